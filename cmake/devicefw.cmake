@@ -1,0 +1,24 @@
+# devicefw_library(NAME <lib> [DEPS <libs...>])
+# One static library per source folder, made of every .cpp in that folder and its sub-folders.
+function(devicefw_library)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${ARG_NAME} STATIC ${srcs})
+  target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# devicefw_test_suite(NAME <exe> DEPS <libs...>)
+# One GoogleTest program per source folder, from every .cpp under the calling tests/<folder>.
+function(devicefw_test_suite)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${ARG_NAME} ${srcs})
+  target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    DEVICEFW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    DEVICEFW_PYTHON="${DEVICEFW_PYTHON}"
+    DEVICEFW_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit")
+endfunction()

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# build.sh [BUILD_DIR] [extra cmake options...]: configures (once) and builds with Ninja.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build}
+shift || true
+export CCACHE_BASEDIR="$root"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/devicefw-ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S "$root" -B "$dir" -G Ninja "$@"
+fi
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --build "$dir" -j "$jobs"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, then the ASan+UBSan build.
-# Long runs (million-case sweeps, long fuzzing) carry the CTest label "long" and run with --long.
+# Long runs (million-case sweeps, long fuzzing) carry the CTest label "long" or read DEVICEFW_LONG=1;
+# they run with --long. Pure number sweeps (test suites named Oracle*) run only in the normal build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 long=0
@@ -8,12 +9,12 @@ long=0
 "$root/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 filter=(-LE long)
-[ $long -eq 1 ] && filter=()
+if [ $long -eq 1 ]; then filter=(); export DEVICEFW_LONG=1; fi
 
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && SDL_VIDEODRIVER=dummy ctest --output-on-failure -j "$jobs" "${filter[@]}")
 
 "$root/scripts/build.sh" "$root/build-asan" -DDEVICEFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-asan" && SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE "long|noasan")
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE long -E '^Oracle')
 echo "test.sh: all tests passed"

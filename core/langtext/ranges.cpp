@@ -1,0 +1,10 @@
+#include "core/langtext/ranges.h"
+
+namespace {
+const LangTextRange* const RANGES[] = {
+    &LANG_TEXTS_SYSTEM_EN,
+    &LANG_TEXTS_ERRORS_EN,
+};
+}  // namespace
+
+std::span<const LangTextRange* const> LangTextRanges() { return RANGES; }

@@ -1,0 +1,8 @@
+// The language text ranges, one per data file. A new data file declares its range here and adds it
+// to the list in ranges.cpp; each identifier is given once per language.
+#pragma once
+
+#include "core/langtext.h"
+
+extern const LangTextRange LANG_TEXTS_SYSTEM_EN;  // core services: choosers, forms, link, exam
+extern const LangTextRange LANG_TEXTS_ERRORS_EN;  // error messages, 647 + error code

@@ -1,0 +1,93 @@
+#include "core/textwriter.h"
+
+#include <climits>
+#include <cstring>
+
+#include <sqlite3.h>
+
+Utf16TextWriter& Utf16TextWriter::Init(char16_t* buffer, int32_t units) {
+  remaining = units > 0 ? units - 1 : 0;
+  begin = cursor = buffer;
+  buffer[0] = 0;
+  return *this;
+}
+
+Utf16TextWriter& Utf16TextWriter::InitEmpty(char16_t* buffer) { return Init(buffer, 3); }
+Utf16TextWriter& Utf16TextWriter::Init19(char16_t* buffer) { return Init(buffer, 20); }
+Utf16TextWriter& Utf16TextWriter::Init20(char16_t* buffer) { return Init(buffer, 21); }
+Utf16TextWriter& Utf16TextWriter::Init39(char16_t* buffer) { return Init(buffer, 40); }
+Utf16TextWriter& Utf16TextWriter::Init69(char16_t* buffer) { return Init(buffer, 70); }
+
+Utf16TextWriter& Utf16TextWriter::AppendChar(char16_t unit) {
+  if (remaining > 0) {
+    *cursor++ = unit;
+    --remaining;
+    *cursor = 0;
+  }
+  return *this;
+}
+
+Utf16TextWriter& Utf16TextWriter::AppendString(const char16_t* text) {
+  if (text)
+    while (*text && remaining > 0) AppendChar(*text++);
+  return *this;
+}
+
+Utf16TextWriter& Utf16TextWriter::Write(const char16_t* text) { return AppendString(text); }
+
+Utf16TextWriter& Utf16TextWriter::AppendN(const char16_t* text, int32_t n) {
+  if (!text) return *this;
+  for (int32_t i = 0; i < n && text[i] && remaining > 0; ++i) AppendChar(text[i]);
+  return *this;
+}
+
+Utf16TextWriter& Utf16TextWriter::WriteN(const char16_t* text, int32_t n) {
+  int32_t m = n < remaining ? n : remaining;
+  if (!text || m <= 0) return *this;
+  int32_t i = 0;
+  for (; i < m && text[i]; ++i) {
+    bool cut = i == m - 1 && text[i + 1] != 0;
+    AppendChar(cut ? u'\u2026' : text[i]);
+  }
+  return *this;
+}
+
+Utf16TextWriter& Utf16TextWriter::WriteInt(int32_t value) {
+  char16_t scratch[12];
+  return AppendString(SignedToWide(value, scratch, 10));
+}
+
+Utf16TextWriter& Utf16TextWriter::WriteUnsigned(uint32_t value) {
+  char16_t scratch[12];
+  return AppendString(UnsignedToWide(value, scratch, 10));
+}
+
+Utf16TextWriter& Utf16TextWriter::WritePair(const IntPair& pair) {
+  return WriteInt(pair.first).AppendChar(u',').WriteInt(pair.second);
+}
+
+Utf16TextWriter& Utf16TextWriter::WriteToken(TextTokenCursor* tokens) {
+  const char16_t* start;
+  size_t length = ReadTextToken(tokens, &start);
+  if (length > 0) AppendN(start, length > INT32_MAX ? INT32_MAX : int32_t(length));
+  return *this;
+}
+
+int FormatText8(char* buffer, size_t size, const char* format, va_list args) {
+  if (size == 0) return 0;
+  int n = size > size_t(INT_MAX) ? INT_MAX : int(size);
+  sqlite3_vsnprintf(n, buffer, format, args);
+  return int(std::strlen(buffer));
+}
+
+int FormatText8MaxV(char* buffer, size_t size, const char* format, va_list args) {
+  return FormatText8(buffer, size, format, args);
+}
+
+int FormatText8Max(char* buffer, size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = FormatText8(buffer, size, format, args);
+  va_end(args);
+  return n;
+}

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # build.sh [BUILD_DIR] [extra cmake options...]: configures (once) and builds with Ninja.
+# DEVICEFW_BUILD_TARGETS="a b" builds only those targets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
@@ -11,4 +12,9 @@ if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "$@"
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --build "$dir" -j "$jobs"
+targets=()
+if [ -n "${DEVICEFW_BUILD_TARGETS:-}" ]; then
+  read -r -a names <<<"$DEVICEFW_BUILD_TARGETS"
+  targets=(--target "${names[@]}")
+fi
+cmake --build "$dir" -j "$jobs" "${targets[@]}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build, then the ASan+UBSan build.
 # Long runs (million-case sweeps, long fuzzing) carry the CTest label "long" or read DEVICEFW_LONG=1;
-# they run with --long. Pure number sweeps (test suites named Oracle*) run only in the normal build.
+# they run with --long. Pure number sweeps (test names containing "Oracle") run only in the normal build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 long=0
@@ -16,5 +16,10 @@ if [ $long -eq 1 ]; then filter=(); export DEVICEFW_LONG=1; fi
 
 "$root/scripts/build.sh" "$root/build-asan" -DDEVICEFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-asan" && SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE long -E '^Oracle')
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE long -E 'Oracle')
+# The threaded suites (OS layer and simulator program) once more under ThreadSanitizer.
+DEVICEFW_BUILD_TARGETS="platform_tests host_tests devicefw" \
+  "$root/scripts/build.sh" "$root/build-tsan" -DDEVICEFW_SANITIZE=thread
+SDL_VIDEODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/platform/platform_tests"
+SDL_VIDEODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/host/host_tests"
 echo "test.sh: all tests passed"

@@ -1,0 +1,164 @@
+// devicefw: the firmware over the host OS, in a window or headless from a script.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/AppMain.h"
+#include "host/keys.h"
+#include "host/script.h"
+#include "host/window.h"
+#include "platform/mirel/mirel_host.h"
+
+namespace {
+
+namespace mh = mirel::host;
+using namespace devicefw_host;
+
+void PrintHelp() {
+  std::printf(
+      "usage: devicefw [options]\n"
+      "Runs the calculator firmware in a window (320x240 shown x2; keys: Enter, Esc, arrows,\n"
+      "Backspace = DEL, Home, F1 = HELP, Shift, Alt or Tab = ALPHA, End = ON; the mouse touches).\n"
+      "\n"
+      "Options:\n"
+      "  --headless             no window; needs --script\n"
+      "  --script FILE          play FILE's commands (also with the window)\n"
+      "  --flash DIR            flash folder (default %s)\n"
+      "  --clock ISO            set the clock: YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS]\n"
+      "  --freeze               freeze the clock: time moves only by 'advance' (default when headless)\n"
+      "  --tick-start N         the millisecond tick starts at N (e.g. 0xFFFFFFF0 to test its wrap)\n"
+      "  --launch-code N        the launch code handed to the firmware's entry\n"
+      "  --hold KEY             a key held at start (twice for two keys)\n"
+      "  --on-powerdown MODE    return (wake at once; default), block (until 'wake' or a key),\n"
+      "                         exit (end the program with 0)\n"
+      "  --trace-os             log every OS service call\n"
+      "  --log FILE             debug output and the OS trace go to FILE (default standard error)\n"
+      "  --help                 this text\n"
+      "\n",
+      mh::DefaultFlashFolder().c_str());
+  std::printf("%s%s\n", ScriptPlayer::CommandHelp(), KeyNameList().c_str());
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "devicefw: %s (see devicefw --help)\n", message.c_str());
+  return 2;
+}
+
+bool Number(const char* text, uint32_t* value) {
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text, &end, 0);
+  if (errno || *end || !*text || text[0] == '-' || v > 0xFFFFFFFFull) return false;
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+// Ends the program: the firmware is asked to stop and given a moment to do so.
+int Finish(int code, bool firmwareRuns) {
+  mh::RequestExit(code);
+  if (firmwareRuns) {
+    for (int i = 0; i < 200 && !mh::FirmwareThreadEnded(nullptr); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::fflush(nullptr);
+  if (!mh::FirmwareThreadEnded(nullptr)) std::_Exit(code);  // a thread that keeps running stops here
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool headless = false, freeze = false, trace = false;
+  std::string script, flash = mh::DefaultFlashFolder(), clock, log;
+  uint32_t tickStart = 0, launchCode = 0;
+  bool tickGiven = false;
+  std::vector<uint16_t> held;
+  mh::PowerDownMode mode = mh::PowerDownMode::Return;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char** out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (a == "--help" || a == "-h") {
+      PrintHelp();
+      return 0;
+    } else if (a == "--headless") {
+      headless = true;
+    } else if (a == "--freeze") {
+      freeze = true;
+    } else if (a == "--trace-os") {
+      trace = true;
+    } else if (a == "--script") {
+      if (!value(&v)) return Fail("--script needs a file");
+      script = v;
+    } else if (a == "--flash") {
+      if (!value(&v)) return Fail("--flash needs a folder");
+      flash = v;
+    } else if (a == "--clock") {
+      if (!value(&v)) return Fail("--clock needs a date");
+      clock = v;
+    } else if (a == "--log") {
+      if (!value(&v)) return Fail("--log needs a file");
+      log = v;
+    } else if (a == "--tick-start") {
+      if (!value(&v) || !Number(v, &tickStart)) return Fail("--tick-start needs a number 0-0xFFFFFFFF");
+      tickGiven = true;
+    } else if (a == "--launch-code") {
+      if (!value(&v) || !Number(v, &launchCode)) return Fail("--launch-code needs a number");
+    } else if (a == "--hold") {
+      int key = value(&v) ? ParseKey(v) : -1;
+      if (key < 0) return Fail("--hold needs a key name or number 0-50");
+      if (held.size() == 2) return Fail("--hold can be given twice at most");
+      held.push_back(OsCodeOfKey(key));
+    } else if (a == "--on-powerdown") {
+      if (!value(&v) || !mh::ParsePowerDownMode(v, &mode)) return Fail("--on-powerdown needs return, block or exit");
+    } else {
+      return Fail("unknown option " + a);
+    }
+  }
+  if (headless && script.empty()) return Fail("--headless needs --script FILE");
+
+  mh::Reset();
+  if (!log.empty()) mh::SetLogFile(log);
+  mh::SetTrace(trace);
+  if (!mh::SetFlashFolder(flash)) return Fail("cannot create the flash folder " + flash);
+  // Frozen runs start at a fixed date so that they repeat exactly; the window shows the host's time.
+  if (!(headless || freeze)) mh::ClockFollowHost();
+  if (tickGiven) mh::SetTickStart(tickStart);
+  if (!clock.empty() && !mh::SetClockIso(clock)) return Fail("bad --clock " + clock);
+  mh::SetPowerDownMode(mode);
+  mh::SetLaunchCode(launchCode);
+  mh::SetHeldKeys(held.size() > 0 ? held[0] : 0, held.size() > 1 ? held[1] : 0);
+
+  static mh::AppMainArguments args;
+  mh::BuildAppMainArguments(&args);
+  mh::StartFirmwareThread(AppMain, &args);
+
+  if (headless) {
+    ScriptPlayer player(stdout);
+    return Finish(player.RunFile(script), true);
+  }
+
+  std::thread scriptThread;
+  if (!script.empty()) {
+    scriptThread = std::thread([&] {
+      ScriptPlayer player(stdout);
+      int code = player.RunFile(script);
+      if (player.Quit() || code != 0) mh::RequestExit(code);  // a script that just ends leaves the window open
+    });
+  }
+  std::string error = RunWindow();
+  mh::RequestExit(error.empty() ? 0 : 1);  // the window was closed; a script's quit came first
+  if (scriptThread.joinable()) scriptThread.join();
+  if (!error.empty()) std::fprintf(stderr, "devicefw: %s\n", error.c_str());
+  return Finish(mh::ExitCode(), true);
+}

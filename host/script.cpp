@@ -1,0 +1,230 @@
+#include "host/script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "host/frame.h"
+#include "host/keys.h"
+#include "platform/hw/devices.h"
+#include "platform/mirel/mirel_host.h"
+
+namespace devicefw_host {
+namespace {
+
+namespace mh = mirel::host;
+
+bool ParseNumber(const std::string& text, long min, long max, long* value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(text.c_str(), &end, 0);
+  if (errno || *end || v < min || v > max) return false;
+  *value = v;
+  return true;
+}
+
+std::string Push(bool ok) { return ok ? "" : "the OS inbox is full"; }
+
+}  // namespace
+
+const char* ScriptPlayer::CommandHelp() {
+  return "Script commands (one a line; '#' starts a comment line):\n"
+         "  press K              press key K (held until released)\n"
+         "  release K            release key K\n"
+         "  key K [ms]           press K, hold it ms (default 50), release it\n"
+         "  chord K1+K2[+...]    press the keys in order, release them in reverse order\n"
+         "  text STRING          type STRING through its keys (needs the keyboard's key table)\n"
+         "  touch x y            touch the screen at (x, y)\n"
+         "  move x y             move the touching contact to (x, y)\n"
+         "  lift                 lift the contact\n"
+         "  tap x y              touch and lift at (x, y)\n"
+         "  drag x1 y1 x2 y2 ms  touch at (x1, y1), move to (x2, y2) in steps of 10 ms, lift\n"
+         "  wait ms              let ms of real time go by\n"
+         "  advance ms           move the frozen clock on by ms (the host clock: move it forward)\n"
+         "  idle                 wait until the firmware waits on an empty inbox\n"
+         "  snap FILE.png        write the screen as a 320x240 PNG\n"
+         "  dump FILE.rgb555     write the frame buffer as 320x240 little-endian RGB555 words\n"
+         "  hash                 print \"hash XXXXXXXX\", the CRC-32 of the frame buffer's bytes\n"
+         "  notice CODE          send the OS system notice CODE (e.g. 0x2B attached, 0x2C removed)\n"
+         "  battery charge Q     battery charge in quarters of a full charge (0-4)\n"
+         "  battery external on|off       external power\n"
+         "  battery state normal|low|critical   what the OS battery state answers\n"
+         "  battery readable on|off       whether the battery status can be read\n"
+         "  wake                 wake the calculator from a power-down\n"
+         "  quit [code]          end the program with code (default 0)\n"
+         "Keys: a key number 0-50 or a name: ";
+}
+
+void ScriptPlayer::Pass(uint32_t ms) {
+  if (mh::ClockFrozen())
+    mh::AdvanceClock(ms);
+  else
+    mh::WaitExitRequested(ms);  // real time, cut short when the program ends
+}
+
+std::string ScriptPlayer::RunLine(const std::string& line) {
+  std::istringstream in(line);
+  std::string command;
+  if (!(in >> command) || command[0] == '#') return "";
+  std::vector<std::string> args;
+  for (std::string a; in >> a;) args.push_back(a);
+  auto want = [&](size_t n) { return args.size() == n; };
+  auto key = [](const std::string& name, uint16_t* code) {
+    int k = ParseKey(name);
+    if (k < 0) return false;
+    *code = OsCodeOfKey(k);
+    return *code != 0;
+  };
+  auto point = [](const std::string& xs, const std::string& ys, long* x, long* y) {
+    return ParseNumber(xs, 0, mh::SCREEN_WIDTH - 1, x) && ParseNumber(ys, 0, mh::SCREEN_HEIGHT - 1, y);
+  };
+  long a = 0, b = 0, c = 0, d = 0, ms = 0;
+  uint16_t code = 0;
+
+  if (command == "press" || command == "release") {
+    if (!want(1) || !key(args[0], &code)) return command + ": needs one key (a name or a number 0-50)";
+    return Push(mh::PushKey(code, command == "press"));
+  }
+  if (command == "key") {
+    if (args.empty() || args.size() > 2 || !key(args[0], &code)) return "key: needs a key and an optional ms";
+    ms = 50;
+    if (args.size() == 2 && !ParseNumber(args[1], 0, 3600000, &ms)) return "key: bad hold time " + args[1];
+    if (!mh::PushKey(code, true)) return Push(false);
+    Pass(static_cast<uint32_t>(ms));
+    return Push(mh::PushKey(code, false));
+  }
+  if (command == "chord") {
+    if (!want(1)) return "chord: needs keys joined by +, e.g. SHIFT+ON";
+    std::vector<uint16_t> codes;
+    std::stringstream parts(args[0]);
+    for (std::string part; std::getline(parts, part, '+');) {
+      if (!key(part, &code)) return "chord: unknown key " + part;
+      codes.push_back(code);
+    }
+    if (codes.size() < 2) return "chord: needs at least two keys";
+    for (uint16_t k : codes)
+      if (!mh::PushKey(k, true)) return Push(false);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+      if (!mh::PushKey(*it, false)) return Push(false);
+    return "";
+  }
+  if (command == "text") return "text: the keyboard's key table is not built yet; use key commands";
+  if (command == "touch" || command == "move" || command == "tap") {
+    if (!want(2) || !point(args[0], args[1], &a, &b)) return command + ": needs x 0-319 and y 0-239";
+    lastX_ = static_cast<int>(a);
+    lastY_ = static_cast<int>(b);
+    uint32_t type = command == "move" ? mirel::INPUT_TOUCH_MOVE : mirel::INPUT_TOUCH_DOWN;
+    if (!mh::PushTouch(type, static_cast<uint16_t>(a), static_cast<uint16_t>(b))) return Push(false);
+    if (command != "tap") return "";
+    return Push(mh::PushTouch(mirel::INPUT_TOUCH_LIFT, static_cast<uint16_t>(a), static_cast<uint16_t>(b)));
+  }
+  if (command == "lift") {
+    if (!want(0)) return "lift: takes no arguments";
+    return Push(mh::PushTouch(mirel::INPUT_TOUCH_LIFT, static_cast<uint16_t>(lastX_), static_cast<uint16_t>(lastY_)));
+  }
+  if (command == "drag") {
+    if (!want(5) || !point(args[0], args[1], &a, &b) || !point(args[2], args[3], &c, &d) ||
+        !ParseNumber(args[4], 0, 3600000, &ms))
+      return "drag: needs x1 y1 x2 y2 ms";
+    if (!mh::PushTouch(mirel::INPUT_TOUCH_DOWN, static_cast<uint16_t>(a), static_cast<uint16_t>(b))) return Push(false);
+    long steps = std::max(1L, ms / 10);
+    for (long i = 1; i <= steps; ++i) {
+      Pass(static_cast<uint32_t>(ms / steps));
+      long x = a + (c - a) * i / steps, y = b + (d - b) * i / steps;
+      if (!mh::PushTouch(mirel::INPUT_TOUCH_MOVE, static_cast<uint16_t>(x), static_cast<uint16_t>(y))) return Push(false);
+    }
+    lastX_ = static_cast<int>(c);
+    lastY_ = static_cast<int>(d);
+    return Push(mh::PushTouch(mirel::INPUT_TOUCH_LIFT, static_cast<uint16_t>(c), static_cast<uint16_t>(d)));
+  }
+  if (command == "wait" || command == "advance") {
+    if (!want(1) || !ParseNumber(args[0], 0, 0x7FFFFFFF, &ms)) return command + ": needs a time in ms";
+    if (command == "advance")
+      mh::AdvanceClock(static_cast<uint32_t>(ms));
+    else
+      mh::WaitExitRequested(static_cast<uint32_t>(ms));  // real time, cut short when the program ends
+    return "";
+  }
+  if (command == "idle") {
+    if (!want(0)) return "idle: takes no arguments";
+    if (mh::WaitIdle()) return "";
+    return mh::ExitRequested() ? "idle: the program is ending" : "idle: the firmware did not become idle within 10 s";
+  }
+  if (command == "snap" || command == "dump") {
+    if (!want(1)) return command + ": needs a file name";
+    auto frame = CopyFrame();
+    return command == "snap" ? WritePng(args[0], frame) : WriteRgb555(args[0], frame);
+  }
+  if (command == "hash") {
+    if (!want(0)) return "hash: takes no arguments";
+    std::fprintf(out_, "hash %08x\n", FrameHash(CopyFrame()));
+    std::fflush(out_);
+    return "";
+  }
+  if (command == "notice") {
+    if (!want(1) || !ParseNumber(args[0], 0, 0xFFFFFFFF, &a)) return "notice: needs a code";
+    return Push(mh::PushNotice(static_cast<uint32_t>(a)));
+  }
+  if (command == "battery") {
+    if (!want(2)) return "battery: needs charge Q, external on|off, state normal|low|critical or readable on|off";
+    const std::string& what = args[0];
+    const std::string& v = args[1];
+    if (what == "charge") {
+      if (!ParseNumber(v, -32768, 32767, &a)) return "battery charge: needs quarters";
+      quarters_ = static_cast<int16_t>(a);
+    } else if (what == "external" && (v == "on" || v == "off")) {
+      external_ = v == "on";
+    } else if (what == "readable" && (v == "on" || v == "off")) {
+      hw::BatterySetReadable(v == "on");
+      return "";
+    } else if (what == "state") {
+      if (v == "normal") mh::SetBatteryState(0);
+      else if (v == "low") mh::SetBatteryState(mirel::BATTERY_LOW);
+      else if (v == "critical") mh::SetBatteryState(mirel::BATTERY_CRITICAL);
+      else return "battery state: normal, low or critical";
+      return "";
+    } else {
+      return "battery: unknown setting " + what + " " + v;
+    }
+    hw::BatterySet(quarters_, external_);
+    return "";
+  }
+  if (command == "wake") {
+    if (!want(0)) return "wake: takes no arguments";
+    mh::Wake();
+    return "";
+  }
+  if (command == "quit") {
+    if (args.size() > 1 || (args.size() == 1 && !ParseNumber(args[0], 0, 255, &a))) return "quit: code 0-255";
+    quit_ = true;
+    code_ = static_cast<int>(a);
+    return "";
+  }
+  return "unknown command '" + command + "' (see devicefw --help)";
+}
+
+int ScriptPlayer::RunFile(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) {
+    std::fprintf(stderr, "devicefw: cannot read script %s\n", path.c_str());
+    return 2;
+  }
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    if (mh::ExitRequested()) return mh::ExitCode();
+    std::string error = RunLine(line);
+    if (mh::ExitRequested()) return mh::ExitCode();  // the OS ended the program, e.g. at power-down
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), number, error.c_str());
+      return 2;
+    }
+    if (quit_) return code_;
+  }
+  return 0;
+}
+
+}  // namespace devicefw_host

@@ -1,0 +1,35 @@
+// The script player: one command a line drives the firmware through the OS inbox and the clock.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace devicefw_host {
+
+class ScriptPlayer {
+ public:
+  // Results and `hash` lines go to out.
+  explicit ScriptPlayer(FILE* out) : out_(out) {}
+
+  // Runs one line; returns "" or an error text. `quit` ends the script with *code.
+  std::string RunLine(const std::string& line);
+  // Runs a file; returns the exit code: quit's code, 0 at the end, 2 after an error (reported
+  // on standard error with the file and line).
+  int RunFile(const std::string& path);
+  bool Quit() const { return quit_; }
+
+  // The commands, for --help.
+  static const char* CommandHelp();
+
+ private:
+  void Pass(uint32_t ms);  // time goes by: the frozen clock is advanced, else real time
+  FILE* out_;
+  bool quit_ = false;
+  int code_ = 0;
+  int lastX_ = 0, lastY_ = 0;
+  int16_t quarters_ = 4;  // the battery as the script set it
+  bool external_ = false;
+};
+
+}  // namespace devicefw_host

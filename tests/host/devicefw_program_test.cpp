@@ -1,0 +1,185 @@
+// The devicefw program run as a user runs it: options, scripts, pictures and the window.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DevicefwProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("devicefw-host-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void WriteScript(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
+
+  // Runs devicefw with the arguments (and an environment prefix); returns its exit code, with
+  // standard output and error in out_ and err_.
+  int Run(const std::string& arguments, const std::string& environment = "") {
+    std::string cmd = "cd '" + dir_.string() + "' && " + environment + " '" + DEVICEFW_BINARY_DIR +
+                      "/host/devicefw' " + arguments + " >out.txt 2>err.txt";
+    int status = std::system(cmd.c_str());
+    out_ = Read("out.txt");
+    err_ = Read("err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string Flash() const { return "--flash '" + Path("flash") + "'"; }
+
+  fs::path dir_;
+  std::string out_, err_;
+};
+
+TEST_F(DevicefwProgram, SnapIsTheFrameBufferExpandedToEightBits) {
+  WriteScript("s.txt",
+              "# the start-up picture\n"
+              "idle\n"
+              "snap shot.png\n"
+              "dump shot.rgb555\n"
+              "hash\n"
+              "quit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  ASSERT_EQ(out_.rfind("hash ", 0), 0u) << out_;
+  std::string hash = out_.substr(5, 8);
+  EXPECT_EQ(fs::file_size(Path("shot.rgb555")), 320u * 240u * 2u);
+
+  std::string check = std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/host/png_check.py' '" +
+                      Path("shot.png") + "' '" + Path("shot.rgb555") + "' " + hash + " > '" + Path("check.txt") + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0) << Read("check.txt");
+  EXPECT_EQ(Read("check.txt"), "ok\n");
+
+  // The frame shows something: not one colour everywhere.
+  std::string dump = Read("shot.rgb555");
+  EXPECT_NE(dump.find_first_not_of(dump[0]), std::string::npos);
+}
+
+TEST_F(DevicefwProgram, ScriptEndAndQuitGiveTheExitCode) {
+  struct Case {
+    const char* script;
+    int code;
+  } cases[] = {
+      {"idle\n", 0},
+      {"quit 7\nsnap never.png\n", 7},
+      {"advance 100\nkey ENTER 200\nchord SHIFT+ON\ntap 10 10\ndrag 0 0 319 239 50\nnotice 0x2B\nidle\nquit 0\n", 0},
+      {"battery charge 3\nbattery external on\nbattery state low\nwake\nidle\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    WriteScript("s.txt", c.script);
+    EXPECT_EQ(Run("--headless --script s.txt " + Flash()), c.code) << err_;
+  }
+  EXPECT_FALSE(fs::exists(Path("never.png")));
+}
+
+TEST_F(DevicefwProgram, BadInputGetsAClearErrorAndCodeTwo) {
+  struct Case {
+    const char* script;  // null: no script file
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"idle\nfrobnicate\n", "--headless --script s.txt", "s.txt:2: unknown command 'frobnicate'"},
+      {"press NOSUCHKEY\n", "--headless --script s.txt", "s.txt:1: press: needs one key"},
+      {"press 51\n", "--headless --script s.txt", "press: needs one key"},
+      {"touch 320 0\n", "--headless --script s.txt", "touch: needs x 0-319 and y 0-239"},
+      {"quit 300\n", "--headless --script s.txt", "quit: code 0-255"},
+      {"advance -5\n", "--headless --script s.txt", "advance: needs a time in ms"},
+      {"snap nodir/x.png\n", "--headless --script s.txt", "cannot write nodir/x.png"},
+      {nullptr, "--headless --script missing.txt", "cannot read script missing.txt"},
+      {nullptr, "--headless", "--headless needs --script FILE"},
+      {nullptr, "--tick-start -1 --headless --script s.txt", "--tick-start needs a number"},
+      {nullptr, "--clock 2026-02-30 --headless --script s.txt", "bad --clock 2026-02-30"},
+      {nullptr, "--on-powerdown sometimes", "--on-powerdown needs return, block or exit"},
+      {nullptr, "--hold NOSUCHKEY", "--hold needs a key name"},
+      {nullptr, "--bogus", "unknown option --bogus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    fs::remove(Path("s.txt"));
+    if (c.script) WriteScript("s.txt", c.script);
+    EXPECT_EQ(Run(std::string(c.arguments) + " " + Flash()), 2);
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+  }
+}
+
+TEST_F(DevicefwProgram, HelpListsEveryCommandAndOption) {
+  ASSERT_EQ(Run("--help"), 0);
+  for (const char* word : {"press K", "release K", "key K [ms]", "chord K1+K2", "text STRING", "touch x y",
+                           "move x y", "lift", "tap x y", "drag x1 y1 x2 y2 ms", "wait ms", "advance ms", "idle",
+                           "snap FILE.png", "dump FILE.rgb555", "hash", "notice CODE", "battery", "wake",
+                           "quit [code]", "--flash DIR", "--clock ISO", "--freeze", "--tick-start N",
+                           "--launch-code", "--hold KEY", "--on-powerdown", "--trace-os", "--log FILE",
+                           "--headless", "--script FILE", "ENTER=30", "ON=46"})
+    EXPECT_NE(out_.find(word), std::string::npos) << word;
+}
+
+TEST_F(DevicefwProgram, FlashFolderIsCreatedOnFirstStart) {
+  WriteScript("s.txt", "quit\n");
+  ASSERT_EQ(Run("--headless --script s.txt", "XDG_DATA_HOME='" + Path("xdg") + "'"), 0) << err_;
+  EXPECT_TRUE(fs::is_directory(Path("xdg/devicefw/flash/C")));
+  ASSERT_EQ(Run("--headless --script s.txt --flash deep/er/flash"), 0) << err_;
+  EXPECT_TRUE(fs::is_directory(Path("deep/er/flash/C")));
+}
+
+TEST_F(DevicefwProgram, TraceAndLogGoToTheLogFile) {
+  WriteScript("s.txt", "idle\nkey ON\nidle\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt --trace-os --log os.log --tick-start 0xFFFFFFF0 " + Flash()), 0) << err_;
+  std::string log = Read("os.log");
+  EXPECT_NE(log.find("[os 0x1003f] message kind 0x100010"), std::string::npos) << log;
+}
+
+TEST_F(DevicefwProgram, WindowRunsTheScriptWithTheDummyVideoDriver) {
+  WriteScript("quit.txt", "idle\nhash\nquit\n");
+  ASSERT_EQ(Run("--script quit.txt " + Flash(), "SDL_VIDEODRIVER=dummy"), 0) << err_;
+  EXPECT_EQ(out_.rfind("hash ", 0), 0u);
+  WriteScript("three.txt", "quit 3\n");
+  EXPECT_EQ(Run("--script three.txt " + Flash(), "SDL_VIDEODRIVER=dummy"), 3) << err_;
+}
+
+TEST(KeyTable, NamesNumbersAndOsCodes) {
+  using namespace devicefw_host;
+  struct Case {
+    const char* text;
+    int key;
+    uint16_t code;
+  } cases[] = {
+      {"ENTER", 30, 13}, {"enter", 30, 13}, {"ON", 46, 131}, {"SHIFT", 41, 139}, {"ALPHA", 36, 182},
+      {"UP", 2, 3},      {"DOWN", 12, 5},   {"LEFT", 7, 2},  {"RIGHT", 8, 4},    {"ESC", 4, 1},
+      {"HOME", 5, 0xE047}, {"0", 0, 177},   {"50", 50, 185}, {"19", 19, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseKey(c.text), c.key);
+    EXPECT_EQ(OsCodeOfKey(c.key), c.code);
+    EXPECT_EQ(KeyNumberOfOsCode(c.code), c.key);
+  }
+  for (const char* bad : {"", "51", "-1", "3x", "ENTERX"}) EXPECT_EQ(ParseKey(bad), -1) << bad;
+  // Every key has an OS code, and it leads back to the key.
+  for (int k = 0; k < KEY_COUNT; ++k) EXPECT_EQ(KeyNumberOfOsCode(OsCodeOfKey(k)), k) << k;
+  EXPECT_EQ(KeyNumberOfOsCode(6), -1);
+  EXPECT_EQ(KeyNumberOfOsCode(191), -1);
+}
+
+}  // namespace

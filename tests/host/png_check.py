@@ -1,0 +1,87 @@
+"""Decodes a PNG with zlib alone and compares it with an RGB555 frame dump.
+
+usage: png_check.py FILE.png FILE.rgb555 [HASH]
+Each 8-bit channel must be the 5-bit channel c expanded as c << 3 | c >> 2; HASH, when given,
+must be the CRC-32 of the dump's bytes. Prints "ok" or the first difference.
+"""
+import struct
+import sys
+import zlib
+
+W, H = 320, 240
+
+
+def decode_png(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("no PNG signature")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        (crc,) = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])
+        if zlib.crc32(kind + body) & 0xFFFFFFFF != crc:
+            raise ValueError("bad CRC in chunk %r" % kind)
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace != 0:
+        raise ValueError("unexpected format depth=%d colour=%d interlace=%d" % (depth, colour, interlace))
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev, p = [], bytearray(stride), 0
+    for _ in range(height):
+        ftype = raw[p]
+        line = bytearray(raw[p + 1:p + 1 + stride])
+        p += 1 + stride
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if ftype == 1:
+                line[i] = (line[i] + a) & 255
+            elif ftype == 2:
+                line[i] = (line[i] + b) & 255
+            elif ftype == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif ftype == 4:
+                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+            elif ftype != 0:
+                raise ValueError("bad filter %d" % ftype)
+        rows.append(line)
+        prev = line
+    return width, height, bpp, rows
+
+
+def main():
+    png = open(sys.argv[1], "rb").read()
+    dump = open(sys.argv[2], "rb").read()
+    width, height, bpp, rows = decode_png(png)
+    if (width, height) != (W, H) or len(dump) != W * H * 2:
+        print("size %dx%d, dump %d bytes" % (width, height, len(dump)))
+        return 1
+    for y in range(H):
+        for x in range(W):
+            (pixel,) = struct.unpack_from("<H", dump, (y * W + x) * 2)
+            want = [((pixel >> s) & 31) << 3 | ((pixel >> s) & 31) >> 2 for s in (10, 5, 0)]
+            got = list(rows[y][x * bpp:x * bpp + 3])
+            if got != want:
+                print("pixel (%d, %d): png %s, frame %s" % (x, y, got, want))
+                return 1
+    if len(sys.argv) > 3 and int(sys.argv[3], 16) != zlib.crc32(dump) & 0xFFFFFFFF:
+        print("hash %s, dump crc %08x" % (sys.argv[3], zlib.crc32(dump) & 0xFFFFFFFF))
+        return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

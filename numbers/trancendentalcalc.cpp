@@ -1,0 +1,844 @@
+// Square root, logarithms, exponentials and powers.
+//
+// Logarithms and exponentials run on 31-digit BCD fixed-point numbers (a 128-bit word of 32
+// nibbles, the top one kept free): pseudo-division against the table of ln(1 + 10^-k) and
+// pseudo-multiplication with shift-and-add steps, a short series for the residual below 10^-7,
+// and one long division where a quotient is needed. The 15-digit results are truncated with the
+// sticky status set, so that BcdRound12 rounds them as the exact value would be rounded.
+#include "numbers/trancendentalcalc.h"
+
+#include <cstring>
+
+using namespace bcdwide;
+
+// ---------------------------------------------------------------------------------------------
+// Constants
+
+const BcdReal kBcdLnSteps[8] = {
+    MakeBcdReal(BCD_KIND_POSITIVE, -1, 0x0693147180559945ull),
+    MakeBcdReal(BCD_KIND_POSITIVE, -2, 0x0953101798043249ull),
+    MakeBcdReal(BCD_KIND_POSITIVE, -3, 0x0995033085316808ull),
+    MakeBcdReal(BCD_KIND_POSITIVE, -4, 0x0999500333083533ull),
+    MakeBcdReal(BCD_KIND_POSITIVE, -5, 0x0999950003333083ull),
+    MakeBcdReal(BCD_KIND_POSITIVE, -6, 0x0999995000033333ull),
+    MakeBcdReal(BCD_KIND_POSITIVE, -7, 0x0999999500000333ull),
+    MakeBcdReal(BCD_KIND_POSITIVE, -8, 0x0999999950000003ull),
+};
+
+const BcdReal kBcdLn10 = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0230258509299405ull);
+
+const WideMantissa kWideLn10 = {{0x00000000u, 0x68400000u, 0x92994045u, 0x23025850u}};
+
+// ---------------------------------------------------------------------------------------------
+// Fixed point
+
+Wide bcdwide::WMulSmall(Wide w, uint32_t n) {
+  const uint32_t digits = BinToBcd8(n);
+  Wide acc = 0;
+  for (int i = 7; i >= 0; --i) acc = WAdd(WShl(acc, 1), WMulDigit(w, (digits >> (4 * i)) & 0xF));
+  return acc;
+}
+
+Wide bcdwide::WMulWide(Wide a, Wide b, int nb) {
+  Wide acc = 0;
+  for (int j = 0; j < nb; ++j) {
+    acc = WAdd(WShr(acc, 1), WMulDigit(a, static_cast<int>(WShr(b, j) & 0xF)));
+  }
+  return acc;
+}
+
+int64_t bcdwide::WToInt(Wide w) {
+  int64_t n = 0;
+  for (int i = WDigits(w) - 1; i >= 0; --i) n = n * 10 + static_cast<int64_t>(WShr(w, i) & 0xF);
+  return n;
+}
+
+Wide bcdwide::WDivFraction(Wide num, Wide den, int digits) {
+  Wide q = 0;
+  for (int i = 0; i < digits; ++i) {
+    num = WShl(num, 1);
+    int d = 0;
+    while (num >= den) {
+      num = WSub(num, den);
+      ++d;
+    }
+    q = (q << 4) | static_cast<Wide>(d);
+  }
+  return q;
+}
+
+int bcdwide::WideToBcd(Wide mag, int scale, bool negative, BcdReal* out) {
+  if (mag == 0) {
+    *out = kBcdZero;
+    return 0;
+  }
+  const int digits = WDigits(mag);
+  const int lost = digits > 15 ? WLost(mag, digits - 15) : 0;
+  const uint64_t m = static_cast<uint64_t>(WShift(mag, 15 - digits));
+  SetFinite(out, negative, digits - 1 - scale, m);
+  return lost;
+}
+
+int bcdwide::WideToBcd(const Fixed& v, BcdReal* out) { return WideToBcd(v.mag, v.scale, v.neg, out); }
+
+int bcdwide::WDivToBcd(Wide num, Wide den, bool negative, BcdReal* out) {
+  if (num == 0) {
+    *out = kBcdZero;
+    return 0;
+  }
+  const int dn = WDigits(num), dd = WDigits(den);
+  int32_t exponent = dn - dd;
+  if (dn < dd) num = WShl(num, dd - dn);
+  if (dn > dd) den = WShl(den, dn - dd);
+  if (num < den) {
+    num = WShl(num, 1);
+    --exponent;
+  }
+  uint64_t q = 0;
+  for (int i = 0; i < 15; ++i) {
+    int d = 0;
+    while (num >= den) {
+      num = WSub(num, den);
+      ++d;
+    }
+    q = (q << 4) | static_cast<uint64_t>(d);
+    num = WShl(num, 1);
+  }
+  SetFinite(out, negative, exponent, q);
+  return num != 0 ? 1 : 0;
+}
+
+Wide bcdwide::BcdToWide(const BcdReal* x, int scale) {
+  if (x->mantissa == 0) return 0;
+  return WShift(x->mantissa, x->exponent - 14 + scale);
+}
+
+namespace {
+
+// The table steps at scale 30 (value x 10^30).
+struct StepTable {
+  Wide step[8];
+  constexpr StepTable() : step() {
+    for (int k = 0; k < 8; ++k) {
+      step[k] = static_cast<Wide>(kBcdLnSteps[k].mantissa) << (4 * (16 + kBcdLnSteps[k].exponent));
+    }
+  }
+};
+constexpr StepTable kSteps;
+
+Wide ToWide(const WideMantissa* v) {
+  return (static_cast<Wide>(v->words[3]) << 96) | (static_cast<Wide>(v->words[2]) << 64) |
+         (static_cast<Wide>(v->words[1]) << 32) | v->words[0];
+}
+
+void FromWide(Wide w, WideMantissa* v) {
+  for (int i = 0; i < 4; ++i) v->words[i] = static_cast<uint32_t>(w >> (32 * i));
+}
+
+void SetUndefined(BcdReal* out) { std::memset(out, 0, sizeof *out); }
+void SetZero(BcdReal* out) { *out = kBcdZero; }
+void SetInfinityPattern(BcdReal* out, bool negative) {
+  *out = negative ? kBcdMinusInfinity : kBcdPlusInfinity;
+}
+// The huge finite value 9.99999999999999E49999 that every later rounding clamps to MAXREAL.
+void SetHuge(BcdReal* out, bool negative) {
+  SetFinite(out, negative, BCD_WORKING_EXPONENT_MAX, BCD_NINES_15);
+}
+
+bool IsOne(const BcdReal* x) {
+  return x->kind == BCD_KIND_POSITIVE && x->exponent == 0 && x->mantissa == BCD_ONE_MANTISSA;
+}
+bool IsNegative(const BcdReal* x) { return x->kind < 0; }
+
+// ln of a fixed-point w at scale 30, 0.1 <= w < 10.
+//  w >= 1: P grows from 1 by factors (1 + 10^-k) while it stays <= w; ln w = sum + ln(w / P).
+//  w < 1:  P grows from w by the same factors while it stays <= 1; ln w = -(sum - ln P).
+// Either way the residual is below 10^-7 and three series terms give it to 10^-29.
+Fixed LnOfWide(Wide w) {
+  const bool below = w < kOne30;
+  const Wide limit = below ? kOne30 : w;
+  Wide p = below ? w : kOne30;
+  Wide sum = 0;
+  for (int k = 0; k < 8; ++k) {
+    for (;;) {
+      Wide next = WAdd(p, WShr(p, k));
+      if (next > limit) break;
+      p = next;
+      sum = WAdd(sum, kSteps.step[k]);
+    }
+  }
+  Wide residual = WSub(limit, p);
+  Fixed result{0, 30, below, false};
+  if (residual != 0) {
+    // below: s = 1 - P and -ln P = s + s^2/2 + s^3/3; otherwise r = w/P - 1 and
+    // ln(1 + r) = r - r^2/2 + r^3/3.
+    Wide r = below ? residual : WDivFraction(residual, p, 30);
+    BcdReal rb, r2, half, third;
+    WideToBcd(r, 30, false, &rb);
+    BcdMul(&rb, &rb, &r2);
+    BcdHalf(&r2, &half);
+    BcdMul(&r2, &rb, &third);
+    BcdDivFinite(&third, &kBcdConstants.three, &third);
+    Wide h = BcdToWide(&half, 30), c = BcdToWide(&third, 30);
+    Wide series = below ? WAdd(WAdd(r, h), c) : WSub(WAdd(r, c), h);
+    sum = WAdd(sum, series);
+  }
+  result.mag = sum;
+  return result;
+}
+
+}  // namespace
+
+// ln x for finite x > 0 as a fixed-point number (scale 30 when the exponent is 0 or -1, else
+// 24). x in [0.1, 1) is taken as it stands, never as ln(10x) - ln 10, so that arguments just
+// below 1 keep their digits. *exact is set when the result is an exact multiple of ln 10
+// (x a power of ten).
+Fixed bcdwide::LnFinitePositive(const BcdReal* x, bool* exact) {
+  const int32_t e = x->exponent;
+  const uint64_t m = x->mantissa;
+  if (exact) *exact = m == BCD_ONE_MANTISSA;
+  const uint32_t absE = e < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(e)) : static_cast<uint32_t>(e);
+  if (m == BCD_ONE_MANTISSA) return Fixed{WMulSmall(kLn10At24, absE), 24, e < 0, false};
+  if (e == -1) return LnOfWide(WShl(m, 15));
+  Fixed lm = LnOfWide(WShl(m, 16));
+  if (e == 0) return lm;
+  const Wide lm24 = WShr(lm.mag, 6);
+  const Wide eln = WMulSmall(kLn10At24, absE);
+  if (e > 0) return Fixed{WAdd(eln, lm24), 24, false, false};
+  return Fixed{WSub(eln, lm24), 24, true, false};
+}
+
+namespace {
+
+// e^t - 1 = v and e^t = 1 + v (scale 30) for 0 <= r < ln 10 at scale 30.
+void ExpOfReduced(Wide r, Wide* v, Wide* e) {
+  int counts[8] = {0};
+  for (int k = 0; k < 8; ++k) {
+    while (r >= kSteps.step[k]) {
+      r = WSub(r, kSteps.step[k]);
+      ++counts[k];
+    }
+  }
+  // e^r' - 1 for the residual r' < 10^-7: r' + r'^2/2 + r'^3/6.
+  Wide acc = r;
+  if (r != 0) {
+    BcdReal rb, r2, half, sixth;
+    WideToBcd(r, 30, false, &rb);
+    BcdMul(&rb, &rb, &r2);
+    BcdHalf(&r2, &half);
+    BcdMul(&r2, &rb, &sixth);
+    BcdDivFinite(&sixth, &kBcdConstants.six, &sixth);
+    acc = WAdd(WAdd(acc, BcdToWide(&half, 30)), BcdToWide(&sixth, 30));
+  }
+  // Each counted factor: v := v + (1 + v) * 10^-k.
+  for (int k = 7; k >= 0; --k) {
+    for (int n = 0; n < counts[k]; ++n) acc = WAdd(WAdd(acc, WShr(kOne30, k)), WShr(acc, k));
+  }
+  *v = acc;
+  *e = WAdd(acc, kOne30);
+}
+
+void ExpOverflow(bool negative, BcdReal* outExp, BcdReal* outExpm1) {
+  if (negative) {
+    if (outExp) SetZero(outExp);
+    if (outExpm1) *outExpm1 = kBcdMinusOne;
+  } else {
+    if (outExp) SetHuge(outExp, false);
+    if (outExpm1) SetHuge(outExpm1, false);
+  }
+}
+
+}  // namespace
+
+// e^t and e^t - 1 for a fixed-point t; either output may be null. Returns the status.
+int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
+  if (t.mag == 0) {
+    if (outExp) *outExp = kBcdOne;
+    if (outExpm1) SetZero(outExpm1);
+    return BCD_EXACT;
+  }
+  const int digits = WDigits(t.mag);
+  const int lead = digits - 1 - t.scale;  // exponent of t's leading digit
+  if (lead >= 6) {                        // |t| >= 10^6: far beyond the working range
+    ExpOverflow(t.neg, outExp, outExpm1);
+    return BCD_EXACT;
+  }
+  if (lead <= -17) {
+    // e^t = 1 + t and e^t - 1 = t + t^2/2 within 15 digits.
+    BcdReal tb, sq;
+    WideToBcd(t.mag, t.scale, t.neg, &tb);
+    BcdMul(&tb, &tb, &sq);
+    BcdHalf(&sq, &sq);
+    if (outExpm1) BcdAddFinite(&tb, &sq, outExpm1, Subtract::No);
+    if (outExp) BcdAddFinite(&kBcdOne, &tb, outExp, Subtract::No);
+    return BCD_INEXACT;
+  }
+  Wide r;
+  uint32_t q = 0;
+  if (lead >= 0) {
+    // q = floor(|t| / ln 10) digit by digit; r = |t| - q ln 10.
+    r = WShift(t.mag, 25 - t.scale);
+    static constexpr uint32_t kPow10[6] = {1, 10, 100, 1000, 10000, 100000};
+    for (int j = 5; j >= 0; --j) {
+      const Wide c = WShl(kLn10At25, j);
+      while (r >= c) {
+        r = WSub(r, c);
+        q += kPow10[j];
+      }
+    }
+    if (q > static_cast<uint32_t>(BCD_WORKING_EXPONENT_MAX)) {
+      ExpOverflow(t.neg, outExp, outExpm1);
+      return BCD_EXACT;
+    }
+    r = WShl(r, 5);
+  } else {
+    r = WShift(t.mag, 30 - t.scale);
+  }
+  Wide v, e;
+  ExpOfReduced(r, &v, &e);
+  const int32_t qe = static_cast<int32_t>(q);
+  if (!t.neg) {
+    BcdReal ex;
+    WideToBcd(e, 30, false, &ex);
+    ex.exponent += qe;
+    if (ex.exponent > BCD_WORKING_EXPONENT_MAX) SetHuge(&ex, false);
+    if (outExpm1) {
+      if (q == 0) {
+        WideToBcd(v, 30, false, outExpm1);
+      } else {
+        BcdAddFinite(&ex, &kBcdMinusOne, outExpm1, Subtract::No);
+      }
+    }
+    if (outExp) *outExp = ex;
+    return BCD_INEXACT;
+  }
+  // e^-a = 10^-q / (1 + v); for q = 0, e^-a - 1 = -v / (1 + v) keeps small arguments exact.
+  BcdReal ex;
+  WDivToBcd(kOne30, e, false, &ex);
+  ex.exponent -= qe;
+  if (ex.exponent < BCD_WORKING_EXPONENT_MIN) SetZero(&ex);
+  if (outExpm1) {
+    if (q == 0) {
+      WDivToBcd(v, e, true, outExpm1);
+    } else {
+      BcdAddFinite(&ex, &kBcdMinusOne, outExpm1, Subtract::No);
+    }
+  }
+  if (outExp) *outExp = ex;
+  return BCD_INEXACT;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wide mantissa and digit primitives
+
+void WideShiftLeftDigit(WideMantissa* v) { FromWide(ToWide(v) << 4, v); }
+void WideShiftRightDigit(WideMantissa* v) { FromWide(ToWide(v) >> 4, v); }
+
+int WideCompareSubtract(const WideMantissa* c, WideMantissa* v) {
+  const Wide cw = ToWide(c), vw = ToWide(v);
+  if (cw > vw) return 1;
+  FromWide(WSub(vw, cw), v);
+  return 0;
+}
+
+uint64_t BcdIncrement64(uint64_t m) {
+  const Wide r = WAdd(m, 1);
+  return static_cast<uint64_t>(r);
+}
+
+uint32_t BinToBcd8(uint32_t n) {
+  if (n > 99999999u) return 0xFFFFFFFFu;
+  static constexpr uint32_t kPow10[8] = {10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
+  uint32_t out = 0;
+  for (uint32_t p : kPow10) {
+    uint32_t d = 0;
+    while (n >= p) {
+      n -= p;
+      ++d;
+    }
+    out = (out << 4) | d;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inner adder
+
+int BcdAddSticky(const BcdReal* a, const BcdReal* b, BcdReal* out, int mode) {
+  (void)mode;
+  if (BcdIsZero(a) || a->mantissa == 0) {
+    *out = *b;
+    return BCD_EXACT;
+  }
+  if (BcdIsZero(b) || b->mantissa == 0) {
+    *out = *a;
+    return BCD_EXACT;
+  }
+  const bool sameSign = (a->kind < 0) == (b->kind < 0);
+  // big: the larger magnitude (for addition any operand with the larger exponent will do).
+  const BcdReal* big = a;
+  const BcdReal* small = b;
+  if (b->exponent > a->exponent || (b->exponent == a->exponent && b->mantissa > a->mantissa)) {
+    big = b;
+    small = a;
+  }
+  const int32_t d = big->exponent - small->exponent;
+  const bool negative = big->kind < 0;
+  int32_t exponent = big->exponent;
+  if (d > 15) {
+    BcdReal tmp = *big;
+    *out = tmp;
+    return BCD_INEXACT;
+  }
+  int lost = 0;
+  Wide m;
+  if (sameSign) {
+    lost = WLost(small->mantissa, d);
+    m = WAdd(big->mantissa, WShr(small->mantissa, d));
+    if (WDigits(m) > 15) {
+      lost |= WLost(m, 1);
+      m = WShr(m, 1);
+      if (++exponent > BCD_WORKING_EXPONENT_MAX) {
+        SetInfinityPattern(out, negative);
+        return lost;
+      }
+    }
+  } else {
+    Wide s = WShr(small->mantissa, d);
+    if (WLost(small->mantissa, d)) {
+      lost = 1;
+      s = WAdd(s, 1);
+    }
+    m = WSub(big->mantissa, s);
+    if (m == 0) {
+      SetZero(out);
+      return lost;
+    }
+    const int shift = 15 - WDigits(m);
+    m = WShl(m, shift);
+    exponent -= shift;
+    if (exponent < BCD_WORKING_EXPONENT_MIN) {
+      SetZero(out);
+      return lost;
+    }
+  }
+  SetFinite(out, negative, exponent, static_cast<uint64_t>(m));
+  return lost;
+}
+
+int BcdAddSpecial(const BcdReal* a, const BcdReal* b, BcdReal* out, int mode) {
+  if (BcdIsFinite(a) && BcdIsFinite(b)) return BcdAddSticky(a, b, out, mode);
+  if (BcdIsUndefined(a) || BcdIsUndefined(b)) {
+    SetUndefined(out);
+  } else if (!BcdIsInfinite(b)) {
+    *out = *a;
+  } else if (!BcdIsInfinite(a)) {
+    *out = *b;
+  } else if (a->kind == b->kind) {
+    *out = *a;
+  } else {
+    SetUndefined(out);
+  }
+  return BCD_EXACT;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Square root
+
+int BcdSqrt(const BcdReal* x, BcdReal* out) {
+  if (BcdIsUndefined(x) || BcdIsPlusInfinity(x) || BcdIsZero(x)) {
+    *out = *x;
+    return BCD_EXACT;
+  }
+  if (IsNegative(x)) {
+    SetUndefined(out);
+    return BCD_SQRT_NEGATIVE;
+  }
+  // The 15-digit root of the 30-digit integer A = m x 10^14 (even exponent) or m x 10^15 (odd),
+  // by the five-times method: the working value holds 5 x the remainder, the trial value the
+  // root found so far followed by the digit under test and a 5.
+  const int32_t e = x->exponent;
+  const bool odd = (e & 1) != 0;
+  const Wide a = WShl(x->mantissa, odd ? 15 : 14);
+  Wide work = 0;
+  uint64_t root = 0;
+  for (int j = 0; j < 15; ++j) {
+    const Wide pair = WShr(a, 28 - 2 * j) & 0xFF;
+    work = WAdd(WShl(work, 2), WMulDigit(pair, 5));
+    Wide trial = WAdd(WShl(root, 2), 5);
+    int digit = 0;
+    while (work >= trial) {
+      work = WSub(work, trial);
+      trial = WAdd(trial, 0x10);
+      ++digit;
+    }
+    root = (root << 4) | static_cast<uint64_t>(digit);
+  }
+  SetFinite(out, false, (e - (odd ? 1 : 0)) / 2, root);
+  return work != 0 ? BCD_INEXACT : BCD_EXACT;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Logarithms
+
+int BcdLnCore(const BcdReal* x, BcdReal* out, int onePlus) {
+  if (BcdIsUndefined(x) || BcdIsPlusInfinity(x)) {
+    *out = *x;
+    return BCD_EXACT;
+  }
+  if (onePlus) {
+    // Domain of ln(1 + x): x = -1 is the pole.
+    const bool belowMinusOne = BcdLess(x, &kBcdMinusOne);
+    if (belowMinusOne) {
+      SetUndefined(out);
+      return BCD_LN_NEGATIVE;
+    }
+    if (BcdSameValue(x, &kBcdMinusOne)) {
+      SetInfinityPattern(out, true);
+      return BCD_LN_ZERO;
+    }
+    if (BcdIsZero(x)) {
+      SetZero(out);
+      return BCD_EXACT;
+    }
+    if (x->exponent <= -17) {
+      // ln(1 + x) = x - x^2/2 within 15 digits.
+      BcdReal sq;
+      BcdMul(x, x, &sq);
+      BcdHalf(&sq, &sq);
+      BcdAddFinite(x, &sq, out, Subtract::Yes);
+      return BCD_INEXACT;
+    }
+    if (x->exponent <= 0 && (x->kind > 0 || x->exponent < 0)) {
+      // -1 < x < 10: 1 + x is formed exactly at 30 decimals.
+      const Wide xw = BcdToWide(x, 30);
+      const Wide w = x->kind > 0 ? WAdd(kOne30, xw) : WSub(kOne30, xw);
+      if (WDigits(w) > 31) {
+        // 10 <= 1 + x < 11: its last digit is far above the scale, so w / 10 is exact.
+        Fixed ln = LnOfWide(WShr(w, 1));
+        ln.mag = WAdd(ln.mag, kLn10At30);
+        WideToBcd(ln, out);
+        return BCD_INEXACT;
+      }
+      if (w >= kTenth30) {
+        WideToBcd(LnOfWide(w), out);
+        return BCD_INEXACT;
+      }
+      BcdReal onePlusX;
+      WideToBcd(w, 30, false, &onePlusX);  // exact: 0 < 1 + x < 0.1 has at most 14 digits
+      return BcdLnCore(&onePlusX, out, 0);
+    }
+    BcdReal onePlusX;
+    BcdAddSticky(&kBcdOne, x, &onePlusX, 2);
+    return BcdLnCore(&onePlusX, out, 0);
+  }
+  if (IsNegative(x)) {
+    SetUndefined(out);
+    return BCD_LN_NEGATIVE;
+  }
+  if (BcdIsZero(x)) {
+    SetInfinityPattern(out, true);
+    return BCD_LN_ZERO;
+  }
+  if (IsOne(x)) {
+    SetZero(out);
+    return BCD_EXACT;
+  }
+  WideToBcd(LnFinitePositive(x, nullptr), out);
+  return BCD_INEXACT;
+}
+
+int BcdLn(const BcdReal* x, BcdReal* out) { return BcdLnCore(x, out, 0); }
+
+int BcdLnp1(const BcdReal* x, BcdReal* out) { return BcdLnCore(x, out, 1); }
+
+int BcdLog10(const BcdReal* x, BcdReal* out) {
+  if (!BcdIsFinite(x) || IsNegative(x) || BcdIsZero(x)) return BcdLog10Special(x, out);
+  bool exact = false;
+  const Fixed ln = LnFinitePositive(x, &exact);
+  if (ln.mag == 0) {
+    SetZero(out);
+    return BCD_EXACT;
+  }
+  const int lost = WDivToBcd(ln.mag, ln.scale == 30 ? kLn10At30 : kLn10At24, ln.neg, out);
+  return exact ? lost : BCD_INEXACT;
+}
+
+int BcdLog10Special(const BcdReal* x, BcdReal* out) {
+  if (BcdIsUndefined(x) || BcdIsPlusInfinity(x)) {
+    *out = *x;
+    return BCD_EXACT;
+  }
+  if (IsNegative(x)) {
+    SetUndefined(out);
+    return BCD_LN_NEGATIVE;
+  }
+  if (BcdIsZero(x)) {
+    SetInfinityPattern(out, true);
+    return BCD_LN_ZERO;
+  }
+  if (x->exponent == 1 && x->mantissa == BCD_ONE_MANTISSA) {
+    *out = kBcdOne;
+    return BCD_EXACT;
+  }
+  return BcdLog10(x, out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exponentials
+
+int BcdExpCore(const BcdReal* x, BcdReal* outExp, BcdReal* outExpm1) {
+  if (BcdIsZero(x)) return ExpOfFixed(Fixed{0, 0, false, false}, outExp, outExpm1);
+  return ExpOfFixed(Fixed{x->mantissa, 14 - x->exponent, IsNegative(x), false}, outExp, outExpm1);
+}
+
+int BcdExpExpm1(const BcdReal* x, BcdReal* outExp, BcdReal* outExpm1) {
+  if (BcdIsUndefined(x) || BcdIsPlusInfinity(x)) {
+    const BcdReal copy = *x;
+    if (outExp) *outExp = copy;
+    if (outExpm1) *outExpm1 = copy;
+    return BCD_EXACT;
+  }
+  if (BcdIsMinusInfinity(x)) {
+    if (outExp) SetZero(outExp);
+    if (outExpm1) *outExpm1 = kBcdMinusOne;
+    return BCD_EXACT;
+  }
+  return BcdExpCore(x, outExp, outExpm1);
+}
+
+int BcdExp(const BcdReal* x, BcdReal* out) { return BcdExpExpm1(x, out, nullptr); }
+
+// ---------------------------------------------------------------------------------------------
+// Powers
+
+namespace {
+
+bool IsExactly(const BcdReal* y, int8_t kind, uint64_t mantissa) {
+  return y->kind == kind && y->exponent == 0 && y->mantissa == mantissa;
+}
+
+// x^y for infinite x or y (the special-value rules); x, y defined.
+int PowSpecial(const BcdReal* x, const BcdReal* y, BcdReal* out) {
+  if (BcdIsPlusInfinity(y)) {
+    if (BcdIsZero(x)) {
+      SetZero(out);
+    } else if (IsOne(x)) {
+      SetUndefined(out);
+      return BCD_ONE_POW_INFINITY;
+    } else if (BcdLess(&kBcdOne, x)) {
+      SetInfinityPattern(out, false);
+    } else if (BcdLessEqual(x, &kBcdMinusOne)) {
+      SetUndefined(out);
+      return BCD_NEGATIVE_POW_INFINITY;
+    } else {
+      SetZero(out);
+    }
+    return BCD_EXACT;
+  }
+  if (BcdIsMinusInfinity(y)) {
+    if (BcdIsZero(x)) {
+      SetInfinityPattern(out, false);
+    } else if (IsOne(x)) {
+      SetUndefined(out);
+      return BCD_ONE_POW_INFINITY;
+    } else if (BcdLess(&kBcdOne, x)) {
+      SetZero(out);
+    } else if (IsNegative(x)) {
+      SetUndefined(out);
+      return BCD_NEGATIVE_POW_INFINITY;
+    } else {
+      SetInfinityPattern(out, false);
+    }
+    return BCD_EXACT;
+  }
+  // x infinite, y finite.
+  if (BcdIsZero(y)) {
+    SetUndefined(out);
+    return BCD_INFINITY_POW_ZERO;
+  }
+  if (!BcdIsInteger(y)) {
+    SetUndefined(out);
+    return BCD_INFINITY_POW_NONINTEGER;
+  }
+  if (IsNegative(y)) {
+    SetZero(out);
+    return BCD_EXACT;
+  }
+  const bool negative = BcdIsMinusInfinity(x) && BcdParity(y) == -1;
+  SetInfinityPattern(out, negative);
+  return BCD_EXACT;
+}
+
+// (10^k)^y = 10^(k y) for a non-integer y: k y is split into an integer n, the exponent, and a
+// fraction f in [0, 1), whose power 10^f = e^(f ln 10) is formed at 30 decimals.
+int PowerOfTenFractional(int32_t k, const BcdReal* y, bool negative, BcdReal* out) {
+  if (k == 0) {
+    *out = kBcdOne;
+    return BCD_EXACT;
+  }
+  const uint32_t absK = k < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(k)) : static_cast<uint32_t>(k);
+  const Wide z = WMulSmall(y->mantissa, absK);  // k y = z / 10^scale
+  const int scale = 14 - y->exponent;           // >= 1: y is not an integer
+  const bool zNegative = (k < 0) != IsNegative(y);
+  const int lead = WDigits(z) - 1 - scale;
+  if (lead >= 6) {
+    if (zNegative) {
+      SetZero(out);
+    } else {
+      SetHuge(out, negative);
+    }
+    return BCD_INEXACT;
+  }
+  int64_t n = 0;
+  Wide frac = z;
+  if (scale < 32) {
+    const Wide ip = WShr(z, scale);
+    frac = WSub(z, WShl(ip, scale));
+    n = WToInt(ip);
+  }
+  Wide f = WShift(frac, 30 - scale);
+  if (zNegative) {
+    n = -n;
+    if (f != 0) {
+      n -= 1;
+      f = WSub(kOne30, f);
+    }
+  }
+  BcdReal result;
+  int status = BCD_EXACT;
+  if (f == 0) {
+    result = kBcdOne;
+  } else {
+    // t = f ln 10 (below ln 10, so e^t is 1 + v with no exponent of its own).
+    Wide t = WMulWide(kLn10At30, f, 30);
+    ExpOfFixed(Fixed{t, 31, false, false}, &result, nullptr);
+    status = BCD_INEXACT;
+  }
+  const int64_t exponent = result.exponent + n;
+  if (exponent > BCD_WORKING_EXPONENT_MAX) {
+    SetHuge(out, negative);
+    return BCD_INEXACT;
+  }
+  if (exponent < BCD_WORKING_EXPONENT_MIN) {
+    SetZero(out);
+    return BCD_INEXACT;
+  }
+  result.exponent = static_cast<int32_t>(exponent);
+  if (negative) result.kind = BCD_KIND_NEGATIVE;
+  *out = result;
+  return status;
+}
+
+}  // namespace
+
+int BcdPow(const BcdReal* x, const BcdReal* y, BcdReal* out, int flags) {
+  // Undefined comes before the y = 2 and y = -1 shortcuts, which would square or invert the
+  // undefined record into +0 or +inf.
+  if (BcdIsUndefined(x) || BcdIsUndefined(y)) {
+    SetUndefined(out);
+    return BCD_EXACT;
+  }
+  if (BcdIsFinite(x)) {
+    if (IsExactly(y, BCD_KIND_POSITIVE, 0x0200000000000000ull)) return BcdMulFiniteNormalized(x, x, out);
+    if (IsExactly(y, BCD_KIND_NEGATIVE, BCD_ONE_MANTISSA)) return BcdDivFinite(&kBcdOne, x, out);
+  }
+  if (!BcdIsFinite(x) || !BcdIsFinite(y)) {
+    // The special-value rules. A caller that did not ask for them (flags bit 0 clear) gets them
+    // all the same rather than digits computed from an infinity.
+    return PowSpecial(x, y, out);
+  }
+  if (BcdIsZero(y)) {
+    if ((flags & POW_ZERO_ZERO_ERROR) && BcdIsZero(x)) {
+      SetUndefined(out);
+      return BCD_UNDEFINED_RESULT;
+    }
+    *out = kBcdOne;
+    return BCD_EXACT;
+  }
+  if (BcdIsZero(x)) {
+    if (IsNegative(y)) {
+      SetInfinityPattern(out, false);
+      return BCD_INFINITE_RESULT;
+    }
+    SetZero(out);
+    return BCD_EXACT;
+  }
+  const bool yInteger = BcdIsInteger(y);
+  bool negative = false;
+  if (IsNegative(x)) {
+    if (!yInteger) {
+      SetUndefined(out);
+      return BCD_NEGATIVE_POW_NONINTEGER;
+    }
+    negative = BcdParity(y) == -1;
+  }
+  if (x->mantissa == BCD_ONE_MANTISSA) {
+    const int64_t k = x->exponent;
+    if (!yInteger) return PowerOfTenFractional(x->exponent, y, negative, out);
+    const int64_t p = k * static_cast<int64_t>(BcdToIntSaturating(y));
+    if (p >= BCD_WORKING_EXPONENT_MAX) {
+      SetInfinityPattern(out, negative);
+    } else if (p <= BCD_WORKING_EXPONENT_MIN) {
+      SetZero(out);
+    } else {
+      SetFinite(out, negative, static_cast<int32_t>(p), BCD_ONE_MANTISSA);
+    }
+    return BCD_EXACT;
+  }
+  // e^(y ln|x|), the product formed at the width of the logarithm.
+  const Fixed ln = LnFinitePositive(x, nullptr);
+  Fixed t{WMulWide(ln.mag, y->mantissa, 15), ln.scale - y->exponent, ln.neg != IsNegative(y), false};
+  if (WDigits(t.mag) > 31) {
+    t.mag = WShr(t.mag, 1);
+    t.scale -= 1;
+  }
+  const int status = ExpOfFixed(t, out, nullptr);
+  if (negative && out->kind == BCD_KIND_POSITIVE && !BcdIsZero(out)) out->kind = BCD_KIND_NEGATIVE;
+  return status;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command level
+
+int RealSqrt(const BcdReal* x, BcdReal* out) { return BcdRound12(BcdSqrt(x, out), out, 0); }
+int RealLn(const BcdReal* x, BcdReal* out) { return BcdRound12(BcdLn(x, out), out, 0); }
+
+int RealLnp1(const BcdReal* x, BcdReal* out) {
+  const int status = BcdLnp1(x, out);
+  if (status > BCD_INEXACT) return status;
+  return BcdRound12(status, out, 0);
+}
+
+int RealLog(const BcdReal* x, BcdReal* out) { return BcdRound12(BcdLog10Special(x, out), out, 0); }
+int RealExp(const BcdReal* x, BcdReal* out) { return BcdRound12(BcdExpExpm1(x, out, nullptr), out, 0); }
+
+int RealExpm1(const BcdReal* x, BcdReal* outExp, BcdReal* outExpm1) {
+  int status = BcdExpExpm1(x, outExp, outExpm1);
+  if (status >= 2) return status;
+  int result = status;
+  if (outExp) result = BcdRound12(status, outExp, 0);
+  if (outExpm1) result = BcdRound12(status, outExpm1, 0);
+  return result;
+}
+
+int RealExpCore(const BcdReal* x, BcdReal* out) {
+  const int status = BcdIsFinite(x) ? BcdExpCore(x, out, nullptr) : BcdExpExpm1(x, out, nullptr);
+  return BcdRound12(status, out, 0);
+}
+
+int RealAlog(const BcdReal* x, BcdReal* out) {
+  return BcdRound12(BcdPow(&kBcdTen, x, out, POW_SPECIAL_VALUES), out, 0);
+}
+
+int RealPow(const BcdReal* x, const BcdReal* y, BcdReal* out) {
+  return BcdRound12(BcdPow(x, y, out, POW_SPECIAL_VALUES | POW_ZERO_ZERO_ERROR), out, 0);
+}
+
+int RealInverse(const BcdReal* x, BcdReal* out) {
+  return BcdRound12(BcdDiv(&kBcdOne, x, out), out, 0);
+}
+
+int RealMulRounded(const BcdReal* a, const BcdReal* b, BcdReal* out) {
+  return BcdRound12(BcdMulFiniteNormalized(a, b, out), out, 0);
+}

@@ -21,7 +21,7 @@ constexpr uint32_t POOL64_MASK_FULL = 0xFF;
 alignas(16) uint8_t g_pool16[POOL_COUNT * POOL_BYTES];
 uint32_t g_pool16Mask[POOL_COUNT] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
                                      0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-alignas(16) uint8_t g_pool64[POOL64_BLOCKS * 64];
+alignas(16) uint8_t g_pool64[POOL64_BLOCKS * RUNTIME_ENTRY_BYTES];
 uint32_t g_pool64Mask = POOL64_MASK_FULL;
 
 uint32_t g_heapValues = 0;
@@ -246,21 +246,21 @@ void* Alloc64() {
   if (g_pool64Mask) {
     int bit = LowestBit(g_pool64Mask);
     g_pool64Mask &= ~(1u << bit);
-    block = g_pool64 + 64 * bit;
+    block = g_pool64 + RUNTIME_ENTRY_BYTES * bit;
   } else {
-    block = MemAlloc(64);
+    block = MemAlloc(RUNTIME_ENTRY_BYTES);
     ++g_heapRequests;
     if (!block) return nullptr;
     ++g_heap64;
   }
-  std::memset(block, 0, 64);
+  std::memset(block, 0, RUNTIME_ENTRY_BYTES);
   return block;
 }
 
 void Free64(void* block) {
   if (!block) return;
   if (ValueInPool64(block)) {
-    uint32_t bit = static_cast<uint32_t>(static_cast<uint8_t*>(block) - g_pool64) / 64;
+    uint32_t bit = static_cast<uint32_t>(static_cast<uint8_t*>(block) - g_pool64) / RUNTIME_ENTRY_BYTES;
     g_pool64Mask |= 1u << bit;
     return;
   }

@@ -169,7 +169,10 @@ void ValueSlotSet(CalcValue** holder, CalcValue* value);
 void ValueSlotCopy(CalcValue** dst, CalcValue* const* src);
 void ValueSlotRelease(CalcValue** holder);
 
-// The run-time command entries of name lookup: 64 zeroed bytes from the 64-byte pool or the heap.
+// The run-time command entries of name lookup: zeroed blocks from the pool of 8 or the heap. The
+// device's entries are 64 bytes; with this host's 8-byte pointers an entry needs more, so a block is
+// RUNTIME_ENTRY_BYTES long (stored sizes still count the device's 64).
+constexpr size_t RUNTIME_ENTRY_BYTES = 96;
 void* Alloc64();
 void Free64(void* block);
 

@@ -74,3 +74,6 @@ enum SyntaxClass : uint16_t {
 };
 
 constexpr bool EntryIsEnd(const CommandEntry* e) { return !e->name || e->name[0] == 0; }
+
+// Run-time entries (name lookup, app name hooks) live in the value layer's entry blocks.
+static_assert(sizeof(CommandEntry) <= RUNTIME_ENTRY_BYTES, "a run-time command entry must fit its block");

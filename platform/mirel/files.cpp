@@ -677,7 +677,8 @@ std::string DefaultFlashFolder() {
 
 bool SetFlashFolder(const std::string& folder) {
   std::error_code ec;
-  std::filesystem::create_directories(folder + "/C", ec);
+  // C:\SYSTEM holds the profile file of the boot parameters, which a fresh flash must be able to take.
+  std::filesystem::create_directories(folder + "/C/SYSTEM", ec);
   if (!std::filesystem::is_directory(folder + "/C", ec)) return false;
   std::string absolute = std::filesystem::absolute(folder, ec).lexically_normal().string();
   while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();

@@ -355,6 +355,7 @@ void Reset() {
     O().libraries.clear();
     O().resources.clear();
     O().launchCode = O().heldKeys = O().noKeys = 0;
+    O().programRecord = ModuleRecord{};  // its file handle was closed with the other files
   }
   hw::DevicesReset();
   hw::RtcReset();

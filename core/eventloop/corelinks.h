@@ -1,0 +1,47 @@
+// What the core reaches in the subsystems built over it: the window system, the views and the
+// computer link. Each installs its entries at start-up; the core calls them through this table so
+// that it links none of them. A null entry is a service not present: its step is skipped.
+#pragma once
+
+#include <cstdint>
+
+#include "core/eventloop/windowevent.h"
+
+struct CoreLinks {
+  // Window system: the desktop, its focus and the window operations the dispatch needs.
+  Cwindow* (*desktop)() = nullptr;
+  Cwindow* (*getFocus)() = nullptr;                                    // CDesktop::GetFocus
+  int32_t (*hasFlag)(Cwindow* window, uint32_t mask) = nullptr;        // Cwindow::HasFlag
+  void (*setFlags)(Cwindow* window, uint32_t mask, int32_t on) = nullptr;  // Cwindow::SetFlags
+  int32_t (*handleEvent)(Cwindow* window, QueueMessage* message) = nullptr;         // slot 7
+  int32_t (*onPointer)(Cwindow* window, WindowEvent* event, int32_t grabbed) = nullptr;  // slot 10
+  int32_t (*paintTree)(Cwindow* window) = nullptr;                                   // slot 9
+  int32_t (*cancel)(Cwindow* window, Cwindow* origin) = nullptr;                     // slot 14
+  // Hit search from window with the point in its coordinates, changed in place (Cwindow::WindowAt).
+  Cwindow* (*windowAt)(Cwindow* window, int32_t* x, int32_t* y) = nullptr;
+  // Screen point into the window's own coordinates (Cwindow::ScreenToWindow).
+  void (*screenToWindow)(Cwindow* window, int32_t* x, int32_t* y) = nullptr;
+  void (*markTreeForRedraw)(Cwindow* window) = nullptr;  // MarkWindowTreeForRedraw
+  uint32_t (*busyIndicatorTick)() = nullptr;             // draws the next busy frame → next delay
+  void (*flashRefusalIcon)() = nullptr;                  // FlashIcon of the refusal icon
+  void (*closePopupChain)() = nullptr;
+  void (*showTerminal)() = nullptr;          // Cwindow::Show of the core's terminal
+  void (*hideTerminal)() = nullptr;          // Cwindow::HideAndRestoreFocus of the terminal
+  int32_t (*focusIsIdleHomeList)() = nullptr;  // the focus is a home list that is not busy
+  void (*collapseFocusedTree)(int32_t level) = nullptr;
+
+  // Views.
+  int32_t (*viewKeyHook)(QueueMessage* message) = nullptr;  // key hook of the current view action
+  int32_t (*switchViewAction)(const void* record) = nullptr;  // CalcState::SwitchViewAction → 1 done
+  int32_t (*isCurrentViewAction)(int32_t code) = nullptr;     // CalcState::IsCurrentViewAction
+  void (*switchToSpecialView)() = nullptr;                    // the system's special view action
+
+  // Computer link.
+  int32_t (*linkDataAvailable)() = nullptr;     // computer-link data waits
+  int32_t (*linkExecuteCommand)() = nullptr;    // runs one computer-link command → 1 when one ran
+  void (*noticeListener)(uint32_t id, uint32_t code) = nullptr;  // system notices (0x3000, code)
+};
+
+// The installed table (an empty one until something is installed).
+const CoreLinks& Links();
+void InstallCoreLinks(const CoreLinks& links);

@@ -1,0 +1,22 @@
+// The main event loop, re-entrant: modal code runs it nested with an exit flag.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class CalcState;
+
+// Runs turns until *exit is non-zero (never, without an exit flag). The flag is written on the
+// main thread, by a handler of the loop.
+void RunEventLoop(CalcState* core, uint8_t* exit);
+
+// The busy sign: a thread timer of 500 ms whose callback draws the next frame and asks for 250 ms
+// more, so the sign shows only while one turn's work lasts longer than 500 ms. Not started while
+// the flag word has bit 0x20 or when it runs already.
+void StartBusyIndicator();
+void StopBusyIndicator();
+int32_t BusyIndicatorHandle();        // the thread timer index, −1 when not running
+extern std::atomic<int32_t> gBusyFrame;  // the next frame of the sign, 0 to 6
+
+// The current date from the OS clock.
+void GetDateParts(int32_t* year, int32_t* month, int32_t* day);

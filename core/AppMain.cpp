@@ -1,50 +1,57 @@
-// Stand-in entry until the start-up sequence lands: shows a fixed test pattern in the OS frame
-// buffer and takes OS messages until the OS ends the program.
+// The firmware's entry: takes the program path and the three start values, opens the resource
+// data, runs the calculator and closes the data again.
 #include "core/AppMain.h"
 
 #include <cstdint>
+#include <cstring>
 
+#include "core/appres.h"
+#include "core/stringutil.h"
+#include "core/startup/startup.h"
 #include "platform/mirel/mirel.h"
 
 namespace {
 
-uint16_t Rgb555(unsigned r, unsigned g, unsigned b) { return static_cast<uint16_t>((r & 31) << 10 | (g & 31) << 5 | (b & 31)); }
+constexpr int APP_MAIN_ARGUMENTS = 4;
 
-// Eight colour bars over the upper half, a red, green, blue and grey ramp below, a white frame.
-void DrawTestPattern(uint16_t* pixels, int width, int height) {
-  static const uint16_t bars[8] = {Rgb555(31, 31, 31), Rgb555(31, 31, 0), Rgb555(0, 31, 31), Rgb555(0, 31, 0),
-                                   Rgb555(31, 0, 31), Rgb555(31, 0, 0), Rgb555(0, 0, 31), Rgb555(0, 0, 0)};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      uint16_t c;
-      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
-        c = Rgb555(31, 31, 31);
-      } else if (y < height / 2) {
-        c = bars[x * 8 / width];
-      } else {
-        unsigned level = static_cast<unsigned>(x * 32 / width);
-        switch ((y - height / 2) * 4 / (height - height / 2)) {
-          case 0: c = Rgb555(level, 0, 0); break;
-          case 1: c = Rgb555(0, level, 0); break;
-          case 2: c = Rgb555(0, 0, level); break;
-          default: c = Rgb555(level, level, level); break;
-        }
-      }
-      pixels[y * width + x] = c;
-    }
-  }
+uint32_t ArgumentWord(char* arg) {
+  uint32_t v = 0;
+  if (arg) std::memcpy(&v, arg, sizeof v);
+  return v;
+}
+
+// The program path from the OS, as 8-bit (UTF-8) text.
+void OsProgramPath(char* out, size_t size) {
+  char16_t wide[mirel::PATH_MAX_UNITS];
+  out[0] = 0;
+  if (mirel::ModuleProgramPath(wide, mirel::PATH_MAX_UNITS) != 0) return;
+  size_t n = Utf8Encode(wide, wide + mirel::PATH_MAX_UNITS, out, size - 1, 1);
+  out[n] = 0;
 }
 
 }  // namespace
 
-int AppMain(int, char**) {
-  mirel::OsStart(0, 0);
-  mirel::DisplayStart(1);
-  mirel::DisplayRecord display;
-  if (mirel::DisplayRecordRead(&display) == 0 && display.frameBuffer)
-    DrawTestPattern(display.frameBuffer, display.width, display.height);
-  mirel::OsMessage message;
-  while (mirel::MessageWait(&message) == 0) {
+int AppMain(int argc, char** argv) {
+  // 1. With four arguments the OS passes the path and three 32-bit values: launch code, no-keys
+  // flag, held keys.
+  static char osPath[4 * mirel::PATH_MAX_UNITS];
+  const char* path = osPath;
+  uint32_t launchCode = 0, noKeys = 0, heldKeys = 0;
+  if (argc == APP_MAIN_ARGUMENTS && argv) {
+    path = argv[0] ? argv[0] : "";
+    launchCode = ArgumentWord(argv[1]);
+    noKeys = ArgumentWord(argv[2]);
+    heldKeys = ArgumentWord(argv[3]);
+  } else {
+    OsProgramPath(osPath, sizeof osPath);
   }
-  return 0;
+  // 2. A missing resource file does not stop the start.
+  ResourceFileOpen(path);
+  // 3. The static initialisers have run before the OS called the entry on this host.
+  // 4.
+  int result = AppMainDispatch(launchCode, noKeys, heldKeys);
+  // 5. The exit list is the runtime's: it runs when the program ends.
+  // 6.
+  if (AppResourceData().stream) ResourceFileClose();
+  return result;
 }

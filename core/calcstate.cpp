@@ -1,0 +1,60 @@
+#include "core/calcstate.h"
+
+#include "core/currentsettings.h"
+#include "core/startup/startupservices.h"
+#include "numbers/values.h"
+
+CalcState* gCalcState = nullptr;
+
+namespace {
+// Tap bit positions of the exam indicator's four generators: fixed, the same on every device.
+constexpr uint8_t INDICATOR_TAPS[INDICATOR_GENERATOR_COUNT][4] = {
+    {31, 21, 1, 0}, {31, 29, 25, 24}, {31, 27, 26, 0}, {31, 30, 10, 0}};
+}  // namespace
+
+CalcState::CalcState() : persistent(DefaultPersistentBlock()) {
+  for (int g = 0; g < INDICATOR_GENERATOR_COUNT; ++g)
+    for (int t = 0; t < 4; ++t) indicators[g].taps[t] = INDICATOR_TAPS[g][t];
+  const StartupServices& s = Startup();
+  if (s.buildMenuBar) menuBar = s.buildMenuBar();
+  if (s.buildEntryLine) entryLine = s.buildEntryLine();
+  if (s.buildTerminal) terminal = s.buildTerminal();
+  PublishSettings(this);
+}
+
+void CalcState::ResetCasContext(CalcState* core) {
+  if (Startup().resetCasContext) Startup().resetCasContext(core);
+}
+
+void CalcState::PublishSettings(CalcState* core) {
+  SetCurrentLanguage(uint32_t(core->persistent.language));
+  SetCurrentNumberFormatWord(core->persistent.numberFormatWord);
+}
+
+void CalcState::ClearHistory(CalcState* core, int32_t rpn) {
+  int32_t* count = rpn ? &core->persistent.rpnHistoryCount : &core->persistent.homeHistoryCount;
+  int first = rpn ? VALUE_SLOT_RPN_HISTORY : VALUE_SLOT_HOME_HISTORY;
+  int limit = rpn ? RPN_HISTORY_SLOTS : HOME_HISTORY_SLOTS;
+  int n = *count < 0 ? 0 : *count > limit ? limit : *count;
+  for (int i = n - 1; i >= 0; --i) {
+    CalcValue*& slot = core->valueTable[first + i];
+    if (slot) ValueRelease(slot);
+    slot = nullptr;
+  }
+  *count = 0;
+}
+
+int32_t StatsSettingsFlag() { return gCalcState ? int32_t(gCalcState->persistent.statsWord & 1u) : 0; }
+
+void SetStatsSettingsField(int32_t v) {
+  if (!gCalcState) return;
+  uint32_t& word = gCalcState->persistent.statsWord;
+  word = (word & ~0xEu) | (uint32_t(v) & 7u) << 1;
+}
+
+int32_t CalcState::IsRpnEntryActive(const CalcState* core) {
+  if ((core->persistent.flags & FLAGS_ENTRY_MASK) >> FLAGS_ENTRY_SHIFT != ENTRY_MODE_RPN) return 0;
+  if (core->byte19) return 0;
+  int32_t view = core->viewAction ? static_cast<const ViewActionHead*>(core->viewAction)->viewCode : -1;
+  return view != VIEW_CODE_PROGRAM_EDITOR && view != VIEW_CODE_NOTE_EDITOR;
+}

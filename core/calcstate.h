@@ -1,0 +1,200 @@
+// The core object: one instance, published behind gCalcState before CalcState::Start runs, never
+// copied and never destroyed. Fields appear in their declaration order. Bytes the input pump
+// thread writes are atomic. The windows of the subsystems above the core (menu bar, entry line,
+// terminal) are held by pointer: those subsystems build them over the desktop when the core is
+// constructed.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/eventloop/messagequeue.h"
+#include "core/persistentblock.h"
+
+struct CalcValue;
+struct NoteEntry;
+struct ProgramRecord;
+struct UserVariable;
+struct ExamConfig;
+struct CAppInstance;
+class Cmenu;
+class CCommandLine;
+class CTerminal;
+namespace Grapher {
+class CPlotModel;
+}
+
+// Value table: A to Z and θ, Z0 to Z9, the home history, then the RPN history.
+constexpr int VALUE_SLOT_REAL_FIRST = 0;
+constexpr int VALUE_SLOT_COMPLEX_FIRST = 27;
+constexpr int VALUE_SLOT_HOME_HISTORY = 37;
+constexpr int HOME_HISTORY_SLOTS = 128;
+constexpr int VALUE_SLOT_RPN_HISTORY = 165;
+constexpr int RPN_HISTORY_SLOTS = 128;
+constexpr int VALUE_TABLE_SLOTS = VALUE_SLOT_RPN_HISTORY + RPN_HISTORY_SLOTS;
+constexpr int VALUE_SLOT_CLEARED_LAST = 165;  // slots 37 to 165 are cleared at each state load
+
+constexpr int VIEW_WINDOW_COUNT = 16;
+constexpr int CORE_TEXT_SLOTS = 5;            // the edit text in use, then the four most recent entries
+constexpr int HOME_MATRIX_COUNT = 10;        // M0 to M9
+constexpr int HOME_LIST_COUNT = 10;          // L0 to L9
+constexpr size_t CORE_TEXT_BUFFER_UNITS = 34;  // writers cut at 33 units and a zero
+constexpr size_t EXAM_BLOCK_BYTES = 176;
+constexpr int INDICATOR_GENERATOR_COUNT = 4;
+
+// The one descriptor that menu-item providers reset, fill and return.
+struct MenuItemDescriptor {
+  uint32_t kind = 0;
+  const char16_t* (*itemText)(int32_t item) = nullptr;
+  int32_t itemCount = 0;
+  int32_t (*operation)(int32_t item) = nullptr;
+};
+
+// The leading words of every view action record: app index (−1 for a system view), view code, and
+// non-zero when the view can be resumed at the next start.
+struct ViewActionHead {
+  int32_t app;
+  int32_t viewCode;
+  int32_t resumable;
+};
+constexpr int32_t VIEW_CODE_PROGRAM_EDITOR = 10;
+constexpr int32_t VIEW_CODE_NOTE_EDITOR = 12;
+constexpr uint32_t ENTRY_MODE_RPN = 2;
+
+// A 32-bit shift register of the exam indicator with its four tap bit positions.
+struct IndicatorGenerator {
+  uint32_t state = 0;
+  uint8_t taps[4] = {};
+};
+
+// Power state bytes, numbered 1 to 6 (index n − 1).
+constexpr int POWER_EXTERNAL = 2;
+constexpr int POWER_LOW_BATTERY = 5;
+constexpr int POWER_CRITICALLY_LOW = 6;
+
+class CalcState;
+
+// One queued deferred action, run by the outermost loop: callback(entry) when there is one, else a
+// switch to the view action record.
+struct DeferredEntry {
+  const void* viewRecord = nullptr;
+  void (*callback)(DeferredEntry* entry) = nullptr;
+  void* argument = nullptr;
+};
+
+// The action that CalcState::RunInView runs: three arguments, the middle one a text.
+using ViewAction = int32_t (*)(uintptr_t first, const char16_t* text, uintptr_t third);
+
+// Runs once per loop turn while set; one-shot users clear it.
+using PerTurnHook = void (*)(uintptr_t argument);
+
+class CalcState {
+ public:
+  int32_t loopDepth = 0;
+  void* casContext = nullptr;  // the CAS library's context, made afresh at each state load
+  uint8_t shift = 0;      // latched
+  uint8_t alpha = 0;      // latched for one key
+  uint8_t alphaLock = 0;
+  uint8_t lowerCase = 0;
+  uint8_t refusalIconOff = 0;
+  uint8_t powerState[6] = {};  // bytes 1 to 6
+  uint8_t criticalBattery = 0;
+  std::atomic<uint8_t> powerDownRequest{0};
+  uint8_t linkRequestPending = 0;
+  uint8_t idleWaitMarker = 0;
+  uint8_t redrawRequest = 0;
+  uint8_t byte19 = 0;  // the busy byte: non-zero while the home view works on an entry
+  // Wider than a byte, so the array can grow past 254 entries.
+  uint32_t deferredCapacity = 0;
+  uint32_t deferredCount = 0;
+  DeferredEntry* deferred = nullptr;
+  const void* viewAction = nullptr;  // the current view action record
+  void* resumeView = nullptr;        // view record read from "calc.settings", consumed by Start
+  std::atomic<int32_t> idleTimer{0};  // software timer handle; −1 none; −2 handed to the OS power-saving state
+  std::atomic<uint32_t> wakeGuard{0};  // tick until which input is held back
+  uint8_t userAbort = 0;
+  CAppInstance* currentApp = nullptr;
+  CAppInstance** appInstances = nullptr;
+  uint32_t* appKeys = nullptr;  // sort keys, parallel to the app instances
+  DispatchFilter dispatchFilter = nullptr;  // called after a target left a message unhandled
+  CalcValue* ans = nullptr;         // Ans of the algebraic and CAS entry
+  CalcValue* rpnAnsList = nullptr;  // the list Ans returns in RPN entry
+  Cmenu* menuBar = nullptr;
+  CCommandLine* entryLine = nullptr;
+  Cwindow* viewWindows[VIEW_WINDOW_COUNT] = {};
+  Grapher::CPlotModel* plotModel = nullptr;
+  PersistentBlock persistent{};
+  CalcValue* valueTable[VALUE_TABLE_SLOTS] = {};
+  uint32_t randomState[2] = {};  // the random generator's two words
+  void* clipboard = nullptr;     // 12-byte head, then its bytes
+  char16_t* textSlots[CORE_TEXT_SLOTS] = {};
+  uint32_t threeWords[3] = {};
+  int32_t noteCount = 0;
+  NoteEntry* notes = nullptr;
+  int32_t programCount = 0;
+  ProgramRecord** programs = nullptr;
+  CalcValue* matrices[HOME_MATRIX_COUNT] = {};
+  CalcValue* lists[HOME_LIST_COUNT] = {};
+  int32_t userVariableCount = 0;
+  UserVariable* userVariables = nullptr;
+  int32_t examConfigCount = 0;
+  ExamConfig* examConfigs = nullptr;
+  CTerminal* terminal = nullptr;
+  int32_t scratchWord = 0;
+  char16_t textBuffer[CORE_TEXT_BUFFER_UNITS] = {};
+  MenuItemDescriptor menuItem;
+  PerTurnHook perTurnHook = nullptr;
+  uintptr_t hookArgument = 0;
+  char16_t* programOrder = nullptr;  // names read from "calc.settings", consumed at load
+  char16_t* noteOrder = nullptr;
+  uint8_t examBlock[EXAM_BLOCK_BYTES] = {};         // the active exam block
+  uint8_t pendingExamBlock[EXAM_BLOCK_BYTES] = {};  // received from the computer link, not started
+  IndicatorGenerator indicators[INDICATOR_GENERATOR_COUNT];
+  int32_t examTimer = 0;
+  uint32_t word = 0;
+  void* heldDocument = nullptr;  // kept for the computer link; its word at offset 72 is its length
+  uint32_t furtherWords[4] = {};
+
+  // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
+  // indicator taps, and the windows the installed start-up services build over the desktop.
+  CalcState();
+  CalcState(const CalcState&) = delete;
+  CalcState& operator=(const CalcState&) = delete;
+
+  uint32_t FlagWord() const { return persistent.flags; }
+
+  // Posts {type 1, code} to the focused window and dispatches at once with the dispatch filter.
+  static int32_t PostAndDispatch(CalcState* core, uint8_t keyCode);
+  // Runs action(first, text, third), switching to record first when the current view action is
+  // codeA or codeB (or either is −2); a refused switch defers the whole call and answers 0.
+  static int32_t RunInView(CalcState* core, ViewAction action, uintptr_t first, const char16_t* text, uintptr_t third,
+                           int32_t codeA, int32_t codeB, const void* record);
+  // Appends a deferred entry; 0 when the array cannot grow (nothing is queued then).
+  static int32_t AppendDeferred(CalcState* core, const DeferredEntry& entry);
+  // Saves the state and powers the device down; returns after wake-up. The flag is not used.
+  static void PowerDown(CalcState* core, int32_t unused);
+
+  // Start-up after construction: queue, stored state, resumed view, idle timer, input pump, then
+  // the main event loop, which does not return.
+  static void Start(CalcState* core);
+  // Loads the stored state; clean (or key 19 held) starts from the defaults and empty containers.
+  static void LoadState(CalcState* core, int32_t clean);
+  // The CAS context made afresh (by the CAS bridge, when it is installed).
+  static void ResetCasContext(CalcState* core);
+  // Publishes the language and number format of the persistent block to the text services.
+  static void PublishSettings(CalcState* core);
+  // 1 when the entry mode is RPN (flag-word bits 7-8 = 2), the busy byte is 0 and the current view
+  // is neither the program editor (code 10) nor the note editor (code 12).
+  static int32_t IsRpnEntryActive(const CalcState* core);
+  // Releases the home history values (rpn 0: slots from 37) or the RPN history values (slots from
+  // 165), as many as the block's count says, from the last down; the count becomes 0.
+  static void ClearHistory(CalcState* core, int32_t rpn);
+};
+
+extern CalcState* gCalcState;
+
+// Bit 0 of the persistent block's statistics word (0 without a core object).
+int32_t StatsSettingsFlag();
+// v modulo 8 into bits 1 to 3 of the statistics word; its other bits stay.
+void SetStatsSettingsField(int32_t v);

@@ -1,0 +1,150 @@
+#include "link/linkmanager.h"
+
+#include "core/startup/startupservices.h"
+
+namespace {
+
+CLinkManager* g_linkManager = nullptr;
+
+// The computer-link listener (types 1 and 4) and the data-streamer listener (type 3). Their data
+// paths come with the link API and the streaming app; until then there is nothing to tell.
+class ComputerLinkListener : public CLinkDataListener {
+ public:
+  void OnDataReady() override {}
+};
+class StreamerListener : public CLinkDataListener {
+ public:
+  void OnDataReady() override {}
+};
+
+ComputerLinkListener g_computerListener;
+StreamerListener g_streamerListener;
+
+void ActorMain(void* actor) { static_cast<CLinkManager*>(actor)->Run(); }
+
+void* StartLinkManager() {
+  auto* manager = new CLinkManager();
+  manager->RegisterListener(LINK_TYPE_COMPUTER, &g_computerListener);
+  manager->RegisterListener(LINK_TYPE_CALCULATOR, &g_computerListener);
+  manager->RegisterListener(LINK_TYPE_STREAMER, &g_streamerListener);
+  manager->Start();
+  manager->Post(MSG_LINK_START, 0);
+  g_linkManager = manager;
+  return manager;
+}
+
+void DestroyLinkManager(void* manager) {
+  if (manager == g_linkManager) g_linkManager = nullptr;
+  delete static_cast<CLinkManager*>(manager);
+}
+
+}  // namespace
+
+CLinkManager::CLinkManager() {
+  LockInit(&lock_);
+  event_ = mirel::EventCreate(0, 0);
+}
+
+CLinkManager::~CLinkManager() {
+  LockEnter(&lock_);
+  stopping_ = true;
+  bool running = running_;
+  LockLeave(&lock_);
+  if (running) {
+    mirel::EventSignal(event_);
+    // The actor leaves its loop at its next wake; it owns nothing of ours after that.
+    for (int i = 0; i < 100; ++i) {
+      LockEnter(&lock_);
+      bool still = running_;
+      LockLeave(&lock_);
+      if (!still) break;
+      mirel::Sleep(10);
+    }
+  }
+  mirel::EventClose(event_);
+  LockDestroy(&lock_);
+}
+
+void CLinkManager::Post(uint32_t id, uint32_t param) {
+  LockEnter(&lock_);
+  queue_.push_back({id, param});
+  LockLeave(&lock_);
+  mirel::EventSignal(event_);
+}
+
+bool CLinkManager::TryGet(uint32_t* id, uint32_t* param) {
+  LockEnter(&lock_);
+  bool got = !queue_.empty();
+  if (got) {
+    *id = queue_.front().id;
+    *param = queue_.front().param;
+    queue_.erase(queue_.begin());
+  }
+  LockLeave(&lock_);
+  return got;
+}
+
+void CLinkManager::Run() {
+  for (;;) {
+    uint32_t id = 0, param = 0;
+    LockEnter(&lock_);
+    bool stop = stopping_;
+    LockLeave(&lock_);
+    if (stop) break;
+    if (TryGet(&id, &param)) {
+      HandleMessage(id, param);
+      LockEnter(&lock_);
+      ++handled_;
+      LockLeave(&lock_);
+      continue;
+    }
+    mirel::EventWait(event_, mirel::WAIT_MAX_MS);
+  }
+  LockEnter(&lock_);
+  running_ = false;
+  LockLeave(&lock_);
+}
+
+void CLinkManager::HandleMessage(uint32_t, uint32_t) {}
+
+void CLinkManager::RegisterListener(uint32_t type, CLinkDataListener* listener) {
+  LockEnter(&lock_);
+  listeners_[type] = listener;
+  LockLeave(&lock_);
+}
+
+CLinkDataListener* CLinkManager::ListenerOf(uint32_t type) const {
+  LockEnter(&lock_);
+  auto it = listeners_.find(type);
+  CLinkDataListener* l = it == listeners_.end() ? nullptr : it->second;
+  LockLeave(&lock_);
+  return l;
+}
+
+mirel::Handle CLinkManager::Start() {
+  LockEnter(&lock_);
+  running_ = true;
+  LockLeave(&lock_);
+  thread_ = mirel::ThreadCreate(ActorMain, this);
+  if (thread_ <= 0) {
+    LockEnter(&lock_);
+    running_ = false;
+    LockLeave(&lock_);
+  }
+  return thread_;
+}
+
+uint32_t CLinkManager::HandledCount() const {
+  LockEnter(&lock_);
+  uint32_t n = handled_;
+  LockLeave(&lock_);
+  return n;
+}
+
+CLinkManager* CurrentLinkManager() { return g_linkManager; }
+
+void InstallLinkStartup() {
+  StartupServices* s = MutableStartupServices();
+  s->linkManagerStart = StartLinkManager;
+  s->linkManagerDestroy = DestroyLinkManager;
+}

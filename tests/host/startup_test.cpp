@@ -1,0 +1,204 @@
+// Start-up as the devicefw program runs it headless: the start-progress marker, the clean-start
+// key, the resource data, the OS library version and the launch codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("devicefw-startup-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "flash" / "C" / "SYSTEM");
+    fs::create_directories(dir_ / "flash" / "C" / "DATA");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Flash(const std::string& rel) const { return dir_ / "flash" / "C" / rel; }
+  void Put(const fs::path& p, const std::string& bytes) const {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  std::string Read(const fs::path& p) const {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::set<std::string> DataFiles() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(Flash("DATA"))) names.insert(e.path().filename().string());
+    return names;
+  }
+  // Runs the program headless with the script and the OS trace in os.log; the exit code.
+  int Run(const std::string& script, const std::string& options = "") {
+    Put(dir_ / "s.txt", script);
+    fs::remove(dir_ / "os.log");
+    std::string cmd = "cd '" + dir_.string() + "' && '" + (program_.empty() ? Binary() : program_) + "' --headless --script s.txt --flash '" +
+                      (dir_ / "flash").string() + "' --trace-os --log os.log " + options + " >out.txt 2>err.txt";
+    int status = std::system(cmd.c_str());
+    log_ = Read(dir_ / "os.log");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Binary() { return std::string(DEVICEFW_BINARY_DIR) + "/host/devicefw"; }
+  // The resource file lies beside the program, its name with ".DAT" for its extension: these runs
+  // use a copy of the program in the test's own folder.
+  fs::path DatFile() const { return dir_ / "devicefw.DAT"; }
+  void UseProgramCopy() {
+    fs::copy_file(Binary(), dir_ / "devicefw", fs::copy_options::overwrite_existing);
+    program_ = (dir_ / "devicefw").string();
+  }
+  std::string Pbits() const {
+    std::string ini = Read(Flash("SYSTEM/MYSET.INI"));
+    size_t at = ini.find("PBITS=");
+    if (at == std::string::npos) return "<none>";
+    return ini.substr(at + 6, ini.find_first_of("\r\n", at) - at - 6);
+  }
+  size_t Count(const std::string& what) const {
+    size_t n = 0;
+    for (size_t at = log_.find(what); at != std::string::npos; at = log_.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  fs::path dir_;
+  std::string log_, program_;
+};
+
+std::string Words(std::initializer_list<uint32_t> words) {
+  std::string b;
+  for (uint32_t w : words)
+    for (int i = 0; i < 4; ++i) b += char(w >> (8 * i));
+  return b;
+}
+
+TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
+  struct Case {
+    const char* value;
+    bool clean, erased;
+  } cases[] = {
+      {"", false, false}, {"12abc", false, false}, {"0", false, false}, {"3", true, false}, {"4", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    fs::remove_all(Flash("DATA"));
+    Put(Flash("SYSTEM/MYSET.INI"), std::string("[ENV]\r\nPBITS=") + c.value + "\r\n");
+    Put(Flash("DATA/cas.settings"), "cas");
+    Put(Flash("DATA/calc.settings"), "calc");
+    Put(Flash("DATA/n1.kvnote"), "note");
+    // The opening turn ends when its wait does: a minute later by the clock.
+    ASSERT_EQ(Run("idle\nadvance 70000\nidle\nquit\n"), 0) << Read(dir_ / "err.txt");
+    EXPECT_EQ(Pbits(), "0");
+    // 3 while loading, 4 after it, 0 once the idle timer is armed and after the opening turn.
+    size_t three = log_.find("profile write PBITS=3"), four = log_.find("profile write PBITS=4");
+    ASSERT_NE(three, std::string::npos) << log_;
+    ASSERT_NE(four, std::string::npos);
+    EXPECT_LT(three, four);
+    EXPECT_EQ(Count("profile write PBITS=0"), c.erased ? 3u : 2u);  // mode 4 also clears it at once
+    std::set<std::string> files = DataFiles();
+    EXPECT_EQ(files.count("cas.settings"), c.clean || c.erased ? 0u : 1u);
+    EXPECT_EQ(files.count("calc.settings"), c.erased ? 0u : 1u);  // a clean load skips it
+    EXPECT_EQ(files.count("n1.kvnote"), c.erased ? 0u : 1u);
+    EXPECT_EQ(files.count("settings"), 1u);  // written afresh (it was missing)
+    bool archived = log_.find("device \"\\\\?\\ARCH\"") != std::string::npos && log_.find(" 0x102 -> ") != std::string::npos;
+    EXPECT_EQ(archived, c.erased) << log_;
+    if (c.erased) {
+      EXPECT_EQ(files, (std::set<std::string>{"settings"}));
+    }
+  }
+}
+
+TEST_F(Startup, TheCleanStartKeyHeldAtPowerOn) {
+  Put(Flash("DATA/cas.settings"), "cas");
+  Put(Flash("DATA/calc.settings"), "calc");
+  ASSERT_EQ(Run("idle\nquit\n", "--hold 19"), 0);
+  EXPECT_FALSE(fs::exists(Flash("DATA/cas.settings")));
+  EXPECT_TRUE(fs::exists(Flash("DATA/calc.settings")));
+  EXPECT_EQ(log_.find("open \"calc.settings\""), std::string::npos) << log_;
+  // Another held key changes nothing.
+  Put(Flash("DATA/cas.settings"), "cas");
+  ASSERT_EQ(Run("idle\nquit\n", "--hold ENTER"), 0);
+  EXPECT_TRUE(fs::exists(Flash("DATA/cas.settings")));
+  EXPECT_NE(log_.find("open \"calc.settings\""), std::string::npos) << log_;
+}
+
+TEST_F(Startup, ResourceDataBesideTheProgram) {
+  UseProgramCopy();
+  // With the data header: the version is logged.
+  Put(DatFile(), Words({0xFFFFFFFF, 2, 7, 9, 0x55AA55AA, 0, 0xC0FFEE}) + std::string(52, '\0') + "payload");
+  ASSERT_EQ(Run("idle\nquit\n"), 0);
+  EXPECT_NE(log_.find("check data format, read header...\n  data version=C0FFEE\n"), std::string::npos) << log_;
+  // Without the magic: no version; the start goes on.
+  Put(DatFile(), Words({1, 2, 3}));
+  ASSERT_EQ(Run("idle\nquit\n"), 0);
+  EXPECT_NE(log_.find("check data format, read header...\n"), std::string::npos);
+  EXPECT_EQ(log_.find("data version"), std::string::npos);
+  // Missing: no check at all, and the calculator starts as ever.
+  fs::remove(DatFile());
+  ASSERT_EQ(Run("idle\nquit\n"), 0);
+  EXPECT_EQ(log_.find("check data format"), std::string::npos);
+  EXPECT_NE(log_.find("profile write PBITS=0"), std::string::npos);
+}
+
+TEST_F(Startup, LaunchCodesDoNotStartTheCalculator) {
+  for (const char* code : {"5", "1"}) {
+    SCOPED_TRACE(code);
+    ASSERT_EQ(Run("quit\n", std::string("--launch-code ") + code), 0);
+    EXPECT_EQ(Count("thread create"), 1u) << log_;  // the firmware thread alone
+    EXPECT_EQ(log_.find("profile"), std::string::npos);
+    EXPECT_EQ(log_.find("option 85"), std::string::npos);
+  }
+  ASSERT_EQ(Run("idle\nquit\n"), 0);
+  EXPECT_EQ(Count("thread create"), 4u) << log_;  // firmware, timer thread, link manager, input pump
+}
+
+TEST_F(Startup, TheFrameBufferShowsTheDesktopsFirstFrame) {
+  ASSERT_EQ(Run("idle\ndump first.rgb555\nquit\n"), 0) << Read(dir_ / "err.txt");
+  EXPECT_NE(log_.find("[DISPLAY] desktop 320x240 on the OS frame buffer\n"), std::string::npos) << log_;
+  std::string dump = Read(dir_ / "first.rgb555");
+  ASSERT_EQ(dump.size(), 320u * 240u * 2u);
+  auto pixel = [&](int x, int y) { return uint16_t(uint8_t(dump[2 * (y * 320 + x)]) | uint8_t(dump[2 * (y * 320 + x) + 1]) << 8); };
+  struct Case {
+    int x, y;
+    uint16_t colour;
+    const char* what;
+  } cases[] = {
+      {0, 0, 0x7FFF, "background: light theme colour 307"},
+      {160, 120, 0x7FFF, "background"},
+      {319, 218, 0x7FFF, "just above the soft-key bar"},
+      {10, 219, 0x573F, "bar top line: accent colour 309"},
+      {52, 230, 0x573F, "separator after key 0"},
+      {10, 220, 0x0000, "key outline: colour 305"},
+      {0, 230, 0x0000, "key 0's left edge"},
+      {10, 230, 0x7FFF, "inside key 0"},
+      {319, 239, 0x0000, "key 5's bottom right corner"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pixel(c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;
+}
+
+TEST_F(Startup, APlatformMemoryWarningIsShownOnce) {
+  struct Case {
+    const char* value;
+    const char* line;
+  } cases[] = {{"1", "[MSGBOX] Warning: Memory full!\n"}, {"2", "[MSGBOX] Clearing memory\xE2\x80\xA6\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    Put(Flash("SYSTEM/MYSET.INI"), std::string("[ENV]\r\nPBITS=") + c.value + "\r\n");
+    ASSERT_EQ(Run("idle\nadvance 70000\nidle\nquit\n"), 0);
+    EXPECT_EQ(Count(c.line), 1u) << log_;
+    EXPECT_EQ(Pbits(), "0");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "ui/display/display.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/eventloop/corelinks.h"
+#include "core/startup/startupservices.h"
+#include "platform/hw/display.h"
+#include "platform/mirel/mirel.h"
+#include "ui/display/desktop.h"
+#include "ui/menubar/menubar.h"
+#include "ui/messagebox/messagebox.h"
+
+namespace {
+
+// The display object: made once, kept for the program's life.
+class CDisplay {
+ public:
+  virtual ~CDisplay() = default;
+  virtual void On(uint16_t* frame) {
+    std::memset(frame, 0, FRAME_BUFFER_BYTES);
+    auto start = reinterpret_cast<uintptr_t>(frame);
+    hw::DisplayWrite(hw::DISPLAY_CONTROL_34, 0);
+    hw::DisplayWrite(hw::DISPLAY_CONTROL_9C, 0);
+    hw::DisplayWrite(hw::DISPLAY_WINDOW_CORNER, DISPLAY_WINDOW_CORNER_VALUE);
+    hw::DisplayWrite(hw::DISPLAY_CONTROL_3C, DISPLAY_CONTROL_3C_VALUE);
+    hw::DisplayWrite(hw::DISPLAY_FRAME_START, start);
+    hw::DisplayWrite(hw::DISPLAY_CONTROL_14, 0);
+    hw::DisplayWrite(hw::DISPLAY_CONTROL_18, DISPLAY_CONTROL_18_VALUE);
+    hw::DisplayWrite(hw::DISPLAY_FRAME_END, start + FRAME_BUFFER_BYTES);
+  }
+  virtual void Off() { hw::DisplayWrite(hw::DISPLAY_CONTROL_18, 0); }
+};
+
+CDisplay* g_display = nullptr;
+
+Cwindow* AsWindow(CDesktop* d) { return reinterpret_cast<Cwindow*>(d); }
+CDesktop* AsDesktop(Cwindow* w) { return reinterpret_cast<CDesktop*>(w); }
+
+// The core's desktop links: until the window classes exist the desktop is the only window, so a
+// window pointer is always the desktop.
+Cwindow* LinkDesktop() { return AsWindow(gDesktop); }
+Cwindow* LinkFocus() { return nullptr; }
+int32_t LinkHasFlag(Cwindow* w, uint32_t mask) { return w ? AsDesktop(w)->HasFlag(mask) : 0; }
+void LinkSetFlags(Cwindow* w, uint32_t mask, int32_t on) {
+  if (w) AsDesktop(w)->SetFlags(mask, on);
+}
+int32_t LinkPaintTree(Cwindow* w) { return w ? AsDesktop(w)->PaintTree() : 0; }
+
+int32_t StartupDesktopHasFlag(uint32_t mask) { return gDesktop ? gDesktop->HasFlag(mask) : 0; }
+void StartupDesktopSetFlags(uint32_t mask, int32_t on) {
+  if (gDesktop) gDesktop->SetFlags(mask, on);
+}
+
+}  // namespace
+
+int32_t InitDisplay() {
+  if (gDesktop) return 1;
+  g_display = new CDisplay();
+  mirel::PowerSavingLeave();
+  mirel::DisplayStart(1);
+  mirel::DisplayRecord record;
+  if (mirel::DisplayRecordRead(&record) != 0 || !record.frameBuffer) return 1;
+  gDesktop = new CDesktop(record.width, record.height);
+  gDesktop->AdoptPixels(record.frameBuffer);
+  char line[80];
+  std::snprintf(line, sizeof line, "[DISPLAY] desktop %dx%d on the OS frame buffer\n", record.width, record.height);
+  mirel::DebugPrint(line);
+  SetDisplayController(1);
+  return 1;
+}
+
+void SetDisplayController(int32_t on) {
+  if (!g_display || !gDesktop) return;
+  if (on)
+    g_display->On(gDesktop->Pixels());
+  else
+    g_display->Off();
+}
+
+void InstallDisplayStartup() {
+  StartupServices* s = MutableStartupServices();
+  s->initDisplay = InitDisplay;
+  s->desktopHasFlag = StartupDesktopHasFlag;
+  s->desktopSetFlags = StartupDesktopSetFlags;
+  s->buildMenuBar = BuildMenuBar;
+  s->showTextMessageBox = ShowStartupMessage;
+  CoreLinks links = Links();
+  links.desktop = LinkDesktop;
+  links.getFocus = LinkFocus;
+  links.hasFlag = LinkHasFlag;
+  links.setFlags = LinkSetFlags;
+  links.paintTree = LinkPaintTree;
+  InstallCoreLinks(links);
+}

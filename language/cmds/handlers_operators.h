@@ -1,5 +1,5 @@
 // Operators and comparison.
-// Until the bodies are written every one returns error 48 "Undefined native call".
+// The bodies are in language/operators/.
 #pragma once
 
 #include "language/cmds/commandentry.h"

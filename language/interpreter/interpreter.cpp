@@ -1,0 +1,596 @@
+#include "language/interpreter/interpreter.h"
+
+#include <cstring>
+
+#include "core/calcstate.h"
+#include "core/exammode.h"
+#include "core/keyboard/keystate.h"
+#include "core/memory.h"
+#include "language/cmds/commandtable.h"
+#include "language/compiledform.h"
+#include "language/errors.h"
+#include "numbers/containers.h"
+#include "numbers/matrixvalues.h"
+#include "numbers/valueconversions.h"
+#include "numbers/vars.h"
+
+namespace {
+
+// Command number 0 names no command: such entries are never disabled through a number.
+bool FeatureDisabled(uint32_t feature) { return feature != 0 && IsDisabledByExamMode(feature) != 0; }
+
+bool EntryDisabled(const CommandEntry* entry) {
+  return FeatureDisabled(entry->commandNumber) || FeatureDisabled(entry->secondCommandNumber);
+}
+
+// A finished value whose kind exam mode locks.
+bool ValueKindDisabled(const CalcValue* v) {
+  switch (ValueTypeOf(v)) {
+    case VALUE_COMPLEX:
+      return FeatureDisabled(EXAM_FEATURE_COMPLEX);
+    case VALUE_MATRIX:
+      return FeatureDisabled(EXAM_FEATURE_MATRICES) || (MatrixIsComplex(v) && FeatureDisabled(EXAM_FEATURE_COMPLEX));
+    default:
+      return false;
+  }
+}
+
+bool EvaluatedArgument(const CommandEntry* entry, uint32_t i) { return i < 16 && ((entry->evaluateMask >> i) & 1); }
+
+bool IsCommandTableEntry(const CommandEntry* entry) {
+  int32_t number = CommandEntryNumber(entry);
+  return number >= 0 && static_cast<uint32_t>(number) < COMMAND_TABLE_END;
+}
+
+const CommandEntry* EvalListEntry() {
+  static const CommandEntry* entry = FindCommandEntry(u"EVALLIST", IdentifierTable());
+  return entry;
+}
+
+CalcValue* ContextWord(CEvalContext* context) { return reinterpret_cast<CalcValue*>(context); }
+
+bool IsContinuation(const CalcValue* v) { return ValueTypeOf(v) == VALUE_CONTINUATION; }
+CalcValue* ContinuationTarget(CalcValue* v) { return reinterpret_cast<ContinuationValue*>(v)->next; }
+
+// The value handed to the top frame: a block records it, a call or units frame stores it in the
+// slot of the next-argument index, a list-mapping node in its result list.
+void HandToFrame(CEvalContext* context, CalcValue* v) {
+  EvalWord* frame = context->topFrame;
+  CalcValue* object = FrameObject(frame);
+  switch (ValueTypeOf(object)) {
+    case VALUE_BLOCK:
+      CEvalContext::SetLastValue(context, v);
+      break;
+    case VALUE_LIST_MAPPING: {
+      auto* node = reinterpret_cast<ListMappingValue*>(object);
+      ListReplaceItem(node->results, node->nextIndex, v);
+      ++node->nextIndex;
+      break;
+    }
+    default: {
+      uint32_t i = FrameNextArgument(frame);
+      AssignValueRef(&FrameArgs(frame)[i], v);
+      SetFrameNextArgument(frame, i + 1);
+      break;
+    }
+  }
+}
+
+// Pops the top frame while v stays alive (v may be one of the frame's slots).
+void PopKeeping(CEvalContext* context, CalcValue* v) {
+  ValueAddRef(v);
+  CEvalContext::PopFrame(context);
+  ValueDecRef(v);
+}
+
+// Step 3 of a call: EVALLIST arguments evaluated now and the lengths of the list arguments.
+// Returns an error, or null with *length the common length (−1 when no argument is a list).
+CalcValue* ScanListArguments(EvalWord* frame, const CommandEntry* entry, uint32_t n, int32_t* length) {
+  CalcValue** args = FrameArgs(frame);
+  *length = -1;
+  bool mismatch = false;
+  for (uint32_t i = n; i-- > 0;) {
+    CalcValue* a = args[i];
+    if (!a) continue;
+    if (ValueTypeOf(a) == VALUE_CALL && AsCall(a)->entry == EvalListEntry() && EvaluatedArgument(entry, i)) {
+      CalcValue* v = EvaluateObject(a);
+      if (ValueIsError(v)) return v;  // the call fails with it
+      AssignValueRef(&args[i], v);
+      a = v;
+    }
+    if (ValueTypeOf(a) == VALUE_LIST) {
+      int32_t items = AsList(a)->itemCount;
+      if (*length >= 0 && items != *length) mismatch = true;
+      *length = items;
+    }
+  }
+  return mismatch ? MakeError(ERROR_BAD_ARGUMENT_COUNT) : nullptr;
+}
+
+// The call node of the frame becomes the mapped call of a list-mapping node.
+CalcValue* StartListMapping(EvalWord* frame, int32_t length) {
+  CalcValue* results = NewList(length);
+  if (ValueIsError(results)) return results;
+  auto* node = static_cast<ListMappingValue*>(ValueAlloc(sizeof(ListMappingValue)));
+  if (!node) {
+    ValueDestroyIfUnused(results);
+    return MakeError(ERROR_INSUFFICIENT_MEMORY);
+  }
+  ValueInitHeader(&node->head, VALUE_LIST_MAPPING);
+  node->call = FrameObject(frame);  // the frame's reference moves into the node
+  node->nextIndex = 0;
+  node->itemCount = static_cast<uint16_t>(length);
+  node->results = results;
+  ValueAddRef(results);
+  frame[FRAME_OBJECT] = &node->head;
+  return nullptr;
+}
+
+// A frame for element node->nextIndex of the mapped call; 0 when the stack cannot grow.
+CalcValue* PushElementCall(CEvalContext* context, ListMappingValue* node) {
+  CalcValue* call = node->call;
+  uint32_t n = call->count;
+  if (!CEvalContext::PushFrame(context, call, static_cast<int32_t>(n), nullptr)) return MakeError(ERROR_INSUFFICIENT_MEMORY);
+  EvalWord* frame = context->topFrame;
+  EvalWord* below = CEvalContext::FrameAt(context, frame);
+  const CommandEntry* entry = FrameEntry(below);
+  // Each element call owns its copy of a run-time entry, which its frame frees.
+  if (entry->kindFlags & CMD_RUNTIME) {
+    entry = CopyRuntimeEntry(entry);
+    if (!entry) {
+      CEvalContext::PopFrame(context);
+      return MakeError(ERROR_INSUFFICIENT_MEMORY);
+    }
+  }
+  SetFrameEntry(frame, entry);
+  CalcValue** from = FrameArgs(below);
+  CalcValue** to = FrameArgs(frame);
+  for (uint32_t i = 0; i < n; ++i) {
+    CalcValue* a = from[i];
+    CalcValue* v = (a && ValueTypeOf(a) == VALUE_LIST) ? AsList(a)->items[node->nextIndex] : a;
+    to[i] = v;
+    if (v) ValueAddRef(v);
+  }
+  // The elements are values already: they are not evaluated a second time.
+  SetFrameNextArgument(frame, n);
+  return nullptr;
+}
+
+// A bound entry's argument limits, checked once the name is bound.
+bool WithinLimits(const CommandEntry* entry, uint32_t n) { return n >= entry->minArgs && n <= entry->maxArgs; }
+
+bool SymbolicArgument(const CommandEntry* entry, CalcValue** args, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (EvaluatedArgument(entry, i) && args[i] && ValueTypeOf(args[i]) == VALUE_CALL) return true;
+  }
+  return false;
+}
+
+enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, End };
+
+}  // namespace
+
+CalcValue* UndoListMapping(EvalWord* frame) {
+  auto* node = reinterpret_cast<ListMappingValue*>(FrameObject(frame));
+  CalcValue* call = node->call;
+  frame[FRAME_OBJECT] = call;
+  if (node->results) ValueRelease(node->results);
+  node->results = nullptr;
+  node->call = nullptr;
+  ValueDestroyIfUnused(&node->head);
+  return call;
+}
+
+CommandEntry* CopyRuntimeEntry(const CommandEntry* entry) {
+  auto* copy = static_cast<CommandEntry*>(Alloc64());
+  if (!copy) return nullptr;
+  std::memcpy(copy, entry, sizeof(CommandEntry));
+  copy->kindFlags |= CMD_RUNTIME;
+  return copy;
+}
+
+void FreeRuntimeEntry(const CommandEntry* entry) { Free64(const_cast<CommandEntry*>(entry)); }
+
+CalcValue* RunCommand(const CommandEntry* entry, CalcValue** args, int32_t count) {
+  if (EntryDisabled(entry)) return MakeError(ERROR_FUNCTION_DISABLED);
+  if (!entry->run) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
+  return entry->run(entry, args, count);
+}
+
+CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
+  // The root stays held throughout, so that dropping p never frees what the caller owns.
+  ValueAddRef(root);
+  CalcValue* p = root;
+  CalcValue* r = nullptr;  // a frame's value (FrameResult) or the final value (End)
+  Step step = Step::Evaluate;
+  // p is replaced: a value nobody holds (a part a handler built) is destroyed.
+  auto replace = [&p](CalcValue* v) {
+    ValueDestroyIfUnused(p);
+    p = v;
+  };
+
+  for (;;) {
+    switch (step) {
+      case Step::Evaluate: {
+        // The interrupt key: a press held since Init counts only once it has been released.
+        if (context->flags & EVAL_FLAG_ON_HELD) {
+          if (!IsKeyDown(KEY_ON)) context->flags &= ~EVAL_FLAG_ON_HELD;
+        } else if (IsKeyDown(KEY_ON)) {
+          replace(MakeError(ERROR_INTERRUPTED));
+        }
+        switch (ValueTypeOf(p)) {
+          case VALUE_ERROR:
+            step = Step::ErrorArrived;
+            break;
+          case VALUE_CALL: {
+            auto* call = AsCall(p);
+            uint32_t n = p->count;
+            if (n > 253) {  // the next-argument index is a byte and runs to n + 2
+              replace(MakeError(ERROR_BAD_ARGUMENT_COUNT));
+              break;
+            }
+            if (!CEvalContext::PushFrame(context, p, static_cast<int32_t>(n), call->args)) {
+              ValueDestroyIfUnused(p);
+              r = MakeError(ERROR_INSUFFICIENT_MEMORY);
+              step = Step::End;
+              break;
+            }
+            const CommandEntry* entry = call->entry;
+            if (!entry) {
+              if (!call->name || !ResolveName(context, call->name, &entry, 0, 0)) {
+                PopKeeping(context, p);
+                replace(MakeError(51));
+                break;
+              }
+              SetFrameEntry(context->topFrame, entry);  // the frame frees a run-time entry
+              if (!WithinLimits(entry, n)) {
+                PopKeeping(context, p);
+                replace(MakeError(ERROR_BAD_ARGUMENT_COUNT));
+                break;
+              }
+            }
+            SetFrameEntry(context->topFrame, entry);
+            if (EntryDisabled(entry)) {
+              PopKeeping(context, p);
+              replace(MakeError(ERROR_FUNCTION_DISABLED));
+              break;
+            }
+            step = Step::Dispatch;
+            break;
+          }
+          case VALUE_UNITS: {
+            if (FeatureDisabled(EXAM_FEATURE_UNITS)) {
+              replace(MakeError(ERROR_FUNCTION_DISABLED));
+              break;
+            }
+            CalcValue* child = reinterpret_cast<UnitValue*>(p)->value;
+            if (!CEvalContext::PushFrame(context, p, 1, &child)) {
+              ValueDestroyIfUnused(p);
+              r = MakeError(ERROR_INSUFFICIENT_MEMORY);
+              step = Step::End;
+              break;
+            }
+            step = Step::Dispatch;
+            break;
+          }
+          case VALUE_BLOCK:
+            if (!CEvalContext::PushFrame(context, p, 0, nullptr)) {
+              ValueDestroyIfUnused(p);
+              r = MakeError(ERROR_INSUFFICIENT_MEMORY);
+              step = Step::End;
+              break;
+            }
+            step = Step::Dispatch;
+            break;
+          default:
+            if (ValueKindDisabled(p)) {
+              replace(MakeError(ERROR_FUNCTION_DISABLED));
+              break;
+            }
+            if (!context->topFrame) {
+              r = p;
+              step = Step::End;
+              break;
+            }
+            HandToFrame(context, p);
+            step = Step::Dispatch;
+            break;
+        }
+        break;
+      }
+
+      case Step::Dispatch: {
+        EvalWord* frame = context->topFrame;
+        CalcValue* object = FrameObject(frame);
+        switch (ValueTypeOf(object)) {
+          case VALUE_CALL: {
+            const CommandEntry* entry = FrameEntry(frame);
+            uint32_t n = object->count;
+            CalcValue** args = FrameArgs(frame);
+            if (CEvalContext::IsReturning(context)) {
+              if (entry->kindFlags & CMD_CONTROL) {
+                args[n] = ContextWord(context);
+                CalcValue* dropped = RunCommand(entry, args, static_cast<int32_t>(n));
+                if (dropped && !IsContinuation(dropped)) ValueDestroyIfUnused(dropped);
+                frame = context->topFrame;
+                args = FrameArgs(frame);
+              }
+              uint32_t i = FrameNextArgument(frame);
+              r = i > 0 ? args[i - 1] : EmptyValue();
+              if (!r) r = EmptyValue();
+              step = Step::FrameResult;
+              break;
+            }
+            uint32_t i = FrameNextArgument(frame);
+            if (object->typeByte & CALL_FLAG_RPN) {
+              if (i < n) i = n;
+            } else {
+              while (i < n && !EvaluatedArgument(entry, i)) ++i;
+            }
+            if (i < n) {
+              SetFrameNextArgument(frame, i);
+              p = args[i];
+              step = Step::Evaluate;
+              break;
+            }
+            bool initialCall = i == n;
+            SetFrameNextArgument(frame, i);
+            if (initialCall && (entry->kindFlags & CMD_LISTWISE) &&
+                !((entry->kindFlags & CMD_SINGLE_NOT_MAPPED) && n == 1)) {
+              int32_t length;
+              CalcValue* failure = ScanListArguments(frame, entry, n, &length);
+              if (!failure && length >= 0) failure = StartListMapping(frame, length);
+              if (failure) {
+                r = failure;
+                step = Step::FrameResult;
+                break;
+              }
+              if (length >= 0) break;  // dispatch the mapping node
+            }
+            args[n] = ContextWord(context);
+            bool storeForm = (object->typeByte & CALL_FLAG_STORE) != 0;
+            if (storeForm) {
+              r = entry->store ? entry->store(entry, AsCall(object)->args[n], args, static_cast<int32_t>(n))
+                               : MakeError(ERROR_BAD_ARGUMENT_TYPE);
+            } else {
+              r = RunCommand(entry, args, static_cast<int32_t>(n));
+            }
+            if (!r) r = MakeError(ERROR_INSUFFICIENT_MEMORY);
+            frame = context->topFrame;
+            args = FrameArgs(frame);
+            if (IsContinuation(r)) {
+              p = ContinuationTarget(r);
+              step = Step::Evaluate;
+              break;
+            }
+            // A symbolic argument that did not reduce to a value keeps the call symbolic.
+            if (ValueIsError(r) && ErrorCodeOf(r) == ERROR_BAD_ARGUMENT_TYPE && !storeForm &&
+                IsCommandTableEntry(entry) && SymbolicArgument(entry, args, n)) {
+              ValueDestroyIfUnused(r);
+              r = MakeCallNode(entry, args, static_cast<int32_t>(n));
+            }
+            step = Step::FrameResult;
+            break;
+          }
+          case VALUE_UNITS: {
+            CalcValue** args = FrameArgs(frame);
+            if (FrameNextArgument(frame) >= 1) {
+              const auto* units = AsUnits(object);
+              CalcValue* child = args[0];
+              if (child == units->value) {
+                r = object;
+              } else {
+                ValueAddRef(child);
+                r = NewUnitValue(units->text, object->count, UnitFactors(object), units->factorBytes, child);
+                ValueDecRef(child);
+              }
+              step = Step::FrameResult;
+            } else {
+              p = args[0];
+              step = Step::Evaluate;
+            }
+            break;
+          }
+          case VALUE_BLOCK: {
+            uint32_t index = BlockStatementIndex(frame);
+            uint32_t flags = BlockFlags(frame);
+            if (flags & BLOCK_FLAG_STOP_NEXT) {
+              context->stepFlag = 1;
+              flags &= ~BLOCK_FLAG_STOP_NEXT;
+              SetBlockProgress(frame, index, flags);
+            }
+            auto* block = AsList(object);
+            if (index >= block->itemCount) {
+              r = context->lastValue;
+              step = Step::FrameResult;
+              break;
+            }
+            CalcValue** slot = &block->items[index];
+            if (slot == context->runToSlot) context->stepFlag = 1;
+            SetBlockProgress(frame, index + 1, flags);
+            p = *slot;
+            step = Step::Evaluate;
+            break;
+          }
+          case VALUE_LIST_MAPPING: {
+            auto* node = reinterpret_cast<ListMappingValue*>(object);
+            if (node->nextIndex >= node->itemCount) {
+              r = node->results;
+              node->results = nullptr;  // the node's reference is taken over
+              UndoListMapping(frame);
+              ValueDecRef(r);
+              step = Step::FrameResult;
+              break;
+            }
+            CalcValue* failure = PushElementCall(context, node);
+            if (failure) {
+              r = failure;
+              step = Step::FrameResult;
+            }
+            break;
+          }
+          default:
+            p = MakeError(ERROR_INTERRUPTED);
+            step = Step::Evaluate;
+            break;
+        }
+        break;
+      }
+
+      case Step::FrameResult: {
+        PopKeeping(context, r);
+        if (!context->topFrame) {
+          step = Step::End;
+          break;
+        }
+        if (ValueIsError(r)) {
+          p = r;
+          step = Step::ErrorArrived;
+          break;
+        }
+        if (ValueTypeOf(r) == VALUE_UNITS && FeatureDisabled(EXAM_FEATURE_UNITS)) {
+          ValueDestroyIfUnused(r);
+          p = MakeError(ERROR_FUNCTION_DISABLED);
+          step = Step::ErrorArrived;
+          break;
+        }
+        HandToFrame(context, r);
+        step = Step::Dispatch;
+        break;
+      }
+
+      case Step::ErrorArrived: {
+        EvalWord* frame = context->topFrame;
+        if (!frame) {
+          r = p;
+          step = Step::End;
+          break;
+        }
+        CalcValue* object = FrameObject(frame);
+        if (ValueTypeOf(object) == VALUE_LIST_MAPPING) object = UndoListMapping(frame);
+        uint8_t type = ValueTypeOf(object);
+        if (type == VALUE_CALL && (FrameEntry(frame)->kindFlags & CMD_CONTROL)) {
+          context->caughtError.head = CalcValue{1, static_cast<uint8_t>(p->typeByte & ~VALUE_HEAP_FLAG), p->count};
+          context->caughtError.level = AsError(p)->level;
+          ValueDestroyIfUnused(p);
+          uint32_t n = object->count;
+          CalcValue** args = FrameArgs(frame);
+          args[n] = ContextWord(context);
+          r = RunCommand(FrameEntry(frame), args, ~static_cast<int32_t>(n));
+          if (!r) r = MakeError(ERROR_INSUFFICIENT_MEMORY);
+          if (IsContinuation(r)) {
+            p = ContinuationTarget(r);
+            step = Step::Evaluate;
+          } else {
+            step = Step::FrameResult;
+          }
+          break;
+        }
+        if (type == VALUE_BLOCK || type == VALUE_UNITS) {
+          CEvalContext::SetLastValue(context, p);
+          CEvalContext::PopFrame(context);
+        } else {
+          PopKeeping(context, p);
+        }
+        break;
+      }
+
+      case Step::End: {
+        if (r && ValueIsError(r) && (ErrorCodeOf(r) == 30 || ErrorCodeOf(r) == ERROR_INTERRUPTED) && gCalcState) {
+          gCalcState->userAbort = 1;
+        }
+        ValueAddRef(r);
+        EvalContextClear(context);
+        ValueDecRef(r);
+        ValueDecRef(root);
+        return r;
+      }
+    }
+  }
+}
+
+CalcValue* EvaluateObject(CalcValue* value) {
+  uint8_t type = ValueTypeOf(value);
+  if (type != VALUE_CALL && type != VALUE_UNITS && type != VALUE_BLOCK) return value;
+  CEvalContext context;
+  CEvalContext::Init(&context);
+  CalcValue* result = Evaluate(value, &context);
+  CEvalContext::Destroy(&context);
+  if (ValueIsError(result)) {
+    uint8_t code = ErrorCodeOf(result);
+    ValueDestroyIfUnused(result);
+    result = MakeError(code);
+  }
+  return result;
+}
+
+void EvaluateInNewContext(BcdReal* out, CalcValue** value, EvalHolder* holder) {
+  *out = kBcdUndefined;
+  if (holder->interrupted) return;
+  CalcValue* v = *value;
+  CalcValue* result = v;
+  uint8_t type = ValueTypeOf(v);
+  if (type == VALUE_CALL || type == VALUE_UNITS || type == VALUE_BLOCK) {
+    if (!holder->initialised) {
+      CEvalContext::Init(&holder->context);
+      holder->initialised = 1;
+    } else {
+      EvalContextClear(&holder->context);
+    }
+    holder->context.flags |= EVAL_FLAG_NO_INTERACTION;
+    result = Evaluate(v, &holder->context);
+  }
+  BcdReal x;
+  if (ObjectToBcd(result, &x)) {
+    x.refCount = 0;
+    x.typeByte &= static_cast<uint8_t>(~VALUE_HEAP_FLAG);
+    *out = x;
+  } else if (ValueIsError(result) && ErrorCodeOf(result) == ERROR_INTERRUPTED) {
+    holder->interrupted = 1;
+  }
+  if (result != v) ValueDestroyIfUnused(result);
+}
+
+namespace {
+
+// A user variable's run-time entry: its name is the name being resolved, which the call holds.
+CalcValue* RunUserVariable(const CommandEntry* entry, CalcValue**, int32_t count) {
+  int32_t k = FindUserVariable(gCalcState, entry->name);
+  if (k < 0) return MakeError(51);
+  // Indexed reads of a user list or matrix belong to element access, which is not built yet.
+  if (count > 0) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
+  return gCalcState->userVariables[k].value;
+}
+
+CalcValue* StoreUserVariableValue(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t count) {
+  if (count > 0) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
+  if (!StoreUserVariable(gCalcState, entry->name, value)) return MakeError(ERROR_INSUFFICIENT_MEMORY);
+  return value;
+}
+
+// The user variables of the core object, by exact name. A user function (type 11) is called
+// through the program layer, which is not built yet: it stays unbound here.
+bool ResolveUserVariable(const CalcValue* name, const CommandEntry** out) {
+  if (!gCalcState || name->count != 0) return false;
+  const char16_t* text = NameValueName(name);
+  int32_t k = FindUserVariable(gCalcState, text);
+  if (k < 0 || !gCalcState->userVariables[k].value) return false;
+  if (ValueTypeOf(gCalcState->userVariables[k].value) == VALUE_FUNCTION) return false;
+  *out = NewDynamicEntry(text, RunUserVariable, StoreUserVariableValue, 0, 16, k, 0);
+  return *out != nullptr;
+}
+
+}  // namespace
+
+// The name stores in their order: the running program's locals and names, the current app, the
+// user programs, the built-in apps, the user variables, then (unless only locals are wanted, or
+// exam mode locks it) the CAS. Of these only the user variables exist on this build.
+int ResolveName(CEvalContext* context, const CalcValue* name, const CommandEntry** out, int32_t mode,
+                int32_t localOnly) {
+  (void)context;
+  (void)mode;
+  (void)localOnly;
+  *out = nullptr;
+  if (ValueTypeOf(name) != VALUE_NAME) return 0;
+  return ResolveUserVariable(name, out) ? 1 : 0;
+}

@@ -1,0 +1,42 @@
+#include "runner/langrunner.h"
+
+#include "core/memory.h"
+#include "language/interpreter/interpreter.h"
+#include "language/parser/parser.h"
+#include "language/printer/printer.h"
+#include "numbers/errorobject.h"
+
+namespace {
+
+std::u16string ErrorText(const char16_t* prefix, const CalcValue* v) {
+  std::u16string s = prefix;
+  for (char c : std::to_string(ErrorCodeOf(v))) s.push_back(static_cast<char16_t>(c));
+  return s;
+}
+
+}  // namespace
+
+std::u16string RunLanguageLine(const std::u16string& line) {
+  CalcValue* tree = ParseText(line.c_str(), nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
+  if (!tree) return u"parse error";
+  if (ValueIsError(tree)) {
+    std::u16string s = ErrorText(u"parse error ", tree);
+    ValueDestroyIfUnused(tree);
+    return s;
+  }
+  CEvalContext context;
+  CEvalContext::Init(&context);
+  CalcValue* result = Evaluate(tree, &context);
+  CEvalContext::Destroy(&context);
+  std::u16string text;
+  if (ValueIsError(result)) {
+    text = ErrorText(u"error ", result);
+  } else {
+    char16_t* printed = ObjectToText(result, -1, -1, -1);
+    text = printed ? printed : u"<no text>";
+    MemFree(printed);
+  }
+  if (result != tree) ValueDestroyIfUnused(result);
+  ValueDestroyIfUnused(tree);
+  return text;
+}

@@ -2,8 +2,10 @@
 
 #include "language/errors.h"
 
-CalcValue* RunParen(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunQuote(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
+// `(`, the back-quote entry and QUOTE pass their one argument through: `(` and the back-quote entry
+// get it evaluated, QUOTE as it was written (its evaluate mask is 0).
+CalcValue* RunParen(const CommandEntry*, CalcValue** args, int32_t) { return args[0]; }
+CalcValue* RunQuote(const CommandEntry*, CalcValue** args, int32_t) { return args[0]; }
 CalcValue* RunEval(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
 CalcValue* RunTicks(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
 CalcValue* RunTime(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }

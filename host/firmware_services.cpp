@@ -1,7 +1,9 @@
 // The subsystems above the core fill their entries of the start-up services here, before the OS
 // calls the firmware's entry: the host's counterpart of the firmware's static initialisers.
 #include "apps/framework/applist.h"
+#include "core/startup/startupservices.h"
 #include "home/commandline.h"
+#include "language/stream/valuestream.h"
 #include "link/linkmanager.h"
 #include "ui/display/display.h"
 
@@ -13,6 +15,8 @@ struct FirmwareServices {
     InstallHomeStartup();
     InstallLinkStartup();
     InstallAppsStartup();
+    // Stored lists, histories, Ans and user variables come back through the value stream.
+    MutableStartupServices()->valueFromImage = ValueFromImage;
   }
 };
 

@@ -12,6 +12,8 @@
 #include "core/matrixfiles.h"
 #include "core/eventloop/corelinks.h"
 #include "core/eventloop/eventloop.h"
+#include "core/examclock/examclock.h"
+#include "core/examclock/factoryrecord.h"
 #include "core/exammode.h"
 #include "core/filestore.h"
 #include "core/keyboard/globalkeys.h"
@@ -372,6 +374,10 @@ void CalcState::LoadState(CalcState* core, int32_t clean) {
   MemFree(core->noteOrder);
   core->noteOrder = nullptr;
   PublishSettings(core);
+  // 13. The exam in force survives a restart through the factory record.
+  RtcAlarmInstall(nullptr);
+  LoadExamBlock(core);
+  ExamRuntimeRestart(core);
   // 14.
   if (core->entryLine && s.entryLineSetUp) s.entryLineSetUp(core->entryLine);
   if (Links().switchViewAction) Links().switchViewAction(nullptr);

@@ -1,28 +1,49 @@
 #include "language/cmds/handlers_settings.h"
 
+#include "core/calcstate.h"
 #include "language/errors.h"
+#include "numbers/settingsvars.h"
 
-CalcValue* RunHAngle(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunHDigits(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunHFormat(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunHComplex(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunEntry(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunBase(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunBits(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunSigned(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunLanguage(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
+namespace {
+
+CalcValue* Run(HomeSetting s) { return RunHomeSettingVariable(gCalcState, s); }
+CalcValue* Store(HomeSetting s, CalcValue* v) { return StoreHomeSettingVariable(gCalcState, s, v); }
+
+// The owner of an app mode entry is the app's mode words; the app keeps them writable.
+int32_t* ModeWords(const CommandEntry* entry) {
+  return static_cast<int32_t*>(const_cast<void*>(entry->owner));
+}
+
+}  // namespace
+
+CalcValue* RunHAngle(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Angle); }
+CalcValue* RunHDigits(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Digits); }
+CalcValue* RunHFormat(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Format); }
+CalcValue* RunHComplex(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Complex); }
+CalcValue* RunEntry(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Entry); }
+CalcValue* RunBase(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Base); }
+CalcValue* RunBits(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Bits); }
+CalcValue* RunSigned(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Signed); }
+CalcValue* RunLanguage(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Language); }
 CalcValue* RunTimeVariable(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
 CalcValue* RunDateVariable(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunAns(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreHAngle(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreHDigits(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreHFormat(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreHComplex(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreEntry(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreBase(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreBits(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreSigned(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreLanguage(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
+CalcValue* RunAns(const CommandEntry*, CalcValue**, int32_t) { return RunAnsVariable(gCalcState); }
+CalcValue* RunAppModeSetting(const CommandEntry* entry, CalcValue**, int32_t) {
+  return RunAppModeVariable(ModeWords(entry), entry->parameter);
+}
+
+CalcValue* StoreHAngle(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Angle, v); }
+CalcValue* StoreHDigits(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Digits, v); }
+CalcValue* StoreHFormat(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Format, v); }
+CalcValue* StoreHComplex(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Complex, v); }
+CalcValue* StoreEntry(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Entry, v); }
+CalcValue* StoreBase(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Base, v); }
+CalcValue* StoreBits(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Bits, v); }
+CalcValue* StoreSigned(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Signed, v); }
+CalcValue* StoreLanguage(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Language, v); }
 CalcValue* StoreTimeVariable(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
 CalcValue* StoreDateVariable(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreAns(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
+CalcValue* StoreAns(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return StoreAnsVariable(gCalcState, v); }
+CalcValue* StoreAppModeSetting(const CommandEntry* entry, CalcValue* v, CalcValue**, int32_t) {
+  return StoreAppModeVariable(ModeWords(entry), entry->parameter, v);
+}

@@ -1,13 +1,85 @@
 #include "language/cmds/handlers_variables.h"
 
+#include "core/calcstate.h"
+#include "language/cmds/commandtable.h"
 #include "language/errors.h"
+#include "language/interpreter/evalcontext.h"
+#include "language/operators/operators.h"
+#include "numbers/vars.h"
 
-CalcValue* RecallLetterVariable(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RecallComplexVariable(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RecallListVariable(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RecallMatrixVariable(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RecallGraphicVariable(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreLetterVariable(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreComplexVariable(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreListVariable(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreMatrixVariable(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
+namespace {
+
+const CommandEntry* FindReservedName(const char16_t* name) { return FindCommandEntry(name, CommandTable()); }
+
+// The value layer's variables reach the command table, the value comparison and the letter
+// variables' run handler through these; any program that links the command table installs them.
+struct InstallVariableServices {
+  InstallVariableServices() {
+    VariableLanguageServices s{FindReservedName, ValueCompare, RecallLetterVariable};
+    SetVariableLanguageServices(&s);
+    AddVariableMemorySource();
+  }
+};
+const InstallVariableServices g_installVariableServices;
+
+CalcValue* Held(CalcValue* v) { return v ? v : MakeError(ERROR_INVALID_INPUT); }
+
+}  // namespace
+
+CalcValue* RecallLetterVariable(const CommandEntry* entry, CalcValue**, int32_t) {
+  return Held(RecallLetterValue(gCalcState, entry->parameter));
+}
+
+CalcValue* RecallComplexVariable(const CommandEntry* entry, CalcValue**, int32_t) {
+  return Held(RecallComplexValue(gCalcState, entry->parameter));
+}
+
+CalcValue* RecallListVariable(const CommandEntry* entry, CalcValue**, int32_t count) {
+  CalcValue** slot = GetHomeListSlot(gCalcState, entry->parameter);
+  if (!slot) return MakeError(ERROR_INVALID_INPUT);
+  if (count != 0) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
+  return Held(*slot);
+}
+
+CalcValue* RecallMatrixVariable(const CommandEntry* entry, CalcValue**, int32_t count) {
+  CalcValue** slot = GetHomeMatrixSlot(gCalcState, entry->parameter);
+  if (!slot) return MakeError(ERROR_INVALID_INPUT);
+  if (count != 0) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
+  return Held(*slot);
+}
+
+CalcValue* RecallGraphicVariable(const CommandEntry*, CalcValue** args, int32_t count) {
+  CEvalContext* context = args ? HandlerContext(args, count) : nullptr;
+  if (!context || !context->topFrame) return MakeError(ERROR_INVALID_INPUT);
+  return FrameObject(context->topFrame);
+}
+
+CalcValue* StoreLetterVariable(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t) {
+  return StoreLetterValue(gCalcState, entry->parameter, value);
+}
+
+CalcValue* StoreComplexVariable(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t) {
+  return StoreComplexValue(gCalcState, entry->parameter, value);
+}
+
+namespace {
+
+// The store without indices of a value of the slot's own type; the rest is indexed access.
+CalcValue* StoreWhole(CalcValue** slot, CalcValue* value, uint8_t type, int32_t count) {
+  if (!slot) return MakeError(ERROR_INVALID_INPUT);
+  if (count != 0 || !value || ValueTypeOf(value) != type) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
+  ValueAddRef(value);
+  ValueRelease(*slot);
+  *slot = value;
+  return value;
+}
+
+}  // namespace
+
+CalcValue* StoreListVariable(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t count) {
+  return StoreWhole(GetHomeListSlot(gCalcState, entry->parameter), value, VALUE_LIST, count);
+}
+
+CalcValue* StoreMatrixVariable(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t count) {
+  return StoreWhole(GetHomeMatrixSlot(gCalcState, entry->parameter), value, VALUE_MATRIX, count);
+}

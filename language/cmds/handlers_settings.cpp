@@ -1,5 +1,7 @@
 #include "language/cmds/handlers_settings.h"
 
+#include "numbers/timecalc.h"
+
 #include "core/calcstate.h"
 #include "language/errors.h"
 #include "numbers/settingsvars.h"
@@ -25,8 +27,8 @@ CalcValue* RunBase(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeS
 CalcValue* RunBits(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Bits); }
 CalcValue* RunSigned(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Signed); }
 CalcValue* RunLanguage(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Language); }
-CalcValue* RunTimeVariable(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunDateVariable(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
+CalcValue* RunTimeVariable(const CommandEntry*, CalcValue**, int32_t) { return RecallTime(); }
+CalcValue* RunDateVariable(const CommandEntry*, CalcValue**, int32_t) { return RecallDate(); }
 CalcValue* RunAns(const CommandEntry*, CalcValue**, int32_t) { return RunAnsVariable(gCalcState); }
 CalcValue* RunAppModeSetting(const CommandEntry* entry, CalcValue**, int32_t) {
   return RunAppModeVariable(ModeWords(entry), entry->parameter);
@@ -41,8 +43,8 @@ CalcValue* StoreBase(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { 
 CalcValue* StoreBits(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Bits, v); }
 CalcValue* StoreSigned(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Signed, v); }
 CalcValue* StoreLanguage(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Language, v); }
-CalcValue* StoreTimeVariable(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* StoreDateVariable(const CommandEntry*, CalcValue*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
+CalcValue* StoreTimeVariable(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return StoreTime(v); }
+CalcValue* StoreDateVariable(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return StoreDate(v); }
 CalcValue* StoreAns(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return StoreAnsVariable(gCalcState, v); }
 CalcValue* StoreAppModeSetting(const CommandEntry* entry, CalcValue* v, CalcValue**, int32_t) {
   return StoreAppModeVariable(ModeWords(entry), entry->parameter, v);

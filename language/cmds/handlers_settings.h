@@ -1,6 +1,6 @@
 // Setting variables, Date, Time and Ans, and the shared handlers of the app mode variables
 // (AAngle, AFormat, ADigits, AComplex: the entry's owner is the app's block of four mode words and
-// its parameter selects the word). Date and Time answer error 48 until the clock variables are there.
+// its parameter selects the word).
 #pragma once
 
 #include "language/cmds/commandentry.h"

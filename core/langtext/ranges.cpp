@@ -4,6 +4,7 @@ namespace {
 const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_SYSTEM_EN,
     &LANG_TEXTS_ERRORS_EN,
+    &LANG_TEXTS_EXAM_EN,
 };
 }  // namespace
 

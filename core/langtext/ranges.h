@@ -6,3 +6,4 @@
 
 extern const LangTextRange LANG_TEXTS_SYSTEM_EN;  // core services: choosers, forms, link, exam
 extern const LangTextRange LANG_TEXTS_ERRORS_EN;  // error messages, 647 + error code
+extern const LangTextRange LANG_TEXTS_EXAM_EN;    // exam configuration screens

@@ -1,5 +1,5 @@
 // Symbolic derivative rules.
-// Until the bodies are written every one returns error 48 "Undefined native call".
+// Each differentiates a call of its entry by the chain rule (see language/derivative/derive.h).
 #pragma once
 
 #include "language/cmds/commandentry.h"

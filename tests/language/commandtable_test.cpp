@@ -279,7 +279,7 @@ TEST(CommandTable, EntryNumbers) {
 // Handlers whose bodies are not written yet answer "Undefined native call"; each later group takes
 // its line out when it writes its bodies.
 TEST(CommandTable, UnwrittenHandlersAnswer48) {
-  RunHandler handlers[] = {RunSin, RunConstant, RunPixOn};  // each issue drops its own when it writes the body
+  RunHandler handlers[] = {RunPixOn};  // each issue drops its own when it writes the body
   CalcValue* slots[2] = {nullptr, nullptr};
   for (RunHandler h : handlers) {
     CalcValue* v = h(BuiltinEntry(0), slots, 0);

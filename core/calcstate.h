@@ -180,6 +180,9 @@ class CalcState {
   static void Start(CalcState* core);
   // Loads the stored state; clean (or key 19 held) starts from the defaults and empty containers.
   static void LoadState(CalcState* core, int32_t clean);
+  // Writes "calc.settings" from the core object (A to Z, θ and Z0 to Z9 packed into its block
+  // first). 0 when written; −1 when it could not be, the previous file kept.
+  static int32_t SaveCalcSettings(CalcState* core);
   // The CAS context made afresh (by the CAS bridge, when it is installed).
   static void ResetCasContext(CalcState* core);
   // Publishes the language and number format of the persistent block to the text services.

@@ -75,6 +75,7 @@ void SetBrightness(uint32_t level) {
 void CalcState::PowerDown(CalcState* core, int32_t) {
   // 1. The state goes to the files before anything else.
   core->refusalIconOff = 0;
+  CalcState::SaveCalcSettings(core);
   // 2. An exam in force keeps the calculator running in the power-saving state.
   if (ExamBlockInForce(core->examBlock)) {
     int32_t handle = core->idleTimer.load();

@@ -52,6 +52,9 @@ TEST_F(PowerIdleProgram, AdvanceOfTheIdleTimePowersDown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(c.code, Run(c.script, "--on-powerdown exit")) << err_;
+    if (c.code == 0) {  // powered down: the state went to the files first
+      EXPECT_TRUE(fs::exists(dir_ / "flash" / "C" / "DATA" / "calc.settings"));
+    }
   }
 }
 

@@ -59,6 +59,7 @@ TEST_F(SoftTimerTest, CallbackResultSetsTheNextPeriod) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     mirel::host::Reset();
+    LockDestroy(&list.lock);  // a fresh list per case; the old lock must not leak
     TimerList::Init(&list);
     g_runs.clear();
     g_results = c.results;
@@ -98,6 +99,7 @@ TEST_F(SoftTimerTest, TimerDueWithinTwoMillisecondsRunsNow) {
     int32_t ran;
   } cases[] = {{1, 1}, {2, 1}, {3, 0}, {100, 0}};
   for (const Case& c : cases) {
+    LockDestroy(&list.lock);  // a fresh list per case; the old lock must not leak
     TimerList::Init(&list);
     g_runs.clear();
     g_results = {0};

@@ -2,6 +2,8 @@
 // took is back when it ends, and text helpers.
 #pragma once
 
+#include "core/stringutil.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -39,26 +41,8 @@ inline std::u16string U16(const char16_t* text) { return text ? std::u16string(t
 
 // UTF-16 to UTF-8, for failure messages.
 inline std::string ToUtf8(const std::u16string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  std::string out(3 * s.size() + 1, '\0');
+  out.resize(WideToUtf8(s.c_str(), out.data(), s.size()));
   return out;
 }
 inline std::string ToUtf8(const char16_t* s) { return ToUtf8(U16(s)); }

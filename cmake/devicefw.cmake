@@ -12,6 +12,8 @@ function(devicefw_library)
   add_library(${ARG_NAME} STATIC ${srcs})
   target_include_directories(${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} Threads::Threads)
+  # core, numbers and the language call each other: repeat the cycle often enough on link lines.
+  set_property(TARGET ${ARG_NAME} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   set_property(GLOBAL APPEND PROPERTY DEVICEFW_LIBRARIES ${ARG_NAME})
 endfunction()
 

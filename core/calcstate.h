@@ -58,7 +58,12 @@ struct ViewActionHead {
   int32_t viewCode;
   int32_t resumable;
 };
+constexpr int32_t VIEW_CODE_APP_LIBRARY = 3;
+constexpr int32_t VIEW_CODE_PROGRAM_CATALOG = 4;
+constexpr int32_t VIEW_CODE_MATRIX_CATALOG = 5;
+constexpr int32_t VIEW_CODE_LIST_CATALOG = 7;
 constexpr int32_t VIEW_CODE_PROGRAM_EDITOR = 10;
+constexpr int32_t VIEW_CODE_NOTES_CHOOSER = 11;
 constexpr int32_t VIEW_CODE_NOTE_EDITOR = 12;
 constexpr uint32_t ENTRY_MODE_RPN = 2;
 
@@ -136,6 +141,9 @@ class CalcState {
   ProgramRecord** programs = nullptr;
   CalcValue* matrices[HOME_MATRIX_COUNT] = {};
   CalcValue* lists[HOME_LIST_COUNT] = {};
+  // Bit n set while Mn or Ln holds a value that its file does not: written at the next save.
+  uint16_t changedMatrices = 0;
+  uint16_t changedLists = 0;
   int32_t userVariableCount = 0;
   UserVariable* userVariables = nullptr;
   int32_t examConfigCount = 0;
@@ -193,6 +201,20 @@ class CalcState {
   // Releases the home history values (rpn 0: slots from 37) or the RPN history values (slots from
   // 165), as many as the block's count says, from the last down; the count becomes 0.
   static void ClearHistory(CalcState* core, int32_t rpn);
+
+  // The program and note lists (core/programs/). Ordering lists the files, then moves the names of
+  // the kept order list to the front in that order, and frees the order list.
+  static void AddProgram(CalcState* core, ProgramRecord* program);  // appended, one slot at a time
+  // all, or an index at or beyond the end: every program; a negative index: nothing.
+  static void DeletePrograms(CalcState* core, int32_t index, int32_t all);
+  static int32_t FindProgramIndex(const CalcState* core, const char16_t* text);  // earliest match, or −1
+  static void OrderPrograms(CalcState* core);
+  static void OrderNotes(CalcState* core);
+  static int32_t FindNote(const CalcState* core, const char16_t* name);  // over 32 units, or −1
+  static void DeleteNotes(CalcState* core, int32_t index, int32_t all);
+  // Mn or Ln (n 0 to 9) marked as changed, so that the next save writes its file.
+  static void MarkMatrixChanged(CalcState* core, int32_t n);
+  static void MarkListChanged(CalcState* core, int32_t n);
 };
 
 extern CalcState* gCalcState;

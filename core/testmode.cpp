@@ -63,10 +63,14 @@ void EraseCategory(int32_t kind) {
       if (gServices.deleteNotes) gServices.deleteNotes(core, 0, 1);
       break;
     case 3:
-      for (int32_t k = HOME_MATRIX_COUNT - 1; k >= 0; --k) ResetMatrixVariables(core, k);
+      for (int32_t k = HOME_MATRIX_COUNT - 1; k >= 0; --k) {
+        ResetMatrixVariables(core, k);
+        CalcState::MarkMatrixChanged(core, k);  // the old files must not come back at the next start
+      }
       break;
     case 4:
       EmptyHomeLists(core);
+      for (int32_t k = 0; k < HOME_LIST_COUNT; ++k) CalcState::MarkListChanged(core, k);
       break;
     case 5:
       CalcState::ClearHistory(core, 0);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/calcstate.h"
 #include "core/exammode.h"
 #include "platform/mirel/mirel.h"
 
@@ -22,8 +23,9 @@ struct ExamModeServices {
   // Every instance that still has its built-in name is reset (AppInstance::Reset).
   void (*resetBuiltInApps)(CalcState* core) = nullptr;
   // ---- Programs and notes ----
-  void (*deletePrograms)(CalcState* core, int32_t index, int32_t all) = nullptr;  // CalcState::DeletePrograms
-  void (*deleteNotes)(CalcState* core, int32_t index, int32_t all) = nullptr;     // CalcState::DeleteNotes
+  // The core's own stores: present from the start, and again after a reset.
+  void (*deletePrograms)(CalcState* core, int32_t index, int32_t all) = CalcState::DeletePrograms;
+  void (*deleteNotes)(CalcState* core, int32_t index, int32_t all) = CalcState::DeleteNotes;
   // ---- CAS bridge ----
   // Each entry of the CAS history reset to the CAS integer 0, then its count set to 0.
   void (*resetCasHistory)(CalcState* core) = nullptr;

@@ -5,6 +5,29 @@
 
 #include <sqlite3.h>
 
+#include "core/langtext.h"
+#include "core/startup/startupservices.h"
+#include "language/printer/printer.h"
+#include "numbers/dcboperationsc.h"
+
+namespace {
+
+// A value's text is cut at this many units.
+constexpr int32_t NUMBER_TEXT_MAX_UNITS = 31;
+// The printer asks for room for a whole number before it writes one, so its scratch is larger than
+// the text kept: enough for every number, complex pair or item that starts within the kept units.
+constexpr uint32_t NUMBER_SCRATCH_UNITS = 256;
+
+// A real of a caller's record as a real value: the engine leaves the header bytes undefined.
+BcdReal AsRealValue(const BcdReal& x) {
+  BcdReal v = x;
+  v.refCount = 0;
+  v.typeByte = static_cast<uint8_t>(x.typeByte & 0x20);  // type 0, keeping the degree display
+  return v;
+}
+
+}  // namespace
+
 Utf16TextWriter& Utf16TextWriter::Init(char16_t* buffer, int32_t units) {
   remaining = units > 0 ? units - 1 : 0;
   begin = cursor = buffer;
@@ -71,6 +94,46 @@ Utf16TextWriter& Utf16TextWriter::WriteToken(TextTokenCursor* tokens) {
   size_t length = ReadTextToken(tokens, &start);
   if (length > 0) AppendN(start, length > INT32_MAX ? INT32_MAX : int32_t(length));
   return *this;
+}
+
+Utf16TextWriter& Utf16TextWriter::WriteNumber(const CalcValue* value) {
+  char16_t scratch[NUMBER_SCRATCH_UNITS];
+  CTextSink sink;
+  InitFixedSink(&sink, scratch, NUMBER_SCRATCH_UNITS);
+  sink.formFlags = SINK_ONE_LINE;
+  // A text the scratch cannot hold keeps what fitted.
+  PrintObject(value, &sink);
+  return AppendN(scratch, NUMBER_TEXT_MAX_UNITS);
+}
+
+char16_t* Utf16TextWriter::WriteSlotLabel(uint32_t id) {
+  AppendString(GetLangString(id)).AppendChar(u'E');
+  const StartupServices& apps = Startup();
+  // With no app framework or no current app the first slot is the selected one.
+  int32_t slot = apps.selectedEquationSlot ? apps.selectedEquationSlot() : 0;
+  if (apps.digitForSlot) AppendChar(apps.digitForSlot(slot));
+  return begin;
+}
+
+Utf16TextWriter& Utf16TextWriter::WriteRangePair(const BcdReal* reals) {
+  BcdReal v[4] = {AsRealValue(reals[0]), AsRealValue(reals[1]), AsRealValue(reals[2]), AsRealValue(reals[3])};
+  auto value = [&v](int i) { return reinterpret_cast<const CalcValue*>(&v[i]); };
+  return WriteNumber(value(0))
+      .AppendChar(u'\u2026')
+      .WriteNumber(value(1))
+      .AppendChar(u'\u00D7')
+      .WriteNumber(value(2))
+      .AppendChar(u'\u2026')
+      .WriteNumber(value(3));
+}
+
+Utf16TextWriter& Utf16TextWriter::WriteAnglePair(const BcdReal* reals) {
+  BcdReal v[2] = {AsRealValue(reals[0]), AsRealValue(reals[1])};
+  return AppendChar(u'\u3008')
+      .WriteNumber(reinterpret_cast<const CalcValue*>(&v[0]))
+      .AppendChar(u',')
+      .WriteNumber(reinterpret_cast<const CalcValue*>(&v[1]))
+      .AppendChar(u'\u3009');
 }
 
 int FormatText8(char* buffer, size_t size, const char* format, va_list args) {

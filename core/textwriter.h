@@ -8,6 +8,9 @@
 
 #include "core/stringutil.h"
 
+struct BcdReal;
+struct CalcValue;
+
 struct IntPair {
   int32_t first;
   int32_t second;
@@ -39,6 +42,15 @@ struct Utf16TextWriter {
   Utf16TextWriter& WritePair(const IntPair& pair);  // "first,second"
   // The next token of the cursor, when it is not empty.
   Utf16TextWriter& WriteToken(TextTokenCursor* cursor);
+  // The value printer's text of value with the settings in force, at most 31 units of it.
+  Utf16TextWriter& WriteNumber(const CalcValue* value);
+  // The interface text of id, "E" and the digit of the current app's selected equation slot;
+  // answers the start of the buffer.
+  char16_t* WriteSlotLabel(uint32_t id);
+  // Plot captions: "a…b×c…d" of four consecutive reals (x range times y range), and "〈a,b〉" of
+  // two, each real as by WriteNumber.
+  Utf16TextWriter& WriteRangePair(const BcdReal* reals);
+  Utf16TextWriter& WriteAnglePair(const BcdReal* reals);
 };
 
 // printf-style formatting into at most size bytes, always terminated; bytes written without the

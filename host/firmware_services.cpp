@@ -3,6 +3,7 @@
 #include "apps/framework/applist.h"
 #include "core/startup/startupservices.h"
 #include "home/commandline.h"
+#include "language/languageservices.h"
 #include "language/stream/valuestream.h"
 #include "link/linkmanager.h"
 #include "ui/display/display.h"
@@ -15,6 +16,7 @@ struct FirmwareServices {
     InstallHomeStartup();
     InstallLinkStartup();
     InstallAppsStartup();
+    InstallLanguageServices();
     // Stored lists, histories, Ans and user variables come back through the value stream.
     MutableStartupServices()->valueFromImage = ValueFromImage;
   }

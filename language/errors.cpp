@@ -1,6 +1,7 @@
 #include "language/errors.h"
 
 #include "core/langtext.h"
+#include "core/startup/startupservices.h"
 #include "numbers/valueconversions.h"
 
 CalcValue* MakeError(uint8_t code) {
@@ -23,4 +24,9 @@ CalcValue* BcdResultToValue(int status, const BcdReal* x) {
 const char16_t* ErrorMessage(uint8_t code) {
   if (code >= ERROR_CODE_COUNT) return nullptr;
   return GetLangString(LANG_ERROR_MESSAGE_BASE + code);
+}
+
+void ShowError(uint8_t code) {
+  const char16_t* message = ErrorMessage(code);
+  if (message && Startup().showTextMessageBox) Startup().showTextMessageBox(message);
 }

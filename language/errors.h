@@ -24,6 +24,9 @@ CalcValue* BcdResultToValue(int status, const BcdReal* x);
 // The message of code in the current language (English where the language has none); null for a
 // code without a message.
 const char16_t* ErrorMessage(uint8_t code);
+// Shows the message of code in a message box over the desktop; nothing for a code without a
+// message or while no message box can be shown.
+void ShowError(uint8_t code);
 
 inline ErrorObject* AsError(CalcValue* v) { return reinterpret_cast<ErrorObject*>(v); }
 inline const ErrorObject* AsError(const CalcValue* v) { return reinterpret_cast<const ErrorObject*>(v); }

@@ -1,6 +1,10 @@
 #include "numbers/numbertext.h"
 
+#include <cstring>
+
+#include "core/memory.h"
 #include "core/stringutil.h"
+#include "language/printer/printer.h"
 #include "numbers/conversions.h"
 #include "numbers/integerfunctions.h"
 
@@ -663,4 +667,31 @@ char16_t* FormatReal(char16_t* buffer, const BcdReal* x, uint32_t widthAndFormat
   uint32_t digits = width | (width << 8) | (widthAndFormat & 0xFF0000u);
   uint32_t format = (widthAndFormat >> 8) & NUMBER_FORMAT_MASK;
   return BcdToText(x, buffer, CurrentNumberSeparators(), digits, (flags & ~NUMBER_FORMAT_MASK) | format);
+}
+
+namespace {
+
+constexpr uint32_t SHORT_TEXT_MAX_UNITS = 256;
+constexpr uint32_t SHORT_TEXT_DIGITS = 0xC1010;
+// The printer asks for room for a whole number (a complex pair twice) before writing it: the
+// scratch has that room beyond the units kept, so every number that starts within them is whole.
+constexpr uint32_t SHORT_TEXT_SCRATCH_UNITS = 2 * SHORT_TEXT_MAX_UNITS + 8;
+
+}  // namespace
+
+char16_t* ValueToShortText(const CalcValue* v) {
+  char16_t scratch[SHORT_TEXT_SCRATCH_UNITS];
+  CTextSink sink;
+  InitFixedSink(&sink, scratch, SHORT_TEXT_SCRATCH_UNITS);
+  sink.formFlags = SINK_ONE_LINE;
+  sink.numberFormat1 = static_cast<int32_t>(CurrentNumberSeparators());
+  sink.numberFormat2 = SHORT_TEXT_DIGITS;
+  PrintObject(v, &sink);  // a refused rest leaves what was written
+  uint32_t length = SinkLength(&sink);
+  if (length > SHORT_TEXT_MAX_UNITS) length = SHORT_TEXT_MAX_UNITS;
+  auto* text = static_cast<char16_t*>(MemAlloc((length + 1) * sizeof(char16_t)));
+  if (!text) return nullptr;
+  std::memcpy(text, scratch, length * sizeof(char16_t));
+  text[length] = 0;
+  return text;
 }

@@ -9,6 +9,8 @@
 
 #include "numbers/dcboperationsc.h"
 
+struct CalcValue;
+
 // Reading statuses.
 inline constexpr int TEXT_BAD_EXPONENT = 19;    // "Invalid exponent in number"
 inline constexpr int TEXT_TWO_SEPARATORS = 20;  // "Two decimal separators in input"
@@ -64,6 +66,11 @@ void DmsSplit(const BcdReal* x, BcdReal* degreesOut, int32_t* minutesOut, int32_
 
 // The settings' decimal mark, no group separator, U+1D07 as exponent mark.
 uint32_t CurrentNumberSeparators();
+
+// Any value as the language printer writes it in the current format, with the current separators
+// and the digits word 0xC1010, cut at 256 units: a new text (free with MemFree), null when no
+// memory could be had.
+char16_t* ValueToShortText(const CalcValue* v);
 
 // BcdToText with the current separators: widthAndFormat bits 0-7 the width (digit and character
 // budget), bits 8-9 the display format, bits 16-23 that format's digits.

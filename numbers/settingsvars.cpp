@@ -33,11 +33,8 @@ int8_t SignedWidth(int32_t magnitude) {
   return int8_t(-(magnitude > SIGNED_BITS_MAX ? SIGNED_BITS_MAX : magnitude));
 }
 
-// RPN entry is the entry mode 2 of the flag word's bits 7-8. The core's fuller test (busy byte,
-// view code) is not there yet; the entry bits decide until it is.
-bool RpnEntryActive(const CalcState* core) {
-  return ((core->persistent.flags & FLAGS_ENTRY_MASK) >> FLAGS_ENTRY_SHIFT) == 2;
-}
+// The RPN-mode result stands for Ans only while RPN entry is in force and the home view is idle.
+bool RpnEntryActive(const CalcState* core) { return CalcState::IsRpnEntryActive(core) != 0; }
 
 }  // namespace
 

@@ -84,6 +84,22 @@ CommandEntry* NewDynamicEntry(const char16_t* name, CalcValue* (*run)(const Comm
                               CalcValue* (*store)(const CommandEntry*, CalcValue*, CalcValue**, int32_t),
                               uint8_t minimum, uint8_t maximum, int32_t parameter, uint32_t extra);
 
+// ---- Names of running programs ----
+struct CEvalContext;
+struct ProgramRecord;
+// The value slot of the local of that name: the block frames of the context from the innermost,
+// each block's groups from the last, each group's names in order (exact comparison); frames of
+// calls, units and list mappings are passed over, and a program's scope ends the walk after its
+// own locals. Null when there is none.
+CalcValue** FindLocalSlot(CEvalContext* context, const char16_t* name);
+// A local bound to a run-time entry (0 to 16 arguments) that reads and assigns its slot.
+bool ResolveLocal(CEvalContext* context, const CalcValue* name, const CommandEntry** out);
+// A function or a variable of the program by name (nothing while exam mode locks programs). Mode 2
+// (from outside the program) finds only exported ones. The entry belongs to the caller.
+bool LookupProgramName(ProgramRecord* program, const char16_t* name, const CommandEntry** out, int32_t mode,
+                       int32_t skipFunctions);
+constexpr uint32_t EXAM_FEATURE_PROGRAMS = 9;
+
 // Copies src into dst, then count 1 and the low five bits of the type byte cleared (its top three
 // bits kept): a trial number written into a real that one holder owns.
 void RealValueAssign(BcdReal* dst, const BcdReal* src);

@@ -14,8 +14,10 @@ if [ $long -eq 1 ]; then filter=(); export DEVICEFW_LONG=1; fi
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && SDL_VIDEODRIVER=dummy ctest --output-on-failure -j "$jobs" "${filter[@]}")
 
+# Test discovery runs the programs at build time, so the leak settings hold for the build too.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 "$root/scripts/build.sh" "$root/build-asan" -DDEVICEFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
-(cd "$root/build-asan" && SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 \
+(cd "$root/build-asan" && SDL_VIDEODRIVER=dummy ASAN_OPTIONS="detect_leaks=1:suppressions=$root/scripts/asan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE long -E 'Oracle')
 # The threaded suites (OS layer and simulator program) once more under ThreadSanitizer.
 DEVICEFW_BUILD_TARGETS="platform_tests host_tests devicefw" \

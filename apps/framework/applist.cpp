@@ -1,5 +1,6 @@
 #include "apps/framework/applist.h"
 
+#include "apps/framework/appslots.h"
 #include "core/calcstate.h"
 #include "core/memory.h"
 #include "core/startup/startupservices.h"
@@ -31,4 +32,5 @@ void InstallAppsStartup() {
   StartupServices* s = MutableStartupServices();
   s->rebuildAppList = RebuildAppList;
   s->appViewRecord = AppViewRecord;
+  s->digitForSlot = DigitForSlot;
 }

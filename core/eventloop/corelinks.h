@@ -24,6 +24,7 @@ struct CoreLinks {
   void (*markTreeForRedraw)(Cwindow* window) = nullptr;  // MarkWindowTreeForRedraw
   uint32_t (*busyIndicatorTick)() = nullptr;             // draws the next busy frame → next delay
   void (*flashRefusalIcon)() = nullptr;                  // FlashIcon of the refusal icon
+  void (*flashLinkIcon)() = nullptr;  // FlashIcon of the link acknowledgement icon (38 × 38)
   void (*closePopupChain)() = nullptr;
   void (*showTerminal)() = nullptr;          // Cwindow::Show of the core's terminal
   void (*hideTerminal)() = nullptr;          // Cwindow::HideAndRestoreFocus of the terminal
@@ -35,6 +36,10 @@ struct CoreLinks {
   int32_t (*switchViewAction)(const void* record) = nullptr;  // CalcState::SwitchViewAction → 1 done
   int32_t (*isCurrentViewAction)(int32_t code) = nullptr;     // CalcState::IsCurrentViewAction
   void (*switchToSpecialView)() = nullptr;                    // the system's special view action
+  // The note editor (view code 12) shows the note of that name; the notes chooser (view code 11)
+  // lists the notes again.
+  int32_t (*noteEditorShowsNote)(const char16_t* name) = nullptr;
+  void (*refreshNoteChooser)() = nullptr;
 
   // Computer link.
   int32_t (*linkDataAvailable)() = nullptr;     // computer-link data waits

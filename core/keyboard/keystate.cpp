@@ -4,6 +4,8 @@ std::atomic<uint8_t> gBreakFlag{0};
 
 namespace {
 
+std::atomic<void (*)()> g_breakListener{nullptr};
+
 std::atomic<uint64_t> g_keyMask{0};
 
 struct OsKey {
@@ -32,8 +34,13 @@ uint64_t GetKeyMask() { return g_keyMask.load(std::memory_order_relaxed); }
 void MarkKeyHeld(int32_t key) {
   if (key < 0 || key >= 64) return;
   g_keyMask.fetch_or(uint64_t{1} << key, std::memory_order_relaxed);
-  if (key == KEY_ON) gBreakFlag.store(1, std::memory_order_relaxed);
+  if (key == KEY_ON) {
+    gBreakFlag.store(1, std::memory_order_relaxed);
+    if (auto listener = g_breakListener.load(std::memory_order_relaxed)) listener();
+  }
 }
+
+void SetBreakListener(void (*listener)()) { g_breakListener.store(listener, std::memory_order_relaxed); }
 
 void MarkKeyReleased(int32_t key) {
   if (key < 0 || key >= 64) return;

@@ -30,6 +30,8 @@ void ClearKeyMask();
 extern std::atomic<uint8_t> gBreakFlag;
 inline int32_t BreakRequested() { return gBreakFlag.load(std::memory_order_relaxed); }
 inline void ClearBreakFlag() { gBreakFlag.store(0, std::memory_order_relaxed); }
+// Called on the pump's thread when the ON key sets the break flag (the CAS library's own flag).
+void SetBreakListener(void (*listener)());
 
 // Key number of an OS key code, −1 when the code names no key.
 int32_t KeyFromOsCode(uint32_t osCode);

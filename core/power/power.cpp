@@ -10,6 +10,7 @@
 #include "core/exammode.h"
 #include "core/keyboard/inputpump.h"
 #include "core/keyboard/keystate.h"
+#include "core/startup/startupservices.h"
 #include "core/timers/timerlist.h"
 #include "platform/hw/devices.h"
 #include "platform/hw/rtc.h"
@@ -76,6 +77,7 @@ void CalcState::PowerDown(CalcState* core, int32_t) {
   // 1. The state goes to the files before anything else.
   core->refusalIconOff = 0;
   CalcState::SaveCalcSettings(core);
+  if (Startup().saveCasSettings) Startup().saveCasSettings(core);
   // 2. An exam in force keeps the calculator running in the power-saving state.
   if (ExamBlockInForce(core->examBlock)) {
     int32_t handle = core->idleTimer.load();

@@ -5,8 +5,13 @@
 
 #include "core/calcsettings.h"
 #include "core/calcstate.h"
+#include "core/matrixfiles.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "core/programs/appinstance.h"
+#include "core/programs/notes.h"
+#include "core/programs/programstore.h"
+#include "core/stringutil.h"
 #include "numbers/bcdcomplex.h"
 #include "numbers/containers.h"
 #include "numbers/packed.h"
@@ -63,6 +68,35 @@ bool EmptyNameList(Blob* blob) {
   return BlobFromBytes(blob, none, sizeof none);
 }
 
+// Names each with a zero unit, then one more zero unit.
+bool NameList(Blob* blob, int32_t count, const char16_t* (*nameAt)(const CalcState*, int32_t), const CalcState* core) {
+  size_t units = 1;
+  for (int32_t i = 0; i < count; ++i) units += WideLength(nameAt(core, i)) + 1;
+  auto* list = static_cast<char16_t*>(MemAlloc(units * sizeof(char16_t)));
+  if (!list) return false;
+  char16_t* at = list;
+  for (int32_t i = 0; i < count; ++i) {
+    const char16_t* name = nameAt(core, i);
+    size_t n = WideLength(name);
+    std::memcpy(at, name, n * sizeof(char16_t));
+    at += n;
+    *at++ = 0;
+  }
+  *at = 0;
+  blob->bytes = reinterpret_cast<uint8_t*>(list);
+  blob->size = uint32_t(units * sizeof(char16_t));
+  return true;
+}
+
+bool ProgramAndNoteNames(const CalcState* core, Blob* programs, Blob* notes) {
+  return NameList(programs, core->programCount, [](const CalcState* c, int32_t i) -> const char16_t* {
+           return c->programs[i]->name;
+         }, core) &&
+         NameList(notes, core->noteCount, [](const CalcState* c, int32_t i) -> const char16_t* {
+           return c->notes[i].name;
+         }, core);
+}
+
 // Fills the content from the core. Blocks lent by the core are given back by Release.
 void FillContent(CalcState* core, CalcSettingsContent* c) {
   // Records 2-3: the histories, as many as the block counts.
@@ -90,10 +124,13 @@ void FillContent(CalcState* core, CalcSettingsContent* c) {
   c->ans = Serialised(core->ans);
   c->rpnAns = Serialised(core->rpnAnsList);
 
-  // Records 13-14: the program and note stores keep no names in the core object's lists yet, so
-  // both lists are written empty and the start-up keeps the file order.
-  EmptyNameList(&c->programOrder);
-  EmptyNameList(&c->noteOrder);
+  // Records 13-14: the names in list order, so the next start orders the files the same way.
+  if (!ProgramAndNoteNames(core, &c->programOrder, &c->noteOrder)) {
+    BlobFree(&c->programOrder);
+    BlobFree(&c->noteOrder);
+    EmptyNameList(&c->programOrder);
+    EmptyNameList(&c->noteOrder);
+  }
 
   // Records 15-17: names and values stay paired; a table that cannot be copied is saved empty.
   uint32_t users = core->userVariables && core->userVariableCount > 0 ? uint32_t(core->userVariableCount) : 0;
@@ -145,7 +182,36 @@ int32_t CalcState::SaveCalcSettings(CalcState* core) {
   FillContent(core, &content);
   int32_t written = WriteCalcSettingsFile(core->persistent, content);
   Release(&content);
-  // M0-M9 and L0-L9 are written only when changed; their values carry no changed flag (bit 0x10
-  // of the type byte is the heap flag), so no matrix or list file is written here.
+  // The apps' notes and programs, then the notes and programs that changed.
+  for (int32_t i = 0; core->appInstances && i < core->persistent.appEntryCount; ++i) {
+    if (CAppInstance* app = core->appInstances[i]) {
+      AppNoteSave(app);
+      ProgramSave(&app->program);
+    }
+  }
+  SaveChangedNotes(core);
+  SaveChangedPrograms(core);
+  // M0-M9 and L0-L9 only when changed. The type byte's bit 0x10 is the heap flag, so the core
+  // keeps the changed marks per slot; a file that could not be written stays marked.
+  for (int32_t i = 0; i < HOME_MATRIX_COUNT; ++i) {
+    uint16_t bit = uint16_t(1u << i);
+    if ((core->changedMatrices & bit) && core->matrices[i] && SaveMatrixFile(uint32_t(i), core->matrices[i]) == 0)
+      core->changedMatrices &= uint16_t(~bit);
+  }
+  for (int32_t i = 0; i < HOME_LIST_COUNT; ++i) {
+    uint16_t bit = uint16_t(1u << i);
+    if (!(core->changedLists & bit) || !core->lists[i]) continue;
+    Blob image = Serialised(core->lists[i]);
+    if (image.bytes && WriteListFileImage(uint32_t(i), image) == 0) core->changedLists &= uint16_t(~bit);
+    BlobFree(&image);
+  }
   return written;
+}
+
+void CalcState::MarkMatrixChanged(CalcState* core, int32_t n) {
+  if (core && n >= 0 && n < HOME_MATRIX_COUNT) core->changedMatrices |= uint16_t(1u << n);
+}
+
+void CalcState::MarkListChanged(CalcState* core, int32_t n) {
+  if (core && n >= 0 && n < HOME_LIST_COUNT) core->changedLists |= uint16_t(1u << n);
 }

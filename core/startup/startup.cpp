@@ -22,6 +22,8 @@
 #include "core/memory.h"
 #include "core/persistance.h"
 #include "core/power/power.h"
+#include "core/programs/notes.h"
+#include "core/programs/programstore.h"
 #include "core/startup/bootparam.h"
 #include "core/startup/startupservices.h"
 #include "core/timers/timerlist.h"
@@ -82,6 +84,7 @@ CalcValue* ValueFromBlob(const Blob& blob) {
 }
 
 void LoadMatricesAndLists(CalcState* core, bool clean) {
+  core->changedMatrices = core->changedLists = 0;  // each value is what its file holds
   for (uint32_t i = 0; i < HOME_MATRIX_COUNT; ++i) {
     ReleaseSlot(&core->matrices[i]);
     CalcValue* m = clean ? NewMatrixValue(MATRIX_SHAPE_MATRIX, 1, 1, 1, false) : LoadMatrixFile(i);
@@ -249,6 +252,8 @@ void CalculatorMain() {
   mirel::OsStart(0, 0);
   // 2.
   std::srand(static_cast<unsigned>(ClockSeconds()));
+  // The CAS runs on this thread, whichever thread first reaches it.
+  if (s.claimCasThread) s.claimCasThread();
   // 3-4. The timer list exists before the timer thread runs.
   TimerList::Init(&g_timerList);
   gTimerList = &g_timerList;
@@ -322,12 +327,8 @@ void CalcState::LoadState(CalcState* core, int32_t clean) {
   core->appInstances = nullptr;
   MemFree(core->appKeys);
   core->appKeys = nullptr;
-  MemFree(core->programs);
-  core->programs = nullptr;
-  core->programCount = 0;
-  MemFree(core->notes);
-  core->notes = nullptr;
-  core->noteCount = 0;
+  ReleaseProgramList(core);
+  ReleaseNoteList(core);
   // 5. "calc.settings" only; what follows it runs once, below.
   if (fromDefaults) {
     FileDelete(FILE_SYSTEM, CAS_SETTINGS_FILE);
@@ -337,6 +338,7 @@ void CalcState::LoadState(CalcState* core, int32_t clean) {
     CalcSettingsLoad loaded = LoadCalcSettings(&core->persistent, &content);
     if (loaded == CalcSettingsLoad::Loaded) TakeCalcSettings(core, &content);
     CalcSettingsContentFree(&content);
+    if (s.loadCasSettingsOnce) s.loadCasSettingsOnce(core);
     if (loaded == CalcSettingsLoad::Defaults && s.rebuildAppList) s.rebuildAppList();
     if (s.applyTheme) s.applyTheme(core);
   }
@@ -369,10 +371,8 @@ void CalcState::LoadState(CalcState* core, int32_t clean) {
   // 11.
   LoadMatricesAndLists(core, fromDefaults);
   // 12. The order lists are consumed here.
-  MemFree(core->programOrder);
-  core->programOrder = nullptr;
-  MemFree(core->noteOrder);
-  core->noteOrder = nullptr;
+  CalcState::OrderPrograms(core);
+  CalcState::OrderNotes(core);
   PublishSettings(core);
   // 13. The exam in force survives a restart through the factory record.
   RtcAlarmInstall(nullptr);

@@ -12,6 +12,7 @@ class Cmenu;
 class CCommandLine;
 class CTerminal;
 struct CalcValue;
+struct CAppInstance;
 
 struct StartupServices {
   // ---- Window system ----
@@ -35,6 +36,14 @@ struct StartupServices {
   // refuses it.
   const void* (*appViewRecord)(CalcState* core, int32_t app, int32_t view) = nullptr;
   void (*rebuildAppList)() = nullptr;  // RebuildAppList
+  // The instance's ".kvapp" file written: its 24-byte header and its state records.
+  void (*writeAppStateFile)(CAppInstance* instance) = nullptr;
+  // When the instance has a state block: the app's release hook run and the block freed.
+  void (*releaseAppState)(CAppInstance* instance) = nullptr;
+  // The digit character of a function slot (DigitForSlot), and the current app's selected equation
+  // slot (absent: no app keeps one, the first slot applies).
+  char16_t (*digitForSlot)(int32_t slot) = nullptr;
+  int32_t (*selectedEquationSlot)() = nullptr;
 
   // ---- Link manager ----
   // Builds the link manager actor, registers its handlers (ids 1 and 4, id 3), starts its thread
@@ -48,7 +57,10 @@ struct StartupServices {
   CalcValue* (*valueFromImage)(const void* image, uint32_t bytes) = nullptr;
 
   // ---- CAS bridge ----
+  void (*claimCasThread)() = nullptr;  // the calling thread becomes the one the CAS runs on
   void (*resetCasContext)(CalcState* core) = nullptr;  // destroys the old context, makes a fresh one
+  void (*loadCasSettingsOnce)(CalcState* core) = nullptr;  // LoadCasSettingsOnce
+  void (*saveCasSettings)(CalcState* core) = nullptr;      // SaveCasSettings
 };
 
 // The installed table; subsystems fill their own entries through the mutable form.

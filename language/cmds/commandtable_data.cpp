@@ -227,16 +227,17 @@ constexpr CommandEntry kBuiltinEntries[] = {
     Row(u"∑",       RunSum, nullptr, 4, 4, 0x1C, 0, LW, nullptr, SYNTAX_SUM, 0x1EA, 74, 0, DeriveSum),
     Fn(u"EXECON",   RunExecOn,      2, 16, ALL,  0,  0,     10),
 
-    // Matrix functions (their menu categories are 11 to 14, not yet told apart: 0).
-    Fn(u"CROSS",   RunCross,   2, 2, 0x3, 0, 0, 0),
-    Fn(u"DET",     RunDet,     1, 1, 0x1, 0, 0, 0),
-    Fn(u"DOT",     RunDot,     2, 2, 0x3, 0, 0, 0),
-    Fn(u"IDENMAT", RunIdenMat, 1, 1, 0x1, 0, 0, 0),
-    Fn(u"MAKEMAT", RunMakeMat, 2, 3, 0x6, 0, 0, 0),
-    Fn(u"RANK",    RunRank,    1, 1, 0x1, 0, 0, 0),
-    Fn(u"RREF",    RunRref,    1, 1, 0x1, 0, 0, 0),
-    Fn(u"TRACE",   RunTrace,   1, 1, 0x1, 0, 0, 0),
-    Fn(u"TRN",     RunTrn,     1, 1, 0x1, 0, 0, 0),
+    // Matrix functions (their menu categories are 11 to 14, not yet told apart: 0); like the
+    // matrix editing commands except REDIM, they map over list arguments.
+    Fn(u"CROSS",   RunCross,   2, 2, 0x3, LW, 0, 0),
+    Fn(u"DET",     RunDet,     1, 1, 0x1, LW, 0, 0),
+    Fn(u"DOT",     RunDot,     2, 2, 0x3, LW, 0, 0),
+    Fn(u"IDENMAT", RunIdenMat, 1, 1, 0x1, LW, 0, 0),
+    Fn(u"MAKEMAT", RunMakeMat, 2, 3, 0x6, LW, 0, 0),
+    Fn(u"RANK",    RunRank,    1, 1, 0x1, LW, 0, 0),
+    Fn(u"RREF",    RunRref,    1, 1, 0x1, LW, 0, 0),
+    Fn(u"TRACE",   RunTrace,   1, 1, 0x1, LW, 0, 0),
+    Fn(u"TRN",     RunTrn,     1, 1, 0x1, LW, 0, 0),
 
     // Numeric functions and random numbers.
     Fn(u"COMB",     RunComb,     2, 2,  0x3, LW, 0, 0),
@@ -299,19 +300,19 @@ constexpr CommandEntry kBuiltinEntries[] = {
     Gr(u"PX→C", RunPxToC, 1, 59, 0, 2),
 
     // Matrix editing; the first argument names the matrix and is not evaluated.
-    Fn(u"ADDCOL",   RunAddCol,   3, 3, 0x6, 0, 0, 60),
-    Fn(u"ADDROW",   RunAddRow,   3, 3, 0x6, 0, 0, 60),
-    Fn(u"DELCOL",   RunDelCol,   2, 2, 0x2, 0, 0, 60),
-    Fn(u"DELROW",   RunDelRow,   2, 2, 0x2, 0, 0, 60),
+    Fn(u"ADDCOL",   RunAddCol,   3, 3, 0x6, LW, 0, 60),
+    Fn(u"ADDROW",   RunAddRow,   3, 3, 0x6, LW, 0, 60),
+    Fn(u"DELCOL",   RunDelCol,   2, 2, 0x2, LW, 0, 60),
+    Fn(u"DELROW",   RunDelRow,   2, 2, 0x2, LW, 0, 60),
     Row(u"EDITMAT", RunEditMat, nullptr, 1, 1, 0, 0, LW, nullptr, SYNTAX_FUNCTION, 0x254, 63, 60, nullptr),
     Fn(u"RANDMAT",  RunRandMat,  2, 3, 0x6, 0, 0, 60),
     Fn(u"REDIM",    RunRedim,    2, 2, 0x2, 0, 0, 60),
     Row(u"REPLACE", RunReplace, nullptr, 3, 3, 0x7, 0, 0, nullptr, SYNTAX_FUNCTION, 0, 60, 56, nullptr),
-    Fn(u"SCALE",    RunScale,    3, 3, 0x6, 0, 0, 60),
-    Fn(u"SCALEADD", RunScaleAdd, 4, 4, 0xE, 0, 0, 60),
+    Fn(u"SCALE",    RunScale,    3, 3, 0x6, LW, 0, 60),
+    Fn(u"SCALEADD", RunScaleAdd, 4, 4, 0xE, LW, 0, 60),
     Fn(u"SUB",      RunSub,      3, 3, 0x7, 0, 0, 60),
-    Fn(u"SWAPCOL",  RunSwapCol,  3, 3, 0x6, 0, 0, 60),
-    Fn(u"SWAPROW",  RunSwapRow,  3, 3, 0x6, 0, 0, 60),
+    Fn(u"SWAPCOL",  RunSwapCol,  3, 3, 0x6, LW, 0, 60),
+    Fn(u"SWAPROW",  RunSwapRow,  3, 3, 0x6, LW, 0, 60),
 
     // Input and output.
     Fn(u"WAIT",      RunWait,      0, 1,  0x1,    0, 0,     63),

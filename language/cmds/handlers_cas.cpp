@@ -1,5 +1,6 @@
 #include "language/cmds/handlers_cas.h"
 
-#include "language/errors.h"
+#include "language/cas/casbridge.h"
 
-CalcValue* RunCas(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
+// The argument arrives unevaluated: a string is CAS text, anything else the expression itself.
+CalcValue* RunCas(const CommandEntry*, CalcValue** args, int32_t) { return CasEvaluateValue(args[0]); }

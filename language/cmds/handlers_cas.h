@@ -1,5 +1,4 @@
-// The CAS command.
-// Until the bodies are written every one returns error 48 "Undefined native call".
+// The CAS command: its argument evaluated by the CAS library.
 #pragma once
 
 #include "language/cmds/commandentry.h"

@@ -1,5 +1,5 @@
-// List commands.
-// Until the bodies are written every one returns error 48 "Undefined native call".
+// List commands: building, reading and reordering lists, and the ones that evaluate an
+// expression for each item through continuations.
 #pragma once
 
 #include "language/cmds/commandentry.h"
@@ -19,3 +19,7 @@ CalcValue* RunEvalList(const CommandEntry* entry, CalcValue** args, int32_t coun
 CalcValue* RunDim(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* RunSub(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* RunReplace(const CommandEntry* entry, CalcValue** args, int32_t count);
+
+// EDITLIST and EDITMAT: argument 1 must be a home variable named by letter and one digit (else
+// error 24); the command's value is the variable's value (a continuation reads it).
+CalcValue* EditorVariableValue(CalcValue** args, int32_t count, char16_t letter);

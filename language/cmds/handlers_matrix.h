@@ -1,8 +1,18 @@
-// Matrix commands.
-// Until the bodies are written every one returns error 48 "Undefined native call".
+// Matrix commands: constructors, the numeric functions over the matrix engine, and the editing
+// commands that change a matrix held in a variable.
 #pragma once
 
 #include "language/cmds/commandentry.h"
+
+// The shared start and end of the commands that change a matrix named by their unevaluated
+// argument 1 (continuation protocol, phase byte 0, 1, 2).
+// Initial call: false, *out a continuation for argument 1. Next call: true with *out the
+// evaluated matrix, or false with error 24 when it is none. Later calls: false, *out the result
+// of the store.
+bool EvaluateMatrixArgument(CalcValue** args, int32_t count, CalcValue** out);
+// The new matrix as the command's result: itself when argument 1 was a matrix value, otherwise a
+// continuation that stores it into argument 1 through := (the store's result becomes the result).
+CalcValue* StoreMatrixBack(CalcValue** args, int32_t count, CalcValue* matrix);
 
 CalcValue* RunCross(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* RunDet(const CommandEntry* entry, CalcValue** args, int32_t count);

@@ -1,5 +1,5 @@
-// Probability and random commands.
-// Until the bodies are written every one returns error 48 "Undefined native call".
+// Probability and random commands: the distributions with their cumulative and inverse forms over
+// the engine's distribution functions, and the draws of the one random generator.
 #pragma once
 
 #include "language/cmds/commandentry.h"

@@ -11,6 +11,7 @@
 #include "numbers/matrices.h"
 #include "numbers/valueconversions.h"
 #include "language/scientific/scientific.h"
+#include "language/units/unitarith.h"
 
 using namespace scientific;
 
@@ -104,7 +105,9 @@ CalcValue* RoundCommand(CalcValue** args, int32_t count, int mode) {
 
 }  // namespace
 
-CalcValue* RunSqrt(const CommandEntry*, CalcValue** args, int32_t) { return Unary(Fn::Sqrt, args[0]); }
+CalcValue* RunSqrt(const CommandEntry*, CalcValue** args, int32_t) {
+  return HasUnits(args[0]) ? UnitSquareRoot(args[0]) : Unary(Fn::Sqrt, args[0]);
+}
 CalcValue* RunNthRoot(const CommandEntry*, CalcValue** args, int32_t) { return NthRoot(args[0], args[1]); }
 CalcValue* RunRpnNthRoot(const CommandEntry*, CalcValue** args, int32_t) { return NthRoot(args[1], args[0]); }
 CalcValue* RunMod(const CommandEntry*, CalcValue** args, int32_t) {
@@ -272,6 +275,15 @@ CalcValue* RunAbs(const CommandEntry*, CalcValue** args, int32_t) {
     case VALUE_MATRIX: {
       BcdReal out{};
       return operators::RealResult(MatrixNorm(v, &out), &out, false);
+    }
+    case VALUE_UNITS: {
+      // The number's modulus in the same units.
+      const UnitValue* u = AsUnits(v);
+      CalcValue* inner = u->value;
+      CalcValue* magnitude = RunAbs(nullptr, &inner, 1);
+      if (ValueIsError(magnitude)) return magnitude;
+      if (magnitude == inner) return v;
+      return NewUnitValue(u->text, v->count, UnitFactors(v), u->factorBytes, magnitude);
     }
     default:
       return MakeError(ERROR_BAD_ARGUMENT_TYPE);

@@ -1,5 +1,5 @@
-// Program statements.
-// Until the bodies are written every one returns error 48 "Undefined native call".
+// Program statements: run handlers that cooperate with the interpreter's frame stack. Each asks
+// for one part at a time and decides what comes next from its frame's phase byte.
 #pragma once
 
 #include "language/cmds/commandentry.h"

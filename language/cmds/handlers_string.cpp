@@ -6,6 +6,7 @@
 #include "language/interpreter/evalcontext.h"
 #include "language/parser/parser.h"
 #include "language/printer/printer.h"
+#include "language/program/program.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
 #include "numbers/valueconversions.h"
@@ -159,10 +160,13 @@ CalcValue* RunStringFromId(const CommandEntry*, CalcValue** args, int32_t) {
 }
 
 CalcValue* RunExpr(const CommandEntry*, CalcValue** args, int32_t count) {
-  EvalWord* frame = HandlerContext(args, count)->topFrame;
+  CEvalContext* context = HandlerContext(args, count);
+  EvalWord* frame = context->topFrame;
   if (FramePhase(frame) != 0) return args[count + 1];
   if (!IsString(args[0])) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
-  CalcValue* tree = ParseText(AsString(args[0])->text, nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
+  // The running program's locals and functions are names the text may use.
+  CalcValue* tree =
+      ParseText(AsString(args[0])->text, nullptr, nullptr, ProgramIdentifierClass, context, PARSE_ALGEBRAIC);
   if (!tree) return MakeError(ERROR_SYNTAX);
   if (ValueIsError(tree)) return tree;
   SetFramePhase(frame, 1);

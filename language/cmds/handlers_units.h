@@ -1,5 +1,4 @@
 // Unit commands.
-// Until the bodies are written every one returns error 48 "Undefined native call".
 #pragma once
 
 #include "language/cmds/commandentry.h"

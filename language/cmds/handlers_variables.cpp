@@ -3,6 +3,7 @@
 #include "core/calcstate.h"
 #include "language/cmds/commandtable.h"
 #include "language/errors.h"
+#include "language/indexed/indexed.h"
 #include "language/interpreter/evalcontext.h"
 #include "language/operators/operators.h"
 #include "numbers/vars.h"
@@ -34,18 +35,16 @@ CalcValue* RecallComplexVariable(const CommandEntry* entry, CalcValue**, int32_t
   return Held(RecallComplexValue(gCalcState, entry->parameter));
 }
 
-CalcValue* RecallListVariable(const CommandEntry* entry, CalcValue**, int32_t count) {
+CalcValue* RecallListVariable(const CommandEntry* entry, CalcValue** args, int32_t count) {
   CalcValue** slot = GetHomeListSlot(gCalcState, entry->parameter);
-  if (!slot) return MakeError(ERROR_INVALID_INPUT);
-  if (count != 0) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
-  return Held(*slot);
+  if (!slot || !*slot) return MakeError(ERROR_INVALID_INPUT);
+  return GetIndexed(*slot, args, count);
 }
 
-CalcValue* RecallMatrixVariable(const CommandEntry* entry, CalcValue**, int32_t count) {
+CalcValue* RecallMatrixVariable(const CommandEntry* entry, CalcValue** args, int32_t count) {
   CalcValue** slot = GetHomeMatrixSlot(gCalcState, entry->parameter);
-  if (!slot) return MakeError(ERROR_INVALID_INPUT);
-  if (count != 0) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
-  return Held(*slot);
+  if (!slot || !*slot) return MakeError(ERROR_INVALID_INPUT);
+  return GetIndexed(*slot, args, count);
 }
 
 CalcValue* RecallGraphicVariable(const CommandEntry*, CalcValue** args, int32_t count) {
@@ -62,24 +61,19 @@ CalcValue* StoreComplexVariable(const CommandEntry* entry, CalcValue* value, Cal
   return StoreComplexValue(gCalcState, entry->parameter, value);
 }
 
-namespace {
-
-// The store without indices of a value of the slot's own type; the rest is indexed access.
-CalcValue* StoreWhole(CalcValue** slot, CalcValue* value, uint8_t type, int32_t count) {
+CalcValue* StoreListVariable(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count) {
+  CalcValue** slot = GetHomeListSlot(gCalcState, entry->parameter);
   if (!slot) return MakeError(ERROR_INVALID_INPUT);
-  if (count != 0 || !value || ValueTypeOf(value) != type) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
-  ValueAddRef(value);
-  ValueRelease(*slot);
-  *slot = value;
-  return value;
+  CalcValue* result = ListStoreIndexed(slot, value, args, count);
+  // A changed list is written to its file at the next power-down.
+  if (!ValueIsError(result)) CalcState::MarkListChanged(gCalcState, entry->parameter);
+  return result;
 }
 
-}  // namespace
-
-CalcValue* StoreListVariable(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t count) {
-  return StoreWhole(GetHomeListSlot(gCalcState, entry->parameter), value, VALUE_LIST, count);
-}
-
-CalcValue* StoreMatrixVariable(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t count) {
-  return StoreWhole(GetHomeMatrixSlot(gCalcState, entry->parameter), value, VALUE_MATRIX, count);
+CalcValue* StoreMatrixVariable(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count) {
+  CalcValue** slot = GetHomeMatrixSlot(gCalcState, entry->parameter);
+  if (!slot) return MakeError(ERROR_INVALID_INPUT);
+  CalcValue* result = ConvertMatrixListValue(slot, value, args, count);
+  if (!ValueIsError(result)) CalcState::MarkMatrixChanged(gCalcState, entry->parameter);
+  return result;
 }

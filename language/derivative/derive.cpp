@@ -8,6 +8,7 @@
 #include "language/interpreter/interpreter.h"
 #include "numbers/containers.h"
 #include "numbers/valueconversions.h"
+#include "numbers/valuetree.h"
 
 namespace {
 
@@ -143,13 +144,7 @@ bool ContainsVariable(const CalcValue* tree, const CalcValue* variable) {
 
 CalcValue* DeriveFinish(CalcValue* tree, int keep) {
   if (keep || ValueIsError(tree)) return tree;
-  // The value may be a part of the tree: it is held across the tree's release.
-  ValueAddRef(tree);
-  CalcValue* result = EvaluateObject(tree);
-  ValueAddRef(result);
-  ValueRelease(tree);
-  ValueDecRef(result);
-  return result;
+  return EvaluateReleasing(tree);
 }
 
 CalcValue* Derive(const CalcValue* value, const CalcValue* variable, int keep) {

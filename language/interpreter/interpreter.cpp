@@ -1,14 +1,18 @@
 #include "language/interpreter/interpreter.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "core/calcstate.h"
 #include "core/exammode.h"
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
+#include "language/cas/casbridge.h"
 #include "language/cmds/commandtable.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
+#include "language/indexed/indexed.h"
+#include "language/program/program.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
 #include "numbers/valueconversions.h"
@@ -308,16 +312,19 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             uint32_t n = object->count;
             CalcValue** args = FrameArgs(frame);
             if (CEvalContext::IsReturning(context)) {
+              // The returned value is the one handed to this frame last; it is taken before the
+              // handler's last call, which may ask for another part (moving the index onto the
+              // context slot) or release its result slot. Slot n holds the context, not a value.
+              uint32_t i = FrameNextArgument(frame);
+              r = (i > 0 && i - 1 != n) ? args[i - 1] : nullptr;
+              if (!r) r = EmptyValue();
+              ValueAddRef(r);
               if (entry->kindFlags & CMD_CONTROL) {
                 args[n] = ContextWord(context);
                 CalcValue* dropped = RunCommand(entry, args, static_cast<int32_t>(n));
-                if (dropped && !IsContinuation(dropped)) ValueDestroyIfUnused(dropped);
-                frame = context->topFrame;
-                args = FrameArgs(frame);
+                if (dropped && dropped != r && !IsContinuation(dropped)) ValueDestroyIfUnused(dropped);
               }
-              uint32_t i = FrameNextArgument(frame);
-              r = i > 0 ? args[i - 1] : EmptyValue();
-              if (!r) r = EmptyValue();
+              ValueDecRef(r);
               step = Step::FrameResult;
               break;
             }
@@ -554,43 +561,86 @@ void EvaluateInNewContext(BcdReal* out, CalcValue** value, EvalHolder* holder) {
 namespace {
 
 // A user variable's run-time entry: its name is the name being resolved, which the call holds.
-CalcValue* RunUserVariable(const CommandEntry* entry, CalcValue**, int32_t count) {
+CalcValue* RunUserVariable(const CommandEntry* entry, CalcValue** args, int32_t count) {
   int32_t k = FindUserVariable(gCalcState, entry->name);
   if (k < 0) return MakeError(51);
-  // Indexed reads of a user list or matrix belong to element access, which is not built yet.
-  if (count > 0) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
-  return gCalcState->userVariables[k].value;
+  CalcValue* value = gCalcState->userVariables[k].value;
+  if (ValueTypeOf(value) == VALUE_FUNCTION)
+    return RunFunctionInFrame(HandlerContext(args, count), value, nullptr, args, count);
+  return GetIndexed(value, args, count);
 }
 
-CalcValue* StoreUserVariableValue(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t count) {
-  if (count > 0) return MakeError(ERROR_UNDEFINED_NATIVE_CALL);
+CalcValue* StoreUserVariableValue(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count) {
+  int32_t k = FindUserVariable(gCalcState, entry->name);
+  if (k >= 0 && count > 0) return StoreIndexed(&gCalcState->userVariables[k].value, value, args, count);
+  if (count > 0) return MakeError(ERROR_INVALID_INPUT);
   if (!StoreUserVariable(gCalcState, entry->name, value)) return MakeError(ERROR_INSUFFICIENT_MEMORY);
   return value;
 }
 
-// The user variables of the core object, by exact name. A user function (type 11) is called
-// through the program layer, which is not built yet: it stays unbound here.
+// The user variables of the core object, by exact name: a user function takes exactly its
+// parameters and cannot be stored to; any other value 0 to 16 indices.
 bool ResolveUserVariable(const CalcValue* name, const CommandEntry** out) {
-  if (!gCalcState || name->count != 0) return false;
+  if (!gCalcState) return false;
   const char16_t* text = NameValueName(name);
   int32_t k = FindUserVariable(gCalcState, text);
   if (k < 0 || !gCalcState->userVariables[k].value) return false;
-  if (ValueTypeOf(gCalcState->userVariables[k].value) == VALUE_FUNCTION) return false;
-  *out = NewDynamicEntry(text, RunUserVariable, StoreUserVariableValue, 0, 16, k, 0);
+  const CalcValue* value = gCalcState->userVariables[k].value;
+  if (ValueTypeOf(value) == VALUE_FUNCTION)
+    *out = NewDynamicEntry(text, RunUserVariable, nullptr, value->count, value->count, k, 0);
+  else
+    *out = NewDynamicEntry(text, RunUserVariable, StoreUserVariableValue, 0, 16, k, 0);
   return *out != nullptr;
+}
+
+// The program whose body runs nearest the top of the context.
+ProgramRecord* ScopeProgram(CEvalContext* context) {
+  for (EvalWord* f = context ? context->topFrame : nullptr; f; f = CEvalContext::FrameAt(context, f)) {
+    if (ValueTypeOf(FrameObject(f)) == VALUE_BLOCK && BlockProgram(f))
+      return static_cast<ProgramRecord*>(const_cast<void*>(BlockProgram(f)));
+  }
+  return nullptr;
+}
+
+bool IsCasQualifier(const CalcValue* name) {
+  return name->count == 3 && std::u16string_view(NameValueQualifier(name)) == u"CAS";
 }
 
 }  // namespace
 
-// The name stores in their order: the running program's locals and names, the current app, the
-// user programs, the built-in apps, the user variables, then (unless only locals are wanted, or
-// exam mode locks it) the CAS. Of these only the user variables exist on this build.
+// The name stores in their order: a qualified name in the program (or app) it names; else the
+// running program's locals and names, the current app, the user programs (exported names only),
+// the built-in apps, the user variables, then (unless only locals are wanted) the CAS. Apps are
+// not part of this build: their steps find nothing.
 int ResolveName(CEvalContext* context, const CalcValue* name, const CommandEntry** out, int32_t mode,
                 int32_t localOnly) {
-  (void)context;
   (void)mode;
-  (void)localOnly;
   *out = nullptr;
   if (ValueTypeOf(name) != VALUE_NAME) return 0;
-  return ResolveUserVariable(name, out) ? 1 : 0;
+  const char16_t* bare = NameValueName(name);
+  if (IsCasQualifier(name)) return CasBindName(name, 1, out);
+  if (name->count) {
+    if (!gCalcState) return 0;
+    int32_t k = CalcState::FindProgramIndex(gCalcState, NameValueQualifier(name));
+    return k >= 0 && LookupProgramName(gCalcState->programs[k], bare, out, 0, 0) ? 1 : 0;
+  }
+  if (ResolveLocal(context, name, out)) return 1;
+  ProgramRecord* scope = ScopeProgram(context);
+  if (scope && scope->body && ValueTypeOf(scope->body) == VALUE_BLOCK && LookupProgramName(scope, bare, out, 0, 0))
+    return 1;
+  if (gCalcState) {
+    for (int32_t i = 0; i < gCalcState->programCount; ++i)
+      if (LookupProgramName(gCalcState->programs[i], bare, out, 2, 0)) return 1;
+  }
+  if (ResolveUserVariable(name, out)) return 1;
+  if (localOnly) return 0;
+  return CasBindName(name, 0, out);
+}
+
+int32_t ResolveNameLimits(const CalcValue* name) {
+  const CommandEntry* entry = nullptr;
+  if (!ResolveName(nullptr, name, &entry, 0, 0)) return -1;
+  int32_t limits = entry->minArgs | entry->maxArgs << 8;
+  if (entry->kindFlags & CMD_RUNTIME) FreeRuntimeEntry(entry);
+  return limits;
 }

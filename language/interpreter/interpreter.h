@@ -42,6 +42,9 @@ CalcValue* RunCommand(const CommandEntry* entry, CalcValue** args, int32_t count
 // it); 0 when nothing binds it.
 int ResolveName(CEvalContext* context, const CalcValue* name, const CommandEntry** out, int32_t mode,
                 int32_t localOnly);
+// The argument limits of what ResolveName binds the name to outside any evaluation (minimum in
+// bits 0-7, maximum in bits 8-15), or −1: the parser's question about names only others know.
+int32_t ResolveNameLimits(const CalcValue* name);
 
 // Run-time entries: a copy of entry in an entry block with kind flag 0x08, and its release.
 CommandEntry* CopyRuntimeEntry(const CommandEntry* entry);

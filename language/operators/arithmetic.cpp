@@ -10,6 +10,7 @@
 #include "language/operators/operatorsupport.h"
 #include "language/printer/printer.h"
 #include "language/printer/printservices.h"
+#include "language/units/unitarith.h"
 #include "numbers/complex.h"
 #include "numbers/integerfunctions.h"
 #include "numbers/matrices.h"
@@ -25,6 +26,7 @@ constexpr uint32_t I = VALUE_INTEGER;
 constexpr uint32_t S = VALUE_STRING;
 constexpr uint32_t M = VALUE_MATRIX;
 constexpr uint32_t C = VALUE_COMPLEX;
+constexpr uint32_t U = VALUE_UNITS;
 
 CalcValue* BadType() { return MakeError(ERROR_BAD_ARGUMENT_TYPE); }
 
@@ -250,6 +252,8 @@ CalcValue* OperatorPlus(CalcValue* left, CalcValue* right) {
       int status = MatrixAdd(left, right, &out);
       return MatrixOutcome(status, out);
     }
+    case Key(U, U):
+      return UnitAddSub(left, right, false);
     default:
       if (IsComplexPair(PairKey(left, right))) {
         BcdComplex a = ReadComplex(left), b = ReadComplex(right), z{};
@@ -280,6 +284,8 @@ CalcValue* OperatorMinus(CalcValue* left, CalcValue* right) {
       int status = MatrixSubtract(left, right, &out);
       return MatrixOutcome(status, out);
     }
+    case Key(U, U):
+      return UnitAddSub(left, right, true);
     default:
       if (IsComplexPair(PairKey(left, right))) {
         BcdComplex a = ReadComplex(left), b = ReadComplex(right), z{};
@@ -333,7 +339,11 @@ CalcValue* OperatorTimes(CalcValue* left, CalcValue* right) {
       BcdReal r = ReadReal(left);
       return ComplexResult(ComplexMulReal(&b, &r, &z), z, left);
     }
+    case Key(U, U):
+      return UnitTimesUnit(left, right, false);
     default:
+      if (ValueTypeOf(left) == U) return UnitTimesNumber(left, right, false, true);
+      if (ValueTypeOf(right) == U) return UnitTimesNumber(right, left, false, false);
       return BadType();
   }
 }
@@ -397,7 +407,18 @@ CalcValue* OperatorDivide(CalcValue* left, CalcValue* right) {
       BcdComplex a = ReadComplex(left), b = ReadComplex(right), z{};
       return ComplexResult(ComplexDiv(&a, &b, &z), z, left);
     }
+    case Key(U, U):
+      return UnitTimesUnit(left, right, true);
     default:
+      if (ValueTypeOf(left) == U) return UnitTimesNumber(left, right, true, true);
+      if (ValueTypeOf(right) == U) {
+        // A divisor with units is multiplied in as its inverse.
+        CalcValue* inverse = UnitInverse(right);
+        if (ValueIsError(inverse)) return inverse;
+        CalcValue* result = UnitTimesNumber(inverse, left, false, false);
+        if (result != inverse) ValueDestroyIfUnused(inverse);
+        return result;
+      }
       return BadType();
   }
 }
@@ -419,6 +440,7 @@ CalcValue* OperatorPower(CalcValue* left, CalcValue* right) {
     }
     default:
       if (IsComplexPair(PairKey(left, right))) return ComplexPower(left, right);
+      if (ValueTypeOf(left) == U) return UnitPower(left, right);
       return BadType();
   }
 }
@@ -452,6 +474,8 @@ CalcValue* OperatorSquare(CalcValue* v) {
       BcdComplex z = ReadComplex(v), out{};
       return ComplexResult(ComplexMul(&z, &z, &out), out, v);
     }
+    case U:
+      return UnitSquare(v);
     default:
       return BadType();
   }
@@ -474,6 +498,8 @@ CalcValue* OperatorInverse(CalcValue* v) {
       BcdComplex one{kBcdOne, kBcdZero}, z = ReadComplex(v), out{};
       return ComplexResult(ComplexDiv(&one, &z, &out), out, v);
     }
+    case U:
+      return UnitInverse(v);
     default:
       return BadType();
   }

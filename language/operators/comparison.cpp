@@ -7,6 +7,7 @@
 #include "language/interpreter/interpreter.h"
 #include "language/operators/operators.h"
 #include "language/operators/operatorsupport.h"
+#include "language/units/unitarith.h"
 #include "numbers/complex.h"
 #include "numbers/matrixvalues.h"
 
@@ -19,6 +20,7 @@ constexpr uint32_t I = VALUE_INTEGER;
 constexpr uint32_t S = VALUE_STRING;
 constexpr uint32_t C = VALUE_COMPLEX;
 constexpr uint32_t M = VALUE_MATRIX;
+constexpr uint32_t U = VALUE_UNITS;
 
 CalcValue* BadType() { return MakeError(ERROR_BAD_ARGUMENT_TYPE); }
 
@@ -147,6 +149,11 @@ int32_t ValueCompare(const CalcValue* left, const CalcValue* right) {
       return NamesEqual(left, right) ? 0 : -1;
     case Key(VALUE_CALL, VALUE_CALL):
       return CallsEqual(left, right) ? 0 : -1;
+    case Key(U, U): {
+      // Less or greater is a difference; an error code is passed on.
+      int32_t c = UnitCompare(left, right);
+      return c == -1 ? 0 : c == -2 || c == 0 ? -1 : c;
+    }
     default:
       return ERROR_BAD_ARGUMENT_TYPE;
   }
@@ -179,6 +186,8 @@ CalcValue* OperatorNotEqual(CalcValue* left, CalcValue* right) {
       return Truth(!ComplexPartsEqual(left, right));
     case Key(M, M):
       return Truth(!MatrixEquals(left, right));
+    case Key(U, U):
+      return Truth(UnitCompare(left, right) != -1);
     default:
       return BadType();
   }
@@ -205,6 +214,13 @@ CalcValue* OrderCompare(CalcValue* left, CalcValue* right, int selector) {
     sign = 0;
     for (uint32_t i = 0; i < n && sign == 0; ++i) sign = s->text[i] < t->text[i] ? -1 : s->text[i] > t->text[i] ? 1 : 0;
     if (sign == 0) sign = s->length < t->length ? -1 : s->length > t->length ? 1 : 0;
+    bool result = selector == 0 ? sign < 0 : selector == 1 ? sign <= 0 : selector == 2 ? sign > 0 : sign >= 0;
+    return Truth(result);
+  }
+  if (key == Key(U, U)) {
+    int32_t c = UnitCompare(left, right);
+    if (c > 0) return MakeError(static_cast<uint8_t>(c));
+    sign = c == -2 ? -1 : c == -1 ? 0 : 1;
     bool result = selector == 0 ? sign < 0 : selector == 1 ? sign <= 0 : selector == 2 ? sign > 0 : sign >= 0;
     return Truth(result);
   }

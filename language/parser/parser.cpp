@@ -11,6 +11,8 @@
 #include "language/printer/printer.h"
 #include "language/printer/printservices.h"
 #include "language/printer/printvalues.h"
+#include "language/units/unitconvert.h"
+#include "language/units/unitexpr.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
 #include "numbers/numbertext.h"
@@ -49,6 +51,7 @@ constexpr uint32_t CMD_KILL = 42;
 constexpr uint32_t CMD_LOCAL = 43;
 constexpr uint32_t CMD_EXPORT = 44;
 constexpr uint32_t CMD_CASE = 45;
+constexpr uint32_t CASE_MAX_ITEMS = 254;
 constexpr uint32_t CMD_QUOTE = 48;
 constexpr uint32_t CMD_BACKQUOTE = 49;
 constexpr uint32_t CMD_EVALLIST = 56;
@@ -57,7 +60,7 @@ constexpr uint32_t VIEW_TEXT_MAX_UNITS = 31;
 constexpr uint32_t FORWARD_LIMITS = 16u << 8;     // 0 to 16 arguments
 constexpr uint32_t VARIABLE_LIMITS = 2u << 8;     // 0 to 2: one or two index arguments
 constexpr uint32_t LATE_BOUND_LIMITS = 16u << 8;  // a variable created on the spot
-constexpr int32_t UNIT_FACTOR_BYTES = 96;
+constexpr int32_t UNIT_FACTOR_BYTES = UNIT_FACTOR_BYTES_MAX;  // 85 factors
 
 const CommandEntry* Entry(uint32_t n) { return BuiltinEntry(n); }
 
@@ -126,6 +129,25 @@ struct Stack {
   }
 };
 
+// Past the bracket that closes the outermost bracket opened in [from, to) and still open at to (the
+// end of the text when none closes it); to itself when every bracket there is closed. Brackets in
+// string literals do not count.
+const char16_t* PastOpenBrackets(const char16_t* from, const char16_t* to) {
+  uint32_t depth = 0;
+  bool quoted = false;
+  const char16_t* p = from;
+  auto step = [&](char16_t c) {
+    if (c == u'"') quoted = !quoted;
+    if (quoted) return;
+    if (c == u'(' || c == u'[' || c == u'{') ++depth;
+    if ((c == u')' || c == u']' || c == u'}') && depth) --depth;
+  };
+  for (; p < to && *p; ++p) step(*p);
+  if (depth == 0) return to;
+  while (*p && depth) step(*p++);
+  return p;
+}
+
 struct StackedValue {
   CalcValue* value;
   uint32_t depth;
@@ -156,6 +178,7 @@ class CParser {
   }
 
   CalcValue* Run(const char16_t** errorPosition);
+  void KeepRawText() { tolerant_ = true; }
 
  private:
   // ---- failure ----
@@ -302,6 +325,7 @@ class CParser {
   bool ReduceTo(int32_t strength);
   bool ParseOperand();
   bool ParsePrimary();
+  bool ParsePrimaryText();
   bool ParseUnitsAfter();
   bool ParseNumber(bool signAllowed);
   bool ParsePolarAfter(const BcdReal* modulus, bool dms);
@@ -336,6 +360,7 @@ class CParser {
   char16_t mark_;
   char16_t separator_;
   uint32_t nesting_ = 0;
+  bool tolerant_ = false;
   uint8_t error_ = 0;
   const char16_t* errorAt_ = nullptr;
   const char16_t* operandEnd_ = nullptr;  // where the previous operand ended
@@ -370,6 +395,8 @@ bool IsNumberValue(const CalcValue* v) {
 // Numbers, and NEG and "(" of numbers: what the parser evaluates when no evaluator is installed.
 CalcValue* FoldNumbers(CalcValue* v) {
   if (IsNumberValue(v)) return v;
+  // A number literal with units (a polar angle in degrees, say) stands for itself.
+  if (v && ValueTypeOf(v) == VALUE_UNITS && IsNumberValue(AsUnits(v)->value)) return v;
   if (!v || ValueTypeOf(v) != VALUE_CALL || v->count != 1) return MakeError(ERROR_INVALID_INPUT);
   const CallNodeValue* call = AsCall(v);
   if (call->entry == BuiltinEntry(CMD_PAREN)) return FoldNumbers(call->args[0]);
@@ -512,6 +539,8 @@ bool CParser::ParseCase() {
     if (!ParseSequence()) return false;
   }
   if (!ExpectWord(u"END")) return false;
+  // CASE keeps its place among the items in one byte.
+  if (values_.count - first > CASE_MAX_ITEMS) return Fail(ERROR_SYNTAX);
   return CollectTop(values_.count - first, NewBlockFromItems) && Reduce(Entry(CMD_CASE), nullptr, 1);
 }
 
@@ -736,11 +765,11 @@ bool CParser::ParseOperand() {
 // The unit expression at the cursor, attached to the value on top of the stack.
 bool CParser::ParseUnitsAfter() {
   const ParserServices& services = CurrentParserServices();
-  if (!services.scanUnits) return Fail(ERROR_SYNTAX);
+  auto scan = services.scanUnits ? services.scanUnits : ScanUnitExpression;
   int8_t factors[UNIT_FACTOR_BYTES];
   int32_t bytes = 0;
   const char16_t* text = cursor_;
-  uint32_t n = services.scanUnits(text, factors, &bytes, UNIT_FACTOR_BYTES);
+  uint32_t n = scan(text, factors, &bytes, UNIT_FACTOR_BYTES);
   if (n == 0 || bytes < 0 || bytes > UNIT_FACTOR_BYTES) return Fail(ERROR_SYNTAX);
   cursor_ += n;
   StackedValue top = values_.items[--values_.count];
@@ -750,7 +779,31 @@ bool CParser::ParseUnitsAfter() {
   return ok;
 }
 
+// In tolerant mode a primary that fails is kept as raw text: the stacks go back to where it began,
+// its text (on to the bracket that closes an error inside brackets) becomes a raw-text string, and
+// the parse goes on after that text.
 bool CParser::ParsePrimary() {
+  const char16_t* from = cursor_;
+  const char16_t* operandEnd = operandEnd_;
+  uint32_t valueCount = values_.count, operatorCount = operators_.count;
+  bool ok = ParsePrimaryText();
+  if (ok || !tolerant_) return ok;
+  // Memory and depth limits are no fault of the text.
+  if (error_ == ERROR_INSUFFICIENT_MEMORY) return false;
+  const char16_t* to = PastOpenBrackets(from, errorAt_ && errorAt_ > from ? errorAt_ : from);
+  if (to == from && *to) ++to;  // the parse must move on
+  while (values_.count > valueCount) ValueRelease(values_.items[--values_.count].value);
+  operators_.count = operatorCount;
+  operandEnd_ = operandEnd;
+  error_ = 0;
+  errorAt_ = nullptr;
+  cursor_ = to;
+  CalcValue* raw = NewStringFromTextN(from, static_cast<int32_t>(to - from), false);
+  if (raw && !ValueIsError(raw)) raw->typeByte |= STRING_FLAG_RAW_TEXT;
+  return PushValue(raw);
+}
+
+bool CParser::ParsePrimaryText() {
   Nest nest(this);
   if (!nest.ok) return false;
   const ParserServices& services = CurrentParserServices();
@@ -917,6 +970,7 @@ bool CParser::ParsePolarAfter(const BcdReal* modulus, bool dms) {
   char16_t c = *cursor_;
   if (IsDigit(c) || c == mark_ || ((c == u'-' || c == MINUS_SIGN) && (IsDigit(cursor_[1]) || cursor_[1] == mark_))) {
     if (!ParseNumber(true)) return false;
+    if (*cursor_ == u'_' && (++cursor_, !ParseUnitsAfter())) return false;
   } else if (!ParseOperand()) {
     return false;
   }
@@ -928,13 +982,17 @@ bool CParser::ParsePolarAfter(const BcdReal* modulus, bool dms) {
     return false;
   }
   bool real = ValueTypeOf(value) == VALUE_REAL;
+  bool units = ValueTypeOf(value) == VALUE_UNITS;
+  // An angle with units is taken in radians.
+  bool radians = units && UnitAngleToRadians(value, &angle);
   if (real) angle = *AsReal(value);
   if (value != parsed) ValueDestroyIfUnused(value);
   ValueRelease(parsed);
-  if (!real) return Fail(ERROR_SYNTAX);
+  if (units && !radians) return Fail(ERROR_INVALID_INPUT);
+  if (!real && !radians) return Fail(ERROR_SYNTAX);
   const ParserServices& services = CurrentParserServices();
   if (!services.polarToRectangular) return Fail(ERROR_INVALID_INPUT);
-  int32_t mode = dms ? ANGLE_DEGREES : CurrentPrintSettings().angleMode;
+  int32_t mode = radians ? ANGLE_RADIANS : dms ? ANGLE_DEGREES : CurrentPrintSettings().angleMode;
   BcdComplex z;
   if (!services.polarToRectangular(modulus, &angle, mode, &z)) return Fail(ERROR_INVALID_INPUT);
   return PushValue(NewComplex(&z, dms ? 6 : 2));
@@ -1640,13 +1698,24 @@ uint32_t ScanIdentifier(const char16_t* text, char16_t* buffer) {
   return n;
 }
 
+namespace {
+
+const char16_t* gNoPosition = nullptr;
+
+}  // namespace
+
+const char16_t** const PARSE_TOLERANT = &gNoPosition;
+
 CalcValue* ParseText(const char16_t* text, const char16_t** errorPosition, const void* appContext,
                      IdentifierCallback callback, void* userData, int32_t mode) {
+  bool tolerant = errorPosition == PARSE_TOLERANT;
+  if (tolerant) errorPosition = nullptr;
   if (!text) {
     if (errorPosition) *errorPosition = text;
     return MakeError(ERROR_INVALID_INPUT);
   }
   CParser parser(text, appContext, callback, userData, mode);
+  if (tolerant) parser.KeepRawText();
   return parser.Run(errorPosition);
 }
 

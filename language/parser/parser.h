@@ -23,6 +23,12 @@ constexpr uint32_t PARSE_MAX_NESTING = 192;
 constexpr uint32_t PARSE_MAX_TREE_DEPTH = 400;
 constexpr uint32_t IDENTIFIER_MAX_UNITS = 65;  // one unit more is a syntax error
 
+// Passed as the error position: no position is wanted, and the parse is tolerant. The text of a
+// primary that does not parse (up to the bracket that closes it) becomes a raw-text string
+// (STRING_FLAG_RAW_TEXT) and the parse goes on after it.
+extern const char16_t** const PARSE_TOLERANT;
+constexpr uint8_t STRING_FLAG_RAW_TEXT = 0x20;
+
 // Parses text: a literal, a call tree, a statement block or (program text) a block of definitions
 // and declarations. On success *errorPosition is null; on failure the error object of the code
 // and *errorPosition the cursor where it was found. errorPosition may be null.

@@ -24,7 +24,7 @@ struct ParserServices {
   // Absent: no.
   bool (*confirmCreateVariable)(const char16_t* name);
   // Reads the unit expression at text: its length in units (0: none) and its factors (3 signed
-  // bytes each, at most capacity bytes). Absent: units are a syntax error.
+  // bytes each, at most capacity bytes). Absent: the unit table's reader.
   uint32_t (*scanUnits)(const char16_t* text, int8_t* factors, int32_t* byteCount, int32_t capacity);
   // The complex number of a modulus and an angle taken in angleMode. Absent: error 24.
   bool (*polarToRectangular)(const BcdReal* modulus, const BcdReal* angle, int32_t angleMode, BcdComplex* out);

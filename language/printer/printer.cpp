@@ -9,6 +9,7 @@
 #include "language/errors.h"
 #include "language/printer/printservices.h"
 #include "language/printer/printvalues.h"
+#include "language/units/unitexpr.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
 #include "numbers/numbertext.h"
@@ -92,8 +93,10 @@ bool PrintUnits(const CalcValue* value, CTextSink* sink) {
   if (!AppendChar(sink, u'_')) return false;
   if (value->count) return AppendUnits(sink, u->text, value->count);
   const PrintServices& services = CurrentPrintServices();
-  if (!services.writeUnitFactors) return false;
-  return services.writeUnitFactors(UnitFactors(value), u->factorBytes, sink);
+  if (services.writeUnitFactors) return services.writeUnitFactors(UnitFactors(value), u->factorBytes, sink);
+  char16_t text[UNIT_TEXT_MAX_UNITS + 1];
+  int32_t n = FormatUnitFactors(UnitFactors(value), u->factorBytes / 3, text, UNIT_TEXT_MAX_UNITS + 1);
+  return n >= 0 && AppendUnits(sink, text, static_cast<uint32_t>(n));
 }
 
 // A name standing alone in a block is a program's forward declaration: "name()".

@@ -1,6 +1,7 @@
 // What the printer reads from the rest of the system: the settings in force and the writers of
 // the value kinds other subsystems own (unit factors, CAS expressions). Those subsystems install
-// their writers; a writer that is absent makes the print of such a value fail.
+// their writers; a writer that is absent makes the print of such a value fail, except the unit
+// factors, which the unit table writes.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,8 @@ struct PrintSettings {
 struct PrintServices {
   // The current app's settings over the Home ones (the app framework installs it); null: Home.
   void (*appSettings)(PrintSettings* settings);
-  // Writes the unit factors of a value with units that has no unit text (3 bytes each).
+  // Writes the unit factors of a value with units that has no unit text (3 bytes each). Absent:
+  // the unit table's names.
   bool (*writeUnitFactors)(const int8_t* factors, uint32_t byteCount, CTextSink* sink);
   // Writes the CAS library's text of a CAS expression.
   bool (*writeCasText)(const CalcValue* value, CTextSink* sink);

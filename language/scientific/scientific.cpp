@@ -4,6 +4,7 @@
 #include "core/exammode.h"
 #include "language/operators/operators.h"
 #include "language/operators/operatorsupport.h"
+#include "language/units/unitconvert.h"
 #include "numbers/complex.h"
 #include "numbers/integerfunctions.h"
 #include "numbers/trancendentalcalc.h"
@@ -148,6 +149,14 @@ bool ComplexResultsAllowed() {
 
 CalcValue* Unary(Fn fn, const CalcValue* arg) {
   uint8_t type = ValueTypeOf(arg);
+  if (type == VALUE_UNITS && IsAngleInput(fn)) {
+    // An angle with its unit is taken in radians, whatever the angle mode.
+    BcdReal radians{}, out{};
+    if (!UnitAngleToRadians(arg, &radians)) return MakeError(ERROR_INVALID_INPUT);
+    radians.refCount = 0;
+    radians.typeByte = 0;
+    return RealResult(RealFunction(fn, &radians, &out, ANGLE_RADIANS), &out, false);
+  }
   if (type == VALUE_COMPLEX) {
     BcdComplex z = ReadComplex(arg);
     BcdComplex out{};

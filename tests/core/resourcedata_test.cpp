@@ -277,7 +277,9 @@ TEST_F(ResourceData, AnIndexCountFromTheFileIsBounded) {
     ASSERT_EQ(ResourceFileOpen(PROGRAM), 0);
     EXPECT_EQ(AppResourceData().indexCount, c.bounded);
     EXPECT_EQ(AppResourceData().dataOffset, 4 * (c.bounded + 2));
-    if (c.bounded > 1) EXPECT_EQ(AppResourceData().index[c.bounded - 1].value, c.bounded - 1);
+    if (c.bounded > 1) {
+      EXPECT_EQ(AppResourceData().index[c.bounded - 1].value, c.bounded - 1);
+    }
     ResourceFileClose();
   }
 }

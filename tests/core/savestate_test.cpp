@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/persistentblock.h"
 #include "filestore_fixture.h"
+#include "language/stream/valuestream.h"
 #include "numbers/bcdcomplex.h"
 #include "numbers/containers.h"
 #include "numbers/packed.h"
@@ -65,6 +66,11 @@ class SaveCalcSettings : public FileStoreTest {
 };
 
 TEST_F(SaveCalcSettings, UnserialisableValuesBecomeEmptyRecordsAndTheRestFollows) {
+  // No stream writer for the values: the core links the language, so it is taken away here.
+  SetValueLanguageServices(nullptr);
+  struct Restore {
+    ~Restore() { InstallValueStreamServices(); }
+  } restore;
   core_->valueTable[VALUE_SLOT_HOME_HISTORY] = Real(5);
   core_->valueTable[VALUE_SLOT_HOME_HISTORY + 1] = Real(6);
   core_->persistent.homeHistoryCount = 2;
@@ -80,7 +86,7 @@ TEST_F(SaveCalcSettings, UnserialisableValuesBecomeEmptyRecordsAndTheRestFollows
   ASSERT_EQ(CalcState::SaveCalcSettings(core_.get()), 0);
   ASSERT_EQ(Load(), CalcSettingsLoad::Loaded);
 
-  // The stream writer of the language is not linked here: each value is an empty record.
+  // Each value is an empty record.
   ASSERT_EQ(loaded_.homeCount, 2u);
   EXPECT_EQ(loaded_.home[0].size, 0u);
   EXPECT_EQ(loaded_.home[1].size, 0u);

@@ -223,7 +223,7 @@ TEST(CommandTable, GroupRules) {
       {u"LN", 74, 1, 1, 0x1, true},    {u"EXP", 74, 1, 1, 0x1, true},
       {u"MKSA", 55, 1, 1, 0x1, false}, {u"CONVERT", 55, 2, 2, 0x1, false},
       {u"BITAND", 62, 1, 16, 0, false}, {u"SETBASE", 62, 1, 2, 0, false},
-      {u"SORT", 10, 1, 1, 0, false},   {u"LEFT", 56, 2, 2, 0, false}, {u"SWAPROW", 60, 3, 3, 0, false},
+      {u"SORT", 10, 1, 1, 0, false},   {u"LEFT", 56, 2, 2, 0, false}, {u"SWAPROW", 60, 3, 3, 0x1, false},
       {u"GETKEY", 63, 0, 0, 0, false}, {u"ARC_P", 58, 0, 16, 0, false},
   };
   for (const Case& c : cases) {

@@ -319,6 +319,23 @@ TEST_F(Interpreter, ControlEntryIsCalledAgainAndReceivesErrorsOfItsParts) {
   ValueDestroyIfUnused(tree);
 }
 
+// A control statement that asks for its part once more on its last call (as LOOP does) must not
+// change the value that RETURN hands down: the block gives 5, not the context slot.
+TEST_F(Interpreter, ReturnThroughAControlStatementThatAsksAgainHandsTheReturnedValue) {
+  CalcValue* ret = Call(Op(u"RETURN"), {Call(Op(u"+"), {Real(2), Real(3)})});
+  CalcValue* inner = NewBlockFromItems(&ret, 1);
+  ValueDestroyIfUnused(ret);
+  CalcValue* items[2] = {Call(&kLoopForever, {inner}), Real(9)};
+  CalcValue* outer = NewBlockFromItems(items, 2);
+  ValueDestroyIfUnused(items[0]);
+  ValueDestroyIfUnused(items[1]);
+  CalcValue* r = EvalTree(outer);
+  ASSERT_EQ(ValueTypeOf(r), VALUE_REAL);
+  EXPECT_EQ(AsInt(r), 5);
+  Drop(r);
+  ValueDestroyIfUnused(outer);
+}
+
 TEST_F(Interpreter, BlockGivesTheValueOfItsLastStatement) {
   CalcValue* items[2] = {Call(Op(u"+"), {Real(1), Real(1)}), Call(Op(u"+"), {Real(2), Real(5)})};
   CalcValue* block = NewBlockFromItems(items, 2);

@@ -223,6 +223,14 @@ TEST_F(PrinterCases, ExplicitNumberFormats) {
 }
 
 TEST_F(PrinterCases, CasExpressionsNeedTheirWriter) {
+  // The CAS bridge installs its writer when linked: take it away here, put it back afterwards.
+  struct Restore {
+    PrintServices saved = CurrentPrintServices();
+    ~Restore() { SetPrintServices(&saved); }
+  } restore;
+  PrintServices none = restore.saved;
+  none.writeCasText = nullptr;
+  SetPrintServices(&none);
   CasValue cas{};
   cas.head.typeByte = VALUE_CAS;
   EXPECT_EQ(Printed(&cas.head), u"");
@@ -233,7 +241,6 @@ TEST_F(PrinterCases, CasExpressionsNeedTheirWriter) {
   char16_t* bare = ObjectToText(&cas.head, -1, -1, 0x4000 | 0x100);
   EXPECT_EQ(Narrow(bare), "x+1");
   MemFree(bare);
-  SetPrintServices(nullptr);
 }
 
 }  // namespace

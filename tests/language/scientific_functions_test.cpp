@@ -6,6 +6,9 @@
 #include "core/exammode.h"
 #include "numbers/trigcalc.h"
 #include "language/cmds/handlers_scientific.h"
+#include "language/printer/printer.h"
+#include "language/units/unitexpr.h"
+#include "core/memory.h"
 
 #include <cstring>
 
@@ -177,6 +180,73 @@ TEST_F(ScientificFunctions, MaxOfAListIsTheItemItself) {
   ASSERT_TRUE(ValueIsError(r));
   EXPECT_EQ(ErrorCodeOf(r), ERROR_INVALID_INPUT);
   ValueDestroyIfUnused(empty);
+}
+
+// number_unit, e.g. 30 with "deg".
+CalcValue* WithUnits(int32_t number, const char16_t* unit) {
+  uint32_t length = 0;
+  CalcValue* v = ParseUnitExpression(unit, Real(number), &length);
+  EXPECT_FALSE(ValueIsError(v)) << ToUtf8(unit);
+  return v;
+}
+
+std::string Printed(CalcValue* v) {
+  if (ValueIsError(v)) return "error " + std::to_string(ErrorCodeOf(v));
+  char16_t* text = ObjectToText(v, -1, -1, -1);
+  std::string s = text ? ToUtf8(text) : "<no text>";
+  MemFree(text);
+  return s;
+}
+
+// An angle with its unit is taken in radians in every angle mode; other units are refused, and
+// ABS keeps the units around the modulus.
+TEST_F(ScientificFunctions, ValuesWithUnits) {
+  struct Case {
+    RunHandler run;
+    int32_t number;
+    const char16_t* unit;
+    const char* expected;
+  } cases[] = {
+      {RunSin, 30, u"deg", ".5"},
+      {RunCos, 60, u"deg", ".5"},
+      {RunTan, 45, u"deg", "1"},
+      {RunCot, 45, u"deg", "1"},
+      {RunSin, 100, u"grad", "1"},
+      {RunCsc, 0, u"deg", "error 31"},
+      {RunSin, 3, u"m", "error 24"},
+      {RunAsin, 1, u"deg", "error 47"},  // the arc functions take plain numbers
+      {RunAbs, -3, u"m", "3_m"},
+      {RunAbs, 3, u"m", "3_m"},
+  };
+  for (int32_t angle : {ANGLE_RADIANS, ANGLE_DEGREES, ANGLE_GRADIANS}) {
+    core_->persistent.homeAngle = angle;
+    for (const Case& c : cases) {
+      CalcValue* arg = WithUnits(c.number, c.unit);
+      CalcValue* args[1] = {arg};
+      CalcValue* r = c.run(nullptr, args, 1);
+      EXPECT_EQ(Printed(r), c.expected) << c.number << " " << ToUtf8(c.unit) << " angle " << angle;
+      if (r != arg) ValueDestroyIfUnused(r);
+      ValueDestroyIfUnused(arg);
+    }
+  }
+}
+
+// The interpreter hands every item of a list argument to the function.
+TEST_F(ScientificFunctions, ListArgumentsElementByElement) {
+  core_->persistent.homeAngle = ANGLE_DEGREES;
+  struct Case {
+    CalcValue* tree;
+    const char* expected;
+  } cases[] = {
+      {Call(Op(u"SIN"), {List({Real(0), Real(30), Real(90)})}), "{0,.5,1}"},
+      {Call(Op(u"MAX"), {List({Real(1), Real(7)}), List({Real(4), Real(2)})}), "{4,7}"},
+  };
+  for (const Case& c : cases) {
+    CalcValue* r = EvalTree(c.tree);
+    EXPECT_EQ(Printed(r), c.expected);
+    Drop(r);
+    ValueDestroyIfUnused(c.tree);
+  }
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ const StringCase kStringCases[] = {
     {u"EXPR(\"1+\")", u"error 22"},   // the parser's error, passed on
     {u"EXPR(\"1/0\")", u"error 4"},   // the evaluation's error, passed on
     {u"EXPR(3)", u"error 47"},
+    {u"LOCAL ab:=5;EXPR(\"ab+1\")", u"6"},  // the running evaluation's locals are known names
+    {u"EXPR(\"ab+1\")", u"error 22"},
     {u"TYPE(#12h)", u"1"},
     {u"TYPE(\"a\")", u"2"},
     {u"TYPE(1.5)", u"0"},

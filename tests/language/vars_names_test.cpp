@@ -190,13 +190,15 @@ TEST_F(VarsThroughLanguage, GraphicVariablesEvaluateToTheirOwnCall) {
   }
 }
 
-TEST_F(VarsThroughLanguage, IndexedListAndMatrixFormsWaitForIndexedAccess) {
+TEST_F(VarsThroughLanguage, IndexedListFormsReadAndStoreElements) {
   const CommandEntry* l1 = Op(u"L1");
   CalcValue* one = Real(1);
   CalcValue* slots[2] = {one, nullptr};
-  EXPECT_TRUE(IsErrorCode(l1->run(l1, slots, 1), ERROR_UNDEFINED_NATIVE_CALL));
-  EXPECT_TRUE(IsErrorCode(l1->store(l1, one, slots, 1), ERROR_UNDEFINED_NATIVE_CALL));
-  EXPECT_EQ(AsList(core_->lists[1])->itemCount, 0) << "L1 is left as it was";
+  EXPECT_TRUE(IsErrorCode(l1->run(l1, slots, 1), ERROR_INVALID_INPUT)) << "no item 1 in an empty list";
+  EXPECT_FALSE(ValueIsError(l1->store(l1, one, slots, 1)));
+  EXPECT_EQ(AsList(core_->lists[1])->itemCount, 1);
+  EXPECT_EQ(l1->run(l1, slots, 1), one);
+  ValueSlotRelease(&core_->lists[1]);
   ValueDestroyIfUnused(one);
 }
 

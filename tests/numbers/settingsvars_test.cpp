@@ -189,6 +189,32 @@ TEST_F(SettingsVars, AnsInBothEntryModes) {
   EXPECT_EQ(RunAnsVariable(core_.get()), home);
 }
 
+// The RPN-mode result stands for Ans only while the home view is idle: in the program or note
+// editor, or while busy, Ans is the home result again (and a store goes there too).
+TEST_F(SettingsVars, AnsFollowsRpnEntryOnlyWhileHomeIsIdle) {
+  CalcValue* home = Real(42);
+  StoreAnsVariable(core_.get(), home);
+  core_->persistent.flags = (core_->persistent.flags & ~FLAGS_ENTRY_MASK) | (ENTRY_MODE_RPN << FLAGS_ENTRY_SHIFT);
+  CalcValue* list = StoreAnsVariable(core_.get(), Real(7));
+  ASSERT_EQ(ValueTypeOf(list), VALUE_LIST);
+
+  ViewActionHead view{0, VIEW_CODE_PROGRAM_EDITOR, 0};
+  core_->viewAction = &view;
+  EXPECT_EQ(RunAnsVariable(core_.get()), home);
+  view.viewCode = VIEW_CODE_NOTE_EDITOR;
+  EXPECT_EQ(RunAnsVariable(core_.get()), home);
+  CalcValue* nine = Real(9);
+  EXPECT_EQ(StoreAnsVariable(core_.get(), nine), nine);
+  EXPECT_EQ(core_->ans, nine);
+  EXPECT_EQ(core_->rpnAnsList, list) << "the RPN-mode result stays";
+  view.viewCode = 1;
+  EXPECT_EQ(RunAnsVariable(core_.get()), list);
+  core_->byte19 = 1;
+  EXPECT_EQ(RunAnsVariable(core_.get()), nine);
+  core_->byte19 = 0;
+  core_->viewAction = nullptr;
+}
+
 TEST_F(SettingsVars, MissingAnsReadsAsEmptyText) {
   CalcValue* v = RunAnsVariable(core_.get());
   ASSERT_EQ(ValueTypeOf(v), VALUE_STRING);

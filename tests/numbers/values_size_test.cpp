@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "language/stream/valuestream.h"
 #include "numbers/matrixvalues.h"
 #include "numbers/valueconversions.h"
 #include "values_support.h"
@@ -203,6 +204,11 @@ TEST_F(ValueSerializeTest, AFailedAllocationReportsNothingWritten) {
 }
 
 TEST_F(ValueSizeTest, SerializeWithoutAStreamWriterFails) {
+  // The numbers link the language, whose stream writer installs itself: take it away here.
+  SetValueLanguageServices(nullptr);
+  struct Restore {
+    ~Restore() { InstallValueStreamServices(); }
+  } restore;
   uint32_t size = 5;
   uint8_t* buffer = nullptr;
   EXPECT_EQ(ValueSerialize(SharedSmallInteger(0), &size, &buffer), 0);

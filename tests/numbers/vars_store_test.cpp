@@ -319,13 +319,12 @@ TEST_F(UserVariables, VariablesCountAgainstUserMemory) {
   CalcValue* v = Real(3);
   ASSERT_EQ(StoreUserVariable(core_.get(), u"k", v), 1);
   EXPECT_EQ(HomeVariableBytes(core_.get()), 24u + 68u + ValueStorageSize(v));
-  uint32_t before = FreeUserMemory();
   AddVariableMemorySource();
-  AddVariableMemorySource();  // once only
-  EXPECT_EQ(FreeUserMemory(), before - (24u + 68u + ValueStorageSize(v)));
+  AddVariableMemorySource();  // once only (start-up code may have added it already)
   gCalcState = nullptr;
-  EXPECT_EQ(FreeUserMemory(), before) << "no core object, nothing stored";
+  uint32_t empty = FreeUserMemory();  // no core object, nothing stored
   gCalcState = core_.get();
+  EXPECT_EQ(FreeUserMemory(), empty - (24u + 68u + ValueStorageSize(v)));
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include "core/memory.h"
 #include "language/interpreter/interpreter.h"
+#include "language/languageservices.h"
 #include "language/parser/parser.h"
+#include "language/parser/parserservices.h"
 #include "language/printer/printer.h"
+#include "language/printer/printservices.h"
 #include "numbers/errorobject.h"
 
 namespace {
@@ -14,9 +17,27 @@ std::u16string ErrorText(const char16_t* prefix, const CalcValue* v) {
   return s;
 }
 
+// The firmware's language services for one line; the caller's own come back afterwards, so a
+// test that installs stand-ins keeps them for its direct calls.
+class FirmwareServicesScope {
+ public:
+  FirmwareServicesScope() : parser_(CurrentParserServices()), print_(CurrentPrintServices()) {
+    InstallLanguageServices();
+  }
+  ~FirmwareServicesScope() {
+    SetParserServices(&parser_);
+    SetPrintServices(&print_);
+  }
+
+ private:
+  ParserServices parser_;
+  PrintServices print_;
+};
+
 }  // namespace
 
 std::u16string RunLanguageLine(const std::u16string& line) {
+  FirmwareServicesScope services;
   CalcValue* tree = ParseText(line.c_str(), nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
   if (!tree) return u"parse error";
   if (ValueIsError(tree)) {

@@ -7,6 +7,7 @@
 
 #include "core/calcstate.h"
 #include "core/stringutil.h"
+#include "language/languageservices.h"
 #include "runner/langrunner.h"
 
 namespace {
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   // The variables and the exam state live in the core object.
   CalcState core;
   gCalcState = &core;
+  InstallLanguageServices();
   if (argc < 2) {
     RunStream(std::cin);
     return 0;

@@ -1,0 +1,68 @@
+// What the core keeps of an app instance: its name, flags, the constant record of its app, its
+// program and its note. The app framework builds the instances and their state blocks; the core
+// stores their notes and programs, matches their names and sizes their files.
+#pragma once
+
+#include <cstdint>
+
+#include "language/program/programrecord.h"
+
+constexpr uint16_t APP_INSTANCE_TAG = 0x26;
+constexpr uint32_t APP_INSTANCE_NAME_UNITS = 32;  // at most 31 units and a zero unit
+constexpr uint32_t APP_FLAG_STATE_CHANGED = 0x01;  // the ".kvapp" file is rewritten on flush
+constexpr uint32_t APP_FLAG_STATE_WRITTEN = 0x02;
+constexpr uint32_t APP_FLAG_NOTE_CHANGED = 0x04;
+constexpr int32_t APP_STORAGE_SIZE_UNKNOWN = -1;
+
+// The fields of an app's constant record that the core reads.
+struct AppRecord {
+  uint32_t nameTextId;       // language text of the app's name (index; the language byte is added)
+  uint32_t examFeature;      // the exam feature that disables the app
+  uint32_t baseStorageSize;  // bytes its files take when it holds nothing of the user's
+};
+
+// The app note, made on demand: size in bytes, the UTF-16 text (terminated), a flag byte.
+struct AppNoteHolder {
+  uint32_t size;
+  char16_t* text;
+  uint8_t flags;
+};
+
+struct CAppInstance {
+  uint16_t tag;  // APP_INSTANCE_TAG
+  char16_t name[APP_INSTANCE_NAME_UNITS];
+  uint32_t flags;  // APP_FLAG_*
+  const AppRecord* record;
+  ProgramRecord program;  // the app's functions and exported variables
+  AppNoteHolder* note;    // null until the note is needed
+  int32_t cachedStorageSize;
+
+  // 1 when the instance has the tag and the English name of its app.
+  static int32_t HasBuiltInName(const CAppInstance* instance);
+  // A built-in name matches the app's name in any of the seven languages; any other instance
+  // matches its own name (AppNameEquals in both cases).
+  static int32_t MatchesName(const CAppInstance* instance, const char16_t* name);
+  // Its ".kvapp" and ".kvappnote" files and its program, less the app's base size and 60; never
+  // below 0. Cached until the instance changes.
+  static uint32_t StorageSize(CAppInstance* instance);
+  // A changed state written to its ".kvapp" file (by the app framework; while that is not
+  // present the state stays marked changed), then the note and the program when they changed.
+  static void Flush(CAppInstance* instance);
+  // Flush, the program unloaded, the state block given back to its app, the note holder freed.
+  static void Release(CAppInstance* instance);
+  // Release, then the program record destroyed.
+  static void Destroy(CAppInstance* instance);
+};
+
+// Two app names, ignoring a leading "&" on either side, a space and an underscore counting as the
+// same character.
+int32_t AppNameEquals(const char16_t* a, const char16_t* b);
+
+// The note file read into a new holder, terminated (the text has the bytes read + 2).
+void AppNoteLoad(CAppInstance* instance);
+uint32_t AppNoteSize(CAppInstance* instance);  // loads it when needed
+// When the note changed: the flag cleared and the note file written (a lone zero unit without a
+// holder).
+void AppNoteSave(CAppInstance* instance);
+// The holder and its text freed.
+void AppNoteFree(CAppInstance* instance);

@@ -1,0 +1,79 @@
+// The bridge's own view of the CAS library: included only by the bridge's sources, never by a
+// header outside this folder. Every call into the library made through here is behind a firewall
+// that turns an exception into the language's error value.
+#pragma once
+
+#include <giac/config.h>
+#include <giac/giac.h>
+
+#include <cstdint>
+
+#include "numbers/values.h"
+
+namespace casbridge {
+
+// The context the core keeps (made on first use when the core has none yet).
+giac::context* Context();
+
+// Conversion state of one ObjectToGen or GenToObject.
+struct CasConverter {
+  int32_t state = 1;
+  int32_t status = 0;  // 0 exact; 2 nothing convertible; 3 parts kept in CAS form or printed; 1 no memory
+  bool keepCasForm = false;
+  uint32_t depth = 0;
+};
+
+constexpr int32_t CONVERT_EXACT = 0;
+constexpr int32_t CONVERT_NO_MEMORY = 1;
+constexpr int32_t CONVERT_NONE = 2;
+constexpr int32_t CONVERT_KEPT = 3;
+
+// Calculator value to CAS value; on failure *out is the CAS integer 0 and the status 2.
+bool ObjectToGen(giac::gen* out, const CalcValue* value, CasConverter* converter);
+bool ObjectToGen(giac::gen* out, const CalcValue* value);
+// CAS value to calculator value (count 0); the constant error 24 when nothing could be made.
+CalcValue* GenToObject(const giac::gen& g, CasConverter* converter);
+CalcValue* GenToObject(const giac::gen& g, bool keepCasForm);
+// A type-14 value holding a copy of g.
+CalcValue* WrapCasValue(const giac::gen& g);
+// The expression a type-14 value holds.
+const giac::gen& CasValueGen(const CasValue* value);
+// The library's text of g in the current context, as new UTF-16 text (MemFree it); null when the
+// heap is full.
+char16_t* GenToText(const giac::gen& g);
+// The library's printed text of g as UTF-8 (empty when the printer throws).
+std::string GenToUtf8(const giac::gen& g);
+
+// Real of a CAS number (integer, double, big integer, multi-precision real), rounded to 12 digits.
+bool GenToBcd(const giac::gen& g, BcdReal* out, bool round = true);
+giac::gen BcdToGen(const BcdReal* x);
+
+// The CAS function of that name, else the CAS identifier of that name; with onlyAssigned an
+// identifier that holds no value in the context is not found.
+bool CasLookupName(const char16_t* name, giac::gen* out, bool onlyAssigned);
+
+// The CAS runs on the CAS thread only (CasClaimCurrentThread); calls from any other thread are refused.
+bool OnCasThread();
+
+// For its lifetime the CAS's current independent variable follows the current app (X for Function,
+// T for Parametric, θ for Polar); other apps leave it as it is.
+class IndependentVariableScope {
+ public:
+  IndependentVariableScope();
+  ~IndependentVariableScope();
+  IndependentVariableScope(const IndependentVariableScope&) = delete;
+  IndependentVariableScope& operator=(const IndependentVariableScope&) = delete;
+
+ private:
+  giac::gen* saved_ = nullptr;
+};
+
+// Protected evaluation at level 25 in the core's context: 0 with the result, or the error code
+// (24 for a library error, 65 for an interrupt). Both interrupt flags are clear afterwards.
+uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate = false);
+// Text parsed in the current context (the bridge's separators translated): 0, or the error code (24
+// when it does not parse, 65 for an interrupt during the parse). Both interrupt flags are clear
+// afterwards.
+uint8_t ParseCasText(const char16_t* text, giac::gen* out);
+
+}  // namespace casbridge

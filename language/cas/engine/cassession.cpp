@@ -1,0 +1,616 @@
+// The CAS context the core keeps, the settings copied into it, protected evaluation with the
+// interrupt, type-14 values (their text, archive and release), the CAS variables and the CAS state
+// kept in "cas.settings".
+#include "language/cas/casbridge.h"
+#include "language/cas/engine/casinternal.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <streambuf>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/calcsettings.h"
+#include "core/calcstate.h"
+#include "core/keyboard/keystate.h"
+#include "core/memory.h"
+#include "core/persistentblock.h"
+#include "core/startup/startupservices.h"
+#include "core/stringutil.h"
+#include "core/testmode.h"
+#include "language/errors.h"
+#include "language/printer/printservices.h"
+#include "language/printer/textsink.h"
+#include "language/stream/valuestream.h"
+#include "numbers/settingsvars.h"
+
+namespace casbridge {
+
+namespace {
+
+constexpr int EVAL_LEVEL = 25;
+// The calculation-mode setting a fresh context gets.
+constexpr int CAS_CALC_MODE = -38;
+constexpr int CAS_ANGLE_RADIANS = 0, CAS_ANGLE_DEGREES = 1, CAS_ANGLE_GRADIANS = 2;
+constexpr int CAS_FORMAT_STANDARD = 0, CAS_FORMAT_SCIENTIFIC = 1, CAS_FORMAT_ENGINEERING = 2;
+constexpr int STANDARD_DIGITS = 12;
+// A history longer than this in "cas.settings" is ignored.
+constexpr size_t CAS_HISTORY_MAX = 128;
+
+// Library output has no terminal to go to yet: it is dropped.
+class DropBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c == EOF ? 0 : c; }
+};
+DropBuffer g_drop;
+
+giac::context* g_ownContext = nullptr;  // used while no core object exists
+// The only thread the CAS runs on: the one start-up claims, else the first to make a context.
+std::atomic<std::thread::id> g_casThread{};
+// Set by the ON key for the evaluation that runs: the library clears its own flags when it stops.
+std::atomic<bool> g_interruptAsked{false};
+
+void Prepare(giac::context* ctx) {
+  static std::ostream* quiet = new std::ostream(&g_drop);
+  giac::logptr(quiet, ctx);
+  giac::calc_mode(CAS_CALC_MODE, ctx);
+}
+
+giac::context* NewContext() {
+  auto* ctx = new (std::nothrow) giac::context;
+  if (ctx) {
+    Prepare(ctx);
+    std::thread::id unclaimed{};
+    g_casThread.compare_exchange_strong(unclaimed, std::this_thread::get_id());
+  }
+  return ctx;
+}
+
+// ---- The CAS history kept for "cas.settings": newest first, with each entry's kind bit ----
+struct CasHistory {
+  int32_t count = -1;  // −1 until "cas.settings" has been read
+  std::vector<giac::gen> entries;
+  std::vector<bool> kinds;
+};
+CasHistory& History() {
+  static CasHistory* h = new CasHistory;
+  return *h;
+}
+
+// ---- Archive: the library's archive writer and reader over bounded memory ----
+
+// This build of the library archives a negative big integer in a form its reader takes for another
+// number; such integers travel as the negation of their magnitude and are put back on reading.
+giac::gen ArchiveForm(const giac::gen& g, bool restoring, uint32_t depth = 0) {
+  if (depth > 512) return g;
+  switch (g.type) {
+    case giac::_ZINT:
+      if (!restoring && giac::is_strictly_positive(-g, Context())) return giac::symbolic(giac::at_neg, -g);
+      return g;
+    case giac::_SYMB: {
+      const giac::gen& leaf = g._SYMBptr->feuille;
+      if (restoring && g._SYMBptr->sommet == giac::at_neg && leaf.type == giac::_ZINT) return -leaf;
+      return giac::symbolic(g._SYMBptr->sommet, ArchiveForm(leaf, restoring, depth + 1));
+    }
+    case giac::_VECT: {
+      giac::vecteur v;
+      v.reserve(g._VECTptr->size());
+      for (const giac::gen& e : *g._VECTptr) v.push_back(ArchiveForm(e, restoring, depth + 1));
+      return giac::gen(v, g.subtype);
+    }
+    case giac::_FRAC:
+      return giac::fraction(ArchiveForm(g._FRACptr->num, restoring, depth + 1),
+                            ArchiveForm(g._FRACptr->den, restoring, depth + 1));
+    case giac::_CPLX:
+      return giac::gen(ArchiveForm(*g._CPLXptr, restoring, depth + 1), ArchiveForm(*(g._CPLXptr + 1), restoring, depth + 1));
+    default:
+      return g;
+  }
+}
+
+struct MemoryCursor {
+  uint8_t* at;
+  const uint8_t* end;
+};
+
+size_t WriteToMemory(const void* p, size_t size, size_t count, void* file) {
+  auto* c = static_cast<MemoryCursor*>(file);
+  size_t want = size * count;
+  size_t room = static_cast<size_t>(c->end - c->at);
+  if (want > room) return 0;
+  std::memcpy(c->at, p, want);
+  c->at += want;
+  return count;
+}
+
+size_t CountBytes(const void*, size_t size, size_t count, void* file) {
+  *static_cast<uint64_t*>(file) += static_cast<uint64_t>(size) * count;
+  return count;
+}
+
+struct ReadCursor {
+  const uint8_t* at;
+  size_t left;
+};
+
+// Never past the archive's end; what it cannot give reads as zeros.
+size_t ReadFromMemory(void* p, size_t size, size_t count, void* file) {
+  auto* c = static_cast<ReadCursor*>(file);
+  size_t want = size * count;
+  size_t n = want < c->left ? want : c->left;
+  std::memcpy(p, c->at, n);
+  if (n < want) std::memset(static_cast<uint8_t*>(p) + n, 0, want - n);
+  c->at += n;
+  c->left -= n;
+  return size ? n / size : 0;
+}
+
+uint32_t ArchiveSize(const giac::gen& g) {
+  uint64_t total = 0;
+  try {
+    if (!giac::archive_save(&total, ArchiveForm(g, false), CountBytes, Context())) return 0;
+  } catch (...) {
+    return 0;
+  }
+  return total > UINT32_MAX ? 0 : static_cast<uint32_t>(total);
+}
+
+// The archive of g in a new heap buffer → 2; 0 with nothing allocated.
+int SaveArchive(const giac::gen& g, uint32_t* sizeOut, uint8_t** bufferOut) {
+  *sizeOut = 0;
+  *bufferOut = nullptr;
+  uint32_t size = ArchiveSize(g);
+  if (size == 0) return 0;
+  auto* buffer = static_cast<uint8_t*>(MemAlloc(size));
+  if (!buffer) return 0;
+  MemoryCursor cursor{buffer, buffer + size};
+  bool ok = false;
+  try {
+    ok = giac::archive_save(&cursor, ArchiveForm(g, false), WriteToMemory, Context());
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok || cursor.at != buffer + size) {
+    MemFree(buffer);
+    return 0;
+  }
+  *sizeOut = size;
+  *bufferOut = buffer;
+  return 2;
+}
+
+// The library's restorer trusts its input: the framing is checked first, for the kinds of value
+// its writer produces. Each value starts with 8 bytes (the type in the low 5 bits of the first);
+// immediates end there, every other kind goes on with its total length (32 bits) and its parts.
+// Returns the bytes the value at p takes, or 0 when the framing does not hold.
+uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth) {
+  constexpr uint32_t HEAD = 8, FRAMED = 12;
+  if (left < HEAD || depth > 512) return 0;
+  uint8_t type = p[0] & 31;
+  if (type == giac::_INT_ || type == giac::_DOUBLE_ || type == giac::_FLOAT_) return HEAD;
+  if (left < FRAMED) return 0;
+  uint32_t total;
+  std::memcpy(&total, p + HEAD, 4);
+  if (total < FRAMED || total > left) return 0;
+  const uint8_t* at = p + FRAMED;
+  const uint8_t* end = p + total;
+  auto part = [&]() {
+    uint32_t n = ArchivedValueSize(at, static_cast<uint32_t>(end - at), depth + 1);
+    at += n;
+    return n != 0;
+  };
+  switch (type) {
+    case giac::_ZINT:
+    case giac::_REAL:  // the number's digits
+      if (at == end) return 0;
+      for (const uint8_t* c = at; c < end; ++c)
+        if (!std::strchr("0123456789abcdefABCDEFx+-.e@", *c) || *c == 0) return 0;
+      return total;
+    case giac::_IDNT:
+      return at < end ? total : 0;
+    case giac::_STRNG:
+    case giac::_MAP:  // text the restorer parses
+      return total;
+    case giac::_CPLX:
+    case giac::_FRAC:
+    case giac::_MOD:
+      return part() && part() && at == end ? total : 0;
+    case giac::_VECT: {
+      if (end - at < 4) return 0;
+      uint32_t count;
+      std::memcpy(&count, at, 4);
+      at += 4;
+      if (count > static_cast<uint32_t>(end - at) / HEAD) return 0;
+      for (uint32_t i = 0; i < count; ++i)
+        if (!part()) return 0;
+      return at == end ? total : 0;
+    }
+    case giac::_SYMB: {
+      if (!part() || end - at < 2) return 0;
+      uint16_t index;
+      std::memcpy(&index, at, 2);
+      at += 2;
+      if (index == 0) return at < end ? total : 0;  // the function's name follows
+      giac::archive_function_tab();
+      return index <= giac::archive_function_tab_length && at == end ? total : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+bool RestoreArchive(const uint8_t* bytes, uint32_t length, giac::gen* out) {
+  if (!bytes || length == 0) return false;
+  if (ArchivedValueSize(bytes, length, 0) != length) return false;
+  ReadCursor cursor{bytes, length};
+  try {
+    giac::gen g = giac::archive_restore(&cursor, ReadFromMemory, Context());
+    if (giac::is_undef(g)) return false;
+    *out = ArchiveForm(g, true);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- Type-14 services ----
+
+uint32_t CasArchiveSize(const CasValue* value) { return OnCasThread() ? ArchiveSize(CasValueGen(value)) : 0; }
+
+int CasSaveToBuffer(const CasValue* value, uint32_t* sizeOut, uint8_t** bufferOut) {
+  if (!OnCasThread()) {
+    *sizeOut = 0;
+    *bufferOut = nullptr;
+    return 0;
+  }
+  return SaveArchive(CasValueGen(value), sizeOut, bufferOut);
+}
+
+int CasRestoreFromBuffer(const uint8_t* bytes, uint32_t length, uint64_t* genOut) {
+  if (!OnCasThread()) return 0;
+  giac::gen g;
+  if (!RestoreArchive(bytes, length, &g)) return 0;
+  auto* held = new (std::nothrow) giac::gen(g);
+  if (!held) return 0;
+  *genOut = reinterpret_cast<uintptr_t>(held);
+  return 1;
+}
+
+void CasDestroyGen(CasValue* value) {
+  delete reinterpret_cast<giac::gen*>(static_cast<uintptr_t>(value->gen));
+  value->gen = 0;
+}
+
+// The library keeps the decimal point; with the decimal comma the separators swap at the bridge
+// (outside string literals): "," ↔ "." and ";" ↔ ",".
+std::u16string TranslateSeparators(const std::u16string& text, bool toCas) {
+  if (DecimalMarkChar() != u',') return text;
+  std::u16string out = text;
+  bool quoted = false;
+  for (char16_t& c : out) {
+    if (c == u'"') quoted = !quoted;
+    if (quoted) continue;
+    if (toCas) {
+      if (c == u',') c = u'.';
+      else if (c == u';') c = u',';
+    } else {
+      if (c == u',') c = u';';
+      else if (c == u'.') c = u',';
+    }
+  }
+  return out;
+}
+
+bool WriteCasText(const CalcValue* value, CTextSink* sink) {
+  if (!OnCasThread()) return false;
+  std::string narrow = GenToUtf8(CasValueGen(reinterpret_cast<const CasValue*>(value)));
+  std::u16string wide(narrow.size() + 1, u'\0');
+  wide.resize(Utf8Decode(narrow.data(), narrow.data() + narrow.size(), wide.data(), wide.data() + wide.size(), 1));
+  wide = TranslateSeparators(wide, false);
+  return AppendUnits(sink, wide.data(), static_cast<uint32_t>(wide.size()));
+}
+
+// ---- Start-up, exam and settings hooks ----
+
+void ResetContext(CalcState* core) {
+  auto* old = static_cast<giac::context*>(core->casContext);
+  core->casContext = nullptr;
+  try {
+    delete old;
+  } catch (...) {
+  }
+  core->casContext = NewContext();
+  try {
+    CopySettingsToCas(core);
+  } catch (...) {
+  }
+}
+
+void LoadCasSettingsHook(CalcState* core) { LoadCasSettingsOnce(core); }
+void SaveCasSettingsHook(CalcState* core) { SaveCasSettings(core); }
+
+void ResetHistory(CalcState*) {
+  CasHistory& h = History();
+  for (giac::gen& e : h.entries) e = giac::gen(0);
+  h.entries.clear();
+  h.kinds.clear();
+  if (h.count > 0) h.count = 0;
+}
+
+void CopyCurrentSettings() { CopySettingsToCas(gCalcState); }
+
+void Install() {
+  CasArchiveServices archive{CasArchiveSize, CasSaveToBuffer, CasRestoreFromBuffer, CasDestroyGen};
+  SetCasArchiveServices(&archive);
+  PrintServices print = CurrentPrintServices();
+  print.writeCasText = WriteCasText;
+  SetPrintServices(&print);
+  StartupServices* s = MutableStartupServices();
+  s->claimCasThread = CasClaimCurrentThread;
+  s->resetCasContext = ResetContext;
+  s->loadCasSettingsOnce = LoadCasSettingsHook;
+  s->saveCasSettings = SaveCasSettingsHook;
+  ExamModeServices* e = MutableExamModeServices();
+  e->casPurgeVariables = CasPurgeVariables;
+  e->resetCasHistory = ResetHistory;
+  e->emptyCasHistory = ResetHistory;
+  SetCasSettingsCopier(CopyCurrentSettings);
+  SetBreakListener(CasRequestInterrupt);
+}
+
+// Interrupt flags at the start of a call into the library: only an ON key held now counts, not a
+// press that came after the previous call ended.
+void ArmInterrupt() {
+  g_interruptAsked = BreakRequested() != 0;
+  giac::ctrl_c = g_interruptAsked.load();
+  giac::interrupted = false;
+}
+
+// True when an interrupt came during the call; the flags are clear afterwards.
+bool TakeInterrupt() {
+  bool asked = giac::ctrl_c || giac::interrupted || g_interruptAsked;
+  giac::ctrl_c = false;
+  giac::interrupted = false;
+  g_interruptAsked = false;
+  return asked;
+}
+
+}  // namespace
+
+bool OnCasThread() {
+  std::thread::id owner = g_casThread.load();
+  return owner == std::thread::id() || owner == std::this_thread::get_id();
+}
+
+giac::context* Context() {
+  if (gCalcState) {
+    if (!gCalcState->casContext) gCalcState->casContext = NewContext();
+    if (gCalcState->casContext) return static_cast<giac::context*>(gCalcState->casContext);
+  }
+  if (!g_ownContext) g_ownContext = NewContext();
+  return g_ownContext;
+}
+
+CalcValue* WrapCasValue(const giac::gen& g) {
+  auto* held = new (std::nothrow) giac::gen(g);
+  if (!held) return ErrorConstant(ERROR_INSUFFICIENT_MEMORY);
+  auto* v = static_cast<CasValue*>(ValueAlloc(sizeof(CasValue)));
+  if (!v) {
+    delete held;
+    return ErrorConstant(ERROR_INSUFFICIENT_MEMORY);
+  }
+  std::memset(static_cast<void*>(v), 0, sizeof(CasValue));
+  ValueInitHeader(&v->head, VALUE_CAS);
+  v->gen = reinterpret_cast<uintptr_t>(held);
+  return &v->head;
+}
+
+const giac::gen& CasValueGen(const CasValue* value) {
+  static const giac::gen* zero = new giac::gen(0);
+  auto* g = reinterpret_cast<const giac::gen*>(static_cast<uintptr_t>(value->gen));
+  return g ? *g : *zero;
+}
+
+uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate) {
+  if (!OnCasThread()) return ERROR_INVALID_INPUT;
+  giac::context* ctx = Context();
+  if (!ctx) return ERROR_INSUFFICIENT_MEMORY;
+  ArmInterrupt();
+  uint8_t code = 0;
+  try {
+    *out = approximate ? giac::protectevalf(g, EVAL_LEVEL, ctx) : giac::protecteval(g, EVAL_LEVEL, ctx);
+  } catch (...) {
+    code = ERROR_INVALID_INPUT;
+  }
+  if (TakeInterrupt()) code = ERROR_INTERRUPTED;
+  if (code == 0 && out->type == giac::_STRNG && out->subtype == -1) {  // the library's error
+    code = ERROR_INVALID_INPUT;
+  }
+  if (code) *out = giac::gen(0);
+  return code;
+}
+
+uint8_t ParseCasText(const char16_t* text, giac::gen* out) {
+  std::u16string wide = TranslateSeparators(text ? std::u16string(text) : std::u16string(), true);
+  std::string narrow(wide.size() * 3 + 1, '\0');
+  narrow.resize(Utf8Encode(wide.data(), wide.data() + wide.size(), narrow.data(), narrow.size(), 1));
+  giac::context* ctx = Context();
+  if (!ctx) return ERROR_INVALID_INPUT;
+  // The library's parser stops at an interrupt as at a syntax error: the ON key wins.
+  ArmInterrupt();
+  uint8_t code = 0;
+  try {
+    int before = giac::first_error_line(ctx);
+    giac::first_error_line(0, ctx);
+    giac::gen g(narrow, ctx);
+    bool failed = giac::first_error_line(ctx) != 0;
+    giac::first_error_line(before, ctx);
+    if (failed) code = ERROR_INVALID_INPUT;
+    else *out = g;
+  } catch (...) {
+    code = ERROR_INVALID_INPUT;
+  }
+  if (TakeInterrupt()) code = ERROR_INTERRUPTED;
+  return code;
+}
+
+}  // namespace casbridge
+
+using namespace casbridge;
+
+void CopySettingsToCas(CalcState* core) {
+  if (!OnCasThread()) return;
+  giac::context* ctx = Context();
+  if (!ctx) return;
+  PrintSettings s = CurrentPrintSettings();
+  int angle = CAS_ANGLE_RADIANS;
+  if (s.angleMode == ANGLE_DEGREES || s.angleMode == ANGLE_DMS) angle = CAS_ANGLE_DEGREES;
+  else if (s.angleMode == ANGLE_GRADIANS) angle = CAS_ANGLE_GRADIANS;
+  int format = CAS_FORMAT_STANDARD, digits = STANDARD_DIGITS;
+  switch (s.formatMode) {
+    case 1: digits = static_cast<int>(s.digits) > 0 ? static_cast<int>(s.digits) : 1; break;
+    case 2: format = CAS_FORMAT_SCIENTIFIC; digits = static_cast<int>(s.digits) + 1; break;
+    case 3: format = CAS_FORMAT_ENGINEERING; digits = static_cast<int>(s.digits) + 1; break;
+    default: break;
+  }
+  bool complex = core ? (core->persistent.homeComplex & 1) != 0 : false;
+  try {
+    giac::angle_mode(angle, ctx);
+    giac::angle_mode(angle, giac::context0);
+    giac::scientific_format(format, ctx);
+    giac::decimal_digits(digits, ctx);
+    giac::complex_mode(complex, ctx);
+  } catch (...) {
+  }
+}
+
+namespace {
+
+PersistentBlock* HomeBlock() { return gCalcState ? &gCalcState->persistent : nullptr; }
+
+int32_t SettingVariable(int32_t value, int32_t* word, int32_t offset) {
+  if (!word) return -1;
+  if (value != -1) {
+    *word = value - offset;
+    CopySettingsToCas(gCalcState);
+  }
+  return *word + offset;
+}
+
+}  // namespace
+
+int32_t CasAngleVariable(int32_t value) { return SettingVariable(value, HomeBlock() ? &HomeBlock()->homeAngle : nullptr, 1); }
+int32_t CasFormatVariable(int32_t value) { return SettingVariable(value, HomeBlock() ? &HomeBlock()->homeFormat : nullptr, 1); }
+int32_t CasDigitsVariable(int32_t value) { return SettingVariable(value, HomeBlock() ? &HomeBlock()->homeDigits : nullptr, 0); }
+int32_t CasComplexVariable(int32_t value) {
+  PersistentBlock* b = HomeBlock();
+  if (!b) return -1;
+  if (value != -1) {
+    b->homeComplex = value == 1 ? (b->homeComplex | 1) : (b->homeComplex & ~1);
+    CopySettingsToCas(gCalcState);
+  }
+  return b->homeComplex & 1;
+}
+
+uint32_t CasVariableCount() {
+  if (!OnCasThread()) return 0;
+  giac::context* ctx = Context();
+  if (!ctx || !ctx->tabptr) return 0;
+  return static_cast<uint32_t>(ctx->tabptr->size());
+}
+
+void CasPurgeVariables() {
+  if (!OnCasThread()) return;
+  giac::context* ctx = Context();
+  if (!ctx || !ctx->tabptr) return;
+  // One erase per entry; a table that does not shrink ends the walk instead of looping.
+  size_t bound = ctx->tabptr->size();
+  for (size_t i = 0; i < bound && !ctx->tabptr->empty(); ++i) {
+    size_t before = ctx->tabptr->size();
+    try {
+      ctx->tabptr->erase(ctx->tabptr->begin());
+    } catch (...) {
+      break;
+    }
+    if (ctx->tabptr->size() >= before) break;
+  }
+}
+
+void InstallCasBridge() { Install(); }
+
+void CasClaimCurrentThread() { g_casThread = std::this_thread::get_id(); }
+
+void CasRequestInterrupt() {
+  g_interruptAsked = true;
+  giac::ctrl_c = true;
+}
+
+bool CasInterruptClear() { return !giac::ctrl_c && !giac::interrupted && !g_interruptAsked; }
+
+void LoadCasSettingsOnce(CalcState*) {
+  if (!OnCasThread()) return;
+  CasHistory& h = History();
+  if (h.count != -1) return;
+  h.count = 0;
+  Blob history{}, setup{};
+  if (ReadCasSettingsRecords(&history, &setup) < 0) return;
+  giac::gen g;
+  if (RestoreArchive(history.bytes, history.size, &g) && g.type == giac::_VECT && !g._VECTptr->empty() &&
+      g._VECTptr->size() - 1 <= CAS_HISTORY_MAX) {
+    const giac::vecteur& v = *g._VECTptr;
+    size_t n = v.size() - 1;
+    giac::gen bits = v.back();
+    h.entries.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+    h.kinds.assign(n, false);
+    // Entry 0's bit is the highest: entries N − 1 down to 0 from the lowest bit upwards.
+    for (size_t k = 0; k < n; ++k) {
+      giac::gen bit = giac::_irem(giac::makesequence(giac::_iquo(giac::makesequence(bits, giac::pow(giac::gen(2), static_cast<int>(k))), Context()), 2), Context());
+      h.kinds[n - 1 - k] = bit == giac::gen(1);
+    }
+    h.count = static_cast<int32_t>(n);
+    // The set-up list follows only a history that was read.
+    giac::gen list;
+    if (RestoreArchive(setup.bytes, setup.size, &list) && list.type == giac::_VECT) {
+      try {
+        giac::cas_setup(*list._VECTptr, Context());
+      } catch (...) {
+      }
+    }
+  }
+  MemFree(history.bytes);
+  MemFree(setup.bytes);
+}
+
+void SaveCasSettings(CalcState*) {
+  if (!OnCasThread()) return;
+  CasHistory& h = History();
+  giac::vecteur v;
+  giac::gen bits(0);
+  size_t n = h.count > 0 ? h.entries.size() : 0;
+  for (size_t i = 0; i < n; ++i) {
+    v.push_back(h.entries[i]);
+    bits = bits * giac::gen(2) + giac::gen(h.kinds[i] ? 1 : 0);
+  }
+  v.push_back(bits);
+  Blob history{}, setup{};
+  giac::gen setupList;
+  try {
+    setupList = giac::gen(giac::cas_setup(Context()));
+  } catch (...) {
+    setupList = giac::gen(giac::vecteur());
+  }
+  SaveArchive(giac::gen(v), &history.size, &history.bytes);
+  SaveArchive(setupList, &setup.size, &setup.bytes);
+  WriteCasSettingsRecords(history, setup);
+  MemFree(history.bytes);
+  MemFree(setup.bytes);
+}
+
+namespace {
+struct InstallOnLink {
+  InstallOnLink() { Install(); }
+};
+const InstallOnLink g_install;
+}  // namespace

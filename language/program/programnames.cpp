@@ -1,0 +1,71 @@
+// The names of running programs: the locals of the block frames and the functions and variables
+// of a program record, bound to run-time entries for the interpreter's name resolution.
+#include <cstring>
+#include <string_view>
+
+#include "core/exammode.h"
+#include "core/programs/programstore.h"
+#include "language/compiledform.h"
+#include "language/indexed/indexed.h"
+#include "language/interpreter/evalcontext.h"
+#include "language/program/program.h"
+#include "numbers/vars.h"
+
+CalcValue** FindLocalSlot(CEvalContext* context, const char16_t* name) {
+  for (EvalWord* f = context ? context->topFrame : nullptr; f; f = CEvalContext::FrameAt(context, f)) {
+    if (ValueTypeOf(FrameObject(f)) != VALUE_BLOCK) continue;
+    uint32_t groups = BlockFlags(f) & BLOCK_FLAG_GROUPS_MASK;
+    for (uint32_t g = groups; g-- > 0;) {
+      EvalWord* group = FrameArgs(f) + 3 * g;
+      auto n = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(group[0]));
+      const auto* names = reinterpret_cast<const char16_t*>(group[1]);
+      auto** values = reinterpret_cast<CalcValue**>(group[2]);
+      for (uint32_t i = 0; i < n; ++i) {
+        size_t length = std::char_traits<char16_t>::length(names);
+        if (std::u16string_view(names, length) == std::u16string_view(name)) return &values[i];
+        names += length + 1;
+      }
+    }
+    if (BlockProgram(f)) break;
+  }
+  return nullptr;
+}
+
+bool ResolveLocal(CEvalContext* context, const CalcValue* name, const CommandEntry** out) {
+  const char16_t* text = NameValueName(name);
+  CalcValue** slot = FindLocalSlot(context, text);
+  if (!slot) return false;
+  CommandEntry* entry = NewDynamicEntry(text, LocalVarRun, LocalVarStore, 0, 16, 0, 0);
+  if (!entry) return false;
+  entry->owner = slot;
+  *out = entry;
+  return true;
+}
+
+bool LookupProgramName(ProgramRecord* program, const char16_t* name, const CommandEntry** out, int32_t mode,
+                       int32_t skipFunctions) {
+  if (!program || IsDisabledByExamMode(EXAM_FEATURE_PROGRAMS)) return false;
+  int32_t index = ProgramFindExportEntry(program, name);
+  // The body comes with the program; its functions are looked for only once it is there.
+  if (!program->body && index >= 0 && !(program->flags & PROGRAM_FLAG_LOADED)) ProgramLoad(program);
+  if (!skipFunctions) {
+    uint32_t item;
+    const CalcValue* function = ProgramFindFunction(program, name, &item);
+    if (function && (mode != 2 || (function->typeByte & FUNCTION_FLAG_EXPORTED))) {
+      CommandEntry* entry = NewDynamicEntry(FunctionDefinitionName(function, 0), CallUserFunction, nullptr,
+                                            function->count, function->count, static_cast<int32_t>(item), 0);
+      if (!entry) return false;
+      entry->owner = program;
+      *out = entry;
+      return true;
+    }
+  }
+  if (index < 0 || static_cast<uint32_t>(index) >= NameTableVariableCount(program)) return false;
+  if (mode == 2 && !NameTableEntryExported(program, static_cast<uint32_t>(index))) return false;
+  CommandEntry* entry = NewDynamicEntry(NameTableName(program, static_cast<uint32_t>(index)), ProgramVarRun,
+                                        ProgramVarStore, 0, 16, index, 0);
+  if (!entry) return false;
+  entry->owner = program;
+  *out = entry;
+  return true;
+}

@@ -1,0 +1,416 @@
+// The CAS bridge: conversions both ways, protected evaluation with the interrupt, the CAS command,
+// the CAS steps of RANK, RREF, ∫ and the inverse distributions, and CAS expressions in values.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/calcstate.h"
+#include "core/memory.h"
+#include "core/persistentblock.h"
+#include "language/cas/casbridge.h"
+#include "language/cmds/commandtable.h"
+#include "language/compiledform.h"
+#include "language/errors.h"
+#include "language/interpreter/interpreter.h"
+#include "language/parser/parserservices.h"
+#include "language/printer/printer.h"
+#include "language/units/unitexpr.h"
+#include "language/stream/valuestream.h"
+#include "language_test_util.h"
+#include "numbers/containers.h"
+#include "numbers/dcboperationsc.h"
+#include "numbers/numbertext.h"
+#include "numbers/valueconversions.h"
+#include "tests/support/oracle.h"
+#include "runner/langrunner.h"
+
+namespace langtest {
+namespace {
+
+// One core object for the whole program, as on the device: it keeps the CAS context the bridge
+// uses, so it is never destroyed.
+class CasBridge : public LanguageTest {
+ protected:
+  void SetUp() override {
+    static CalcState* core = new CalcState;
+    gCalcState = core;
+    LanguageTest::SetUp();
+    InstallCasBridge();
+    // As start-up does on the firmware's thread.
+    CasClaimCurrentThread();
+  }
+  void TearDown() override {
+    LanguageTest::TearDown();
+    gCalcState = nullptr;
+  }
+};
+
+std::u16string Text(const CalcValue* v) {
+  char16_t* t = ObjectToText(v, -1, -1, -1);
+  std::u16string s = t ? t : u"<null>";
+  MemFree(t);
+  return s;
+}
+
+CalcValue* RealOf(const char* text) {
+  BcdReal x{};
+  EXPECT_EQ(ParseBcdText(text, &x, nullptr, 1, '.', 0), 0) << text;
+  BcdRound12(0, &x, 0);
+  return BcdToObject(&x, 0, 1);
+}
+
+// What comes back when the value goes to the CAS and straight back, as text.
+std::u16string Through(CalcValue* v) {
+  CalcValue* back = CasConvertThrough(v, false);
+  std::u16string s = Text(back);
+  ValueDestroyIfUnused(back);
+  return s;
+}
+
+TEST_F(CasBridge, TwelveDigitRealsSurviveTheTripExactly) {
+  std::mt19937_64 rng(12345);
+  for (int i = 0; i < 10000; ++i) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%s%d.%011lluE%d", rng() & 1 ? "-" : "", int(rng() % 9) + 1,
+                  static_cast<unsigned long long>(rng() % 100000000000ull), int(rng() % 600) - 300);
+    CalcValue* x = RealOf(text);
+    CalcValue* back = CasConvertThrough(x, false);
+    ASSERT_EQ(ValueTypeOf(back), VALUE_REAL) << text;
+    BcdReal a = *AsReal(x), b = *AsReal(back);
+    ASSERT_TRUE(BcdSameValue(&a, &b)) << text << " came back as " << ToUtf8(Text(back));
+    ValueDestroyIfUnused(back);
+    ValueDestroyIfUnused(x);
+  }
+}
+
+TEST_F(CasBridge, ValuesComeBackAsTheyWent) {
+  for (const char16_t* line : {u"{1,{2.5,\"héllo ∑ 世界\"},{}}", u"[[1,2,3],[4,5,6],[7,8,9.5]]", u"(1.5,-2)",
+                               u"[1,2,3]"}) {
+    SCOPED_TRACE(ToUtf8(line));
+    std::u16string direct = RunLanguageLine(line);
+    std::u16string viaCas = RunLanguageLine(u"CAS(" + std::u16string(line) + u")");
+    EXPECT_EQ(viaCas, direct);
+  }
+  CalcValue* text = NewStringFromTextN(u"ünïcødé ∑", -1, false);
+  EXPECT_EQ(ToUtf8(Through(text)), ToUtf8(Text(text)));
+  ValueDestroyIfUnused(text);
+  BcdReal inf{};
+  for (int8_t kind : {BCD_KIND_PLUS_INFINITY, BCD_KIND_MINUS_INFINITY}) {
+    inf.kind = kind;
+    CalcValue* v = BcdToObject(&inf, 0, 1);
+    CalcValue* back = CasConvertThrough(v, false);
+    ASSERT_EQ(ValueTypeOf(back), VALUE_REAL);
+    EXPECT_EQ(AsReal(back)->kind, kind);
+    ValueDestroyIfUnused(back);
+    ValueDestroyIfUnused(v);
+  }
+}
+
+TEST_F(CasBridge, UnitsComeBackAsTheyWent) {
+  for (const char16_t* units : {u"km", u"km^2/s", u"m*kg/s^2", u"cm^-3"}) {
+    SCOPED_TRACE(ToUtf8(units));
+    int8_t factors[UNIT_FACTOR_BYTES_MAX];
+    int32_t bytes = 0;
+    ASSERT_GT(ScanUnitExpression(units, factors, &bytes, sizeof factors), 0u);
+    CalcValue* v = NewUnitValue(nullptr, 0, factors, bytes, RealOf("2.5"));
+    ASSERT_EQ(ValueTypeOf(v), VALUE_UNITS);
+    CalcValue* back = CasConvertThrough(v, false);
+    ASSERT_EQ(ValueTypeOf(back), VALUE_UNITS);
+    EXPECT_EQ(ToUtf8(Text(AsUnits(back)->value)), "2.5");
+    std::string sent(reinterpret_cast<const char*>(factors), static_cast<size_t>(bytes));
+    std::string got(reinterpret_cast<const char*>(UnitFactors(back)), AsUnits(back)->factorBytes);
+    EXPECT_EQ(got, sent);
+    ValueDestroyIfUnused(back);
+    ValueDestroyIfUnused(v);
+  }
+}
+
+TEST_F(CasBridge, IntegersComeBackAsReals) {
+  struct Case {
+    uint64_t bits;
+    int32_t width;
+    const char16_t* want;
+  } cases[] = {
+      {0xFFFFFFFFFFFFFFFFull, 64, u"1.84467440737\u1D0719"},
+      {0x8000000000000000ull, 64, u"9.22337203685\u1D0718"},
+      {0xFFFFFFFFFFFFFFFFull, -63, u"\u22121"},
+      {255, 8, u"255"},
+  };
+  for (const Case& c : cases) {
+    CalcValue* n = NewInteger(static_cast<uint32_t>(c.bits), static_cast<uint32_t>(c.bits >> 32), c.width, 4);
+    ASSERT_FALSE(ValueIsError(n));
+    EXPECT_EQ(ToUtf8(Through(n)), ToUtf8(c.want)) << std::hex << c.bits;
+    ValueDestroyIfUnused(n);
+  }
+}
+
+TEST_F(CasBridge, TheCasCommandEvaluatesWithTheLibrary) {
+  struct Case {
+    const char16_t* line;
+    const char16_t* want;
+  } cases[] = {
+      {u"CAS(\"int(x^2,x,0,3)\")", u"9"},
+      {u"CAS(1/3)", u"1/3"},
+      {u"CAS(\"1/3\")", u"1/3"},
+      {u"CAS(\"2^10\")", u"1024"},
+      {u"CAS(\"1+\")", u"error 24"},
+      {u"CAS(\"evalf(sqrt(2))\")", u"1.41421356237"},
+      {u"RANK([[1,2],[2,4]])", u"1"},
+      {u"RREF([[1,2],[2,4]])", u"[[1,2],[0,0]]"},
+      {u"RREF([[2,4,6],[1,3,5]])", u"[[1,0,\u22121],[0,1,2]]"},
+      {u"RREF(5)", u"error 47"},
+      {u"∫(X^2,X,0,3)", u"9"},
+      {u"BINOMIAL_ICDF(10,0.5,0.5)", u"5"},  // lower tails 0.377 at 4, 0.623 at 5
+      {u"POISSON_ICDF(4,0.5)", u"4"},        // lower tails 0.433 at 3, 0.629 at 4
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.want)) << ToUtf8(c.line);
+}
+
+TEST_F(CasBridge, AngleModeReachesTheCas) {
+  PersistentBlock saved = gCalcState->persistent;
+  struct Case {
+    int32_t angle;
+    const char16_t* want;
+  } cases[] = {{1, u"1"}, {2, u"1"}, {3, u"1"}};
+  const char16_t* texts[] = {u"CAS(\"sin(90)\")", u"CAS(\"sin(100)\")", u"CAS(\"sin(90)\")"};
+  for (int i = 0; i < 3; ++i) {
+    gCalcState->persistent.homeAngle = cases[i].angle;
+    CopySettingsToCas(gCalcState);
+    EXPECT_EQ(ToUtf8(RunLanguageLine(texts[i])), ToUtf8(cases[i].want)) << "angle mode " << cases[i].angle;
+  }
+  gCalcState->persistent = saved;
+  CopySettingsToCas(gCalcState);
+}
+
+TEST_F(CasBridge, DefiniteIntegralThroughTheCas) {
+  CalcValue* x = NewNameValue(u"X", -1);
+  CalcValue* var = NewCallValue(x, nullptr, 0);
+  CalcValue* two = RealOf("2");
+  CalcValue* args[2] = {var, two};
+  CalcValue* square = MakeCallNode(FindCommandEntry(u"^", CommandTable()), args, 2);
+  CalcValue* lo = RealOf("0");
+  CalcValue* hi = RealOf("3");
+  CalcValue* r = CasDefiniteIntegral(square, var, lo, hi);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(ToUtf8(Text(r)), "9");
+  ValueDestroyIfUnused(r);
+  ValueDestroyIfUnused(square);
+  ValueDestroyIfUnused(lo);
+  ValueDestroyIfUnused(hi);
+}
+
+TEST_F(CasBridge, OracleInverseDistributionsAgreeWithMpmath) {
+  std::string path = testsupport::TempCaseFile("cas-icdf");
+  std::ofstream out(path);
+  std::mt19937 rng(7);
+  for (int i = 0; i < 40; ++i) {
+    int n = 1 + int(rng() % 60);
+    double p = (1 + rng() % 98) / 100.0, q = (1 + rng() % 998) / 1000.0;
+    char a[32], b[32], c[32];
+    std::snprintf(a, sizeof a, "%d", n);
+    std::snprintf(b, sizeof b, "%.2f", p);
+    std::snprintf(c, sizeof c, "%.3f", q);
+    BcdReal bn{}, bp{}, bq{};
+    ParseBcdText(a, &bn, nullptr, 1, '.', 0);
+    ParseBcdText(b, &bp, nullptr, 1, '.', 0);
+    ParseBcdText(c, &bq, nullptr, 1, '.', 0);
+    CalcValue* k = CasBinomialIcdf(&bn, &bp, &bq);
+    out << "binomial " << a << " " << b << " " << c << " => " << ToUtf8(Text(k)) << "\n";
+    ValueDestroyIfUnused(k);
+    double lam = (1 + rng() % 200) / 10.0;
+    std::snprintf(a, sizeof a, "%.1f", lam);
+    ParseBcdText(a, &bn, nullptr, 1, '.', 0);
+    k = CasPoissonIcdf(&bn, &bq);
+    out << "poisson " << a << " " << c << " => " << ToUtf8(Text(k)) << "\n";
+    ValueDestroyIfUnused(k);
+  }
+  out.close();
+  testsupport::OracleResult res = testsupport::RunOracle("tests/language/oracles/cas_icdf.py", path);
+  EXPECT_EQ(res.exitCode, 0) << res.output;
+  std::remove(path.c_str());
+}
+
+TEST_F(CasBridge, BadArgumentsOfTheInverseDistributionsAreErrors) {
+  BcdReal n{}, p{}, q{};
+  ParseBcdText("10", &n, nullptr, 1, '.', 0);
+  ParseBcdText("1.5", &p, nullptr, 1, '.', 0);
+  ParseBcdText("0.5", &q, nullptr, 1, '.', 0);
+  CalcValue* r = CasBinomialIcdf(&n, &p, &q);
+  EXPECT_TRUE(ValueIsError(r));
+  ValueDestroyIfUnused(r);
+}
+
+TEST_F(CasBridge, AnInterruptStopsALongEvaluationAndTheFlagsClear) {
+  std::atomic<bool> done{false};
+  std::thread presser([&] {
+    while (!done.load()) {
+      CasRequestInterrupt();
+      std::this_thread::yield();
+    }
+  });
+  CalcValue* r = CasEvaluateText(u"s:=0; for k from 1 to 10^12 do s:=s+k; od;", false);
+  done = true;
+  presser.join();
+  EXPECT_EQ(ToUtf8(Text(r)), ToUtf8(Text(ErrorConstant(ERROR_INTERRUPTED))));
+  ValueDestroyIfUnused(r);
+  // The presser may have pressed once more after the evaluation ended: that press is not carried
+  // into the next evaluation, and the flags are clear after it.
+  CalcValue* after = CasEvaluateText(u"1+1", false);
+  EXPECT_EQ(ToUtf8(Text(after)), "2");
+  ValueDestroyIfUnused(after);
+  EXPECT_TRUE(CasInterruptClear());
+}
+
+TEST_F(CasBridge, MalformedTextsGiveErrorValues) {
+  const char16_t pieces[] = u"()[]{},;:=+-*/^\"'x1.E∫√πi!<>|&@#$ ";
+  std::mt19937 rng(99);
+  for (int i = 0; i < 200; ++i) {
+    std::u16string text;
+    int len = 1 + int(rng() % 12);
+    for (int j = 0; j < len; ++j) text += pieces[rng() % (sizeof pieces / 2 - 1)];
+    CalcValue* r = CasEvaluateText(text.c_str(), i % 2 == 0);
+    ASSERT_NE(r, nullptr) << ToUtf8(text);
+    ValueDestroyIfUnused(r);
+  }
+  EXPECT_TRUE(CasInterruptClear());
+}
+
+TEST_F(CasBridge, CasExpressionsTravelThroughTheValueStream) {
+  CalcValue* big = CasEvaluateText(u"2^80", true);
+  ASSERT_EQ(ValueTypeOf(big), VALUE_CAS);
+  CalcValue* negative = CasEvaluateText(u"-2^70", true);
+  ASSERT_EQ(ValueTypeOf(negative), VALUE_CAS);
+  CalcValue* items[3] = {big, RealOf("2.5"), negative};
+  CalcValue* list = NewListFromItems(items, 3);
+  ASSERT_EQ(ValueTypeOf(list), VALUE_LIST);
+  uint32_t size = 0;
+  uint8_t* buffer = nullptr;
+  ASSERT_EQ(ValueSerialize(list, &size, &buffer), 2);
+  uint32_t left = size;
+  const uint8_t* at = buffer;
+  CalcValue* back = ReadValueFromStream(&left, &at);
+  ASSERT_EQ(ValueTypeOf(back), VALUE_LIST);
+  EXPECT_EQ(left, 0u);
+  EXPECT_EQ(ToUtf8(Text(back)), ToUtf8(Text(list)));
+  EXPECT_EQ(ToUtf8(Text(AsList(back)->items[0])), "CAS(\"1208925819614629174706176\")");
+  EXPECT_EQ(ToUtf8(Text(AsList(back)->items[2])), ToUtf8(Text(negative)));
+  // Cut short, the CAS archive is refused.
+  left = size - 1;
+  at = buffer;
+  CalcValue* cut = ReadValueFromStream(&left, &at);
+  EXPECT_TRUE(ValueIsError(cut));
+  MemFree(buffer);
+  ValueDestroyIfUnused(back);
+  ValueDestroyIfUnused(list);
+}
+
+// The parser asks the interpreter's name lookup about names it does not know itself.
+class CasNames : public CasBridge {
+ protected:
+  void SetUp() override {
+    CasBridge::SetUp();
+    saved_ = CurrentParserServices();
+    ParserServices s = saved_;
+    s.resolveName = ResolveNameLimits;
+    SetParserServices(&s);
+  }
+  void TearDown() override {
+    SetParserServices(&saved_);
+    CasPurgeVariables();
+    CasBridge::TearDown();
+  }
+  ParserServices saved_{};
+};
+
+TEST_F(CasNames, CasFunctionsAndVariablesAnswerByName) {
+  struct Case {
+    const char16_t* line;
+    const char16_t* want;
+  } cases[] = {
+      {u"CAS(\"cv1:=5\")", u"5"},
+      {u"cv1+1", u"6"},                   // an assigned CAS variable is found unqualified
+      {u"7▶cv1", u"7"},              // and stored into
+      {u"CAS(\"cv1\")", u"7"},
+      {u"gcd(12,18)", u"6"},              // a CAS function
+      {u"CAS.gcd(\"12\",18)", u"6"},     // a string argument is CAS text
+      {u"5▶A", u"5"},
+      {u"sum({A,1})", u"6"},             // a list in braces arrives evaluated
+      {u"cv2", u"parse error 22"},        // unassigned: only the CAS qualifier reaches it
+      {u"CAS.cv2", u"cv2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.want)) << ToUtf8(c.line);
+}
+
+TEST_F(CasNames, ExamModeHidesTheCasNames) {
+  gCalcState->examBlock[0] = 1;
+  gCalcState->examBlock[88] |= 1u << 7;
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"gcd(12,18)")), "parse error 22");
+  gCalcState->examBlock[0] = 0;
+  gCalcState->examBlock[88] &= static_cast<uint8_t>(~(1u << 7));
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"gcd(12,18)")), "6");
+}
+
+TEST_F(CasBridge, AnotherThreadIsRefused) {
+  CalcValue* r = nullptr;
+  std::thread other([&] { r = CasEvaluateText(u"1+1", false); });
+  other.join();
+  EXPECT_EQ(ToUtf8(Text(r)), ToUtf8(Text(ErrorConstant(ERROR_INVALID_INPUT))));
+  ValueDestroyIfUnused(r);
+  CalcValue* here = CasEvaluateText(u"1+1", false);
+  EXPECT_EQ(ToUtf8(Text(here)), "2");
+  ValueDestroyIfUnused(here);
+}
+
+// Archives the bridge did not write, and its own cut or with bytes changed, restore to nothing
+// or to some expression, never to a crash.
+TEST_F(CasBridge, CraftedArchivesAreRefusedSafely) {
+  const CasArchiveServices& cas = CurrentCasArchiveServices();
+  std::vector<std::string> inputs = {"zzzz", std::string(4, '\0'), std::string(64, '\xFF'), "\x07\x00\x00\x00"};
+  std::mt19937 rng(5);
+  for (const char16_t* text : {u"-2^80", u"2^300+1"}) {
+    CalcValue* sample = CasEvaluateText(text, true);
+    ASSERT_EQ(ValueTypeOf(sample), VALUE_CAS) << ToUtf8(text);
+    uint32_t size = 0;
+    uint8_t* archive = nullptr;
+    ASSERT_EQ(cas.saveGenToBuffer(reinterpret_cast<const CasValue*>(sample), &size, &archive), 2);
+    std::string own(reinterpret_cast<const char*>(archive), size);
+    MemFree(archive);
+    ValueDestroyIfUnused(sample);
+    for (uint32_t cut = 1; cut < size; ++cut) inputs.push_back(own.substr(0, cut));
+    for (int i = 0; i < 100; ++i) {
+      std::string changed = own;
+      changed[rng() % changed.size()] = static_cast<char>(rng());
+      inputs.push_back(changed);
+    }
+  }
+  for (const std::string& in : inputs) {
+    uint64_t gen = 0;
+    int restored = cas.restoreGenFromBuffer(reinterpret_cast<const uint8_t*>(in.data()), static_cast<uint32_t>(in.size()), &gen);
+    ASSERT_TRUE(restored == 0 || restored == 1);
+    if (restored == 1) {
+      CasValue holder{};
+      holder.gen = gen;
+      cas.destroyGen(&holder);
+    }
+  }
+}
+
+TEST_F(CasBridge, PurgeEmptiesTheCasVariables) {
+  CalcValue* r = CasEvaluateText(u"a1:=5; b1:=[1,2];", false);
+  ValueDestroyIfUnused(r);
+  EXPECT_GT(CasVariableCount(), 0u);
+  CasPurgeVariables();
+  EXPECT_EQ(CasVariableCount(), 0u);
+  CalcValue* a = CasEvaluateText(u"a1", false);
+  EXPECT_EQ(ToUtf8(Text(a)), "a1");
+  ValueDestroyIfUnused(a);
+}
+
+}  // namespace
+}  // namespace langtest

@@ -1,0 +1,179 @@
+// The test programs of tests/language/programs/ run from the home screen, each line with the
+// result its table gives; compiling, the name table, recompiling and syntax errors.
+#include "programs_support.h"
+
+#include <cstring>
+#include "runner/langrunner.h"
+
+#include "core/startup/startupservices.h"
+#include "language/errors.h"
+#include "language/parser/parser.h"
+#include "numbers/vars.h"
+
+namespace langtest {
+namespace {
+
+struct Expectation {
+  std::string program;
+  std::u16string line;
+  std::u16string result;
+};
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(' ');
+  size_t e = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::vector<Expectation> Expectations() {
+  std::ifstream in(std::string(DEVICEFW_SOURCE_DIR) + "/tests/language/programs/expected.txt");
+  std::vector<Expectation> out;
+  std::string row;
+  while (std::getline(in, row)) {
+    if (row.empty() || row[0] == '#') continue;
+    size_t a = row.find('|'), b = row.find('|', a + 1);
+    out.push_back({Trim(row.substr(0, a)), FromUtf8(Trim(row.substr(a + 1, b - a - 1))), FromUtf8(Trim(row.substr(b + 1)))});
+  }
+  return out;
+}
+
+class ProgramsRun : public ProgramTest {};
+
+TEST_F(ProgramsRun, FolderOfProgramsGivesTheExpectedResults) {
+  std::vector<Expectation> cases = Expectations();
+  ASSERT_GE(cases.size(), 20u);
+  for (const char* name : {"loops", "errors", "functions"}) {
+    int32_t compiled = 0;
+    std::u16string n = FromUtf8(name);
+    AddProgram(n.c_str(), ProgramFile(std::string(name) + ".prgm"), 1, &compiled);
+    ASSERT_EQ(compiled, 1) << name;
+  }
+  for (const Expectation& c : cases)
+    EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.result)) << c.program << ": " << ToUtf8(c.line);
+}
+
+TEST_F(ProgramsRun, ProgramVariablesAreStoredAndPrivateNamesStayInside) {
+  ProgramRecord* p = AddProgram(u"functions", ProgramFile("functions.prgm"));
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"SETG(12)")), "12");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"g")), "12");
+  EXPECT_TRUE(p->flags & PROGRAM_FLAG_CHANGED);
+  EXPECT_EQ(p->cachedSize, -1);
+  // A private function and a private variable are not visible from the home screen.
+  for (const char16_t* text : {u"TWICE", u"hidden"}) {
+    CalcValue* name = NewNameValue(text, -1);
+    ValueAddRef(name);
+    EXPECT_EQ(ResolveNameLimits(name), -1) << ToUtf8(text);
+    ValueRelease(name);
+  }
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"functions.hidden")), "3");  // qualified: the program's own names
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"functions.TWICE(2)")), "4");
+}
+
+TEST_F(ProgramsRun, ExamModeLockingProgramsLeavesTheirNamesUnbound) {
+  AddProgram(u"functions", ProgramFile("functions.prgm"));
+  CalcValue* tree = ParseText(u"USETWICE(4)", nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
+  ASSERT_FALSE(ValueIsError(tree));
+  ValueAddRef(tree);
+  DisableFeature(EXAM_FEATURE_PROGRAMS);
+  CEvalContext context;
+  CEvalContext::Init(&context);
+  CalcValue* result = Evaluate(tree, &context);
+  CEvalContext::Destroy(&context);
+  EXPECT_TRUE(IsErrorCode(result, 51));
+  ValueDestroyIfUnused(result);
+  ValueRelease(tree);
+}
+
+// The name table: header counts and the texts in their five groups.
+TEST_F(ProgramsRun, NameTableListsTheInterfaceInItsOrder) {
+  ProgramRecord* p = AddProgram(u"T",
+                                u"a := 1;\n"
+                                u"EXPORT b := 2, c;\n"
+                                u"EXPORT F(x) BEGIN RETURN x; END;\n"
+                                u"VIEW \"Run it\" G() BEGIN RETURN 1; END;\n"
+                                u"KEY K_Plus() BEGIN RETURN 2; END;\n");
+  EXPECT_EQ(NameTableVariableCount(p), 3u);
+  EXPECT_EQ(NameTableExportedFunctionCount(p), 1u);
+  EXPECT_EQ(NameTableViewCount(p), 1u);
+  EXPECT_EQ(NameTableKeyCount(p), 1u);
+  const char16_t* texts[] = {u"1b", u"", u"1c", u"", u"0a", u"", u"1F", u"", u"0Run it", u"G", u"1K_Plus", u""};
+  for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(U16(ProgramGetLine(p, i, 0)), texts[i]) << i;
+  EXPECT_EQ(ProgramGetLine(p, 11, 1), nullptr);
+  EXPECT_EQ(ProgramGetLine(p, 0, -1), nullptr);
+  EXPECT_EQ(U16(NameTableName(p, 2)), u"a");
+  // Header bytes as written to the file: u32 variables, u16 functions, reserved, views, keys.
+  const uint8_t header[12] = {3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0};
+  EXPECT_EQ(std::memcmp(p->nameTable, header, 12), 0);
+  // 12 texts of 35 units in all, terminators included.
+  uint32_t units = 3 + 1 + 3 + 1 + 3 + 1 + 3 + 1 + 8 + 2 + 8 + 1;
+  EXPECT_EQ(p->nameTableSize, 12 + 2 * units);
+  // The variables start at their declared values.
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"b")), "2");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"c")), "0");
+}
+
+TEST_F(ProgramsRun, RecompilingKeepsValuesWhileTheInterfaceStaysTheSame) {
+  const char16_t* text = u"EXPORT cnt := 0;\nEXPORT BUMP()\nBEGIN\n  cnt := cnt + 1;\nEND;\n";
+  ProgramRecord* p = AddProgram(u"P", text);
+  for (int i = 0; i < 3; ++i) RunLanguageLine(u"BUMP()");
+  ASSERT_EQ(ToUtf8(RunLanguageLine(u"cnt")), "3");
+  // Same interface, another body: the value stays and the declarations do not run again.
+  ASSERT_EQ(CompileProgram(p, HeapText(u"EXPORT cnt := 0;\nEXPORT BUMP()\nBEGIN\n  cnt := cnt + 2;\nEND;\n"), 0, 1, 1), 1);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"cnt")), "3");
+  RunLanguageLine(u"BUMP()");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"cnt")), "5");
+  // One more variable: every value starts again from its declaration.
+  ASSERT_EQ(CompileProgram(p, HeapText(u"EXPORT cnt := 0, more := 7;\nEXPORT BUMP()\nBEGIN\n  cnt := cnt + 2;\nEND;\n"),
+                           0, 1, 1), 1);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"cnt")), "0");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"more")), "7");
+  // Without the interface check the table is rebuilt and the values reset as well.
+  RunLanguageLine(u"BUMP()");
+  ASSERT_EQ(CompileProgram(p, HeapText(u"EXPORT cnt := 0, more := 7;\nEXPORT BUMP()\nBEGIN\n  cnt := cnt + 2;\nEND;\n"),
+                           0, 1, 0), 1);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"cnt")), "0");
+}
+
+std::vector<std::u16string>* gShown = nullptr;
+
+TEST_F(ProgramsRun, SyntaxErrorShowsItsLineAtTheNextTurn) {
+  std::vector<std::u16string> shown;
+  gShown = &shown;
+  MutableStartupServices()->showTextMessageBox = [](const char16_t* text) { gShown->push_back(text); };
+  int32_t compiled = 1;
+  ProgramRecord* p = AddProgram(u"S", u"EXPORT a := 1;\nEXPORT F()\nBEGIN RETURN ) ; END;\n", 0, &compiled);
+  EXPECT_EQ(compiled, 0);
+  EXPECT_EQ(p->nameTableSize, NAME_TABLE_HEADER_BYTES);
+  EXPECT_EQ(NameTableVariableCount(p), 0u);
+  ASSERT_EQ(core_->perTurnHook, &ShowProgramSyntaxError);
+  EXPECT_EQ(core_->hookArgument, 3u);
+  core_->perTurnHook(core_->hookArgument);
+  EXPECT_EQ(core_->perTurnHook, nullptr);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(ToUtf8(shown[0]), "Syntax error in program line 3");
+  // Quiet compiling arms nothing.
+  ASSERT_EQ(CompileProgram(p, HeapText(u"EXPORT ;"), 0, 1, 0), 0);
+  EXPECT_EQ(core_->perTurnHook, nullptr);
+  // Beyond line 2000 no message is shown, and the hook still runs only once.
+  std::u16string longText(2500, u'\n');
+  longText += u"EXPORT ;";
+  ASSERT_EQ(CompileProgram(p, HeapText(longText), 0, 0, 0), 0);
+  EXPECT_EQ(core_->hookArgument, 2501u);
+  core_->perTurnHook(core_->hookArgument);
+  EXPECT_EQ(core_->perTurnHook, nullptr);
+  EXPECT_EQ(shown.size(), 1u);
+  MutableStartupServices()->showTextMessageBox = nullptr;
+  gShown = nullptr;
+}
+
+TEST_F(ProgramsRun, UnstorableAssignmentIsFound) {
+  ProgramRecord* p = AddProgram(u"U", u"EXPORT F()\nBEGIN\n  LOCAL a;\n  a := 1;\n  3 ▶ 4;\nEND;\n");
+  const CalcValue* bad = FindUnstorableAssignment(p->body);
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(ValueTypeOf(AsCall(bad)->args[1]), VALUE_REAL);  // the target 4 of "3 ▶ 4"
+  ProgramRecord* q = AddProgram(u"V", u"EXPORT F()\nBEGIN\n  LOCAL a;\n  a := 1;\nEND;\n");
+  EXPECT_EQ(FindUnstorableAssignment(q->body), nullptr);
+}
+
+}  // namespace
+}  // namespace langtest

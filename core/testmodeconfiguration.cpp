@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
 #include "core/filestore.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
 #include "numbers/vars.h"
+#include "ui/tree/treeitem.h"
 
 const ExamTimeoutChoice EXAM_TIMEOUT_CHOICES[EXAM_TIMEOUT_CHOICE_COUNT] = {
     {u"15 Minutes", 15}, {u"30 Minutes", 30}, {u"1 Hour", 60},   {u"2 Hours", 120}, {u"3 Hours", 180},
@@ -263,4 +265,27 @@ void ExamConfigDelete(ExamConfigForm* form, int32_t accepted) {
   if (form->configuration >= core->examConfigCount) form->configuration = core->examConfigCount - 1;
   SaveExamConfigurations();
   ExamConfigForm::Load(form);
+}
+
+namespace {
+
+// Only the record's fields and inline flag readers are used here: the core does not link the
+// window system.
+void StoreFeatureStates(const TreeItem* item, uint32_t* bitmap) {
+  if (item->id >= 0 && static_cast<uint32_t>(item->id) < EXAM_FEATURE_BITS && TreeItem::HasCheckBox(item)) {
+    uint32_t mask = 1u << (item->id % 32);
+    int32_t state = TreeItem::CheckState(item);
+    if (state == TREE_CHECKED) bitmap[item->id / 32] |= mask;
+    if (state == TREE_UNCHECKED) bitmap[item->id / 32] &= ~mask;
+  }
+  for (const TreeItem* child = item->firstChild; child; child = child->nextSibling) StoreFeatureStates(child, bitmap);
+}
+
+}  // namespace
+
+void ExamConfigSave(const ExamConfigForm* form, const TreeItem* root) {
+  ExamConfig* config = ExamConfigForm::Edited(form);
+  if (config && root) StoreFeatureStates(root, config->bitmap);
+  SaveExamConfigurations();
+  if (Links().closeExamConfigTree) Links().closeExamConfigTree();
 }

@@ -8,6 +8,7 @@
 #include "core/exammode.h"
 
 class CalcState;
+struct TreeItem;
 
 constexpr const char16_t* EXAM_CONFIGS_FILE = u"testmodes";
 constexpr uint32_t TEXT_DEFAULT_EXAM = 1750;            // "Default Exam"
@@ -100,3 +101,9 @@ void ExamConfigResetDefault(ExamConfigForm* form, int32_t accepted);
 // With another configuration selected: it is deleted, the selection moved to the last one when it
 // fell off the end, "testmodes" saved, the form reloaded.
 void ExamConfigDelete(ExamConfigForm* form, int32_t accepted);
+
+// The feature tree's check states into the edited configuration's bitmap: an item with a feature
+// id (not negative) and a check box sets its bit when checked, clears it when unchecked and leaves
+// it alone when mixed; groups (negative ids) are never written. Then "testmodes" is saved and the
+// tree screen closed.
+void ExamConfigSave(const ExamConfigForm* form, const TreeItem* root);

@@ -44,6 +44,8 @@ void InstallHomeStartup() {
   StartupServices* s = MutableStartupServices();
   s->buildEntryLine = BuildEntryLine;
   s->buildTerminal = BuildTerminal;
+  s->terminalAppendChar = TerminalAppendChar;
+  s->terminalClear = TerminalClear;
   s->entryLineSetFlags = SetLineFlags;
   s->entryLineSetUp = SetUpLine;
 }

@@ -30,6 +30,11 @@ struct CoreLinks {
   void (*hideTerminal)() = nullptr;          // Cwindow::HideAndRestoreFocus of the terminal
   int32_t (*focusIsIdleHomeList)() = nullptr;  // the focus is a home list that is not busy
   void (*collapseFocusedTree)(int32_t level) = nullptr;
+  // Closes the exam configuration screen: the previous soft-key set back, its tree control deleted.
+  void (*closeExamConfigTree)() = nullptr;
+  // Opens the chooser of the seven languages with the entry at position highlighted; it reports
+  // through LanguageChooserMoved, LanguageChooserChosen and LanguageChooserClosed.
+  void (*openLanguageChooser)(uint32_t position) = nullptr;
 
   // Views.
   int32_t (*viewKeyHook)(QueueMessage* message) = nullptr;  // key hook of the current view action

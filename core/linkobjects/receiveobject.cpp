@@ -25,7 +25,15 @@
 
 namespace {
 
-LinkObjectServices g_services;
+// What the core answers itself: finding an instance in its app list, and appending one read from
+// a stored app (the reading is the app framework's, through the start-up services).
+LinkObjectServices WithCoreDefaults(LinkObjectServices services) {
+  if (!services.findAppInstance) services.findAppInstance = FindAppInstance;
+  if (!services.appendAppFromFile) services.appendAppFromFile = AppendAppFromFile;
+  return services;
+}
+
+LinkObjectServices g_services = WithCoreDefaults({});
 
 constexpr char16_t THETA = u'\u03B8';
 constexpr uint32_t LINK_NAME_MAX_UNITS = 31;
@@ -131,7 +139,7 @@ int32_t StoreSystemFile(CalcState* core, uint32_t type, const char16_t* name, co
 }  // namespace
 
 void SetLinkObjectServices(const LinkObjectServices* services) {
-  g_services = services ? *services : LinkObjectServices{};
+  g_services = WithCoreDefaults(services ? *services : LinkObjectServices{});
 }
 
 bool LinkObjectNameAllowed(uint32_t type, const char16_t* name) {

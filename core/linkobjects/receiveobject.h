@@ -13,7 +13,8 @@ struct CAppInstance;
 constexpr uint32_t LINK_SEND_TIMEOUT_MS = 1000;
 
 // What the link and the app framework lend to this service; a null member is a subsystem not
-// present, and what needs it is refused.
+// present, and what needs it is refused. The core fills findAppInstance (FindAppInstance) and
+// appendAppFromFile (AppendAppFromFile) itself when they are left null.
 struct LinkObjectServices {
   // SendObject of the link: the named object packed into a file message and sent → non-zero.
   int32_t (*sendObject)(const char16_t* name, uint32_t type, uint32_t timeoutMs, int32_t flag, int32_t noViewSwitch);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/calcstate.h"
+#include "core/exammode.h"
 #include "core/filestore.h"
 #include "core/langtext.h"
 #include "core/memory.h"
@@ -9,6 +11,8 @@
 #include "core/programs/storedtext.h"
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
+#include "language/program/program.h"
+#include "numbers/vars.h"
 
 namespace {
 
@@ -126,4 +130,88 @@ void CAppInstance::Release(CAppInstance* instance) {
 void CAppInstance::Destroy(CAppInstance* instance) {
   Release(instance);
   ProgramDestroy(&instance->program);
+}
+
+CAppInstance* FindAppInstance(CalcState* core, const char16_t* name) {
+  if (!core || !core->appInstances || !name) return nullptr;
+  for (int32_t i = core->persistent.appEntryCount - 1; i >= 0; --i) {
+    CAppInstance* instance = core->appInstances[i];
+    if (!instance || !CAppInstance::MatchesName(instance, name)) continue;
+    if (instance->record && IsDisabledByExamMode(instance->record->examFeature)) return nullptr;
+    if (!CAppInstance::HasBuiltInName(instance) && IsDisabledByExamMode(EXAM_FEATURE_USER_APPS)) return nullptr;
+    return instance;
+  }
+  return nullptr;
+}
+
+int32_t AppendAppInstance(CalcState* core, CAppInstance* instance, uint32_t key) {
+  int32_t count = core->persistent.appEntryCount;
+  if (count < 0) return 0;
+  size_t entries = size_t(count) + 1;
+  auto* instances = static_cast<CAppInstance**>(MemRealloc(core->appInstances, entries * sizeof(CAppInstance*)));
+  if (!instances) return 0;
+  core->appInstances = instances;
+  bool hadKeys = core->appKeys != nullptr;
+  auto* keys = static_cast<uint32_t*>(MemRealloc(core->appKeys, entries * sizeof(uint32_t)));
+  if (!keys) return 0;  // the instance array is merely one entry larger than needed
+  core->appKeys = keys;
+  // Instances listed without keys keep their positions as keys.
+  for (int32_t i = 0; !hadKeys && i < count; ++i) keys[i] = uint32_t(i);
+  instances[count] = instance;
+  keys[count] = key;
+  core->persistent.appEntryCount = count + 1;
+  return 1;
+}
+
+CAppInstance* AppendAppFromFile(CalcState* core, const char16_t* name) {
+  if (!core || !Startup().newAppInstanceFromFile) return nullptr;
+  CAppInstance* instance = Startup().newAppInstanceFromFile(name);
+  if (!instance) return nullptr;
+  if (!AppendAppInstance(core, instance, uint32_t(core->persistent.appEntryCount))) {
+    CAppInstance::Destroy(instance);
+    MemFree(instance);
+    return nullptr;
+  }
+  return instance;
+}
+
+int32_t CAppInstance::SaveAs(CAppInstance* instance, const char16_t* newName, int32_t index, uint32_t options) {
+  CalcState* core = gCalcState;
+  if (!core || !instance || !newName) return 0;
+  char16_t name[APP_INSTANCE_NAME_UNITS];
+  WideCopyN(name, newName, APP_INSTANCE_NAME_UNITS);  // at most 31 units
+  for (int32_t i = 0; core->appInstances && i < core->persistent.appEntryCount; ++i)
+    if (core->appInstances[i] && MatchesName(core->appInstances[i], name)) return 0;
+  if (!IsValidVariableName(name)) return 0;
+  if (!core->appInstances || !core->appKeys || index < 0 || index >= core->persistent.appEntryCount) return 0;
+  // The copy is read back from the files by the app framework; without it there is none to make.
+  const StartupServices& s = Startup();
+  if (!s.newAppInstanceFromFile || !s.appStateForWrite) return 0;
+
+  Flush(instance);
+  CAppInstance* copy = s.newAppInstanceFromFile(instance->name);
+  if (!copy) return 0;
+  uint32_t key = core->appKeys[index];
+  if (!AppendAppInstance(core, copy, key)) {
+    Destroy(copy);
+    MemFree(copy);
+    return 0;
+  }
+  core->appKeys[index] = uint32_t(core->persistent.appEntryCount - 1);
+  // Marked changed, so that the flush below writes the state under the new name.
+  s.appStateForWrite(instance);
+  if (options & APP_SAVE_AS_NO_NOTE) {
+    AppNoteFree(instance);
+  } else {
+    if (!instance->note) AppNoteLoad(instance);
+    instance->flags |= APP_FLAG_NOTE_CHANGED;
+  }
+  // Loaded from the old name's file, so that the recompiled program is written under the new one.
+  ProgramLoad(&instance->program);
+  char16_t* source = (options & APP_SAVE_AS_NO_PROGRAM) ? nullptr : WideDup(instance->program.source);
+
+  std::memcpy(instance->name, name, sizeof name);
+  CompileProgram(&instance->program, source, 0, 1, 0);
+  Flush(instance);
+  return 1;
 }

@@ -52,7 +52,28 @@ struct CAppInstance {
   static void Release(CAppInstance* instance);
   // Release, then the program record destroyed.
   static void Destroy(CAppInstance* instance);
+  // Copies the app under newName (cut to 31 units): a new instance read from the old name's files
+  // is appended and takes the sort key of the entry at index, which gets the new last index; this
+  // instance takes the new name, its program recompiled from its source (option bit 1: emptied),
+  // its note kept (option bit 0: dropped), and is flushed under it. 0, and nothing changed, when
+  // an instance already matches the name, the name cannot name a variable, index is outside the
+  // app list, or the app framework cannot make the copy.
+  static int32_t SaveAs(CAppInstance* instance, const char16_t* newName, int32_t index, uint32_t options);
 };
+
+constexpr uint32_t APP_SAVE_AS_NO_NOTE = 0x01;
+constexpr uint32_t APP_SAVE_AS_NO_PROGRAM = 0x02;
+
+class CalcState;
+
+// The last instance of the app list matching the name, unless exam mode disables its app (or,
+// for an instance that lost its built-in name, the user apps); null otherwise.
+CAppInstance* FindAppInstance(CalcState* core, const char16_t* name);
+// Appends the instance with that sort key, both arrays grown by one entry. 0 when the heap is full.
+int32_t AppendAppInstance(CalcState* core, CAppInstance* instance, uint32_t key);
+// A new instance read from the stored app of that name, appended with the new last index as its
+// key; null when the app framework cannot make it or the list cannot grow.
+CAppInstance* AppendAppFromFile(CalcState* core, const char16_t* name);
 
 // Two app names, ignoring a leading "&" on either side, a space and an underscore counting as the
 // same character.

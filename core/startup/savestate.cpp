@@ -182,12 +182,10 @@ int32_t CalcState::SaveCalcSettings(CalcState* core) {
   FillContent(core, &content);
   int32_t written = WriteCalcSettingsFile(core->persistent, content);
   Release(&content);
-  // The apps' notes and programs, then the notes and programs that changed.
+  // Every app instance (its ".kvapp" state, note and program), then the notes and programs that
+  // changed.
   for (int32_t i = 0; core->appInstances && i < core->persistent.appEntryCount; ++i) {
-    if (CAppInstance* app = core->appInstances[i]) {
-      AppNoteSave(app);
-      ProgramSave(&app->program);
-    }
+    if (CAppInstance* app = core->appInstances[i]) CAppInstance::Flush(app);
   }
   SaveChangedNotes(core);
   SaveChangedPrograms(core);

@@ -1,4 +1,5 @@
 #include "core/startup/startup.h"
+#include "core/startup/languagechooser.h"
 
 #include <cerrno>
 #include <clocale>
@@ -364,7 +365,7 @@ void CalcState::LoadState(CalcState* core, int32_t clean) {
   RebuildVariables(core);
   // 10. "settings" wins over the copies in "calc.settings".
   uint32_t chooserPosition = 0;
-  ReadSystemSettings(&core->persistent, &chooserPosition);
+  if (!ReadSystemSettings(&core->persistent, &chooserPosition)) ArrangeLanguageChoice(core, chooserPosition);
   if (s.rebuildAppList) s.rebuildAppList();
   if (core->persistent.brightness > BRIGHTNESS_MAX) core->persistent.brightness = BRIGHTNESS_MAX;
   SetBrightness(core->persistent.brightness);

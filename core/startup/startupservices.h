@@ -28,6 +28,8 @@ struct StartupServices {
   CTerminal* (*buildTerminal)() = nullptr;      // the full-screen program output window
   void (*entryLineSetFlags)(CCommandLine* line, uint32_t mask, int32_t on) = nullptr;
   void (*entryLineSetUp)(CCommandLine* line) = nullptr;
+  void (*terminalAppendChar)(CTerminal* terminal, char16_t unit) = nullptr;  // CTerminal::AppendChar
+  void (*terminalClear)(CTerminal* terminal) = nullptr;                      // CTerminal::Clear
 
   // ---- Views and apps ----
   // The view action record of special view index (0 to 14), null when there is none.
@@ -40,6 +42,11 @@ struct StartupServices {
   void (*writeAppStateFile)(CAppInstance* instance) = nullptr;
   // When the instance has a state block: the app's release hook run and the block freed.
   void (*releaseAppState)(CAppInstance* instance) = nullptr;
+  // CAppInstance::Init: a new instance (MemAlloc'd) of the stored app of that name, read from its
+  // files; null when it cannot be made.
+  CAppInstance* (*newAppInstanceFromFile)(const char16_t* name) = nullptr;
+  // CAppInstance::StateForWrite: the state block, loaded on demand and marked as used and changed.
+  void* (*appStateForWrite)(CAppInstance* instance) = nullptr;
   // The digit character of a function slot (DigitForSlot), and the current app's selected equation
   // slot (absent: no app keeps one, the first slot applies).
   char16_t (*digitForSlot)(int32_t slot) = nullptr;

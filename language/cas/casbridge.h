@@ -25,8 +25,8 @@ void CasClaimCurrentThread();
 // other value is converted; the result of the protected evaluation at level 25 comes back as a
 // calculator value. An interrupt gives error 65.
 CalcValue* CasEvaluateValue(const CalcValue* argument);
-// CAS text parsed and evaluated; keepCasForm keeps results with no exact calculator form as
-// type-14 values (the CAS entry line's form).
+// CAS text parsed and evaluated, its print output going to the Terminal; keepCasForm keeps results
+// with no exact calculator form as type-14 values (the CAS entry line's form).
 CalcValue* CasEvaluateText(const char16_t* text, bool keepCasForm);
 // A value converted to the CAS and straight back, unevaluated.
 CalcValue* CasConvertThrough(const CalcValue* value, bool keepCasForm);
@@ -49,6 +49,12 @@ CalcValue* CasNameStore(const CommandEntry* entry, CalcValue* value, CalcValue**
 // integral must be computed numerically.
 CalcValue* CasDefiniteIntegral(const CalcValue* expression, const CalcValue* variable, const CalcValue* lower,
                                const CalcValue* upper);
+// The derivative of expression with respect to variable through the CAS (an error value when the
+// CAS cannot give it); the graphing apps take derivatives in X and Y this way.
+CalcValue* CasDerivative(const CalcValue* expression, const CalcValue* variable);
+// On value slots: an error value in the expression slot is copied to the out slot, else the out
+// slot receives the derivative. The out slot's old value is released.
+void CasDerivativeSlot(CalcValue** out, CalcValue* const* expression, CalcValue* const* variable);
 // The CAS library's binomial and Poisson inverse distributions on real arguments.
 CalcValue* CasBinomialIcdf(const BcdReal* n, const BcdReal* p, const BcdReal* q);
 CalcValue* CasPoissonIcdf(const BcdReal* lambda, const BcdReal* p);
@@ -57,6 +63,49 @@ CalcValue* CasMatrixRank(const CalcValue* matrix);
 // RREF: parts below the threshold (when there is one) become 0, and near-integers are cleaned
 // before the 12-digit packing.
 CalcValue* CasMatrixRref(const CalcValue* matrix, bool hasThreshold, int32_t threshold);
+
+// ---- Variable lists (the memory and variables menus) ----
+constexpr int32_t VARIABLE_KIND_CAS = 1;     // a variable of the CAS context
+constexpr int32_t VARIABLE_KIND_OTHER = -1;  // Ans, a user variable or a program's variable
+constexpr uint32_t VARIABLE_LIST_GROWTH = 16;
+struct VariableListEntry {
+  char16_t* name;   // the list's own copy
+  int32_t kind;     // the home variable's value type (0 real, 3 complex, 4 matrix, 6 list), or one above
+  int32_t zero;
+  void* value;      // CAS: the list's copy of the CAS value; otherwise the CalcValue* slot
+  uint32_t size;    // bytes: the value's storage size, for a CAS value its archive size
+  int32_t spare;    // −1
+};
+// The head {count, total size}, then the entries. The slots stay valid while no variable is
+// created or removed; whoever holds the list frees it.
+struct VariableList {
+  uint32_t count;
+  uint32_t totalSize;
+  uint32_t capacity;
+  VariableListEntry* entries;
+};
+// Every variable whose kind passes the filter (a value type among kinds, or with invert not among
+// them): per kind the home variables (with withHome; digit families in the order 1…9, 0), Ans and
+// the user variables whose value has that type, and unless skipPrograms the variables of every
+// user program; then, with includeCas, the CAS variables (a CAS list counts as a list, any other
+// CAS vector as a matrix, a CAS expression as type 14). Null when the heap is full.
+VariableList* CasHomeVariable(int32_t kindCount, const int32_t* kinds, bool includeCas, bool skipPrograms,
+                              bool invert = false, bool withHome = true);
+// Appends a calculator variable (growing by 16), its size added to the total; false when the heap
+// is full (the list is unchanged).
+bool AddVariableListEntry(VariableList* list, const char16_t* name, int32_t kind, CalcValue** slot);
+void FreeVariableList(VariableList* list);
+
+// The CAS variables for the program catalogue: groups[0] "Program" lists those whose value,
+// evaluated, is a CAS program; groups[1] "All" lists every one. False with nothing allocated when
+// the heap is full.
+struct CasNameGroup {
+  const char16_t* title;
+  uint32_t count;
+  char16_t** names;
+};
+bool CasProgramList(CasNameGroup groups[2]);
+void FreeCasProgramList(CasNameGroup groups[2]);
 
 // ---- Settings and state ----
 // The angle, complex, digits and format settings in force for the current app into the CAS context.

@@ -1,8 +1,11 @@
 // The program and note stores: file images byte for byte, the lists and what a save writes.
 #include <gtest/gtest.h>
 
+#include "core/filestore.h"
 #include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
+#include "core/stringutil.h"
+#include "language/program/program.h"
 #include "language/stream/valuestream.h"
 #include "numbers/containers.h"
 #include "tests/core/programstore_fixture.h"
@@ -220,6 +223,16 @@ TEST_F(ProgramFileTest, AppFlushWritesWhatChangedAndReleaseGivesEverythingBack) 
   CAppInstance::Flush(&app);
   EXPECT_EQ(written, 1);
   EXPECT_EQ(app.flags, 0u);
+  // A power-down save flushes every app instance.
+  CAppInstance* instances[1] = {&app};
+  app.flags = APP_FLAG_STATE_CHANGED;
+  core_->appInstances = instances;
+  core_->persistent.appEntryCount = 1;
+  CalcState::SaveCalcSettings(core_.get());
+  core_->appInstances = nullptr;
+  core_->persistent.appEntryCount = 0;
+  EXPECT_EQ(written, 2);
+  EXPECT_EQ(app.flags, 0u);
   CAppInstance::Destroy(&app);
   EXPECT_EQ(released, 1);
   EXPECT_EQ(app.note, nullptr);
@@ -241,6 +254,126 @@ TEST(AppNameTest, SpaceMatchesUnderscoreAndLeadingAmpersandIsIgnored) {
   std::memcpy(user.name, u"my app", sizeof u"my app");
   EXPECT_EQ(CAppInstance::MatchesName(&user, u"my_app"), 1);
   EXPECT_EQ(CAppInstance::HasBuiltInName(&user), 0);
+}
+
+// An app list of instances built here, and an app framework that reads a copy back from the files
+// of a name and writes a state file of a few bytes.
+class AppCopyTest : public ProgramStoreTest {
+ protected:
+  void SetUp() override {
+    ProgramStoreTest::SetUp();
+    StartupServices* s = MutableStartupServices();
+    s->newAppInstanceFromFile = [](const char16_t* name) { return NewInstance(name); };
+    s->appStateForWrite = [](CAppInstance* instance) -> void* {
+      instance->flags |= APP_FLAG_STATE_CHANGED | APP_FLAG_STATE_WRITTEN;
+      return nullptr;
+    };
+    s->writeAppStateFile = [](CAppInstance* instance) {
+      WriteRecordFile(FILE_APP, instance->name, "state", 5, nullptr, nullptr);
+    };
+  }
+  void TearDown() override {
+    for (int32_t i = 0; i < core_->persistent.appEntryCount; ++i) {
+      CAppInstance::Destroy(core_->appInstances[i]);
+      MemFree(core_->appInstances[i]);
+    }
+    MemFree(core_->appInstances);
+    MemFree(core_->appKeys);
+    core_->appInstances = nullptr;
+    core_->appKeys = nullptr;
+    core_->persistent.appEntryCount = 0;
+    ResetStartupServices();
+    ProgramStoreTest::TearDown();
+  }
+  static CAppInstance* NewInstance(const char16_t* name) {
+    auto* app = static_cast<CAppInstance*>(MemAlloc(sizeof(CAppInstance)));
+    std::memset(app, 0, sizeof *app);
+    app->tag = APP_INSTANCE_TAG;
+    WideCopyN(app->name, name, APP_INSTANCE_NAME_UNITS);
+    app->cachedStorageSize = APP_STORAGE_SIZE_UNKNOWN;
+    ProgramInitForApp(&app->program, app);
+    return app;
+  }
+  // Instances of these names with these sort keys, each with a program and a note.
+  void List(const std::vector<std::pair<std::u16string, uint32_t>>& apps) {
+    for (const auto& [name, key] : apps) {
+      CAppInstance* app = NewInstance(name.c_str());
+      CompileProgram(&app->program, WideDup(u"EXPORT F(X)\nBEGIN\n RETURN 2*X;\nEND;"), 0, 1, 0);
+      PutFile(std::string(name.begin(), name.end()) + ".kvappnote", Utf16(u"note of " + name));
+      app->flags |= APP_FLAG_STATE_CHANGED;
+      CAppInstance::Flush(app);
+      ASSERT_EQ(AppendAppInstance(core_.get(), app, key), 1);
+    }
+  }
+  std::vector<std::u16string> Names() const {
+    std::vector<std::u16string> out;
+    for (int32_t i = 0; i < core_->persistent.appEntryCount; ++i) out.push_back(core_->appInstances[i]->name);
+    return out;
+  }
+  std::vector<uint32_t> Keys() const { return {core_->appKeys, core_->appKeys + core_->persistent.appEntryCount}; }
+};
+
+TEST_F(AppCopyTest, RefusedNamesChangeNothing) {
+  List({{u"Mine", 4}, {u"my app", 9}});
+  CAppInstance* app = core_->appInstances[0];
+  const std::u16string tooLong(40, u'A');
+  for (const char16_t* name : {u"Mine", u"my_app", u"&Mine", u"", u"1st", u"a:b", u"with space ", tooLong.c_str()})
+    EXPECT_EQ(CAppInstance::SaveAs(app, name, 0, 0), 0) << std::string(name, name + WideLength(name));
+  EXPECT_EQ(CAppInstance::SaveAs(app, u"Fresh", 2, 0), 0);   // no entry at that index
+  EXPECT_EQ(CAppInstance::SaveAs(app, u"Fresh", -1, 0), 0);
+  MutableStartupServices()->newAppInstanceFromFile = nullptr;  // no app framework to read the copy
+  EXPECT_EQ(CAppInstance::SaveAs(app, u"Fresh", 0, 0), 0);
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"my app"}));
+  EXPECT_EQ(Keys(), (std::vector<uint32_t>{4, 9}));
+  for (const char* file : {"Fresh.kvapp", "Fresh.kvappnote", "Fresh.kvappprgm"}) EXPECT_FALSE(Exists(file)) << file;
+}
+
+TEST_F(AppCopyTest, CopyKeepsTheOldNameAndThisInstanceTakesTheNewOne) {
+  List({{u"Other", 4}, {u"Mine", 9}, {u"Last", 1}});
+  CAppInstance* app = core_->appInstances[1];
+  std::vector<uint8_t> program = FileBytes("Mine.kvappprgm");
+  ASSERT_EQ(CAppInstance::SaveAs(app, u"Copy", 1, 0), 1);
+  EXPECT_EQ(core_->appInstances[1], app);
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Other", u"Copy", u"Last", u"Mine"}));
+  // The copy takes the key of the entry at the index, which gets the new last index.
+  EXPECT_EQ(Keys(), (std::vector<uint32_t>{4, 3, 1, 9}));
+  EXPECT_EQ(FileBytes("Copy.kvapp"), FileBytes("Mine.kvapp"));
+  EXPECT_EQ(FileBytes("Copy.kvappnote"), Utf16(u"note of Mine"));
+  EXPECT_EQ(FileBytes("Copy.kvappprgm"), program);
+  EXPECT_EQ(FileBytes("Mine.kvappprgm"), program);
+  EXPECT_EQ(app->flags & (APP_FLAG_STATE_CHANGED | APP_FLAG_NOTE_CHANGED), 0u);
+  EXPECT_NE(ProgramFindExport(&app->program, u"F"), nullptr);
+  EXPECT_NE(ProgramFindExport(&core_->appInstances[3]->program, u"F"), nullptr);
+  // The old name is taken now by the instance read back.
+  EXPECT_EQ(FindAppInstance(core_.get(), u"Mine"), core_->appInstances[3]);
+  EXPECT_EQ(CAppInstance::SaveAs(app, u"Mine", 1, 0), 0);
+}
+
+TEST_F(AppCopyTest, OptionsDropTheNoteAndEmptyTheProgram) {
+  List({{u"Mine", 0}});
+  CAppInstance* app = core_->appInstances[0];
+  ASSERT_EQ(CAppInstance::SaveAs(app, u"Bare", 0, APP_SAVE_AS_NO_NOTE | APP_SAVE_AS_NO_PROGRAM), 1);
+  EXPECT_EQ(app->note, nullptr);
+  EXPECT_FALSE(Exists("Bare.kvappnote"));
+  EXPECT_EQ(AppNoteSize(app), 0u);
+  // An empty name table and a lone zero unit for the source.
+  EXPECT_EQ(FileBytes("Bare.kvappprgm"), Records({VariableTable({}), {0, 0}}));
+  EXPECT_EQ(ProgramFindExport(&app->program, u"F"), nullptr);
+  EXPECT_EQ(FileBytes("Mine.kvappnote"), Utf16(u"note of Mine"));
+  EXPECT_EQ(Keys(), (std::vector<uint32_t>{1, 0}));
+}
+
+TEST_F(AppCopyTest, LinkFindsTheLastMatchingInstanceInTheCoreList) {
+  List({{u"my app", 0}, {u"Mine", 1}, {u"my_app", 2}});
+  EXPECT_EQ(FindAppInstance(core_.get(), u"my app"), core_->appInstances[2]);
+  EXPECT_EQ(FindAppInstance(core_.get(), u"Mine"), core_->appInstances[1]);
+  EXPECT_EQ(FindAppInstance(core_.get(), u"Nope"), nullptr);
+  // Appending an instance read from a stored app: the new last index as its key.
+  CAppInstance* added = AppendAppFromFile(core_.get(), u"Mine");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(core_->appInstances[3], added);
+  EXPECT_EQ(Keys(), (std::vector<uint32_t>{0, 1, 2, 3}));
+  EXPECT_NE(ProgramFindExport(&added->program, u"F"), nullptr);
 }
 
 }  // namespace

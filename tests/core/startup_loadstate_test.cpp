@@ -12,6 +12,8 @@
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "core/persistance.h"
+#include "core/startup/languagechooser.h"
 #include "core/startup/startup.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
@@ -337,6 +339,69 @@ TEST_F(LoadState, TheKeptViewIsResumedWhenItStillExists) {
   }
   ResumeKeptView(core_.get());  // nothing kept: nothing happens
   EXPECT_EQ(core_->resumeView, nullptr);
+}
+
+}  // namespace
+}  // namespace coretest
+
+namespace coretest {
+namespace {
+
+uint32_t g_openedAt = 99;
+void RecordOpen(uint32_t position) { g_openedAt = position; }
+
+// No "settings": the load writes one and arms the language choice at the current language; the
+// hook sets the language under the highlight and opens the chooser; moves re-arm it bounded to
+// the list; a choice is written to "settings"; backing out gives English.
+TEST_F(LoadState, AMissingSettingsFileOffersTheLanguageChoice) {
+  CoreLinks links;
+  links.openLanguageChooser = RecordOpen;
+  InstallCoreLinks(links);
+  CalcState::LoadState(core_.get(), 0);
+  EXPECT_TRUE(Exists(std::string(DATA) + "settings"));
+  ASSERT_EQ(core_->perTurnHook, &LanguageChooser);
+  EXPECT_EQ(core_->hookArgument, 1u);  // English is second in the list
+
+  LanguageChooserMoved(1, -1);
+  EXPECT_EQ(core_->hookArgument, 0u);
+  core_->perTurnHook(core_->hookArgument);
+  EXPECT_EQ(core_->perTurnHook, nullptr);
+  EXPECT_EQ(g_openedAt, 0u);
+  EXPECT_EQ(core_->persistent.language, 4);  // German, rebuilt in the language under the highlight
+
+  LanguageChooserMoved(0, -1);
+  EXPECT_EQ(core_->hookArgument, 0u);
+  LanguageChooserMoved(6, +1);
+  EXPECT_EQ(core_->hookArgument, 6u);
+
+  LanguageChooserChosen(3);  // French
+  EXPECT_EQ(core_->persistent.language, 3);
+  PersistentBlock reread = DefaultPersistentBlock();
+  ASSERT_EQ(ReadSystemSettings(&reread, nullptr), 1);
+  EXPECT_EQ(reread.language, 3);
+
+  LanguageChooserClosed();
+  EXPECT_EQ(core_->persistent.language, 1);
+}
+
+int g_earlierRuns = 0;
+void EarlierHook(uintptr_t argument) {
+  gCalcState->perTurnHook = nullptr;
+  g_earlierRuns += int(argument);
+}
+
+// A hook already waiting (the boot message of a memory warning) is not lost: it runs at the next
+// turn and the language choice at the turn after.
+TEST_F(LoadState, AWaitingHookRunsBeforeTheLanguageChoice) {
+  g_earlierRuns = 0;
+  core_->perTurnHook = EarlierHook;
+  core_->hookArgument = 7;
+  CalcState::LoadState(core_.get(), 0);
+  ASSERT_NE(core_->perTurnHook, nullptr);
+  core_->perTurnHook(core_->hookArgument);
+  EXPECT_EQ(g_earlierRuns, 7);
+  ASSERT_EQ(core_->perTurnHook, &LanguageChooser);
+  EXPECT_EQ(core_->hookArgument, 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/calcstate.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "core/startup/startupservices.h"
 #include "language/cas/casbridge.h"
 #include "language/cmds/commandtable.h"
 #include "language/compiledform.h"
@@ -168,8 +169,58 @@ TEST_F(CasBridge, TheCasCommandEvaluatesWithTheLibrary) {
       {u"∫(X^2,X,0,3)", u"9"},
       {u"BINOMIAL_ICDF(10,0.5,0.5)", u"5"},  // lower tails 0.377 at 4, 0.623 at 5
       {u"POISSON_ICDF(4,0.5)", u"4"},        // lower tails 0.433 at 3, 0.629 at 4
+      // The derivative at a point, the definite integral and NTHROOT in the calculator's syntax
+      // mode; misuse is the CAS's own error, which reaches the calculator as error 24.
+      {u"CAS(\"∂(x^3,x=2)\")", u"12"},
+      {u"CAS(\"∂(x^3,x=2,2)\")", u"12"},
+      {u"CAS(\"∂(x^3,x=2,3)\")", u"6"},
+      {u"CAS(\"∂(x^3,x=2,-1)\")", u"error 24"},
+      {u"CAS(\"∂(x^3,2=2)\")", u"error 24"},
+      {u"CAS(\"∫(x^2,x=0..3)\")", u"9"},
+      {u"CAS(\"∫(x^2,x,0,3)\")", u"9"},
+      {u"CAS(\"∫(x^2,x^2,0,3)\")", u"error 24"},
+      {u"CAS(\"evalf(3 NTHROOT 8)\")", u"2"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.want)) << ToUtf8(c.line);
+}
+
+// What the CAS prints while it evaluates an entry goes to the Terminal unit by unit; a form feed
+// clears it instead. Other evaluations print nothing there.
+struct TerminalRecord {
+  std::u16string units;
+  int clears = 0;
+};
+TerminalRecord g_terminal;
+
+TEST_F(CasBridge, PrintOutputReachesTheTerminal) {
+  StartupServices saved = Startup();
+  StartupServices* s = MutableStartupServices();
+  s->terminalAppendChar = [](CTerminal*, char16_t unit) { g_terminal.units.push_back(unit); };
+  s->terminalClear = [](CTerminal*) {
+    g_terminal.units.clear();
+    ++g_terminal.clears;
+  };
+  g_terminal = TerminalRecord{};
+  // Longer than the stream's buffer, with two-byte sequences across its end.
+  std::u16string long_text;
+  for (int i = 0; i < 300; ++i) long_text += (i % 3 == 0) ? u"x" : u"é";
+  auto evaluate = [](const std::u16string& text) {
+    CalcValue* r = CasEvaluateText(text.c_str(), false);
+    EXPECT_NE(ValueTypeOf(r), VALUE_ERROR) << ToUtf8(text);
+    ValueDestroyIfUnused(r);
+  };
+  evaluate(u"print(\"héllo 世界\")");
+  EXPECT_EQ(ToUtf8(g_terminal.units), ToUtf8(u"héllo 世界\n"));
+  evaluate(u"print(\"" + long_text + u"\")");
+  EXPECT_EQ(ToUtf8(g_terminal.units), ToUtf8(u"héllo 世界\n" + long_text + u"\n"));
+  evaluate(u"print(char(12))");
+  EXPECT_EQ(g_terminal.clears, 1);
+  EXPECT_EQ(ToUtf8(g_terminal.units), "\n");
+  // The CAS command's evaluation keeps its output out of the Terminal.
+  g_terminal = TerminalRecord{};
+  EXPECT_NE(ToUtf8(RunLanguageLine(u"CAS(\"print(5)\")")).rfind("error", 0), 0u);
+  EXPECT_EQ(g_terminal.units, u"");
+  *s = saved;
 }
 
 TEST_F(CasBridge, AngleModeReachesTheCas) {
@@ -203,6 +254,29 @@ TEST_F(CasBridge, DefiniteIntegralThroughTheCas) {
   ValueDestroyIfUnused(square);
   ValueDestroyIfUnused(lo);
   ValueDestroyIfUnused(hi);
+}
+
+// d/dX of X^3 through the CAS, on values and on slots; an error value in the expression slot is
+// passed on as it is.
+TEST_F(CasBridge, DerivativeThroughTheCas) {
+  CalcValue* var = NewCallValue(NewNameValue(u"X", -1), nullptr, 0);
+  CalcValue* args[2] = {var, RealOf("3")};
+  CalcValue* cube = MakeCallNode(FindCommandEntry(u"^", CommandTable()), args, 2);
+  CalcValue* d = CasDerivative(cube, var);
+  EXPECT_EQ(ToUtf8(Text(d)), "3*X^2");
+  ValueDestroyIfUnused(d);
+
+  CalcValue* slots[3] = {nullptr, cube, var};
+  ValueAddRef(cube);
+  ValueAddRef(var);
+  CasDerivativeSlot(&slots[0], &slots[1], &slots[2]);
+  EXPECT_EQ(ToUtf8(Text(slots[0])), "3*X^2");
+  CalcValue* error = MakeError(ERROR_INVALID_INPUT);
+  CalcValue* errorSlot = error;
+  CasDerivativeSlot(&slots[0], &errorSlot, &slots[2]);  // the old derivative is released
+  EXPECT_EQ(slots[0], error);
+  for (CalcValue*& v : slots) ValueSlotRelease(&v);
+  ValueDestroyIfUnused(error);
 }
 
 TEST_F(CasBridge, OracleInverseDistributionsAgreeWithMpmath) {

@@ -85,9 +85,10 @@ CalcValue* CasEvaluateValue(const CalcValue* argument) {
 
 CalcValue* CasEvaluateText(const char16_t* text, bool keepCasForm) {
   if (!OnCasThread()) return MakeError(ERROR_INVALID_INPUT);
-  giac::gen g;
+  giac::gen g, r;
   if (uint8_t code = ParseCasText(text, &g)) return MakeError(code);
-  return Evaluate(g, keepCasForm);
+  if (uint8_t code = CasEvalToTerminal(&r, g, EVALF_LEVEL, Context())) return MakeError(code);
+  return Result(r, keepCasForm);
 }
 
 CalcValue* CasConvertThrough(const CalcValue* value, bool keepCasForm) {
@@ -95,6 +96,31 @@ CalcValue* CasConvertThrough(const CalcValue* value, bool keepCasForm) {
   giac::gen g;
   if (!ObjectToGen(&g, value)) return MakeError(ERROR_INVALID_INPUT);
   return GenToObject(g, keepCasForm);
+}
+
+CalcValue* CasDerivative(const CalcValue* expression, const CalcValue* variable) {
+  if (!OnCasThread()) return MakeError(ERROR_INVALID_INPUT);
+  giac::gen e, v;
+  if (!ObjectToGen(&e, expression) || !ObjectToGen(&v, variable)) return MakeError(ERROR_INVALID_INPUT);
+  giac::gen call, result;
+  try {
+    call = giac::symbolic(giac::at_derive, giac::gen(giac::makevecteur(e, v), giac::_SEQ__VECT));
+  } catch (...) {
+    return MakeError(ERROR_INVALID_INPUT);
+  }
+  uint8_t code = ProtectedEval(call, &result);
+  if (code) return MakeError(code);
+  return GenToObject(result, false);
+}
+
+void CasDerivativeSlot(CalcValue** out, CalcValue* const* expression, CalcValue* const* variable) {
+  if (!out) return;
+  CalcValue* e = expression ? *expression : nullptr;
+  if (e && ValueIsError(e)) {
+    AssignValueRef(out, e);
+    return;
+  }
+  AssignValueRef(out, CasDerivative(e, variable ? *variable : nullptr));
 }
 
 CalcValue* CasDefiniteIntegral(const CalcValue* expression, const CalcValue* variable, const CalcValue* lower,

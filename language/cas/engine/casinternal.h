@@ -44,6 +44,9 @@ char16_t* GenToText(const giac::gen& g);
 // The library's printed text of g as UTF-8 (empty when the printer throws).
 std::string GenToUtf8(const giac::gen& g);
 
+// Bytes of the library's archive of g; 0 when it cannot be archived.
+uint32_t GenArchiveSize(const giac::gen& g);
+
 // Real of a CAS number (integer, double, big integer, multi-precision real), rounded to 12 digits.
 bool GenToBcd(const giac::gen& g, BcdReal* out, bool round = true);
 giac::gen BcdToGen(const BcdReal* x);
@@ -71,6 +74,10 @@ class IndependentVariableScope {
 // Protected evaluation at level 25 in the core's context: 0 with the result, or the error code
 // (24 for a library error, 65 for an interrupt). Both interrupt flags are clear afterwards.
 uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate = false);
+// The protected evaluation with the library's print output going to the core's Terminal, in the
+// context and at the level given; the output is dropped again afterwards. 0 or the error code, as
+// ProtectedEval.
+uint8_t CasEvalToTerminal(giac::gen* result, const giac::gen& expression, int level, giac::context* ctx);
 // Text parsed in the current context (the bridge's separators translated): 0, or the error code (24
 // when it does not parse, 65 for an interrupt during the parse). Both interrupt flags are clear
 // afterwards.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <ostream>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -39,12 +40,78 @@ constexpr int STANDARD_DIGITS = 12;
 // A history longer than this in "cas.settings" is ignored.
 constexpr size_t CAS_HISTORY_MAX = 128;
 
-// Library output has no terminal to go to yet: it is dropped.
+// Library output outside an evaluation for the Terminal is dropped.
 class DropBuffer : public std::streambuf {
  protected:
   int overflow(int c) override { return c == EOF ? 0 : c; }
 };
 DropBuffer g_drop;
+std::ostream* QuietStream() {
+  static std::ostream* quiet = new std::ostream(&g_drop);
+  return quiet;
+}
+
+// The library's print output into the core's Terminal. Bytes gather in the buffer; a flush hands
+// the complete UTF-8 sequences to the Terminal as units (a form feed clears it) and keeps a
+// sequence the buffer ends inside for the next flush.
+class CTerminalStreambuf : public std::streambuf {
+ public:
+  CTerminalStreambuf() { setp(buffer_, buffer_ + sizeof buffer_); }
+
+ protected:
+  int overflow(int c) override {
+    Flush();
+    if (c == EOF) return 0;
+    // A full buffer: plain characters go straight to the window, UTF-8 bytes into the buffer.
+    if (c < 0x80 && pptr() == pbase()) Emit(static_cast<char16_t>(c));
+    else {
+      *pptr() = static_cast<char>(c);
+      pbump(1);
+    }
+    return c;
+  }
+  int sync() override {
+    Flush();
+    return 0;
+  }
+
+ private:
+  static void Emit(char16_t unit) {
+    const StartupServices& s = Startup();
+    CTerminal* terminal = gCalcState ? gCalcState->terminal : nullptr;
+    if (unit == 12) {
+      if (s.terminalClear) s.terminalClear(terminal);
+    } else if (s.terminalAppendChar) {
+      s.terminalAppendChar(terminal, unit);
+    }
+  }
+  void Flush() {
+    size_t n = static_cast<size_t>(pptr() - pbase());
+    // The complete part: up to the lead byte of a sequence that has not all its bytes yet.
+    size_t complete = n;
+    for (size_t back = 1; back <= 3 && back <= n; ++back) {
+      auto b = static_cast<uint8_t>(buffer_[n - back]);
+      if ((b & 0xC0) == 0x80) continue;
+      size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (need > back) complete = n - back;
+      break;
+    }
+    char16_t units[sizeof buffer_ + 1];
+    size_t count = Utf8Decode(buffer_, buffer_ + complete, units, units + sizeof buffer_, 1);
+    size_t left = n - complete;
+    std::memmove(buffer_, buffer_ + complete, left);
+    setp(buffer_, buffer_ + sizeof buffer_);
+    pbump(static_cast<int>(left));
+    for (size_t i = 0; i < count; ++i) Emit(units[i]);
+  }
+  char buffer_[256];
+};
+
+std::ostream* TerminalStream() {
+  static CTerminalStreambuf* buffer = new CTerminalStreambuf;
+  static std::ostream* stream = new std::ostream(buffer);
+  return stream;
+}
 
 giac::context* g_ownContext = nullptr;  // used while no core object exists
 // The only thread the CAS runs on: the one start-up claims, else the first to make a context.
@@ -53,8 +120,7 @@ std::atomic<std::thread::id> g_casThread{};
 std::atomic<bool> g_interruptAsked{false};
 
 void Prepare(giac::context* ctx) {
-  static std::ostream* quiet = new std::ostream(&g_drop);
-  giac::logptr(quiet, ctx);
+  giac::logptr(QuietStream(), ctx);
   giac::calc_mode(CAS_CALC_MODE, ctx);
 }
 
@@ -379,6 +445,8 @@ bool TakeInterrupt() {
 
 }  // namespace
 
+uint32_t GenArchiveSize(const giac::gen& g) { return ArchiveSize(g); }
+
 bool OnCasThread() {
   std::thread::id owner = g_casThread.load();
   return owner == std::thread::id() || owner == std::this_thread::get_id();
@@ -413,14 +481,13 @@ const giac::gen& CasValueGen(const CasValue* value) {
   return g ? *g : *zero;
 }
 
-uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate) {
-  if (!OnCasThread()) return ERROR_INVALID_INPUT;
-  giac::context* ctx = Context();
-  if (!ctx) return ERROR_INSUFFICIENT_MEMORY;
+namespace {
+
+uint8_t EvaluateIn(const giac::gen& g, giac::gen* out, int level, bool approximate, giac::context* ctx) {
   ArmInterrupt();
   uint8_t code = 0;
   try {
-    *out = approximate ? giac::protectevalf(g, EVAL_LEVEL, ctx) : giac::protecteval(g, EVAL_LEVEL, ctx);
+    *out = approximate ? giac::protectevalf(g, level, ctx) : giac::protecteval(g, level, ctx);
   } catch (...) {
     code = ERROR_INVALID_INPUT;
   }
@@ -429,6 +496,32 @@ uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate) {
     code = ERROR_INVALID_INPUT;
   }
   if (code) *out = giac::gen(0);
+  return code;
+}
+
+}  // namespace
+
+uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate) {
+  if (!OnCasThread()) return ERROR_INVALID_INPUT;
+  giac::context* ctx = Context();
+  if (!ctx) return ERROR_INSUFFICIENT_MEMORY;
+  return EvaluateIn(g, out, EVAL_LEVEL, approximate, ctx);
+}
+
+uint8_t CasEvalToTerminal(giac::gen* result, const giac::gen& expression, int level, giac::context* ctx) {
+  if (!OnCasThread() || !ctx) return ERROR_INVALID_INPUT;
+  std::ostream* terminal = TerminalStream();
+  uint8_t code = 0;
+  try {
+    giac::logptr(terminal, ctx);
+    giac::logptr(terminal, giac::context0);
+  } catch (...) {
+    code = ERROR_INVALID_INPUT;
+  }
+  if (code == 0) code = EvaluateIn(expression, result, level, false, ctx);
+  terminal->flush();
+  giac::logptr(QuietStream(), ctx);
+  giac::logptr(QuietStream(), giac::context0);
   return code;
 }
 

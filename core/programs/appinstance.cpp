@@ -20,7 +20,7 @@ constexpr uint32_t APP_STORAGE_OVERHEAD = 60;
 
 char16_t Fold(char16_t unit) { return unit == u' ' ? u'_' : unit; }
 
-const char16_t* SkipAmpersand(const char16_t* text) { return *text == u'&' ? text + 1 : text; }
+const char16_t* SkipAmpersand(const char16_t* text) { return *text == APP_BUILT_IN_MARK ? text + 1 : text; }
 
 const char16_t* AppNameText(const CAppInstance* instance, uint32_t language) {
   return GetLangString(LangTextId(language, instance->record->nameTextId));
@@ -39,10 +39,11 @@ int32_t AppNameEquals(const char16_t* a, const char16_t* b) {
 }
 
 int32_t CAppInstance::HasBuiltInName(const CAppInstance* instance) {
-  if (!instance || instance->tag != APP_INSTANCE_TAG || !instance->record) return 0;
+  if (!instance || !instance->record || instance->name[0] != APP_BUILT_IN_MARK) return 0;
   const char16_t* english = AppNameText(instance, LANG_ENGLISH);
-  return english && WideLength(english) == WideLength(instance->name) &&
-         std::memcmp(english, instance->name, WideLength(english) * sizeof(char16_t)) == 0;
+  const char16_t* rest = instance->name + 1;
+  return english && WideLength(english) == WideLength(rest) &&
+         std::memcmp(english, rest, WideLength(english) * sizeof(char16_t)) == 0;
 }
 
 int32_t CAppInstance::MatchesName(const CAppInstance* instance, const char16_t* name) {

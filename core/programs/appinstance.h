@@ -7,7 +7,7 @@
 
 #include "language/program/programrecord.h"
 
-constexpr uint16_t APP_INSTANCE_TAG = 0x26;
+constexpr char16_t APP_BUILT_IN_MARK = u'&';  // first unit of a built-in instance's name: "&Function"
 constexpr uint32_t APP_INSTANCE_NAME_UNITS = 32;  // at most 31 units and a zero unit
 constexpr uint32_t APP_FLAG_STATE_CHANGED = 0x01;  // the ".kvapp" file is rewritten on flush
 constexpr uint32_t APP_FLAG_STATE_WRITTEN = 0x02;
@@ -29,7 +29,7 @@ struct AppNoteHolder {
 };
 
 struct CAppInstance {
-  uint16_t tag;  // APP_INSTANCE_TAG
+  // Also the base name of its three files, the mark included; a copy under a user name has none.
   char16_t name[APP_INSTANCE_NAME_UNITS];
   uint32_t flags;  // APP_FLAG_*
   const AppRecord* record;
@@ -37,7 +37,7 @@ struct CAppInstance {
   AppNoteHolder* note;    // null until the note is needed
   int32_t cachedStorageSize;
 
-  // 1 when the instance has the tag and the English name of its app.
+  // 1 when the name is the mark followed by the English name of its app, exactly.
   static int32_t HasBuiltInName(const CAppInstance* instance);
   // A built-in name matches the app's name in any of the seven languages; any other instance
   // matches its own name (AppNameEquals in both cases).

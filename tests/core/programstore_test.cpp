@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/filestore.h"
+#include "core/langtext.h"
 #include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
@@ -202,7 +203,6 @@ TEST_F(ProgramFileTest, AppFlushWritesWhatChangedAndReleaseGivesEverythingBack) 
   static int written, released;
   written = released = 0;
   CAppInstance app{};
-  app.tag = APP_INSTANCE_TAG;
   std::memcpy(app.name, u"Mine", sizeof u"Mine");
   app.cachedStorageSize = APP_STORAGE_SIZE_UNKNOWN;
   ProgramInitForApp(&app.program, &app);  // a new app program: written at once
@@ -250,10 +250,35 @@ TEST(AppNameTest, SpaceMatchesUnderscoreAndLeadingAmpersandIsIgnored) {
                {u"my app", u"my  app", 0}, {u"abc", u"abcd", 0}, {u"Abc", u"abc", 0}};
   for (const auto& c : cases) EXPECT_EQ(AppNameEquals(c.a, c.b), c.equal) << std::string(c.a, c.a + 3);
   CAppInstance user{};
-  user.tag = APP_INSTANCE_TAG;
   std::memcpy(user.name, u"my app", sizeof u"my app");
   EXPECT_EQ(CAppInstance::MatchesName(&user, u"my_app"), 1);
   EXPECT_EQ(CAppInstance::HasBuiltInName(&user), 0);
+}
+
+TEST_F(ProgramFileTest, BuiltInNameIsTheMarkAndTheEnglishNameAndNamesTheFiles) {
+  constexpr uint32_t kTextAscending = 475;
+  ASSERT_EQ(std::u16string(GetLangString(LangTextId(LANG_ENGLISH, kTextAscending))), u"Ascending");
+  const AppRecord record{kTextAscending, 0, 0};
+  struct Case {
+    const char16_t* name;
+    int32_t builtIn;
+  } cases[] = {{u"&Ascending", 1}, {u"Ascending", 0}, {u"&ascending", 0}, {u"&Other", 0}, {u"&", 0}};
+  for (const auto& c : cases) {
+    CAppInstance app{};
+    app.record = &record;
+    WideCopyN(app.name, c.name, APP_INSTANCE_NAME_UNITS);
+    EXPECT_EQ(CAppInstance::HasBuiltInName(&app), c.builtIn) << std::string(c.name, c.name + WideLength(c.name));
+  }
+  // The built-in instance answers to its app's name; its files keep the mark.
+  CAppInstance app{};
+  app.record = &record;
+  WideCopyN(app.name, u"&Ascending", APP_INSTANCE_NAME_UNITS);
+  EXPECT_EQ(CAppInstance::MatchesName(&app, u"Ascending"), 1);
+  EXPECT_EQ(CAppInstance::MatchesName(&app, u"Other"), 0);
+  ProgramInitForApp(&app.program, &app);
+  EXPECT_TRUE(Exists("&Ascending.kvappprgm"));
+  EXPECT_FALSE(Exists("Ascending.kvappprgm"));
+  CAppInstance::Destroy(&app);
 }
 
 // An app list of instances built here, and an app framework that reads a copy back from the files
@@ -288,7 +313,6 @@ class AppCopyTest : public ProgramStoreTest {
   static CAppInstance* NewInstance(const char16_t* name) {
     auto* app = static_cast<CAppInstance*>(MemAlloc(sizeof(CAppInstance)));
     std::memset(app, 0, sizeof *app);
-    app->tag = APP_INSTANCE_TAG;
     WideCopyN(app->name, name, APP_INSTANCE_NAME_UNITS);
     app->cachedStorageSize = APP_STORAGE_SIZE_UNKNOWN;
     ProgramInitForApp(&app->program, app);

@@ -6,6 +6,7 @@
 
 #include "interpreter_support.h"
 #include "language/errors.h"
+#include "runner/langrunner.h"
 
 namespace langtest {
 namespace {
@@ -85,6 +86,25 @@ TEST_F(Interrupt, KeyHeldAtTheStartInterruptsOnceReleasedAndPressedAgain) {
   EXPECT_EQ(ErrorCodeOf(r), ERROR_INTERRUPTED);
   Drop(r);
   ValueDestroyIfUnused(loop);
+}
+
+// The statement itself, typed as a line: presses keep coming until the loop has stopped, so
+// whichever lands after the start interrupts it.
+TEST_F(Interrupt, OnKeyStopsWhileOneDoEnd) {
+  std::atomic<bool> done{false};
+  std::thread presser([&done] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!done.load()) {
+      MarkKeyHeld(KEY_ON);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      MarkKeyReleased(KEY_ON);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  std::u16string result = RunLanguageLine(u"WHILE 1 DO END");
+  done = true;
+  presser.join();
+  EXPECT_EQ(ToUtf8(result), "error 65");
 }
 
 TEST_F(Interrupt, ContextRemembersAKeyHeldAtInit) {

@@ -64,48 +64,42 @@ CalcValue* DeriveNode(const CommandEntry* entry, CalcValue* a, CalcValue* b) {
   return node;
 }
 
-CalcValue* SimplifiedTimes(CalcValue* a, CalcValue* b) {
+namespace {
+
+// The steps both simplifiers share: an error operand is the result, and an operand equal to the
+// operation's identity leaves the other. Null when neither applies.
+CalcValue* ErrorOrIdentity(CalcValue* a, CalcValue* b, bool (*isIdentity)(const CalcValue*)) {
+  CalcValue* kept;
+  CalcValue* dropped;
   if (ValueIsError(a)) {
-    DeriveDispose(b);
-    return a;
+    kept = a, dropped = b;
+  } else if (ValueIsError(b)) {
+    kept = b, dropped = a;
+  } else if (isIdentity(a)) {
+    kept = b, dropped = a;
+  } else if (isIdentity(b)) {
+    kept = a, dropped = b;
+  } else {
+    return nullptr;
   }
-  if (ValueIsError(b)) {
-    DeriveDispose(a);
-    return b;
-  }
-  if (IsZeroValue(a) || IsZeroValue(b)) {
+  DeriveDispose(dropped);
+  return kept;
+}
+
+}  // namespace
+
+CalcValue* SimplifiedTimes(CalcValue* a, CalcValue* b) {
+  if (!ValueIsError(a) && !ValueIsError(b) && (IsZeroValue(a) || IsZeroValue(b))) {
     DeriveDispose(a);
     DeriveDispose(b);
     return SharedSmallInteger(0);
   }
-  if (IsOneValue(a)) {
-    DeriveDispose(a);
-    return b;
-  }
-  if (IsOneValue(b)) {
-    DeriveDispose(b);
-    return a;
-  }
+  if (CalcValue* r = ErrorOrIdentity(a, b, IsOneValue)) return r;
   return DeriveNode(BuiltinEntry(CMD_TIMES), a, b);
 }
 
 CalcValue* SimplifiedPlus(CalcValue* a, CalcValue* b) {
-  if (ValueIsError(a)) {
-    DeriveDispose(b);
-    return a;
-  }
-  if (ValueIsError(b)) {
-    DeriveDispose(a);
-    return b;
-  }
-  if (IsZeroValue(a)) {
-    DeriveDispose(a);
-    return b;
-  }
-  if (IsZeroValue(b)) {
-    DeriveDispose(b);
-    return a;
-  }
+  if (CalcValue* r = ErrorOrIdentity(a, b, IsZeroValue)) return r;
   return DeriveNode(BuiltinEntry(CMD_PLUS), a, b);
 }
 

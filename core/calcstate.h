@@ -215,6 +215,18 @@ class CalcState {
   // Mn or Ln (n 0 to 9) marked as changed, so that the next save writes its file.
   static void MarkMatrixChanged(CalcState* core, int32_t n);
   static void MarkListChanged(CalcState* core, int32_t n);
+
+  // The app list (core/programs/appinstance_list.cpp). The current app left (its leave hook), the
+  // instance made current and the settings copied to the CAS; with start, its start hook, view 0
+  // and its program's "START".
+  static void SetCurrentApp(CalcState* core, CAppInstance* instance, int32_t start);
+  // The instance at that list position moved to the front and started.
+  static void StartAppAt(CalcState* core, int32_t index);
+  // A built-in app reset (its result); any other removed with its files and destroyed (1).
+  static int32_t DeleteApp(CalcState* core, CAppInstance* instance);
+  // View index of the current app opened, or the program's function of that name run → 1; 0 with
+  // the refusal signal when exam mode, the view table or the program refuses it.
+  static int32_t RunAppAction(CalcState* core, int32_t view, const char16_t* functionName);
 };
 
 extern CalcState* gCalcState;

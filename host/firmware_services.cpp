@@ -1,7 +1,10 @@
 // The subsystems above the core fill their entries of the start-up services here, before the OS
 // calls the firmware's entry: the host's counterpart of the firmware's static initialisers.
 #include "apps/framework/applist.h"
+#include "apps/framework/appvars.h"
+#include "apps/framework/equationtemplate.h"
 #include "core/startup/startupservices.h"
+#include "eqw/eqwservices.h"
 #include "home/commandline.h"
 #include "language/languageservices.h"
 #include "language/stream/valuestream.h"
@@ -17,6 +20,9 @@ struct FirmwareServices {
     InstallLinkStartup();
     InstallAppsStartup();
     InstallLanguageServices();
+    InstallAppVariables();
+    InstallEquationTemplate();
+    InstallEqwServices();
     // Stored lists, histories, Ans and user variables come back through the value stream.
     MutableStartupServices()->valueFromImage = ValueFromImage;
   }

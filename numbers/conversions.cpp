@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "numbers/eqwnodehooks.h"
+
 namespace {
 
 // Places a binary integer of at most 15 digits at the top of a mantissa (leading digit at d14);
@@ -309,6 +311,34 @@ void Int64ToDoubleInterval(DoubleInterval* out, uint32_t low, uint32_t high) {
     out->lower = lo;
     out->upper = hi;
   }
+}
+
+IntervalNode* BcdToExactRatio(const BcdReal* x) {
+  // The tree is the equation writer's: without its builders there is no exact form to give.
+  if (!EqwNodeHooksInstalled()) return nullptr;
+  // Undefined and the infinities have no exact form; their digits carry no value.
+  if (x->kind != BCD_KIND_POSITIVE && x->kind != BCD_KIND_NEGATIVE) return nullptr;
+  static constexpr BcdReal kTwoTo32 = MakeBcdReal(BCD_KIND_POSITIVE, 9, 0x0429496729600000ull, 0x10);
+  if (BcdMagnitudeLessEqual(&kTwoTo32, x)) return nullptr;
+  const EqwNodeHooks& hooks = GetEqwNodeHooks();
+  uint64_t digits = x->mantissa;
+  if (digits == 0) return hooks.NewEqwInteger(0);
+  int trailing = 0;
+  while ((digits & 0xF) == 0) {
+    digits >>= 4;
+    ++trailing;
+  }
+  // Decimal exponent of the last remaining digit.
+  int last = x->exponent - 14 + trailing;
+  if (last < -21) return nullptr;
+  uint64_t m = BcdDigitsToBinary(static_cast<uint32_t>(digits), static_cast<uint32_t>(digits >> 32));
+  for (; last > 0; --last) m *= 10;  // |x| < 2^32, so this cannot overflow
+  if (m >= (1ull << 53)) return nullptr;
+  int64_t value = x->kind < 0 ? -static_cast<int64_t>(m) : static_cast<int64_t>(m);
+  if (last == 0) return hooks.NewEqwInteger(value);
+  // A failed builder has released the operands handed to it, so nothing leaks on the way out.
+  IntervalNode* scale = hooks.NewEqwNode1(INTERVAL_MACRO_RECIPROCAL, hooks.NewEqwLeaf(PowerOfTenDouble(-last)));
+  return hooks.NewEqwNode2(INTERVAL_OP_PRODUCT, hooks.NewEqwInteger(value), scale);
 }
 
 double MinDouble(double a, double b) { return a < b ? a : b; }

@@ -7,6 +7,8 @@
 
 #include "numbers/dcboperationsc.h"
 
+struct IntervalNode;  // the equation writer's tree node (numbers/eqwnodehooks.h)
+
 // ---------------------------------------------------------------------------------------------
 // Integers (the 32-bit forms IntToBcd and BcdToInt live with the engine)
 
@@ -51,6 +53,10 @@ void BcdToDoubleInterval(const BcdReal* x, double* lowerOut, double* upperOut);
 void InvokePreservingFpMode(DoubleInterval* out, const BcdReal* x);
 // Signed 64-bit (low, high) as an enclosing pair; exact up to 2^53 in magnitude.
 void Int64ToDoubleInterval(DoubleInterval* out, uint32_t low, uint32_t high);
+// The exact form of a finite real with |x| < 2^32 for the equation writer: the constant of
+// the signed integer m, or for m * 10^-k (1 <= k <= 21, trailing zeros dropped) the product
+// 9(m, 2007(10^k)). Null otherwise, or when the equation writer's builders are not installed.
+IntervalNode* BcdToExactRatio(const BcdReal* x);
 // a when a < b, else b; and a when b < a, else b.
 double MinDouble(double a, double b);
 double MaxDouble(double a, double b);

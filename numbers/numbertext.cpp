@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "core/langtext.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
 #include "language/printer/printer.h"
 #include "numbers/conversions.h"
 #include "numbers/integerfunctions.h"
+#include "numbers/textmeasure.h"
 
 namespace {
 
@@ -656,6 +658,60 @@ void DmsSplit(const BcdReal* x, BcdReal* degreesOut, int32_t* minutesOut, int32_
   *minutesOut = minutes;
   *secondsOut = seconds;
   *fractionOut = fraction;
+}
+
+namespace {
+
+constexpr uint32_t TEXT_UNDEFINED_LONG = 1127;   // "undefined"
+constexpr uint32_t TEXT_UNDEFINED_SHORT = 1128;  // "undef"
+
+char16_t* CopyText(char16_t* out, const char16_t* text) {
+  if (text)
+    while (*text) *out++ = *text++;
+  *out = 0;
+  return out;
+}
+
+bool FitsPixels(const char16_t* text, int32_t size, int32_t width) {
+  return MeasureNumberTextWidth(text, size) <= width;
+}
+
+}  // namespace
+
+char16_t* FormatRealText(const BcdReal* x, char16_t* out, uint32_t widthAndFont, uint32_t separators, uint32_t flags,
+                         uint32_t digitsBase) {
+  auto width = static_cast<int32_t>(widthAndFont & 0xFF);
+  auto size = static_cast<int32_t>((widthAndFont >> 8) & 0xF);
+  switch (x->kind) {
+    case BCD_KIND_UNDEFINED: {
+      const char16_t* text = GetLangString(LangTextId(0, TEXT_UNDEFINED_LONG));
+      if (!text || !FitsPixels(text, size, width)) text = GetLangString(LangTextId(0, TEXT_UNDEFINED_SHORT));
+      return CopyText(out, text);
+    }
+    case BCD_KIND_MINUS_INFINITY: return CopyText(out, u"\u2212\u221E");
+    case BCD_KIND_PLUS_INFINITY: return CopyText(out, u"+\u221E");
+    default: break;
+  }
+  // The pixel width is the only budget.
+  flags &= ~(NUMBER_COUNT_SEPARATORS | NUMBER_COUNT_MINUS);
+  auto digitsFor = [digitsBase](uint32_t d) {
+    uint32_t n = d < 15 ? d : 15;
+    return digitsBase + n + (n << 8);
+  };
+  char16_t trial[BCD_TEXT_UNITS];
+  uint32_t best = 0;
+  for (uint32_t step = 16; step > 0; step /= 2) {
+    uint32_t d = best + step;
+    // A budget too small for any text gives none, which takes no room: the search goes on to
+    // larger budgets rather than stopping below the texts that do fit.
+    if (!BcdToText(x, trial, separators, digitsFor(d), flags) || FitsPixels(trial, size, width)) best = d;
+  }
+  char16_t* end = BcdToText(x, out, separators, digitsFor(best), flags);
+  if (!end) {
+    out[0] = 0;
+    return out;
+  }
+  return end;
 }
 
 uint32_t CurrentNumberSeparators() {

@@ -64,6 +64,14 @@ void BcdToFraction(const BcdReal* x, const BcdReal* precision, BcdReal* wholeOut
 void DmsSplit(const BcdReal* x, BcdReal* degreesOut, int32_t* minutesOut, int32_t* secondsOut,
               BcdReal* fractionOut);
 
+// Screen formatting: x in the widest text that fits widthAndFont bits 0-7 pixels in the regular
+// font of size bits 8-11. Undefined is "undefined" or, when that is too wide, "undef"; the infinities
+// are "+∞" and "−∞". Other values try digit counts d = 0-31 by halving (digits word digitsBase +
+// min(d, 15) + min(d, 15) × 256, flags without 0x8 and 0x10) and keep the largest that fits (a try
+// that gives no text counts as fitting). Returns the end of the text, empty when none fits.
+char16_t* FormatRealText(const BcdReal* x, char16_t* out, uint32_t widthAndFont, uint32_t separators, uint32_t flags,
+                         uint32_t digitsBase);
+
 // The settings' decimal mark, no group separator, U+1D07 as exponent mark.
 uint32_t CurrentNumberSeparators();
 

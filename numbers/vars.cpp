@@ -1,10 +1,13 @@
 #include "numbers/vars.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "core/exammode.h"
 #include "core/filestore.h"
 #include "core/matrixfiles.h"
 #include "core/memory.h"
+#include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
 #include "language/cmds/commandentry.h"
 #include "numbers/containers.h"
@@ -312,4 +315,89 @@ void RealValueAssign(BcdReal* dst, const BcdReal* src) {
   *dst = *src;
   dst->refCount = 1;
   dst->typeByte &= 0xE0;
+}
+
+// ---- Names of apps ----
+
+namespace {
+
+bool EntryMatches(const CommandEntry* e, const char16_t* name, int32_t onlyFlagged) {
+  if (onlyFlagged && !(e->kindFlags & APP_ENTRY_FLAGGED)) return false;
+  return e->name && std::u16string_view(e->name) == name;
+}
+
+const CommandEntry* FindInGroupBackward(const AppVarGroup* group, const char16_t* name, int32_t onlyFlagged) {
+  if (!group || !group->entries) return nullptr;
+  for (uint32_t i = group->entryCount; i-- > 0;)
+    if (EntryMatches(&group->entries[i], name, onlyFlagged)) return &group->entries[i];
+  return nullptr;
+}
+
+const CommandEntry* FindInGroupForward(const AppVarGroup* group, const char16_t* name) {
+  if (!group || !group->entries) return nullptr;
+  for (uint32_t i = 0; i < group->entryCount; ++i)
+    if (EntryMatches(&group->entries[i], name, 0)) return &group->entries[i];
+  return nullptr;
+}
+
+const AppRecord* RecordOf(const CAppInstance* app) { return app ? app->header.record : nullptr; }
+
+}  // namespace
+
+const CommandEntry* FindAppVariable(const CAppInstance* app, const char16_t* name, int32_t onlyFlagged) {
+  const AppRecord* record = RecordOf(app);
+  if (!record || !name) return nullptr;
+  for (uint32_t g = record->varGroupCount; record->varGroups && g-- > 0;)
+    if (const CommandEntry* e = FindInGroupBackward(&record->varGroups[g], name, onlyFlagged)) return e;
+  if (record->commandGroupCount) return FindInGroupBackward(record->commandGroup, name, onlyFlagged);
+  return nullptr;
+}
+
+const CommandEntry* FindAppVariableForward(const CAppInstance* app, const char16_t* name) {
+  const AppRecord* record = RecordOf(app);
+  if (!record || !name) return nullptr;
+  for (uint32_t g = 0; record->varGroups && g < record->varGroupCount; ++g)
+    if (const CommandEntry* e = FindInGroupForward(&record->varGroups[g], name)) return e;
+  if (record->commandGroupCount) return FindInGroupForward(record->commandGroup, name);
+  return nullptr;
+}
+
+bool AppNamesLocked(const CAppInstance* app) {
+  const AppRecord* record = RecordOf(app);
+  if (record && IsDisabledByExamMode(record->examFeature)) return true;
+  return IsDisabledByExamMode(EXAM_FEATURE_USER_APPS) && !CAppInstance::HasBuiltInName(app);
+}
+
+CommandEntry* NewAppEntryCopy(const CommandEntry* constant, CAppInstance* app) {
+  auto* e = static_cast<CommandEntry*>(Alloc64());
+  if (!e) return nullptr;
+  *e = *constant;
+  e->kindFlags |= CMD_RUNTIME;
+  e->owner = app;
+  return e;
+}
+
+bool LookupAppName(CAppInstance* app, const char16_t* name, const CommandEntry** out, int32_t mode,
+                   int32_t skipFunctions) {
+  const AppRecord* record = RecordOf(app);
+  if (!record || !name) return false;
+  if (AppNamesLocked(app)) return false;
+  if (const CommandEntry* constant = FindAppVariable(app, name, mode == 1)) {
+    CommandEntry* e = NewAppEntryCopy(constant, app);
+    if (!e) return false;
+    *out = e;
+    return true;
+  }
+  if (mode == 1) return false;
+  if (record->nameHook) {
+    CommandEntry* made = nullptr;
+    int32_t units = record->nameHook(name, &made, app);
+    if (made && units > 0 && static_cast<size_t>(units) == std::u16string_view(name).size()) {
+      made->kindFlags |= CMD_RUNTIME;
+      *out = made;
+      return true;
+    }
+    if (made) Free64(made);
+  }
+  return LookupProgramName(&app->program, name, out, mode, skipFunctions);
 }

@@ -100,6 +100,32 @@ bool LookupProgramName(ProgramRecord* program, const char16_t* name, const Comma
                        int32_t skipFunctions);
 constexpr uint32_t EXAM_FEATURE_PROGRAMS = 9;
 
+// ---- Names of apps ----
+struct CAppInstance;
+// Kind flag of the app variables and commands that name lookup from other apps may find; the
+// Modes entries (AAngle, AFormat, ADigits, AComplex) lack it.
+constexpr uint32_t APP_ENTRY_FLAGGED = 0x04;
+// The constant entry of that name (exact comparison) among the app's variable groups, from the
+// last group to the first and each group from its last entry, then its command group the same
+// way; onlyFlagged skips entries without APP_ENTRY_FLAGGED. Null when none.
+const CommandEntry* FindAppVariable(const CAppInstance* app, const char16_t* name, int32_t onlyFlagged);
+// The same in the forward direction (groups, then entries, then the command group, first to
+// last), as the CAS looks app variables up.
+const CommandEntry* FindAppVariableForward(const CAppInstance* app, const char16_t* name);
+// True while exam mode locks the app's names: its own feature, or, for an instance without its
+// built-in name, the user apps.
+bool AppNamesLocked(const CAppInstance* app);
+// A run-time copy of a constant app entry (64-byte pool block, kind flag 0x08) bound to the app
+// through its owner field; null when no block can be had. Freed with Free64.
+CommandEntry* NewAppEntryCopy(const CommandEntry* constant, CAppInstance* app);
+// A name of the app: refused while exam mode locks the app (or, for an instance without its
+// built-in name, the user apps); then its variables and commands (mode 1: only the flagged ones,
+// and the search ends there); then the app's name hook, which counts only when it claims the
+// whole name; then the app's program (LookupProgramName with the same mode). The entry belongs
+// to the caller.
+bool LookupAppName(CAppInstance* app, const char16_t* name, const CommandEntry** out, int32_t mode,
+                   int32_t skipFunctions);
+
 // Copies src into dst, then count 1 and the low five bits of the type byte cleared (its top three
 // bits kept): a trial number written into a real that one holder owns.
 void RealValueAssign(BcdReal* dst, const BcdReal* src);

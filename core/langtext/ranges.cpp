@@ -5,6 +5,8 @@ const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_SYSTEM_EN,
     &LANG_TEXTS_ERRORS_EN,
     &LANG_TEXTS_EXAM_EN,
+    &LANG_TEXTS_APPS_EN,
+    &LANG_TEXTS_APPVARS_EN,
 };
 }  // namespace
 

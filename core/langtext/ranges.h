@@ -7,3 +7,5 @@
 extern const LangTextRange LANG_TEXTS_SYSTEM_EN;  // core services: choosers, forms, link, exam
 extern const LangTextRange LANG_TEXTS_ERRORS_EN;  // error messages, 647 + error code
 extern const LangTextRange LANG_TEXTS_EXAM_EN;    // exam configuration screens
+extern const LangTextRange LANG_TEXTS_APPS_EN;    // app library: app names, view captions
+extern const LangTextRange LANG_TEXTS_APPVARS_EN; // app variable groups, plot range checks

@@ -9,6 +9,8 @@ constexpr LangTextEntry TEXTS[] = {
     {476, u"Descending"},
     {491, u"Invalid input"},
     {594, u"Column Count"},
+    {1127, u"undefined"},
+    {1128, u"undef"},
     {1339, u"Syntax error in program line"},
     {1361, u"USB error. Please disconnect and replug cable."},
     {1395, u"Choose Prog Function"},

@@ -27,8 +27,11 @@ namespace {
 
 // What the core answers itself: finding an instance in its app list, and appending one read from
 // a stored app (the reading is the app framework's, through the start-up services).
+void DeleteAppFromList(CalcState* core, CAppInstance* instance) { CalcState::DeleteApp(core, instance); }
+
 LinkObjectServices WithCoreDefaults(LinkObjectServices services) {
   if (!services.findAppInstance) services.findAppInstance = FindAppInstance;
+  if (!services.deleteApp) services.deleteApp = DeleteAppFromList;
   if (!services.appendAppFromFile) services.appendAppFromFile = AppendAppFromFile;
   return services;
 }
@@ -287,14 +290,17 @@ int32_t StoreReceivedApp(CalcState* core, const char16_t* name, const uint8_t* d
     part[i] = data + at;
     at += length[i];
   }
-  bool builtIn = false;
+  // A built-in app that is reset and kept takes the files under its own name, which may carry the
+  // mark the sender left out; the instance then loads them on next use.
+  CAppInstance* kept = nullptr;
   if (CAppInstance* old = g_services.findAppInstance(core, name)) {
-    builtIn = CAppInstance::HasBuiltInName(old) != 0;
+    if (CAppInstance::HasBuiltInName(old)) kept = old;
     g_services.deleteApp(core, old);
   }
-  WriteRecordFile(FILE_APP, name, part[0], int32_t(length[0]), nullptr, nullptr);
-  CAppInstance* instance = builtIn ? g_services.findAppInstance(core, name) : g_services.appendAppFromFile(core, name);
-  if (length[1]) WriteRecordFile(FILE_APP_NOTE, name, part[1], int32_t(length[1]), nullptr, nullptr);
+  const char16_t* fileName = kept ? kept->name : name;
+  WriteRecordFile(FILE_APP, fileName, part[0], int32_t(length[0]), nullptr, nullptr);
+  CAppInstance* instance = kept ? kept : g_services.appendAppFromFile(core, name);
+  if (length[1]) WriteRecordFile(FILE_APP_NOTE, fileName, part[1], int32_t(length[1]), nullptr, nullptr);
   if (instance && length[2]) {
     if (char16_t* source = TextFromBytes(part[2], length[2])) CompileProgram(&instance->program, source, 0, 0, 0);
   }

@@ -1,32 +1,337 @@
 #include "core/programs/appinstance.h"
 
 #include <cstring>
+#include <new>
 
+#include "core/calcsettings.h"
 #include "core/calcstate.h"
-#include "core/exammode.h"
 #include "core/filestore.h"
+#include "core/filetype.h"
 #include "core/langtext.h"
 #include "core/memory.h"
+#include "core/persistentblock.h"
 #include "core/programs/programstore.h"
 #include "core/programs/storedtext.h"
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
 #include "language/program/program.h"
-#include "numbers/vars.h"
 
 namespace {
 
 constexpr uint32_t APP_STORAGE_OVERHEAD = 60;
+constexpr uint32_t APP_HEADER_WORDS = APP_FILE_HEADER_BYTES / 4;
 
 char16_t Fold(char16_t unit) { return unit == u' ' ? u'_' : unit; }
 
 const char16_t* SkipAmpersand(const char16_t* text) { return *text == APP_BUILT_IN_MARK ? text + 1 : text; }
 
 const char16_t* AppNameText(const CAppInstance* instance, uint32_t language) {
-  return GetLangString(LangTextId(language, instance->record->nameTextId));
+  const AppRecord* record = instance->header.record;
+  return record ? GetLangString(LangTextId(language, record->nameTextId)) : nullptr;
+}
+
+const PersistentBlock& HomeSettings() { return gCalcState ? gCalcState->persistent : DefaultPersistentBlock(); }
+
+uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+void FreeNote(CAppInstance* instance) {
+  if (AppNote* note = instance->header.note) {
+    MemFree(note->text);
+    MemFree(note);
+    instance->header.note = nullptr;
+  }
+}
+
+// The release hook first, so that the app can let go of what the block refers to.
+void FreeState(CAppInstance* instance) {
+  if (!instance->header.state) return;
+  const AppRecord* record = instance->header.record;
+  if (record && record->releaseHook) record->releaseHook(instance);
+  MemFree(instance->header.state);
+  instance->header.state = nullptr;
+}
+
+int ProduceAppRecord(uint32_t* length, void** data, uint32_t index, void* context) {
+  *length = 0;
+  *data = nullptr;
+  return WriteAppFileRecord(length, data, int32_t(index), static_cast<AppHeader*>(context));
+}
+
+// 0 when written.
+int32_t WriteAppFile(CAppInstance* instance) {
+  uint8_t head[APP_FILE_HEADER_BYTES];
+  EncodeAppFileHeader(&instance->header, head);
+  return WriteRecordFile(FILE_APP, instance->name, head, int32_t(sizeof head), &instance->header, ProduceAppRecord);
+}
+
+// 0 when written. A note that is not loaded, or is empty, is stored as one zero unit.
+int32_t WriteNoteFile(CAppInstance* instance) {
+  static const char16_t kNone[1] = {0};
+  const AppNote* note = instance->header.note;
+  size_t bytes = 0;
+  if (note && note->text) {
+    // Never past the text's terminator, whatever the length says.
+    bytes = WideLength(note->text) * 2;
+    if (note->length < bytes) bytes = note->length;
+  }
+  if (bytes == 0) return WriteRecordFile(FILE_APP_NOTE, instance->name, kNone, int32_t(sizeof kNone), nullptr, nullptr);
+  return WriteRecordFile(FILE_APP_NOTE, instance->name, note->text, int32_t(bytes), nullptr, nullptr);
+}
+
+// The header block is decoded before the first record, whose binding needs the app index.
+struct AppFileReader {
+  AppHeader* header;
+  uint8_t head[APP_FILE_HEADER_BYTES];
+  bool decoded;
+};
+
+int ConsumeAppRecord(uint32_t byteCount, void* buffer, uint32_t index, void* context) {
+  auto* reader = static_cast<AppFileReader*>(context);
+  if (!reader->decoded) {
+    DecodeAppFileHeader(reader->head, reader->header);
+    reader->decoded = true;
+  }
+  return ReadAppFileRecord(byteCount, buffer, int32_t(index), reader->header);
+}
+
+// Words 0 to 5 and the records of the app file. -1 when the file holds no whole header.
+int32_t ReadAppFile(CAppInstance* instance) {
+  AppFileReader reader{&instance->header, {}, false};
+  void* slot = reader.head;
+  int32_t got = ReadRecordFile(FILE_APP, instance->name, &slot, int32_t(APP_FILE_HEADER_BYTES), &reader, ConsumeAppRecord);
+  if (got != int32_t(APP_FILE_HEADER_BYTES)) {
+    // A short file may still have handed records over; a block taken from it is not trusted.
+    FreeState(instance);
+    return -1;
+  }
+  if (!reader.decoded) DecodeAppFileHeader(reader.head, &instance->header);
+  return 0;
+}
+
+// The stored header words 0 to 5; 0 when the file holds none.
+int32_t ReadStoredHeader(const char16_t* name, AppHeader* out) {
+  uint8_t head[APP_FILE_HEADER_BYTES];
+  if (ReadFileHeader(FILE_APP, name, head, APP_FILE_HEADER_BYTES, nullptr, nullptr) != 0) return 0;
+  DecodeAppFileHeader(head, out);
+  return 1;
+}
+
+void BindRecord(AppHeader* header) {
+  if (header->appIndex < uint32_t(BUILT_IN_APP_COUNT)) header->record = BuiltInAppRecord(header->appIndex);
+}
+
+// The built-in header of that app over the header copy, with its default block, and written out
+// as the app file; the state is unloaded again afterwards. The note is left as it is.
+void WriteDefaultAppFile(CAppInstance* instance, const AppHeader* builtIn) {
+  FreeState(instance);
+  AppNote* note = instance->header.note;
+  instance->header = *builtIn;
+  instance->header.note = note;
+  if (WriteAppFile(instance) == 0) instance->flags &= ~APP_FLAG_STATE_CHANGED;
+  instance->header.state = nullptr;
+}
+
+// The app's defaults built in memory when no file can give them (the flash refuses to write):
+// each record its WriteRecord hook makes of the default block goes through ReadAppFileRecord.
+void LoadDefaultsInMemory(CAppInstance* instance) {
+  AppHeader* header = &instance->header;
+  const AppHeader* builtIn = BuiltInAppHeader(header->appIndex);
+  if (!builtIn) builtIn = BuiltInAppHeader(0);
+  if (!builtIn || header->state) return;
+  AppNote* note = header->note;
+  *header = *builtIn;
+  header->state = nullptr;
+  header->note = note;
+  AppHeader source = *builtIn;
+  for (int32_t n = 0;; ++n) {
+    uint32_t length = 0;
+    void* data = nullptr;
+    int32_t r = WriteAppFileRecord(&length, &data, n, &source);
+    if (r == APP_RECORD_END) break;
+    void* copy = nullptr;
+    if (length && data) {
+      copy = MemAlloc(length);
+      if (copy) std::memcpy(copy, data, length);
+    }
+    if (r == APP_RECORD_WRITE_AND_FREE) MemFree(data);
+    if (length && data && !copy) break;
+    if (!ReadAppFileRecord(copy ? length : 0, copy, n, header)) break;
+  }
 }
 
 }  // namespace
+
+// ---- Built-in headers ----
+
+const AppHeader* BuiltInAppHeader(uint32_t appIndex) {
+  const AppHeader* const* table = Startup().appHeaders;
+  return table && appIndex < uint32_t(BUILT_IN_APP_COUNT) ? table[appIndex] : nullptr;
+}
+
+const AppRecord* BuiltInAppRecord(uint32_t appIndex) {
+  const AppHeader* header = BuiltInAppHeader(appIndex);
+  return header ? header->record : nullptr;
+}
+
+// ---- The app file ----
+
+void EncodeAppFileHeader(const AppHeader* header, uint8_t out[APP_FILE_HEADER_BYTES]) {
+  const uint32_t words[APP_HEADER_WORDS] = {header->appIndex,     header->version, header->angleMode,
+                                            header->numberFormat, header->digits,  header->complexMode};
+  for (uint32_t i = 0; i < APP_HEADER_WORDS; ++i) WriteU32Le(words[i], out + 4 * i);
+}
+
+void DecodeAppFileHeader(const uint8_t in[APP_FILE_HEADER_BYTES], AppHeader* header) {
+  header->appIndex = Get32(in);
+  header->version = Get32(in + 4);
+  header->angleMode = Get32(in + 8);
+  header->numberFormat = Get32(in + 12);
+  header->digits = Get32(in + 16);
+  header->complexMode = Get32(in + 20);
+}
+
+int32_t ReadAppFileRecord(uint32_t length, void* data, int32_t recordNumber, AppHeader* header) {
+  if (recordNumber == 0) {
+    if (header->appIndex >= uint32_t(BUILT_IN_APP_COUNT)) {
+      MemFree(data);
+      return 0;
+    }
+    header->state = data;
+    BindRecord(header);
+  }
+  const AppRecord* record = header->record;
+  if (!record || !record->readRecordHook) {
+    if (recordNumber != 0) MemFree(data);  // no one would own it
+    return 0;
+  }
+  int32_t more = record->readRecordHook(recordNumber, data, length, header);
+  // A refused record 0 was given back by the hook: it must not stay the state block.
+  if (!more && recordNumber == 0 && header->state == data) header->state = nullptr;
+  return more;
+}
+
+int32_t WriteAppFileRecord(uint32_t* outLength, void** outData, int32_t recordNumber, AppHeader* header) {
+  const AppRecord* record = header->record;
+  if (!record || !record->writeRecordHook) return APP_RECORD_END;
+  return record->writeRecordHook(outLength, outData, recordNumber, header);
+}
+
+int32_t HasAppFile(const char16_t* name) { return name && FileSizeByName(FILE_APP, name) >= APP_FILE_MIN_BYTES; }
+
+// ---- Construction ----
+
+CAppInstance::CAppInstance(const AppHeader* builtIn) {
+  // The English name whatever the language, so that the instance and its files keep one identity
+  // (HasBuiltInName compares with English); the app library shows the localised name.
+  name[0] = APP_BUILT_IN_MARK;
+  header.record = builtIn ? builtIn->record : nullptr;
+  if (const char16_t* english = AppNameText(this, LANG_ENGLISH)) WideCopyN(name + 1, english, APP_INSTANCE_NAME_UNITS - 1);
+  ProgramInitForApp(&program, this);
+  if (builtIn) LoadHeader(this, builtIn->appIndex);
+}
+
+void CAppInstance::Init(CAppInstance* instance, const char16_t* name) {
+  instance->flags = 0;
+  instance->storageSize = APP_STORAGE_SIZE_UNKNOWN;
+  instance->header = AppHeader{};
+  WideCopyN(instance->name, name, APP_INSTANCE_NAME_UNITS);
+  ProgramInitForApp(&instance->program, instance);
+  AppHeader stored{};
+  if (!ReadStoredHeader(instance->name, &stored) || stored.appIndex >= uint32_t(BUILT_IN_APP_COUNT)) {
+    LoadHeader(instance, 0);
+    return;
+  }
+  instance->header = stored;
+  instance->header.state = nullptr;
+  instance->header.note = nullptr;
+  instance->header.record = BuiltInAppRecord(stored.appIndex);
+}
+
+void CAppInstance::LoadHeader(CAppInstance* instance, uint32_t appIndex) {
+  const AppHeader* builtIn = BuiltInAppHeader(appIndex);
+  if (!builtIn) return;
+  FreeState(instance);
+  FreeNote(instance);
+  instance->header = *builtIn;  // the state block is the default one while it is written out
+  instance->flags |= APP_FLAG_STATE_CHANGED | APP_FLAG_NOTE_CHANGED;
+  Flush(instance);
+  // Nothing is ever written from an unloaded block; what the flash refused to take is not retried.
+  instance->flags &= ~APP_FLAG_STATE_CHANGED;
+  instance->header.state = nullptr;
+  instance->flags |= APP_FLAG_STATE_WRITTEN;
+  instance->header.note = nullptr;
+}
+
+void CAppInstance::LoadState(CAppInstance* instance) {
+  if (instance->header.state) return;
+  AppHeader stored{};
+  if (ReadStoredHeader(instance->name, &stored)) {
+    const AppHeader* builtIn = BuiltInAppHeader(stored.appIndex);
+    if (!builtIn) LoadHeader(instance, instance->header.appIndex < uint32_t(BUILT_IN_APP_COUNT) ? instance->header.appIndex : 0);
+    else if (stored.version != builtIn->version) LoadHeader(instance, stored.appIndex);
+  }
+  if (ReadAppFile(instance) == 0) BindRecord(&instance->header);
+  if (instance->header.state) return;
+  // No file, or one whose record 0 its app refused: the defaults, from a fresh file when the flash
+  // takes one, else built in memory. The note stays.
+  uint32_t appIndex = instance->header.appIndex < uint32_t(BUILT_IN_APP_COUNT) ? instance->header.appIndex : 0;
+  if (const AppHeader* builtIn = BuiltInAppHeader(appIndex)) {
+    WriteDefaultAppFile(instance, builtIn);
+    if (ReadAppFile(instance) == 0) BindRecord(&instance->header);
+  }
+  if (!instance->header.state) LoadDefaultsInMemory(instance);
+}
+
+// ---- State ----
+
+void* CAppInstance::State(CAppInstance* instance) {
+  if (!instance->header.state) LoadState(instance);
+  return instance->header.state;
+}
+
+void* CAppInstance::StateForChange(CAppInstance* instance) {
+  void* state = State(instance);
+  instance->flags |= APP_FLAG_STATE_CHANGED;
+  return state;
+}
+
+void* CAppInstance::StateForWrite(CAppInstance* instance) {
+  void* state = State(instance);
+  instance->flags |= APP_FLAG_STATE_CHANGED | APP_FLAG_STATE_WRITTEN;
+  return state;
+}
+
+int32_t CAppInstance::TakeWrittenFlag(CAppInstance* instance) {
+  int32_t was = (instance->flags & APP_FLAG_STATE_WRITTEN) ? 1 : 0;
+  instance->flags &= ~APP_FLAG_STATE_WRITTEN;
+  return was;
+}
+
+const void* CAppInstance::DefaultState(const CAppInstance* instance) {
+  const AppHeader* builtIn = BuiltInAppHeader(instance->header.appIndex);
+  return builtIn ? builtIn->state : nullptr;
+}
+
+int32_t CAppInstance::ModeSetting(const CAppInstance* instance) {
+  uint32_t word = instance->header.numberFormat;
+  return word ? int32_t(word - 1) : HomeSettings().homeFormat;
+}
+
+int32_t CAppInstance::ModeSetting2(const CAppInstance* instance) {
+  return instance->header.numberFormat ? int32_t(instance->header.digits) : HomeSettings().homeDigits;
+}
+
+int32_t CAppInstance::AngleSetting(const CAppInstance* instance) {
+  uint32_t word = instance->header.angleMode;
+  return word ? int32_t(word - 1) : HomeSettings().homeAngle;
+}
+
+int32_t CAppInstance::ComplexSetting(const CAppInstance* instance) {
+  uint32_t word = instance->header.complexMode;
+  return word ? int32_t(word - 1) : (HomeSettings().homeComplex & 1);
+}
+
+// ---- Names ----
 
 int32_t AppNameEquals(const char16_t* a, const char16_t* b) {
   if (!a || !b) return 0;
@@ -39,7 +344,7 @@ int32_t AppNameEquals(const char16_t* a, const char16_t* b) {
 }
 
 int32_t CAppInstance::HasBuiltInName(const CAppInstance* instance) {
-  if (!instance || !instance->record || instance->name[0] != APP_BUILT_IN_MARK) return 0;
+  if (!instance || !instance->header.record || instance->name[0] != APP_BUILT_IN_MARK) return 0;
   const char16_t* english = AppNameText(instance, LANG_ENGLISH);
   const char16_t* rest = instance->name + 1;
   return english && WideLength(english) == WideLength(rest) &&
@@ -56,163 +361,94 @@ int32_t CAppInstance::MatchesName(const CAppInstance* instance, const char16_t* 
   return AppNameEquals(instance->name, name);
 }
 
+// ---- Files, note, lifecycle ----
+
 uint32_t CAppInstance::StorageSize(CAppInstance* instance) {
-  if (instance->cachedStorageSize >= 0) return uint32_t(instance->cachedStorageSize);
+  if (instance->flags & APP_FLAG_STATE_CHANGED) {
+    Flush(instance);
+    instance->storageSize = APP_STORAGE_SIZE_UNKNOWN;
+  }
+  if (instance->storageSize >= 0) return uint32_t(instance->storageSize);
   int64_t size = int64_t(FileSizeByName(FILE_APP, instance->name)) + FileSizeByName(FILE_APP_NOTE, instance->name) +
                  ProgramStorageSize(&instance->program);
-  if (instance->record) size -= instance->record->baseStorageSize;
+  if (instance->header.record) size -= instance->header.record->defaultStorageSize;
   size -= APP_STORAGE_OVERHEAD;
   if (size < 0) size = 0;
   if (size > INT32_MAX) size = INT32_MAX;
-  instance->cachedStorageSize = int32_t(size);
+  instance->storageSize = int32_t(size);
   return uint32_t(size);
 }
 
-void AppNoteLoad(CAppInstance* instance) {
-  AppNoteFree(instance);
-  auto* holder = static_cast<AppNoteHolder*>(MemAlloc(sizeof(AppNoteHolder)));
-  if (!holder) return;
+void CAppInstance::Flush(CAppInstance* instance) {
+  if (instance->flags & APP_FLAG_STATE_CHANGED) {
+    instance->flags &= ~APP_FLAG_STATE_CHANGED;
+    // A write the flash refused stays pending, so that the state is not lost.
+    if (instance->header.state && WriteAppFile(instance) != 0) instance->flags |= APP_FLAG_STATE_CHANGED;
+  }
+  if (instance->flags & APP_FLAG_NOTE_CHANGED) {
+    instance->flags &= ~APP_FLAG_NOTE_CHANGED;
+    if (WriteNoteFile(instance) != 0) instance->flags |= APP_FLAG_NOTE_CHANGED;
+  }
+  ProgramSave(&instance->program);
+  instance->storageSize = APP_STORAGE_SIZE_UNKNOWN;  // its files may have changed
+}
+
+AppNote* CAppInstance::Note(CAppInstance* instance) {
+  if (instance->header.note) return instance->header.note;
+  auto* note = static_cast<AppNote*>(MemAlloc(sizeof(AppNote)));
+  if (!note) return nullptr;
   uint32_t size = 0;
   char16_t* text = ReadTextFile(FILE_APP_NOTE, instance->name, &size);  // the bytes read and a terminator
   if (!text) {
-    MemFree(holder);
-    return;
+    MemFree(note);
+    return nullptr;
   }
-  holder->size = size;
-  holder->text = text;
-  holder->flags = 0;
-  instance->note = holder;
+  note->length = size;
+  note->text = text;
+  instance->header.note = note;
+  return note;
 }
 
-uint32_t AppNoteSize(CAppInstance* instance) {
-  if (!instance->note) AppNoteLoad(instance);
-  return instance->note ? instance->note->size : 0;
+uint32_t CAppInstance::NoteLength(CAppInstance* instance) {
+  const AppNote* note = Note(instance);
+  return note ? note->length : 0;
 }
 
-void AppNoteSave(CAppInstance* instance) {
-  if (!(instance->flags & APP_FLAG_NOTE_CHANGED)) return;
-  instance->flags &= ~APP_FLAG_NOTE_CHANGED;
-  static const char16_t kNone[1] = {0};
-  const AppNoteHolder* holder = instance->note;
-  if (holder && holder->text) {
-    // Never past the text's terminator, whatever the size says.
-    size_t bytes = WideLength(holder->text) * 2;
-    if (holder->size < bytes) bytes = holder->size;
-    WriteRecordFile(FILE_APP_NOTE, instance->name, holder->text, int32_t(bytes), nullptr, nullptr);
-  } else {
-    WriteRecordFile(FILE_APP_NOTE, instance->name, kNone, int32_t(sizeof kNone), nullptr, nullptr);
-  }
-}
-
-void AppNoteFree(CAppInstance* instance) {
-  if (!instance->note) return;
-  MemFree(instance->note->text);
-  MemFree(instance->note);
-  instance->note = nullptr;
-}
-
-void CAppInstance::Flush(CAppInstance* instance) {
-  if ((instance->flags & APP_FLAG_STATE_CHANGED) && Startup().writeAppStateFile) {
-    instance->flags &= ~APP_FLAG_STATE_CHANGED;
-    Startup().writeAppStateFile(instance);
-  }
-  AppNoteSave(instance);
-  ProgramSave(&instance->program);
-  instance->cachedStorageSize = APP_STORAGE_SIZE_UNKNOWN;  // its files may have changed
-}
-
-void CAppInstance::Release(CAppInstance* instance) {
+void CAppInstance::Unload(CAppInstance* instance) {
   Flush(instance);
   ProgramUnload(&instance->program);
-  if (Startup().releaseAppState) Startup().releaseAppState(instance);
-  AppNoteFree(instance);
+  FreeState(instance);
+  FreeNote(instance);
 }
 
 void CAppInstance::Destroy(CAppInstance* instance) {
-  Release(instance);
+  Unload(instance);
   ProgramDestroy(&instance->program);
 }
 
-CAppInstance* FindAppInstance(CalcState* core, const char16_t* name) {
-  if (!core || !core->appInstances || !name) return nullptr;
-  for (int32_t i = core->persistent.appEntryCount - 1; i >= 0; --i) {
-    CAppInstance* instance = core->appInstances[i];
-    if (!instance || !CAppInstance::MatchesName(instance, name)) continue;
-    if (instance->record && IsDisabledByExamMode(instance->record->examFeature)) return nullptr;
-    if (!CAppInstance::HasBuiltInName(instance) && IsDisabledByExamMode(EXAM_FEATURE_USER_APPS)) return nullptr;
-    return instance;
-  }
-  return nullptr;
+int32_t CAppInstance::Reset(CAppInstance* instance) {
+  if (!HasBuiltInName(instance)) return 0;
+  FreeNote(instance);
+  FreeState(instance);
+  // An empty program that counts as loaded, so that the flush below writes it over the old file.
+  CompileProgram(&instance->program, nullptr, 0, 1, 0);
+  instance->program.flags |= PROGRAM_FLAG_LOADED;
+  LoadHeader(instance, instance->header.record->appIndex);
+  instance->storageSize = APP_STORAGE_SIZE_UNKNOWN;
+  return -1;
 }
 
-int32_t AppendAppInstance(CalcState* core, CAppInstance* instance, uint32_t key) {
-  int32_t count = core->persistent.appEntryCount;
-  if (count < 0) return 0;
-  size_t entries = size_t(count) + 1;
-  auto* instances = static_cast<CAppInstance**>(MemRealloc(core->appInstances, entries * sizeof(CAppInstance*)));
-  if (!instances) return 0;
-  core->appInstances = instances;
-  bool hadKeys = core->appKeys != nullptr;
-  auto* keys = static_cast<uint32_t*>(MemRealloc(core->appKeys, entries * sizeof(uint32_t)));
-  if (!keys) return 0;  // the instance array is merely one entry larger than needed
-  core->appKeys = keys;
-  // Instances listed without keys keep their positions as keys.
-  for (int32_t i = 0; !hadKeys && i < count; ++i) keys[i] = uint32_t(i);
-  instances[count] = instance;
-  keys[count] = key;
-  core->persistent.appEntryCount = count + 1;
-  return 1;
-}
-
-CAppInstance* AppendAppFromFile(CalcState* core, const char16_t* name) {
-  if (!core || !Startup().newAppInstanceFromFile) return nullptr;
-  CAppInstance* instance = Startup().newAppInstanceFromFile(name);
-  if (!instance) return nullptr;
-  if (!AppendAppInstance(core, instance, uint32_t(core->persistent.appEntryCount))) {
-    CAppInstance::Destroy(instance);
-    MemFree(instance);
-    return nullptr;
-  }
+CAppInstance* NewAppInstanceFromFile(const char16_t* name) {
+  void* storage = MemAlloc(sizeof(CAppInstance));
+  if (!storage) return nullptr;
+  auto* instance = new (storage) CAppInstance();
+  CAppInstance::Init(instance, name);
   return instance;
 }
 
-int32_t CAppInstance::SaveAs(CAppInstance* instance, const char16_t* newName, int32_t index, uint32_t options) {
-  CalcState* core = gCalcState;
-  if (!core || !instance || !newName) return 0;
-  char16_t name[APP_INSTANCE_NAME_UNITS];
-  WideCopyN(name, newName, APP_INSTANCE_NAME_UNITS);  // at most 31 units
-  for (int32_t i = 0; core->appInstances && i < core->persistent.appEntryCount; ++i)
-    if (core->appInstances[i] && MatchesName(core->appInstances[i], name)) return 0;
-  if (!IsValidVariableName(name)) return 0;
-  if (!core->appInstances || !core->appKeys || index < 0 || index >= core->persistent.appEntryCount) return 0;
-  // The copy is read back from the files by the app framework; without it there is none to make.
-  const StartupServices& s = Startup();
-  if (!s.newAppInstanceFromFile || !s.appStateForWrite) return 0;
-
-  Flush(instance);
-  CAppInstance* copy = s.newAppInstanceFromFile(instance->name);
-  if (!copy) return 0;
-  uint32_t key = core->appKeys[index];
-  if (!AppendAppInstance(core, copy, key)) {
-    Destroy(copy);
-    MemFree(copy);
-    return 0;
-  }
-  core->appKeys[index] = uint32_t(core->persistent.appEntryCount - 1);
-  // Marked changed, so that the flush below writes the state under the new name.
-  s.appStateForWrite(instance);
-  if (options & APP_SAVE_AS_NO_NOTE) {
-    AppNoteFree(instance);
-  } else {
-    if (!instance->note) AppNoteLoad(instance);
-    instance->flags |= APP_FLAG_NOTE_CHANGED;
-  }
-  // Loaded from the old name's file, so that the recompiled program is written under the new one.
-  ProgramLoad(&instance->program);
-  char16_t* source = (options & APP_SAVE_AS_NO_PROGRAM) ? nullptr : WideDup(instance->program.source);
-
-  std::memcpy(instance->name, name, sizeof name);
-  CompileProgram(&instance->program, source, 0, 1, 0);
-  Flush(instance);
-  return 1;
+void DestroyAppInstance(CAppInstance* instance) {
+  if (!instance) return;
+  CAppInstance::Destroy(instance);
+  instance->~CAppInstance();
+  MemFree(instance);
 }

@@ -1,64 +1,93 @@
-// What the core keeps of an app instance: its name, flags, the constant record of its app, its
-// program and its note. The app framework builds the instances and their state blocks; the core
-// stores their notes and programs, matches their names and sizes their files.
+// An installed app: one instance per built-in app and per copy saved or received under a name of
+// its own. The instance keeps the app's header copy (its mode words, its state block and note,
+// loaded on first use, and its constant record), its program and the base name of its three
+// files. Everything here is the core's: the hooks of the records are reached through their
+// pointers and the built-in headers through the start-up services, so the core links no app.
 #pragma once
 
 #include <cstdint>
 
+#include "apps/framework/apprecord.h"
 #include "language/program/programrecord.h"
 
 constexpr char16_t APP_BUILT_IN_MARK = u'&';  // first unit of a built-in instance's name: "&Function"
 constexpr uint32_t APP_INSTANCE_NAME_UNITS = 32;  // at most 31 units and a zero unit
 constexpr uint32_t APP_FLAG_STATE_CHANGED = 0x01;  // the ".kvapp" file is rewritten on flush
-constexpr uint32_t APP_FLAG_STATE_WRITTEN = 0x02;
-constexpr uint32_t APP_FLAG_NOTE_CHANGED = 0x04;
+constexpr uint32_t APP_FLAG_STATE_WRITTEN = 0x02;  // taken with StateForWrite since the last TakeWrittenFlag
+constexpr uint32_t APP_FLAG_NOTE_CHANGED = 0x04;   // the ".kvappnote" file is rewritten on flush
 constexpr int32_t APP_STORAGE_SIZE_UNKNOWN = -1;
-
-// The fields of an app's constant record that the core reads.
-struct AppRecord {
-  uint32_t nameTextId;       // language text of the app's name (index; the language byte is added)
-  uint32_t examFeature;      // the exam feature that disables the app
-  uint32_t baseStorageSize;  // bytes its files take when it holds nothing of the user's
-};
-
-// The app note, made on demand: size in bytes, the UTF-16 text (terminated), a flag byte.
-struct AppNoteHolder {
-  uint32_t size;
-  char16_t* text;
-  uint8_t flags;
-};
+constexpr uint32_t APP_FILE_HEADER_BYTES = 24;  // header-copy words 0 to 5, little-endian
 
 struct CAppInstance {
   // Also the base name of its three files, the mark included; a copy under a user name has none.
-  char16_t name[APP_INSTANCE_NAME_UNITS];
-  uint32_t flags;  // APP_FLAG_*
-  const AppRecord* record;
-  ProgramRecord program;  // the app's functions and exported variables
-  AppNoteHolder* note;    // null until the note is needed
-  int32_t cachedStorageSize;
+  char16_t name[APP_INSTANCE_NAME_UNITS] = {};
+  uint32_t flags = 0;  // APP_FLAG_*
+  int32_t storageSize = APP_STORAGE_SIZE_UNKNOWN;
+  AppHeader header{};
+  ProgramRecord program{};  // the app's functions and exported variables
+
+  CAppInstance() = default;  // empty, for Init
+  // The built-in instance of that header: the mark and the app's name, its defaults written to
+  // fresh files (LoadHeader).
+  explicit CAppInstance(const AppHeader* builtIn);
+
+  // The instance of the stored app of that name: words 0 to 5 read from its ".kvapp" header, the
+  // record of that index bound; an index above 17 (or no readable header) gives the Function app
+  // with its defaults (LoadHeader(0)).
+  static void Init(CAppInstance* instance, const char16_t* name);
+  // The built-in header of that app copied over the header copy and written out as fresh files;
+  // the state and note are then unloaded and the state marked written.
+  static void LoadHeader(CAppInstance* instance, uint32_t appIndex);
+  // The ".kvapp" file read: defaults first when its version differs from the firmware's; its
+  // records through ReadAppFileRecord. A file without a usable record 0 leaves the defaults.
+  static void LoadState(CAppInstance* instance);
+  // The state block, loaded on first use. ForChange also marks it changed; ForWrite marks it
+  // changed and written. Readers use any of the three, writers one of the last two.
+  static void* State(CAppInstance* instance);
+  static void* StateForChange(CAppInstance* instance);
+  static void* StateForWrite(CAppInstance* instance);
+  // The written flag as it was (0 or 1); cleared.
+  static int32_t TakeWrittenFlag(CAppInstance* instance);
+  // The default state block of the instance's app; null for an index of 18 or more.
+  static const void* DefaultState(const CAppInstance* instance);
+  // Number format in force (word 3 - 1, or Home's), its digits (word 4 when word 3 is set, or
+  // Home's), and the angle mode in force (word 2 - 1, or Home's ANGLE_* mode).
+  static int32_t ModeSetting(const CAppInstance* instance);
+  static int32_t ModeSetting2(const CAppInstance* instance);
+  static int32_t AngleSetting(const CAppInstance* instance);
+  // Complex mode in force: word 5 - 1, or Home's (bit 0 of its complex word).
+  static int32_t ComplexSetting(const CAppInstance* instance);
 
   // 1 when the name is the mark followed by the English name of its app, exactly.
   static int32_t HasBuiltInName(const CAppInstance* instance);
-  // A built-in name matches the app's name in any of the seven languages; any other instance
-  // matches its own name (AppNameEquals in both cases).
+  // AppNameMatches: a built-in name matches the app's name in any of the seven languages; any
+  // other instance matches its own name (AppNameEquals in both cases).
   static int32_t MatchesName(const CAppInstance* instance, const char16_t* name);
-  // Its ".kvapp" and ".kvappnote" files and its program, less the app's base size and 60; never
+  // Its ".kvapp" and ".kvappnote" files and its program, less the app's reset size and 60; never
   // below 0. Cached until the instance changes.
   static uint32_t StorageSize(CAppInstance* instance);
-  // A changed state written to its ".kvapp" file (by the app framework; while that is not
-  // present the state stays marked changed), then the note and the program when they changed.
+  // A changed state written to its ".kvapp" file, a changed note to its note file, then the
+  // program when it asks for it.
   static void Flush(CAppInstance* instance);
-  // Flush, the program unloaded, the state block given back to its app, the note holder freed.
-  static void Release(CAppInstance* instance);
-  // Release, then the program record destroyed.
+  // The note, loaded on first use (a missing file gives an empty note); null only when the heap
+  // is full. NoteLength: its length in bytes.
+  static AppNote* Note(CAppInstance* instance);
+  static uint32_t NoteLength(CAppInstance* instance);
+  // Flush, the program unloaded, the state block given to the release hook and freed, the note
+  // freed.
+  static void Unload(CAppInstance* instance);
+  // Unload, then the program record destroyed. The storage stays the caller's to free.
   static void Destroy(CAppInstance* instance);
-  // Copies the app under newName (cut to 31 units): a new instance read from the old name's files
-  // is appended and takes the sort key of the entry at index, which gets the new last index; this
-  // instance takes the new name, its program recompiled from its source (option bit 1: emptied),
-  // its note kept (option bit 0: dropped), and is flushed under it. 0, and nothing changed, when
-  // an instance already matches the name, the name cannot name a variable, index is outside the
-  // app list, or the app framework cannot make the copy.
+  // A built-in app back to its defaults (note, state and program dropped, fresh files) → -1; 0 and
+  // nothing done for an instance without its built-in name.
+  static int32_t Reset(CAppInstance* instance);
+  // Copies the app under newName (cut to 31 units): this object becomes the copy, and a new
+  // instance read from the old name's files is appended in its place. 0, and
+  // nothing changed, when an instance already matches the name, the name cannot name a variable
+  // or index is outside the app list.
   static int32_t SaveAs(CAppInstance* instance, const char16_t* newName, int32_t index, uint32_t options);
+  // SaveAs at the instance's own list position; 0 when it is not in the list.
+  static int32_t SaveAsInList(CAppInstance* instance, const char16_t* newName, uint32_t options);
 };
 
 constexpr uint32_t APP_SAVE_AS_NO_NOTE = 0x01;
@@ -66,24 +95,48 @@ constexpr uint32_t APP_SAVE_AS_NO_PROGRAM = 0x02;
 
 class CalcState;
 
+// The built-in header of that app index (through the start-up services); null for 18 and more or
+// while no app is built in.
+const AppHeader* BuiltInAppHeader(uint32_t appIndex);
+// The record of that app index, null likewise.
+const AppRecord* BuiltInAppRecord(uint32_t appIndex);
+
+// The app file's records: record 0 of an app below index 18 becomes the state block and binds
+// the record; each record then goes to the app's ReadRecord hook → nonzero to go on (0 without a
+// hook, and for an index of 18 or more).
+int32_t ReadAppFileRecord(uint32_t length, void* data, int32_t recordNumber, AppHeader* header);
+// The app's WriteRecord hook → APP_RECORD_*; APP_RECORD_END without one.
+int32_t WriteAppFileRecord(uint32_t* outLength, void** outData, int32_t recordNumber, AppHeader* header);
+// The 24-byte header block of words 0 to 5, little-endian, and back.
+void EncodeAppFileHeader(const AppHeader* header, uint8_t out[APP_FILE_HEADER_BYTES]);
+void DecodeAppFileHeader(const uint8_t in[APP_FILE_HEADER_BYTES], AppHeader* header);
+// 1 when the app file of that name exists and holds more than 11 bytes.
+int32_t HasAppFile(const char16_t* name);
+
+struct CalcSettingsContent;
+
+// The app records of "calc.settings" into the core's list, in their order: a name whose app file
+// is present becomes an instance (CAppInstance::Init) with its stored key, any other a null entry
+// with key -1 that RebuildAppList drops. Any list held before is destroyed.
+void RestoreAppList(CalcState* core, const CalcSettingsContent* content);
+// The core's list into the content, one app record per instance in list order.
+bool StoreAppList(const CalcState* core, CalcSettingsContent* content);
+
 // The last instance of the app list matching the name, unless exam mode disables its app (or,
 // for an instance that lost its built-in name, the user apps); null otherwise.
 CAppInstance* FindAppInstance(CalcState* core, const char16_t* name);
+// The list position of the instance, or -1.
+int32_t AppInstanceIndex(const CalcState* core, const CAppInstance* instance);
 // Appends the instance with that sort key, both arrays grown by one entry. 0 when the heap is full.
 int32_t AppendAppInstance(CalcState* core, CAppInstance* instance, uint32_t key);
-// A new instance read from the stored app of that name, appended with the new last index as its
-// key; null when the app framework cannot make it or the list cannot grow.
+// A new instance (CAppInstance::Init) of the stored app of that name, appended with the new last
+// index as its key; null when the heap is full.
 CAppInstance* AppendAppFromFile(CalcState* core, const char16_t* name);
+// A new heap instance (MemAlloc) initialised from the stored app of that name; null when the heap
+// is full. DestroyAppInstance: Destroy and the storage freed.
+CAppInstance* NewAppInstanceFromFile(const char16_t* name);
+void DestroyAppInstance(CAppInstance* instance);
 
 // Two app names, ignoring a leading "&" on either side, a space and an underscore counting as the
 // same character.
 int32_t AppNameEquals(const char16_t* a, const char16_t* b);
-
-// The note file read into a new holder, terminated (the text has the bytes read + 2).
-void AppNoteLoad(CAppInstance* instance);
-uint32_t AppNoteSize(CAppInstance* instance);  // loads it when needed
-// When the note changed: the flag cleared and the note file written (a lone zero unit without a
-// holder).
-void AppNoteSave(CAppInstance* instance);
-// The holder and its text freed.
-void AppNoteFree(CAppInstance* instance);

@@ -99,6 +99,9 @@ bool ProgramAndNoteNames(const CalcState* core, Blob* programs, Blob* notes) {
 
 // Fills the content from the core. Blocks lent by the core are given back by Release.
 void FillContent(CalcState* core, CalcSettingsContent* c) {
+  // Record 1: the app list in list order; what cannot be added is left out.
+  StoreAppList(core, c);
+
   // Records 2-3: the histories, as many as the block counts.
   c->homeCount = HistoryCount(core->persistent.homeHistoryCount, HOME_HISTORY_SLOTS);
   for (uint32_t i = 0; i < c->homeCount; ++i) c->home[i] = Serialised(core->valueTable[VALUE_SLOT_HOME_HISTORY + i]);

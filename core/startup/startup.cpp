@@ -23,6 +23,7 @@
 #include "core/memory.h"
 #include "core/persistance.h"
 #include "core/power/power.h"
+#include "core/programs/appinstance.h"
 #include "core/programs/notes.h"
 #include "core/programs/programstore.h"
 #include "core/startup/bootparam.h"
@@ -118,6 +119,8 @@ T* Take(Blob* blob) {
 
 // What "calc.settings" carried, into the core object. The content keeps what is not taken.
 void TakeCalcSettings(CalcState* core, CalcSettingsContent* content) {
+  // Record 1: the app list, each stored name with its key; RebuildAppList completes it.
+  RestoreAppList(core, content);
   // Record 4: the view to resume, (app index or −1, view code).
   MemFree(core->resumeView);
   core->resumeView = nullptr;

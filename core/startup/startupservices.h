@@ -13,6 +13,7 @@ class CCommandLine;
 class CTerminal;
 struct CalcValue;
 struct CAppInstance;
+struct AppHeader;
 
 struct StartupServices {
   // ---- Window system ----
@@ -38,15 +39,9 @@ struct StartupServices {
   // refuses it.
   const void* (*appViewRecord)(CalcState* core, int32_t app, int32_t view) = nullptr;
   void (*rebuildAppList)() = nullptr;  // RebuildAppList
-  // The instance's ".kvapp" file written: its 24-byte header and its state records.
-  void (*writeAppStateFile)(CAppInstance* instance) = nullptr;
-  // When the instance has a state block: the app's release hook run and the block freed.
-  void (*releaseAppState)(CAppInstance* instance) = nullptr;
-  // CAppInstance::Init: a new instance (MemAlloc'd) of the stored app of that name, read from its
-  // files; null when it cannot be made.
-  CAppInstance* (*newAppInstanceFromFile)(const char16_t* name) = nullptr;
-  // CAppInstance::StateForWrite: the state block, loaded on demand and marked as used and changed.
-  void* (*appStateForWrite)(CAppInstance* instance) = nullptr;
+  // The 18 built-in app headers in app-index order (BUILT_IN_APP_HEADERS); null while no app is
+  // built in. The core's app instances take their defaults and records from it.
+  const AppHeader* const* appHeaders = nullptr;
   // The digit character of a function slot (DigitForSlot), and the current app's selected equation
   // slot (absent: no app keeps one, the first slot applies).
   char16_t (*digitForSlot)(int32_t slot) = nullptr;

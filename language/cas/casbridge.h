@@ -43,6 +43,18 @@ int CasBindName(const CalcValue* name, int32_t anyIdentifier, const CommandEntry
 CalcValue* CasNameRun(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* CasNameStore(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
 
+// ---- Apps ----
+struct CAppInstance;
+// The app instance of that name (UTF-8) when it is an instance of app appIndex; without a name
+// the current app when it is one; else null.
+CAppInstance* CasFindApp(const char* appName, uint32_t appIndex);
+// An app variable by name, looked up in the forward direction of the app's groups: with an app
+// name in that app; without one, 2 when the name is an app's own name, else the current app, then
+// every app that has its built-in name. 1 with the instance and the variable's value (a new value
+// the caller owns), 2 with the instance, 0 when not found (both null).
+int32_t ResolveAppVariable(const char16_t* appName, const char16_t* variableName, CalcValue** value,
+                           CAppInstance** instance);
+
 // ---- Commands ----
 // The CAS step of ∫ on an expression whose app functions are expanded: the answer (a real), an
 // error value to return (24 for a result of no usable form, 65 for an interrupt), or null when the
@@ -87,8 +99,9 @@ struct VariableList {
 // Every variable whose kind passes the filter (a value type among kinds, or with invert not among
 // them): per kind the home variables (with withHome; digit families in the order 1…9, 0), Ans and
 // the user variables whose value has that type, and unless skipPrograms the variables of every
-// user program; then, with includeCas, the CAS variables (a CAS list counts as a list, any other
-// CAS vector as a matrix, a CAS expression as type 14). Null when the heap is full.
+// user program and of every app's program; then, with includeCas, the CAS variables (a CAS list
+// counts as a list, any other CAS vector as a matrix, a CAS expression as type 14). Null when the
+// heap is full.
 VariableList* CasHomeVariable(int32_t kindCount, const int32_t* kinds, bool includeCas, bool skipPrograms,
                               bool invert = false, bool withHome = true);
 // Appends a calculator variable (growing by 16), its size added to the total; false when the heap

@@ -12,6 +12,8 @@ const CommandEntry* CasBuiltinEntry(CasEntry which) {
     case CasEntry::Paren: return BuiltinEntry(CMD_PAREN);
     case CasEntry::Assign: return BuiltinEntry(CMD_ASSIGN);
     case CasEntry::Range: return BuiltinEntry(KEYWORD_RANGE);
+    case CasEntry::Quote: return FindCommandEntry(u"QUOTE", CommandTable());
+    case CasEntry::Arrow: return BuiltinEntry(KEYWORD_ARROW);
   }
   return nullptr;
 }

@@ -6,5 +6,5 @@
 
 struct CommandEntry;
 
-enum class CasEntry : uint8_t { Plus, Minus, Times, Divide, Negate, Paren, Assign, Range };
+enum class CasEntry : uint8_t { Plus, Minus, Times, Divide, Negate, Paren, Assign, Range, Quote, Arrow };
 const CommandEntry* CasBuiltinEntry(CasEntry which);

@@ -11,6 +11,7 @@
 #include "language/cmds/handlers_statements.h"
 #include "language/compiledform.h"
 #include "language/derivative/derive.h"
+#include "language/derivative/deriveapp.h"
 #include "language/errors.h"
 #include "language/interpreter/evalcontext.h"
 #include "language/interpreter/interpreter.h"
@@ -159,7 +160,15 @@ int SolveForRoot(CalcValue* expression, CalcValue* variable, const BcdReal* gues
   IntToBcd(0, &zero);
   CalcValue* owned = NewOwnedReal(zero);
   if (ValueIsError(owned)) return ErrorCodeOf(owned);
-  CalcValue* prepared = Prepare(expression, variable, owned);
+  // App functions are searched through their definitions.
+  CalcValue* expanded = ExpandAppFunctions(expression, variable, APP_FUNCTION_EXPANSION_DEPTH);
+  if (ValueIsError(expanded)) {
+    ValueRelease(owned);
+    return ErrorCodeOf(expanded);
+  }
+  ValueAddRef(expanded);
+  CalcValue* prepared = Prepare(expanded, variable, owned);
+  ValueRelease(expanded);
   if (ValueIsError(prepared)) {
     ValueRelease(owned);
     return ErrorCodeOf(prepared);
@@ -253,6 +262,10 @@ CalcValue* RunPartial(const CommandEntry*, CalcValue** args, int32_t count) {
 }
 
 CalcValue* RunIntegral(const CommandEntry*, CalcValue** args, int32_t) {
+  // App functions are integrated through their definitions; the frame's slot keeps the copy.
+  CalcValue* expanded = ExpandAppFunctions(args[0], args[1], APP_FUNCTION_EXPANSION_DEPTH);
+  if (ValueIsError(expanded)) return expanded;
+  AssignValueRef(&args[0], expanded);
   // With the CAS locked by exam mode the integral is numeric only.
   if (!IsDisabledByExamMode(EXAM_FEATURE_CAS)) {
     if (CalcValue* answer = CasDefiniteIntegral(args[0], args[1], args[2], args[3])) return answer;

@@ -7,6 +7,7 @@
 #include "core/exammode.h"
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
+#include "core/programs/appinstance.h"
 #include "language/cas/casbridge.h"
 #include "language/cmds/commandtable.h"
 #include "language/compiledform.h"
@@ -608,10 +609,10 @@ bool IsCasQualifier(const CalcValue* name) {
 
 }  // namespace
 
-// The name stores in their order: a qualified name in the program (or app) it names; else the
-// running program's locals and names, the current app, the user programs (exported names only),
-// the built-in apps, the user variables, then (unless only locals are wanted) the CAS. Apps are
-// not part of this build: their steps find nothing.
+// The name stores in their order: a qualified name in the app, then the program, it names; else
+// the running program's locals and names, the current app, the user programs (exported names
+// only), the built-in apps (their flagged variables only), the user variables, then (unless only
+// locals are wanted) the CAS.
 int ResolveName(CEvalContext* context, const CalcValue* name, const CommandEntry** out, int32_t mode,
                 int32_t localOnly) {
   (void)mode;
@@ -621,6 +622,8 @@ int ResolveName(CEvalContext* context, const CalcValue* name, const CommandEntry
   if (IsCasQualifier(name)) return CasBindName(name, 1, out);
   if (name->count) {
     if (!gCalcState) return 0;
+    CAppInstance* app = FindAppInstance(gCalcState, NameValueQualifier(name));
+    if (app && LookupAppName(app, bare, out, 0, 0)) return 1;
     int32_t k = CalcState::FindProgramIndex(gCalcState, NameValueQualifier(name));
     return k >= 0 && LookupProgramName(gCalcState->programs[k], bare, out, 0, 0) ? 1 : 0;
   }
@@ -629,8 +632,13 @@ int ResolveName(CEvalContext* context, const CalcValue* name, const CommandEntry
   if (scope && scope->body && ValueTypeOf(scope->body) == VALUE_BLOCK && LookupProgramName(scope, bare, out, 0, 0))
     return 1;
   if (gCalcState) {
+    if (gCalcState->currentApp && LookupAppName(gCalcState->currentApp, bare, out, 2, 0)) return 1;
     for (int32_t i = 0; i < gCalcState->programCount; ++i)
       if (LookupProgramName(gCalcState->programs[i], bare, out, 2, 0)) return 1;
+    for (int32_t i = 0; gCalcState->appInstances && i < gCalcState->persistent.appEntryCount; ++i) {
+      CAppInstance* app = gCalcState->appInstances[i];
+      if (app && CAppInstance::HasBuiltInName(app) && LookupAppName(app, bare, out, 1, 0)) return 1;
+    }
   }
   if (ResolveUserVariable(name, out)) return 1;
   if (localOnly) return 0;

@@ -803,21 +803,37 @@ bool CParser::ParsePrimary() {
   return PushValue(raw);
 }
 
+namespace {
+
+// Whether the text holds n more units before its end: an app's token is taken only then.
+bool TextHasUnits(const char16_t* text, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i)
+    if (!text[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 bool CParser::ParsePrimaryText() {
   Nest nest(this);
   if (!nest.ok) return false;
   const ParserServices& services = CurrentParserServices();
   const char16_t c = *cursor_;
   bool ok;
-  if (services.appName && app_) {
+  if (services.appName) {
+    // The current app's own token; its entry only lends the argument limits (the call is bound
+    // by name when it runs).
     const CommandEntry* entry = nullptr;
     uint32_t n = services.appName(app_, cursor_, &entry);
-    if (n && entry) {
+    bool claimed = n && entry && TextHasUnits(cursor_, n);
+    uint32_t limits = entry ? entry->minArgs | (entry->maxArgs << 8) : 0;
+    if (entry && (entry->kindFlags & CMD_RUNTIME)) Free64(const_cast<CommandEntry*>(entry));
+    if (claimed) {
       CalcValue* name = NewNameValue(cursor_, static_cast<int32_t>(n));
       cursor_ += n;
       if (!name || ValueIsError(name)) return PushValue(name);
       ValueAddRef(name);
-      ok = ParseArguments(nullptr, name, entry->minArgs | (entry->maxArgs << 8));
+      ok = ParseArguments(nullptr, name, limits);
       ValueRelease(name);
       return ok && (*cursor_ != u'_' || (++cursor_, ParseUnitsAfter()));
     }
@@ -1314,6 +1330,15 @@ bool CParser::ParseList(bool evaluateNow) {
 bool CParser::ReadIdentifier(CalcValue** name, const char16_t** text, uint32_t* length) {
   uint32_t n = ScanIdentifier(cursor_);
   if (n == 0) return Fail(ERROR_SYNTAX);
+  // A qualified name: the named app's own name hook may claim a longer token after the mark.
+  const ParserServices& services = CurrentParserServices();
+  for (uint32_t i = 0; services.qualifiedAppName && i < n; ++i) {
+    if (cursor_[i] != mark_) continue;
+    uint32_t claimed = services.qualifiedAppName(cursor_, i, cursor_ + i + 1);
+    if (claimed > n - i - 1 && claimed <= IDENTIFIER_MAX_UNITS && TextHasUnits(cursor_ + i + 1, claimed))
+      n = i + 1 + claimed;
+    break;
+  }
   if (n > IDENTIFIER_MAX_UNITS) return Fail(ERROR_SYNTAX);
   *text = cursor_;
   *length = n;

@@ -18,8 +18,13 @@ struct ParserServices {
   // The name resolution of the interpreter (app variables and functions, user programs, CAS.
   // names): the argument limits, minimum in bits 0-7 and maximum in bits 8-15, or -1. Absent: -1.
   int32_t (*resolveName)(const CalcValue* name);
-  // The current app's name resolver: the units of the app's token at text (0 for none) and its entry.
+  // The current app's name resolver: the units of the app's token at text (0 for none) and its
+  // entry (a run-time entry, which the parser frees). The app context is the parse's, null outside
+  // program text. Absent: no app claims a token.
   uint32_t (*appName)(const void* appContext, const char16_t* text, const CommandEntry** entry);
+  // The name hook of the app named by a qualifier (qualifierUnits units at qualifier): the units
+  // of the app's token at text, which follows the qualifying mark (0 for none). Absent: none.
+  uint32_t (*qualifiedAppName)(const char16_t* qualifier, uint32_t qualifierUnits, const char16_t* text);
   // Asks "Do you want to create a variable called %"; on yes creates it with 0 and answers true.
   // Absent: no.
   bool (*confirmCreateVariable)(const char16_t* name);

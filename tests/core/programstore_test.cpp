@@ -199,45 +199,86 @@ TEST_F(NoteStoreTest, TextsAreTerminatedSavedWhenDirtyAndOrdered) {
   EXPECT_EQ(CalcState::FindNote(core_.get(), u"Second"), 0);
 }
 
+// A stand-in for the app framework's table: every app index is one app whose state is record 0,
+// the five bytes "state", and whose release hook counts.
+int g_released = 0;
+int32_t ReadFiveBytes(int32_t n, void* data, uint32_t length, AppHeader*) {
+  if (n != 0 || length != 5) {
+    MemFree(data);
+    return 0;
+  }
+  return 1;
+}
+int32_t WriteFiveBytes(uint32_t* length, void** data, int32_t n, AppHeader* header) {
+  if (n != 0 || !header->state) return APP_RECORD_END;
+  *length = 5;
+  *data = header->state;
+  return APP_RECORD_WRITE;
+}
+void CountRelease(CAppInstance*) { ++g_released; }
+char g_defaultState[5] = {'s', 't', 'a', 't', 'e'};
+constexpr uint32_t kTextAscending = 475;
+const AppRecord kTestRecord{.appIndex = 0, .examFeature = 11, .nameTextId = kTextAscending, .helpTopic = 0,
+                            .startHook = nullptr, .leaveHook = nullptr, .readRecordHook = ReadFiveBytes,
+                            .writeRecordHook = WriteFiveBytes, .viewCount = 0, .views = nullptr,
+                            .varGroupCount = 0, .varGroups = nullptr, .commandGroupCount = 0,
+                            .commandGroup = nullptr, .releaseHook = CountRelease, .defaultStorageSize = 0,
+                            .nameHook = nullptr, .catalogueHook = nullptr};
+const AppHeader kTestHeader{.appIndex = 0, .version = 3, .angleMode = 0, .numberFormat = 0, .digits = 4,
+                            .complexMode = 0, .state = g_defaultState, .note = nullptr, .record = &kTestRecord};
+const AppHeader* const kTestHeaders[BUILT_IN_APP_COUNT] = {
+    &kTestHeader, &kTestHeader, &kTestHeader, &kTestHeader, &kTestHeader, &kTestHeader,
+    &kTestHeader, &kTestHeader, &kTestHeader, &kTestHeader, &kTestHeader, &kTestHeader,
+    &kTestHeader, &kTestHeader, &kTestHeader, &kTestHeader, &kTestHeader, &kTestHeader};
+
+// The ".kvapp" image of the stand-in app: words 0 to 5, then record 0.
+std::vector<uint8_t> TestAppFile() {
+  std::vector<uint8_t> out = {0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0,
+                              5, 0, 0, 0, 's', 't', 'a', 't', 'e'};
+  return out;
+}
+
 TEST_F(ProgramFileTest, AppFlushWritesWhatChangedAndReleaseGivesEverythingBack) {
-  static int written, released;
-  written = released = 0;
-  CAppInstance app{};
-  std::memcpy(app.name, u"Mine", sizeof u"Mine");
-  app.cachedStorageSize = APP_STORAGE_SIZE_UNKNOWN;
-  ProgramInitForApp(&app.program, &app);  // a new app program: written at once
+  MutableStartupServices()->appHeaders = kTestHeaders;
+  g_released = 0;
+  CAppInstance* app = NewAppInstanceFromFile(u"Mine");  // no file yet: the defaults written at once
+  ASSERT_NE(app, nullptr);
   ASSERT_TRUE(Exists("Mine.kvappprgm"));
+  EXPECT_EQ(FileBytes("Mine.kvapp"), TestAppFile());
+  EXPECT_EQ(FileBytes("Mine.kvappnote"), (std::vector<uint8_t>{0, 0}));
   PutFile("Mine.kvappnote", {'h', 0, 'i', 0});
-  AppNoteLoad(&app);
-  ASSERT_NE(app.note, nullptr);
-  app.note->text[0] = u'H';
-  app.flags = APP_FLAG_STATE_CHANGED | APP_FLAG_NOTE_CHANGED;
-  // No app framework: the note is written, the state stays marked for a later flush.
-  CAppInstance::Flush(&app);
+  AppNote* note = CAppInstance::Note(app);
+  ASSERT_NE(note, nullptr);
+  note->text[0] = u'H';
+  auto* state = static_cast<char*>(CAppInstance::StateForChange(app));
+  ASSERT_NE(state, nullptr);
+  state[0] = 'S';
+  app->flags |= APP_FLAG_NOTE_CHANGED;
+  CAppInstance::Flush(app);
   EXPECT_EQ(FileBytes("Mine.kvappnote"), (std::vector<uint8_t>{'H', 0, 'i', 0}));
-  EXPECT_EQ(app.flags, APP_FLAG_STATE_CHANGED);
-  StartupServices* s = MutableStartupServices();
-  s->writeAppStateFile = [](CAppInstance*) { ++written; };
-  s->releaseAppState = [](CAppInstance*) { ++released; };
-  CAppInstance::Flush(&app);
-  CAppInstance::Flush(&app);
-  EXPECT_EQ(written, 1);
-  EXPECT_EQ(app.flags, 0u);
+  std::vector<uint8_t> file = TestAppFile();
+  file[28] = 'S';
+  EXPECT_EQ(FileBytes("Mine.kvapp"), file);
+  EXPECT_EQ(app->flags & (APP_FLAG_STATE_CHANGED | APP_FLAG_NOTE_CHANGED), 0u);
   // A power-down save flushes every app instance.
-  CAppInstance* instances[1] = {&app};
-  app.flags = APP_FLAG_STATE_CHANGED;
+  CAppInstance* instances[1] = {app};
+  state[0] = 'Z';
+  app->flags |= APP_FLAG_STATE_CHANGED;
   core_->appInstances = instances;
   core_->persistent.appEntryCount = 1;
   CalcState::SaveCalcSettings(core_.get());
   core_->appInstances = nullptr;
   core_->persistent.appEntryCount = 0;
-  EXPECT_EQ(written, 2);
-  EXPECT_EQ(app.flags, 0u);
-  CAppInstance::Destroy(&app);
-  EXPECT_EQ(released, 1);
-  EXPECT_EQ(app.note, nullptr);
-  EXPECT_EQ(app.program.nameTable, nullptr);
-  EXPECT_EQ(app.program.flags & PROGRAM_FLAG_LOADED, 0u);
+  file[28] = 'Z';
+  EXPECT_EQ(FileBytes("Mine.kvapp"), file);
+  EXPECT_EQ(app->flags & APP_FLAG_STATE_CHANGED, 0u);
+  CAppInstance::Destroy(app);
+  EXPECT_EQ(g_released, 1);
+  EXPECT_EQ(app->header.note, nullptr);
+  EXPECT_EQ(app->header.state, nullptr);
+  EXPECT_EQ(app->program.nameTable, nullptr);
+  EXPECT_EQ(app->program.flags & PROGRAM_FLAG_LOADED, 0u);
+  MemFree(app);
   ResetStartupServices();
 }
 
@@ -256,22 +297,20 @@ TEST(AppNameTest, SpaceMatchesUnderscoreAndLeadingAmpersandIsIgnored) {
 }
 
 TEST_F(ProgramFileTest, BuiltInNameIsTheMarkAndTheEnglishNameAndNamesTheFiles) {
-  constexpr uint32_t kTextAscending = 475;
   ASSERT_EQ(std::u16string(GetLangString(LangTextId(LANG_ENGLISH, kTextAscending))), u"Ascending");
-  const AppRecord record{kTextAscending, 0, 0};
   struct Case {
     const char16_t* name;
     int32_t builtIn;
   } cases[] = {{u"&Ascending", 1}, {u"Ascending", 0}, {u"&ascending", 0}, {u"&Other", 0}, {u"&", 0}};
   for (const auto& c : cases) {
     CAppInstance app{};
-    app.record = &record;
+    app.header.record = &kTestRecord;
     WideCopyN(app.name, c.name, APP_INSTANCE_NAME_UNITS);
     EXPECT_EQ(CAppInstance::HasBuiltInName(&app), c.builtIn) << std::string(c.name, c.name + WideLength(c.name));
   }
   // The built-in instance answers to its app's name; its files keep the mark.
   CAppInstance app{};
-  app.record = &record;
+  app.header.record = &kTestRecord;
   WideCopyN(app.name, u"&Ascending", APP_INSTANCE_NAME_UNITS);
   EXPECT_EQ(CAppInstance::MatchesName(&app, u"Ascending"), 1);
   EXPECT_EQ(CAppInstance::MatchesName(&app, u"Other"), 0);
@@ -281,27 +320,15 @@ TEST_F(ProgramFileTest, BuiltInNameIsTheMarkAndTheEnglishNameAndNamesTheFiles) {
   CAppInstance::Destroy(&app);
 }
 
-// An app list of instances built here, and an app framework that reads a copy back from the files
-// of a name and writes a state file of a few bytes.
+// An app list of instances built here from the stand-in app table.
 class AppCopyTest : public ProgramStoreTest {
  protected:
   void SetUp() override {
     ProgramStoreTest::SetUp();
-    StartupServices* s = MutableStartupServices();
-    s->newAppInstanceFromFile = [](const char16_t* name) { return NewInstance(name); };
-    s->appStateForWrite = [](CAppInstance* instance) -> void* {
-      instance->flags |= APP_FLAG_STATE_CHANGED | APP_FLAG_STATE_WRITTEN;
-      return nullptr;
-    };
-    s->writeAppStateFile = [](CAppInstance* instance) {
-      WriteRecordFile(FILE_APP, instance->name, "state", 5, nullptr, nullptr);
-    };
+    MutableStartupServices()->appHeaders = kTestHeaders;
   }
   void TearDown() override {
-    for (int32_t i = 0; i < core_->persistent.appEntryCount; ++i) {
-      CAppInstance::Destroy(core_->appInstances[i]);
-      MemFree(core_->appInstances[i]);
-    }
+    for (int32_t i = 0; i < core_->persistent.appEntryCount; ++i) DestroyAppInstance(core_->appInstances[i]);
     MemFree(core_->appInstances);
     MemFree(core_->appKeys);
     core_->appInstances = nullptr;
@@ -310,21 +337,14 @@ class AppCopyTest : public ProgramStoreTest {
     ResetStartupServices();
     ProgramStoreTest::TearDown();
   }
-  static CAppInstance* NewInstance(const char16_t* name) {
-    auto* app = static_cast<CAppInstance*>(MemAlloc(sizeof(CAppInstance)));
-    std::memset(app, 0, sizeof *app);
-    WideCopyN(app->name, name, APP_INSTANCE_NAME_UNITS);
-    app->cachedStorageSize = APP_STORAGE_SIZE_UNKNOWN;
-    ProgramInitForApp(&app->program, app);
-    return app;
-  }
+  static CAppInstance* NewInstance(const char16_t* name) { return NewAppInstanceFromFile(name); }
   // Instances of these names with these sort keys, each with a program and a note.
   void List(const std::vector<std::pair<std::u16string, uint32_t>>& apps) {
     for (const auto& [name, key] : apps) {
       CAppInstance* app = NewInstance(name.c_str());
       CompileProgram(&app->program, WideDup(u"EXPORT F(X)\nBEGIN\n RETURN 2*X;\nEND;"), 0, 1, 0);
       PutFile(std::string(name.begin(), name.end()) + ".kvappnote", Utf16(u"note of " + name));
-      app->flags |= APP_FLAG_STATE_CHANGED;
+      CAppInstance::StateForChange(app);
       CAppInstance::Flush(app);
       ASSERT_EQ(AppendAppInstance(core_.get(), app, key), 1);
     }
@@ -345,8 +365,6 @@ TEST_F(AppCopyTest, RefusedNamesChangeNothing) {
     EXPECT_EQ(CAppInstance::SaveAs(app, name, 0, 0), 0) << std::string(name, name + WideLength(name));
   EXPECT_EQ(CAppInstance::SaveAs(app, u"Fresh", 2, 0), 0);   // no entry at that index
   EXPECT_EQ(CAppInstance::SaveAs(app, u"Fresh", -1, 0), 0);
-  MutableStartupServices()->newAppInstanceFromFile = nullptr;  // no app framework to read the copy
-  EXPECT_EQ(CAppInstance::SaveAs(app, u"Fresh", 0, 0), 0);
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Mine", u"my app"}));
   EXPECT_EQ(Keys(), (std::vector<uint32_t>{4, 9}));
   for (const char* file : {"Fresh.kvapp", "Fresh.kvappnote", "Fresh.kvappprgm"}) EXPECT_FALSE(Exists(file)) << file;
@@ -377,11 +395,12 @@ TEST_F(AppCopyTest, OptionsDropTheNoteAndEmptyTheProgram) {
   List({{u"Mine", 0}});
   CAppInstance* app = core_->appInstances[0];
   ASSERT_EQ(CAppInstance::SaveAs(app, u"Bare", 0, APP_SAVE_AS_NO_NOTE | APP_SAVE_AS_NO_PROGRAM), 1);
-  EXPECT_EQ(app->note, nullptr);
+  EXPECT_EQ(app->header.note, nullptr);
   EXPECT_FALSE(Exists("Bare.kvappnote"));
-  EXPECT_EQ(AppNoteSize(app), 0u);
-  // An empty name table and a lone zero unit for the source.
-  EXPECT_EQ(FileBytes("Bare.kvappprgm"), Records({VariableTable({}), {0, 0}}));
+  EXPECT_EQ(CAppInstance::NoteLength(app), 0u);
+  // The emptied program is not marked changed: the copy gets no program file.
+  EXPECT_FALSE(Exists("Bare.kvappprgm"));
+  EXPECT_EQ(FileBytes("Bare.kvapp"), TestAppFile());
   EXPECT_EQ(ProgramFindExport(&app->program, u"F"), nullptr);
   EXPECT_EQ(FileBytes("Mine.kvappnote"), Utf16(u"note of Mine"));
   EXPECT_EQ(Keys(), (std::vector<uint32_t>{1, 0}));

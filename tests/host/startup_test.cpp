@@ -114,7 +114,12 @@ TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
     bool archived = log_.find("device \"\\\\?\\ARCH\"") != std::string::npos && log_.find(" 0x102 -> ") != std::string::npos;
     EXPECT_EQ(archived, c.erased) << log_;
     if (c.erased) {
-      EXPECT_EQ(files, (std::set<std::string>{"settings"}));
+      // Only "settings" and the files the built-in apps write for themselves at start-up.
+      std::set<std::string> others;
+      for (const std::string& f : files)
+        if (f != "settings" && f.rfind("&", 0) != 0) others.insert(f);
+      EXPECT_EQ(others, std::set<std::string>{});
+      EXPECT_EQ(files.count("&Function.kvapp"), 1u);
     }
   }
 }

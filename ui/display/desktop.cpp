@@ -26,6 +26,8 @@ uint16_t DesktopThemeColour(uint32_t id) {
   return ThemeColourById(block, id);
 }
 
+uint16_t GetThemeColor() { return DesktopThemeColour(307); }
+
 int32_t CDesktop::PaintTree() {
   if (HasFlag(DESKTOP_FLAG_UNCHANGED) || !pixels_) return 0;
   FillRect(0, 0, width_, height_, gCalcState ? DesktopThemeColour(307) : DESKTOP_WHITE);

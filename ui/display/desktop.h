@@ -64,3 +64,5 @@ class CDesktop {
 extern CDesktop* gDesktop;
 // Theme colour id 305 + i of the core object's colour table; the light theme's before the core exists.
 uint16_t DesktopThemeColour(uint32_t id);
+// The theme background (colour 307), with which windows are filled.
+uint16_t GetThemeColor();

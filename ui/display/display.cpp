@@ -8,6 +8,7 @@
 #include "platform/hw/display.h"
 #include "platform/mirel/mirel.h"
 #include "ui/display/desktop.h"
+#include "ui/fonts/measuretext.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 
@@ -92,4 +93,5 @@ void InstallDisplayStartup() {
   links.setFlags = LinkSetFlags;
   links.paintTree = LinkPaintTree;
   InstallCoreLinks(links);
+  InstallFontServices();
 }

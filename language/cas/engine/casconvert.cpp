@@ -45,6 +45,13 @@ std::u16string WideOf(const std::string& s) {
   return w;
 }
 
+}  // namespace
+
+std::string Utf8Text(const char16_t* text) { return Utf8Of(text, WideLengthSafe(text)); }
+std::u16string WideText(const char* utf8) { return WideOf(utf8 ? std::string(utf8) : std::string()); }
+
+namespace {
+
 giac::gen Parsed(const char* text) {
   try {
     return giac::gen(text, Context());
@@ -305,6 +312,14 @@ bool ConvertCall(giac::gen* out, const CalcValue* value, CasConverter* c) {
       return true;
     }
   }
+  // An arrow function is the CAS function of its parameters (one, or a list of them).
+  if (entry && entry == CasBuiltinEntry(CasEntry::Arrow) && count == 2) {
+    giac::gen parameters, body;
+    if (!Convert(&parameters, call->args[0], c) || !Convert(&body, call->args[1], c)) return Fail(c, out, c->status);
+    if (parameters.type == giac::_VECT) parameters = giac::gen(*parameters._VECTptr, giac::_SEQ__VECT);
+    *out = giac::symbolic(giac::at_program, giac::makesequence(parameters, 0, body));
+    return true;
+  }
   if (entry && SameName(entry->name, u"EVALLIST")) {  // a list written in braces
     if (count == 1 && call->args[0] && ValueTypeOf(call->args[0]) == VALUE_LIST) return Convert(out, call->args[0], c);
     giac::vecteur items;
@@ -532,6 +547,12 @@ CalcValue* BackSymbolic(const giac::gen& g, CasConverter* c) {
       acc = next;
     }
     return acc;
+  }
+  // In the CAS's own form a CAS function keeps its arrow: its parameters, then its body.
+  if (c->keepCasForm && f == giac::at_program && parts.size() == 3) {
+    std::vector<CalcValue*> function;
+    if (!BackAll(giac::makevecteur(parts[0], parts[2]), c, &function)) return nullptr;
+    return EntryCall(CasBuiltinEntry(CasEntry::Arrow), function);
   }
   std::vector<CalcValue*> args;
   if (!BackAll(parts, c, &args)) return nullptr;

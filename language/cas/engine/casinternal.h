@@ -7,6 +7,7 @@
 #include <giac/giac.h>
 
 #include <cstdint>
+#include <string>
 
 #include "numbers/values.h"
 
@@ -54,6 +55,26 @@ giac::gen BcdToGen(const BcdReal* x);
 // The CAS function of that name, else the CAS identifier of that name; with onlyAssigned an
 // identifier that holds no value in the context is not found.
 bool CasLookupName(const char16_t* name, giac::gen* out, bool onlyAssigned);
+
+// Text across the bridge: UTF-16 to UTF-8 and back (lenient, for names and CAS text).
+std::string Utf8Text(const char16_t* text);
+std::u16string WideText(const char* utf8);
+
+// The CAS's access to the calculator's names by (app name or null, variable name), resolved as
+// the calculator resolves them without the CAS: 1 with the value (arguments: null for none, else
+// the CAS value or sequence the name is applied to), 0 when the name does not resolve, −1 when a
+// value cannot be converted. The CAS keeps the name as its own unless the answer is 1.
+int CasReadAppVariable(const char* appName, const char* variableName, const giac::gen* arguments, giac::gen* out);
+// The value evaluated once, converted and assigned by the interpreter: 1, 0 or −1 as above.
+int CasStoreAppVariable(const char* appName, const char* variableName, const giac::gen& value);
+// The CAS variable an app works in: X for the Function app, T for the Parametric app, θ for the
+// Polar app (by app index); null for every other app.
+constexpr uint32_t FUNCTION_APP_INDEX = 0;
+constexpr uint32_t PARAMETRIC_APP_INDEX = 5;
+constexpr uint32_t POLAR_APP_INDEX = 6;
+const char* AppVariableOf(uint32_t appIndex);
+// Makes the library ask those two for the identifiers it evaluates and stores.
+void InstallCalculatorNames();
 
 // The CAS runs on the CAS thread only (CasClaimCurrentThread); calls from any other thread are refused.
 bool OnCasThread();

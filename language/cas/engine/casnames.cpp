@@ -34,22 +34,11 @@ NameTable& Names() {
   return *table;
 }
 
-std::string Narrow(const char16_t* text) {
-  size_t units = WideLengthSafe(text);
-  std::string s(units * 3 + 1, '\0');
-  s.resize(Utf8Encode(text, text + units, s.data(), s.size(), 1));
-  return s;
-}
-
 // The CAS variable of a call of the name in the current app: X in the Function app, T in the
-// Parametric app, θ in the Polar app; null elsewhere.
+// Parametric app, θ in the Polar app (copies under other names included); null elsewhere.
 const char* AppIndependentVariable() {
   const CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
-  if (!app || !CAppInstance::HasBuiltInName(app)) return nullptr;
-  if (AppNameEquals(app->name, u"Function")) return "X";
-  if (AppNameEquals(app->name, u"Parametric")) return "T";
-  if (AppNameEquals(app->name, u"Polar")) return "θ";
-  return nullptr;
+  return app ? AppVariableOf(app->header.appIndex) : nullptr;
 }
 
 bool IsEvalList(const CalcValue* v) {
@@ -103,7 +92,7 @@ IndependentVariableScope::~IndependentVariableScope() {
 }
 
 bool CasLookupName(const char16_t* name, giac::gen* out, bool onlyAssigned) {
-  std::string narrow = Narrow(name);
+  std::string narrow = Utf8Text(name);
   if (narrow.empty()) return false;
   giac::context* ctx = Context();
   if (!ctx) return false;
@@ -137,7 +126,7 @@ int CasBindName(const CalcValue* name, int32_t anyIdentifier, const CommandEntry
   NameTable& table = Names();
   int32_t index;
   try {
-    std::string key = Narrow(bare);
+    std::string key = Utf8Text(bare);
     auto found = table.byName.find(key);
     if (found != table.byName.end()) {
       index = found->second;

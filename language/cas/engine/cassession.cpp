@@ -18,6 +18,7 @@
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
 #include "core/testmode.h"
@@ -424,6 +425,7 @@ void Install() {
   e->emptyCasHistory = ResetHistory;
   SetCasSettingsCopier(CopyCurrentSettings);
   SetBreakListener(CasRequestInterrupt);
+  InstallCalculatorNames();
 }
 
 // Interrupt flags at the start of a call into the library: only an ON key held now counts, not a
@@ -557,18 +559,28 @@ void CopySettingsToCas(CalcState* core) {
   if (!OnCasThread()) return;
   giac::context* ctx = Context();
   if (!ctx) return;
+  // The current app's own modes where it has them, else Home's.
   PrintSettings s = CurrentPrintSettings();
+  int32_t angleMode = s.angleMode, formatMode = static_cast<int32_t>(s.formatMode);
+  int32_t digitCount = static_cast<int32_t>(s.digits);
+  bool complex = core ? (core->persistent.homeComplex & 1) != 0 : false;
+  if (const CAppInstance* app = core ? core->currentApp : nullptr) {
+    angleMode = CAppInstance::AngleSetting(app);
+    formatMode = CAppInstance::ModeSetting(app) & 3;
+    digitCount = CAppInstance::ModeSetting2(app);
+    complex = CAppInstance::ComplexSetting(app) != 0;
+  }
+  if (digitCount < 0 || digitCount > 11) digitCount = STANDARD_DIGITS;
   int angle = CAS_ANGLE_RADIANS;
-  if (s.angleMode == ANGLE_DEGREES || s.angleMode == ANGLE_DMS) angle = CAS_ANGLE_DEGREES;
-  else if (s.angleMode == ANGLE_GRADIANS) angle = CAS_ANGLE_GRADIANS;
+  if (angleMode == ANGLE_DEGREES || angleMode == ANGLE_DMS) angle = CAS_ANGLE_DEGREES;
+  else if (angleMode == ANGLE_GRADIANS) angle = CAS_ANGLE_GRADIANS;
   int format = CAS_FORMAT_STANDARD, digits = STANDARD_DIGITS;
-  switch (s.formatMode) {
-    case 1: digits = static_cast<int>(s.digits) > 0 ? static_cast<int>(s.digits) : 1; break;
-    case 2: format = CAS_FORMAT_SCIENTIFIC; digits = static_cast<int>(s.digits) + 1; break;
-    case 3: format = CAS_FORMAT_ENGINEERING; digits = static_cast<int>(s.digits) + 1; break;
+  switch (formatMode) {
+    case 1: digits = digitCount > 0 ? digitCount : 1; break;
+    case 2: format = CAS_FORMAT_SCIENTIFIC; digits = digitCount + 1; break;
+    case 3: format = CAS_FORMAT_ENGINEERING; digits = digitCount + 1; break;
     default: break;
   }
-  bool complex = core ? (core->persistent.homeComplex & 1) != 0 : false;
   try {
     giac::angle_mode(angle, ctx);
     giac::angle_mode(angle, giac::context0);

@@ -10,6 +10,7 @@
 
 #include "core/calcstate.h"
 #include "core/memory.h"
+#include "core/programs/appinstance.h"
 #include "core/programs/programstore.h"
 #include "core/stringutil.h"
 #include "language/program/program.h"
@@ -25,13 +26,6 @@ char16_t* CopyName(const char16_t* name, size_t units) {
   std::memcpy(copy, name, units * sizeof(char16_t));
   copy[units] = 0;
   return copy;
-}
-
-std::u16string Wide(const char* utf8) {
-  size_t n = std::strlen(utf8);
-  std::u16string wide(n + 1, u'\0');
-  wide.resize(Utf8Decode(utf8, utf8 + n, wide.data(), wide.data() + wide.size(), 1));
-  return wide;
 }
 
 // One more entry, growing the array by 16 entries at a time.
@@ -60,7 +54,7 @@ bool AddEntry(VariableList* list, const char16_t* name, size_t units, int32_t ki
 bool AddCasEntry(VariableList* list, const char* name, const giac::gen& value) {
   auto* held = new (std::nothrow) giac::gen(value);
   if (!held) return false;
-  std::u16string wide = Wide(name);
+  std::u16string wide = WideText(name);
   if (!AddEntry(list, wide.data(), wide.size(), VARIABLE_KIND_CAS, held, GenArchiveSize(value))) {
     delete held;
     return false;
@@ -124,7 +118,24 @@ bool AddHomeFamily(VariableList* list, CalcState* core, int32_t kind) {
   return true;
 }
 
-// Ans, the user variables and (unless skipped) the user programs' variables of that value type.
+// The variables of a program (a user program's or an app's) of that value type, named as the
+// language qualifies them.
+bool AddProgramVariables(VariableList* list, ProgramRecord* program, const char16_t* qualifier, int32_t kind) {
+  uint32_t variables = NameTableVariableCount(program);
+  for (uint32_t i = 0; i < variables; ++i) {
+    CalcValue** slot = ProgramVariableSlot(program, i);
+    const char16_t* variable = NameTableName(program, i);
+    if (!slot || !variable || !TypeIs(*slot, kind)) continue;
+    std::u16string name = qualifier ? qualifier : u"";
+    name += DecimalMarkChar();
+    name += variable;
+    if (!AddVariableListEntry(list, name.c_str(), VARIABLE_KIND_OTHER, slot)) return false;
+  }
+  return true;
+}
+
+// Ans, the user variables and (unless skipped) the variables of the user programs and of every
+// app's program of that value type.
 bool AddOthers(VariableList* list, CalcState* core, int32_t kind, bool skipPrograms) {
   if (TypeIs(core->ans, kind) && !AddVariableListEntry(list, u"Ans", VARIABLE_KIND_OTHER, &core->ans)) return false;
   for (int32_t k = 0; core->userVariables && k < core->userVariableCount; ++k) {
@@ -138,18 +149,14 @@ bool AddOthers(VariableList* list, CalcState* core, int32_t kind, bool skipProgr
   if (skipPrograms) return true;
   for (int32_t p = 0; core->programs && p < core->programCount; ++p) {
     ProgramRecord* program = core->programs[p];
-    if (!program || ProgramIsAppProgram(program)) continue;
-    uint32_t variables = NameTableVariableCount(program);
-    for (uint32_t i = 0; i < variables; ++i) {
-      CalcValue** slot = ProgramVariableSlot(program, i);
-      const char16_t* variable = NameTableName(program, i);
-      if (!slot || !variable || !TypeIs(*slot, kind)) continue;
-      // Named as the language qualifies a program's variable.
-      std::u16string name = ProgramGetName(program);
-      name += DecimalMarkChar();
-      name += variable;
-      if (!AddVariableListEntry(list, name.c_str(), VARIABLE_KIND_OTHER, slot)) return false;
-    }
+    if (program && !ProgramIsAppProgram(program) && !AddProgramVariables(list, program, ProgramGetName(program), kind))
+      return false;
+  }
+  for (int32_t a = 0; core->appInstances && a < core->persistent.appEntryCount; ++a) {
+    CAppInstance* app = core->appInstances[a];
+    if (!app) continue;
+    const char16_t* name = app->name[0] == APP_BUILT_IN_MARK ? app->name + 1 : app->name;
+    if (!AddProgramVariables(list, &app->program, name, kind)) return false;
   }
   return true;
 }
@@ -256,7 +263,7 @@ bool CasProgramList(CasNameGroup groups[2]) {
     } catch (...) {
       program = false;
     }
-    std::u16string wide = Wide(name.c_str());
+    std::u16string wide = WideText(name.c_str());
     if ((program && !AppendName(&groups[0], wide)) || !AppendName(&groups[1], wide)) {
       FreeCasProgramList(groups);
       return false;

@@ -1,0 +1,13 @@
+#include "eqw/eqwservices.h"
+
+#include "eqw/build/intervalnode.h"
+#include "numbers/eqwnodehooks.h"
+
+void InstallEqwServices() {
+  EqwNodeHooks* hooks = MutableEqwNodeHooks();
+  hooks->NewEqwInteger = CompileIntegerConstant;
+  hooks->NewEqwLeaf = NewIntervalConst;
+  hooks->NewEqwNode1 = NewIntervalOp1;
+  hooks->NewEqwNode2 = NewIntervalOp2;
+  hooks->ReleaseEqwNode = ReleaseIntervalTree;
+}

@@ -1,0 +1,5 @@
+// What the equation writer lends the layers below it; called once at start-up (and by tests).
+#pragma once
+
+// Fills the number engine's exact-number builders (numbers/eqwnodehooks.h).
+void InstallEqwServices();

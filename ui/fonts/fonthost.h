@@ -1,0 +1,11 @@
+// Host controls of the font engine for tests: where a face's data comes from, and a fresh engine.
+#pragma once
+
+#include <cstdint>
+
+// The host file that stands in for face faceId's data (1-4); null restores the built-in choice.
+// Takes effect when the face is next opened (after RestartFontEngine for a face already open).
+void SetFontFilePath(int32_t faceId, const char* path);
+// Tears the engine down and sets it up again: faces, cached glyphs, face data and every FontSpec
+// are dropped.
+void RestartFontEngine();

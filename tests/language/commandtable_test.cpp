@@ -279,7 +279,7 @@ TEST(CommandTable, EntryNumbers) {
 // Handlers whose bodies are not written yet answer "Undefined native call"; each later group takes
 // its line out when it writes its bodies.
 TEST(CommandTable, UnwrittenHandlersAnswer48) {
-  RunHandler handlers[] = {RunPixOn};  // each issue drops its own when it writes the body
+  RunHandler handlers[] = {RunPixOn};  // bodies not written yet: each leaves this list when it is
   CalcValue* slots[2] = {nullptr, nullptr};
   for (RunHandler h : handlers) {
     CalcValue* v = h(BuiltinEntry(0), slots, 0);

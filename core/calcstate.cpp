@@ -1,5 +1,6 @@
 #include "core/calcstate.h"
 
+#include "apps/framework/apprecord.h"
 #include "core/currentsettings.h"
 #include "core/startup/startupservices.h"
 #include "numbers/values.h"
@@ -55,6 +56,6 @@ void SetStatsSettingsField(int32_t v) {
 int32_t CalcState::IsRpnEntryActive(const CalcState* core) {
   if ((core->persistent.flags & FLAGS_ENTRY_MASK) >> FLAGS_ENTRY_SHIFT != ENTRY_MODE_RPN) return 0;
   if (core->byte19) return 0;
-  int32_t view = core->viewAction ? static_cast<const ViewActionHead*>(core->viewAction)->viewCode : -1;
+  int32_t view = core->viewAction ? core->viewAction->viewIndex : -1;
   return view != VIEW_CODE_PROGRAM_EDITOR && view != VIEW_CODE_NOTE_EDITOR;
 }

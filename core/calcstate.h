@@ -12,6 +12,8 @@
 #include "core/eventloop/messagequeue.h"
 #include "core/persistentblock.h"
 
+struct AppViewEntry;
+
 struct CalcValue;
 struct NoteEntry;
 struct ProgramRecord;
@@ -51,13 +53,7 @@ struct MenuItemDescriptor {
   int32_t (*operation)(int32_t item) = nullptr;
 };
 
-// The leading words of every view action record: app index (−1 for a system view), view code, and
-// non-zero when the view can be resumed at the next start.
-struct ViewActionHead {
-  int32_t app;
-  int32_t viewCode;
-  int32_t resumable;
-};
+// View codes of the system's own views (the view index of their rows, whose app index is −1).
 constexpr int32_t VIEW_CODE_APP_LIBRARY = 3;
 constexpr int32_t VIEW_CODE_PROGRAM_CATALOG = 4;
 constexpr int32_t VIEW_CODE_MATRIX_CATALOG = 5;
@@ -114,7 +110,7 @@ class CalcState {
   uint32_t deferredCapacity = 0;
   uint32_t deferredCount = 0;
   DeferredEntry* deferred = nullptr;
-  const void* viewAction = nullptr;  // the current view action record
+  const AppViewEntry* viewAction = nullptr;  // the current view row
   void* resumeView = nullptr;        // view record read from "calc.settings", consumed by Start
   std::atomic<int32_t> idleTimer{0};  // software timer handle; −1 none; −2 handed to the OS power-saving state
   std::atomic<uint32_t> wakeGuard{0};  // tick until which input is held back

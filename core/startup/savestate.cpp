@@ -108,11 +108,11 @@ void FillContent(CalcState* core, CalcSettingsContent* c) {
   c->rpnCount = HistoryCount(core->persistent.rpnHistoryCount, RPN_HISTORY_SLOTS);
   for (uint32_t i = 0; i < c->rpnCount; ++i) c->rpn[i] = Serialised(core->valueTable[VALUE_SLOT_RPN_HISTORY + i]);
 
-  // Record 4: only a view that marks itself resumable is kept.
-  if (const auto* view = static_cast<const ViewActionHead*>(core->viewAction); view && view->resumable) {
+  // Record 4: only a view that can restore its state is resumed at the next start.
+  if (const AppViewEntry* view = core->viewAction; view && view->restoreHook) {
     c->hasResumeView = 1;
-    c->resumeApp = view->app;
-    c->resumeView = view->viewCode;
+    c->resumeApp = view->appIndex;
+    c->resumeView = view->viewIndex;
     c->resumeLength = 2 * sizeof(int32_t);
   }
 

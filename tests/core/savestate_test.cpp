@@ -17,6 +17,7 @@
 #include "numbers/containers.h"
 #include "numbers/packed.h"
 #include "numbers/values.h"
+#include "tests/support/viewrows.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(SaveCalcSettings, UnserialisableValuesBecomeEmptyRecordsAndTheRestFollows
   core_->ans = Real(9);
   core_->textSlots[0] = HeapText(u"1+2");
   core_->textSlots[3] = HeapText(u"older entry");
-  ViewActionHead view{-1, 7, 1};
+  AppViewEntry view = testviews::Row(-1, 7, true);
   core_->viewAction = &view;
   std::vector<uint8_t> clip = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 'a', 'b', 'c'};
   core_->clipboard = MemAlloc(clip.size());
@@ -114,7 +115,7 @@ TEST_F(SaveCalcSettings, UnserialisableValuesBecomeEmptyRecordsAndTheRestFollows
 }
 
 TEST_F(SaveCalcSettings, AViewThatIsNotResumableGivesAnEmptyRecordFour) {
-  ViewActionHead view{2, 3, 0};
+  AppViewEntry view = testviews::Row(2, 3, false);
   core_->viewAction = &view;
   core_->textSlots[4] = HeapText(u"last");
   ASSERT_EQ(CalcState::SaveCalcSettings(core_.get()), 0);

@@ -8,6 +8,7 @@
 #include "numbers/containers.h"
 #include "numbers/values.h"
 #include "startup_fixture.h"
+#include "tests/support/viewrows.h"
 
 namespace coretest {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(CoreObject, RpnEntryIsActiveOnlyInRpnModeOutsideTheEditors) {
       {2, 1, 0, 0},  {1, 0, 0, 0},  {0, 0, 0, 0},  {3, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    ViewActionHead view{0, c.viewCode, 0};
+    AppViewEntry view = testviews::Row(0, c.viewCode, false);
     core->persistent.flags = (DefaultPersistentBlock().flags & ~FLAGS_ENTRY_MASK) | c.entryBits << FLAGS_ENTRY_SHIFT;
     core->byte19 = c.busy;
     core->viewAction = c.viewCode == -2 ? nullptr : &view;

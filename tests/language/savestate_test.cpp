@@ -20,6 +20,7 @@
 #include "numbers/vars.h"
 #include "tests/core/startup_fixture.h"
 #include "valuestream_support.h"
+#include "tests/support/viewrows.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(SaveStateRoundTrip, SavedStateLoadsBackEqualAndSavesIdentically) {
   std::vector<uint8_t> clip = {4, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'o', 'k'};
   a->clipboard = MemAlloc(clip.size());
   std::memcpy(a->clipboard, clip.data(), clip.size());
-  ViewActionHead view{-1, 4, 1};
+  AppViewEntry view = testviews::Row(-1, 4, true);
   a->viewAction = &view;
 
   ASSERT_EQ(CalcState::SaveCalcSettings(a), 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "vars_support.h"
+#include "tests/support/viewrows.h"
 
 namespace varstest {
 namespace {
@@ -198,16 +199,16 @@ TEST_F(SettingsVars, AnsFollowsRpnEntryOnlyWhileHomeIsIdle) {
   CalcValue* list = StoreAnsVariable(core_.get(), Real(7));
   ASSERT_EQ(ValueTypeOf(list), VALUE_LIST);
 
-  ViewActionHead view{0, VIEW_CODE_PROGRAM_EDITOR, 0};
+  AppViewEntry view = testviews::Row(0, VIEW_CODE_PROGRAM_EDITOR, false);
   core_->viewAction = &view;
   EXPECT_EQ(RunAnsVariable(core_.get()), home);
-  view.viewCode = VIEW_CODE_NOTE_EDITOR;
+  view.viewIndex = VIEW_CODE_NOTE_EDITOR;
   EXPECT_EQ(RunAnsVariable(core_.get()), home);
   CalcValue* nine = Real(9);
   EXPECT_EQ(StoreAnsVariable(core_.get(), nine), nine);
   EXPECT_EQ(core_->ans, nine);
   EXPECT_EQ(core_->rpnAnsList, list) << "the RPN-mode result stays";
-  view.viewCode = 1;
+  view.viewIndex = 1;
   EXPECT_EQ(RunAnsVariable(core_.get()), list);
   core_->byte19 = 1;
   EXPECT_EQ(RunAnsVariable(core_.get()), nine);

@@ -307,8 +307,22 @@ uint32_t QualifiedAppToken(const char16_t* qualifier, uint32_t qualifierUnits, c
 
 }  // namespace
 
+namespace {
+
+// Copies of an app share its tables, so the listed instances cover every app's names.
+bool IsAppVariableName(const char16_t* name) {
+  const CalcState* core = gCalcState;
+  if (!core || !core->appInstances || !name) return false;
+  for (int32_t i = 0; i < core->persistent.appEntryCount; ++i)
+    if (const CAppInstance* app = core->appInstances[i]; app && FindAppVariable(app, name, 0)) return true;
+  return false;
+}
+
+}  // namespace
+
 void InstallAppVariables() {
   ParserServices parser = CurrentParserServices();
+  parser.isAppVariableName = IsAppVariableName;
   parser.appName = CurrentAppToken;
   parser.qualifiedAppName = QualifiedAppToken;
   SetParserServices(&parser);

@@ -611,6 +611,7 @@ bool CParser::ParseDeclarationList(uint32_t entry, bool exported, CalcValue* fir
       uint32_t limits;
       bool reserved = services.isReservedName ? services.isReservedName(plain)
                                               : FindCommandEntry(plain, IdentifierTable()) != nullptr;
+      if (services.isAppVariableName && services.isAppVariableName(plain)) reserved = true;
       if (reserved || LookUpDeclared(plain, &limits)) return Fail(ERROR_SYNTAX);
     }
     if (!Declare(values_.Top().value, VARIABLE_LIMITS)) return false;
@@ -1542,6 +1543,9 @@ bool CParser::ParseProgramItem() {
         ++parameters;
         const CalcValue* added = values_.Top().value;
         if (added->count) ok = FailAt(ERROR_SYNTAX, at);
+        const ParserServices& services = CurrentParserServices();
+        if (ok && services.isAppVariableName && services.isAppVariableName(NameValueName(added)))
+          ok = FailAt(ERROR_SYNTAX, at);
         for (uint32_t i = first; ok && i + 1 < values_.count; ++i)
           if (SameName(values_.items[i].value, added)) ok = FailAt(ERROR_SYNTAX, at);
         if (!ok) break;

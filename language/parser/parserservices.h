@@ -33,9 +33,12 @@ struct ParserServices {
   uint32_t (*scanUnits)(const char16_t* text, int8_t* factors, int32_t* byteCount, int32_t capacity);
   // The complex number of a modulus and an angle taken in angleMode. Absent: error 24.
   bool (*polarToRectangular)(const BcdReal* modulus, const BcdReal* angle, int32_t angleMode, BcdComplex* out);
-  // True for a name that program text may not declare (reserved, app variable or function).
-  // Absent: the names of the command table.
+  // True for a reserved name, which program text may not declare. Absent: the names of the
+  // command table.
   bool (*isReservedName)(const char16_t* name);
+  // True for the name of an app variable or app command, which program text may not take for a
+  // variable or a parameter. Absent: none.
+  bool (*isAppVariableName)(const char16_t* name);
   // The CAS library's parser on UTF-8 text: 0 when it parses; else the byte position it reached,
   // the byte length of its last token and its message.
   int (*casParse)(const char* text, int32_t* position, int32_t* lastTokenLength, const char** message);

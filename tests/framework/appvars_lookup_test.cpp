@@ -5,6 +5,7 @@
 #include "appvars_fixture.h"
 #include "core/stringutil.h"
 #include "language/errors.h"
+#include "language/parser/parser.h"
 #include "language/program/program.h"
 #include "numbers/valueconversions.h"
 #include "numbers/vars.h"
@@ -106,13 +107,13 @@ TEST_F(AppVarsTest, OtherBuiltInAppsLendOnlyTheirFlaggedVariables) {
 TEST_F(AppVarsTest, AppProgramNamesComeAfterTheAppsVariables) {
   CAppInstance* function = MakeCurrent(u"Function");
   ASSERT_EQ(CompileProgram(&function->program,
-                           WideDup(u"EXPORT Pv:=5;\nQv:=6;\nEXPORT Xmin:=9;\nEXPORT Tw()\nBEGIN\n RETURN 2;\nEND;"), 0,
+                           WideDup(u"EXPORT Pv:=5;\nQv:=6;\nEXPORT Tw()\nBEGIN\n RETURN 2;\nEND;"), 0,
                            1, 0),
             1);
   EXPECT_EQ(Narrow(Run(u"Pv")), "5");             // the current app's exported variable
   EXPECT_EQ(Narrow(Run(u"Tw()")), "2");
   EXPECT_EQ(Narrow(Run(u"Function.Qv")), "6");    // qualified: not only the exported ones
-  EXPECT_EQ(Narrow(Run(u"Xmin")), "-15.9");       // the app's own variable first
+  EXPECT_EQ(Narrow(Run(u"Xmin")), "-15.9");       // the app's own variables still answer
   MakeCurrent(u"Solve");
   EXPECT_EQ(Narrow(Run(u"Function.Pv")), "5");
   const CommandEntry* e = nullptr;
@@ -216,4 +217,26 @@ TEST_F(AppVarsTest, NamedAppsHookMayClaimALongerToken) {
 }
 
 }  // namespace
+// Program text may not take an app's variable or command names for its variables or parameters.
+TEST_F(AppVarsTest, ProgramTextCannotDeclareAppVariableNames) {
+  struct Case {
+    const char16_t* text;
+    ProgramCheck outcome;
+  };
+  const Case cases[] = {
+      {u"EXPORT Xmin := 1;", ProgramCheck::SyntaxError},
+      {u"EXPORT F1;", ProgramCheck::SyntaxError},
+      {u"EXPORT CHECK;", ProgramCheck::SyntaxError},
+      {u"EXPORT AAngle := 1;", ProgramCheck::SyntaxError},
+      {u"EXPORT mine := 1;", ProgramCheck::NoErrors},
+      {u"P(Tmin) BEGIN RETURN 1; END;", ProgramCheck::SyntaxError},
+      {u"P(q) BEGIN RETURN q; END;", ProgramCheck::NoErrors},
+  };
+  for (const Case& c : cases) {
+    ProgramCheckResult result = CheckProgramText(c.text, false);
+    EXPECT_EQ(result.outcome, c.outcome) << std::u16string(c.text).size();
+    MemFree(result.statement);
+  }
+}
+
 }  // namespace appvarstest

@@ -11,11 +11,6 @@ namespace {
 CalcValue* Run(HomeSetting s) { return RunHomeSettingVariable(gCalcState, s); }
 CalcValue* Store(HomeSetting s, CalcValue* v) { return StoreHomeSettingVariable(gCalcState, s, v); }
 
-// The owner of an app mode entry is the app's mode words; the app keeps them writable.
-int32_t* ModeWords(const CommandEntry* entry) {
-  return static_cast<int32_t*>(const_cast<void*>(entry->owner));
-}
-
 }  // namespace
 
 CalcValue* RunHAngle(const CommandEntry*, CalcValue**, int32_t) { return Run(HomeSetting::Angle); }
@@ -30,9 +25,6 @@ CalcValue* RunLanguage(const CommandEntry*, CalcValue**, int32_t) { return Run(H
 CalcValue* RunTimeVariable(const CommandEntry*, CalcValue**, int32_t) { return RecallTime(); }
 CalcValue* RunDateVariable(const CommandEntry*, CalcValue**, int32_t) { return RecallDate(); }
 CalcValue* RunAns(const CommandEntry*, CalcValue**, int32_t) { return RunAnsVariable(gCalcState); }
-CalcValue* RunAppModeSetting(const CommandEntry* entry, CalcValue**, int32_t) {
-  return RunAppModeVariable(ModeWords(entry), entry->parameter);
-}
 
 CalcValue* StoreHAngle(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Angle, v); }
 CalcValue* StoreHDigits(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return Store(HomeSetting::Digits, v); }
@@ -46,6 +38,3 @@ CalcValue* StoreLanguage(const CommandEntry*, CalcValue* v, CalcValue**, int32_t
 CalcValue* StoreTimeVariable(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return StoreTime(v); }
 CalcValue* StoreDateVariable(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return StoreDate(v); }
 CalcValue* StoreAns(const CommandEntry*, CalcValue* v, CalcValue**, int32_t) { return StoreAnsVariable(gCalcState, v); }
-CalcValue* StoreAppModeSetting(const CommandEntry* entry, CalcValue* v, CalcValue**, int32_t) {
-  return StoreAppModeVariable(ModeWords(entry), entry->parameter, v);
-}

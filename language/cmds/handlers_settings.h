@@ -1,6 +1,5 @@
-// Setting variables, Date, Time and Ans, and the shared handlers of the app mode variables
-// (AAngle, AFormat, ADigits, AComplex: the entry's owner is the app's block of four mode words and
-// its parameter selects the word).
+// Setting variables, Date, Time and Ans. The app mode variables (AAngle, AFormat, ADigits,
+// AComplex) are the apps' own entries.
 #pragma once
 
 #include "language/cmds/commandentry.h"
@@ -17,7 +16,6 @@ CalcValue* RunLanguage(const CommandEntry* entry, CalcValue** args, int32_t coun
 CalcValue* RunTimeVariable(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* RunDateVariable(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* RunAns(const CommandEntry* entry, CalcValue** args, int32_t count);
-CalcValue* RunAppModeSetting(const CommandEntry* entry, CalcValue** args, int32_t count);
 
 CalcValue* StoreHAngle(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
 CalcValue* StoreHDigits(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
@@ -31,4 +29,3 @@ CalcValue* StoreLanguage(const CommandEntry* entry, CalcValue* value, CalcValue*
 CalcValue* StoreTimeVariable(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
 CalcValue* StoreDateVariable(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
 CalcValue* StoreAns(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
-CalcValue* StoreAppModeSetting(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);

@@ -26,6 +26,20 @@ TEST_F(CasApps, AppVariablesAreReadAndStoredByTheCas) {
   });
 }
 
+// A running CAS program's locals are its own: storing to one never reaches the app variable of
+// that name.
+TEST_F(CasApps, CasProgramLocalsShadowAppVariables) {
+  Run(u"CAS(\"f():=BEGIN LOCAL Xmin; Xmin:=5; RETURN Xmin; END\")");
+  Run(u"CAS(\"h(x):=BEGIN LOCAL Xmax; Xmax:=x; RETURN Xmax+1; END\")");
+  ExpectLines({
+      {u"CAS(\"f()\")", "5"},
+      {u"Xmin", "\u221215.9"},
+      {u"CAS(\"h(2)\")", "3"},
+      {u"Xmax", "15.9"},
+      {u"CAS(\"Xmax\")", "15.9"},  // outside the program the name is the app's again
+  });
+}
+
 TEST_F(CasApps, QualifiedNamesReachTheirAppFromAnyApp) {
   MakeCurrent(u"Polar");
   ExpectLines({

@@ -261,9 +261,19 @@ namespace {
 // then again without: the calculator answers the second, so a CAS function's parameters keep
 // their meaning. An indexed read or store is left to the CAS, which then reads or stores the
 // whole value.
+// A name bound as a local of a running CAS program: the program's own, whatever the calculator
+// calls that name. Each running program's locals sit in a context of their own in front of the
+// global one.
+bool IsRunningCasLocal(const char* nameSpace, const char* name, const giac::context* context) {
+  if (nameSpace && *nameSpace) return false;
+  for (const giac::context* c = context; c && c->previous; c = c->previous)
+    if (c->tabptr && c->tabptr->find(name) != c->tabptr->end()) return true;
+  return false;
+}
+
 bool CalculatorName(giac::gen& value, const char* nameSpace, const char* name, giac::gen index, bool call,
-                    const giac::context*, const giac::gen* stored, bool onlyLocal) {
-  if (onlyLocal || !gCalcState) return false;
+                    const giac::context* context, const giac::gen* stored, bool onlyLocal) {
+  if (onlyLocal || !gCalcState || IsRunningCasLocal(nameSpace, name, context)) return false;
   try {
     if (stored) {
       // The library records assumptions as stores of its own.

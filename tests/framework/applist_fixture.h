@@ -101,10 +101,7 @@ class AppListTest : public ::testing::Test {
     ADD_FAILURE() << "no built-in instance";
     return nullptr;
   }
-  void LockFeature(uint32_t n) {
-    core_->examBlock[EXAM_BLOCK_IN_FORCE] = 1;
-    core_->examBlock[EXAM_BLOCK_BITMAP + n / 8] |= static_cast<uint8_t>(1u << (n % 8));
-  }
+  void LockFeature(uint32_t n) { frameworktest::LockExamFeature(core_.get(), n); }
 
   // Host file names of the data folder; names are UTF-16 on the device, UTF-8 on the host.
   std::filesystem::path HostFile(const std::string& name) const { return flash_ / "C" / "DATA" / name; }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,10 +69,7 @@ class AppVarsTest : public ::testing::Test {
   }
   static std::u16string Run(const std::u16string& line) { return RunLanguageLine(line); }
   // Locks exam feature n (the active exam block put in force).
-  void LockFeature(uint32_t n) {
-    core_->examBlock[EXAM_BLOCK_IN_FORCE] = 1;
-    core_->examBlock[EXAM_BLOCK_BITMAP + n / 8] |= static_cast<uint8_t>(1u << (n % 8));
-  }
+  void LockFeature(uint32_t n) { frameworktest::LockExamFeature(core_.get(), n); }
   static uint32_t PlotFlags(CAppInstance* app) { return StateWord(CAppInstance::State(app), PLOT_FLAGS); }
 
   std::filesystem::path flash_;
@@ -87,6 +85,16 @@ inline std::string Narrow(const std::u16string& s) {
   std::string out;
   for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : c == 0x2212 ? '-' : '?');
   return out;
+}
+
+struct LineCase {
+  const char16_t* line;
+  const char16_t* result;
+};
+
+// The lines of one table run in order, each against its expected printed result.
+inline void RunCases(const std::vector<LineCase>& cases) {
+  for (const LineCase& c : cases) EXPECT_EQ(Narrow(RunLanguageLine(c.line)), Narrow(c.result)) << Narrow(c.line);
 }
 
 }  // namespace appvarstest

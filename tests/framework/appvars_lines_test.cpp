@@ -12,16 +12,6 @@
 namespace appvarstest {
 namespace {
 
-struct LineCase {
-  const char16_t* line;
-  const char16_t* result;
-};
-
-// Each line runs in a fresh Function app, the cases of one table in order.
-void RunCases(const std::vector<LineCase>& cases) {
-  for (const LineCase& c : cases) EXPECT_EQ(Narrow(RunLanguageLine(c.line)), Narrow(c.result)) << Narrow(c.line);
-}
-
 TEST_F(AppVarsTest, ValidatedStoresRefuseOutOfBoundsAndKeepTheOldValue) {
   MakeCurrent(u"Function");
   RunCases({

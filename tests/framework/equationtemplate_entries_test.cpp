@@ -10,15 +10,6 @@
 namespace appvarstest {
 namespace {
 
-struct LineCase {
-  const char16_t* line;
-  const char16_t* result;
-};
-
-void RunCases(const std::vector<LineCase>& cases) {
-  for (const LineCase& c : cases) EXPECT_EQ(Narrow(RunLanguageLine(c.line)), Narrow(c.result)) << Narrow(c.line);
-}
-
 // A parsed definition, held by the caller until Drop.
 CalcValue* Parsed(const char16_t* text) {
   CalcValue* v = ParseText(text, nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);

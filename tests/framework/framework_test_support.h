@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calcstate.h"
+#include "core/exammode.h"
 #include "core/filestore.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
@@ -45,6 +46,12 @@ inline void DestroyAppList(CalcState* core) {
   core->appInstances = nullptr;
   core->appKeys = nullptr;
   core->persistent.appEntryCount = 0;
+}
+
+// Puts an exam in force that disables feature n.
+inline void LockExamFeature(CalcState* core, uint32_t n) {
+  core->examBlock[EXAM_BLOCK_IN_FORCE] = 1;
+  core->examBlock[EXAM_BLOCK_BITMAP + n / 8] |= static_cast<uint8_t>(1u << (n % 8));
 }
 
 }  // namespace frameworktest

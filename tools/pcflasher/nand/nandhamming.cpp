@@ -14,10 +14,9 @@ HammingParities ComputeHammingParities(const uint8_t* block, size_t size) {
   unsigned oddIndexes = 0, overall = 0, columns = 0;
   for (size_t i = 0; i < size; ++i) {
     columns ^= block[i];
-    if (Parity(block[i])) {
-      oddIndexes ^= static_cast<unsigned>(i);
-      overall ^= 1;
-    }
+    const unsigned odd = static_cast<unsigned>(Parity(block[i]));
+    oddIndexes ^= static_cast<unsigned>(i) & (0u - odd);  // without a branch: random data would mispredict
+    overall ^= odd;
   }
   HammingParities p;
   for (unsigned k = 0; (size_t{1} << k) < size; ++k) {

@@ -10,6 +10,7 @@
 
 #include "nandsectors.h"
 #include "tools/pcflasher/nand/nandhamming.h"
+#include "tools/pcflasher/nand/nandrs.h"
 
 using nandtest::Bytes;
 using nandtest::Hex;
@@ -243,6 +244,35 @@ TEST(NandRsCoderSetup, FieldPolynomialsThatAreNotPrimitiveFail) {
   EXPECT_EQ(InitNandRsCoders(), 0);
   FreeNandRsCoders();
   FreeNandRsCoders();
+}
+
+TEST(NandRsCoderSetup, GaloisTenGeneratorsAreTheListedOnes) {
+  // Highest coefficient first after the leading 1.
+  const int toshibaLog[8] = {540, 385, 398, 607, 407, 403, 567, 36};
+  const int winbond[8] = {0x019, 0x2D3, 0x292, 0x235, 0x292, 0x2D3, 0x019, 0x001};
+  const int winbondLog[8] = {24, 376, 896, 589, 896, 376, 24, 0};
+  NandRsCoder<10> toshiba, winbondCoder;
+  ASSERT_TRUE(BuildNandRsCoder<10>(0x409, 1, 8, toshiba));
+  ASSERT_TRUE(BuildNandRsCoder<10>(0x409, 508, 8, winbondCoder));
+  EXPECT_EQ(toshiba.generatorLog[8], 0);
+  EXPECT_EQ(winbondCoder.generatorLog[8], 0);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(toshiba.generatorLog[7 - i], toshibaLog[i]) << i;
+    EXPECT_EQ(winbondCoder.generatorLog[7 - i], winbondLog[i]) << i;
+    EXPECT_EQ(winbondCoder.antilog[winbondLog[i]], winbond[i]) << i;
+  }
+}
+
+TEST(NandRsCoderSetup, ParametersOutOfRangeBuildNoCoder) {
+  struct Case {
+    int firstRoot, nroots;
+    bool built;
+  };
+  const Case cases[] = {{1, 8, true}, {1, 16, true}, {510, 1, true}, {1, 0, false}, {1, 17, false}, {-1, 8, false}, {511, 8, false}};
+  for (const Case& c : cases) {
+    NandRsCoder<9> coder;
+    EXPECT_EQ(BuildNandRsCoder<9>(0x211, c.firstRoot, c.nroots, coder), c.built) << c.firstRoot << " " << c.nroots;
+  }
 }
 
 }  // namespace

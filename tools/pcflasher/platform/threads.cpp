@@ -16,8 +16,10 @@ struct ThreadRecord : HandleObject {
   DWORD exitCode = STILL_ACTIVE;
 };
 
-std::mutex wait_lock;  // guards every record's `done` together, so one wait can watch several
-std::condition_variable any_ended;
+// One lock guards every record's `done`, so one wait can watch several. Never destroyed: a
+// detached thread may still signal while the program exits.
+std::mutex& wait_lock = *new std::mutex;
+std::condition_variable& any_ended = *new std::condition_variable;
 
 bool Done(const ThreadRecord& t) { return t.done; }
 

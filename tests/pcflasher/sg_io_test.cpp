@@ -1,6 +1,7 @@
 // The SCSI pass-through of block devices as SG_IO requests, through an injected ioctl.
 #include <scsi/sg.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "tests/pcflasher/tool_test_support.h"
@@ -106,6 +107,26 @@ TEST_F(SgIo, TransportErrorsFailThePhaseAndTheScsiStatusDoesNot) {
     auto r = Request(true, buffer);
     EXPECT_EQ(winhost::SgIoPhase(42, &r), c.through) << c.what;
   }
+}
+
+// Only with root and a real removable disk named in PCFLASHER_TEST_SG_DEVICE (e.g. /dev/sdb): the
+// phases reach it by SG_IO, and a disk that is not the simulated device does not identify.
+TEST_F(SgIo, ARealDiskAnswersThePassThroughButDoesNotIdentify) {
+  const char* disk = std::getenv("PCFLASHER_TEST_SG_DEVICE");
+  if (!disk || !*disk) GTEST_SKIP() << "no disk named (PCFLASHER_TEST_SG_DEVICE, root)";
+  winhost::DriveMapEntry e;
+  e.number = 1;
+  e.source = disk;
+  e.removable = true;
+  winhost::UseDriveMap({e});
+  HANDLE h = OpenPhysicalDrive(1);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "opening " << disk << " needs root";
+  DISK_GEOMETRY_EX g;
+  DWORD returned = 0;
+  ASSERT_TRUE(DeviceIoControl(h, IOCTL_DISK_GET_DRIVE_GEOMETRY_EX, nullptr, 0, &g, sizeof g, &returned, nullptr));
+  EXPECT_EQ(g.Geometry.BytesPerSector % 512, 0u);
+  EXPECT_FALSE(IdentifyDevice(h));
+  CloseHandle(h);
 }
 
 }  // namespace

@@ -154,14 +154,15 @@ TEST_F(ProgramsRun, SyntaxErrorShowsItsLineAtTheNextTurn) {
   // Quiet compiling arms nothing.
   ASSERT_EQ(CompileProgram(p, HeapText(u"EXPORT ;"), 0, 1, 0), 0);
   EXPECT_EQ(core_->perTurnHook, nullptr);
-  // Beyond line 2000 no message is shown, and the hook still runs only once.
+  // A line far down a long program is shown as well, and the hook still runs only once.
   std::u16string longText(2500, u'\n');
   longText += u"EXPORT ;";
   ASSERT_EQ(CompileProgram(p, HeapText(longText), 0, 0, 0), 0);
   EXPECT_EQ(core_->hookArgument, 2501u);
   core_->perTurnHook(core_->hookArgument);
   EXPECT_EQ(core_->perTurnHook, nullptr);
-  EXPECT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(ToUtf8(shown[1]), "Syntax error in program line 2501");
   MutableStartupServices()->showTextMessageBox = nullptr;
   gShown = nullptr;
 }

@@ -2,6 +2,9 @@
 // result its table gives; compiling, the name table, recompiling and syntax errors.
 #include "programs_support.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <cstring>
 #include "runner/langrunner.h"
 
@@ -50,6 +53,30 @@ TEST_F(ProgramsRun, FolderOfProgramsGivesTheExpectedResults) {
   }
   for (const Expectation& c : cases)
     EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.result)) << c.program << ": " << ToUtf8(c.line);
+}
+
+// A runaway recursion stops at the frame stack's bound with "Insufficient memory", having used
+// far less than the 1 GiB of address space the process is limited to (an unbounded stack would
+// run into the limit instead), and the next line runs.
+TEST_F(ProgramsRun, RunawayRecursionEndsInsideAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#else
+  AddProgram(u"functions", ProgramFile("functions.prgm"));
+  auto limited = [] {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 1ull << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    bool stopped = ToUtf8(RunLanguageLine(u"INFR(1)")) == "error 38";
+    getrusage(RUSAGE_SELF, &after);
+    bool bounded = after.ru_maxrss - before.ru_maxrss < 256 * 1024;  // KiB
+    bool running = ToUtf8(RunLanguageLine(u"DEPTH(10)")) == "10";
+    std::_Exit(stopped && bounded && running ? 0 : 1);
+  };
+  EXPECT_EXIT(limited(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(ProgramsRun, ProgramVariablesAreStoredAndPrivateNamesStayInside) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/AppMain.h"
+#include "host/keyboardmap.h"
 #include "host/keys.h"
 #include "host/script.h"
 #include "host/window.h"
@@ -22,8 +23,8 @@ using namespace devicefw_host;
 void PrintHelp() {
   std::printf(
       "usage: devicefw [options]\n"
-      "Runs the calculator firmware in a window (320x240 shown x2; keys: Enter, Esc, arrows,\n"
-      "Backspace = DEL, Home, F1 = HELP, Shift, Alt or Tab = ALPHA, End = ON; the mouse touches).\n"
+      "Runs the calculator firmware in a window (320x240 shown x2; the mouse touches the screen,\n"
+      "the PC keyboard is the calculator's keyboard as the table below shows).\n"
       "\n"
       "Options:\n"
       "  --headless             no window; needs --script\n"
@@ -41,7 +42,9 @@ void PrintHelp() {
       "  --help                 this text\n"
       "\n",
       mh::DefaultFlashFolder().c_str());
-  std::printf("%s%s\n", ScriptPlayer::CommandHelp(), KeyNameList().c_str());
+  std::printf("%s%s\n\n", ScriptPlayer::CommandHelp(), KeyNameList().c_str());
+  std::printf("Keyboard of the window (PC key: calculator key; characters are taken as typed):\n%s",
+              KeyboardMapHelp().c_str());
 }
 
 int Fail(const std::string& message) {

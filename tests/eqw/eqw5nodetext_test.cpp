@@ -123,7 +123,9 @@ TEST_F(TextNodeTest, Placeholders) {
     Lay(root, Editing());
     EXPECT_EQ(t->placeholderKind, c.kindEditing) << c.what;
     EXPECT_EQ(t->width, c.widthEditing) << c.what;
-    if (c.kindEditing) EXPECT_EQ(t->CharX(0), c.widthEditing / 2) << c.what;
+    if (c.kindEditing) {
+      EXPECT_EQ(t->CharX(0), c.widthEditing / 2) << c.what;
+    }
     Lay(root, Display());
     EXPECT_EQ(t->placeholderKind, 0) << c.what << " (display)";
     EXPECT_EQ(t->width, 0) << c.what << " (display)";

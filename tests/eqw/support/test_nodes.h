@@ -84,3 +84,20 @@ class TestTemplate : public CEqw5Node {
 };
 
 }  // namespace eqwtest
+
+#include "eqw/nodes/eqw5nodetext.h"
+
+namespace eqwtest {
+
+// A text node that answers another kind of the text family (a matrix handle cell, a formatted
+// run) until those classes exist.
+class TestTextOfKind : public CEqw5NodeText {
+ public:
+  TestTextOfKind(int32_t kind, const char16_t* text) : CEqw5NodeText(text), kind_(kind) {}
+  int32_t KindCode() const override { return kind_; }
+
+ private:
+  int32_t kind_;
+};
+
+}  // namespace eqwtest

@@ -70,7 +70,7 @@ int32_t HeightOf(const CEqw5Node* n) { return n ? n->height : 0; }
 int32_t BaselineOf(const CEqw5Node* n) { return n ? n->baseline : 0; }
 
 // A move down (or up) from beside a node of kind enters that node.
-int EnterBeside(CEqw5Node* row, CEqw5Node* from, int32_t px, int32_t py, EqwCursor* cursor, int32_t kind) {
+int EnterBeside(CEqw5Node* from, int32_t px, int32_t py, EqwCursor* cursor, int32_t kind) {
   if (!from || cursor->node != from) return -1;
   CEqw5Node* target = nullptr;
   if (cursor->offset >= TextCount(from) && from->next && from->next->KindCode() == kind)
@@ -78,7 +78,6 @@ int EnterBeside(CEqw5Node* row, CEqw5Node* from, int32_t px, int32_t py, EqwCurs
   else if (cursor->offset == 0 && from->previous && from->previous->KindCode() == kind)
     target = from->previous;
   if (!target) return -1;
-  (void)row;
   return target->EnterFromBelow(px - target->x, py - target->y, cursor);
 }
 
@@ -136,12 +135,12 @@ CEqw5Node* CEqw5NodeLine::Read(EqwNodeStream* stream) {
 }
 
 int CEqw5NodeLine::LeaveDown(CEqw5Node* from, int32_t px, int32_t py, EqwCursor* cursor) {
-  int entered = EnterBeside(this, from, px, py, cursor, EQW_KIND_WHERE);
+  int entered = EnterBeside(from, px, py, cursor, EQW_KIND_WHERE);
   return entered >= 0 ? entered : CEqw5Node::LeaveDown(from, px, py, cursor);
 }
 
 int CEqw5NodeLine::LeaveUp(CEqw5Node* from, int32_t px, int32_t py, EqwCursor* cursor) {
-  int entered = EnterBeside(this, from, px, py, cursor, EQW_KIND_POWER);
+  int entered = EnterBeside(from, px, py, cursor, EQW_KIND_POWER);
   return entered >= 0 ? entered : CEqw5Node::LeaveUp(from, px, py, cursor);
 }
 

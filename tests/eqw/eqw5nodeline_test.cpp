@@ -8,6 +8,7 @@
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "support/eqw_fixture.h"
+#include "support/test_nodes.h"
 #include "support/tree_checker.h"
 #include "support/tree_dump.h"
 
@@ -105,6 +106,39 @@ TEST_F(RowTest, MatchingBrackets) {
   EXPECT_EQ(MatchingBracket(AsBracket(row->ChildAt(3))), row->ChildAt(7));
   EXPECT_EQ(MatchingBracket(AsBracket(row->ChildAt(9))), nullptr);
   delete row;
+}
+
+TEST_F(RowTest, VerticalMovesFromBesideAPowerOrAWhere) {
+  CEqw5Node* row = BuildRow(u"ab^[xy]c");
+  Lay(row);
+  CEqw5Node* ab = NthText(row, 0);
+  CEqw5Node* xy = NthText(row, 1);
+  CEqw5Node* c = NthText(row, 2);
+  struct Case {
+    CEqw5Node* node;
+    int32_t offset;
+    int answer;
+    CEqw5Node* to;
+  };
+  const Case up[] = {{ab, 2, 1, xy}, {c, 0, 1, xy}, {ab, 1, 0, ab}, {c, 1, 0, c}};
+  for (const Case& k : up) {
+    EqwCursor cursor;
+    cursor.Init(k.node, k.offset);
+    EXPECT_EQ(CEqw5Node::MoveCursorUp(k.node, 0, 0, &cursor), k.answer);
+    EXPECT_EQ(cursor.node, k.to);
+  }
+  EqwCursor cursor;
+  cursor.Init(ab, 2);
+  EXPECT_EQ(CEqw5Node::MoveCursorDown(ab, 0, 0, &cursor), 0);  // a power is not entered downwards
+  delete row;
+  // A "where" is entered downwards from either side.
+  auto* where = new CEqw5NodeLine(new CEqw5NodeText(u"f"), new TestTemplate(EQW_KIND_WHERE, BuildRow(u"x=1")),
+                                  new CEqw5NodeText(u"g"));
+  Lay(where);
+  cursor.Init(where->firstChild, -1);
+  EXPECT_EQ(CEqw5Node::MoveCursorDown(where->firstChild, 0, 0, &cursor), 1);
+  EXPECT_EQ(cursor.node, NthText(where, 1));
+  delete where;
 }
 
 TEST_F(RowTest, DeepCopyOutlivesItsOriginal) {

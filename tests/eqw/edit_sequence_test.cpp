@@ -75,6 +75,69 @@ void InsertBracket(CFormula* f, int32_t type) {
 
 class EditSequenceTest : public EqwTest {};
 
+// One random edit as the formula's caller makes it; answers what it did.
+std::string RandomEdit(std::mt19937& rng, CFormula* f) {
+  uint32_t op = rng() % 8;
+  std::u16string content = Content(*f);
+  if (op <= 2) {
+    std::u16string s;
+    for (uint32_t i = 0, n = 1 + rng() % 3; i < n; ++i) s += char16_t(u"xyz12+-"[rng() % 7]);
+    InsertText(f, s.c_str(), -1, 0);
+    return "type";
+  }
+  if (op == 3 || op == 4) {
+    f->cursor = PositionOf(*f, rng() % (content.size() + 1));
+    EqwEditContext edit;
+    edit.Init(&f->cursor, f->selection);
+    if (op == 3) {
+      f->cursor.node->DeleteBackward(nullptr, &edit);
+      return "backspace";
+    }
+    f->cursor.node->DeleteForward(nullptr, &edit);
+    return "delete";
+  }
+  if (op == 5) {
+    f->cursor = PositionOf(*f, rng() % (content.size() + 1));
+    f->StartOrResetSelection();
+    f->cursor = PositionOf(*f, rng() % (content.size() + 1));
+    f->SetSelectionEndAtCaret();
+    f->DeleteSelection();
+    f->ClearSelection();
+    return "select and delete";
+  }
+  if (op == 6) {
+    EqwTextBuffer units;
+    units.Init();
+    f->root->Serialize(&units);
+    const char16_t* p = units.Data();
+    CEqw5Node* back = ReadNode(&p, units.Data() + units.length);
+    units.Free();
+    if (back) f->ReplaceRoot(back);
+    return "serialize";
+  }
+  InsertBracket(f, int32_t(rng() % 4));
+  return "bracket";
+}
+
+// With the heap failing at random points, every edit still leaves a well-formed formula and
+// nothing is leaked; characters that found no room are simply not there.
+TEST_F(EditSequenceTest, AFullHeapNeverBreaksTheTree) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    auto* f = new CFormula(LayoutContext{1, 1, 1, 0, 0, 0, 3}, u"");
+    for (int step = 0; step < 80; ++step) {
+      mirel::host::FailHeapAfter(rng() % 3 == 0 ? int64_t(rng() % 4) : -1);
+      std::string what = RandomEdit(rng, f);
+      f->Relayout(LayoutWindow());
+      mirel::host::FailHeapAfter(-1);
+      ASSERT_EQ(CheckFormula(*f), "") << "seed " << seed << " step " << step << " " << what << "\n"
+                                      << DumpFormula(*f);
+    }
+    delete f;
+    ASSERT_EQ(CEqw5Node::LiveNodeCount(), liveAtStart_) << "seed " << seed;
+  }
+}
+
 TEST_F(EditSequenceTest, RandomEditsKeepTheTreeAndTheModelInStep) {
   const uint32_t seeds = 60;
   for (uint32_t seed = 1; seed <= seeds; ++seed) {

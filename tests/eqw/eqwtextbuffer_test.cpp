@@ -8,6 +8,7 @@
 
 #include "core/memory.h"
 #include "eqw/formula/eqwtextbuffer.h"
+#include "eqw/formula/orderpair.h"
 #include "platform/mirel/mirel_host.h"
 
 namespace {
@@ -234,6 +235,21 @@ TEST_F(TextBufferTest, ReadersAdvanceByHalfTheBytesRoundedUp) {
   EXPECT_EQ(p, units + 4);
   ReadBytes(&p, out, 1);
   EXPECT_EQ(p, units + 5);
+  p = units + 2;
+  EXPECT_EQ(StreamReadWord(&p), 0x00020001u);
+}
+
+TEST_F(TextBufferTest, OrderPairIsUnsigned) {
+  struct Case {
+    uint32_t a, b, low, high;
+  };
+  const Case cases[] = {{1, 2, 1, 2}, {2, 1, 1, 2}, {5, 5, 5, 5}, {0xFFFFFFFF, 0, 0, 0xFFFFFFFF}};
+  for (const Case& c : cases) {
+    uint32_t a = c.a, b = c.b;
+    OrderPair(&a, &b);
+    EXPECT_EQ(a, c.low);
+    EXPECT_EQ(b, c.high);
+  }
 }
 
 // Every allocation of a seeded sequence of edits fails once in turn: the text must come out as

@@ -12,7 +12,7 @@ constexpr uint16_t COLOUR_NONE = 0x8000;
 constexpr uint16_t COLOUR_WHITE = 0x7FFF;
 constexpr uint16_t COLOUR_BLACK = 0;
 
-constexpr uint32_t BITMAP_HIDDEN = 0x2;  // the only bit of the flags word the bitmap layer reads
+constexpr uint32_t WINDOW_HIDDEN = 0x2;  // the only bit of the flags word the bitmap layer reads
 
 // Field order is the record's. Images in read-only data are records of the same layout with no links.
 struct TBitmap {

@@ -77,7 +77,7 @@ Cbitmap::~Cbitmap() {
   savedGeometry = nullptr;
 }
 
-void Cbitmap::Hide() { flags |= BITMAP_HIDDEN; }
+void Cbitmap::Hide() { flags |= WINDOW_HIDDEN; }
 
 int32_t Cbitmap::Notify(void*) { return 0; }
 

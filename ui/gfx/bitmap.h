@@ -69,7 +69,7 @@ class Cbitmap : public TBitmap {
   // nothing does. The point moves into the coordinates of the bitmap it was last tested in.
   Cbitmap* WindowAt(int32_t* x, int32_t* y);
 
-  int32_t IsHidden() const { return (flags & BITMAP_HIDDEN) ? 1 : 0; }
+  int32_t IsHidden() const { return (flags & WINDOW_HIDDEN) ? 1 : 0; }
   bool Covers(int32_t px, int32_t py) const {
     return px >= x && py >= y && int64_t(px) - x < width && int64_t(py) - y < height;
   }

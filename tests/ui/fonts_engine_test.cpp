@@ -62,8 +62,10 @@ TEST(FontEngine, RecordsFollowTheFixedTable) {
   EXPECT_EQ(GetFontSpec(3, 1, 1), GetFontSpec(3, 0, 1));  // monospaced wins over bold
   // A stored size setting outside 0-7 stays inside the table.
   EXPECT_EQ(GetFontSpec(9, 0, 0), GetFontSpec(7, 0, 0));
-  EXPECT_EQ(GetFontSpec(-1, 0, 0), GetFontSpec(0, 0, 0));
+  EXPECT_EQ(GetFontSpec(-2, 0, 0), GetFontSpec(0, 0, 0));
   EXPECT_EQ(GetDefaultFontSize(), 3);  // the built-in setting before the core object exists
+  EXPECT_EQ(GetFontSpec(-1, 0, 0), GetFontSpec(3, 0, 0));  // −1 is the setting
+  EXPECT_EQ(GetFontSpec(-1, 1, 0), GetFontSpec(3, 1, 0));
 }
 
 TEST(FontEngine, SizeZeroRegularIsTheBitmapFaceAndBoldIsOutline) {

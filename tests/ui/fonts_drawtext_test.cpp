@@ -1,11 +1,16 @@
 // Text drawing on a synthetic box font (every glyph a solid box of known width on the baseline),
 // the glyph span against a formula oracle, line breaking and the entry line's font rule.
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
 
+#include "core/calcstate.h"
+#include "core/langtext.h"
 #include "core/memory.h"
+#include "core/programs/appinstance.h"
+#include "ui/services/uilinks.h"
 #include "core/uishared/textspans.h"
 #include "platform/mirel/mirel_host.h"
 #include "ui/fonts/drawtext.h"
@@ -37,7 +42,9 @@ class Text : public UiTest {
  protected:
   static void SetUpTestSuite() {
     font_ = PicturePath("u2-box8.bdf");
+    font14_ = PicturePath("u2-box14.bdf");
     RunPython(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" + font_ + "'");
+    RunPython(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" + font14_ + "' 14");
   }
   void SetUp() override {
     UiTest::SetUp();
@@ -45,9 +52,9 @@ class Text : public UiTest {
     RestartFontEngine();
     ASSERT_EQ(GetFontSpec(0, 0, 0)->ascent, ASCENT);
   }
-  static std::string font_;
+  static std::string font_, font14_;
 };
-std::string Text::font_;
+std::string Text::font_, Text::font14_;
 
 uint32_t Attr(uint32_t field, uint32_t flags) { return field | (TEXT_NO_LIMIT << TEXT_LIMIT_SHIFT) | flags; }
 
@@ -298,6 +305,61 @@ TEST_F(Text, EntryLineFontRule) {
   EntryLineGeometry(ENTRY_FONT_LARGE, 240, &top, &height);  // size 4: 20 pixels
   EXPECT_EQ(top, 198);
   EXPECT_EQ(height, 21);
+}
+
+const char16_t* FakeDisplayName(const CAppInstance*) { return u"ABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCD"; }
+int32_t g_bare = 0;
+int32_t FakeBareDialog(const Cbitmap*) { return g_bare; }
+
+TEST_F(Text, ViewTitleCutsTheAppName) {
+  // Size 3 drawn with the box font too: 14 pixels, the same advances.
+  SetFontFilePath(FACE_REGULAR, font14_.c_str());
+  RestartFontEngine();
+  Cbitmap window(320, 20);
+  char16_t buffer[128];
+  Utf16TextWriter writer;
+  writer.Init(buffer, 128);
+  EXPECT_EQ(BuildViewTitle(&window, 737, &writer), GetLangString(737));  // no mark: the text itself
+  EXPECT_EQ(buffer[0], 0);
+  auto core = std::make_unique<CalcState>();
+  CAppInstance app;
+  core->currentApp = &app;
+  gCalcState = core.get();
+  InstallUiLinks({FakeDisplayName, FakeBareDialog});
+  // 320 × 110 / 128 = 275; " Plot View" measures 2+2+2+5+2+2+4+3+3+5 = 30; so 275 − 46 − 30 − 4 = 195
+  // pixels for the name, 241 without the margin; "ABCD" is 14 pixels.
+  for (int32_t bare = 0; bare <= 1; ++bare) {
+    g_bare = bare;
+    int32_t room = bare ? 241 : 195, n = 0, used = 0;
+    const char16_t* name = FakeDisplayName(nullptr);
+    while (used + Advance(name[n]) <= room) used += Advance(name[n++]);
+    EXPECT_EQ(n, bare ? 69 : 55);
+    writer.Init(buffer, 128);
+    EXPECT_EQ(std::u16string(BuildViewTitle(&window, 1341, &writer)), std::u16string(name, size_t(n)) + u" Plot View");
+  }
+  InstallUiLinks({});
+  gCalcState = nullptr;
+}
+
+// Every face at sizes 0-7 in regular, bold, monospaced and italic, and the size-0 indicator texts.
+TEST_F(Text, PictureOfTheFaces) {
+  SetFontFilePath(FACE_BITMAP, nullptr);
+  RestartFontEngine();
+  Cbitmap sheet(320, 600);
+  sheet.Clear(WHITE);
+  int32_t y = 2;
+  const uint32_t styles[] = {0, TEXT_BOLD, TEXT_MONO, TEXT_ITALIC};
+  for (uint32_t size = 0; size < 8; ++size)
+    for (uint32_t style : styles) {
+      DrawText(&sheet, u"Ag 2+3=5 \u00F7\u00D7\u2264\u03C0\u221A\u222B \u4E2D\u6587", 2, y,
+               Attr(TEXT_WIDTH_TO_EDGE, style | size << TEXT_SIZE_SHIFT), 0);
+      y += GetLineHeight(int32_t(size)) + 1;
+    }
+  int32_t x = 2;
+  for (const char16_t* mark : {u"CAS", u"1U", u"\u2B06U", u"\u2B06S", u"A\u2026Z", u"a\u2026z", u"\u2B06AZ", u"\u2221\u03C0", u"\u2221\u00B0", u"ALG", u"12:34"})
+    x = DrawText(&sheet, mark, x, y, Attr(TEXT_WIDTH_TO_EDGE, 0), 0) + 6;
+  EXPECT_LT(y, 590);
+  EXPECT_EQ(DumpPng(&sheet, "u2-faces.png"), "");
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-"""Writes the synthetic 8-pixel BDF font of the text tests: every printable ASCII code and U+2026
-is a solid box standing on the baseline, 5 rows high, (advance - 1) columns wide with left bearing 0,
-advance = 2 + code % 4 (U+2026: advance 6); ascent 7, descent 1.
+"""Writes a synthetic BDF font of the text tests: every printable ASCII code and U+2026 is a solid
+box standing on the baseline, 5 rows high, (advance - 1) columns wide with left bearing 0,
+advance = 2 + code % 4 (U+2026: advance 6). PIXELS is the strike (8 by default: ascent 7, descent 1;
+otherwise ascent PIXELS - 3, descent 3).
 
-usage: make_box_font.py OUT.bdf
+usage: make_box_font.py OUT.bdf [PIXELS]
 """
 import sys
 
@@ -15,8 +16,11 @@ def advance(code):
 
 
 def main():
-    out = ["STARTFONT 2.1", "FONT -test-box-medium-r-normal--8-80-75-75-c-60-iso10646-1", "SIZE 8 75 75",
-           "FONTBOUNDINGBOX 6 8 0 -1", "STARTPROPERTIES 6", "FONT_ASCENT 7", "FONT_DESCENT 1", "PIXEL_SIZE 8",
+    pixels = int(sys.argv[2]) if len(sys.argv) > 2 else 8
+    descent = 1 if pixels == 8 else 3
+    out = ["STARTFONT 2.1", "FONT -test-box-medium-r-normal--%d-%d-75-75-c-60-iso10646-1" % (pixels, pixels * 10),
+           "SIZE %d 75 75" % pixels, "FONTBOUNDINGBOX 6 %d 0 -%d" % (pixels, descent), "STARTPROPERTIES 6",
+           "FONT_ASCENT %d" % (pixels - descent), "FONT_DESCENT %d" % descent, "PIXEL_SIZE %d" % pixels,
            'CHARSET_REGISTRY "ISO10646"', 'CHARSET_ENCODING "1"', "DEFAULT_CHAR 32", "ENDPROPERTIES",
            "CHARS %d" % len(CODES)]
     for code in CODES:

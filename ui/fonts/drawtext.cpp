@@ -2,7 +2,11 @@
 
 #include <climits>
 
+#include "core/calcstate.h"
+#include "core/langtext.h"
+#include "core/programs/appinstance.h"
 #include "core/uishared/textspans.h"
+#include "ui/services/uilinks.h"
 #include "ui/fonts/measuretext.h"
 #include "ui/fonts/textstyle.h"
 
@@ -130,6 +134,23 @@ int32_t DrawText(Cbitmap* window, const char16_t* text, int32_t x, int32_t y, ui
   for (int32_t i = 0; i < kept && remaining > 0; ++i) draw(text[i]);
   if (ellipsis && remaining > 0) draw(ELLIPSIS);
   return x < rightEnd ? x : rightEnd;
+}
+
+const char16_t* BuildViewTitle(Cbitmap* window, uint32_t textId, Utf16TextWriter* writer) {
+  constexpr char16_t MARK = u'\u25C7';
+  const char16_t* text = GetLangString(textId);
+  if (!text) text = u"";
+  int32_t mark = 0;
+  while (text[mark] != 0 && text[mark] != MARK) ++mark;
+  if (text[mark] == 0) return text;
+  const CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
+  const UiLinks& links = GetUiLinks();
+  const char16_t* name = !app ? u"" : links.appInstanceDisplayName ? links.appInstanceDisplayName(app) : app->name;
+  int32_t margin = links.isBareDialog && links.isBareDialog(window) ? 0 : 46;
+  int32_t available = window->width * 110 / 128 - margin - SplitTextWidth(TextTemplate{text, MARK}, 3) - 4;
+  int32_t n = MeasureText(nullptr, name, nullptr, nullptr, 3, available, INT32_MAX, 0, 0, 0);
+  writer->AppendN(text, mark).AppendN(name, n).AppendString(text + mark + 1);
+  return writer->begin;
 }
 
 int32_t EntryLineFontSize(uint32_t flags) {

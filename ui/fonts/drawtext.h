@@ -18,6 +18,11 @@ int32_t DrawGlyph(Cbitmap* window, const Glyph* glyph, int32_t x, int32_t baseli
 int32_t DrawText(Cbitmap* window, const char16_t* text, int32_t x, int32_t y, uint32_t attributes, uint32_t colours,
                  Utf16TextWriter* writer = nullptr);
 
+// The title text id with the current app's display name in place of its first "◇", the name cut
+// to what fits in the window's title (size 3); a text without the mark comes back as it is, else
+// the writer's text.
+const char16_t* BuildViewTitle(Cbitmap* window, uint32_t textId, Utf16TextWriter* writer);
+
 // The entry line's font: size 3 under its flag ENTRY_FONT_SMALL, 4 under ENTRY_FONT_LARGE, else the
 // font-size setting; the line's top is desktop height − line height − 22 and it is line height + 1
 // tall.

@@ -41,8 +41,8 @@ std::string RunPython(const std::string& arguments) {
 class Text : public UiTest {
  protected:
   static void SetUpTestSuite() {
-    font_ = PicturePath("u2-box8.bdf");
-    font14_ = PicturePath("u2-box14.bdf");
+    font_ = PicturePath("box8.bdf");
+    font14_ = PicturePath("box14.bdf");
     RunPython(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" + font_ + "'");
     RunPython(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" + font14_ + "' 14");
   }
@@ -180,7 +180,7 @@ TEST_F(Text, InvisibleTextAndWriter) {
 
 TEST_F(Text, GlyphSpanMatchesTheFormula) {
   std::mt19937 rng(2024);
-  std::string input = PicturePath("u2-blend.txt");
+  std::string input = PicturePath("glyph-blend.txt");
   std::vector<uint32_t> olds, colours, covers;
   if (FILE* f = std::fopen(input.c_str(), "w")) {
     for (int i = 0; i < 3000; ++i) {

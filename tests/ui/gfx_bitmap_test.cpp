@@ -500,12 +500,12 @@ TEST_F(Bitmap, PngOfAnyRootReadsBackPixelForPixel) {
   Cbitmap root(37, 11);
   for (int32_t y = 0; y < 11; ++y)
     for (int32_t x = 0; x < 37; ++x) WritePixel(&root, x, y, uint16_t((x * 887 + y * 3011) & 0x7FFF));
-  ASSERT_EQ(DumpPng(&root, "u1-support-37x11.png"), "");
-  ASSERT_EQ(DumpRgb555(&root, "u1-support-37x11.rgb555"), "");
+  ASSERT_EQ(DumpPng(&root, "support-37x11.png"), "");
+  ASSERT_EQ(DumpRgb555(&root, "support-37x11.rgb555"), "");
   char hash[16];
   std::snprintf(hash, sizeof hash, "%08x", RootHash(&root));
   std::string command = std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/host/png_check.py' '" +
-                        PicturePath("u1-support-37x11.png") + "' '" + PicturePath("u1-support-37x11.rgb555") + "' " +
+                        PicturePath("support-37x11.png") + "' '" + PicturePath("support-37x11.rgb555") + "' " +
                         hash + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

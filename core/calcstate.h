@@ -11,6 +11,7 @@
 
 #include "core/eventloop/messagequeue.h"
 #include "core/persistentblock.h"
+#include "core/uishared/chooseitem.h"
 
 struct AppViewEntry;
 
@@ -44,14 +45,6 @@ constexpr int HOME_LIST_COUNT = 10;          // L0 to L9
 constexpr size_t CORE_TEXT_BUFFER_UNITS = 34;  // writers cut at 33 units and a zero
 constexpr size_t EXAM_BLOCK_BYTES = 176;
 constexpr int INDICATOR_GENERATOR_COUNT = 4;
-
-// The one descriptor that menu-item providers reset, fill and return.
-struct MenuItemDescriptor {
-  uint32_t kind = 0;
-  const char16_t* (*itemText)(int32_t item) = nullptr;
-  int32_t itemCount = 0;
-  int32_t (*operation)(int32_t item) = nullptr;
-};
 
 // View codes of the system's own views (the view index of their rows, whose app index is −1).
 constexpr int32_t VIEW_CODE_APP_LIBRARY = 3;
@@ -147,7 +140,8 @@ class CalcState {
   CTerminal* terminal = nullptr;
   int32_t scratchWord = 0;
   char16_t textBuffer[CORE_TEXT_BUFFER_UNITS] = {};
-  MenuItemDescriptor menuItem;
+  TChooseItem menuItem;  // the shared record that dynamic entry callbacks reset, fill and return
+  MenuItemAction menuItemAction = nullptr;
   PerTurnHook perTurnHook = nullptr;
   uintptr_t hookArgument = 0;
   char16_t* programOrder = nullptr;  // names read from "calc.settings", consumed at load

@@ -26,7 +26,7 @@ void CCommandLine::SetUp() { setUp_ = true; }
 
 void CCommandLine::Paint(CDesktop* d) const {
   d->FillRect(x_, y_, width_, height_, DesktopThemeColour(COLOUR_BACKGROUND));
-  if (flags_ & ENTRY_LINE_RULE) d->HLine(x_, x_ + width_ - 1, y_, DesktopThemeColour(COLOUR_RULE));
+  if (flags_ & ENTRY_LINE_STARTED) d->HLine(x_, x_ + width_ - 1, y_, DesktopThemeColour(COLOUR_RULE));
 }
 
 CCommandLine* BuildEntryLine() {

@@ -1,13 +1,13 @@
 // The entry line as far as start-up needs it: built over the desktop with its width, 25 pixels
-// above its bottom edge, hidden until a view shows it. Its flags word holds 0x20000 from state load
-// on, which draws the rule across its top.
+// above its bottom edge, hidden until a view shows it. Its flags word holds ENTRY_LINE_STARTED from
+// state load on, which draws the rule across its top.
 #pragma once
 
 #include <cstdint>
 
+#include "ui/windows/windowflags.h"
+
 constexpr int32_t ENTRY_LINE_OFFSET = 25;  // from the desktop's bottom edge
-constexpr uint32_t WINDOW_HIDDEN = 0x2;
-constexpr uint32_t ENTRY_LINE_RULE = 0x20000;
 
 class CDesktop;
 
@@ -19,7 +19,7 @@ class CCommandLine {
   // The set-up of state load: an empty line, ready to be shown.
   void SetUp();
   bool IsSetUp() const { return setUp_; }
-  // Filled with colour 307, the rule in colour 305 across the top while flag 0x20000 is set.
+  // Filled with colour 307, the rule in colour 305 across the top while ENTRY_LINE_STARTED is set.
   void Paint(CDesktop* desktop) const;
   int32_t X() const { return x_; }
   int32_t Y() const { return y_; }

@@ -27,7 +27,7 @@ void ExpandRgb555(uint16_t pixel, uint8_t* rgb) {
   }
 }
 
-std::string WritePng(const std::string& path, const std::vector<uint16_t>& frame) {
+std::string WritePng(const std::string& path, const std::vector<uint16_t>& frame, uint32_t width, uint32_t height) {
   std::vector<unsigned char> rgb(frame.size() * 3);
   for (size_t i = 0; i < frame.size(); ++i) ExpandRgb555(frame[i], &rgb[i * 3]);
   // Always 8-bit RGB, never a palette: every reader sees the same samples.
@@ -38,7 +38,9 @@ std::string WritePng(const std::string& path, const std::vector<uint16_t>& frame
   state.info_png.color.bitdepth = 8;
   state.encoder.auto_convert = 0;
   std::vector<unsigned char> png;
-  unsigned error = lodepng::encode(png, rgb, mirel::host::SCREEN_WIDTH, mirel::host::SCREEN_HEIGHT, state);
+  if (size_t(width) * height != frame.size()) return "frame of " + std::to_string(frame.size()) + " pixels is not " +
+                                                    std::to_string(width) + " x " + std::to_string(height);
+  unsigned error = lodepng::encode(png, rgb, width, height, state);
   if (!error) error = lodepng::save_file(png, path);
   return error ? std::string("cannot write ") + path + ": " + lodepng_error_text(error) : "";
 }

@@ -11,8 +11,9 @@ namespace devicefw_host {
 std::vector<uint16_t> CopyFrame();
 // 8-bit channels of an RGB555 pixel: c << 3 | c >> 2.
 void ExpandRgb555(uint16_t pixel, uint8_t* rgb);
-// An error text, or "" when written.
-std::string WritePng(const std::string& path, const std::vector<uint16_t>& frame);
+// An error text, or "" when written. The frame is width × height pixels, rows top to bottom.
+std::string WritePng(const std::string& path, const std::vector<uint16_t>& frame, uint32_t width = 320,
+                     uint32_t height = 240);
 std::string WriteRgb555(const std::string& path, const std::vector<uint16_t>& frame);  // little-endian u16s
 // CRC-32 of the frame's little-endian bytes.
 uint32_t FrameHash(const std::vector<uint16_t>& frame);

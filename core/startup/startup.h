@@ -6,14 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/eventloop/windowevent.h"  // DESKTOP_STARTED, ENTRY_LINE_STARTED
+
 class CalcState;
 
 constexpr uint32_t LAUNCH_CODE_RESULT_5 = 5;  // the launch code that answers 3
 constexpr int32_t APP_MAIN_DONE = 3;
 constexpr int32_t APP_MAIN_REFUSED = 4;
 constexpr size_t SHARED_WORK_BUFFER_BYTES = 3500;
-constexpr uint32_t DESKTOP_STARTED = 0x10;   // desktop flag set once the display is up
-constexpr uint32_t ENTRY_LINE_STARTED = 0x20000;  // entry line flag set at state load
 constexpr int32_t SPECIAL_VIEW_COUNT = 15;
 constexpr int32_t BUILT_IN_APP_COUNT = 18;
 constexpr uint32_t BRIGHTNESS_MAX = 3;

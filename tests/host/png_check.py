@@ -1,4 +1,4 @@
-"""Decodes a PNG with zlib alone and compares it with an RGB555 frame dump.
+"""Decodes a PNG with zlib alone and compares it with an RGB555 frame dump of the same size.
 
 usage: png_check.py FILE.png FILE.rgb555 [HASH]
 Each 8-bit channel must be the 5-bit channel c expanded as c << 3 | c >> 2; HASH, when given,
@@ -7,8 +7,6 @@ must be the CRC-32 of the dump's bytes. Prints "ok" or the first difference.
 import struct
 import sys
 import zlib
-
-W, H = 320, 240
 
 
 def decode_png(data):
@@ -65,12 +63,12 @@ def main():
     png = open(sys.argv[1], "rb").read()
     dump = open(sys.argv[2], "rb").read()
     width, height, bpp, rows = decode_png(png)
-    if (width, height) != (W, H) or len(dump) != W * H * 2:
+    if len(dump) != width * height * 2:
         print("size %dx%d, dump %d bytes" % (width, height, len(dump)))
         return 1
-    for y in range(H):
-        for x in range(W):
-            (pixel,) = struct.unpack_from("<H", dump, (y * W + x) * 2)
+    for y in range(height):
+        for x in range(width):
+            (pixel,) = struct.unpack_from("<H", dump, (y * width + x) * 2)
             want = [((pixel >> s) & 31) << 3 | ((pixel >> s) & 31) >> 2 for s in (10, 5, 0)]
             got = list(rows[y][x * bpp:x * bpp + 3])
             if got != want:

@@ -62,8 +62,10 @@ TEST(FontEngine, RecordsFollowTheFixedTable) {
   EXPECT_EQ(GetFontSpec(3, 1, 1), GetFontSpec(3, 0, 1));  // monospaced wins over bold
   // A stored size setting outside 0-7 stays inside the table.
   EXPECT_EQ(GetFontSpec(9, 0, 0), GetFontSpec(7, 0, 0));
-  EXPECT_EQ(GetFontSpec(-1, 0, 0), GetFontSpec(0, 0, 0));
+  EXPECT_EQ(GetFontSpec(-2, 0, 0), GetFontSpec(0, 0, 0));
   EXPECT_EQ(GetDefaultFontSize(), 3);  // the built-in setting before the core object exists
+  EXPECT_EQ(GetFontSpec(-1, 0, 0), GetFontSpec(3, 0, 0));  // −1 is the setting
+  EXPECT_EQ(GetFontSpec(-1, 1, 0), GetFontSpec(3, 1, 0));
 }
 
 TEST(FontEngine, SizeZeroRegularIsTheBitmapFaceAndBoldIsOutline) {
@@ -114,6 +116,30 @@ TEST(FontEngine, StyledFacesFallBackToTheRegularFace) {
   EXPECT_EQ(RegularFaceHasGlyph(CJK), 1);
   EXPECT_EQ(RegularFaceHasGlyph(u'A'), 1);
   EXPECT_EQ(RegularFaceHasGlyph(PRIVATE_USE), 0);
+}
+
+// Every record of the 24 answers its line height and a glyph for 'A'.
+void ExpectEveryRecordReachable() {
+  for (int32_t size = 0; size < FONT_SIZE_COUNT; ++size)
+    for (int style = 0; style < 3; ++style) {
+      const FontSpec* spec = GetFontSpec(size, style == 1, style == 2);
+      EXPECT_GT(spec->lineHeight, 0) << size << " " << style;
+      const Glyph* g = LookupGlyph(spec, u'A', 0);
+      ASSERT_NE(g, nullptr) << size << " " << style;
+      EXPECT_GT(g->xadvance, 0) << size << " " << style;
+    }
+}
+
+TEST(FontEngine, GlyphsSurviveTheCacheLimit) {
+  ExpectEveryRecordReachable();
+  Snapshot first = Take(LookupGlyph(GetFontSpec(7, 0, 0), CJK, 0));
+  // 22-pixel CJK glyphs of about 500 bytes each: 4,000 of them pass the 1 MiB the cache keeps.
+  for (char16_t c = 0x4E00; c < 0x4E00 + 4000; ++c) {
+    const Glyph* g = LookupGlyph(GetFontSpec(7, 0, 0), c, c & 1);
+    ASSERT_NE(g, nullptr);
+  }
+  EXPECT_EQ(Take(LookupGlyph(GetFontSpec(7, 0, 0), CJK, 0)), first);  // rendered again, bit for bit
+  ExpectEveryRecordReachable();
 }
 
 TEST(FontEngine, MissingGlyphGivesZeroOrGlyphZero) {

@@ -29,7 +29,7 @@ uint16_t DesktopThemeColour(uint32_t id) {
 uint16_t GetThemeColor() { return DesktopThemeColour(307); }
 
 int32_t CDesktop::PaintTree() {
-  if (HasFlag(DESKTOP_FLAG_UNCHANGED) || !pixels_) return 0;
+  if (HasFlag(DESKTOP_UNCHANGED) || !pixels_) return 0;
   FillRect(0, 0, width_, height_, gCalcState ? DesktopThemeColour(307) : DESKTOP_WHITE);
   for (int i = 0; i < childCount_; ++i) {
     const DesktopChild& c = children_[i];

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ui/windows/windowflags.h"
+
 class CDesktop;
 
 // What the desktop needs of a child: its paint operation and whether it is hidden.
@@ -14,8 +16,6 @@ struct DesktopChild {
   bool (*hidden)(const void* window) = nullptr;
 };
 
-constexpr uint32_t DESKTOP_FLAG_STARTED = 0x10;
-constexpr uint32_t DESKTOP_FLAG_UNCHANGED = 0x2000;
 constexpr int DESKTOP_CHILD_LIMIT = 8;
 constexpr uint16_t DESKTOP_WHITE = 0x7FFF;
 

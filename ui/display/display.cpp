@@ -79,6 +79,13 @@ void SetDisplayController(int32_t on) {
     g_display->Off();
 }
 
+void ReleaseDisplay() {
+  delete gDesktop;
+  gDesktop = nullptr;
+  delete g_display;
+  g_display = nullptr;
+}
+
 void InstallDisplayStartup() {
   StartupServices* s = MutableStartupServices();
   s->initDisplay = InitDisplay;

@@ -15,5 +15,7 @@ constexpr uintptr_t DISPLAY_CONTROL_18_VALUE = 0x00010019;
 int32_t InitDisplay();
 // Non-zero: clears the frame buffer and points the controller at it; 0 switches its output off.
 void SetDisplayController(int32_t on);
+// Drops the display object and the desktop, so that InitDisplay builds them again.
+void ReleaseDisplay();
 // Fills the window system's entries of the start-up services and the core's desktop links.
 void InstallDisplayStartup();

@@ -174,7 +174,8 @@ void SetOutputs(const Glyph* glyph, int32_t* advance, int32_t* advance2, int32_t
 }  // namespace
 
 FontSpec* GetFontSpec(int32_t size, int32_t bold, int32_t mono) {
-  // A stored setting outside 0-7 must not reach past the table.
+  // −1 is the font-size setting; a stored setting outside 0-7 must not reach past the table.
+  if (size == -1) size = GetDefaultFontSize();
   if (size < 0) size = 0;
   if (size >= FONT_SIZE_COUNT) size = FONT_SIZE_COUNT - 1;
   int32_t index = mono ? size + 16 : bold ? size + 8 : size;

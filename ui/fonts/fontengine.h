@@ -41,7 +41,7 @@ struct Glyph {
   const uint8_t* buffer;
 };
 
-// The record of (size 0-7, bold, mono); mono wins over bold. Loads the face and the metrics the
+// The record of (size 0-7, or −1 for the font-size setting, bold, mono); mono wins over bold. Loads the face and the metrics the
 // first time; with no usable face the metrics stay 0.
 FontSpec* GetFontSpec(int32_t size, int32_t bold, int32_t mono);
 // Fills line height and ascent from the fixed table and the face metrics of spec's size; leaves

@@ -1,0 +1,120 @@
+// The bitmap tree: every window is a Cbitmap placed in its parent; only roots own pixels. All
+// drawing goes through the clipping walk (FillClipped), which hands each visible piece of a
+// rectangle, in root coordinates, to a span operation. The window class inherits these
+// operations; hidden bitmaps are ignored as coverers, and the walk does not ask whether the target
+// itself is hidden (the window layer does not paint hidden windows).
+#pragma once
+
+#include <cstdint>
+
+#include "core/uishared/bitmaprecord.h"
+
+// A placement template: the parent is read through the pointer at construction.
+struct BitmapTemplate {
+  Cbitmap** parent = nullptr;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+class Cbitmap : public TBitmap {
+ public:
+  // A root with own pixels (black), or none for a zero area or a failed allocation.
+  Cbitmap(int32_t width, int32_t height);
+  // Linked in as the bottom-most child of the template's parent, or a root with own pixels.
+  Cbitmap(const BitmapTemplate& placement, uint32_t flags);
+  Cbitmap(Cbitmap* parent, int32_t x, int32_t y, int32_t width, int32_t height);
+  // Releases own pixels and the saved geometry and leaves the parent; the children are not touched.
+  virtual ~Cbitmap();
+  Cbitmap(const Cbitmap&) = delete;
+  Cbitmap& operator=(const Cbitmap&) = delete;
+
+  // A root over pixels that stay the caller's: never freed, and a resize moves to own storage.
+  static Cbitmap* CbitmapWithData(void* memory, uint16_t* pixels, int32_t width, int32_t height, int32_t stride,
+                                  uint32_t flags);
+
+  // Sets the hidden bit; nothing else.
+  virtual void Hide();
+  // No effect in a bitmap; windows override it.
+  virtual int32_t Notify(void* record);
+
+  // stride 2 × width; no pixels for a zero area, a negative size, more than 2^31 − 1 bytes or a
+  // failed allocation; otherwise width × height black pixels.
+  void AllocPixels();
+  // 0 when the size is unchanged or a root's storage cannot be had (nothing changes); else 1.
+  int32_t Resize(int32_t width, int32_t height);
+  // Moves child, a child of parent, to depth places below the top (0 top; count − 1 or count the
+  // bottom; more than count, unsigned, the top again). Nothing for a child of another parent.
+  static void MoveInZOrder(Cbitmap* parent, Cbitmap* child, uint32_t depth);
+
+  // The clipping walk: the rectangle (inclusive, own coordinates) clamped to the bitmap, clipped by
+  // its visible children, then by what covers it further up; each visible piece goes to the span.
+  void FillClipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t argument, SpanOperation span);
+  // The same without the clamp, with an explicit covering list (siblings linked by nextSibling).
+  void ClipByChildren(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Cbitmap* covering, uintptr_t argument,
+                      SpanOperation span);
+
+  // Primitives in own coordinates; rectangles are x, y, width, height.
+  void DrawHLine(int32_t x1, int32_t x2, int32_t y, uint16_t colour);  // 0x8000 is written as it is
+  void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour);
+  // A one-pixel border and a fill; fill 0x8000 draws the outline only, border = fill one filled area.
+  void DrawRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t border, uint16_t fill);
+  void Clear(uint16_t colour);
+  void XorRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour);
+  // The root's pixel when (x, y) is visible in this bitmap, else 0x8000.
+  uint16_t GetPixel(int32_t x, int32_t y);
+  // Writes only a visible position; 0x8000 writes nothing.
+  void SetPixel(int32_t x, int32_t y, uint16_t colour);
+
+  // The hit search: null outside this bitmap or outside an ancestor; the bitmap that covers the
+  // point (a visible child, or a later sibling of this bitmap or of an ancestor), or the root when
+  // nothing does. The point moves into the coordinates of the bitmap it was last tested in.
+  Cbitmap* WindowAt(int32_t* x, int32_t* y);
+
+  int32_t IsHidden() const { return (flags & WINDOW_HIDDEN) ? 1 : 0; }
+  bool Covers(int32_t px, int32_t py) const {
+    return px >= x && py >= y && int64_t(px) - x < width && int64_t(py) - y < height;
+  }
+  // 1 while the pixels are the caller's (CbitmapWithData).
+  int32_t BorrowsPixels() const { return borrowed_ ? 1 : 0; }
+
+ private:
+  struct BorrowedTag {};
+  Cbitmap(BorrowedTag, uint16_t* pixels, int32_t width, int32_t height, int32_t stride, uint32_t flags);
+  void LinkInto(Cbitmap* parent);
+
+  bool borrowed_ = false;
+  friend int32_t ReallocPixels(Cbitmap* root, int32_t width, int32_t height);
+  friend void DropOwnPixels(Cbitmap* bitmap);
+};
+
+// Plain fill of a rectangle: DrawRect with border = fill = colour.
+void FillRect(Cbitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour);
+
+// ---- Spans of the primitives (argument in brackets) ----
+void FillSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);
+void HLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);  // row y1
+void VLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);  // column x1
+void XorSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);
+void InvertSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t unused, TBitmap* root);
+// [(dx + 0x8000) << 16 | (dy + 0x8000)]: moves the piece's content by (dx, dy) inside the piece.
+void ScrollSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t move, TBitmap* root);
+uintptr_t PackScrollMove(int32_t dx, int32_t dy);
+
+// ---- Tree operations ----
+// Takes the child from a previous parent and puts it after (count − position) children from the
+// head: 0 the top, the count or more the bottom. Its own pixels go. 1; 0 for a null child.
+int32_t InsertChild(Cbitmap* parent, Cbitmap* child, uint32_t position);
+// Unlinks a child of parent; unless keepWithoutPixels, it gets own pixels of its size and the
+// answer is that allocation's result, else 1. 0 when child is null or not parent's.
+int32_t RemoveChild(Cbitmap* parent, Cbitmap* child, int32_t keepWithoutPixels);
+// Same parent: nothing. Null: a root with own pixels of its size. Another: its bottom-most child,
+// without pixels. 1.
+int32_t SetParent(Cbitmap* bitmap, Cbitmap* parent);
+// A root's storage at width × height (area 0: none) with stride 2 × width, the size stored; 1. 0
+// when it cannot be had (as AllocPixels refuses it, or the heap fails), the bitmap unchanged.
+int32_t ReallocPixels(Cbitmap* root, int32_t width, int32_t height);
+// Frees (or, for borrowed pixels, forgets) a bitmap's own pixels.
+void DropOwnPixels(Cbitmap* bitmap);
+// The sums of x and y from bitmap up to, not including, its root (into x and y); answers the root.
+Cbitmap* RootOffset(Cbitmap* bitmap, int32_t* x, int32_t* y);
+// A bitmap with a parent: adds its root offset to (x, y) and answers the root; a root as it is.
+TBitmap* ToRootBitmap(TBitmap* bitmap, int32_t* x, int32_t* y);

@@ -1,0 +1,65 @@
+// The spans of the primitives. Each works on the root's rows with the stride and does nothing when
+// the root has no pixels; the walk hands them pieces inside the root.
+#include <cstring>
+
+#include "ui/gfx/bitmap.h"
+
+void FillSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root) {
+  if (!root->pixels) return;
+  auto c = static_cast<uint16_t>(colour);
+  for (int32_t y = y1; y <= y2; ++y) {
+    uint16_t* row = PixelRow(root, y);
+    for (int32_t x = x1; x <= x2; ++x) row[x] = c;
+  }
+}
+
+void HLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t, uintptr_t colour, TBitmap* root) {
+  if (!root->pixels || y1 < 0 || y1 >= root->height) return;
+  if (x1 < 0) x1 = 0;
+  if (x2 >= root->width) x2 = root->width - 1;
+  uint16_t* row = PixelRow(root, y1);
+  for (int32_t x = x1; x <= x2; ++x) row[x] = static_cast<uint16_t>(colour);
+}
+
+void VLineSpan(int32_t x1, int32_t y1, int32_t, int32_t y2, uintptr_t colour, TBitmap* root) {
+  if (!root->pixels) return;
+  for (int32_t y = y1; y <= y2; ++y) PixelRow(root, y)[x1] = static_cast<uint16_t>(colour);
+}
+
+void XorSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root) {
+  if (!root->pixels) return;
+  auto c = static_cast<uint16_t>(colour);
+  for (int32_t y = y1; y <= y2; ++y) {
+    uint16_t* row = PixelRow(root, y);
+    for (int32_t x = x1; x <= x2; ++x) row[x] ^= c;
+  }
+}
+
+void InvertSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t, TBitmap* root) {
+  if (!root->pixels) return;
+  for (int32_t y = y1; y <= y2; ++y) {
+    uint16_t* row = PixelRow(root, y);
+    for (int32_t x = x1; x <= x2; ++x) row[x] = static_cast<uint16_t>(~row[x] & 0x7FFF);
+  }
+}
+
+uintptr_t PackScrollMove(int32_t dx, int32_t dy) {
+  return uintptr_t(uint32_t(dx + 0x8000) << 16 | (uint32_t(dy + 0x8000) & 0xFFFF));
+}
+
+void ScrollSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t move, TBitmap* root) {
+  if (!root->pixels) return;
+  auto word = static_cast<uint32_t>(move);
+  int32_t dx = int32_t(word >> 16) - 0x8000, dy = int32_t(word & 0xFFFF) - 0x8000;
+  int32_t w = x2 - x1 + 1, h = y2 - y1 + 1;
+  if (dx >= w || -dx >= w || dy >= h || -dy >= h) return;
+  // Destination columns and rows whose source lies in the piece; rows from the bottom when moving
+  // down, so that no source row is overwritten before it is read; memmove handles one row.
+  int32_t cx1 = dx > 0 ? x1 + dx : x1, cx2 = dx < 0 ? x2 + dx : x2;
+  size_t bytes = size_t(cx2 - cx1 + 1) * sizeof(uint16_t);
+  auto copyRow = [&](int32_t y) { std::memmove(PixelRow(root, y) + cx1, PixelRow(root, y - dy) + cx1 - dx, bytes); };
+  if (dy > 0)
+    for (int32_t y = y2; y >= y1 + dy; --y) copyRow(y);
+  else
+    for (int32_t y = y1; y <= y2 + dy; ++y) copyRow(y);
+}

@@ -1,0 +1,53 @@
+// Other spellings of the window system's names, each mapped to the one name the code uses, so that
+// a search for either finds the other. Member spellings live in ui_alias::<class>.
+#pragma once
+
+#include "core/eventloop/windowevent.h"
+#include "core/uishared/chooseitem.h"
+#include "ui/gfx/bitmap.h"
+#include "ui/menubar/softkeys.h"
+#include "ui/windows/window.h"
+
+// Records.
+using ChooserItemProvider = TChooseItem;  // the core object's shared record
+using MenuItemRecord = TChooseItem;
+using ChooserDescriptor = TChooseItem;
+using SoftKeyMenu = SoftKeySet;
+using EventRecord = WindowEvent;
+
+namespace ui_alias {
+
+namespace Cbitmap {
+inline constexpr auto AttachChild = &::InsertChild;
+inline constexpr auto DetachChild = &::RemoveChild;
+inline constexpr auto SetPixelSize = &::ReallocPixels;
+inline constexpr auto SetParent = &::SetParent;
+}  // namespace Cbitmap
+
+namespace Cwindow {
+inline constexpr auto FillRect = &::Cbitmap::XorRect;  // the exclusive-or fill; plain filling is FillRect
+inline constexpr auto OnTimer = &::Cwindow::OnText;    // type-10 events are text events
+inline constexpr auto OnActivate = &::Cwindow::Cancel;
+inline constexpr auto BlitTo = &::Cbitmap::Notify;  // the plot windows' override of the slot
+inline constexpr auto PointToScreen = &::Cwindow::WindowToScreen;
+inline constexpr auto MoveTo = &::Cwindow::SetGeometry;  // (width, height, x, y)
+}  // namespace Cwindow
+
+inline constexpr auto ScrollBitmap = &::Cwindow::ScrollContent;
+inline constexpr auto HeadingTapTest = &::TitleStripTap;
+inline constexpr auto TapPreHandler = &::TitleStripTap;
+
+}  // namespace ui_alias
+
+// Spellings whose names come with the units that build them (other spelling → name in code):
+//   Cbitmap::Cbitmap (bitmap, pixel description, flags) → Cbitmap::CbitmapWithData
+//   SetDrawState, PushDrawState, PopDrawState, SetSoftMenu → Cmenu::SetKeySet, PushKeySet, PopKeySet
+//   Cwindow::SetStateFlags, ClearStateFlags (bits 0x60) → CDesktop::SetIndicators, ClearIndicators
+//   StopCursorBlink → HideCaret; ShowBlinkCursor → the desktop's caret show
+//   KeyRepeat → RunKeyAction; FillSector → Cwindow::FillEllipse; PlotToPixel → MapToPixel
+//   ReadPoint → ReadPointArgument; DecomposeDouble → SplitDouble; ReportLine → DrawBitCompareRows
+//   RunRemoteActions → RemoteKeyBuffer; SendScreenCapture → CaptureScreen; SendFocusedText → SendFocusText
+//   ApplyRemoteMode → RemoteResetSettings; CChoose2::CreatePopup → CChoose2Centered::CreatePopup
+// Names of other owners that the same lists carry:
+//   SetEditLineCursor, SetEditFormulaText, IsEditTextEmpty, GetEditBuffer: the entry line (home/, eqw/)
+//   ViewActionRecord → AppViewEntry (core/, apps/framework/); CalcState::FilterInput → GlobalKeyHandler (core/)

@@ -180,8 +180,48 @@ TEST_F(CasBridge, TheCasCommandEvaluatesWithTheLibrary) {
       {u"CAS(\"∫(x^2,x,0,3)\")", u"9"},
       {u"CAS(\"∫(x^2,x^2,0,3)\")", u"error 24"},
       {u"CAS(\"evalf(3 NTHROOT 8)\")", u"2"},
+      {u"CAS(\"x-1.5\")", u"x-1.5"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.want)) << ToUtf8(c.line);
+}
+
+// CAS results come back in the calculator's forms (differences, quotients, √), and each is the
+// library's own result: the calculator's value, sent back to the CAS, less the result the library
+// stored for the same text simplifies to 0.
+TEST_F(CasBridge, CasResultsAreTheLibrarysInTheCalculatorsForms) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* want;
+  } cases[] = {
+      {u"expand((x+1)^2)", u"x^2+2*x+1"},
+      {u"expand((a+b)*(c+d))", u"a*c+a*d+b*c+b*d"},
+      {u"expand((a+b+c)^2)", u"a^2+b^2+c^2+2*a*b+2*a*c+2*b*c"},
+      {u"1/5*x", u"x/5"},
+      {u"2/3*x", u"2*x/3"},
+      {u"int(sin(x)^5,x)", u"(-COS(x))^5/5-2*(-COS(x))^3/3-COS(x)"},
+      {u"x-1", u"x-1"},
+      {u"x-1/3", u"x-1/3"},
+      {u"a-b/3", u"a-b/3"},
+      {u"x/2", u"x/2"},
+      {u"1/(x*y)", u"(x*y)\uE004"},
+      {u"sqrt(x)", u"√(x)"},
+      {u"2*sqrt(x+1)", u"2*√(x+1)"},
+  };
+  for (const Case& c : cases) {
+    CalcValue* calc = CasEvaluateText(c.text, false);
+    EXPECT_EQ(ToUtf8(Text(calc)), ToUtf8(c.want)) << ToUtf8(c.text);
+    CalcValue* stored = CasEvaluateText((u"casoracle:=" + std::u16string(c.text)).c_str(), true);
+    ValueDestroyIfUnused(stored);
+    CalcValue* args[2] = {calc, NewCallValue(NewNameValue(u"casoracle", -1), nullptr, 0)};
+    CalcValue* difference = MakeCallNode(FindCommandEntry(u"-", CommandTable()), args, 2);
+    CalcValue* simplified = NewCallValue(NewNameValue(u"simplify", -1), &difference, 1);
+    CalcValue* approximated = NewCallValue(NewNameValue(u"evalf", -1), &simplified, 1);
+    CalcValue* zero = CasEvaluateValue(approximated);
+    EXPECT_EQ(ToUtf8(Text(zero)), "0") << ToUtf8(c.text);
+    ValueDestroyIfUnused(zero);
+    ValueDestroyIfUnused(approximated);
+  }
+  ValueDestroyIfUnused(CasEvaluateText(u"purge(casoracle)", false));
 }
 
 // What the CAS prints while it evaluates an entry goes to the Terminal unit by unit; a form feed

@@ -170,15 +170,15 @@ TEST_F(CasBridge, TheCasCommandEvaluatesWithTheLibrary) {
       {u"BINOMIAL_ICDF(10,0.5,0.5)", u"5"},  // lower tails 0.377 at 4, 0.623 at 5
       {u"POISSON_ICDF(4,0.5)", u"4"},        // lower tails 0.433 at 3, 0.629 at 4
       // The derivative at a point, the definite integral and NTHROOT in the calculator's syntax
-      // mode; misuse is the CAS's own error, which reaches the calculator as error 24.
+      // mode; misuse gives the CAS's own message, worded as the library words it.
       {u"CAS(\"∂(x^3,x=2)\")", u"12"},
       {u"CAS(\"∂(x^3,x=2,2)\")", u"12"},
       {u"CAS(\"∂(x^3,x=2,3)\")", u"6"},
-      {u"CAS(\"∂(x^3,x=2,-1)\")", u"error 24"},
-      {u"CAS(\"∂(x^3,2=2)\")", u"error 24"},
+      {u"CAS(\"∂(x^3,x=2,-1)\")", u"\"Order of derivation must be positive Error: Bad Argument Value\""},
+      {u"CAS(\"∂(x^3,2=2)\")", u"\"∂(expression,variable=value) Error: Bad Argument Value\""},
       {u"CAS(\"∫(x^2,x=0..3)\")", u"9"},
       {u"CAS(\"∫(x^2,x,0,3)\")", u"9"},
-      {u"CAS(\"∫(x^2,x^2,0,3)\")", u"error 24"},
+      {u"CAS(\"∫(x^2,x^2,0,3)\")", u"\"∫(expression,var,lower,upper) Error: Bad Argument Value\""},
       {u"CAS(\"evalf(3 NTHROOT 8)\")", u"2"},
       {u"CAS(\"x-1.5\")", u"x-1.5"},
   };

@@ -485,8 +485,14 @@ const giac::gen& CasValueGen(const CasValue* value) {
 
 namespace {
 
+std::string& LibraryMessage() {
+  static std::string* message = new std::string;
+  return *message;
+}
+
 uint8_t EvaluateIn(const giac::gen& g, giac::gen* out, int level, bool approximate, giac::context* ctx) {
   ArmInterrupt();
+  LibraryMessage().clear();
   uint8_t code = 0;
   try {
     *out = approximate ? giac::protectevalf(g, level, ctx) : giac::protecteval(g, level, ctx);
@@ -496,12 +502,15 @@ uint8_t EvaluateIn(const giac::gen& g, giac::gen* out, int level, bool approxima
   if (TakeInterrupt()) code = ERROR_INTERRUPTED;
   if (code == 0 && out->type == giac::_STRNG && out->subtype == -1) {  // the library's error
     code = ERROR_INVALID_INPUT;
+    LibraryMessage() = *out->_STRNGptr;
   }
   if (code) *out = giac::gen(0);
   return code;
 }
 
 }  // namespace
+
+const std::string& LastCasMessage() { return LibraryMessage(); }
 
 uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate) {
   if (!OnCasThread()) return ERROR_INVALID_INPUT;

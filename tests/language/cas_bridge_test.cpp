@@ -181,6 +181,13 @@ TEST_F(CasBridge, TheCasCommandEvaluatesWithTheLibrary) {
       {u"CAS(\"∫(x^2,x^2,0,3)\")", u"\"∫(expression,var,lower,upper) Error: Bad Argument Value\""},
       {u"CAS(\"evalf(3 NTHROOT 8)\")", u"2"},
       {u"CAS(\"x-1.5\")", u"x-1.5"},
+      // Unbalanced brackets and quotes never reach the library's parser; inside a string they
+      // are text.
+      {u"CAS(\"subst(\")", u"error 24"},
+      {u"CAS(\"det(expand(f(x):=limit(rref()\")", u"error 24"},
+      {u"CAS(\"(1+2]\")", u"error 24"},
+      {u"CAS(\"[1,(2)]\")", u"[1,2]"},
+      {u"CAS(\"\"\"a(\"\"\")", u"\"a(\""},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.want)) << ToUtf8(c.line);
 }

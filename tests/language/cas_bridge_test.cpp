@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/calcstate.h"
+#include "core/keyboard/keystate.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
 #include "core/startup/startupservices.h"
@@ -405,6 +406,17 @@ TEST_F(CasBridge, AnInterruptStopsALongEvaluationAndTheFlagsClear) {
   EXPECT_EQ(ToUtf8(Text(after)), "2");
   ValueDestroyIfUnused(after);
   EXPECT_TRUE(CasInterruptClear());
+}
+
+TEST_F(CasBridge, AnOnKeyHeldAsACallStartsDoesNotStopIt) {
+  MarkKeyHeld(KEY_ON);
+  CalcValue* r = CasEvaluateText(u"s:=0; for k from 1 to 2000 do s:=s+k; od; s", false);
+  MarkKeyReleased(KEY_ON);
+  ClearBreakFlag();
+  EXPECT_EQ(ToUtf8(Text(r)), "[0,2001000,2001000]");  // the sequence of the three statements
+  ValueDestroyIfUnused(r);
+  EXPECT_TRUE(CasInterruptClear());
+  CasPurgeVariables();
 }
 
 TEST_F(CasBridge, MalformedTextsGiveErrorValues) {

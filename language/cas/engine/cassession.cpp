@@ -429,11 +429,12 @@ void Install() {
   InstallCalculatorNames();
 }
 
-// Interrupt flags at the start of a call into the library: only an ON key held now counts, not a
-// press that came after the previous call ended.
+// Interrupt flags at the start of a call into the library, as the interpreter has them: a press of
+// the ON key during the call stops it; a key already held as it starts (or a press after the
+// previous call ended) does not.
 void ArmInterrupt() {
-  g_interruptAsked = BreakRequested() != 0;
-  giac::ctrl_c = g_interruptAsked.load();
+  g_interruptAsked = false;
+  giac::ctrl_c = false;
   giac::interrupted = false;
 }
 

@@ -27,6 +27,7 @@
 #include "language/printer/textsink.h"
 #include "language/stream/valuestream.h"
 #include "numbers/settingsvars.h"
+#include "platform/mirel/faultguard.h"
 
 namespace casbridge {
 
@@ -428,11 +429,12 @@ void Install() {
   InstallCalculatorNames();
 }
 
-// Interrupt flags at the start of a call into the library: only an ON key held now counts, not a
-// press that came after the previous call ended.
+// Interrupt flags at the start of a call into the library, as the interpreter has them: a press of
+// the ON key during the call stops it; a key already held as it starts (or a press after the
+// previous call ended) does not.
 void ArmInterrupt() {
-  g_interruptAsked = BreakRequested() != 0;
-  giac::ctrl_c = g_interruptAsked.load();
+  g_interruptAsked = false;
+  giac::ctrl_c = false;
   giac::interrupted = false;
 }
 
@@ -485,23 +487,75 @@ const giac::gen& CasValueGen(const CasValue* value) {
 
 namespace {
 
+// ---- Containing a fault inside the library ----
+
+// The CAS variables as they stood before a call into the library, to be put back when it faults.
+giac::sym_tab VariablesNow(giac::context* ctx) {
+  try {
+    if (ctx && ctx->tabptr) return *ctx->tabptr;
+  } catch (...) {
+  }
+  return giac::sym_tab();
+}
+
+// After a fault the old context may be damaged: it is abandoned (never touched again), and a new
+// one takes the calculator's CAS settings and the variables from before the call.
+void RebuildSession(const giac::sym_tab& variables) {
+  giac::context* fresh = NewContext();
+  if (gCalcState) gCalcState->casContext = fresh;
+  else g_ownContext = fresh;
+  if (!fresh) return;
+  try {
+    if (fresh->tabptr) *fresh->tabptr = variables;
+    CopySettingsToCas(gCalcState);
+  } catch (...) {
+  }
+}
+
+// Runs work(ctx) for a call into the library; false, with the session rebuilt, when it faulted.
+template <typename Work>
+bool RunContained(giac::context* ctx, Work&& work) {
+  giac::sym_tab before = VariablesNow(ctx);
+  struct Call {
+    Work* work;
+    static void Run(void* self) { (*static_cast<Call*>(self)->work)(); }
+  } call{&work};
+  if (mirel::RunFaultGuarded(&Call::Run, &call)) return true;
+  RebuildSession(before);
+  return false;
+}
+
+std::string& LibraryMessage() {
+  static std::string* message = new std::string;
+  return *message;
+}
+
 uint8_t EvaluateIn(const giac::gen& g, giac::gen* out, int level, bool approximate, giac::context* ctx) {
   ArmInterrupt();
+  LibraryMessage().clear();
   uint8_t code = 0;
-  try {
-    *out = approximate ? giac::protectevalf(g, level, ctx) : giac::protecteval(g, level, ctx);
-  } catch (...) {
-    code = ERROR_INVALID_INPUT;
-  }
+  giac::gen result;
+  bool finished = RunContained(ctx, [&] {
+    try {
+      result = approximate ? giac::protectevalf(g, level, ctx) : giac::protecteval(g, level, ctx);
+    } catch (...) {
+      code = ERROR_INVALID_INPUT;
+    }
+  });
+  if (!finished) code = ERROR_INVALID_INPUT;
+  else *out = result;
   if (TakeInterrupt()) code = ERROR_INTERRUPTED;
   if (code == 0 && out->type == giac::_STRNG && out->subtype == -1) {  // the library's error
     code = ERROR_INVALID_INPUT;
+    LibraryMessage() = *out->_STRNGptr;
   }
   if (code) *out = giac::gen(0);
   return code;
 }
 
 }  // namespace
+
+const std::string& LastCasMessage() { return LibraryMessage(); }
 
 uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate) {
   if (!OnCasThread()) return ERROR_INVALID_INPUT;
@@ -527,8 +581,42 @@ uint8_t CasEvalToTerminal(giac::gen* result, const giac::gen& expression, int le
   return code;
 }
 
+// Brackets that pair up in kind and order, and strings that end, outside the strings and the
+// comments to the end of a line. The library's parser is not safe on text that fails this.
+bool BracketsAndQuotesBalance(const std::u16string& text) {
+  std::u16string open;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (quoted) {
+      if (c == u'\\') ++i;
+      else if (c == u'"') quoted = false;
+      continue;
+    }
+    switch (c) {
+      case u'"': quoted = true; break;
+      case u'/':
+        if (i + 1 < text.size() && text[i + 1] == u'/')
+          while (i + 1 < text.size() && text[i + 1] != u'\n') ++i;
+        break;
+      case u'(': open.push_back(u')'); break;
+      case u'[': open.push_back(u']'); break;
+      case u'{': open.push_back(u'}'); break;
+      case u')':
+      case u']':
+      case u'}':
+        if (open.empty() || open.back() != c) return false;
+        open.pop_back();
+        break;
+      default: break;
+    }
+  }
+  return !quoted && open.empty();
+}
+
 uint8_t ParseCasText(const char16_t* text, giac::gen* out) {
   std::u16string wide = TranslateSeparators(text ? std::u16string(text) : std::u16string(), true);
+  if (!BracketsAndQuotesBalance(wide)) return ERROR_INVALID_INPUT;
   std::string narrow(wide.size() * 3 + 1, '\0');
   narrow.resize(Utf8Encode(wide.data(), wide.data() + wide.size(), narrow.data(), narrow.size(), 1));
   giac::context* ctx = Context();
@@ -536,17 +624,22 @@ uint8_t ParseCasText(const char16_t* text, giac::gen* out) {
   // The library's parser stops at an interrupt as at a syntax error: the ON key wins.
   ArmInterrupt();
   uint8_t code = 0;
-  try {
-    int before = giac::first_error_line(ctx);
-    giac::first_error_line(0, ctx);
-    giac::gen g(narrow, ctx);
-    bool failed = giac::first_error_line(ctx) != 0;
-    giac::first_error_line(before, ctx);
-    if (failed) code = ERROR_INVALID_INPUT;
-    else *out = g;
-  } catch (...) {
-    code = ERROR_INVALID_INPUT;
-  }
+  giac::gen parsed;
+  bool finished = RunContained(ctx, [&] {
+    try {
+      int before = giac::first_error_line(ctx);
+      giac::first_error_line(0, ctx);
+      giac::gen g(narrow, ctx);
+      bool failed = giac::first_error_line(ctx) != 0;
+      giac::first_error_line(before, ctx);
+      if (failed) code = ERROR_INVALID_INPUT;
+      else parsed = g;
+    } catch (...) {
+      code = ERROR_INVALID_INPUT;
+    }
+  });
+  if (!finished) code = ERROR_INVALID_INPUT;
+  else if (code == 0) *out = parsed;
   if (TakeInterrupt()) code = ERROR_INTERRUPTED;
   return code;
 }

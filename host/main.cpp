@@ -80,6 +80,15 @@ int Finish(int code, bool firmwareRuns) {
   return code;
 }
 
+// A window needs a display, or a video driver that the user chose (SDL_VIDEODRIVER, e.g. dummy).
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
 constexpr int KEY_SHIFT = 41, KEY_ON = 46;
 constexpr uint32_t SAVE_LIMIT_MS = 10000;
 
@@ -172,6 +181,8 @@ int main(int argc, char** argv) {
     }
   }
   if (headless && script.empty()) return Fail("--headless needs --script FILE");
+  if (!headless && !DisplayAvailable())
+    return Fail("no display found (DISPLAY and WAYLAND_DISPLAY are not set); run without a window with --headless --script FILE");
 
   if (headless) TakeSignalsHeadless();
   mh::Reset();

@@ -487,7 +487,10 @@ int32_t StoreRename(const char16_t* from, const char16_t* to) {
   struct stat st;
   if (::stat(a.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
   // An existing target under another letter case is replaced, not kept beside the new one.
-  return std::rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+  int32_t r = std::rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+  if (detail::Tracing())
+    detail::Trace(0x1026f, "rename \"" + detail::WideToUtf8(from) + "\" \"" + detail::WideToUtf8(to) + "\" -> " + std::to_string(r));
+  return r;
 }
 
 int32_t FolderCreate(const char16_t* name) {

@@ -485,6 +485,24 @@ TEST_F(MirelTest, NoPathLeadsOutOfTheFlashFolder) {
   mh::SetProgramPath("");
 }
 
+TEST_F(MirelTest, TheTraceShowsPowerSavingAndRenames) {
+  const std::string log = (flash_ / "os.log").string();
+  mh::SetLogFile(log);
+  mh::SetTrace(true);
+  mirel::PowerSavingEnter();
+  mirel::PowerSavingLeave();
+  mirel::Handle w = mirel::StoreOpen(u"a", "wb+");
+  mirel::StoreClose(w);
+  mirel::StoreRename(u"a", u"b");
+  mh::SetTrace(false);
+  mh::SetLogFile("");
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"[os 0x1002a] power saving enter\n", "[os 0x10029] power saving leave\n",
+                           "] rename \"a\" \"b\" -> 0\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
 TEST_F(MirelTest, FullFlashShortensWritesAndRenameReplacesWhole) {
   mh::FailStoreWritesAfter(3);
   mirel::Handle w = mirel::StoreOpen(u"new", "wb+");

@@ -468,6 +468,7 @@ int32_t PowerDown() {
 }
 
 int32_t PowerSavingEnter() {
+  if (detail::Tracing()) detail::Trace(0x1002a, "power saving enter");
   std::unique_lock<std::mutex> lock(S().mutex);
   Scheduler& s = S();
   s.powerSaving = true;
@@ -477,6 +478,7 @@ int32_t PowerSavingEnter() {
 }
 
 int32_t PowerSavingLeave() {
+  if (detail::Tracing()) detail::Trace(0x10029, "power saving leave");
   std::lock_guard<std::mutex> guard(S().mutex);
   S().powerSaving = false;
   return 0;

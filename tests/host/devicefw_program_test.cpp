@@ -124,6 +124,13 @@ TEST_F(DevicefwProgram, BadInputGetsAClearErrorAndCodeTwo) {
   }
 }
 
+TEST_F(DevicefwProgram, NoDisplayGivesAClearErrorAndPointsAtHeadless) {
+  EXPECT_EQ(Run(Flash(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 2);
+  EXPECT_NE(err_.find("no display found"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("--headless --script FILE"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(Path("flash")));  // nothing started
+}
+
 TEST_F(DevicefwProgram, HelpListsEveryCommandAndOption) {
   ASSERT_EQ(Run("--help"), 0);
   for (const char* word : {"press K", "release K", "key K [ms]", "chord K1+K2", "text STRING", "touch x y",

@@ -154,10 +154,17 @@ TEST_F(Startup, ResourceDataBesideTheProgram) {
   EXPECT_NE(log_.find("profile write PBITS=0"), std::string::npos);
 }
 
+// The entry's answer is the program's exit code and is printed; no script is run or needed.
 TEST_F(Startup, LaunchCodesDoNotStartTheCalculator) {
-  for (const char* code : {"5", "1"}) {
-    SCOPED_TRACE(code);
-    ASSERT_EQ(Run("quit\n", std::string("--launch-code ") + code), 0);
+  struct Case {
+    const char* code;
+    int result;
+  } cases[] = {{"5", 3}, {"1", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(Run("quit 9\n", std::string("--launch-code ") + c.code), c.result);
+    EXPECT_EQ(Read(dir_ / "out.txt"), std::string("launch code ") + c.code + ": the entry returned " +
+                                          std::to_string(c.result) + "\n");
     EXPECT_EQ(Count("thread create"), 1u) << log_;  // the firmware thread alone
     EXPECT_EQ(log_.find("profile"), std::string::npos);
     EXPECT_EQ(log_.find("option 85"), std::string::npos);

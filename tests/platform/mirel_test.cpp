@@ -454,6 +454,55 @@ TEST_F(MirelTest, AFlushTheFileSystemRefusesFailsTheWriteOrTheClose) {
   EXPECT_STREQ(value, "old");
 }
 
+// Host paths: only the program's own files open, for reading; a link in the flash folder that
+// leads out of it is not followed.
+TEST_F(MirelTest, NoPathLeadsOutOfTheFlashFolder) {
+  const fs::path outside = flash_.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret") << "secret";
+  std::ofstream(outside / "devicefw") << "program";
+  std::ofstream(outside / "devicefw.DAT") << "resources";
+  mh::SetProgramPath((outside / "devicefw").string());
+  const std::string program = (outside / "devicefw").string();
+  EXPECT_NE(mirel::FileOpen(program.c_str(), "rb"), 0);
+  EXPECT_NE(mirel::FileOpen((outside / "devicefw.DAT").string().c_str(), "rb"), 0);
+  EXPECT_EQ(mirel::FileOpen(program.c_str(), "rb+"), 0);
+  EXPECT_EQ(mirel::FileOpen(program.c_str(), "wb"), 0);
+  EXPECT_EQ(mirel::FileOpen((outside / "secret").string().c_str(), "rb"), 0);
+  std::u16string wide;
+  for (char c : (outside / "new").string()) wide += char16_t(c);
+  EXPECT_EQ(mirel::StoreOpen(wide.c_str(), "wb+"), 0);
+  EXPECT_EQ(mirel::FileOpenWide(wide.c_str(), "wb"), 0);
+
+  ASSERT_EQ(mirel::FolderCreate(u"C:\\DATA"), 0);
+  fs::create_directory_symlink(outside, flash_ / "C" / "DATA" / "away");
+  EXPECT_EQ(mirel::StoreOpen(u"C:\\DATA\\away\\new", "wb+"), 0);
+  EXPECT_EQ(mirel::StoreOpen(u"C:\\DATA\\away\\secret", "rb"), 0);
+  EXPECT_NE(mirel::StoreRemove(u"C:\\DATA\\away\\secret"), 0);
+  EXPECT_FALSE(fs::exists(outside / "new"));
+  EXPECT_TRUE(fs::exists(outside / "secret"));
+  fs::remove_all(outside);
+  mh::SetProgramPath("");
+}
+
+TEST_F(MirelTest, TheTraceShowsPowerSavingAndRenames) {
+  const std::string log = (flash_ / "os.log").string();
+  mh::SetLogFile(log);
+  mh::SetTrace(true);
+  mirel::PowerSavingEnter();
+  mirel::PowerSavingLeave();
+  mirel::Handle w = mirel::StoreOpen(u"a", "wb+");
+  mirel::StoreClose(w);
+  mirel::StoreRename(u"a", u"b");
+  mh::SetTrace(false);
+  mh::SetLogFile("");
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"[os 0x1002a] power saving enter\n", "[os 0x10029] power saving leave\n",
+                           "] rename \"a\" \"b\" -> 0\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
 TEST_F(MirelTest, FullFlashShortensWritesAndRenameReplacesWhole) {
   mh::FailStoreWritesAfter(3);
   mirel::Handle w = mirel::StoreOpen(u"new", "wb+");

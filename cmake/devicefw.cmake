@@ -17,6 +17,9 @@ function(devicefw_library)
   set_property(GLOBAL APPEND PROPERTY DEVICEFW_LIBRARIES ${ARG_NAME})
 endfunction()
 
+# A test that hangs fails after this many seconds instead of stalling the whole run.
+set(DEVICEFW_TEST_TIMEOUT 300 CACHE STRING "Seconds each unit test may take")
+
 # devicefw_test_suite(NAME <exe> DEPS <libs...>)
 # One GoogleTest program per source folder, from every .cpp under the calling tests/<folder>.
 function(devicefw_test_suite)
@@ -32,5 +35,5 @@ function(devicefw_test_suite)
     DEVICEFW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     DEVICEFW_PYTHON="${DEVICEFW_PYTHON}"
     DEVICEFW_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit")
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit" TIMEOUT ${DEVICEFW_TEST_TIMEOUT})
 endfunction()

@@ -21,6 +21,9 @@ endfunction()
 # target in the ThreadSanitizer build and runs `ctest -L threaded` there.
 add_custom_target(threaded_tests)
 
+# A test that hangs fails after this many seconds instead of stalling the whole run.
+set(DEVICEFW_TEST_TIMEOUT 300 CACHE STRING "Seconds each unit test may take")
+
 # devicefw_test_suite(NAME <exe> DEPS <libs...> [THREADED])
 # One GoogleTest program per source folder, from every .cpp under the calling tests/<folder>.
 # THREADED: the program's threads are checked under ThreadSanitizer too.
@@ -47,5 +50,5 @@ function(devicefw_test_suite)
     set(label threaded)
     add_dependencies(threaded_tests ${ARG_NAME})
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT ${DEVICEFW_TEST_TIMEOUT})
 endfunction()

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +60,12 @@ void PrintHelp() {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "devicefw: %s (see devicefw --help)\n", message.c_str());
   return 2;
+}
+
+// A file that can be opened for reading (a folder opens, but reads nothing).
+bool Readable(const std::string& path) {
+  std::error_code e;
+  return !std::filesystem::is_directory(path, e) && std::ifstream(path).good();
 }
 
 bool Number(const char* text, uint32_t* value) {
@@ -157,7 +165,7 @@ int main(int argc, char** argv) {
       if (!value(&v)) return Fail("--script needs a file");
       script = v;
     } else if (a == "--flash") {
-      if (!value(&v)) return Fail("--flash needs a folder");
+      if (!value(&v) || !*v) return Fail("--flash needs a folder");
       flash = v;
     } else if (a == "--clock") {
       if (!value(&v)) return Fail("--clock needs a date");
@@ -188,7 +196,7 @@ int main(int argc, char** argv) {
 
   if (headless) TakeSignalsHeadless();
   mh::Reset();
-  if (!log.empty()) mh::SetLogFile(log);
+  if (!log.empty() && !mh::SetLogFile(log)) return Fail("cannot write the log file " + log);
   mh::SetTrace(trace);
   if (!mh::SetFlashFolder(flash)) return Fail("cannot create the flash folder " + flash);
   // Frozen runs start at a fixed date so that they repeat exactly; the window shows the host's time.
@@ -198,6 +206,7 @@ int main(int argc, char** argv) {
   mh::SetPowerDownMode(mode);
   mh::SetLaunchCode(launchCode);
   mh::SetHeldKeys(held.size() > 0 ? held[0] : 0, held.size() > 1 ? held[1] : 0);
+  if (!script.empty() && !Readable(script)) return Fail("cannot read script " + script);
 
   static mh::AppMainArguments args;
   mh::BuildAppMainArguments(&args);

@@ -385,10 +385,11 @@ uint16_t* FrameBuffer() { return g_frame; }
 
 void SetTrace(bool on) { g_trace.store(on); }
 
-void SetLogFile(const std::string& path) {
+bool SetLogFile(const std::string& path) {
   std::lock_guard<std::mutex> guard(L().mutex);
   if (L().fp) std::fclose(L().fp);
   L().fp = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+  return path.empty() || L().fp;
 }
 
 void Log(const std::string& line) {

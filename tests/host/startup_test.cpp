@@ -122,6 +122,27 @@ TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
   }
 }
 
+TEST_F(Startup, ACasSettingsTheCasCannotTakeIsSetAsideAndNothingElseChanges) {
+  ASSERT_EQ(Run("idle\nquit\n"), 0);  // the files of a first start
+  Put(Flash("DATA/n1.kvnote"), "note");
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const std::string& f : DataFiles())
+    if (f != "cas.settings") before.emplace_back(f, Read(Flash("DATA/" + f)));
+  // Two records: a history whose bits word is the real 0.5, and an empty set-up.
+  const std::string bad(
+      "\x20\x00\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x02\x00\x00\x00"
+      "\x00\x00\x00\x00\x07\x00\x00\x00\x01\x00\x00\x00\x00\x00\xE0\x3F\x00\x00\x00\x00",
+      40);
+  Put(Flash("DATA/cas.settings"), bad);
+  ASSERT_EQ(Run("idle\nquit\n"), 0) << Read(dir_ / "err.txt");
+  EXPECT_EQ(Read(Flash("DATA/cas.settings.bad")), bad);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(Read(Flash("DATA/" + name)), bytes) << name;
+  // The start after it is a normal one.
+  ASSERT_EQ(Run("idle\nquit\n"), 0);
+  EXPECT_EQ(Read(Flash("DATA/cas.settings.bad")), bad);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(Read(Flash("DATA/" + name)), bytes) << name;
+}
+
 TEST_F(Startup, TheCleanStartKeyHeldAtPowerOn) {
   Put(Flash("DATA/cas.settings"), "cas");
   Put(Flash("DATA/calc.settings"), "calc");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/calcstate.h"
+#include "core/filestore.h"
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
@@ -29,6 +31,7 @@
 #include "numbers/dcboperationsc.h"
 #include "numbers/numbertext.h"
 #include "numbers/valueconversions.h"
+#include "platform/mirel/mirel_host.h"
 #include "tests/support/oracle.h"
 #include "runner/langrunner.h"
 
@@ -562,6 +565,51 @@ TEST_F(CasBridge, PurgeEmptiesTheCasVariables) {
   CalcValue* a = CasEvaluateText(u"a1", false);
   EXPECT_EQ(ToUtf8(Text(a)), "a1");
   ValueDestroyIfUnused(a);
+}
+
+// Stored files from the fuzz target's seeds: those the CAS takes stay; the others are kept aside
+// whole (renamed), the call returns normally and quickly, and the next save writes a file the CAS
+// takes again.
+TEST_F(CasBridge, ACasSettingsTheCasCannotTakeIsSetAside) {
+  namespace fs = std::filesystem;
+  const fs::path flash = fs::temp_directory_path() / ("devicefw-cassettings-" + std::to_string(::getpid()));
+  fs::remove_all(flash);
+  ASSERT_TRUE(mirel::host::SetFlashFolder(flash.string()));
+  FileStoreReset();
+  EnsureDataFolders();
+  const fs::path data = flash / "C" / "DATA";
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* seed;
+    bool setAside;
+  } cases[] = {
+      {"history_and_setup", false},
+      {"history_one_entry", false},
+      {"history_bits_not_an_integer", true},  // the library threw out of the start-up
+      {"setup_asks_536_million_digits", true},
+      {"setup_list_too_long", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    const std::string bytes = read(fs::path(DEVICEFW_SOURCE_DIR) / "fuzz/seeds/cas_settings" / c.seed);
+    ASSERT_FALSE(bytes.empty());
+    fs::remove(data / "cas.settings.bad");
+    std::ofstream(data / "cas.settings", std::ios::binary) << bytes;
+    ForgetCasSettings();
+    LoadCasSettingsOnce(gCalcState);
+    EXPECT_EQ(fs::exists(data / "cas.settings.bad"), c.setAside);
+    EXPECT_EQ(read(data / (c.setAside ? "cas.settings.bad" : "cas.settings")), bytes);
+    SaveCasSettings(gCalcState);
+    fs::remove(data / "cas.settings.bad");
+    ForgetCasSettings();
+    LoadCasSettingsOnce(gCalcState);
+    EXPECT_FALSE(fs::exists(data / "cas.settings.bad"));
+  }
+  ForgetCasSettings();
+  fs::remove_all(flash);
 }
 
 }  // namespace

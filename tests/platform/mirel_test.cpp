@@ -281,8 +281,10 @@ TEST_F(MirelTest, ClockWriteAndReadAgree) {
 }
 
 std::atomic<int> g_alarms{0};
+std::atomic<uint32_t> g_alarmSeen{0xFF};  // the seconds register when the line came
 void AlarmHandler() {
   ++g_alarms;
+  g_alarmSeen = hw::RtcRead(hw::RTC_SECONDS);
   mirel::InterruptAcknowledge(mirel::IRQ_RTC_ALARM);
 }
 
@@ -303,10 +305,16 @@ TEST_F(MirelTest, RtcRaisesLine30OnceWhenTheAlarmSecondComes) {
   EXPECT_EQ(g_alarms, 1);
   mh::AdvanceClock(120000);  // 10:22:00 and 10:23:00, each once, within one advance
   EXPECT_EQ(g_alarms, 3);
+  EXPECT_EQ(g_alarmSeen, 0x00u);  // the clock stopped on the alarm's second, not past it
+  hw::RtcWrite(hw::RTC_ALARM_SECONDS, 0x37);
+  g_alarmSeen = 0xFF;
+  mh::AdvanceClock(3600000);  // an hour: the clock steps from alarm second to alarm second
+  EXPECT_EQ(g_alarms, 63);
+  EXPECT_EQ(g_alarmSeen, 0x37u);
 
   hw::RtcWrite(hw::RTC_ALARM_CONTROL, hw::RTC_ALARM_COMPARE_SECONDS);  // alarm off
   mh::AdvanceClock(60000);
-  EXPECT_EQ(g_alarms, 3);
+  EXPECT_EQ(g_alarms, 63);
 }
 
 TEST_F(MirelTest, UnacknowledgedLineIsNotRaisedAgain) {

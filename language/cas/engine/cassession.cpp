@@ -15,6 +15,7 @@
 
 #include "core/calcsettings.h"
 #include "core/calcstate.h"
+#include "core/filestore.h"
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
@@ -39,8 +40,12 @@ constexpr int CAS_CALC_MODE = -38;
 constexpr int CAS_ANGLE_RADIANS = 0, CAS_ANGLE_DEGREES = 1, CAS_ANGLE_GRADIANS = 2;
 constexpr int CAS_FORMAT_STANDARD = 0, CAS_FORMAT_SCIENTIFIC = 1, CAS_FORMAT_ENGINEERING = 2;
 constexpr int STANDARD_DIGITS = 12;
-// A history longer than this in "cas.settings" is ignored.
+// A history longer than this in "cas.settings" is not read.
 constexpr size_t CAS_HISTORY_MAX = 128;
+// The place of the digit count in the library's set-up list, and the most digits a stored set-up
+// may ask for: beyond that every approximate evaluation would take seconds and a large heap.
+constexpr size_t SETUP_DIGITS_ITEM = 6;
+constexpr int CAS_DIGITS_MAX = 1000;
 
 // Library output outside an evaluation for the Terminal is dropped.
 class DropBuffer : public std::streambuf {
@@ -447,6 +452,79 @@ bool TakeInterrupt() {
   return asked;
 }
 
+// A "cas.settings" the CAS cannot take is renamed (an older one replaced), so that the next save
+// does not overwrite what it held.
+void SetCasSettingsAside() {
+  EnsureDataFolders();
+  char16_t from[FILE_NAME_BUFFER], to[FILE_NAME_BUFFER];
+  if (TypedFileName(FILE_SYSTEM, u"cas.settings", from) && TypedFileName(FILE_SYSTEM, u"cas.settings.bad", to))
+    mirel::StoreRename(from, to);
+}
+
+// The history bits are a non-negative integer of at most one bit per entry.
+bool HistoryBitsValid(const giac::gen& bits, size_t entries) {
+  if (bits.type == giac::_INT_) return bits.val >= 0 && (entries >= 31 || bits.val < (1 << entries));
+  if (bits.type != giac::_ZINT) return false;
+  return mpz_sgn(*bits._ZINTptr) >= 0 && mpz_sizeinbase(*bits._ZINTptr, 2) <= entries;
+}
+
+// The set-up list as the library writes it: at most as many items as its own, each a number or a
+// short list of numbers, and a digit count the library's own setting takes.
+bool SetupListValid(const giac::vecteur& list) {
+  size_t own = 0;
+  try {
+    own = giac::cas_setup(Context()).size();
+  } catch (...) {
+    return false;
+  }
+  if (list.empty() || list.size() > own) return false;
+  auto number = [](const giac::gen& g) {
+    return g.type == giac::_INT_ || g.type == giac::_DOUBLE_ || g.type == giac::_FLOAT_;
+  };
+  for (const giac::gen& item : list) {
+    if (number(item)) continue;
+    if (item.type != giac::_VECT || item._VECTptr->size() > own) return false;
+    for (const giac::gen& part : *item._VECTptr)
+      if (!number(part)) return false;
+  }
+  if (list.size() > SETUP_DIGITS_ITEM) {
+    const giac::gen& digits = list[SETUP_DIGITS_ITEM];
+    if (digits.type != giac::_INT_ || digits.val < 1 || digits.val > CAS_DIGITS_MAX) return false;
+  }
+  return true;
+}
+
+// The history (record 1) and then the set-up list (record 2) into the CAS; false when a record the
+// file holds cannot be taken. An empty record is one the saver could not write: nothing to take.
+bool TakeHistory(const Blob& history, const Blob& setup) {
+  CasHistory& h = History();
+  if (history.size == 0) return setup.size == 0;
+  giac::gen g;
+  if (!RestoreArchive(history.bytes, history.size, &g) || g.type != giac::_VECT || g._VECTptr->empty() ||
+      g._VECTptr->size() - 1 > CAS_HISTORY_MAX)
+    return false;
+  const giac::vecteur& v = *g._VECTptr;
+  size_t n = v.size() - 1;
+  const giac::gen& bits = v.back();
+  if (!HistoryBitsValid(bits, n)) return false;
+  std::vector<bool> kinds(n, false);
+  // Entry 0's bit is the highest: entries N − 1 down to 0 from the lowest bit upwards.
+  for (size_t k = 0; k < n; ++k) {
+    giac::gen bit = giac::_irem(giac::makesequence(giac::_iquo(giac::makesequence(bits, giac::pow(giac::gen(2), static_cast<int>(k))), Context()), 2), Context());
+    kinds[n - 1 - k] = bit == giac::gen(1);
+  }
+  h.entries.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+  h.kinds = std::move(kinds);
+  h.count = static_cast<int32_t>(n);
+  // The set-up list follows only a history that was read.
+  if (setup.size == 0) return true;
+  giac::gen list;
+  if (!RestoreArchive(setup.bytes, setup.size, &list) || list.type != giac::_VECT || !SetupListValid(*list._VECTptr))
+    return false;
+  giac::cas_setup(*list._VECTptr, Context());
+  return true;
+}
+
 }  // namespace
 
 uint32_t GenArchiveSize(const giac::gen& g) { return ArchiveSize(g); }
@@ -753,32 +831,25 @@ void LoadCasSettingsOnce(CalcState*) {
   if (h.count != -1) return;
   h.count = 0;
   Blob history{}, setup{};
-  if (ReadCasSettingsRecords(&history, &setup) < 0) return;
-  giac::gen g;
-  if (RestoreArchive(history.bytes, history.size, &g) && g.type == giac::_VECT && !g._VECTptr->empty() &&
-      g._VECTptr->size() - 1 <= CAS_HISTORY_MAX) {
-    const giac::vecteur& v = *g._VECTptr;
-    size_t n = v.size() - 1;
-    giac::gen bits = v.back();
-    h.entries.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
-    h.kinds.assign(n, false);
-    // Entry 0's bit is the highest: entries N − 1 down to 0 from the lowest bit upwards.
-    for (size_t k = 0; k < n; ++k) {
-      giac::gen bit = giac::_irem(giac::makesequence(giac::_iquo(giac::makesequence(bits, giac::pow(giac::gen(2), static_cast<int>(k))), Context()), 2), Context());
-      h.kinds[n - 1 - k] = bit == giac::gen(1);
-    }
-    h.count = static_cast<int32_t>(n);
-    // The set-up list follows only a history that was read.
-    giac::gen list;
-    if (RestoreArchive(setup.bytes, setup.size, &list) && list.type == giac::_VECT) {
-      try {
-        giac::cas_setup(*list._VECTptr, Context());
-      } catch (...) {
-      }
+  int32_t records = ReadCasSettingsRecords(&history, &setup);
+  bool readable = true;
+  if (records > 0) {
+    // The library throws on values it cannot take: nothing may leave this call.
+    try {
+      readable = TakeHistory(history, setup);
+    } catch (...) {
+      readable = false;
     }
   }
   MemFree(history.bytes);
   MemFree(setup.bytes);
+  // What could not be taken stays in the file kept aside; the next save writes a fresh one.
+  if (!readable) SetCasSettingsAside();
+}
+
+void ForgetCasSettings() {
+  ResetHistory(nullptr);
+  History().count = -1;
 }
 
 void SaveCasSettings(CalcState*) {

@@ -141,6 +141,31 @@ TEST_F(RowTest, VerticalMovesFromBesideAPowerOrAWhere) {
   delete where;
 }
 
+// Left and right through a row visit every caret position once; brackets hold none.
+TEST_F(RowTest, HorizontalMovesVisitEveryPosition) {
+  CEqw5Node* row = BuildRow(u"ab(c)d^[x]");
+  Lay(row);
+  auto walk = [&](bool right, EqwCursor start) {
+    std::string seen;
+    EqwCursor cursor = start;
+    for (int guard = 0; guard < 40; ++guard) {
+      seen += TextForm(cursor.node).empty() ? std::string("_") : std::string(1, char(TextForm(cursor.node)[0]));
+      seen += std::to_string(cursor.offset) + " ";
+      auto* t = AsText(cursor.node);
+      int32_t x = t->CharX(cursor.offset), y = 0;
+      int moved = right ? cursor.node->LeaveRight(nullptr, x, y, &cursor) : cursor.node->LeaveLeft(nullptr, x, y, &cursor);
+      if (!moved) break;
+    }
+    return seen;
+  };
+  EqwCursor first, last;
+  first.Init(row->firstChild, 0);
+  last.Init(row->LastChild(), -1);
+  EXPECT_EQ(walk(true, first), "a0 a1 a2 c0 c1 d0 d1 x0 x1 _0 ");
+  EXPECT_EQ(walk(false, last), "_0 x1 x0 d1 d0 c1 c0 a2 a1 a0 ");
+  delete row;
+}
+
 TEST_F(RowTest, DeepCopyOutlivesItsOriginal) {
   CEqw5Node* row = BuildRow(u"a(b^[c(d)])e");
   std::string shape = DumpShape(row);

@@ -136,6 +136,21 @@ TEST_F(DeviceProtocol, AnInPhaseWithoutDataLeavesNoOlderReplyInTheBuffer) {
   CloseHandle(h);
 }
 
+TEST_F(DeviceProtocol, DrivesWithoutTheirDeviceFailEveryPhase) {
+  device_ = &AddDevice("dev", 1);
+  auto absent = ImageDrive(3, "nobody");  // no device listens there
+  winhost::UseDriveMap({ImageDrive(1, ""), ImageDrive(2, "dev", 2), absent});
+  for (int drive : {1, 2, 3}) {
+    HANDLE h = OpenPhysicalDrive(drive);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << drive;  // the disk itself opens
+    EXPECT_FALSE(IdentifyDevice(h)) << drive;
+    uint8_t packet[DEVICE_PACKET_SIZE] = {};
+    EXPECT_FALSE(SendDeviceCommandNoReply(h, packet, DEVICE_PACKET_SIZE)) << drive;
+    CloseHandle(h);
+  }
+  EXPECT_TRUE(device_->Phases().empty());  // a drive index beyond the device's drives is refused
+}
+
 TEST_F(DeviceProtocol, AnInvalidHandleFailsWithoutAPhase) {
   OpenDevice();
   for (HANDLE h : {INVALID_HANDLE_VALUE, HANDLE(nullptr)}) {

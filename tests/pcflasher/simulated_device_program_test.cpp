@@ -89,17 +89,14 @@ TEST_F(SimulatedDeviceProgram, AnswersTheToolOverItsSocketAndLogsEveryPhase) {
   EXPECT_TRUE(SendDiskScan(1, 2));
   EXPECT_EQ(Stop(pid), 0);
 
-  // The log in the device's record layout, read without the checker's timing rules.
-  std::string log = ReadBytes("p.log");
-  ASSERT_EQ(log.size() % 292, 0u);
+  // The log read as a user reads it, without the timing rules of a test clock.
+  auto r = testsupport::RunOracle("tests/pcflasher/oracles/device_wire.py", Path("p.log"));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
   std::vector<std::string> commands;
-  for (size_t at = 0; at < log.size(); at += 292)
-    if (log[at + 5] == 0) {
-      char c[16];
-      std::snprintf(c, sizeof c, "%02X%02X/%u", uint8_t(log[at + 29]), uint8_t(log[at + 28]), unsigned(log[at + 4]));
-      commands.push_back(c);
-    }
-  EXPECT_EQ(commands, (std::vector<std::string>{"BECD/1", "BEC5/1", "BEDC/1", "BEDC/1", "BECD/0", "BEC2/0"}));
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) commands.push_back(line.substr(0, 4));
+  EXPECT_EQ(commands, (std::vector<std::string>{"BECD", "BEC5", "BEDC", "BEDC", "BECD", "BEC2"})) << r.output;
+  EXPECT_NE(r.output.find("BEDC 00000003 reply 8000BEDD"), std::string::npos) << r.output;  // the rejection
 }
 
 }  // namespace

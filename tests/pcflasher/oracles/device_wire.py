@@ -3,7 +3,9 @@
 
 Records (292 bytes): u32 connection, u8 drive, u8 direction (0 OUT, 1 IN), u8 flags (1 went
 through, 2 no data, 4 before identify), u8 pad, 10s CDB, u64 time ms, u16 length, 264s data.
-Usage: device_wire.py LOG END_MS. Prints one line per command: CODE PARAMETER [reply STATUS VALUE].
+Usage: device_wire.py LOG [END_MS]. Prints one line per command: CODE PARAMETER [reply STATUS VALUE].
+With END_MS (the clock when the run ended) the pauses after the OUT phases are checked too; a log
+stamped by a real clock is read without that check.
 """
 import struct
 import sys
@@ -21,7 +23,7 @@ def fail(message):
 
 def main():
     data = open(sys.argv[1], 'rb').read()
-    end = int(sys.argv[2])
+    end = int(sys.argv[2]) if len(sys.argv) > 2 else None
     if len(data) % RECORD.size:
         fail('log length %d is not a whole number of records' % len(data))
     records = [RECORD.unpack_from(data, i) for i in range(0, len(data), RECORD.size)]
@@ -30,6 +32,7 @@ def main():
     while i < len(records):
         conn, drive, direction, flags, cdb, t, length, payload = records[i]
         next_time = records[i + 1][5] if i + 1 < len(records) else end
+        timed = end is not None
         if flags & 4:
             fail('record %d: command before identify' % i)
         if direction != 0:
@@ -39,7 +42,7 @@ def main():
         code, parameter = struct.unpack_from('<II', payload)
         through = flags & 1
         pause = 20 if (through or code in REPLYLESS) else 0
-        if next_time - t != pause:
+        if timed and next_time - t != pause:
             fail('record %d (%04X): %d ms after the OUT phase, expected %d' % (i, code, next_time - t, pause))
         line = '%04X %08X' % (code, parameter)
         i += 1

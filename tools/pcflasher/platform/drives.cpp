@@ -137,6 +137,7 @@ class DriveHandle : public FileObject {
     if (code == IOCTL_SCSI_PASS_THROUGH_DIRECT) {
       if (!in || inSize < sizeof(SCSI_PASS_THROUGH_DIRECT)) return Fail(ERROR_INVALID_PARAMETER);
       auto* request = static_cast<SCSI_PASS_THROUGH_DIRECT*>(in);
+      std::lock_guard<std::mutex> guard(lock_);  // one phase at a time on a connection
       bool done = peer_ ? peer_->Phase(request) : useSgIo_ && SgIoPhase(fd_, request);
       if (!done) return Fail(ERROR_IO_DEVICE);
       if (out && out != in && outSize >= sizeof *request) std::memcpy(out, request, sizeof *request);

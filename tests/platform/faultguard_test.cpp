@@ -2,14 +2,20 @@
 // overflow, guards inside guards, and the thread going on normally afterwards.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include "platform/mirel/faultguard.h"
 
 namespace {
 
-void WriteToNull(void*) {
-  volatile int* nowhere = nullptr;
-  *nowhere = 1;
+// A page no access is allowed to: a bad address that is not null, so that only the fault stops
+// the write (the sanitizers let it through to the processor).
+volatile int* ForbiddenPage() {
+  static void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return static_cast<volatile int*>(page);
 }
+
+void WriteToForbiddenPage(void*) { *ForbiddenPage() = 1; }
 
 // Deep enough to run out of any thread's stack.
 int Recurse(int depth) {
@@ -22,7 +28,7 @@ void OverflowTheStack(void*) { Recurse(0); }
 
 void Count(void* counter) { ++*static_cast<int*>(counter); }
 
-void FaultInsideAGuard(void* inner) { *static_cast<bool*>(inner) = mirel::RunFaultGuarded(WriteToNull, nullptr); }
+void FaultInsideAGuard(void* inner) { *static_cast<bool*>(inner) = mirel::RunFaultGuarded(WriteToForbiddenPage, nullptr); }
 
 TEST(FaultGuard, AFaultEndsOnlyTheGuardedCall) {
   int counter = 0;
@@ -30,8 +36,8 @@ TEST(FaultGuard, AFaultEndsOnlyTheGuardedCall) {
     void (*body)(void*);
     void* context;
     bool returned;
-  } cases[] = {{Count, &counter, true}, {WriteToNull, nullptr, false}, {OverflowTheStack, nullptr, false},
-               {WriteToNull, nullptr, false}, {Count, &counter, true}};
+  } cases[] = {{Count, &counter, true}, {WriteToForbiddenPage, nullptr, false}, {OverflowTheStack, nullptr, false},
+               {WriteToForbiddenPage, nullptr, false}, {Count, &counter, true}};
   for (const Case& c : cases) EXPECT_EQ(mirel::RunFaultGuarded(c.body, c.context), c.returned);
   EXPECT_EQ(counter, 2);
   // The inner guard takes the fault; the outer call returns normally.

@@ -545,23 +545,28 @@ bool InvertedFactor(const giac::gen& factor, giac::gen* divisor) {
   return false;
 }
 
-struct Operand {
-  giac::gen value;
-  bool inverted;
+// Operands of a chain. The library's values stay in its own vector: they are packed tighter than
+// their words want, so a record holding one beside other fields would misalign them.
+struct Operands {
+  giac::vecteur values;
+  std::vector<bool> inverted;
+  void Add(const giac::gen& value, bool isInverted) {
+    values.push_back(value);
+    inverted.push_back(isInverted);
+  }
 };
 
 // The operands left-nested with the direct operator, or the inverted one where they are inverted.
-CalcValue* Chain(const std::vector<Operand>& operands, const CommandEntry* direct, const CommandEntry* inverted,
-                 CasConverter* c) {
-  CalcValue* acc = Back(operands[0].value, c, true);
+CalcValue* Chain(const Operands& operands, const CommandEntry* direct, const CommandEntry* inverted, CasConverter* c) {
+  CalcValue* acc = Back(operands.values[0], c, true);
   if (!acc || (ValueIsError(acc) && !ValueIsHeap(acc))) return acc;
-  for (size_t i = 1; i < operands.size(); ++i) {
-    CalcValue* term = Back(operands[i].value, c, true);
+  for (size_t i = 1; i < operands.values.size(); ++i) {
+    CalcValue* term = Back(operands.values[i], c, true);
     if (!term || (ValueIsError(term) && !ValueIsHeap(term))) {
       ValueDestroyIfUnused(acc);
       return term;
     }
-    CalcValue* next = MakeCallNode2(operands[i].inverted ? inverted : direct, acc, term);
+    CalcValue* next = MakeCallNode2(operands.inverted[i] ? inverted : direct, acc, term);
     if (ValueIsError(next)) {
       ValueDestroyIfUnused(acc);
       ValueDestroyIfUnused(term);
@@ -593,30 +598,34 @@ CalcValue* BackSymbolic(const giac::gen& g, CasConverter* c) {
   }
   // Sums with negated terms and products with inverted factors read as differences and quotients.
   if (f == giac::at_plus && parts.size() >= 2) {
-    std::vector<Operand> terms;
+    Operands terms;
     for (size_t i = 0; i < parts.size(); ++i) {
       giac::gen magnitude;
       bool negated = i > 0 && NegatedTerm(parts[i], &magnitude);
-      terms.push_back({negated ? magnitude : parts[i], negated});
+      terms.Add(negated ? magnitude : parts[i], negated);
     }
     return Chain(terms, CasBuiltinEntry(CasEntry::Plus), CasBuiltinEntry(CasEntry::Minus), c);
   }
   if (f == giac::at_prod && parts.size() >= 2) {
     // The factors first, then the divisors: 1/5*x reads x/5.
-    std::vector<Operand> factors, divisors;
+    Operands factors;
+    giac::vecteur divisors;
     for (const giac::gen& p : parts) {
       giac::gen divisor;
-      if (InvertedFactor(p, &divisor)) divisors.push_back({divisor, true});
-      else factors.push_back({p, false});
+      if (InvertedFactor(p, &divisor)) divisors.push_back(divisor);
+      else factors.Add(p, false);
     }
-    if (factors.empty()) factors.push_back({giac::gen(1), false});
-    factors.insert(factors.end(), divisors.begin(), divisors.end());
+    if (factors.values.empty()) factors.Add(giac::gen(1), false);
+    for (const giac::gen& d : divisors) factors.Add(d, true);
     return Chain(factors, CasBuiltinEntry(CasEntry::Times), CasBuiltinEntry(CasEntry::Divide), c);
   }
   // The inverse of an integer is the exact fraction 1/n.
-  if (f == giac::at_inv && parts.size() == 1 && IsCasInteger(parts[0]))
-    return Chain({{giac::gen(1), false}, {parts[0], true}}, CasBuiltinEntry(CasEntry::Times),
-                 CasBuiltinEntry(CasEntry::Divide), c);
+  if (f == giac::at_inv && parts.size() == 1 && IsCasInteger(parts[0])) {
+    Operands fraction;
+    fraction.Add(giac::gen(1), false);
+    fraction.Add(parts[0], true);
+    return Chain(fraction, CasBuiltinEntry(CasEntry::Times), CasBuiltinEntry(CasEntry::Divide), c);
+  }
   // A square root comes back as √(…), as the parser reads it: the library holds it as the power 1/2.
   if (f == giac::at_pow && parts.size() == 2 && parts[1].type == giac::_FRAC &&
       parts[1]._FRACptr->num == giac::gen(1) && parts[1]._FRACptr->den == giac::gen(2)) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include <sqlite3.h>
 
@@ -136,10 +137,59 @@ Utf16TextWriter& Utf16TextWriter::WriteAnglePair(const BcdReal* reals) {
       .AppendChar(u'\u3009');
 }
 
+namespace {
+
+// Length of the directive at p (which points at its '%') when the engine runs it as the standard
+// printf directive of the same text: flags "-+ 0#", a width and a precision (digits or '*'), an
+// optional l or ll, and one of d i u o x X c s f e E g G p %. 0 for anything else: the engine's
+// own directives (%q %Q %w %z %T %S %! ...) and the C ones it lacks (%zu %hd %n ...).
+size_t StandardDirectiveLength(const char* p) {
+  const char* q = p + 1;
+  while (*q && std::strchr("-+ 0#", *q)) ++q;
+  if (*q == '*') ++q;
+  else while (*q >= '0' && *q <= '9') ++q;
+  if (*q == '.') {
+    ++q;
+    if (*q == '*') ++q;
+    else while (*q >= '0' && *q <= '9') ++q;
+  }
+  if (*q == 'l') ++q;
+  if (*q == 'l') ++q;
+  if (*q == 0 || !std::strchr("diuoxXcsfeEgGp%", *q)) return 0;
+  if (*q == '%' && q != p + 1) return 0;
+  return size_t(q - p + 1);
+}
+
+// The format the engine is given: from the earliest directive it would not run as printf does,
+// the rest is text, since which argument comes next is no longer known.
+std::string EngineFormat(const char* format) {
+  std::string out;
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    size_t n = StandardDirectiveLength(p);
+    if (n == 0) {
+      for (; *p; ++p) out += *p == '%' ? "%%" : std::string(1, *p);
+      break;
+    }
+    out.append(p, n);
+    p += n - 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 int FormatText8(char* buffer, size_t size, const char* format, va_list args) {
   if (size == 0) return 0;
+  // Wide conversions take their room from the engine's allocator, which exists only once it is
+  // initialised; this runs once, on the earliest call.
+  static const int initialised = sqlite3_initialize();
+  (void)initialised;
   int n = size > size_t(INT_MAX) ? INT_MAX : int(size);
-  sqlite3_vsnprintf(n, buffer, format, args);
+  sqlite3_vsnprintf(n, buffer, EngineFormat(format ? format : "").c_str(), args);
   return int(std::strlen(buffer));
 }
 

@@ -217,6 +217,35 @@ TEST_F(TextWriter, FormattedPointerAndNullText) {
   EXPECT_EQ(Format("[%5s]", none), "[     ]");
 }
 
+// Conversions wider than the engine's stack buffer use its allocator; directives it would not
+// run as printf does are written as text, with the rest of the format, never executed.
+TEST_F(TextWriter, WideConversionsWorkAndUnknownDirectivesAreText) {
+  char buffer[256];
+  auto run = [&](const char* fmt, auto... args) {
+    std::memset(buffer, '#', sizeof buffer);
+    int n = FormatText8Max(buffer, sizeof buffer, fmt, args...);
+    EXPECT_EQ(size_t(n), std::strlen(buffer));
+    return std::string(buffer);
+  };
+  EXPECT_EQ(run("%.60f", 0.5), "0." + std::string("5") + std::string(59, '0'));
+  EXPECT_EQ(run("%.80d", 42), std::string(78, '0') + "42");
+  EXPECT_EQ(run("[%-90s]", "x"), "[x" + std::string(89, ' ') + "]");
+  struct Case {
+    const char* format;
+    const char* out;
+  } cases[] = {
+      {"%zu", "%zu"},            {"a%hdb%s", "a%hdb%s"}, {"%hhd|%d", "%hhd|%d"}, {"%q", "%q"},
+      {"%Q and %s", "%Q and %s"}, {"%w", "%w"},           {"%n", "%n"},          {"%!.3f", "%!.3f"},
+      {"%T", "%T"},              {"%", "%"},             {"100%", "100%"},      {"%5%", "%5%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    // The arguments the C meaning would take: a size_t, then a pointer the engine's %z would free.
+    EXPECT_EQ(run(c.format, size_t(5), "text"), c.out);
+  }
+  EXPECT_EQ(run("%ld %lld %lu %%", 7L, 8LL, 9UL), "7 8 9 %");
+}
+
 TEST_F(TextWriter, FormattedOutputStaysInTheBuffer) {
   char buffer[16];
   std::memset(buffer, '#', sizeof buffer);

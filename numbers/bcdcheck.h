@@ -10,3 +10,6 @@ bool BcdDigitsDecimal(uint64_t mantissa);
 // A record the engine can take from outside: a known kind, an exponent in the working range and a
 // mantissa of decimal digits with nothing in the carry nibble.
 bool BcdIsWellFormed(const BcdReal* x);
+// A stored packed real (matrices, data columns) the engine can take: a kind nibble that names a
+// kind (0, 9, or 2 to 7) and decimal digits.
+bool PackedWellFormed(uint64_t word);

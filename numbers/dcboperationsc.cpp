@@ -205,6 +205,12 @@ bool BcdDigitsDecimal(uint64_t mantissa) {
   return carries == 0 && (mantissa >> 60) <= 9;
 }
 
+bool PackedWellFormed(uint64_t word) {
+  const uint32_t kindNibble = static_cast<uint32_t>(word >> 60);
+  const bool knownKind = kindNibble == 0 || kindNibble == 9 || (kindNibble >= 2 && kindNibble <= 7);
+  return knownKind && BcdDigitsDecimal(word & 0x0FFFFFFFFFFFF000ull);
+}
+
 bool BcdIsWellFormed(const BcdReal* x) {
   return x->kind >= BCD_KIND_MINUS_INFINITY && x->kind <= BCD_KIND_RESERVED &&
          x->exponent >= BCD_WORKING_EXPONENT_MIN && x->exponent <= BCD_WORKING_EXPONENT_MAX &&

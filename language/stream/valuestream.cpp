@@ -296,7 +296,13 @@ bool ReadMatrix(Reader& r, CalcValue** out) {
   m->shape = shape;
   m->rows = rows;
   m->columns = columns;
-  for (uint64_t i = 0; i < words; ++i) m->elements[i] = PackedRealFromBytes(rec + MATRIX_HEAD_BYTES + PACKED_BYTES * i);
+  for (uint64_t i = 0; i < words; ++i) {
+    m->elements[i] = PackedRealFromBytes(rec + MATRIX_HEAD_BYTES + PACKED_BYTES * i);
+    if (!PackedWellFormed(m->elements[i].word)) {
+      ValueDestroyIfUnused(v);
+      return Fail(r);
+    }
+  }
   *out = v;
   return true;
 }

@@ -414,6 +414,36 @@ TEST_F(ValueStreamFaultTest, RealsOutsideTheEngineAreRefused) {
   }
 }
 
+TEST_F(ValueStreamFaultTest, MatrixElementsOutsideTheEngineAreRefused) {
+  struct Case {
+    uint64_t word;
+    bool readable;
+  } cases[] = {
+      {0x0150000000000000ull, true},   // 1.5
+      {0x9150000000000000ull, true},   // -1.5
+      {0x6999999999999000ull, true},   // plus infinity
+      {0x4000000000000000ull, true},   // an empty cell
+      {0x01A0000000000000ull, false},  // a digit above 9
+      {0x1150000000000000ull, false},  // kind nibble 1 names no kind
+      {0xF150000000000000ull, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.word);
+    Bytes b = MatrixHead(2, 1, 2, false);
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, uint32_t(c.word));
+    Put32(b, uint32_t(c.word >> 32));
+    CalcValue* v = Read(b);
+    if (c.readable) {
+      ASSERT_EQ(ValueTypeOf(v), VALUE_MATRIX);
+      ValueDestroyIfUnused(v);
+    } else {
+      EXPECT_TRUE(IsInvalid(v));
+    }
+  }
+}
+
 // ---- Nesting ----
 
 TEST_F(ValueStreamFaultTest, NestingIsLimited) {

@@ -1,5 +1,7 @@
 #include "core/filestore.h"
 
+#include <string>
+
 #include "core/memory.h"
 #include "core/persistance.h"
 #include "core/stringutil.h"
@@ -34,6 +36,14 @@ bool WriteLength(mirel::Handle handle, uint32_t length) {
   uint8_t word[4];
   WriteU32Le(length, word);
   return WriteAll(handle, word, 4);
+}
+
+// The old file stays; the log says which save was lost.
+void ReportFailedSave(const char16_t* name) {
+  char utf8[FILE_NAME_BUFFER * 3];
+  WideToUtf8(name, utf8, FILE_NAME_BUFFER - 1);
+  std::string text = std::string("cannot save ") + utf8 + ": the flash did not take it; the previous file is kept";
+  mirel::DebugPrint(text.c_str());
 }
 
 uint32_t U32Le(const uint8_t* b) {
@@ -140,9 +150,11 @@ int32_t WriteRecordFile(uint32_t type, const char16_t* baseName, const void* hea
       if (!ok) break;
     }
   }
-  mirel::StoreClose(h);
+  // The close is where a full flash often shows: it decides as much as every write before it.
+  ok = mirel::StoreClose(h) == 0 && ok;
   if (ok && mirel::StoreRename(SAVE_TEMPORARY_NAME, name) == 0) return 0;
   mirel::StoreRemove(SAVE_TEMPORARY_NAME);
+  ReportFailedSave(name);
   return -1;
 }
 

@@ -1,5 +1,9 @@
 // devicefw: the firmware over the host OS, in a window or headless from a script.
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "core/AppMain.h"
+#include "host/keyboardmap.h"
 #include "host/keys.h"
 #include "host/script.h"
 #include "host/window.h"
@@ -22,8 +27,8 @@ using namespace devicefw_host;
 void PrintHelp() {
   std::printf(
       "usage: devicefw [options]\n"
-      "Runs the calculator firmware in a window (320x240 shown x2; keys: Enter, Esc, arrows,\n"
-      "Backspace = DEL, Home, F1 = HELP, Shift, Alt or Tab = ALPHA, End = ON; the mouse touches).\n"
+      "Runs the calculator firmware in a window (320x240 shown x2; the mouse touches the screen,\n"
+      "the PC keyboard is the calculator's keyboard as the table below shows).\n"
       "\n"
       "Options:\n"
       "  --headless             no window; needs --script\n"
@@ -35,13 +40,18 @@ void PrintHelp() {
       "  --launch-code N        the launch code handed to the firmware's entry\n"
       "  --hold KEY             a key held at start (twice for two keys)\n"
       "  --on-powerdown MODE    return (wake at once; default), block (until 'wake' or a key),\n"
-      "                         exit (end the program with 0)\n"
+      "                         exit (end the program with 0 once the state is saved; in an exam,\n"
+      "                         at the power-saving state that stands for the power-down)\n"
       "  --trace-os             log every OS service call\n"
       "  --log FILE             debug output and the OS trace go to FILE (default standard error)\n"
       "  --help                 this text\n"
+      "Closing the window, Ctrl-C and SIGTERM save the calculator's state as Shift+ON does, then end\n"
+      "the program (headless, a signal ends it with 128 + the signal's number).\n"
       "\n",
       mh::DefaultFlashFolder().c_str());
-  std::printf("%s%s\n", ScriptPlayer::CommandHelp(), KeyNameList().c_str());
+  std::printf("%s%s\n\n", ScriptPlayer::CommandHelp(), KeyNameList().c_str());
+  std::printf("Keyboard of the window (PC key: calculator key; characters are taken as typed):\n%s",
+              KeyboardMapHelp().c_str());
 }
 
 int Fail(const std::string& message) {
@@ -68,6 +78,42 @@ int Finish(int code, bool firmwareRuns) {
   std::fflush(nullptr);
   if (!mh::FirmwareThreadEnded(nullptr)) std::_Exit(code);  // a thread that keeps running stops here
   return code;
+}
+
+constexpr int KEY_SHIFT = 41, KEY_ON = 46;
+constexpr uint32_t SAVE_LIMIT_MS = 10000;
+
+// Closing the window or a signal ends the program as Shift+ON powers the calculator down: the
+// state files are saved first. The keys stay held, so Shift counts whatever its latch says; a
+// firmware still busy after the limit loses what it had not saved.
+void SaveStateThenEnd(int code) {
+  if (!mh::ExitRequested() && !mh::FirmwareThreadEnded(nullptr) && !mh::PoweredDown()) {
+    mh::SetPowerDownMode(mh::PowerDownMode::Exit);
+    mh::PushKey(OsCodeOfKey(KEY_SHIFT), true);
+    mh::PushKey(OsCodeOfKey(KEY_ON), true);
+    mh::WaitExitRequested(SAVE_LIMIT_MS);
+  }
+  mh::RequestExit(code);
+}
+
+std::atomic<int> g_signalCode{0};
+
+// Headless, SIGINT and SIGTERM are taken here (blocked in every other thread); the window leaves
+// them to SDL, which reports them as the window's close.
+void TakeSignalsHeadless() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([set] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      g_signalCode.store(128 + signal);
+      SaveStateThenEnd(128 + signal);
+    }
+  }).detach();
 }
 
 }  // namespace
@@ -127,6 +173,7 @@ int main(int argc, char** argv) {
   }
   if (headless && script.empty()) return Fail("--headless needs --script FILE");
 
+  if (headless) TakeSignalsHeadless();
   mh::Reset();
   if (!log.empty()) mh::SetLogFile(log);
   mh::SetTrace(trace);
@@ -145,7 +192,8 @@ int main(int argc, char** argv) {
 
   if (headless) {
     ScriptPlayer player(stdout);
-    return Finish(player.RunFile(script), true);
+    int code = player.RunFile(script);
+    return Finish(g_signalCode.load() ? g_signalCode.load() : code, true);
   }
 
   std::thread scriptThread;
@@ -157,7 +205,10 @@ int main(int argc, char** argv) {
     });
   }
   std::string error = RunWindow();
-  mh::RequestExit(error.empty() ? 0 : 1);  // the window was closed; a script's quit came first
+  if (error.empty())
+    SaveStateThenEnd(0);  // the window was closed; a script's quit came first
+  else
+    mh::RequestExit(1);
   if (scriptThread.joinable()) scriptThread.join();
   if (!error.empty()) std::fprintf(stderr, "devicefw: %s\n", error.c_str());
   return Finish(mh::ExitCode(), true);

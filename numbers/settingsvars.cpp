@@ -92,6 +92,9 @@ CalcValue* StoreHomeSettingVariable(CalcState* core, HomeSetting s, CalcValue* v
   if (!v || !ObjectToInt64(v, &n, false)) return ErrorConstant(ERROR_BAD_ARGUMENT_TYPE);
   int32_t status = StoreHomeSetting(&core->persistent, s, n);
   if (status) return ErrorConstant(uint8_t(status));
+  bool casSetting = s == HomeSetting::Angle || s == HomeSetting::Format || s == HomeSetting::Digits ||
+                    s == HomeSetting::Complex;
+  if (casSetting && g_copySettingsToCas) g_copySettingsToCas();
   return v;
 }
 

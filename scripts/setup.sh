@@ -8,6 +8,7 @@ packages=(
   libgiac-dev libfreetype-dev libtommath-dev liblodepng-dev libsqlite3-dev libsdl2-dev
   fonts-dejavu-core fonts-wqy-microhei xfonts-base
   python3 python3-mpmath
+  libfec-dev
 )
 
 missing=()

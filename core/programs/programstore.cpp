@@ -183,15 +183,18 @@ void ProgramInitForApp(ProgramRecord* program, CAppInstance* instance) {
 }
 
 void ProgramReadHeader(ProgramRecord* program, const char16_t* name, int32_t isNew, uint32_t type) {
-  if (!isNew) ReadRecordFile(type, name, nullptr, 0, program, TakeNameTable);
-  bool replace = isNew || FileSizeByName(type, name) <= PROGRAM_FILE_EMPTY_MAX;
-  if (replace) {
+  // Only a program that has no file yet gets one written here: an existing file is the user's.
+  bool exists = !isNew && ReadRecordFile(type, name, nullptr, 0, program, TakeNameTable) >= 0;
+  if (!exists) {
     if (!SetEmptyNameTable(program)) return;
     program->flags |= PROGRAM_FLAG_CHANGED | PROGRAM_FLAG_LOADED;
     ProgramSave(program);
   } else if (!program->nameTable) {
-    // Record 0 is damaged: an empty interface in memory, the file left as it is.
+    // Damaged (no whole name table, so also any file of 12 bytes or fewer): an empty interface in
+    // memory, marked loaded so nothing more is read from the file, but unchanged, so the file
+    // stays as it is until the user changes the program.
     SetEmptyNameTable(program);
+    program->flags |= PROGRAM_FLAG_LOADED;
   }
 }
 

@@ -10,9 +10,6 @@
 class CalcState;
 struct CAppInstance;
 
-// A program file holding no more than an empty name table counts as no program.
-constexpr uint32_t PROGRAM_FILE_EMPTY_MAX = NAME_TABLE_HEADER_BYTES;
-
 // ---- One record ----
 // Clears every field (flags 0, cached size −1, no owner), copies the name (cut to 31 units), then
 // ProgramReadHeader of the user program file. existing 0 makes a new program.
@@ -20,9 +17,10 @@ void ProgramInitFromFile(ProgramRecord* program, const char16_t* name, int32_t e
 // The same for an app's program: owner set, no name of its own, the app-program file of the
 // instance's name.
 void ProgramInitForApp(ProgramRecord* program, CAppInstance* instance);
-// Unless isNew, reads record 0 of the file into the name table. A new record, or a file that is
-// missing or holds 12 bytes or fewer, becomes an empty program written at once. A file whose name
-// table is empty but that holds more keeps its source: it is loaded lazily like any other.
+// Unless isNew, reads record 0 of the file into the name table. A new record, or a missing file,
+// becomes an empty program written at once. An existing file is never written here: one without a
+// whole name table (12 bytes or fewer, say) gives an empty program marked loaded and unchanged,
+// and the file stays as it is; one whose name table is empty keeps its source, loaded lazily.
 void ProgramReadHeader(ProgramRecord* program, const char16_t* name, int32_t isNew, uint32_t type);
 // When not loaded: marks it loaded and reads the whole file; records 1 to N become the variable
 // values (a record that is no value leaves the empty string), the source record is compiled.

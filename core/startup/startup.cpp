@@ -279,13 +279,9 @@ void CalculatorMain() {
 }
 
 void CalcState::Start(CalcState* core) {
-  // 1. A start that stopped after loading state: the data folder is erased.
+  // 1. A start that stopped after loading state starts clean, as one that stopped while loading:
+  // the user's files stay, erasing them is the reset the user asks for.
   int32_t mode = GetBootMode();
-  if (mode == BOOT_MODE_LOADED) {
-    SetBootMode(BOOT_MODE_NORMAL);
-    EnsureDataFolders();
-    DeleteAllFiles(1, core->persistent);
-  }
   // 2. The queue exists before the input pump starts.
   MessageQueue::Init(&g_messageQueue);
   gMessageQueue = &g_messageQueue;
@@ -293,7 +289,7 @@ void CalcState::Start(CalcState* core) {
   InstallBootMessage(core, mode);
   SetBootMode(BOOT_MODE_LOADING);
   // 4.
-  LoadState(core, mode == BOOT_MODE_LOADING);
+  LoadState(core, mode == BOOT_MODE_LOADING || mode == BOOT_MODE_LOADED);
   SetBootMode(BOOT_MODE_LOADED);
   // 5.
   ResumeKeptView(core);

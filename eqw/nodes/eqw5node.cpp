@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "eqw/formula/eqwtextbuffer.h"
+
 namespace {
 
 int32_t ClampDistance(int64_t d) { return d > EQW_FAR ? EQW_FAR : static_cast<int32_t>(d); }
@@ -77,7 +79,16 @@ int EnterNearest(CEqw5Node* node, int32_t px, int32_t py, EqwCursor* cursor, boo
 
 }  // namespace
 
+namespace {
+int64_t g_liveNodes = 0;  // nodes are made and destroyed on the main thread only
+}  // namespace
+
+CEqw5Node::CEqw5Node() { ++g_liveNodes; }
+
+int64_t CEqw5Node::LiveNodeCount() { return g_liveNodes; }
+
 CEqw5Node::~CEqw5Node() {
+  --g_liveNodes;
   Unlink(this);
   // Each child's destruction unlinks it, so the loop ends.
   while (firstChild) delete firstChild;
@@ -370,4 +381,43 @@ void CEqw5Node::PaintTree(CEqw5Node* node, Cwindow* window, int32_t px, int32_t 
   int32_t ay = py + node->y;
   for (CEqw5Node* c = node->firstChild; c; c = c->next) PaintTree(c, window, ax, ay, colour, background, context);
   node->PaintDecoration(window, ax, ay, colour, background, context);
+}
+
+void CEqw5Node::SerializeChildren(CEqw5Node* node, EqwTextBuffer* out) {
+  for (CEqw5Node* c = node->firstChild; c; c = c->next) c->Serialize(out);
+  out->AppendUnit(0);
+}
+
+// ---- Reading the serialized form ----
+
+CEqw5Node* ReadNode(EqwNodeStream* stream) {
+  if (!stream || !stream->position || stream->Left() == 0 || *stream->position == 0) return nullptr;
+  char16_t kind = *stream->position++;
+  if (kind >= EQW_KIND_COUNT || !NODE_READERS[kind]) return nullptr;
+  if (stream->depth >= EQW_READ_DEPTH_LIMIT) return nullptr;
+  ++stream->depth;
+  CEqw5Node* node = NODE_READERS[kind](stream);
+  --stream->depth;
+  return node;
+}
+
+CEqw5Node* ReadNode(const char16_t** position, const char16_t* end) {
+  if (!position) return nullptr;
+  EqwNodeStream stream{*position, end, 0};
+  CEqw5Node* node = ReadNode(&stream);
+  *position = stream.position;
+  return node;
+}
+
+int ReadChildren(CEqw5Node* node, EqwNodeStream* stream) {
+  for (;;) {
+    if (stream->Left() == 0) return 0;  // the list must end with its 0
+    if (*stream->position == 0) {
+      ++stream->position;
+      return 1;
+    }
+    CEqw5Node* child = ReadNode(stream);
+    if (!child) return 0;
+    CEqw5Node::AddChild(child, node, -1);
+  }
 }

@@ -52,7 +52,7 @@ inline constexpr int32_t EQW_FAR = 2147483647;
 
 class CEqw5Node {
  public:
-  CEqw5Node() = default;
+  CEqw5Node();
   CEqw5Node(const CEqw5Node&) = delete;
   CEqw5Node& operator=(const CEqw5Node&) = delete;
   // Unlinks the node from its parent, then destroys its children.
@@ -131,10 +131,16 @@ class CEqw5Node {
   static int32_t IntervalGap(int32_t v, int32_t start, int32_t length);
   static int32_t SaturatedSquare(int32_t a);
 
+  // Nodes alive now, of every class: what a leak check compares.
+  static int64_t LiveNodeCount();
+
   // The two passes: children first, then the node's own Layout or PaintDecoration.
   static void LayoutTree(CEqw5Node* node, Cwindow* window, LayoutContext* context);
   static void PaintTree(CEqw5Node* node, Cwindow* window, int32_t x, int32_t y, uint32_t colour,
                         uint32_t background, LayoutContext* context);
+
+  // Each child's serialized form in order, then the unit 0.
+  static void SerializeChildren(CEqw5Node* node, EqwTextBuffer* out);
 
   CEqw5Node* parent = nullptr;
   CEqw5Node* firstChild = nullptr;
@@ -146,3 +152,29 @@ class CEqw5Node {
   int32_t height = 0;
   int32_t baseline = 0;
 };
+
+// A serialized tree being read. The streams come from stored notes, the saved entry line, the
+// clipboard and the links, so every reader stays before end, and a failed read leaves nothing.
+struct EqwNodeStream {
+  const char16_t* position;
+  const char16_t* end;
+  int32_t depth;  // nodes open above the one being read
+
+  // Units left before end.
+  uint64_t Left() const { return position < end ? static_cast<uint64_t>(end - position) : 0; }
+};
+
+// Deeper trees are refused rather than read with unbounded recursion.
+inline constexpr int32_t EQW_READ_DEPTH_LIMIT = 64;
+
+// Reads the units of one node's class after its kind unit; null when they are invalid.
+using EqwNodeReader = CEqw5Node* (*)(EqwNodeStream* stream);
+extern const EqwNodeReader NODE_READERS[EQW_KIND_COUNT];
+
+// One node with its subtree. At the end of the stream or at a unit 0 nothing is consumed; a kind
+// without a reader consumes its unit. Null when anything below fails; what was built is destroyed.
+CEqw5Node* ReadNode(EqwNodeStream* stream);
+CEqw5Node* ReadNode(const char16_t** position, const char16_t* end);
+// Appends nodes to node up to and over the closing unit 0: 1 when read whole, 0 when a child failed
+// or the stream ended first (the children read so far stay with node for its owner to destroy).
+int ReadChildren(CEqw5Node* node, EqwNodeStream* stream);

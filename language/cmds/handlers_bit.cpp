@@ -134,14 +134,35 @@ CalcValue* RunGetBase(const CommandEntry*, CalcValue** args, int32_t) {
   return MakeInteger(IntegerBaseOf(args[0]), BitsSetting(), 0);
 }
 
+// The integer magnitude as a 12-digit real, a tie rounded away from zero from the exact value
+// (the engine's half-even rounding is for arithmetic results).
+CalcValue* HalfUpReal(uint64_t magnitude, bool negative) {
+  constexpr uint64_t TWELVE_DIGITS = 1000000000000ull;
+  int32_t scale = 0;
+  uint64_t divisor = 1;
+  while (magnitude / divisor >= TWELVE_DIGITS) {
+    divisor *= 10;
+    ++scale;
+  }
+  uint64_t kept = magnitude / divisor, rest = magnitude % divisor;
+  if (divisor > 1 && rest >= divisor - rest) ++kept;  // rest ≥ divisor / 2, without overflow
+  BcdReal x{};
+  UInt64ToBcd(kept, &x);  // at most 10^12: exact
+  x.refCount = 0;
+  x.typeByte = 0;
+  if (kept != 0) {
+    x.exponent += scale;
+    if (negative) x.kind = BCD_KIND_NEGATIVE;
+  }
+  return BcdToObject(&x, 0, 0);
+}
+
 CalcValue* RunBToR(const CommandEntry*, CalcValue** args, int32_t) {
   uint64_t value = 0;
   if (!ReadWord(args[0], &value)) return MakeError(ERROR_INVALID_INPUT);
   bool isSigned = !IsInteger(args[0]) || (IntegerWidth(args[0]) < 0 && static_cast<int64_t>(value) < 0);
-  if (!isSigned) return UnsignedReal(value);
-  BcdReal x{};
-  Int64ToBcd(static_cast<int64_t>(value), &x);
-  return BcdResultToValue(BcdRound12(0, &x, 0), &x);
+  bool negative = isSigned && static_cast<int64_t>(value) < 0;
+  return HalfUpReal(negative ? 0 - value : value, negative);
 }
 
 CalcValue* RunRToB(const CommandEntry*, CalcValue** args, int32_t count) {

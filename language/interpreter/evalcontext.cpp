@@ -11,6 +11,7 @@
 namespace {
 
 bool GrowTo(CEvalContext* context, int32_t words) {
+  if (words > EVAL_STACK_WORDS_MAX) return false;
   int32_t top = context->topFrame ? FrameIndex(context, context->topFrame) : -1;
   auto* grown = static_cast<EvalWord*>(MemRealloc(context->storage, sizeof(EvalWord) * static_cast<size_t>(words)));
   if (!grown) return false;
@@ -158,7 +159,8 @@ EvalWord* CEvalContext::FrameAt(CEvalContext* context, EvalWord* frame) {
 
 int CEvalContext::Reserve(CEvalContext* context, int32_t n) {
   int32_t used = context->used + n;
-  if (used > context->capacity && (!context->storage || !GrowTo(context, used + EVAL_STACK_STEP))) return 0;
+  int32_t words = used > EVAL_STACK_WORDS_MAX - EVAL_STACK_STEP ? used : used + EVAL_STACK_STEP;
+  if (used > context->capacity && (!context->storage || !GrowTo(context, words))) return 0;
   context->used = used;
   return 1;
 }

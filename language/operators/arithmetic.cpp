@@ -146,20 +146,19 @@ CalcValue* IntegerPower(const CalcValue* base, const CalcValue* exponent) {
   return IntegerLike(static_cast<uint32_t>(result), static_cast<uint32_t>(result >> 32), base);
 }
 
-// Integer quotient truncated toward zero; a zero divisor gives 0.
+// Integer quotient truncated toward zero; a zero divisor is the error a real division gives.
 CalcValue* IntegerQuotient(const CalcValue* left, const CalcValue* right) {
   uint64_t a = Bits(left);
   uint64_t b = Bits(right);
+  if (b == 0) return MakeError(a == 0 ? BCD_ZERO_BY_ZERO : BCD_DIVIDE_BY_ZERO);
   uint64_t q = 0;
-  if (b != 0) {
-    if (SignedWidth(left)) {
-      auto sa = static_cast<int64_t>(a);
-      auto sb = static_cast<int64_t>(b);
-      // The one quotient that leaves 64 bits wraps, as every integer result does.
-      q = (sa == INT64_MIN && sb == -1) ? a : static_cast<uint64_t>(sa / sb);
-    } else {
-      q = a / b;
-    }
+  if (SignedWidth(left)) {
+    auto sa = static_cast<int64_t>(a);
+    auto sb = static_cast<int64_t>(b);
+    // The one quotient that leaves 64 bits wraps, as every integer result does.
+    q = (sa == INT64_MIN && sb == -1) ? a : static_cast<uint64_t>(sa / sb);
+  } else {
+    q = a / b;
   }
   return IntegerLike(static_cast<uint32_t>(q), static_cast<uint32_t>(q >> 32), left);
 }

@@ -1058,12 +1058,13 @@ bool CParser::ParseInteger() {
   if (baseCode) ++cursor_;
   static constexpr uint32_t kRadix[] = {16, 2, 8, 10, 16};
   radix = kRadix[baseCode ? baseCode : settings.baseCode];
-  // The digits wrap modulo 2^64.
+  // Digits that need more than 64 bits are a bad literal rather than a silently wrapped value.
   uint64_t value = 0;
   for (const char16_t* p = digits; p < digitsEnd; ++p) {
     uint32_t d = IsDigit(*p) ? static_cast<uint32_t>(*p - u'0') : static_cast<uint32_t>(*p - u'A' + 10);
     if (d >= radix) return FailAt(ERROR_SYNTAX, p);
-    value = value * radix + d;
+    if (__builtin_mul_overflow(value, uint64_t{radix}, &value) || __builtin_add_overflow(value, uint64_t{d}, &value))
+      return FailAt(ERROR_SYNTAX, begin);
   }
   if (negative) value = 0 - value;
   return PushValue(NewInteger(static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32), width, baseCode));

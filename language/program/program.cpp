@@ -477,12 +477,12 @@ CalcValue* RunFunctionInFrame(CEvalContext* context, const CalcValue* function, 
 }
 
 void ShowProgramSyntaxError(uintptr_t line) {
-  // One turn only, whatever the line.
+  // One turn only; every line is shown, however long the program.
   if (gCalcState) {
     gCalcState->perTurnHook = nullptr;
     gCalcState->hookArgument = 0;
   }
-  if (line > PROGRAM_SYNTAX_ERROR_MAX_LINE || !Startup().showTextMessageBox) return;
+  if (!Startup().showTextMessageBox) return;
   const char16_t* label = GetLangString(LANG_PROGRAM_SYNTAX_ERROR);
   char16_t text[96];
   size_t n = 0;

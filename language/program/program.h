@@ -10,7 +10,6 @@
 #include "language/program/programrecord.h"
 
 constexpr uint32_t LANG_PROGRAM_SYNTAX_ERROR = 1339;  // "Syntax error in program line"
-constexpr uint32_t PROGRAM_SYNTAX_ERROR_MAX_LINE = 2000;
 
 // Compiles text (a MemAlloc'd zero-terminated text the record takes over as its source; null for
 // none) into the record: 1 when it compiled, 0 on a syntax error (the name table is then empty

@@ -196,11 +196,11 @@ CalcValue* CoherentUnits(const CalcValue* x) {
   UnitDimensionVector d{};
   BcdReal f{};
   if (UnitDimensionAndFactor(x, &d, &f)) return Fail(ERROR_INVALID_INPUT);
-  static const int32_t kBase[] = {UnitIndexOf(u"m"), UnitIndexOf(u"s"),  UnitIndexOf(u"kg"), UnitIndexOf(u"K"),
-                                  UnitIndexOf(u"A"), UnitIndexOf(u"cd"), UnitIndexOf(u"rad")};
-  UnitFactor factors[DIM_ANGLE + 1];
+  static const int32_t kBase[] = {UnitIndexOf(u"m"), UnitIndexOf(u"s"),  UnitIndexOf(u"kg"),  UnitIndexOf(u"K"),
+                                  UnitIndexOf(u"A"), UnitIndexOf(u"cd"), UnitIndexOf(u"rad"), UnitIndexOf(u"mol")};
+  UnitFactor factors[DIM_AMOUNT + 1];
   int32_t count = 0;
-  for (int k = DIM_LENGTH; k <= DIM_ANGLE; ++k)
+  for (int k = DIM_LENGTH; k <= DIM_AMOUNT; ++k)
     if (d.d[k]) factors[count++] = {-1, static_cast<uint8_t>(kBase[k]), d.d[k]};
   CalcValue* r = ScaleNumber(AsUnits(x)->value, &f, false);
   if (ValueIsError(r)) return r;

@@ -41,9 +41,9 @@ constexpr BcdReal F(const char* text) {
   return MakeBcdReal(BCD_KIND_POSITIVE, exponent, mantissa);
 }
 
-constexpr UnitDimensionVector D(int l, int t = 0, int m = 0, int th = 0, int i = 0, int j = 0, int a = 0) {
+constexpr UnitDimensionVector D(int l, int t = 0, int m = 0, int th = 0, int i = 0, int j = 0, int a = 0, int n = 0) {
   return {{static_cast<int8_t>(l), static_cast<int8_t>(t), static_cast<int8_t>(m), static_cast<int8_t>(th),
-           static_cast<int8_t>(i), static_cast<int8_t>(j), static_cast<int8_t>(a), 0}};
+           static_cast<int8_t>(i), static_cast<int8_t>(j), static_cast<int8_t>(a), static_cast<int8_t>(n)}};
 }
 
 constexpr uint8_t MENU = UNIT_FLAG_MENU_ONLY;
@@ -255,8 +255,9 @@ constexpr UnitRecord kUnits[UNIT_COUNT + 1] = {
     {u"rem", 0, 16, DOSE, F("1E-2"), u"rem"},
     {u"Sv", 0, 16, DOSE, F("1"), u"sievert"},
     {u"R", SIMP, 16, D(0, 1, -1, 0, 1), F("2.58E-4"), u"rutherford"},
-    // 17: amount of substance, sharing the dimension of Hz and Bq
-    {u"mol", 0, 17, PER_T, F("1"), u"mole"},
+    // 17: amount of substance, a dimension of its own (moles never convert to hertz), and the
+    // only unit of it, so simplification keeps it
+    {u"mol", SIMP, 17, D(0, 0, 0, 0, 0, 0, 0, 1), F("1"), u"mole"},
     // the end record
     {u"", 0, 0, NONE, UNREAD, nullptr},
 };

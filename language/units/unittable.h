@@ -8,12 +8,12 @@
 
 constexpr int32_t UNIT_COUNT = 167;
 constexpr int32_t UNIT_PREFIX_COUNT = 20;
-constexpr int32_t UNIT_DIMENSIONS = 8;  // length, time, mass, temperature, current, luminous intensity, angle, unused
+constexpr int32_t UNIT_DIMENSIONS = 8;  // length, time, mass, temperature, current, luminous intensity, angle, amount
 
 constexpr uint8_t UNIT_FLAG_MENU_ONLY = 0x1;  // listed in the units menu, never read from text
 constexpr uint8_t UNIT_FLAG_SIMPLIFY = 0x2;   // a candidate of the simplification
 
-enum UnitDimension : int { DIM_LENGTH, DIM_TIME, DIM_MASS, DIM_TEMPERATURE, DIM_CURRENT, DIM_LUMINOUS, DIM_ANGLE };
+enum UnitDimension : int { DIM_LENGTH, DIM_TIME, DIM_MASS, DIM_TEMPERATURE, DIM_CURRENT, DIM_LUMINOUS, DIM_ANGLE, DIM_AMOUNT };
 
 // Byte by byte; a vector is compared and added as a whole.
 struct UnitDimensionVector {

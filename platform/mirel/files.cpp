@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@ struct OpenFile {
   std::mutex mutex;
   FILE* fp = nullptr;
   bool window = false;  // a read view of [base, base + length)
+  bool written = false;  // bytes went out through StoreWrite
+  bool failed = false;   // a flush failed: what was written may not be on the flash
   uint32_t base = 0, length = 0, position = 0;
   ~OpenFile() {
     if (fp) std::fclose(fp);
@@ -45,6 +48,9 @@ struct Files {
   std::map<Handle, std::shared_ptr<Search>> searches;
   Handle nextHandle = 0x1000;  // apart from the scheduler's handles, so mix-ups fail
   std::atomic<int64_t> storeBudget{-1};
+  // Injected: flushes of store files that still succeed (−1 = all), then what they fail with.
+  std::atomic<int64_t> flushesLeft{-1};
+  std::atomic<int> flushError{0};
 };
 
 Files& F() {
@@ -178,9 +184,39 @@ Handle OpenByName(uint32_t service, const std::string& name, const char* mode) {
   return result;
 }
 
+// Hands the C library's buffer to the file system; false with errno set when it refused.
+bool FlushOut(FILE* fp) {
+  int64_t left = F().flushesLeft.load();
+  while (left >= 0) {
+    if (left == 0) {
+      errno = F().flushError.load();
+      return false;
+    }
+    if (F().flushesLeft.compare_exchange_weak(left, left - 1)) break;
+  }
+  return std::fflush(fp) == 0;
+}
+
+// Buffered bytes out, on the medium, and the file closed: a full disk often shows only here.
+bool FinishWrite(FILE* fp) {
+  bool ok = FlushOut(fp) && ::fsync(::fileno(fp)) == 0;
+  return (std::fclose(fp) == 0) && ok;
+}
+
 int32_t CloseFile(Handle h) {
-  std::lock_guard<std::mutex> guard(F().mutex);
-  return F().files.erase(h) ? 0 : -1;
+  std::shared_ptr<OpenFile> file;
+  {
+    std::lock_guard<std::mutex> guard(F().mutex);
+    auto it = F().files.find(h);
+    if (it == F().files.end()) return -1;
+    file = it->second;
+    F().files.erase(it);
+  }
+  std::lock_guard<std::mutex> guard(file->mutex);
+  if (!file->written) return 0;
+  bool ok = FinishWrite(file->fp) && !file->failed;
+  file->fp = nullptr;
+  return ok ? 0 : -1;
 }
 
 int32_t LengthOf(Handle h) {
@@ -276,6 +312,7 @@ void ResetFiles() {
   F().searches.clear();
   F().current = "C:\\";
   F().storeBudget.store(-1);
+  F().flushesLeft.store(-1);
 }
 
 std::string WideToUtf8(const char16_t* text) {
@@ -420,8 +457,13 @@ size_t StoreWrite(const void* buffer, size_t size, size_t count, Handle h) {
     }
   }
   std::lock_guard<std::mutex> guard(file->mutex);
+  file->written = true;
   size_t written = std::fwrite(buffer, 1, bytes, file->fp);
-  std::fflush(file->fp);
+  // Counted only once the file system took the bytes: fwrite alone only fills a buffer.
+  if (!FlushOut(file->fp)) {
+    file->failed = true;
+    written = 0;
+  }
   if (detail::Tracing()) detail::Trace(0x100d7, "write " + std::to_string(size * count) + " -> " + std::to_string(written));
   return written / size;
 }
@@ -656,7 +698,7 @@ int32_t ProfileWrite(const char* section, const char* key, const char* value, co
   if (!fp) return 0;
   bool ok = true;
   for (const std::string& line : lines) ok = ok && std::fprintf(fp, "%s\r\n", line.c_str()) >= 0;
-  ok = (std::fclose(fp) == 0) && ok;
+  ok = FinishWrite(fp) && ok;
   if (!ok || std::rename(temp.c_str(), host.c_str()) != 0) {
     ::unlink(temp.c_str());
     return 0;
@@ -698,6 +740,10 @@ std::string FlashFolder() {
 std::string HostPathOf(const std::string& devicePath) { return detail::ResolvePath(devicePath); }
 
 void FailStoreWritesAfter(int64_t bytes) { F().storeBudget.store(bytes < 0 ? -1 : bytes); }
+void FailStoreFlushesAfter(int64_t flushes, int error) {
+  F().flushError.store(error);
+  F().flushesLeft.store(flushes < 0 ? -1 : flushes);
+}
 
 }  // namespace host
 }  // namespace mirel

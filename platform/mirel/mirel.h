@@ -124,7 +124,8 @@ Handle FileWindow(Handle file, uint32_t offset, uint32_t length);  // 0x100f3: a
 
 // ---- Store files (0x1026f .. 0x100e2): UTF-16 names, relative to the current folder ----
 Handle StoreOpen(const char16_t* name, const char* mode);  // 0x1026f ("rb" or "wb+") → 0 when it fails
-int32_t StoreClose(Handle file);                           // 0x100ca
+int32_t StoreClose(Handle file);  // 0x100ca → 0; −1 when a written file did not reach the flash whole
+// Writes count only what the file system took: a write whose bytes it refused answers 0.
 int32_t StoreLength(Handle file);                          // 0x100cb → bytes, −1 bad handle
 size_t StoreRead(void* buffer, size_t size, size_t count, Handle file);         // 0x100d4 → elements
 size_t StoreWrite(const void* buffer, size_t size, size_t count, Handle file);  // 0x100d7 → elements

@@ -61,6 +61,10 @@ void Log(const std::string& line);
 // ---- Failure injection ----
 void FailHeapAfter(int64_t allocations);    // that many succeed, then null; −1 = never fail
 void FailStoreWritesAfter(int64_t bytes);   // the flash is full after that many more bytes; −1 = never
+// A full disk as the C library meets it: writes only fill its buffer, and handing the buffer to the
+// file system (after each store write and at the close of a written store file) succeeds that many
+// more times, then fails with `error` (e.g. ENOSPC); −1 = never.
+void FailStoreFlushesAfter(int64_t flushes, int error);
 
 // ---- Power ----
 enum class PowerDownMode { Return, Block, Exit };

@@ -434,6 +434,17 @@ int32_t InterruptAcknowledge(uint32_t line) {
 
 // ---- Power ----
 
+// The exit power-down mode: the state files are saved, the program ends with 0 and the calling
+// thread blocks for good.
+static void EndProgramLocked(std::unique_lock<std::mutex>& lock) {
+  Scheduler& s = S();
+  s.exitRequested = true;
+  s.exitCode = 0;
+  s.wake.notify_all();
+  s.watch.notify_all();
+  BlockUntil(lock, [] { return false; }, false, 0);
+}
+
 int32_t PowerDown() {
   std::unique_lock<std::mutex> lock(S().mutex);
   Scheduler& s = S();
@@ -442,11 +453,7 @@ int32_t PowerDown() {
   switch (s.powerMode) {
     case host::PowerDownMode::Return: return 0;
     case host::PowerDownMode::Exit:
-      s.exitRequested = true;
-      s.exitCode = 0;
-      s.wake.notify_all();
-      s.watch.notify_all();
-      BlockUntil(lock, [] { return false; }, false, 0);  // blocks for good
+      EndProgramLocked(lock);
       return 0;
     case host::PowerDownMode::Block:
       s.poweredDown = true;
@@ -461,8 +468,11 @@ int32_t PowerDown() {
 }
 
 int32_t PowerSavingEnter() {
-  std::lock_guard<std::mutex> guard(S().mutex);
-  S().powerSaving = true;
+  std::unique_lock<std::mutex> lock(S().mutex);
+  Scheduler& s = S();
+  s.powerSaving = true;
+  // In an exam this state takes the place of the power-down, after the same save.
+  if (s.powerMode == host::PowerDownMode::Exit) EndProgramLocked(lock);
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "core/power/power.h"
 #include "eventloop_fixture.h"
 #include "platform/hw/devices.h"
+#include "tests/support/hexbytes.h"
 #include "tests/support/oracle.h"
 
 namespace looptest {
@@ -24,15 +25,7 @@ namespace {
 
 using mirel::host::AdvanceClock;
 
-std::string Hex(const uint8_t* p, size_t n) {
-  std::string s;
-  char b[3];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02x", p[i]);
-    s += b;
-  }
-  return s;
-}
+using testsupport::Hex;
 
 std::vector<std::string> OracleLines(const std::vector<std::string>& lines) {
   std::string path = testsupport::TempCaseFile("examclock");

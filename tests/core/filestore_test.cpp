@@ -1,5 +1,7 @@
 // The typed file store: names, plain files, record files, walks and the storage resets.
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,33 @@ TEST_F(FileStoreTest, ASaveThatRunsOutOfFlashKeepsThePreviousFileWhole) {
   ASSERT_EQ(WriteRecordFile(FILE_PROGRAM, u"Keep", "NEWHEAD!", 8, &fresh, ProduceRecords), 0);
   EXPECT_EQ(FileBytes("Keep.kvprgm").size(), full);
   EXPECT_EQ(DataFiles(), std::set<std::string>{"Keep.kvprgm"});
+}
+
+// The full disk that shows only when the buffered bytes are handed on, at a flush or at the close:
+// each place it can show keeps the previous file byte for byte, and the log says what was lost.
+TEST_F(FileStoreTest, ASaveWhoseFlushOrCloseFailsKeepsThePreviousFile) {
+  Records old{{Bytes("old record")}, {}};
+  ASSERT_EQ(WriteRecordFile(FILE_PROGRAM, u"Keep", "OLDHEAD", 7, &old, ProduceRecords), 0);
+  const std::vector<uint8_t> before = FileBytes("Keep.kvprgm");
+  mirel::host::SetLogFile((flash_ / "os.log").string());
+  Records fresh{{Bytes("a new and longer record"), Bytes("and another"), {}}, {2, 2, 1}};
+  const int64_t flushes = 1 + (2 + 2 + 1) + 1;  // header; each record's length and body (the empty one has none); close
+  for (int64_t ok = 0; ok < flushes; ++ok) {
+    mirel::host::FailStoreFlushesAfter(ok, ENOSPC);
+    EXPECT_EQ(WriteRecordFile(FILE_PROGRAM, u"Keep", "NEWHEAD!", 8, &fresh, ProduceRecords), -1) << ok;
+    mirel::host::FailStoreFlushesAfter(-1, 0);
+    EXPECT_EQ(FileBytes("Keep.kvprgm"), before) << ok;
+    EXPECT_EQ(DataFiles(), std::set<std::string>{"Keep.kvprgm"}) << ok;
+  }
+  mirel::host::SetLogFile("");
+  std::ifstream in(flash_ / "os.log");
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("cannot save Keep.kvprgm: the flash did not take it; the previous file is kept"),
+            std::string::npos)
+      << log;
+  mirel::host::FailStoreFlushesAfter(flushes, ENOSPC);
+  EXPECT_EQ(WriteRecordFile(FILE_PROGRAM, u"Keep", "NEWHEAD!", 8, &fresh, ProduceRecords), 0);
+  EXPECT_EQ(FileBytes("Keep.kvprgm").size(), 8u + 3 * 4 + 23 + 11);
 }
 
 TEST_F(FileStoreTest, AFailedFirstSaveLeavesNoFile) {

@@ -72,27 +72,38 @@ TEST_F(ProgramFileTest, UnreadableValueRecordBecomesEmptyString) {
   EXPECT_EQ(reinterpret_cast<StringValue*>(p->variableValues[0])->length, 0);
 }
 
-TEST_F(ProgramFileTest, HeaderReplacesOnlyMissingOrEmptyFiles) {
+// Start-up writes a program file only where there was none: a file that holds 12 bytes or fewer,
+// or none at all, is damaged and stays as it is, unread, until the user changes the program.
+TEST_F(ProgramFileTest, HeaderWritesOnlyMissingFilesAndLeavesDamagedOnes) {
   const std::vector<uint8_t> emptyProgram = Records({VariableTable({}), {0, 0}});
   // An existing file whose name table is empty keeps its source.
   std::vector<uint8_t> src;
   PutText(src, u"BEGIN END;");
   const std::vector<uint8_t> withSource = Records({VariableTable({}), src});
   PutFile("Keep.kvprgm", withSource);
-  // A file of 12 bytes or fewer is no program.
-  PutFile("Short.kvprgm", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  const std::vector<uint8_t> shortFile = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  PutFile("Short.kvprgm", shortFile);
+  PutFile("Empty.kvprgm", {});
 
-  for (const char16_t* name : {u"Keep", u"Short", u"Missing"}) {
+  for (const char16_t* name : {u"Keep", u"Short", u"Empty", u"Missing"}) {
     ProgramRecord* p = static_cast<ProgramRecord*>(MemAlloc(sizeof(ProgramRecord)));
     ProgramInitFromFile(p, name, 1);
     CalcState::AddProgram(core_.get(), p);
   }
   EXPECT_EQ(FileBytes("Keep.kvprgm"), withSource);
   EXPECT_EQ(core_->programs[0]->flags, 0u);
-  EXPECT_EQ(FileBytes("Short.kvprgm"), emptyProgram);
+  EXPECT_EQ(FileBytes("Short.kvprgm"), shortFile);
+  EXPECT_EQ(FileBytes("Empty.kvprgm"), std::vector<uint8_t>{});
+  for (int i : {1, 2}) {
+    EXPECT_EQ(core_->programs[i]->flags, PROGRAM_FLAG_LOADED) << i;
+    EXPECT_EQ(core_->programs[i]->nameTableSize, 12u) << i;
+    ProgramLoad(core_->programs[i]);
+    ProgramSave(core_->programs[i]);
+  }
+  EXPECT_EQ(FileBytes("Short.kvprgm"), shortFile) << "nor does a later save touch it";
   EXPECT_EQ(FileBytes("Missing.kvprgm"), emptyProgram);
-  EXPECT_EQ(core_->programs[2]->flags, PROGRAM_FLAG_CHANGED | PROGRAM_FLAG_LOADED);
-  EXPECT_EQ(core_->programs[2]->nameTableCapacity, NAME_TABLE_EMPTY_BLOCK_BYTES);
+  EXPECT_EQ(core_->programs[3]->flags, PROGRAM_FLAG_CHANGED | PROGRAM_FLAG_LOADED);
+  EXPECT_EQ(core_->programs[3]->nameTableCapacity, NAME_TABLE_EMPTY_BLOCK_BYTES);
 }
 
 TEST_F(ProgramFileTest, ForgedNameTableIsNotTrusted) {

@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "core/sha1.h"
+#include "tests/support/hexbytes.h"
 #include "tests/support/oracle.h"
 
 namespace {
 
-std::string Hex(const uint8_t* bytes, size_t n) {
-  std::string s;
-  char b[3];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02x", bytes[i]);
-    s += b;
-  }
-  return s;
-}
+using testsupport::Hex;
 
 std::string DigestHex(const std::string& message) {
   uint8_t d[SHA1_DIGEST_BYTES];

@@ -83,13 +83,17 @@ std::string Words(std::initializer_list<uint32_t> words) {
   return b;
 }
 
+// 3 and 4 (a start cut off while or after loading state) both start clean: no stored state is
+// read, "cas.settings" goes, and every other file, the user's programs and notes, stays.
 TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
   struct Case {
     const char* value;
-    bool clean, erased;
+    bool clean;
   } cases[] = {
-      {"", false, false}, {"12abc", false, false}, {"0", false, false}, {"3", true, false}, {"4", false, true},
+      {"", false}, {"12abc", false}, {"0", false}, {"3", true}, {"4", true},
   };
+  // A user program: an empty 12-byte name table record, no variables, source "1".
+  const std::string program = Words({12, 0, 0, 0, 4}) + std::string("1\0\0\0", 4);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     fs::remove_all(Flash("DATA"));
@@ -97,6 +101,7 @@ TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
     Put(Flash("DATA/cas.settings"), "cas");
     Put(Flash("DATA/calc.settings"), "calc");
     Put(Flash("DATA/n1.kvnote"), "note");
+    Put(Flash("DATA/P1.kvprgm"), program);
     // The opening turn ends when its wait does: a minute later by the clock.
     ASSERT_EQ(Run("idle\nadvance 70000\nidle\nquit\n"), 0) << Read(dir_ / "err.txt");
     EXPECT_EQ(Pbits(), "0");
@@ -105,22 +110,15 @@ TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
     ASSERT_NE(three, std::string::npos) << log_;
     ASSERT_NE(four, std::string::npos);
     EXPECT_LT(three, four);
-    EXPECT_EQ(Count("profile write PBITS=0"), c.erased ? 3u : 2u);  // mode 4 also clears it at once
+    EXPECT_EQ(Count("profile write PBITS=0"), 2u);
     std::set<std::string> files = DataFiles();
-    EXPECT_EQ(files.count("cas.settings"), c.clean || c.erased ? 0u : 1u);
-    EXPECT_EQ(files.count("calc.settings"), c.erased ? 0u : 1u);  // a clean load skips it
-    EXPECT_EQ(files.count("n1.kvnote"), c.erased ? 0u : 1u);
+    EXPECT_EQ(files.count("cas.settings"), c.clean ? 0u : 1u);
+    EXPECT_EQ(Read(Flash("DATA/calc.settings")), "calc");  // a clean load skips it
+    EXPECT_EQ(log_.find("open \"calc.settings\""), c.clean ? std::string::npos : log_.find("open \"calc.settings\""));
+    EXPECT_EQ(Read(Flash("DATA/n1.kvnote")), "note");
+    EXPECT_EQ(Read(Flash("DATA/P1.kvprgm")), program);
     EXPECT_EQ(files.count("settings"), 1u);  // written afresh (it was missing)
-    bool archived = log_.find("device \"\\\\?\\ARCH\"") != std::string::npos && log_.find(" 0x102 -> ") != std::string::npos;
-    EXPECT_EQ(archived, c.erased) << log_;
-    if (c.erased) {
-      // Only "settings" and the files the built-in apps write for themselves at start-up.
-      std::set<std::string> others;
-      for (const std::string& f : files)
-        if (f != "settings" && f.rfind("&", 0) != 0) others.insert(f);
-      EXPECT_EQ(others, std::set<std::string>{});
-      EXPECT_EQ(files.count("&Function.kvapp"), 1u);
-    }
+    EXPECT_EQ(log_.find("device \"\\\\?\\ARCH\""), std::string::npos) << log_;  // no storage reset
   }
 }
 

@@ -235,6 +235,25 @@ TEST_F(CasBridge, AngleModeReachesTheCas) {
     CopySettingsToCas(gCalcState);
     EXPECT_EQ(ToUtf8(RunLanguageLine(texts[i])), ToUtf8(cases[i].want)) << "angle mode " << cases[i].angle;
   }
+  // The Home settings stored from the language reach the CAS at once.
+  struct Stored {
+    const char16_t* store;
+    const char16_t* line;
+    const char16_t* want;
+  } stored[] = {
+      {u"HAngle:=1", u"CAS(\"sin(90)\")", u"1"},
+      {u"HAngle:=0", u"CAS(\"sin(π/2)\")", u"1"},
+      {u"HComplex:=1", u"CAS(\"size(solve(x^2+1=0,x))\")", u"2"},
+      {u"HComplex:=0", u"CAS(\"size(solve(x^2+1=0,x))\")", u"0"},
+      {u"HDigits:=3", u"CAS(\"string(evalf(1/3))\")", u"\"0.333333333333\""},
+      {u"HFormat:=1", u"CAS(\"string(evalf(1/3))\")", u"\"0.333\""},
+      {u"HDigits:=5", u"CAS(\"string(evalf(1/3))\")", u"\"0.33333\""},
+      {u"HFormat:=0", u"CAS(\"string(evalf(1/3))\")", u"\"0.333333333333\""},
+  };
+  for (const Stored& s : stored) {
+    RunLanguageLine(s.store);
+    EXPECT_EQ(ToUtf8(RunLanguageLine(s.line)), ToUtf8(s.want)) << ToUtf8(s.store);
+  }
   gCalcState->persistent = saved;
   CopySettingsToCas(gCalcState);
 }

@@ -25,7 +25,14 @@ const LineCase kLines[] = {
     {u"#FF:8h + #1:8h", u"#0:8h"},
     {u"#1:8h - #2:8h", u"#FF:8h"},
     {u"#10:8h * #10:8h", u"#0:8h"},
-    {u"#5h / #0h", u"#0h"},
+    // A zero divisor is the error of the real division, not a quotient of 0; MOD by zero leaves the
+    // dividend, as it does for reals.
+    {u"#5h / #0h", u"error 4"},
+    {u"#6d/#0d", u"error 4"},
+    {u"#0d/#0d", u"error 5"},
+    {u"#7:-8d/#0:-8d", u"error 4"},
+    {u"#7d MOD #0d", u"#7d"},
+    {u"7 MOD 0", u"7"},
     {u"#7:-8h/#-2:-8h", u"#−3:-8h"},
     {u"#FF:8h/#2:8h", u"#7F:8h"},
     {u"#5h+1", u"6"},

@@ -88,7 +88,12 @@ const Case kCases[] = {
     {ALG, "#5:-8d", "#5:-8d", 0, 0},
     {ALG, "#-1:-8d", "#−1:-8d", 0, 0},
     {ALG, "# 10o", "#10o", 0, 0},
-    {ALG, "#1FFFFFFFFFFFFFFFF:64h", "#FFFFFFFFFFFFFFFF:64h", 0, 0},
+    // A literal of more than 64 bits is refused, not wrapped; exactly 64 bits still reads.
+    {ALG, "#1FFFFFFFFFFFFFFFF:64h", nullptr, 22, 0},
+    {ALG, "#FFFFFFFFFFFFFFFFFh", nullptr, 22, 0},
+    {ALG, "#FFFFFFFFFFFFFFFF:64h", "#FFFFFFFFFFFFFFFF:64h", 0, 0},
+    {ALG, "#18446744073709551616:64d", nullptr, 22, 0},
+    {ALG, "#18446744073709551615:64d", "#18446744073709551615:64d", 0, 0},
     {ALG, "#", nullptr, 22, 0},
     // Strings: a doubled quote is one quote.
     {ALG, "\"a\"\"b\"", "\"a\"\"b\"", 0, 0},

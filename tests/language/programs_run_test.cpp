@@ -2,6 +2,9 @@
 // result its table gives; compiling, the name table, recompiling and syntax errors.
 #include "programs_support.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <cstring>
 #include "runner/langrunner.h"
 
@@ -50,6 +53,30 @@ TEST_F(ProgramsRun, FolderOfProgramsGivesTheExpectedResults) {
   }
   for (const Expectation& c : cases)
     EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.result)) << c.program << ": " << ToUtf8(c.line);
+}
+
+// A runaway recursion stops at the frame stack's bound with "Insufficient memory", having used
+// far less than the 1 GiB of address space the process is limited to (an unbounded stack would
+// run into the limit instead), and the next line runs.
+TEST_F(ProgramsRun, RunawayRecursionEndsInsideAMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+#else
+  AddProgram(u"functions", ProgramFile("functions.prgm"));
+  auto limited = [] {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 1ull << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    bool stopped = ToUtf8(RunLanguageLine(u"INFR(1)")) == "error 38";
+    getrusage(RUSAGE_SELF, &after);
+    bool bounded = after.ru_maxrss - before.ru_maxrss < 256 * 1024;  // KiB
+    bool running = ToUtf8(RunLanguageLine(u"DEPTH(10)")) == "10";
+    std::_Exit(stopped && bounded && running ? 0 : 1);
+  };
+  EXPECT_EXIT(limited(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST_F(ProgramsRun, ProgramVariablesAreStoredAndPrivateNamesStayInside) {
@@ -154,14 +181,15 @@ TEST_F(ProgramsRun, SyntaxErrorShowsItsLineAtTheNextTurn) {
   // Quiet compiling arms nothing.
   ASSERT_EQ(CompileProgram(p, HeapText(u"EXPORT ;"), 0, 1, 0), 0);
   EXPECT_EQ(core_->perTurnHook, nullptr);
-  // Beyond line 2000 no message is shown, and the hook still runs only once.
+  // A line far down a long program is shown as well, and the hook still runs only once.
   std::u16string longText(2500, u'\n');
   longText += u"EXPORT ;";
   ASSERT_EQ(CompileProgram(p, HeapText(longText), 0, 0, 0), 0);
   EXPECT_EQ(core_->hookArgument, 2501u);
   core_->perTurnHook(core_->hookArgument);
   EXPECT_EQ(core_->perTurnHook, nullptr);
-  EXPECT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(ToUtf8(shown[1]), "Syntax error in program line 2501");
   MutableStartupServices()->showTextMessageBox = nullptr;
   gShown = nullptr;
 }

@@ -46,11 +46,11 @@ std::string Canonical(const BcdReal& x) {
   return Canonical(text);
 }
 
-// "L2,T-3,M" as a vector in the order L T M Θ I J A.
+// "L2,T-3,M" as a vector in the order L T M Θ I J A N (N: amount of substance).
 UnitDimensionVector Dimension(const std::string& text) {
   UnitDimensionVector v{};
   if (text == "-") return v;
-  static const std::u16string kSymbols = u"LTMΘIJA";
+  static const std::u16string kSymbols = u"LTMΘIJAN";
   std::u16string t = FromUtf8(text);
   size_t i = 0;
   while (i < t.size()) {

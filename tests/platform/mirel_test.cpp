@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -418,6 +419,39 @@ TEST_F(MirelTest, StoreRefusesBadNamesAndModes) {
   EXPECT_EQ(mirel::StoreOpen(u"NOFOLDER\\x", "wb+"), 0);      // folders are made first
   EXPECT_NE(mirel::FolderSetCurrent(u"C:\\NOFOLDER"), 0);
   EXPECT_FALSE(fs::exists(flash_.parent_path() / "escape"));
+}
+
+// A full disk that the C library only meets when it hands its buffer on: the write that was refused
+// counts nothing and the close says the file is not whole; the profile writer keeps the old file.
+TEST_F(MirelTest, AFlushTheFileSystemRefusesFailsTheWriteOrTheClose) {
+  struct Case {
+    int64_t flushes;  // that succeed before the failures start
+    size_t first, second;
+    int32_t close;
+  } cases[] = {{0, 0, 0, -1}, {1, 5, 0, -1}, {2, 5, 5, -1}, {3, 5, 5, 0}, {-1, 5, 5, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flushes);
+    mh::FailStoreFlushesAfter(c.flushes, ENOSPC);
+    mirel::Handle w = mirel::StoreOpen(u"full", "wb+");
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(mirel::StoreWrite("abcde", 1, 5, w), c.first);
+    EXPECT_EQ(mirel::StoreWrite("fghij", 1, 5, w), c.second);
+    EXPECT_EQ(mirel::StoreClose(w), c.close);
+    mh::FailStoreFlushesAfter(-1, 0);
+  }
+  // A file only read closes cleanly whatever the flash says.
+  mirel::Handle r = mirel::StoreOpen(u"full", "rb");
+  mh::FailStoreFlushesAfter(0, ENOSPC);
+  EXPECT_EQ(mirel::StoreClose(r), 0);
+
+  mh::FailStoreFlushesAfter(-1, 0);
+  ASSERT_EQ(mirel::ProfileWrite("ENV", "K", "old", "C:\\SYSTEM\\P.INI"), 1);
+  mh::FailStoreFlushesAfter(0, ENOSPC);
+  EXPECT_EQ(mirel::ProfileWrite("ENV", "K", "new", "C:\\SYSTEM\\P.INI"), 0);
+  mh::FailStoreFlushesAfter(-1, 0);
+  char value[8];
+  mirel::ProfileRead("ENV", "K", "", value, sizeof value, "C:\\SYSTEM\\P.INI");
+  EXPECT_STREQ(value, "old");
 }
 
 TEST_F(MirelTest, FullFlashShortensWritesAndRenameReplacesWhole) {

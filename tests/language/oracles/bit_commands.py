@@ -5,7 +5,7 @@ or:        B2R value width - printed-real
 Prints one line per mismatch and exits 1 when there is any.
 """
 import sys
-from decimal import Decimal
+from decimal import ROUND_HALF_UP, Decimal
 
 M64 = (1 << 64) - 1
 
@@ -31,29 +31,6 @@ def shift(v, left, arithmetic):
         s = signed(v)
         return (-1 if s < 0 else 0) & M64 if right >= 64 else (s >> right) & M64
     return 0 if right >= 64 else v >> right
-
-
-def reduce_digits(n, keep):
-    e = 0
-    while n >= 10 ** keep:
-        q, r = divmod(n, 10)
-        n = q + (1 if r >= 5 else 0)
-        e += 1
-    return n, e
-
-
-def to_real(n, keep):
-    neg = n < 0
-    n, e = reduce_digits(abs(n), keep)
-    d = len(str(n))
-    if d > 12:
-        q, r = divmod(n, 10 ** (d - 12))
-        half = 10 ** (d - 12)
-        # The engine's 12-digit rounding: half to even.
-        n = q + (1 if r * 2 > half or (r * 2 == half and q % 2) else 0)
-        e += d - 12
-    v = Decimal(n).scaleb(e)
-    return -v if neg else v
 
 
 def expect(op, v, w, n):
@@ -85,7 +62,9 @@ for line in open(sys.argv[1], encoding="utf-8"):
     op, v, w = f[0], int(f[1], 16), int(f[2])
     if op == "B2R":
         x = fit(v, w)
-        want = to_real(signed(x), 15) if w < 0 and signed(x) < 0 else to_real(x, 14)
+        n = signed(x) if w < 0 and signed(x) < 0 else x
+        # 12 significant digits of the exact value, ties away from zero.
+        want = Decimal(n).quantize(Decimal(1).scaleb(max(len(str(abs(n))) - 12, 0)), rounding=ROUND_HALF_UP)
         got = Decimal(f[4].replace("\u1d07", "E").replace("\u2212", "-"))
         if got != want:
             bad += 1

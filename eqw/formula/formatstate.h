@@ -1,0 +1,27 @@
+// The record through which a formula's context (and a document's formats) are read and applied:
+// the layout context, the wrap width and the mask of the fields that are valid or to be applied.
+#pragma once
+
+#include <cstdint>
+
+#include "eqw/formula/eqwcursor.h"
+
+enum FormatStateMask : uint32_t {
+  FORMAT_CARET_SHOWN = 0x1,
+  FORMAT_SELECTION_ALLOWED = 0x2,
+  FORMAT_EDITING = 0x4,
+  FORMAT_DOCUMENT_MODE = 0x8,
+  FORMAT_TEXT_FORM_MODE = 0x10,
+  FORMAT_ALIGNMENT = 0x20,
+  FORMAT_FONT_SIZE = 0x40,
+  FORMAT_WRAP_WIDTH = 0x80,
+  FORMAT_CONTEXT_FIELDS = 0x7F,
+};
+
+// The document formats (a paragraph format, then a text format) follow the wrap width once
+// documents exist.
+struct FormatState {
+  LayoutContext context;
+  int32_t wrapWidth;
+  uint32_t mask;
+};

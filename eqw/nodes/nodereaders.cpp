@@ -1,0 +1,37 @@
+// The node-kind table of the serialized form: the reader of each kind code, entry 0 empty. A kind
+// whose class is not built has no reader, and a stream holding it is refused.
+#include "eqw/nodes/eqw5node.h"
+#include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodetext.h"
+
+const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {
+    nullptr,                  // 0 the parser's scratch node is never written
+    CEqw5NodeLine::Read,      // 1
+    CEqw5NodeText::Read,      // 2
+    nullptr,                  // 3
+    nullptr,                  // 4
+    nullptr,                  // 5
+    CEqw5NodeBracket::Read,   // 6
+    nullptr,                  // 7
+    nullptr,                  // 8
+    nullptr,                  // 9
+    nullptr,                  // 10
+    nullptr,                  // 11
+    nullptr,                  // 12
+    nullptr,                  // 13
+    nullptr,                  // 14
+    nullptr,                  // 15
+    nullptr,                  // 16
+    nullptr,                  // 17
+    nullptr,                  // 18
+    nullptr,                  // 19
+    nullptr,                  // 20
+    nullptr,                  // 21
+    nullptr,                  // 22
+    nullptr,                  // 23
+    nullptr,                  // 24
+    nullptr,                  // 25
+    nullptr,                  // 26
+    nullptr,                  // 27
+};

@@ -1,0 +1,132 @@
+#include "host/keyboardmap.h"
+
+namespace devicefw_host {
+namespace {
+
+constexpr int SOFT_KEY = -1;
+
+// Characters are taken as typed (whatever the PC's layout), so PC Shift is never the calculator's
+// Shift. The digit, operator and letter keys are the calculator's keypad: 7 8 9 on 32-34, 4 5 6
+// on 37-39, 1 2 3 on 42-44, 0 on 47, the decimal mark 48, × 40, − 45, + 50; ÷ is the key above
+// × in that column (35) and the space the key whose OS code is the space character (49). Each
+// letter is the alpha plane of the key whose OS code is that letter's character code.
+constexpr KeyboardMapEntry kMap[] = {
+    {"0", 0, U'0', 47, 0, "0"},
+    {"1", 0, U'1', 42, 0, "1"},
+    {"2", 0, U'2', 43, 0, "2"},
+    {"3", 0, U'3', 44, 0, "3"},
+    {"4", 0, U'4', 37, 0, "4"},
+    {"5", 0, U'5', 38, 0, "5"},
+    {"6", 0, U'6', 39, 0, "6"},
+    {"7", 0, U'7', 32, 0, "7"},
+    {"8", 0, U'8', 33, 0, "8"},
+    {"9", 0, U'9', 34, 0, "9"},
+    {".", 0, U'.', 48, 0, "decimal mark"},
+    {",", 0, U',', 29, 0, "list separator"},
+    {"+", 0, U'+', 50, 0, "plus"},
+    {"-", 0, U'-', 45, 0, "minus"},
+    {"*", 0, U'*', 40, 0, "multiply"},
+    {"/", 0, U'/', 35, 0, "divide"},
+    {"space", 0, U' ', 49, 0, "space"},
+    {"A", 0, U'A', 14, 0, "A"},
+    {"B", 0, U'B', 15, 0, "B"},
+    {"C", 0, U'C', 16, 0, "C"},
+    {"D", 0, U'D', 17, 0, "D"},
+    {"E", 0, U'E', 18, 0, "E"},
+    {"F", 0, U'F', 20, 0, "F"},
+    {"G", 0, U'G', 21, 0, "G"},
+    {"H", 0, U'H', 22, 0, "H"},
+    {"I", 0, U'I', 23, 0, "I"},
+    {"J", 0, U'J', 24, 0, "J"},
+    {"K", 0, U'K', 25, 0, "K"},
+    {"L", 0, U'L', 26, 0, "L"},
+    {"M", 0, U'M', 27, 0, "M"},
+    {"N", 0, U'N', 28, 0, "N"},
+    {"O", 0, U'O', 29, 0, "O"},
+    {"P", 0, U'P', 31, 0, "P"},
+    {"Q", 0, U'Q', 32, 0, "Q"},
+    {"R", 0, U'R', 33, 0, "R"},
+    {"S", 0, U'S', 34, 0, "S"},
+    {"T", 0, U'T', 35, 0, "T"},
+    {"U", 0, U'U', 37, 0, "U"},
+    {"V", 0, U'V', 38, 0, "V"},
+    {"W", 0, U'W', 39, 0, "W"},
+    {"X", 0, U'X', 40, 0, "X"},
+    {"Y", 0, U'Y', 42, 0, "Y"},
+    {"Z", 0, U'Z', 43, 0, "Z"},
+    {"Enter", SDLK_RETURN, 0, 30, 0, "Enter"},
+    {"keypad Enter", SDLK_KP_ENTER, 0, 30, 0, "Enter"},
+    {"Backspace", SDLK_BACKSPACE, 0, 19, 0, "DEL"},
+    {"Delete", SDLK_DELETE, 0, 19, 0, "DEL"},
+    {"Up", SDLK_UP, 0, 2, 0, "Up"},
+    {"Down", SDLK_DOWN, 0, 12, 0, "Down"},
+    {"Left", SDLK_LEFT, 0, 7, 0, "Left"},
+    {"Right", SDLK_RIGHT, 0, 8, 0, "Right"},
+    {"Esc", SDLK_ESCAPE, 0, 4, 0, "Esc"},
+    {"Home", SDLK_HOME, 0, 5, 0, "Home"},
+    {"F1", SDLK_F1, 0, SOFT_KEY, 0, "soft key 1"},
+    {"F2", SDLK_F2, 0, SOFT_KEY, 1, "soft key 2"},
+    {"F3", SDLK_F3, 0, SOFT_KEY, 2, "soft key 3"},
+    {"F4", SDLK_F4, 0, SOFT_KEY, 3, "soft key 4"},
+    {"F5", SDLK_F5, 0, SOFT_KEY, 4, "soft key 5"},
+    {"F6", SDLK_F6, 0, SOFT_KEY, 5, "soft key 6"},
+    {"F7", SDLK_F7, 0, 0, 0, "Apps"},
+    {"F8", SDLK_F8, 0, 13, 0, "Menu"},
+    {"F9", SDLK_F9, 0, 3, 0, "Help"},
+    {"F10", SDLK_F10, 0, 41, 0, "Shift"},
+    {"F11", SDLK_F11, 0, 36, 0, "Alpha"},
+    {"F12", SDLK_F12, 0, 46, 0, "ON"},
+};
+
+bool IsCapital(char32_t c) { return c >= U'A' && c <= U'Z'; }
+
+}  // namespace
+
+const KeyboardMapEntry* MapCharacter(char32_t character, PlaneKeys* plane) {
+  PlaneKeys p = PlaneKeys::None;
+  if (IsCapital(character)) {
+    p = PlaneKeys::Alpha;
+  } else if (character >= U'a' && character <= U'z') {
+    p = PlaneKeys::ShiftAlpha;
+    character -= U'a' - U'A';
+  }
+  for (const KeyboardMapEntry& e : kMap) {
+    if (e.character == character && character != 0) {
+      if (plane) *plane = p;
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+const KeyboardMapEntry* MapKeycode(SDL_Keycode sym) {
+  for (const KeyboardMapEntry& e : kMap)
+    if (e.sym == sym && sym != 0) return &e;
+  return nullptr;
+}
+
+int SoftKeyX(int softKey) { return 53 * softKey + 26; }
+
+std::string KeyboardMapHelp() {
+  std::string text;
+  auto line = [&](const std::string& pc, const std::string& calc) {
+    text += "  " + pc + std::string(pc.size() < 13 ? 14 - pc.size() : 1, ' ') + calc + "\n";
+  };
+  std::string capitals;
+  for (const KeyboardMapEntry& e : kMap) {
+    if (IsCapital(e.character)) {
+      capitals += (capitals.empty() ? "" : " ") + std::string(e.pcKey) + "=" + std::to_string(e.key);
+      continue;
+    }
+    if (e.key == SOFT_KEY)
+      line(e.pcKey, std::string(e.calculator) + " (a touch on the soft-key bar at x " +
+                        std::to_string(SoftKeyX(e.softKey)) + ")");
+    else
+      line(e.pcKey, std::string(e.calculator) + " (key " + std::to_string(e.key) + ")");
+  }
+  line("A-Z", "Alpha, then the letter's key: " + capitals);
+  line("a-z", "Shift, Alpha, then the same key (a small letter)");
+  return text;
+}
+
+}  // namespace devicefw_host

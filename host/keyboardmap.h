@@ -1,0 +1,38 @@
+// The PC keyboard of the simulator window as the calculator's keyboard: one table, which
+// `devicefw --help` and the README show.
+#pragma once
+
+#include <SDL_keycode.h>
+
+#include <string>
+
+namespace devicefw_host {
+
+// What a PC key or a typed character does on the calculator.
+enum class PlaneKeys {
+  None,        // the key alone
+  Alpha,       // Alpha, then the key: a capital letter
+  ShiftAlpha,  // Shift, Alpha, then the key: a small letter
+};
+
+struct KeyboardMapEntry {
+  const char* pcKey;       // as the help shows it
+  SDL_Keycode sym;         // a named PC key (held as long as the PC key is), or 0
+  char32_t character;      // a typed character (pressed and released at once), or 0
+  int key;                 // calculator key number 0-50, or −1 for a soft key
+  int softKey;             // 0-5 for the soft keys: a touch on the soft-key bar
+  const char* calculator;  // the calculator key, as the help shows it
+};
+
+// The entry for a typed character (a small letter gives its capital's entry), or null.
+const KeyboardMapEntry* MapCharacter(char32_t character, PlaneKeys* plane);
+// The entry for a named PC key, or null.
+const KeyboardMapEntry* MapKeycode(SDL_Keycode sym);
+// Where a soft key is touched: the middle of its 53-pixel slot on the bar.
+int SoftKeyX(int softKey);
+constexpr int SOFT_KEY_BAR_Y = 229;
+
+// The table as text, one line a row, for --help and the README.
+std::string KeyboardMapHelp();
+
+}  // namespace devicefw_host

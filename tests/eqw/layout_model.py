@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""An independent model of the equation writer's layout rules.
+
+Reads tree dumps (one node a line, two spaces of indent a level, text advances listed as
+"adv=a,b,..."), each after a line "size N" with its font size index, lays every tree out again
+from the rules alone and prints the same lines with every node's box ("@x,y wxh bB")
+recomputed. Usage: layout_model.py DUMP_FILE.
+
+Classes covered: rows, text nodes, brackets and the tests' power node (exponent at its own origin,
+as wide as its exponent). Later node classes add their rules here.
+"""
+import re
+import sys
+
+# Line height of each font size index (the fonts' fixed table).
+LINE_HEIGHTS = [8, 10, 12, 16, 20, 22, 24, 26]
+
+LINE = re.compile(
+    r"^(?P<indent> *)(?P<kind>\w+)(?P<rest>.*?)(?: adv=(?P<adv>[\d,]*))?"
+    r" @(?P<x>-?\d+),(?P<y>-?\d+) (?P<w>-?\d+)x(?P<h>-?\d+) b(?P<b>-?\d+)$")
+
+
+class Node:
+    def __init__(self, m):
+        self.depth = len(m.group("indent")) // 2
+        self.kind = m.group("kind")
+        self.rest = m.group("rest")
+        self.adv = [int(a) for a in m.group("adv").split(",") if a] if m.group("adv") is not None else None
+        self.dumped_width = int(m.group("w"))
+        self.children = []
+        self.x = self.y = self.w = self.h = self.b = 0
+
+    def text_chars(self):
+        q = re.match(r' "(.*)"', self.rest)
+        return q.group(1).replace("|", "").replace("[", "").replace("]", "") if q else ""
+
+    def placeholder(self):
+        return re.search(r'" p(\d+)', self.rest) is not None
+
+    def bracket(self):
+        return self.rest.strip() if self.kind == "bracket" else None
+
+
+def text_baseline(size):
+    return {2: 6, 3: 8}.get(size, 9)
+
+
+def is_opening(n):
+    return n.kind == "bracket" and n.bracket() in "({"
+
+
+def is_closing(n):
+    return n.kind == "bracket" and n.bracket() in ")}"
+
+
+def family(n):
+    return "paren" if n.bracket() in "()" else "brace"
+
+
+def match_backward(kids, i):
+    """The opening bracket that a closing one at i closes: same family, balanced in between."""
+    depth = 1
+    for j in range(i - 1, -1, -1):
+        k = kids[j]
+        if k.kind != "bracket" or family(k) != family(kids[i]):
+            continue
+        depth += -1 if is_opening(k) else 1
+        if depth == 0:
+            return j
+    return None
+
+
+def enclose(bracket, span):
+    top = max([bracket.b] + [s.b for s in span])
+    below = max([0] + [s.h - s.b for s in span])
+    bracket.b = top + 1
+    bracket.h = below + bracket.b + 1
+
+
+def power_base(kids, i):
+    base = kids[i - 1] if i > 0 else None
+    if base is not None and base.kind == "text" and base.text_chars() == "" and i > 1:
+        base = kids[i - 2]
+    return base
+
+
+def layout_row(row, size):
+    h = LINE_HEIGHTS[size]
+    kids = row.children
+    for i, c in enumerate(kids):
+        if is_closing(c):
+            j = match_backward(kids, i)
+            enclose(c, kids[j + 1:i] if j is not None else kids[:i])
+            if j is not None:
+                kids[j].h, kids[j].b = c.h, c.b
+        elif c.kind == "power":
+            base = power_base(kids, i)
+            lift = c.children[0].h - (2 * h) // 5
+            c.h = (base.h if base else 0) + lift
+            c.b = lift + (base.b if base else 0)
+    top = below = 0
+    for i in range(len(kids) - 1, -1, -1):
+        c = kids[i]
+        if is_opening(c) and c.h == 0:
+            enclose(c, kids[i + 1:])
+        top = max(top, c.b)
+        below = max(below, c.h - c.b)
+    row.b = top
+    row.h = top + below
+    x = 0
+    for c in kids:
+        c.x = x
+        x += c.w
+        c.y = top - c.b
+    row.w = x
+
+
+def layout(node, size):
+    for c in node.children:
+        layout(c, size)
+    if node.kind == "line":
+        layout_row(node, size)
+    elif node.kind == "text":
+        node.w = node.dumped_width if node.placeholder() else sum(node.adv or [])
+        node.h = LINE_HEIGHTS[size]
+        node.b = text_baseline(size)
+    elif node.kind == "bracket":
+        node.w, node.h, node.b = 5, 0, 0
+    elif node.kind == "power":
+        node.w = node.children[0].w
+        node.children[0].x = node.children[0].y = 0
+    else:
+        raise SystemExit("no rule for " + node.kind)
+
+
+def answer(lines, size, out):
+    nodes, stack = [], []
+    for l in lines:
+        m = LINE.match(l)
+        if not m:
+            raise SystemExit("cannot read: " + l)
+        n = Node(m)
+        while stack and stack[-1].depth >= n.depth:
+            stack.pop()
+        if stack:
+            stack[-1].children.append(n)
+        stack.append(n)
+        nodes.append((n, l))
+    layout(nodes[0][0], size)
+    for n, l in nodes:
+        m = LINE.match(l)
+        out.append(l[:m.start("x") - 1] + "@%d,%d %dx%d b%d" % (n.x, n.y, n.w, n.h, n.b))
+
+
+def main():
+    out, block, size = [], [], None
+    for l in open(sys.argv[1], encoding="utf-8"):
+        l = l.rstrip("\n")
+        if l.startswith("size "):
+            if block:
+                answer(block, size, out)
+            size, block = int(l[5:]), []
+            out.append(l)
+        elif l.strip():
+            block.append(l)
+    if block:
+        answer(block, size, out)
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

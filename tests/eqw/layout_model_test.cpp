@@ -1,0 +1,69 @@
+// Boxes of seeded random rows (texts, brackets and powers, at every size index) against the
+// independent layout model in layout_model.py.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodetext.h"
+#include "support/eqw_fixture.h"
+#include "support/test_nodes.h"
+#include "support/tree_dump.h"
+#include "tests/support/oracle.h"
+
+namespace eqwtest {
+namespace {
+
+CEqw5Node* RandomRow(std::mt19937& rng, int depth) {
+  auto* row = new CEqw5NodeLine();
+  auto text = [&] {
+    std::u16string s;
+    for (uint32_t i = 0, n = rng() % 4; i < n; ++i) s += char16_t(u"abcdxy12+"[rng() % 9]);
+    CEqw5Node::AddChild(new CEqw5NodeText(s.c_str()), row, -1);
+  };
+  text();
+  for (uint32_t i = 0, n = rng() % 6; i < n; ++i) {
+    if (depth < 3 && rng() % 3 == 0)
+      CEqw5Node::AddChild(new TestPower(RandomRow(rng, depth + 1)), row, -1);
+    else
+      CEqw5Node::AddChild(new CEqw5NodeBracket(int32_t(rng() % 4)), row, -1);
+    text();
+  }
+  return row;
+}
+
+class LayoutModelTest : public EqwTest {};
+
+TEST_F(LayoutModelTest, RowsMatchTheModel) {
+  std::string dumps;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    int32_t size = 1 + int32_t(seed % 7);
+    CEqw5Node* row = RandomRow(rng, 0);
+    LayoutContext context{1, 1, uint8_t(seed % 2), 0, 0, 0, size};
+    CEqw5Node::LayoutTree(row, LayoutWindow(), &context);
+    dumps += "size " + std::to_string(size) + "\n" + DumpTree(row, DumpMarks{}, true);
+    delete row;
+  }
+  std::string file = testsupport::TempCaseFile("eqw-layout");
+  std::ofstream(file) << dumps;
+  testsupport::OracleResult r = testsupport::RunOracle("tests/eqw/layout_model.py", file);
+  std::remove(file.c_str());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  // Line by line, so that a difference names its tree.
+  std::istringstream ours(dumps), model(r.output);
+  std::string a, b, tree;
+  int line = 0;
+  while (std::getline(ours, a)) {
+    ++line;
+    ASSERT_TRUE(std::getline(model, b)) << "the model stopped at line " << line;
+    if (a.rfind("size ", 0) == 0) tree = a + " (line " + std::to_string(line) + ")";
+    EXPECT_EQ(b, a) << tree;
+  }
+}
+
+}  // namespace
+}  // namespace eqwtest

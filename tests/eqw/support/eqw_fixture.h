@@ -1,0 +1,45 @@
+// Shared set-up of the equation-writer tests: a core object for the settings the formulas read, a
+// heap that does not fail, every node of a test gone when it ends, and small tree builders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/calcstate.h"
+#include "eqw/formula/formula.h"
+#include "eqw/nodes/eqw5node.h"
+#include "platform/mirel/mirel_host.h"
+
+namespace eqwtest {
+
+// Layout reads no window yet; formulas lay out only for a window, so the tests hand them this one.
+Cwindow* LayoutWindow();
+
+// A row from a compact spelling: "(", ")", "{", "}" are brackets, "^[...]" a power with that
+// exponent row, everything else characters; text nodes (empty ones too) stand between structures.
+CEqw5Node* BuildRow(const std::u16string& spelling);
+std::u16string TextForm(CEqw5Node* node);
+// The n-th text node of the tree in depth-first order.
+CEqw5Node* NthText(CEqw5Node* root, int n);
+
+class EqwTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mirel::host::FailHeapAfter(-1);
+    core_ = std::make_unique<CalcState>();
+    gCalcState = core_.get();
+    liveAtStart_ = CEqw5Node::LiveNodeCount();
+  }
+  void TearDown() override {
+    mirel::host::FailHeapAfter(-1);
+    EXPECT_EQ(CEqw5Node::LiveNodeCount(), liveAtStart_) << "nodes left behind";
+    gCalcState = nullptr;
+    core_.reset();
+  }
+  std::unique_ptr<CalcState> core_;
+  int64_t liveAtStart_ = 0;
+};
+
+}  // namespace eqwtest

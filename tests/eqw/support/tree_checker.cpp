@@ -1,0 +1,112 @@
+#include "support/tree_checker.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+#include "eqw/formula/formula.h"
+#include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodetext.h"
+#include "support/tree_dump.h"
+
+namespace eqwtest {
+
+namespace {
+
+std::map<int32_t, std::pair<int32_t, int32_t>>& ChildCounts() {
+  static std::map<int32_t, std::pair<int32_t, int32_t>> counts = {
+      {EQW_KIND_BRACKET, {0, 0}},
+      {EQW_KIND_POWER, {1, 1}},
+  };
+  return counts;
+}
+
+std::string Where(const CEqw5Node* n) {
+  return std::string(KindName(n->KindCode())) + " #" + std::to_string(n->IndexInParent());
+}
+
+std::string CheckNode(const CEqw5Node* n, std::set<const CEqw5Node*>* seen) {
+  if (!seen->insert(n).second) return "node reached twice: " + Where(n);
+  const CEqw5Node* prev = nullptr;
+  int32_t count = 0;
+  for (const CEqw5Node* c = n->firstChild; c; prev = c, c = c->next, ++count) {
+    if (c->parent != n) return "child's parent link is wrong under " + Where(n);
+    if (c->previous != prev) return "previous link is wrong at " + Where(c);
+    if (count > 100000) return "child list does not end";
+  }
+  if (n->IsTextNode() && n->firstChild) return "text node with children";
+  if (n->KindCode() == EQW_KIND_LINE) {
+    if (!n->firstChild) return "empty row";
+    if (!AsText(n->firstChild) || !AsText(n->LastChild())) return "row does not begin and end with text";
+    for (const CEqw5Node* c = n->firstChild; c; c = c->next)
+      if (!c->IsTextNode() && (!AsText(c->previous) || !AsText(c->next)))
+        return "structure without text on both sides: " + Where(c);
+  }
+  auto rule = ChildCounts().find(n->KindCode());
+  if (rule != ChildCounts().end()) {
+    if (count < rule->second.first || count > rule->second.second)
+      return std::string(KindName(n->KindCode())) + " with " + std::to_string(count) + " children";
+    for (const CEqw5Node* c = n->firstChild; c; c = c->next)
+      if (c->KindCode() != EQW_KIND_LINE) return "template slot that is not a row under " + Where(n);
+  }
+  for (const CEqw5Node* c = n->firstChild; c; c = c->next) {
+    std::string e = CheckNode(c, seen);
+    if (!e.empty()) return e;
+  }
+  return "";
+}
+
+std::string CheckPosition(const char* what, const EqwCursor& p, const std::set<const CEqw5Node*>& live) {
+  if (!p.node) return std::string(what) + " has no node";
+  if (!live.count(p.node)) return std::string(what) + " names a node outside the tree";
+  if (!p.node->IsTextNode()) return std::string(what) + " is not in a text node";
+  if (p.offset > TextCount(p.node)) return std::string(what) + " offset beyond the characters";
+  if (p.hold != 0) return std::string(what) + " still held";
+  return "";
+}
+
+// What a range reports, for comparing two ranges.
+std::string RangeSignature(const EqwRange* r) {
+  if (!r) return "none";
+  int32_t x, y, w, h;
+  r->Extent(&x, &y, &w, &h);
+  std::string s = std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," + std::to_string(h);
+  if (auto* line = dynamic_cast<const LineRange*>(r))
+    s += " " + std::to_string(reinterpret_cast<uintptr_t>(line->start.node)) + ":" +
+         std::to_string(line->start.offset) + "-" + std::to_string(reinterpret_cast<uintptr_t>(line->end.node)) +
+         ":" + std::to_string(line->end.offset);
+  return s;
+}
+
+}  // namespace
+
+void RequireChildCount(int32_t kind, int32_t minimum, int32_t maximum) { ChildCounts()[kind] = {minimum, maximum}; }
+
+std::string CheckTree(const CEqw5Node* root) {
+  if (!root) return "no root";
+  if (root->parent || root->previous || root->next) return "root is linked";
+  std::set<const CEqw5Node*> seen;
+  return CheckNode(root, &seen);
+}
+
+std::string CheckFormula(const CFormula& f) {
+  std::string e = CheckTree(f.root);
+  if (!e.empty()) return e;
+  std::set<const CEqw5Node*> live;
+  CheckNode(f.root, &live);
+  e = CheckPosition("caret", f.cursor, live);
+  if (!e.empty()) return e;
+  if (f.selection) {
+    if (f.selection->lock != 0) return "selection still locked";
+    e = CheckPosition("anchor", f.selection->anchor, live);
+    if (e.empty()) e = CheckPosition("selection end", f.selection->end, live);
+    if (!e.empty()) return e;
+    EqwSelection fresh(f.selection->anchor, f.selection->end);
+    if (RangeSignature(fresh.range) != RangeSignature(f.selection->range))
+      return "selection range " + RangeSignature(f.selection->range) + " is not the recomputed " +
+             RangeSignature(fresh.range);
+  }
+  return "";
+}
+
+}  // namespace eqwtest

@@ -17,20 +17,38 @@ function(devicefw_library)
   set_property(GLOBAL APPEND PROPERTY DEVICEFW_LIBRARIES ${ARG_NAME})
 endfunction()
 
-# devicefw_test_suite(NAME <exe> DEPS <libs...>)
+# Every test program that exercises threads (labelled "threaded"): scripts/test.sh builds this
+# target in the ThreadSanitizer build and runs `ctest -L threaded` there.
+add_custom_target(threaded_tests)
+
+# A test that hangs fails after this many seconds instead of stalling the whole run.
+set(DEVICEFW_TEST_TIMEOUT 300 CACHE STRING "Seconds each unit test may take")
+
+# devicefw_test_suite(NAME <exe> DEPS <libs...> [THREADED])
 # One GoogleTest program per source folder, from every .cpp under the calling tests/<folder>.
+# THREADED: the program's threads are checked under ThreadSanitizer too.
 function(devicefw_test_suite)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "NAME" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)  # no tests yet
     return()
   endif()
   add_executable(${ARG_NAME} ${srcs})
+  # The code under test keeps the build's optimisation; the test code itself compiles unoptimised
+  # with line tables only, which costs well under half the compile time of -O2 -g and still
+  # names file and line in every failure and sanitizer report.
+  target_compile_options(${ARG_NAME} PRIVATE -O0 -g1)
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${ARG_NAME} PRIVATE
     DEVICEFW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     DEVICEFW_PYTHON="${DEVICEFW_PYTHON}"
     DEVICEFW_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "unit")
+  # One label each: the discovery script cannot carry a list. Threaded suites are unit tests too.
+  set(label unit)
+  if(ARG_THREADED)
+    set(label threaded)
+    add_dependencies(threaded_tests ${ARG_NAME})
+  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT ${DEVICEFW_TEST_TIMEOUT})
 endfunction()

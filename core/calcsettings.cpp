@@ -408,7 +408,8 @@ bool TakeRecord(CalcSettingsLoader* l, uint32_t n, uint8_t** buffer) {
       if (!Grow(c)) return false;
       CalcAppEntry& e = c->apps[c->appCount];
       for (size_t k = 0; k < APP_NAME_UNITS; ++k) e.name[k] = k < units ? Unit(b, k) : 0;
-      e.present = FileSizeByName(FILE_APP, e.name) >= APP_FILE_MIN_BYTES;
+      // The name comes from the file: one that cannot be a base name names no app file.
+      e.present = !FileNameCharsBad(nullptr, e.name) && FileSizeByName(FILE_APP, e.name) >= APP_FILE_MIN_BYTES;
       e.sortKey = e.present ? uint32_t(Unit(b, units + 1)) | uint32_t(Unit(b, units + 2)) << 16 : EMPTY_APP_SORT_KEY;
       ++c->appCount;
       return true;

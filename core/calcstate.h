@@ -118,6 +118,11 @@ class CalcState {
   CCommandLine* entryLine = nullptr;
   Cwindow* viewWindows[VIEW_WINDOW_COUNT] = {};
   Grapher::CPlotModel* plotModel = nullptr;
+  // The plot words of the implicit plot's menu: the traced relation (−1 none), the intersection
+  // option word and the current plot sketch.
+  int32_t tracedRelation = -1;
+  uint32_t intersectionOption = 0;
+  void* plotSketch = nullptr;
   PersistentBlock persistent{};
   CalcValue* valueTable[VALUE_TABLE_SLOTS] = {};
   uint32_t randomState[2] = {};  // the random generator's two words
@@ -155,7 +160,8 @@ class CalcState {
   uint32_t furtherWords[4] = {};
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
-  // indicator taps, and the windows the installed start-up services build over the desktop.
+  // indicator taps, the traced relation (none), and the windows the installed start-up services
+  // build over the desktop.
   CalcState();
   CalcState(const CalcState&) = delete;
   CalcState& operator=(const CalcState&) = delete;

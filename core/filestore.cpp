@@ -42,7 +42,7 @@ bool WriteLength(mirel::Handle handle, uint32_t length) {
 void ReportFailedSave(const char16_t* name) {
   char utf8[FILE_NAME_BUFFER * 3];
   WideToUtf8(name, utf8, FILE_NAME_BUFFER - 1);
-  std::string text = std::string("cannot save ") + utf8 + ": the flash did not take it; the previous file is kept";
+  std::string text = std::string("cannot save ") + utf8 + ": the flash did not take it; the previous file is kept\n";
   mirel::DebugPrint(text.c_str());
 }
 
@@ -110,14 +110,8 @@ uint32_t FileSizeByName(uint32_t type, const char16_t* baseName) {
 
 int FileNameCharsBad(const CalcState*, const char16_t* name) {
   if (!name || name[0] <= 32) return 1;
-  for (int i = 0; i < 31 && name[i]; ++i) {
-    switch (name[i]) {
-      case u'"': case u'\\': case u'/': case u':': case u'*': case u'?': case u'<': case u'>': case u'|':
-        return 1;
-      default:
-        break;
-    }
-  }
+  for (int i = 0; i < 31 && name[i]; ++i)
+    if (FileNameUnitReserved(name[i])) return 1;
   return 0;
 }
 

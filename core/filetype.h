@@ -27,6 +27,9 @@ constexpr size_t FILE_NAME_BUFFER = 66;
 // The extension of a type ("" for FILE_SYSTEM); null for types that have no entry.
 const char16_t* FileExtensionText(uint32_t type);
 
+// One of " \ / : * ? < > |, which a file name cannot hold.
+bool FileNameUnitReserved(char16_t unit);
 // Base name cut to 64 units minus the extension, then the extension, into a 66-unit buffer.
-// Answers 0 (and an empty name) for a null base name or a type that has no extension entry.
+// Answers 0 (and an empty name) for a null base name, a type that has no extension entry, or a
+// base name whose kept units hold a control character or one of " \ / : * ? < > |.
 int TypedFileName(uint32_t type, const char16_t* baseName, char16_t* name);

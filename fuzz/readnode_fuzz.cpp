@@ -8,21 +8,9 @@
 
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/nodes/eqw5node.h"
-
-namespace {
-
-// The row and text invariants every tree that the readers accept must keep.
-bool WellFormed(const CEqw5Node* n) {
-  const CEqw5Node* prev = nullptr;
-  for (const CEqw5Node* c = n->firstChild; c; prev = c, c = c->next) {
-    if (c->parent != n || c->previous != prev) return false;
-    if (!WellFormed(c)) return false;
-  }
-  if (n->IsTextNode() && n->firstChild) return false;
-  return true;
-}
-
-}  // namespace
+// The tests' invariant checker, built into this program of its own.
+#include "tests/eqw/support/tree_checker.cpp"
+#include "tests/eqw/support/tree_dump.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Units in a block of their own size, so that a read past the end is caught.
@@ -35,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CEqw5Node* tree = ReadNode(&p, end);
   if (p < start || p > end) std::abort();
   if (tree) {
-    if (!WellFormed(tree)) std::abort();
+    if (!eqwtest::CheckTree(tree).empty()) std::abort();
     // What was read reads back as itself.
     EqwTextBuffer out;
     out.Init();

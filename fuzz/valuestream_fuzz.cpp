@@ -1,13 +1,17 @@
 // Value stream reader: cut streams, flipped bits, huge counts, unknown type codes and entry names
 // give a value or error 55 without crashing or leaking; no block is larger than the input allows;
 // what was read writes back in its counted size and reads back, its bytes settling after one
-// round; and the input cut one byte before the value's end is refused.
+// round; the input cut one byte before the value's end is refused; and what was read prints and
+// computes without fault.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/memory.h"
+#include "language/operators/operators.h"
+#include "language/printer/printer.h"
+#include "language/printer/printservices.h"
 #include "language/stream/valuestream.h"
 #include "numbers/errorobject.h"
 #include "numbers/values.h"
@@ -73,6 +77,37 @@ void Destroy(CasValue* c) {
   c->gen = 0;
 }
 
+// What the calculator does with a received value: shows it, computes with it.
+void UseValue(CalcValue* v) {
+  MemFree(ObjectToText(v, -1, -1, -1));
+  for (int32_t format = 1; format <= 3; ++format) MemFree(ObjectToText(v, format, 11, -1));
+  // Numbers, texts, matrices and values with units only: the stand-in's expressions cannot compute.
+  switch (ValueTypeOf(v)) {
+    case VALUE_REAL: case VALUE_INTEGER: case VALUE_STRING: case VALUE_COMPLEX: case VALUE_MATRIX:
+    case VALUE_ERROR: case VALUE_UNITS:
+      break;
+    default:
+      return;
+  }
+  CalcValue* results[] = {OperatorTimes(v, v), OperatorPlus(v, v), OperatorDivide(v, v), OperatorSquare(v),
+                          OperatorNegate(v)};
+  for (CalcValue* r : results) {
+    if (r && r != v) {
+      MemFree(ObjectToText(r, -1, -1, -1));
+      ValueDestroyIfUnused(r);
+    }
+  }
+}
+
+// The stand-in's expressions print as their archive length.
+bool WriteCasText(const CalcValue* v, CTextSink* sink) {
+  char16_t text[16];
+  uint32_t n = PayloadLength(reinterpret_cast<const CasValue*>(v)), i = 16;
+  text[--i] = 0;
+  do text[--i] = char16_t(u'0' + n % 10); while ((n /= 10) && i > 0);
+  return AppendText(sink, text + i);
+}
+
 bool SamePools(const ValuePoolCounts& a, const ValuePoolCounts& b) {
   return a.pool16InUse == b.pool16InUse && a.pool64InUse == b.pool64InUse && a.heapValues == b.heapValues;
 }
@@ -99,6 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstallValueStreamServices();
     CasArchiveServices cas{ArchiveSize, Save, Restore, Destroy};
     SetCasArchiveServices(&cas);
+    PrintServices print = CurrentPrintServices();
+    print.writeCasText = WriteCasText;
+    SetPrintServices(&print);
 #ifdef VALUESTREAM_WATCH_MALLOC
     __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 #endif
@@ -146,7 +184,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* cutAt = start;
     CalcValue* cut = ReadValueFromStream(&cutLeft, &cutAt);
     Check(cut && !ValueIsHeap(cut) && ErrorCodeOf(cut) == ERROR_INVALID_OBJECT && cutAt == start);
-    ValueDestroyIfUnused(v);
+    ValueAddRef(v);
+    UseValue(v);
+    ValueRelease(v);
   }
   Check(SamePools(before, GetValuePoolCounts()));
   return 0;

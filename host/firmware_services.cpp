@@ -18,6 +18,7 @@ struct FirmwareServices {
     InstallDisplayStartup();
     InstallHomeStartup();
     InstallLinkStartup();
+    InstallLinkStatusHooks();
     InstallAppsStartup();
     InstallLanguageServices();
     InstallAppVariables();

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +39,8 @@ void PrintHelp() {
       "  --clock ISO            set the clock: YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS]\n"
       "  --freeze               freeze the clock: time moves only by 'advance' (default when headless)\n"
       "  --tick-start N         the millisecond tick starts at N (e.g. 0xFFFFFFF0 to test its wrap)\n"
-      "  --launch-code N        the launch code handed to the firmware's entry\n"
+      "  --launch-code N        the launch code handed to the firmware's entry; when not 0 the entry\n"
+      "                         answers at once: its result is printed and is the exit code\n"
       "  --hold KEY             a key held at start (twice for two keys)\n"
       "  --on-powerdown MODE    return (wake at once; default), block (until 'wake' or a key),\n"
       "                         exit (end the program with 0 once the state is saved; in an exam,\n"
@@ -59,6 +62,12 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// A file that can be opened for reading (a folder opens, but reads nothing).
+bool Readable(const std::string& path) {
+  std::error_code e;
+  return !std::filesystem::is_directory(path, e) && std::ifstream(path).good();
+}
+
 bool Number(const char* text, uint32_t* value) {
   errno = 0;
   char* end = nullptr;
@@ -78,6 +87,15 @@ int Finish(int code, bool firmwareRuns) {
   std::fflush(nullptr);
   if (!mh::FirmwareThreadEnded(nullptr)) std::_Exit(code);  // a thread that keeps running stops here
   return code;
+}
+
+// A window needs a display, or a video driver that the user chose (SDL_VIDEODRIVER, e.g. dummy).
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
 }
 
 constexpr int KEY_SHIFT = 41, KEY_ON = 46;
@@ -147,7 +165,7 @@ int main(int argc, char** argv) {
       if (!value(&v)) return Fail("--script needs a file");
       script = v;
     } else if (a == "--flash") {
-      if (!value(&v)) return Fail("--flash needs a folder");
+      if (!value(&v) || !*v) return Fail("--flash needs a folder");
       flash = v;
     } else if (a == "--clock") {
       if (!value(&v)) return Fail("--clock needs a date");
@@ -171,11 +189,14 @@ int main(int argc, char** argv) {
       return Fail("unknown option " + a);
     }
   }
-  if (headless && script.empty()) return Fail("--headless needs --script FILE");
+  bool launchOnly = launchCode != 0;  // the entry answers at once, without starting the calculator
+  if (headless && script.empty() && !launchOnly) return Fail("--headless needs --script FILE");
+  if (!headless && !launchOnly && !DisplayAvailable())
+    return Fail("no display found (DISPLAY and WAYLAND_DISPLAY are not set); run without a window with --headless --script FILE");
 
   if (headless) TakeSignalsHeadless();
   mh::Reset();
-  if (!log.empty()) mh::SetLogFile(log);
+  if (!log.empty() && !mh::SetLogFile(log)) return Fail("cannot write the log file " + log);
   mh::SetTrace(trace);
   if (!mh::SetFlashFolder(flash)) return Fail("cannot create the flash folder " + flash);
   // Frozen runs start at a fixed date so that they repeat exactly; the window shows the host's time.
@@ -185,10 +206,18 @@ int main(int argc, char** argv) {
   mh::SetPowerDownMode(mode);
   mh::SetLaunchCode(launchCode);
   mh::SetHeldKeys(held.size() > 0 ? held[0] : 0, held.size() > 1 ? held[1] : 0);
+  if (!script.empty() && !Readable(script)) return Fail("cannot read script " + script);
 
   static mh::AppMainArguments args;
   mh::BuildAppMainArguments(&args);
   mh::StartFirmwareThread(AppMain, &args);
+
+  if (launchOnly) {
+    int result = -1;
+    while (!mh::FirmwareThreadEnded(&result)) mh::WaitExitRequested(10);
+    std::printf("launch code %u: the entry returned %d\n", launchCode, result);
+    return Finish(result, true);
+  }
 
   if (headless) {
     ScriptPlayer player(stdout);

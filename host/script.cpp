@@ -36,7 +36,8 @@ const char* ScriptPlayer::CommandHelp() {
          "  press K              press key K (held until released)\n"
          "  release K            release key K\n"
          "  key K [ms]           press K, hold it ms (default 50), release it\n"
-         "  chord K1+K2[+...]    press the keys in order, release them in reverse order\n"
+         "  chord K1+K2[+...]    press the keys in order, hold them until the firmware has handled\n"
+         "                       them, release them in reverse order\n"
          "  text STRING          type STRING through its keys (needs the keyboard's key table)\n"
          "  touch x y            touch the screen at (x, y)\n"
          "  move x y             move the touching contact to (x, y)\n"
@@ -108,6 +109,8 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
     if (codes.size() < 2) return "chord: needs at least two keys";
     for (uint16_t k : codes)
       if (!mh::PushKey(k, true)) return Push(false);
+    // Held until the firmware has handled the last key, which it reads with the others still down.
+    if (!mh::WaitIdle()) return mh::ExitRequested() ? "" : "chord: the firmware did not take the keys within 10 s";
     for (auto it = codes.rbegin(); it != codes.rend(); ++it)
       if (!mh::PushKey(*it, false)) return Push(false);
     return "";

@@ -4,8 +4,10 @@
 // device registry and the USB port exist, handles none of them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "core/locks.h"
@@ -15,6 +17,9 @@ constexpr uint32_t MSG_LINK_START = 0x1000;  // posted by start-up with paramete
 constexpr uint32_t LINK_TYPE_COMPUTER = 1;
 constexpr uint32_t LINK_TYPE_STREAMER = 3;
 constexpr uint32_t LINK_TYPE_CALCULATOR = 4;
+
+// The link layer's wide string: the wireless adapter's version text and the selected network.
+using LinkString = std::u16string;
 
 // A data listener: told when received data waits for its device type.
 class CLinkDataListener {
@@ -42,6 +47,18 @@ class CLinkManager {
   // Messages taken by the actor so far (its own thread writes it).
   uint32_t HandledCount() const;
 
+  // The wireless adapter: its state and the joined flag (non-zero while a network is joined) are
+  // single words that any thread reads; the two strings are copied out under the lock, since the
+  // link thread rewrites them.
+  uint32_t AdapterState() const { return adapterState_.load(std::memory_order_relaxed); }
+  uint32_t JoinedFlag() const { return joined_.load(std::memory_order_relaxed); }
+  void SetAdapterState(uint32_t state) { adapterState_.store(state, std::memory_order_relaxed); }
+  void SetJoinedFlag(uint32_t joined) { joined_.store(joined, std::memory_order_relaxed); }
+  void GetAdapterVersion(LinkString* out) const;
+  void GetSelectedNetwork(LinkString* out) const;
+  void SetAdapterVersion(const LinkString& text);
+  void SetSelectedNetwork(const LinkString& text);
+
  protected:
   virtual void HandleMessage(uint32_t id, uint32_t param);
 
@@ -59,9 +76,15 @@ class CLinkManager {
   bool stopping_ = false;
   bool running_ = false;
   uint32_t handled_ = 0;
+  std::atomic<uint32_t> adapterState_{0};
+  std::atomic<uint32_t> joined_{0};
+  LinkString adapterVersion_;
+  LinkString selectedNetwork_;
 };
 
 // The link manager of the running system (null before start-up builds it).
 CLinkManager* CurrentLinkManager();
 // Fills the link manager's entries of the start-up services.
 void InstallLinkStartup();
+// Lends the equation writer's wireless status texts the current link manager's state.
+void InstallLinkStatusHooks();

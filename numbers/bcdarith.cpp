@@ -1,6 +1,10 @@
 // BCD arithmetic on BcdReal: digit primitives, add, subtract, multiply, divide, halving and
 // doubling, floor division, comparisons and the thin wrappers the rest of the system calls.
 #include "numbers/dcboperationsc.h"
+#include "numbers/bcdcheck.h"
+
+#include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -19,6 +23,22 @@ inline void SetResultTypeFlags(BcdReal* x) { x->typeByte = static_cast<uint8_t>(
 // The kind of -b for a finite or infinite b; the reserved kind reads as positive.
 inline int8_t NegatedKind(int8_t kind) {
   return kind == BCD_KIND_RESERVED ? BCD_KIND_NEGATIVE : static_cast<int8_t>(-kind);
+}
+
+// The exponent of a product or quotient. Outside the working range normalisation gives an infinity
+// or zero; the clamp keeps operands from outside the engine from overflowing on the way there.
+inline int32_t SumOfExponents(int64_t a, int64_t b) {
+  constexpr int64_t kLimit = 4 * int64_t{BCD_WORKING_EXPONENT_MAX};
+  return static_cast<int32_t>(std::clamp(a + b, -kLimit, kLimit));
+}
+
+// Digits that are not decimal come only from outside the engine, which readers must refuse; the
+// product or quotient of such operands is the undefined value with status 56.
+inline bool OperandsDecimal(const BcdReal* a, const BcdReal* b, BcdReal* out) {
+  const bool decimal = BcdDigitsDecimal(a->mantissa) && BcdDigitsDecimal(b->mantissa);
+  assert(decimal);
+  if (!decimal) *out = kUndefinedWords;
+  return decimal;
 }
 
 // Writes a computed value into out, leaving out's header bytes to normalisation.
@@ -81,7 +101,8 @@ uint64_t BcdDivMantissa(uint64_t* dividend, uint64_t divisor) {
   uint64_t quotient = 0;
   for (int i = 0; i < 15; ++i) {
     uint64_t digit = 0;
-    while (remainder >= divisor) {
+    // Decimal operands never need more than nine subtractions; others end here as well.
+    while (digit < 9 && remainder >= divisor) {
       remainder = BcdSubDigits64(divisor, remainder);
       ++digit;
     }
@@ -180,8 +201,9 @@ int BcdMulFinite(const BcdReal* a, const BcdReal* b, BcdReal* out) {
     *out = kZeroWords;
     return BCD_EXACT;
   }
+  if (!OperandsDecimal(a, b, out)) return BCD_UNDEFINED_RESULT;
   const int8_t kind = Negative(a->kind) != Negative(b->kind) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE;
-  const int32_t exponent = a->exponent + b->exponent;
+  const int32_t exponent = SumOfExponents(a->exponent, b->exponent);
   const uint64_t digitsA = a->mantissa;
   const uint64_t b1 = b->mantissa;
   const uint64_t b2 = BcdAddDigits64(b1, b1);
@@ -207,7 +229,7 @@ int BcdMulFinite(const BcdReal* a, const BcdReal* b, BcdReal* out) {
 
 int BcdMulFiniteNormalized(const BcdReal* a, const BcdReal* b, BcdReal* out) {
   const int status = BcdMulFinite(a, b, out);
-  return BcdNormalize(status, out);
+  return status == BCD_UNDEFINED_RESULT ? status : BcdNormalize(status, out);
 }
 
 int BcdMul(const BcdReal* a, const BcdReal* b, BcdReal* out) {
@@ -244,7 +266,8 @@ int BcdDivFinite(const BcdReal* a, const BcdReal* b, BcdReal* out) {
     *out = kZeroWords;
     return BCD_EXACT;
   }
-  int32_t exponent = a->exponent - b->exponent;
+  if (!OperandsDecimal(a, b, out)) return BCD_UNDEFINED_RESULT;
+  int32_t exponent = SumOfExponents(a->exponent, -static_cast<int64_t>(b->exponent));
   const int8_t kind = Negative(a->kind) != Negative(b->kind) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE;
   uint64_t dividend = a->mantissa;
   const uint64_t divisor = b->mantissa;

@@ -1,6 +1,7 @@
 // BcdReal records: the constant table, byte image, normalisation, rounding to 12 digits, kind and
 // sign operations, integer tests and the 32-bit integer conversions.
 #include "numbers/dcboperationsc.h"
+#include "numbers/bcdcheck.h"
 
 namespace {
 
@@ -195,6 +196,20 @@ bool BcdIsInfinite(const BcdReal* x) {
 }
 bool BcdIsPlusInfinity(const BcdReal* x) { return x->kind == BCD_KIND_PLUS_INFINITY; }
 bool BcdIsMinusInfinity(const BcdReal* x) { return x->kind == BCD_KIND_MINUS_INFINITY; }
+
+bool BcdDigitsDecimal(uint64_t mantissa) {
+  // Adding 6 to a nibble of 10 or more carries into the next one; the top nibble is tested alone.
+  const uint64_t low = mantissa & 0x0FFFFFFFFFFFFFFFull;
+  const uint64_t biased = low + 0x0666666666666666ull;
+  const uint64_t carries = (biased ^ low ^ 0x0666666666666666ull) & 0x1111111111111110ull;
+  return carries == 0 && (mantissa >> 60) <= 9;
+}
+
+bool BcdIsWellFormed(const BcdReal* x) {
+  return x->kind >= BCD_KIND_MINUS_INFINITY && x->kind <= BCD_KIND_RESERVED &&
+         x->exponent >= BCD_WORKING_EXPONENT_MIN && x->exponent <= BCD_WORKING_EXPONENT_MAX &&
+         (x->mantissa & BCD_CARRY_NIBBLE) == 0 && BcdDigitsDecimal(x->mantissa);
+}
 
 void BcdNegate(BcdReal* x) {
   if (x->kind == BCD_KIND_RESERVED) x->kind = BCD_KIND_POSITIVE;

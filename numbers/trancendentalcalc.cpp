@@ -14,7 +14,7 @@ using namespace bcdwide;
 // ---------------------------------------------------------------------------------------------
 // Constants
 
-const BcdReal kBcdLnSteps[8] = {
+constexpr BcdReal kBcdLnSteps[8] = {
     MakeBcdReal(BCD_KIND_POSITIVE, -1, 0x0693147180559945ull),
     MakeBcdReal(BCD_KIND_POSITIVE, -2, 0x0953101798043249ull),
     MakeBcdReal(BCD_KIND_POSITIVE, -3, 0x0995033085316808ull),

@@ -21,7 +21,7 @@ using namespace bcdwide;
 // ---------------------------------------------------------------------------------------------
 // Constants
 
-const BcdReal kBcdAtanSteps[7] = {
+constexpr BcdReal kBcdAtanSteps[7] = {
     MakeBcdReal(BCD_KIND_POSITIVE, -2, 0x0996686524911620ull),
     MakeBcdReal(BCD_KIND_POSITIVE, -3, 0x0999966668666524ull),
     MakeBcdReal(BCD_KIND_POSITIVE, -4, 0x0999999666666867ull),

@@ -169,6 +169,14 @@ CalcValue** GetHomeListSlot(CalcState* core, int32_t i) {
   return slot;
 }
 
+uint32_t ListStorageSize(int32_t n) {
+  const CalcState* core = gCalcState;
+  if (!core || n < 0 || n >= HOME_LIST_COUNT) return 0;
+  if ((core->changedLists & (1u << n)) && core->lists[n]) return ValueStorageSize(core->lists[n]);
+  const char16_t name[3] = {u'L', char16_t(u'0' + n), 0};
+  return FileSizeByName(FILE_LIST, name);
+}
+
 CalcValue** GetHomeMatrixSlot(CalcState* core, int32_t i) {
   if (!core || i < 0 || i >= HOME_MATRIX_COUNT) return nullptr;
   CalcValue** slot = &core->matrices[i];

@@ -48,6 +48,9 @@ uint32_t StoredVariableRecord(const CalcState* core, uint32_t objectType, int32_
 // file's value image through the value stream; a missing file, an unreadable image or a value that
 // is not a list gives a new empty list. The slot then holds the value once.
 CalcValue** GetHomeListSlot(CalcState* core, int32_t i);
+// Bytes list Ln (n 0-9) takes: its value's stored size while it is marked changed, else the size of
+// its file "Ln" (0 outside the table or without a file).
+uint32_t ListStorageSize(int32_t n);
 // The slot of Mi. A slot without a heap value yet is loaded from "Mi"; a missing, short or forged
 // file (head not matching the file's size) gives a new 1 × 1 zero matrix.
 CalcValue** GetHomeMatrixSlot(CalcState* core, int32_t i);

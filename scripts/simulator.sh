@@ -3,5 +3,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build"
+DEVICEFW_BUILD_TARGETS=devicefw "$root/scripts/build.sh" "$root/build"  # the program only, not the tests
 exec "$root/build/host/devicefw" "$@"

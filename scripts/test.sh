@@ -19,10 +19,9 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 "$root/scripts/build.sh" "$root/build-asan" -DDEVICEFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug
 (cd "$root/build-asan" && SDL_VIDEODRIVER=dummy ASAN_OPTIONS="detect_leaks=1:suppressions=$root/scripts/asan.supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs" -LE long -E 'Oracle')
-# The threaded suites (OS layer, simulator program, update tool) once more under ThreadSanitizer.
-DEVICEFW_BUILD_TARGETS="platform_tests host_tests devicefw pcflasher_tests pcflasher_simdevice" \
-  "$root/scripts/build.sh" "$root/build-tsan" -DDEVICEFW_SANITIZE=thread
-SDL_VIDEODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/platform/platform_tests"
-SDL_VIDEODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/host/host_tests"
-TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/pcflasher/pcflasher_tests"
+# The programs whose threads matter (test suites marked THREADED, and what they run) once more
+# under ThreadSanitizer; only those are built there.
+DEVICEFW_BUILD_TARGETS="threaded_tests" "$root/scripts/build.sh" "$root/build-tsan" -DDEVICEFW_SANITIZE=thread
+(cd "$root/build-tsan" && SDL_VIDEODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
+  ctest --output-on-failure -j "$jobs" -L threaded -LE long)
 echo "test.sh: all tests passed"

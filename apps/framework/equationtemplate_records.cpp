@@ -1,6 +1,7 @@
 // The app-file records of the equation apps and their release hook. Record 0 is the head of the
 // state block; then one record per definition slot (the value's stream); then the extra records:
 // the NumIndep list, Solve's length and buffer, or the ten data columns of the statistics apps.
+#include <algorithm>
 #include <cstring>
 
 #include "apps/framework/equationtemplate.h"
@@ -184,11 +185,14 @@ int32_t ReadSlot(const EquationAppLayout* layout, void* state, uint32_t s, void*
 }
 
 // Column k's record: a buffer of the count rounded up to 16 values, the record copied in.
+uint64_t ColumnCapacity(uint64_t count) {
+  return (count + COLUMN_CAPACITY_STEP - 1) / COLUMN_CAPACITY_STEP * COLUMN_CAPACITY_STEP;
+}
+
 int32_t ReadColumn(const EquationAppLayout* layout, void* state, uint32_t k, void* data, uint32_t length) {
   uint32_t at = layout->extra + 8 * k;
-  uint32_t count = StateWordAt(state, at);
-  uint32_t capacity = (count + COLUMN_CAPACITY_STEP - 1) / COLUMN_CAPACITY_STEP * COLUMN_CAPACITY_STEP;
-  if (length > capacity * 8) {
+  uint64_t count = StateWordAt(state, at);
+  if (length > ColumnCapacity(count) * 8) {
     // Refused: this column and the ones after it hold nothing.
     MemFree(data);
     for (uint32_t j = k; j < COLUMN_COUNT; ++j) SetStateWordAt(state, layout->extra + 8 * j, 0);
@@ -199,17 +203,20 @@ int32_t ReadColumn(const EquationAppLayout* layout, void* state, uint32_t k, voi
     SetStateWordAt(state, at, 0);
     return 1;
   }
-  uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(capacity * 8));
+  // The column holds the values its record holds: a larger count in record 0 sizes nothing.
+  count = std::min<uint64_t>(count, length / 8);
+  size_t bytes = static_cast<size_t>(ColumnCapacity(count) * 8);
+  uint8_t* buffer = count ? static_cast<uint8_t*>(MemAlloc(bytes)) : nullptr;
   if (!buffer || !SetStatePointer(state, at + 4, buffer)) {
     MemFree(buffer);
     MemFree(data);
     SetStateWordAt(state, at, 0);
     return 1;
   }
-  std::memset(buffer, 0, capacity * 8);
-  std::memcpy(buffer, data, length);
+  std::memset(buffer, 0, bytes);
+  std::memcpy(buffer, data, std::min<size_t>(length, bytes));
   MemFree(data);
-  if (length / 8 < count) SetStateWordAt(state, at, length / 8);
+  SetStateWordAt(state, at, static_cast<uint32_t>(count));
   return 1;
 }
 

@@ -7,6 +7,7 @@ const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_EXAM_EN,
     &LANG_TEXTS_APPS_EN,
     &LANG_TEXTS_APPVARS_EN,
+    &LANG_TEXTS_VIEWS_EN,
 };
 }  // namespace
 

@@ -125,9 +125,18 @@ void CEqw5NodeLine::Serialize(EqwTextBuffer* out) {
   SerializeChildren(this, out);
 }
 
+// A row begins and ends with a text and has a text on each side of every other child: the
+// editing code relies on it, so a stored row that breaks it is refused.
+bool RowIsWellFormed(const CEqw5Node* row) {
+  if (!AsText(row->firstChild) || !AsText(row->LastChild())) return false;
+  for (const CEqw5Node* c = row->firstChild; c; c = c->next)
+    if (!c->IsTextNode() && (!AsText(c->previous) || !AsText(c->next))) return false;
+  return true;
+}
+
 CEqw5Node* CEqw5NodeLine::Read(EqwNodeStream* stream) {
   auto* row = new CEqw5NodeLine();
-  if (!ReadChildren(row, stream)) {
+  if (!ReadChildren(row, stream) || !RowIsWellFormed(row)) {
     delete row;
     return nullptr;
   }

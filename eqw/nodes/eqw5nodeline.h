@@ -51,5 +51,8 @@ class LineRange : public EqwRange {
   CEqw5Node* row;
 };
 
+// Non-empty, text first and last, a text on each side of every other child.
+bool RowIsWellFormed(const CEqw5Node* row);
+
 // The node's clone with every child deep-copied in order.
 CEqw5Node* DeepCopy(const CEqw5Node* node);

@@ -132,8 +132,11 @@ int32_t CasComplexVariable(int32_t value);  // bit 0 of the flags word
 void CasPurgeVariables();
 // Number of variables the CAS context holds.
 uint32_t CasVariableCount();
-// The CAS history and set-up list from and to "cas.settings".
+// The CAS history and set-up list from and to "cas.settings". A file that cannot be taken whole is
+// renamed "cas.settings.bad" (what it held up to the fault is kept) and nothing escapes the call.
 void LoadCasSettingsOnce(CalcState* core);
+// Back to the start of a run: the next LoadCasSettingsOnce reads the file again (tests).
+void ForgetCasSettings();
 void SaveCasSettings(CalcState* core);
 // The ON key: asks a running CAS evaluation to stop (any thread).
 void CasRequestInterrupt();

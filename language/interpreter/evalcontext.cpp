@@ -58,6 +58,12 @@ void CEvalContext::Init(CEvalContext* context) {
 
 int CEvalContext::PushFrame(CEvalContext* context, CalcValue* object, int32_t count, CalcValue* const* args) {
   if (count < 0) count = 0;
+  // A recursion holds its body's nodes once per frame: the frame that would saturate a node's
+  // count is refused, so that the node can still be freed when the frames are gone.
+  if (object && ValueIsHeap(object) && object->refCount >= VALUE_REF_SATURATED - 1) {
+    Destroy(context);
+    return 0;
+  }
   int32_t needed = context->used + count + EVAL_FRAME_SPARE;
   if (needed > context->capacity) {
     int32_t words = context->capacity;

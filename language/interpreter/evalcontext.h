@@ -17,9 +17,9 @@
 using EvalWord = CalcValue*;
 
 constexpr int32_t EVAL_STACK_STEP = 512;   // words allocated at a time
-// The frame stack never grows past this many words (2 MiB of the device's 32-bit words): a
+// The frame stack never grows past this many words (8 MiB of the device's 32-bit words): a
 // runaway recursion ends with "Insufficient memory" instead of exhausting the memory.
-constexpr int32_t EVAL_STACK_WORDS_MAX = 524288;
+constexpr int32_t EVAL_STACK_WORDS_MAX = 2097152;
 constexpr int32_t EVAL_FRAME_SPARE = 20;   // words kept free above each new frame
 constexpr int32_t EVAL_FRAME_HEADER = 4;
 

@@ -7,6 +7,7 @@
 #include "core/calcstate.h"
 #include "core/langtext.h"
 #include "core/memory.h"
+#include "core/programs/appinstance.h"
 #include "core/programs/programstore.h"
 #include "core/startup/startupservices.h"
 #include "language/cmds/handlers_operators.h"
@@ -239,7 +240,12 @@ void ProgramResetNameTable(ProgramRecord* program) {
   program->nameTableSize = NAME_TABLE_HEADER_BYTES;
 }
 
-const char16_t* ProgramGetName(const ProgramRecord* program) { return program->name; }
+// An app's program goes by its app's name, without the mark a built-in instance's name carries.
+const char16_t* ProgramGetName(const ProgramRecord* program) {
+  const CAppInstance* owner = program->owner;
+  if (!owner) return program->name;
+  return owner->name[0] == APP_BUILT_IN_MARK ? owner->name + 1 : owner->name;
+}
 
 const char16_t* ProgramGetSource(ProgramRecord* program) {
   if (!program->source && !(program->flags & PROGRAM_FLAG_LOADED)) ProgramLoad(program);

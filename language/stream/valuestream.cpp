@@ -8,6 +8,7 @@
 #include "language/cmds/commandtable.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
+#include "numbers/bcdcheck.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
 #include "numbers/packed.h"
@@ -213,9 +214,16 @@ bool DropAndFail(CalcValue* partial) {
   return false;
 }
 
+// Kind, exponent and digits of a stored real: the engine computes only with well-formed ones.
+bool StoredRealWellFormed(const uint8_t* rec) {
+  BcdReal x;
+  GetBcd(rec, &x);
+  return BcdIsWellFormed(&x);
+}
+
 bool ReadReal(Reader& r, CalcValue** out) {
   const uint8_t* rec = Take(r, REAL_BYTES);
-  if (!rec) return Fail(r);
+  if (!rec || !StoredRealWellFormed(rec)) return Fail(r);
   CalcValue* v = NewRecord(r, REAL_BYTES, rec);
   if (!v) return false;
   BcdReal* x = AsReal(v);
@@ -240,7 +248,7 @@ bool ReadInteger(Reader& r, CalcValue** out) {
 
 bool ReadComplex(Reader& r, CalcValue** out) {
   const uint8_t* rec = Take(r, COMPLEX_BYTES);
-  if (!rec) return Fail(r);
+  if (!rec || !StoredRealWellFormed(rec) || !StoredRealWellFormed(rec + REAL_BYTES)) return Fail(r);
   CalcValue* v = NewRecord(r, COMPLEX_BYTES, rec);
   if (!v) return false;
   BcdComplex* z = AsComplex(v);

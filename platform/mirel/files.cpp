@@ -43,6 +43,7 @@ struct Search {
 struct Files {
   std::mutex mutex;
   std::string flash;
+  std::string flashReal;  // the flash folder with every link resolved
   std::string current = "C:\\";
   std::map<Handle, std::shared_ptr<OpenFile>> files;
   std::map<Handle, std::shared_ptr<Search>> searches;
@@ -137,6 +138,10 @@ std::string ResolveLocked(const std::string& name) {
     }
     host += "/" + chosen;
   }
+  // Nothing the flash folder links to elsewhere is reached through it.
+  std::error_code ec;
+  std::string real = std::filesystem::weakly_canonical(host, ec).string();
+  if (ec || (real != f.flashReal && real.rfind(f.flashReal + "/", 0) != 0)) return "";
   return host;
 }
 
@@ -163,7 +168,8 @@ bool ValidMode(const char* mode) {
 Handle OpenByName(uint32_t service, const std::string& name, const char* mode) {
   std::string host;
   if (!name.empty() && name[0] == '/') {
-    host = name;  // a host path, such as the program's own files beside it
+    // The only host paths the OS opens: the program's own files, for reading.
+    if (detail::IsProgramFile(name) && mode && mode[0] == 'r' && !std::strchr(mode, '+')) host = name;
   } else {
     std::lock_guard<std::mutex> guard(F().mutex);
     host = ResolveLocked(name);
@@ -481,7 +487,10 @@ int32_t StoreRename(const char16_t* from, const char16_t* to) {
   struct stat st;
   if (::stat(a.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
   // An existing target under another letter case is replaced, not kept beside the new one.
-  return std::rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+  int32_t r = std::rename(a.c_str(), b.c_str()) == 0 ? 0 : -1;
+  if (detail::Tracing())
+    detail::Trace(0x1026f, "rename \"" + detail::WideToUtf8(from) + "\" \"" + detail::WideToUtf8(to) + "\" -> " + std::to_string(r));
+  return r;
 }
 
 int32_t FolderCreate(const char16_t* name) {
@@ -725,8 +734,10 @@ bool SetFlashFolder(const std::string& folder) {
   std::string absolute = std::filesystem::absolute(folder, ec).lexically_normal().string();
   while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
   {
+    std::string real = std::filesystem::weakly_canonical(absolute, ec).string();
     std::lock_guard<std::mutex> guard(F().mutex);
     F().flash = absolute;
+    F().flashReal = ec ? absolute : real;
   }
   hw::DevicesSetFolder(absolute);
   return true;

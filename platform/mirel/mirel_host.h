@@ -55,7 +55,7 @@ bool DisplayStarted();
 
 // ---- Trace and log ----
 void SetTrace(bool on);  // every OS service call goes to the log
-void SetLogFile(const std::string& path);  // "" = standard error
+bool SetLogFile(const std::string& path);  // "" = standard error; false when it cannot be opened
 void Log(const std::string& line);
 
 // ---- Failure injection ----

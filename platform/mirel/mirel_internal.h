@@ -21,7 +21,9 @@ std::u16string Utf8ToWide(const std::string& text);
 // The flash side of file names: device path → host path, letter case resolved. "" when the
 // name cannot be a file (device paths, "..", empty).
 std::string ResolvePath(const std::string& name);
-std::string CurrentFolder();  // the current folder as a device path, "C:\" at start
+std::string CurrentFolder();
+// The program file, or a file beside it named like it with another extension (its resource data).
+bool IsProgramFile(const std::string& hostPath);  // the current folder as a device path, "C:\" at start
 
 void ResetScheduler();
 void ResetFiles();

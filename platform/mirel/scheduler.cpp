@@ -204,6 +204,18 @@ bool BlockUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>&
   return result;
 }
 
+// Milliseconds from local time ms to the start of the next second the armed alarm compares equal
+// to (BCD seconds register); the frozen clock stops there rather than at every second. An alarm
+// second that no minute has never comes.
+uint32_t MsToAlarmSecond(int64_t localMs) {
+  uint32_t bcd = hw::RtcRead(hw::RTC_ALARM_SECONDS);
+  uint32_t alarm = (bcd >> 4) * 10 + (bcd & 0xF);
+  if ((bcd & 0xF) > 9 || alarm > 59) return UINT32_MAX;
+  int64_t next = localMs / 1000 + 1;  // the second that begins next
+  int64_t wait = ((static_cast<int64_t>(alarm) - next % 60) % 60 + 60) % 60;
+  return static_cast<uint32_t>(1000 - localMs % 1000 + 1000 * wait);
+}
+
 // Reports to the RTC every second that began since the last report (caller holds no lock).
 void ReportSeconds() {
   int64_t from, to;
@@ -468,6 +480,7 @@ int32_t PowerDown() {
 }
 
 int32_t PowerSavingEnter() {
+  if (detail::Tracing()) detail::Trace(0x1002a, "power saving enter");
   std::unique_lock<std::mutex> lock(S().mutex);
   Scheduler& s = S();
   s.powerSaving = true;
@@ -477,6 +490,7 @@ int32_t PowerSavingEnter() {
 }
 
 int32_t PowerSavingLeave() {
+  if (detail::Tracing()) detail::Trace(0x10029, "power saving leave");
   std::lock_guard<std::mutex> guard(S().mutex);
   S().powerSaving = false;
   return 0;
@@ -606,8 +620,8 @@ void AdvanceClock(uint32_t ms) {
           if (left > 0 && static_cast<uint32_t>(left) < step) step = static_cast<uint32_t>(left);
         }
         if (hw::RtcAlarmArmed()) {
-          uint32_t toSecond = static_cast<uint32_t>(1000 - s.frozenLocalMs % 1000);
-          if (toSecond < step) step = toSecond;
+          uint32_t toAlarm = MsToAlarmSecond(s.frozenLocalMs);
+          if (toAlarm < step) step = toAlarm;
         }
         s.frozenTick += step;
         s.frozenLocalMs += step;

@@ -93,6 +93,24 @@ std::string ProgramPathLocked() {
 
 }  // namespace
 
+namespace detail {
+
+bool IsProgramFile(const std::string& hostPath) {
+  std::string program;
+  {
+    std::lock_guard<std::mutex> guard(O().mutex);
+    program = ProgramPathLocked();
+  }
+  if (hostPath == program) return true;
+  size_t slash = program.find_last_of('/');
+  size_t dot = program.find_last_of('.');
+  std::string stem = program.substr(0, dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : program.size());
+  return hostPath.size() > stem.size() + 1 && hostPath.compare(0, stem.size() + 1, stem + ".") == 0 &&
+         hostPath.find('/', stem.size()) == std::string::npos;
+}
+
+}  // namespace detail
+
 // ---- Heap ----
 
 void* HeapAlloc(size_t size) { return TakeAllocation() ? std::malloc(size ? size : 1) : nullptr; }
@@ -367,10 +385,11 @@ uint16_t* FrameBuffer() { return g_frame; }
 
 void SetTrace(bool on) { g_trace.store(on); }
 
-void SetLogFile(const std::string& path) {
+bool SetLogFile(const std::string& path) {
   std::lock_guard<std::mutex> guard(L().mutex);
   if (L().fp) std::fclose(L().fp);
   L().fp = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+  return path.empty() || L().fp;
 }
 
 void Log(const std::string& line) {

@@ -248,6 +248,47 @@ TEST_F(FileStoreTest, AFailedFirstSaveLeavesNoFile) {
   EXPECT_EQ(ReadRecordFile(FILE_LIST, u"L1", nullptr, 0, nullptr, nullptr), -1);
 }
 
+// Hostile base names, whoever hands them to the store: nothing is created, read or removed
+// outside C:\DATA, and a name too long is cut and stays inside it.
+TEST_F(FileStoreTest, NoBaseNameReachesOutsideTheDataFolder) {
+  const std::u16string hostile[] = {
+      u"/abs",       u"/abs/x/Fn",     u"\\SYSTEM\\x", u"..\\..\\x", u"..",   u"C:x",
+      u"\\\\?\\ARCH", u"a\x01" u"b",      u"tab\tname",   u"*",            u"x?",   std::u16string(300, u'n'),
+      std::u16string(u"nul\0name", 8)};
+  // A file wherever a hostile name could lead, to see that nothing removes or reads it.
+  std::filesystem::create_directories(flash_ / "C" / "SYSTEM");
+  for (const char* victim : {"C/SYSTEM/x.kvnote", "C/x.kvnote", "x.kvnote"}) std::ofstream(flash_ / victim) << "victim";
+  const std::set<std::string> victims = {"C/SYSTEM/x.kvnote", "C/x.kvnote", "x.kvnote"};
+  for (uint32_t type : {FILE_SYSTEM, FILE_NOTE, FILE_APP}) {
+    for (const std::u16string& name : hostile) {
+      SCOPED_TRACE(std::string(name.begin(), name.begin() + std::min<size_t>(name.size(), 12)));
+      mirel::Handle h = 0;
+      if (FileOpenTyped(type, name.c_str(), &h, 1)) FileClose(h);
+      WriteRecordFile(type, name.c_str(), "abc", 3, nullptr, nullptr);
+      EXPECT_EQ(FileSizeByName(type, name.c_str()) > 3, false);
+      FileDelete(type, name.c_str());
+      WriteRecordFile(type, name.c_str(), "abc", 3, nullptr, nullptr);
+    }
+  }
+  std::set<std::string> outside;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(flash_)) {
+    if (!e.is_regular_file()) continue;
+    std::string rel = std::filesystem::relative(e.path(), flash_).string();
+    if (rel.rfind("C/DATA/", 0) != 0) outside.insert(rel);
+  }
+  EXPECT_EQ(outside, victims);
+  for (const std::string& v : victims) {
+    std::ifstream in(flash_ / v);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "victim") << v;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/abs"));
+  // What did land in the folder: the long name cut to fit, the name before its NUL.
+  EXPECT_TRUE(Exists(std::string(64 - 6, 'n') + ".kvapp"));
+  EXPECT_TRUE(Exists("nul.kvnote"));
+}
+
 // ---- Record files: reading ----
 
 TEST_F(FileStoreTest, ReadersHandOnEveryWholeRecordAndStopAtACutShortOne) {

@@ -192,7 +192,10 @@ TEST_F(LinkObjectOracleTest, HostileMessagesAreRefusedAndWriteNothing) {
       FileLine(FILE_MATRIX, u"M12", {}),          FileLine(FILE_COMPLEX_VARIABLE, u"Z", {}),
       FileLine(FILE_REAL_VARIABLE, u"AB", StreamOf(Real(1))),
       FileLine(FILE_PROGRAM, u"0123456789012345678901234567890123", Utf16(u"x")),
-      FileLine(FILE_APP, u"App", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2})};
+      FileLine(FILE_APP, u"App", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2}),
+      FileLine(FILE_NOTE, u"/abs", Utf16(u"x")),  FileLine(FILE_PROGRAM, u"\\SYSTEM\\x", Utf16(u"x")),
+      FileLine(FILE_NOTE, u"..\\..\\x", Utf16(u"x")), FileLine(FILE_NOTE, std::u16string(120, u'n'), Utf16(u"x")),
+      FileLine(FILE_PROGRAM, u"tab\tname", Utf16(u"x"))};
   auto messages = Build(lines);
   LinkObjectServices apps{};
   apps.findAppInstance = [](CalcState*, const char16_t*) -> CAppInstance* { return nullptr; };

@@ -1,6 +1,8 @@
 // "calc.settings": records 1-19 round trip, cut files, declared lengths that do not fit, and the
 // whole-file images of M0-M9 and L0-L9.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,32 @@ TEST_F(CalcSettingsTest, AppEntriesWithoutAUsableAppFileBecomeEmptySlots) {
   EXPECT_EQ(loaded_.apps[22].sortKey, 19u);
   EXPECT_GE(loaded_.appCapacity, 23u);
   EXPECT_EQ(loaded_.appCapacity % APP_SLOT_STEP, 0u);
+}
+
+// App names are read from the file: a name that is no base name never reaches the file system,
+// though a file waits where each such name would lead.
+TEST_F(CalcSettingsTest, AppNamesThatAreNoBaseNamesNameNoAppFile) {
+  const std::vector<uint8_t> app(40, 1);
+  auto put = [&](const std::filesystem::path& p) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(app.data()), std::streamsize(app.size()));
+  };
+  const std::string outside = (flash_ / "outside").string();
+  put(flash_ / "outside" / "Fn.kvapp");
+  put(flash_ / "C" / "SYSTEM" / "Fn.kvapp");
+  put(flash_ / "C" / "Fn.kvapp");
+  std::u16string absolute(outside.begin(), outside.end());
+  absolute += u"/Fn";
+  const std::u16string names[] = {absolute, u"\\SYSTEM\\Fn", u"..\\Fn", u"C:Fn", std::u16string(u"F\x01n"), u" Fn"};
+  for (const std::u16string& n : names) ASSERT_TRUE(CalcSettingsAddApp(&saved_, n.c_str(), 7));
+  ASSERT_EQ(WriteCalcSettingsFile(Block(), saved_), 0);
+  PersistentBlock block;
+  ASSERT_EQ(LoadCalcSettings(&block, &loaded_), CalcSettingsLoad::Loaded);
+  ASSERT_EQ(loaded_.appCount, std::size(names));
+  for (uint32_t i = 0; i < loaded_.appCount; ++i) {
+    EXPECT_EQ(loaded_.apps[i].present, 0) << i;
+    EXPECT_EQ(loaded_.apps[i].sortKey, EMPTY_APP_SORT_KEY) << i;
+  }
 }
 
 // ---- Hand-built files: declared counts and lengths that do not fit ----

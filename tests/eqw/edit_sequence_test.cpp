@@ -14,9 +14,9 @@
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
-#include "support/eqw_fixture.h"
-#include "support/tree_checker.h"
-#include "support/tree_dump.h"
+#include "tests/eqw/support/eqw_fixture.h"
+#include "tests/eqw/support/tree_checker.h"
+#include "tests/eqw/support/tree_dump.h"
 
 namespace eqwtest {
 namespace {

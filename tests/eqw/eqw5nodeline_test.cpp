@@ -7,10 +7,10 @@
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
-#include "support/eqw_fixture.h"
-#include "support/test_nodes.h"
-#include "support/tree_checker.h"
-#include "support/tree_dump.h"
+#include "tests/eqw/support/eqw_fixture.h"
+#include "tests/eqw/support/test_nodes.h"
+#include "tests/eqw/support/tree_checker.h"
+#include "tests/eqw/support/tree_dump.h"
 
 namespace eqwtest {
 namespace {
@@ -139,6 +139,31 @@ TEST_F(RowTest, VerticalMovesFromBesideAPowerOrAWhere) {
   EXPECT_EQ(CEqw5Node::MoveCursorDown(where->firstChild, 0, 0, &cursor), 1);
   EXPECT_EQ(cursor.node, NthText(where, 1));
   delete where;
+}
+
+// Left and right through a row visit every caret position once; brackets hold none.
+TEST_F(RowTest, HorizontalMovesVisitEveryPosition) {
+  CEqw5Node* row = BuildRow(u"ab(c)d^[x]");
+  Lay(row);
+  auto walk = [&](bool right, EqwCursor start) {
+    std::string seen;
+    EqwCursor cursor = start;
+    for (int guard = 0; guard < 40; ++guard) {
+      seen += TextForm(cursor.node).empty() ? std::string("_") : std::string(1, char(TextForm(cursor.node)[0]));
+      seen += std::to_string(cursor.offset) + " ";
+      auto* t = AsText(cursor.node);
+      int32_t x = t->CharX(cursor.offset), y = 0;
+      int moved = right ? cursor.node->LeaveRight(nullptr, x, y, &cursor) : cursor.node->LeaveLeft(nullptr, x, y, &cursor);
+      if (!moved) break;
+    }
+    return seen;
+  };
+  EqwCursor first, last;
+  first.Init(row->firstChild, 0);
+  last.Init(row->LastChild(), -1);
+  EXPECT_EQ(walk(true, first), "a0 a1 a2 c0 c1 d0 d1 x0 x1 _0 ");
+  EXPECT_EQ(walk(false, last), "_0 x1 x0 d1 d0 c1 c0 a2 a1 a0 ");
+  delete row;
 }
 
 TEST_F(RowTest, DeepCopyOutlivesItsOriginal) {

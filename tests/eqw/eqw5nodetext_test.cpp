@@ -5,10 +5,10 @@
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "eqw/nodes/nodemetrics.h"
-#include "support/eqw_fixture.h"
-#include "support/synthetic_font.h"
-#include "support/test_nodes.h"
-#include "support/tree_dump.h"
+#include "tests/eqw/support/eqw_fixture.h"
+#include "tests/eqw/support/synthetic_font.h"
+#include "tests/eqw/support/test_nodes.h"
+#include "tests/eqw/support/tree_dump.h"
 #include "ui/fonts/fontengine.h"
 
 namespace eqwtest {

@@ -5,7 +5,7 @@
 #include "eqw/formula/eqwcursor.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
-#include "support/eqw_fixture.h"
+#include "tests/eqw/support/eqw_fixture.h"
 
 namespace eqwtest {
 namespace {

@@ -9,9 +9,9 @@
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
-#include "support/eqw_fixture.h"
-#include "support/tree_checker.h"
-#include "support/tree_dump.h"
+#include "tests/eqw/support/eqw_fixture.h"
+#include "tests/eqw/support/tree_checker.h"
+#include "tests/eqw/support/tree_dump.h"
 
 namespace eqwtest {
 namespace {
@@ -77,6 +77,10 @@ TEST_F(SerializeTest, RefusedStreams) {
       {{1, 2, 1, 0, u'a'}, 5, "a row without its closing 0"},
       {{1, 2, 1, 0, u'a', 6, u'x', 0}, 6, "a row with a bad child"},
       {{1, 1, 2, 0, 0, 28, 0, 0}, 6, "a bad grandchild fails every ancestor"},
+      {{1, 0}, 2, "an empty row"},
+      {{1, 6, u'(', 0}, 4, "a row without texts"},
+      {{1, 2, 0, 0, 6, u'(', 0}, 7, "a row ending in a bracket"},
+      {{1, 2, 0, 0, 6, u'(', 6, u')', 2, 0, 0, 0}, 12, "two brackets with no text between"},
   };
   for (const Case& c : cases) {
     size_t consumed = 99;
@@ -90,11 +94,12 @@ TEST_F(SerializeTest, RefusedStreams) {
 }
 
 TEST_F(SerializeTest, NestingDepthLimit) {
+  // rows levels: each row holds a text, the next row and a text; the last one a text alone.
   auto nested = [](int rows) {
     Units u;
-    for (int i = 0; i < rows; ++i) u.push_back(1);
-    u.insert(u.end(), {2, 0, 0});
-    for (int i = 0; i < rows; ++i) u.push_back(0);
+    for (int i = 1; i < rows; ++i) u.insert(u.end(), {1, 2, 0, 0});
+    u.insert(u.end(), {1, 2, 0, 0, 0});
+    for (int i = 1; i < rows; ++i) u.insert(u.end(), {2, 0, 0, 0});
     return u;
   };
   // 63 rows and the text make 64 nodes on the deepest path: read; one more is refused.

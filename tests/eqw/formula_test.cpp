@@ -10,10 +10,10 @@
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
-#include "support/eqw_fixture.h"
-#include "support/test_nodes.h"
-#include "support/tree_checker.h"
-#include "support/tree_dump.h"
+#include "tests/eqw/support/eqw_fixture.h"
+#include "tests/eqw/support/test_nodes.h"
+#include "tests/eqw/support/tree_checker.h"
+#include "tests/eqw/support/tree_dump.h"
 
 namespace eqwtest {
 namespace {

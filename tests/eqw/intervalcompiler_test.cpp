@@ -358,7 +358,7 @@ TEST_F(IntervalCompilerTest, ConstantsTakeTheirExactOrEnclosingForm) {
 
 // Seeded random reals over the whole exponent range and 64-bit integers, with exact arithmetic
 // judging every compiled constant.
-TEST_F(IntervalCompilerTest, ConstantsEncloseTheirExactValue) {
+TEST_F(IntervalCompilerTest, OracleConstantsEncloseTheirExactValue) {
   const uint64_t seed = 20261216;
   std::mt19937_64 rng(seed);
   std::string file = testsupport::TempCaseFile("interval-constants");

@@ -9,9 +9,9 @@
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
-#include "support/eqw_fixture.h"
-#include "support/test_nodes.h"
-#include "support/tree_dump.h"
+#include "tests/eqw/support/eqw_fixture.h"
+#include "tests/eqw/support/test_nodes.h"
+#include "tests/eqw/support/tree_dump.h"
 #include "tests/support/oracle.h"
 
 namespace eqwtest {

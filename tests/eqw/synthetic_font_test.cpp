@@ -1,7 +1,7 @@
 // The synthetic test font measures what its table says at every size index with a face of its own.
 #include <gtest/gtest.h>
 
-#include "support/synthetic_font.h"
+#include "tests/eqw/support/synthetic_font.h"
 #include "ui/fonts/fontengine.h"
 
 namespace {

@@ -130,6 +130,29 @@ TEST_F(AppVarsTest, RecordReaderRefusesWrongHeadsAndSolveBuffersOfTheWrongLength
   }
 }
 
+TEST_F(AppVarsTest, AColumnHoldsWhatItsRecordHoldsWhateverTheCountSays) {
+  uint32_t app = 0;
+  while (app < 18 && !(EquationLayout(app) && EquationLayout(app)->extraKind == EQ_EXTRA_COLUMNS)) ++app;
+  ASSERT_LT(app, 18u);
+  const EquationAppLayout* layout = EquationLayout(app);
+  AppHeader writer = *BuiltInAppHeader(app);
+  uint32_t length = 0;
+  void* head = nullptr;
+  ASSERT_EQ(EquationWriteRecord(&length, &head, 0, &writer), APP_RECORD_WRITE_AND_FREE);
+  const uint32_t huge = 0x7FFFFFF0;  // column 0's count word: 16 GB of values
+  std::memcpy(static_cast<uint8_t*>(head) + layout->extra, &huge, 4);
+  AppHeader reader = writer;
+  reader.state = head;
+  ASSERT_EQ(EquationReadRecord(0, head, length, &reader), 1);
+  void* column = MemAlloc(20);  // two values and a cut one
+  std::memset(column, 0, 20);
+  EXPECT_EQ(EquationReadRecord(int32_t(1 + EquationSlotCount(layout)), column, 20, &reader), 1);
+  EXPECT_EQ(StateWordAt(reader.state, layout->extra), 2u);
+  EXPECT_NE(StatePointer(reader.state, layout->extra + 4), nullptr);
+  EquationReleaseBlock(layout, reader.state);
+  MemFree(reader.state);
+}
+
 TEST_F(AppVarsTest, DefaultBlocksRoundTripThroughTheirRecords) {
   for (uint32_t app : {0u, 1u, 2u, 3u, 5u, 6u, 7u, 17u}) {
     const AppHeader* builtIn = BuiltInAppHeader(app);

@@ -108,6 +108,9 @@ TEST_F(DevicefwProgram, BadInputGetsAClearErrorAndCodeTwo) {
       {"advance -5\n", "--headless --script s.txt", "advance: needs a time in ms"},
       {"snap nodir/x.png\n", "--headless --script s.txt", "cannot write nodir/x.png"},
       {nullptr, "--headless --script missing.txt", "cannot read script missing.txt"},
+      {nullptr, "--headless --script .", "cannot read script ."},
+      {"quit\n", "--flash '' --headless --script s.txt", "--flash needs a folder"},
+      {"quit\n", "--log nodir/os.log --headless --script s.txt", "cannot write the log file nodir/os.log"},
       {nullptr, "--headless", "--headless needs --script FILE"},
       {nullptr, "--tick-start -1 --headless --script s.txt", "--tick-start needs a number"},
       {nullptr, "--clock 2026-02-30 --headless --script s.txt", "bad --clock 2026-02-30"},
@@ -122,6 +125,13 @@ TEST_F(DevicefwProgram, BadInputGetsAClearErrorAndCodeTwo) {
     EXPECT_EQ(Run(std::string(c.arguments) + " " + Flash()), 2);
     EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
   }
+}
+
+TEST_F(DevicefwProgram, NoDisplayGivesAClearErrorAndPointsAtHeadless) {
+  EXPECT_EQ(Run(Flash(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"), 2);
+  EXPECT_NE(err_.find("no display found"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("--headless --script FILE"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(Path("flash")));  // nothing started
 }
 
 TEST_F(DevicefwProgram, HelpListsEveryCommandAndOption) {

@@ -98,6 +98,18 @@ TEST_F(SaveStateProgram, EndingFromOutsideSavesAsShiftOnDoes) {
   }
 }
 
+// A chord holds its keys until the firmware has handled them: ON with 45 dims the screen, Shift
+// with ON powers down (and saves, the rename putting the new file in place).
+TEST_F(SaveStateProgram, ChordsWithOnAreSeenWithTheOnKeyHeld) {
+  Write("s.txt", "idle\nchord ON+45\nchord ON+45\nchord ON+50\nchord SHIFT+ON\n");
+  std::string cmd = "cd '" + dir_.string() + "' && '" + Program() +
+                    "' --headless --script s.txt --flash flash --on-powerdown exit --trace-os --log os.log 2>err.txt";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("err.txt");
+  EXPECT_EQ(Brightness("flash/C/DATA/calc.settings"), 2);
+  EXPECT_NE(Read("os.log").find("rename \"~save.tmp\" \"calc.settings\" -> 0"), std::string::npos);
+}
+
 // A real full disk: a small tmpfs as the flash folder, in a mount namespace of the test's own.
 TEST_F(SaveStateProgram, ASaveOnAFullDiskKeepsTheOldCalcSettingsByteForByte) {
   Write("down.txt", std::string(kLowerBrightness) + "press SHIFT\npress ON\nidle\n");

@@ -122,6 +122,27 @@ TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
   }
 }
 
+TEST_F(Startup, ACasSettingsTheCasCannotTakeIsSetAsideAndNothingElseChanges) {
+  ASSERT_EQ(Run("idle\nquit\n"), 0);  // the files of a first start
+  Put(Flash("DATA/n1.kvnote"), "note");
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const std::string& f : DataFiles())
+    if (f != "cas.settings") before.emplace_back(f, Read(Flash("DATA/" + f)));
+  // Two records: a history whose bits word is the real 0.5, and an empty set-up.
+  const std::string bad(
+      "\x20\x00\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\x20\x00\x00\x00\x02\x00\x00\x00"
+      "\x00\x00\x00\x00\x07\x00\x00\x00\x01\x00\x00\x00\x00\x00\xE0\x3F\x00\x00\x00\x00",
+      40);
+  Put(Flash("DATA/cas.settings"), bad);
+  ASSERT_EQ(Run("idle\nquit\n"), 0) << Read(dir_ / "err.txt");
+  EXPECT_EQ(Read(Flash("DATA/cas.settings.bad")), bad);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(Read(Flash("DATA/" + name)), bytes) << name;
+  // The start after it is a normal one.
+  ASSERT_EQ(Run("idle\nquit\n"), 0);
+  EXPECT_EQ(Read(Flash("DATA/cas.settings.bad")), bad);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(Read(Flash("DATA/" + name)), bytes) << name;
+}
+
 TEST_F(Startup, TheCleanStartKeyHeldAtPowerOn) {
   Put(Flash("DATA/cas.settings"), "cas");
   Put(Flash("DATA/calc.settings"), "calc");
@@ -154,10 +175,17 @@ TEST_F(Startup, ResourceDataBesideTheProgram) {
   EXPECT_NE(log_.find("profile write PBITS=0"), std::string::npos);
 }
 
+// The entry's answer is the program's exit code and is printed; no script is run or needed.
 TEST_F(Startup, LaunchCodesDoNotStartTheCalculator) {
-  for (const char* code : {"5", "1"}) {
-    SCOPED_TRACE(code);
-    ASSERT_EQ(Run("quit\n", std::string("--launch-code ") + code), 0);
+  struct Case {
+    const char* code;
+    int result;
+  } cases[] = {{"5", 3}, {"1", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_EQ(Run("quit 9\n", std::string("--launch-code ") + c.code), c.result);
+    EXPECT_EQ(Read(dir_ / "out.txt"), std::string("launch code ") + c.code + ": the entry returned " +
+                                          std::to_string(c.result) + "\n");
     EXPECT_EQ(Count("thread create"), 1u) << log_;  // the firmware thread alone
     EXPECT_EQ(log_.find("profile"), std::string::npos);
     EXPECT_EQ(log_.find("option 85"), std::string::npos);

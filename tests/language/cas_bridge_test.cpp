@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "core/calcstate.h"
+#include "core/filestore.h"
+#include "core/keyboard/keystate.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
 #include "core/startup/startupservices.h"
@@ -28,6 +31,7 @@
 #include "numbers/dcboperationsc.h"
 #include "numbers/numbertext.h"
 #include "numbers/valueconversions.h"
+#include "platform/mirel/mirel_host.h"
 #include "tests/support/oracle.h"
 #include "runner/langrunner.h"
 
@@ -170,18 +174,65 @@ TEST_F(CasBridge, TheCasCommandEvaluatesWithTheLibrary) {
       {u"BINOMIAL_ICDF(10,0.5,0.5)", u"5"},  // lower tails 0.377 at 4, 0.623 at 5
       {u"POISSON_ICDF(4,0.5)", u"4"},        // lower tails 0.433 at 3, 0.629 at 4
       // The derivative at a point, the definite integral and NTHROOT in the calculator's syntax
-      // mode; misuse is the CAS's own error, which reaches the calculator as error 24.
+      // mode; misuse gives the CAS's own message, worded as the library words it.
       {u"CAS(\"∂(x^3,x=2)\")", u"12"},
       {u"CAS(\"∂(x^3,x=2,2)\")", u"12"},
       {u"CAS(\"∂(x^3,x=2,3)\")", u"6"},
-      {u"CAS(\"∂(x^3,x=2,-1)\")", u"error 24"},
-      {u"CAS(\"∂(x^3,2=2)\")", u"error 24"},
+      {u"CAS(\"∂(x^3,x=2,-1)\")", u"\"Order of derivation must be positive Error: Bad Argument Value\""},
+      {u"CAS(\"∂(x^3,2=2)\")", u"\"∂(expression,variable=value) Error: Bad Argument Value\""},
       {u"CAS(\"∫(x^2,x=0..3)\")", u"9"},
       {u"CAS(\"∫(x^2,x,0,3)\")", u"9"},
-      {u"CAS(\"∫(x^2,x^2,0,3)\")", u"error 24"},
+      {u"CAS(\"∫(x^2,x^2,0,3)\")", u"\"∫(expression,var,lower,upper) Error: Bad Argument Value\""},
       {u"CAS(\"evalf(3 NTHROOT 8)\")", u"2"},
+      {u"CAS(\"x-1.5\")", u"x-1.5"},
+      // Unbalanced brackets and quotes never reach the library's parser; inside a string they
+      // are text.
+      {u"CAS(\"subst(\")", u"error 24"},
+      {u"CAS(\"det(expand(f(x):=limit(rref()\")", u"error 24"},
+      {u"CAS(\"(1+2]\")", u"error 24"},
+      {u"CAS(\"[1,(2)]\")", u"[1,2]"},
+      {u"CAS(\"\"\"a(\"\"\")", u"\"a(\""},
   };
   for (const Case& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.want)) << ToUtf8(c.line);
+}
+
+// CAS results come back in the calculator's forms (differences, quotients, √), and each is the
+// library's own result: the calculator's value, sent back to the CAS, less the result the library
+// stored for the same text simplifies to 0.
+TEST_F(CasBridge, CasResultsAreTheLibrarysInTheCalculatorsForms) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* want;
+  } cases[] = {
+      {u"expand((x+1)^2)", u"x^2+2*x+1"},
+      {u"expand((a+b)*(c+d))", u"a*c+a*d+b*c+b*d"},
+      {u"expand((a+b+c)^2)", u"a^2+b^2+c^2+2*a*b+2*a*c+2*b*c"},
+      {u"1/5*x", u"x/5"},
+      {u"2/3*x", u"2*x/3"},
+      {u"int(sin(x)^5,x)", u"(-COS(x))^5/5-2*(-COS(x))^3/3-COS(x)"},
+      {u"x-1", u"x-1"},
+      {u"x-1/3", u"x-1/3"},
+      {u"a-b/3", u"a-b/3"},
+      {u"x/2", u"x/2"},
+      {u"1/(x*y)", u"(x*y)\uE004"},
+      {u"sqrt(x)", u"√(x)"},
+      {u"2*sqrt(x+1)", u"2*√(x+1)"},
+  };
+  for (const Case& c : cases) {
+    CalcValue* calc = CasEvaluateText(c.text, false);
+    EXPECT_EQ(ToUtf8(Text(calc)), ToUtf8(c.want)) << ToUtf8(c.text);
+    CalcValue* stored = CasEvaluateText((u"casoracle:=" + std::u16string(c.text)).c_str(), true);
+    ValueDestroyIfUnused(stored);
+    CalcValue* args[2] = {calc, NewCallValue(NewNameValue(u"casoracle", -1), nullptr, 0)};
+    CalcValue* difference = MakeCallNode(FindCommandEntry(u"-", CommandTable()), args, 2);
+    CalcValue* simplified = NewCallValue(NewNameValue(u"simplify", -1), &difference, 1);
+    CalcValue* approximated = NewCallValue(NewNameValue(u"evalf", -1), &simplified, 1);
+    CalcValue* zero = CasEvaluateValue(approximated);
+    EXPECT_EQ(ToUtf8(Text(zero)), "0") << ToUtf8(c.text);
+    ValueDestroyIfUnused(zero);
+    ValueDestroyIfUnused(approximated);
+  }
+  ValueDestroyIfUnused(CasEvaluateText(u"purge(casoracle)", false));
 }
 
 // What the CAS prints while it evaluates an entry goes to the Terminal unit by unit; a form feed
@@ -360,6 +411,17 @@ TEST_F(CasBridge, AnInterruptStopsALongEvaluationAndTheFlagsClear) {
   EXPECT_TRUE(CasInterruptClear());
 }
 
+TEST_F(CasBridge, AnOnKeyHeldAsACallStartsDoesNotStopIt) {
+  MarkKeyHeld(KEY_ON);
+  CalcValue* r = CasEvaluateText(u"s:=0; for k from 1 to 2000 do s:=s+k; od; s", false);
+  MarkKeyReleased(KEY_ON);
+  ClearBreakFlag();
+  EXPECT_EQ(ToUtf8(Text(r)), "[0,2001000,2001000]");  // the sequence of the three statements
+  ValueDestroyIfUnused(r);
+  EXPECT_TRUE(CasInterruptClear());
+  CasPurgeVariables();
+}
+
 TEST_F(CasBridge, MalformedTextsGiveErrorValues) {
   const char16_t pieces[] = u"()[]{},;:=+-*/^\"'x1.E∫√πi!<>|&@#$ ";
   std::mt19937 rng(99);
@@ -503,6 +565,51 @@ TEST_F(CasBridge, PurgeEmptiesTheCasVariables) {
   CalcValue* a = CasEvaluateText(u"a1", false);
   EXPECT_EQ(ToUtf8(Text(a)), "a1");
   ValueDestroyIfUnused(a);
+}
+
+// Stored files from the fuzz target's seeds: those the CAS takes stay; the others are kept aside
+// whole (renamed), the call returns normally and quickly, and the next save writes a file the CAS
+// takes again.
+TEST_F(CasBridge, ACasSettingsTheCasCannotTakeIsSetAside) {
+  namespace fs = std::filesystem;
+  const fs::path flash = fs::temp_directory_path() / ("devicefw-cassettings-" + std::to_string(::getpid()));
+  fs::remove_all(flash);
+  ASSERT_TRUE(mirel::host::SetFlashFolder(flash.string()));
+  FileStoreReset();
+  EnsureDataFolders();
+  const fs::path data = flash / "C" / "DATA";
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* seed;
+    bool setAside;
+  } cases[] = {
+      {"history_and_setup", false},
+      {"history_one_entry", false},
+      {"history_bits_not_an_integer", true},  // the library threw out of the start-up
+      {"setup_asks_536_million_digits", true},
+      {"setup_list_too_long", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    const std::string bytes = read(fs::path(DEVICEFW_SOURCE_DIR) / "fuzz/seeds/cas_settings" / c.seed);
+    ASSERT_FALSE(bytes.empty());
+    fs::remove(data / "cas.settings.bad");
+    std::ofstream(data / "cas.settings", std::ios::binary) << bytes;
+    ForgetCasSettings();
+    LoadCasSettingsOnce(gCalcState);
+    EXPECT_EQ(fs::exists(data / "cas.settings.bad"), c.setAside);
+    EXPECT_EQ(read(data / (c.setAside ? "cas.settings.bad" : "cas.settings")), bytes);
+    SaveCasSettings(gCalcState);
+    fs::remove(data / "cas.settings.bad");
+    ForgetCasSettings();
+    LoadCasSettingsOnce(gCalcState);
+    EXPECT_FALSE(fs::exists(data / "cas.settings.bad"));
+  }
+  ForgetCasSettings();
+  fs::remove_all(flash);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <cstring>
 #include "runner/langrunner.h"
 
+#include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
+#include "core/stringutil.h"
 #include "language/errors.h"
 #include "language/parser/parser.h"
 #include "numbers/vars.h"
@@ -192,6 +194,23 @@ TEST_F(ProgramsRun, SyntaxErrorShowsItsLineAtTheNextTurn) {
   EXPECT_EQ(ToUtf8(shown[1]), "Syntax error in program line 2501");
   MutableStartupServices()->showTextMessageBox = nullptr;
   gShown = nullptr;
+}
+
+TEST_F(ProgramsRun, AnAppsProgramGoesByItsAppsName) {
+  struct Case {
+    const char16_t* appName;  // none: a user program
+    const char16_t* want;
+  } cases[] = {{nullptr, u"MINE"}, {u"&Function", u"Function"}, {u"Bridges", u"Bridges"}};
+  for (const Case& c : cases) {
+    ProgramRecord program{};
+    WideCopyN(program.name, u"MINE", PROGRAM_NAME_UNITS);
+    CAppInstance app{};
+    if (c.appName) {
+      WideCopyN(app.name, c.appName, APP_INSTANCE_NAME_UNITS);
+      program.owner = &app;
+    }
+    EXPECT_EQ(ToUtf8(ProgramGetName(&program)), ToUtf8(c.want));
+  }
 }
 
 TEST_F(ProgramsRun, UnstorableAssignmentIsFound) {

@@ -371,6 +371,49 @@ TEST_F(ValueStreamFaultTest, ErrorCodesOutsideTheTableAreRefused) {
   }
 }
 
+TEST_F(ValueStreamFaultTest, RealsOutsideTheEngineAreRefused) {
+  struct Case {
+    int8_t kind;
+    uint32_t exponent;
+    uint64_t mantissa;
+    bool readable;
+  } cases[] = {
+      {1, 0, 0x0150000000000000ull, true},            // 1.5
+      {-2, 49999, 0x0999999999999999ull, true},       // minus infinity
+      {0, 0, 0, true},                                // undefined
+      {77, 0, 0x0150000000000000ull, false},          // no such kind
+      {1, 0x80000000u, 0x0150000000000000ull, false}, // exponent far outside the working range
+      {1, 50000, 0x0150000000000000ull, false},
+      {1, 0, 0x01A0000000000000ull, false},           // a nibble above 9
+      {1, 0, 0x0100000000000F00ull, false},
+      {1, 0, 0x1100000000000000ull, false},           // a carry
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.exponent << " " << std::hex << c.mantissa);
+    Bytes real = {0x00, 0x00, 0x10, uint8_t(c.kind)};
+    Put32(real, c.exponent);
+    Put32(real, uint32_t(c.mantissa));
+    Put32(real, uint32_t(c.mantissa >> 32));
+    // The same part as the real or the imaginary part of a complex number.
+    Bytes one;
+    PutOne(one);
+    one[2] = 0x13;
+    Bytes complexRe = real, complexIm = one;
+    complexRe[2] = 0x13;
+    complexRe.insert(complexRe.end(), one.begin(), one.end());
+    complexIm.insert(complexIm.end(), real.begin(), real.end());
+    for (const Bytes* b : {&real, &complexRe, &complexIm}) {
+      CalcValue* v = Read(*b);
+      if (c.readable) {
+        ASSERT_TRUE(ValueIsHeap(v));
+        ValueDestroyIfUnused(v);
+      } else {
+        EXPECT_TRUE(IsInvalid(v));
+      }
+    }
+  }
+}
+
 // ---- Nesting ----
 
 TEST_F(ValueStreamFaultTest, NestingIsLimited) {

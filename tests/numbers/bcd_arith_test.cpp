@@ -6,6 +6,7 @@
 #include <random>
 
 #include "bcd_test_util.h"
+#include "numbers/bcdcheck.h"
 
 namespace {
 
@@ -485,6 +486,35 @@ TEST(BcdDigits, DivMantissa) {
     EXPECT_EQ(BcdDivMantissa(&rest, c.divisor), c.quotient) << std::hex << c.dividend << " / " << c.divisor;
     EXPECT_EQ(rest == 0, c.remainderZero) << std::hex << c.dividend << " / " << c.divisor;
   }
+}
+
+TEST(BcdDigits, OperandsFromOutsideTheEngineEndDefined) {
+  // Exponents far outside the working range overflow nothing: rounded, the result is the largest
+  // real or zero.
+  const BcdReal huge = MakeBcdReal(BCD_KIND_POSITIVE, INT32_MAX, BCD_ONE_MANTISSA);
+  const BcdReal tiny = MakeBcdReal(BCD_KIND_NEGATIVE, INT32_MIN, BCD_ONE_MANTISSA);
+  BcdReal out = MakeBcdReal(0, 0, 0);
+  BcdMulRound(&huge, &huge, &out);
+  EXPECT_TRUE(SameWords(out, kBcdConstants.maxReal));
+  BcdDivRound(&huge, &tiny, &out);
+  BcdNegate(&out);
+  EXPECT_TRUE(SameWords(out, kBcdConstants.maxReal));
+  BcdMulRound(&tiny, &tiny, &out);
+  EXPECT_TRUE(BcdIsZero(&out));
+  // Digits above 9 are refused (a debug build stops at once): no endless division.
+  const BcdReal bad = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0FFFFFFFFFFFFFFFull);
+  const BcdReal one = Num("1");
+  EXPECT_DEBUG_DEATH(
+      {
+        EXPECT_EQ(BcdDiv(&one, &bad, &out), BCD_UNDEFINED_RESULT);
+        EXPECT_TRUE(BcdIsUndefined(&out));
+        EXPECT_EQ(BcdMul(&bad, &one, &out), BCD_UNDEFINED_RESULT);
+        EXPECT_TRUE(BcdIsUndefined(&out));
+      },
+      "decimal");
+  EXPECT_FALSE(BcdIsWellFormed(&bad));
+  EXPECT_FALSE(BcdIsWellFormed(&huge));
+  EXPECT_TRUE(BcdIsWellFormed(&one));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -200,6 +200,22 @@ TEST_F(VarsFiles, UnreadableListFilesGiveAnEmptyList) {
   }
 }
 
+// A changed list counts its value's stored size; an unchanged one, its file's.
+TEST_F(VarsFiles, ListStorageSizeIsTheValueWhileChangedElseTheFile) {
+  PutFile("L3.kvlist", {3, 1, 2, 4, 5});
+  CalcValue** slot = GetHomeListSlot(core_.get(), 3);
+  struct Case {
+    int32_t n;
+    bool changed;
+    uint32_t want;
+  } cases[] = {{3, false, 5}, {3, true, ValueStorageSize(*slot)}, {4, false, 0}, {4, true, 0}, {-1, false, 0}, {10, false, 0}};
+  for (const Case& c : cases) {
+    core_->changedLists = c.changed ? uint16_t(1u << (c.n & 15)) : 0;
+    EXPECT_EQ(ListStorageSize(c.n), c.want) << "L" << c.n << (c.changed ? " changed" : "");
+  }
+  core_->changedLists = 0;
+}
+
 TEST_F(VarsFiles, WithoutAValueStreamAListFileReadsAsEmpty) {
   PutFile("L5.kvlist", {3, 1, 2});
   CalcValue** slot = GetHomeListSlot(core_.get(), 5);

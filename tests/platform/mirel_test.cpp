@@ -281,8 +281,10 @@ TEST_F(MirelTest, ClockWriteAndReadAgree) {
 }
 
 std::atomic<int> g_alarms{0};
+std::atomic<uint32_t> g_alarmSeen{0xFF};  // the seconds register when the line came
 void AlarmHandler() {
   ++g_alarms;
+  g_alarmSeen = hw::RtcRead(hw::RTC_SECONDS);
   mirel::InterruptAcknowledge(mirel::IRQ_RTC_ALARM);
 }
 
@@ -303,10 +305,16 @@ TEST_F(MirelTest, RtcRaisesLine30OnceWhenTheAlarmSecondComes) {
   EXPECT_EQ(g_alarms, 1);
   mh::AdvanceClock(120000);  // 10:22:00 and 10:23:00, each once, within one advance
   EXPECT_EQ(g_alarms, 3);
+  EXPECT_EQ(g_alarmSeen, 0x00u);  // the clock stopped on the alarm's second, not past it
+  hw::RtcWrite(hw::RTC_ALARM_SECONDS, 0x37);
+  g_alarmSeen = 0xFF;
+  mh::AdvanceClock(3600000);  // an hour: the clock steps from alarm second to alarm second
+  EXPECT_EQ(g_alarms, 63);
+  EXPECT_EQ(g_alarmSeen, 0x37u);
 
   hw::RtcWrite(hw::RTC_ALARM_CONTROL, hw::RTC_ALARM_COMPARE_SECONDS);  // alarm off
   mh::AdvanceClock(60000);
-  EXPECT_EQ(g_alarms, 3);
+  EXPECT_EQ(g_alarms, 63);
 }
 
 TEST_F(MirelTest, UnacknowledgedLineIsNotRaisedAgain) {
@@ -452,6 +460,55 @@ TEST_F(MirelTest, AFlushTheFileSystemRefusesFailsTheWriteOrTheClose) {
   char value[8];
   mirel::ProfileRead("ENV", "K", "", value, sizeof value, "C:\\SYSTEM\\P.INI");
   EXPECT_STREQ(value, "old");
+}
+
+// Host paths: only the program's own files open, for reading; a link in the flash folder that
+// leads out of it is not followed.
+TEST_F(MirelTest, NoPathLeadsOutOfTheFlashFolder) {
+  const fs::path outside = flash_.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret") << "secret";
+  std::ofstream(outside / "devicefw") << "program";
+  std::ofstream(outside / "devicefw.DAT") << "resources";
+  mh::SetProgramPath((outside / "devicefw").string());
+  const std::string program = (outside / "devicefw").string();
+  EXPECT_NE(mirel::FileOpen(program.c_str(), "rb"), 0);
+  EXPECT_NE(mirel::FileOpen((outside / "devicefw.DAT").string().c_str(), "rb"), 0);
+  EXPECT_EQ(mirel::FileOpen(program.c_str(), "rb+"), 0);
+  EXPECT_EQ(mirel::FileOpen(program.c_str(), "wb"), 0);
+  EXPECT_EQ(mirel::FileOpen((outside / "secret").string().c_str(), "rb"), 0);
+  std::u16string wide;
+  for (char c : (outside / "new").string()) wide += char16_t(c);
+  EXPECT_EQ(mirel::StoreOpen(wide.c_str(), "wb+"), 0);
+  EXPECT_EQ(mirel::FileOpenWide(wide.c_str(), "wb"), 0);
+
+  ASSERT_EQ(mirel::FolderCreate(u"C:\\DATA"), 0);
+  fs::create_directory_symlink(outside, flash_ / "C" / "DATA" / "away");
+  EXPECT_EQ(mirel::StoreOpen(u"C:\\DATA\\away\\new", "wb+"), 0);
+  EXPECT_EQ(mirel::StoreOpen(u"C:\\DATA\\away\\secret", "rb"), 0);
+  EXPECT_NE(mirel::StoreRemove(u"C:\\DATA\\away\\secret"), 0);
+  EXPECT_FALSE(fs::exists(outside / "new"));
+  EXPECT_TRUE(fs::exists(outside / "secret"));
+  fs::remove_all(outside);
+  mh::SetProgramPath("");
+}
+
+TEST_F(MirelTest, TheTraceShowsPowerSavingAndRenames) {
+  const std::string log = (flash_ / "os.log").string();
+  mh::SetLogFile(log);
+  mh::SetTrace(true);
+  mirel::PowerSavingEnter();
+  mirel::PowerSavingLeave();
+  mirel::Handle w = mirel::StoreOpen(u"a", "wb+");
+  mirel::StoreClose(w);
+  mirel::StoreRename(u"a", u"b");
+  mh::SetTrace(false);
+  mh::SetLogFile("");
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"[os 0x1002a] power saving enter\n", "[os 0x10029] power saving leave\n",
+                           "] rename \"a\" \"b\" -> 0\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
 }
 
 TEST_F(MirelTest, FullFlashShortensWritesAndRenameReplacesWhole) {

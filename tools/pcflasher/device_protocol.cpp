@@ -164,11 +164,10 @@ bool ShowDeviceProgress(HANDLE drive, uint32_t percent) {
   return false;
 }
 
-HANDLE OpenPhysicalDrive(int number) {
+HANDLE OpenPhysicalDrive(int number, DWORD shareMode, DWORD flags) {
   char path[32];
   std::snprintf(path, sizeof path, "\\\\.\\PHYSICALDRIVE%d", number);
-  return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_WRITE_THROUGH | FILE_FLAG_NO_BUFFERING | FILE_FLAG_RANDOM_ACCESS, nullptr);
+  return CreateFileA(path, GENERIC_READ | GENERIC_WRITE, shareMode, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 bool OpenDriveAndSend(int drive, uint32_t command, uint32_t parameter) {

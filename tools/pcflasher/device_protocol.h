@@ -77,8 +77,12 @@ bool CommitBootCode(HANDLE drive, uint64_t length);
 bool ShowDeviceProgress(HANDLE drive, uint32_t percent);
 
 // Opens "\\.\PHYSICALDRIVE<number>" as the protocol does (read and write, shared, write-through,
-// no buffering, random access); INVALID_HANDLE_VALUE when it can't.
-HANDLE OpenPhysicalDrive(int number);
+// no buffering, random access); INVALID_HANDLE_VALUE when it can't. A writer passes FILE_SHARE_READ
+// alone for a handle of its own, which a mounted block device refuses; a reader passes
+// FILE_FLAG_RANDOM_ACCESS alone for a buffered handle.
+inline constexpr DWORD PROTOCOL_DRIVE_SHARING = FILE_SHARE_READ | FILE_SHARE_WRITE;
+inline constexpr DWORD PROTOCOL_DRIVE_FLAGS = FILE_FLAG_WRITE_THROUGH | FILE_FLAG_NO_BUFFERING | FILE_FLAG_RANDOM_ACCESS;
+HANDLE OpenPhysicalDrive(int number, DWORD shareMode = PROTOCOL_DRIVE_SHARING, DWORD flags = PROTOCOL_DRIVE_FLAGS);
 bool OpenDriveAndSend(int drive, uint32_t command, uint32_t parameter);
 bool SendFinish(int drive);
 bool SendDiskScan(int drive, uint32_t disk);

@@ -48,10 +48,12 @@ uint8_t CallCas(const char* name, const giac::gen& args, giac::gen* out) {
 
 CalcValue* Result(const giac::gen& g, bool keepCasForm = false) { return GenToObject(g, keepCasForm); }
 
-CalcValue* Evaluate(const giac::gen& g, bool keepCasForm) {
-  giac::gen r;
-  if (uint8_t code = ProtectedEval(g, &r)) return MakeError(code);
-  return Result(r, keepCasForm);
+// What a CAS entry gives when its evaluation fails: the library's own message as text when it
+// worded one, else the error of the code.
+CalcValue* EntryFailure(uint8_t code) {
+  const std::string& message = LastCasMessage();
+  if (code != ERROR_INVALID_INPUT || message.empty()) return MakeError(code);
+  return Result(giac::string2gen(message, false));
 }
 
 bool IsReal(const giac::gen& g) {
@@ -80,14 +82,16 @@ CalcValue* CasEvaluateValue(const CalcValue* argument) {
     return MakeError(ERROR_INVALID_INPUT);
   }
   IndependentVariableScope variable;
-  return Evaluate(g, false);
+  giac::gen r;
+  if (uint8_t code = ProtectedEval(g, &r)) return EntryFailure(code);
+  return Result(r);
 }
 
 CalcValue* CasEvaluateText(const char16_t* text, bool keepCasForm) {
   if (!OnCasThread()) return MakeError(ERROR_INVALID_INPUT);
   giac::gen g, r;
   if (uint8_t code = ParseCasText(text, &g)) return MakeError(code);
-  if (uint8_t code = CasEvalToTerminal(&r, g, EVALF_LEVEL, Context())) return MakeError(code);
+  if (uint8_t code = CasEvalToTerminal(&r, g, EVALF_LEVEL, Context())) return EntryFailure(code);
   return Result(r, keepCasForm);
 }
 

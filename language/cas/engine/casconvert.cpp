@@ -504,6 +504,74 @@ CalcValue* BackUnits(const giac::gen& g, CasConverter* c) {
   return NewUnitValue(nullptr, 0, factors.data(), static_cast<int32_t>(factors.size()), number);
 }
 
+// The library keeps the arguments of a call in a sequence, a sum's terms also in a sorted vector;
+// for a sum or a product every vector is its list of terms.
+bool IsArgumentVector(const giac::unary_function_ptr& f, const giac::gen& leaf) {
+  if (leaf.type != giac::_VECT) return false;
+  if (leaf.subtype == giac::_SEQ__VECT || leaf.subtype == giac::_SORTED__VECT) return true;
+  return f == giac::at_plus || f == giac::at_prod;
+}
+
+bool IsNegativeNumber(const giac::gen& g) {
+  if (!IsCasNumber(g) || g.type == giac::_CPLX) return false;
+  try {
+    return giac::is_strictly_positive(-g, Context());
+  } catch (...) {
+    return false;
+  }
+}
+
+// A term that reads as a subtraction: a negation, or a negative number; the magnitude to subtract.
+bool NegatedTerm(const giac::gen& term, giac::gen* magnitude) {
+  if (term.type == giac::_SYMB && term._SYMBptr->sommet == giac::at_neg) {
+    *magnitude = term._SYMBptr->feuille;
+    return true;
+  }
+  if (!IsNegativeNumber(term)) return false;
+  *magnitude = -term;
+  return true;
+}
+
+// A factor that reads as a division: an inverse, or a fraction 1/n; the divisor.
+bool InvertedFactor(const giac::gen& factor, giac::gen* divisor) {
+  if (factor.type == giac::_SYMB && factor._SYMBptr->sommet == giac::at_inv) {
+    *divisor = factor._SYMBptr->feuille;
+    return true;
+  }
+  if (factor.type == giac::_FRAC && factor._FRACptr->num == giac::gen(1)) {
+    *divisor = factor._FRACptr->den;
+    return true;
+  }
+  return false;
+}
+
+struct Operand {
+  giac::gen value;
+  bool inverted;
+};
+
+// The operands left-nested with the direct operator, or the inverted one where they are inverted.
+CalcValue* Chain(const std::vector<Operand>& operands, const CommandEntry* direct, const CommandEntry* inverted,
+                 CasConverter* c) {
+  CalcValue* acc = Back(operands[0].value, c, true);
+  if (!acc || (ValueIsError(acc) && !ValueIsHeap(acc))) return acc;
+  for (size_t i = 1; i < operands.size(); ++i) {
+    CalcValue* term = Back(operands[i].value, c, true);
+    if (!term || (ValueIsError(term) && !ValueIsHeap(term))) {
+      ValueDestroyIfUnused(acc);
+      return term;
+    }
+    CalcValue* next = MakeCallNode2(operands[i].inverted ? inverted : direct, acc, term);
+    if (ValueIsError(next)) {
+      ValueDestroyIfUnused(acc);
+      ValueDestroyIfUnused(term);
+      return next;
+    }
+    acc = next;
+  }
+  return acc;
+}
+
 CalcValue* BackSymbolic(const giac::gen& g, CasConverter* c) {
   const giac::unary_function_ptr& f = g._SYMBptr->sommet;
   if (f == giac::at_unit) {
@@ -512,7 +580,7 @@ CalcValue* BackSymbolic(const giac::gen& g, CasConverter* c) {
   }
   const giac::gen& leaf = g._SYMBptr->feuille;
   giac::vecteur parts;
-  if (leaf.type == giac::_VECT && leaf.subtype == giac::_SEQ__VECT) parts = *leaf._VECTptr;
+  if (IsArgumentVector(f, leaf)) parts = *leaf._VECTptr;
   else parts.push_back(leaf);
   if (f == giac::at_sto && parts.size() == 2) std::swap(parts[0], parts[1]);
   if (f == giac::at_of && parts.size() == 2 && parts[0].type == giac::_IDNT) {
@@ -524,29 +592,40 @@ CalcValue* BackSymbolic(const giac::gen& g, CasConverter* c) {
     return NameCall(parts[0]._IDNTptr->id_name, args);
   }
   // Sums with negated terms and products with inverted factors read as differences and quotients.
-  if ((f == giac::at_plus || f == giac::at_prod) && parts.size() >= 2) {
-    const giac::unary_function_ptr& inverse = f == giac::at_plus ? *giac::at_neg : *giac::at_inv;
-    const CommandEntry* direct = CasBuiltinEntry(f == giac::at_plus ? CasEntry::Plus : CasEntry::Times);
-    const CommandEntry* inverted = CasBuiltinEntry(f == giac::at_plus ? CasEntry::Minus : CasEntry::Divide);
-    CalcValue* acc = Back(parts[0], c, true);
-    if (!acc || (ValueIsError(acc) && !ValueIsHeap(acc))) return acc;
-    for (size_t i = 1; i < parts.size(); ++i) {
-      const giac::gen& p = parts[i];
-      bool inv = p.type == giac::_SYMB && p._SYMBptr->sommet == inverse;
-      CalcValue* term = Back(inv ? p._SYMBptr->feuille : p, c, true);
-      if (!term || (ValueIsError(term) && !ValueIsHeap(term))) {
-        ValueDestroyIfUnused(acc);
-        return term;
-      }
-      CalcValue* next = MakeCallNode2(inv ? inverted : direct, acc, term);
-      if (ValueIsError(next)) {
-        ValueDestroyIfUnused(acc);
-        ValueDestroyIfUnused(term);
-        return next;
-      }
-      acc = next;
+  if (f == giac::at_plus && parts.size() >= 2) {
+    std::vector<Operand> terms;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      giac::gen magnitude;
+      bool negated = i > 0 && NegatedTerm(parts[i], &magnitude);
+      terms.push_back({negated ? magnitude : parts[i], negated});
     }
-    return acc;
+    return Chain(terms, CasBuiltinEntry(CasEntry::Plus), CasBuiltinEntry(CasEntry::Minus), c);
+  }
+  if (f == giac::at_prod && parts.size() >= 2) {
+    // The factors first, then the divisors: 1/5*x reads x/5.
+    std::vector<Operand> factors, divisors;
+    for (const giac::gen& p : parts) {
+      giac::gen divisor;
+      if (InvertedFactor(p, &divisor)) divisors.push_back({divisor, true});
+      else factors.push_back({p, false});
+    }
+    if (factors.empty()) factors.push_back({giac::gen(1), false});
+    factors.insert(factors.end(), divisors.begin(), divisors.end());
+    return Chain(factors, CasBuiltinEntry(CasEntry::Times), CasBuiltinEntry(CasEntry::Divide), c);
+  }
+  // The inverse of an integer is the exact fraction 1/n.
+  if (f == giac::at_inv && parts.size() == 1 && IsCasInteger(parts[0]))
+    return Chain({{giac::gen(1), false}, {parts[0], true}}, CasBuiltinEntry(CasEntry::Times),
+                 CasBuiltinEntry(CasEntry::Divide), c);
+  // A square root comes back as √(…), as the parser reads it: the library holds it as the power 1/2.
+  if (f == giac::at_pow && parts.size() == 2 && parts[1].type == giac::_FRAC &&
+      parts[1]._FRACptr->num == giac::gen(1) && parts[1]._FRACptr->den == giac::gen(2)) {
+    std::vector<CalcValue*> radicand;
+    if (!BackAll(giac::makevecteur(parts[0]), c, &radicand)) return nullptr;
+    CalcValue* bracketed = EntryCall(CasBuiltinEntry(CasEntry::Paren), radicand);
+    if (!bracketed || ValueIsError(bracketed)) return bracketed;
+    std::vector<CalcValue*> argument{bracketed};
+    return EntryCall(IsReservedName(u"\u221A"), argument);
   }
   // In the CAS's own form a CAS function keeps its arrow: its parameters, then its body.
   if (c->keepCasForm && f == giac::at_program && parts.size() == 3) {

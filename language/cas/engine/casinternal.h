@@ -103,5 +103,8 @@ uint8_t CasEvalToTerminal(giac::gen* result, const giac::gen& expression, int le
 // when it does not parse, 65 for an interrupt during the parse). Both interrupt flags are clear
 // afterwards.
 uint8_t ParseCasText(const char16_t* text, giac::gen* out);
+// The library's own message of the last evaluation that failed with it (its error value's text);
+// empty when the last evaluation did not end that way.
+const std::string& LastCasMessage();
 
 }  // namespace casbridge

@@ -15,6 +15,7 @@
 
 #include "core/calcsettings.h"
 #include "core/calcstate.h"
+#include "core/filestore.h"
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
@@ -27,6 +28,7 @@
 #include "language/printer/textsink.h"
 #include "language/stream/valuestream.h"
 #include "numbers/settingsvars.h"
+#include "platform/mirel/faultguard.h"
 
 namespace casbridge {
 
@@ -38,8 +40,12 @@ constexpr int CAS_CALC_MODE = -38;
 constexpr int CAS_ANGLE_RADIANS = 0, CAS_ANGLE_DEGREES = 1, CAS_ANGLE_GRADIANS = 2;
 constexpr int CAS_FORMAT_STANDARD = 0, CAS_FORMAT_SCIENTIFIC = 1, CAS_FORMAT_ENGINEERING = 2;
 constexpr int STANDARD_DIGITS = 12;
-// A history longer than this in "cas.settings" is ignored.
+// A history longer than this in "cas.settings" is not read.
 constexpr size_t CAS_HISTORY_MAX = 128;
+// The place of the digit count in the library's set-up list, and the most digits a stored set-up
+// may ask for: beyond that every approximate evaluation would take seconds and a large heap.
+constexpr size_t SETUP_DIGITS_ITEM = 6;
+constexpr int CAS_DIGITS_MAX = 1000;
 
 // Library output outside an evaluation for the Terminal is dropped.
 class DropBuffer : public std::streambuf {
@@ -428,11 +434,12 @@ void Install() {
   InstallCalculatorNames();
 }
 
-// Interrupt flags at the start of a call into the library: only an ON key held now counts, not a
-// press that came after the previous call ended.
+// Interrupt flags at the start of a call into the library, as the interpreter has them: a press of
+// the ON key during the call stops it; a key already held as it starts (or a press after the
+// previous call ended) does not.
 void ArmInterrupt() {
-  g_interruptAsked = BreakRequested() != 0;
-  giac::ctrl_c = g_interruptAsked.load();
+  g_interruptAsked = false;
+  giac::ctrl_c = false;
   giac::interrupted = false;
 }
 
@@ -443,6 +450,79 @@ bool TakeInterrupt() {
   giac::interrupted = false;
   g_interruptAsked = false;
   return asked;
+}
+
+// A "cas.settings" the CAS cannot take is renamed (an older one replaced), so that the next save
+// does not overwrite what it held.
+void SetCasSettingsAside() {
+  EnsureDataFolders();
+  char16_t from[FILE_NAME_BUFFER], to[FILE_NAME_BUFFER];
+  if (TypedFileName(FILE_SYSTEM, u"cas.settings", from) && TypedFileName(FILE_SYSTEM, u"cas.settings.bad", to))
+    mirel::StoreRename(from, to);
+}
+
+// The history bits are a non-negative integer of at most one bit per entry.
+bool HistoryBitsValid(const giac::gen& bits, size_t entries) {
+  if (bits.type == giac::_INT_) return bits.val >= 0 && (entries >= 31 || bits.val < (1 << entries));
+  if (bits.type != giac::_ZINT) return false;
+  return mpz_sgn(*bits._ZINTptr) >= 0 && mpz_sizeinbase(*bits._ZINTptr, 2) <= entries;
+}
+
+// The set-up list as the library writes it: at most as many items as its own, each a number or a
+// short list of numbers, and a digit count the library's own setting takes.
+bool SetupListValid(const giac::vecteur& list) {
+  size_t own = 0;
+  try {
+    own = giac::cas_setup(Context()).size();
+  } catch (...) {
+    return false;
+  }
+  if (list.empty() || list.size() > own) return false;
+  auto number = [](const giac::gen& g) {
+    return g.type == giac::_INT_ || g.type == giac::_DOUBLE_ || g.type == giac::_FLOAT_;
+  };
+  for (const giac::gen& item : list) {
+    if (number(item)) continue;
+    if (item.type != giac::_VECT || item._VECTptr->size() > own) return false;
+    for (const giac::gen& part : *item._VECTptr)
+      if (!number(part)) return false;
+  }
+  if (list.size() > SETUP_DIGITS_ITEM) {
+    const giac::gen& digits = list[SETUP_DIGITS_ITEM];
+    if (digits.type != giac::_INT_ || digits.val < 1 || digits.val > CAS_DIGITS_MAX) return false;
+  }
+  return true;
+}
+
+// The history (record 1) and then the set-up list (record 2) into the CAS; false when a record the
+// file holds cannot be taken. An empty record is one the saver could not write: nothing to take.
+bool TakeHistory(const Blob& history, const Blob& setup) {
+  CasHistory& h = History();
+  if (history.size == 0) return setup.size == 0;
+  giac::gen g;
+  if (!RestoreArchive(history.bytes, history.size, &g) || g.type != giac::_VECT || g._VECTptr->empty() ||
+      g._VECTptr->size() - 1 > CAS_HISTORY_MAX)
+    return false;
+  const giac::vecteur& v = *g._VECTptr;
+  size_t n = v.size() - 1;
+  const giac::gen& bits = v.back();
+  if (!HistoryBitsValid(bits, n)) return false;
+  std::vector<bool> kinds(n, false);
+  // Entry 0's bit is the highest: entries N − 1 down to 0 from the lowest bit upwards.
+  for (size_t k = 0; k < n; ++k) {
+    giac::gen bit = giac::_irem(giac::makesequence(giac::_iquo(giac::makesequence(bits, giac::pow(giac::gen(2), static_cast<int>(k))), Context()), 2), Context());
+    kinds[n - 1 - k] = bit == giac::gen(1);
+  }
+  h.entries.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+  h.kinds = std::move(kinds);
+  h.count = static_cast<int32_t>(n);
+  // The set-up list follows only a history that was read.
+  if (setup.size == 0) return true;
+  giac::gen list;
+  if (!RestoreArchive(setup.bytes, setup.size, &list) || list.type != giac::_VECT || !SetupListValid(*list._VECTptr))
+    return false;
+  giac::cas_setup(*list._VECTptr, Context());
+  return true;
 }
 
 }  // namespace
@@ -485,23 +565,75 @@ const giac::gen& CasValueGen(const CasValue* value) {
 
 namespace {
 
+// ---- Containing a fault inside the library ----
+
+// The CAS variables as they stood before a call into the library, to be put back when it faults.
+giac::sym_tab VariablesNow(giac::context* ctx) {
+  try {
+    if (ctx && ctx->tabptr) return *ctx->tabptr;
+  } catch (...) {
+  }
+  return giac::sym_tab();
+}
+
+// After a fault the old context may be damaged: it is abandoned (never touched again), and a new
+// one takes the calculator's CAS settings and the variables from before the call.
+void RebuildSession(const giac::sym_tab& variables) {
+  giac::context* fresh = NewContext();
+  if (gCalcState) gCalcState->casContext = fresh;
+  else g_ownContext = fresh;
+  if (!fresh) return;
+  try {
+    if (fresh->tabptr) *fresh->tabptr = variables;
+    CopySettingsToCas(gCalcState);
+  } catch (...) {
+  }
+}
+
+// Runs work(ctx) for a call into the library; false, with the session rebuilt, when it faulted.
+template <typename Work>
+bool RunContained(giac::context* ctx, Work&& work) {
+  giac::sym_tab before = VariablesNow(ctx);
+  struct Call {
+    Work* work;
+    static void Run(void* self) { (*static_cast<Call*>(self)->work)(); }
+  } call{&work};
+  if (mirel::RunFaultGuarded(&Call::Run, &call)) return true;
+  RebuildSession(before);
+  return false;
+}
+
+std::string& LibraryMessage() {
+  static std::string* message = new std::string;
+  return *message;
+}
+
 uint8_t EvaluateIn(const giac::gen& g, giac::gen* out, int level, bool approximate, giac::context* ctx) {
   ArmInterrupt();
+  LibraryMessage().clear();
   uint8_t code = 0;
-  try {
-    *out = approximate ? giac::protectevalf(g, level, ctx) : giac::protecteval(g, level, ctx);
-  } catch (...) {
-    code = ERROR_INVALID_INPUT;
-  }
+  giac::gen result;
+  bool finished = RunContained(ctx, [&] {
+    try {
+      result = approximate ? giac::protectevalf(g, level, ctx) : giac::protecteval(g, level, ctx);
+    } catch (...) {
+      code = ERROR_INVALID_INPUT;
+    }
+  });
+  if (!finished) code = ERROR_INVALID_INPUT;
+  else *out = result;
   if (TakeInterrupt()) code = ERROR_INTERRUPTED;
   if (code == 0 && out->type == giac::_STRNG && out->subtype == -1) {  // the library's error
     code = ERROR_INVALID_INPUT;
+    LibraryMessage() = *out->_STRNGptr;
   }
   if (code) *out = giac::gen(0);
   return code;
 }
 
 }  // namespace
+
+const std::string& LastCasMessage() { return LibraryMessage(); }
 
 uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate) {
   if (!OnCasThread()) return ERROR_INVALID_INPUT;
@@ -527,8 +659,42 @@ uint8_t CasEvalToTerminal(giac::gen* result, const giac::gen& expression, int le
   return code;
 }
 
+// Brackets that pair up in kind and order, and strings that end, outside the strings and the
+// comments to the end of a line. The library's parser is not safe on text that fails this.
+bool BracketsAndQuotesBalance(const std::u16string& text) {
+  std::u16string open;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (quoted) {
+      if (c == u'\\') ++i;
+      else if (c == u'"') quoted = false;
+      continue;
+    }
+    switch (c) {
+      case u'"': quoted = true; break;
+      case u'/':
+        if (i + 1 < text.size() && text[i + 1] == u'/')
+          while (i + 1 < text.size() && text[i + 1] != u'\n') ++i;
+        break;
+      case u'(': open.push_back(u')'); break;
+      case u'[': open.push_back(u']'); break;
+      case u'{': open.push_back(u'}'); break;
+      case u')':
+      case u']':
+      case u'}':
+        if (open.empty() || open.back() != c) return false;
+        open.pop_back();
+        break;
+      default: break;
+    }
+  }
+  return !quoted && open.empty();
+}
+
 uint8_t ParseCasText(const char16_t* text, giac::gen* out) {
   std::u16string wide = TranslateSeparators(text ? std::u16string(text) : std::u16string(), true);
+  if (!BracketsAndQuotesBalance(wide)) return ERROR_INVALID_INPUT;
   std::string narrow(wide.size() * 3 + 1, '\0');
   narrow.resize(Utf8Encode(wide.data(), wide.data() + wide.size(), narrow.data(), narrow.size(), 1));
   giac::context* ctx = Context();
@@ -536,17 +702,22 @@ uint8_t ParseCasText(const char16_t* text, giac::gen* out) {
   // The library's parser stops at an interrupt as at a syntax error: the ON key wins.
   ArmInterrupt();
   uint8_t code = 0;
-  try {
-    int before = giac::first_error_line(ctx);
-    giac::first_error_line(0, ctx);
-    giac::gen g(narrow, ctx);
-    bool failed = giac::first_error_line(ctx) != 0;
-    giac::first_error_line(before, ctx);
-    if (failed) code = ERROR_INVALID_INPUT;
-    else *out = g;
-  } catch (...) {
-    code = ERROR_INVALID_INPUT;
-  }
+  giac::gen parsed;
+  bool finished = RunContained(ctx, [&] {
+    try {
+      int before = giac::first_error_line(ctx);
+      giac::first_error_line(0, ctx);
+      giac::gen g(narrow, ctx);
+      bool failed = giac::first_error_line(ctx) != 0;
+      giac::first_error_line(before, ctx);
+      if (failed) code = ERROR_INVALID_INPUT;
+      else parsed = g;
+    } catch (...) {
+      code = ERROR_INVALID_INPUT;
+    }
+  });
+  if (!finished) code = ERROR_INVALID_INPUT;
+  else if (code == 0) *out = parsed;
   if (TakeInterrupt()) code = ERROR_INTERRUPTED;
   return code;
 }
@@ -660,32 +831,25 @@ void LoadCasSettingsOnce(CalcState*) {
   if (h.count != -1) return;
   h.count = 0;
   Blob history{}, setup{};
-  if (ReadCasSettingsRecords(&history, &setup) < 0) return;
-  giac::gen g;
-  if (RestoreArchive(history.bytes, history.size, &g) && g.type == giac::_VECT && !g._VECTptr->empty() &&
-      g._VECTptr->size() - 1 <= CAS_HISTORY_MAX) {
-    const giac::vecteur& v = *g._VECTptr;
-    size_t n = v.size() - 1;
-    giac::gen bits = v.back();
-    h.entries.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
-    h.kinds.assign(n, false);
-    // Entry 0's bit is the highest: entries N − 1 down to 0 from the lowest bit upwards.
-    for (size_t k = 0; k < n; ++k) {
-      giac::gen bit = giac::_irem(giac::makesequence(giac::_iquo(giac::makesequence(bits, giac::pow(giac::gen(2), static_cast<int>(k))), Context()), 2), Context());
-      h.kinds[n - 1 - k] = bit == giac::gen(1);
-    }
-    h.count = static_cast<int32_t>(n);
-    // The set-up list follows only a history that was read.
-    giac::gen list;
-    if (RestoreArchive(setup.bytes, setup.size, &list) && list.type == giac::_VECT) {
-      try {
-        giac::cas_setup(*list._VECTptr, Context());
-      } catch (...) {
-      }
+  int32_t records = ReadCasSettingsRecords(&history, &setup);
+  bool readable = true;
+  if (records > 0) {
+    // The library throws on values it cannot take: nothing may leave this call.
+    try {
+      readable = TakeHistory(history, setup);
+    } catch (...) {
+      readable = false;
     }
   }
   MemFree(history.bytes);
   MemFree(setup.bytes);
+  // What could not be taken stays in the file kept aside; the next save writes a fresh one.
+  if (!readable) SetCasSettingsAside();
+}
+
+void ForgetCasSettings() {
+  ResetHistory(nullptr);
+  History().count = -1;
 }
 
 void SaveCasSettings(CalcState*) {

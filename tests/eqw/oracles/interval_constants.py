@@ -14,6 +14,8 @@ import math
 import sys
 from fractions import Fraction
 
+from oracle_cases import run_cases
+
 
 def parse_tree(text):
     """(code, operands) for an operation, a float for a constant."""
@@ -83,21 +85,7 @@ def check(kind, text, tree_text):
 
 
 def main():
-    failures = []
-    count = 0
-    with open(sys.argv[1]) as f:
-        for line in f:
-            parts = line.split()
-            if not parts:
-                continue
-            count += 1
-            why = check(*parts)
-            if why:
-                failures.append(line.rstrip() + '  <- ' + why)
-    for line in failures[:20]:
-        print(line)
-    print(f'{count} cases, {len(failures)} failures')
-    return 1 if failures or count == 0 else 0
+    return run_cases(sys.argv[1], lambda fields: check(*fields))
 
 
 if __name__ == '__main__':

@@ -13,6 +13,8 @@ import sys
 
 import mpmath
 
+from oracle_cases import report, run_cases
+
 mpmath.mp.prec = 200
 mp = mpmath
 
@@ -72,26 +74,17 @@ def check(parts):
 
 
 def main():
-    failures = []
-    count = 0
     seen = set()
-    with open(sys.argv[1]) as f:
-        for line in f:
-            parts = line.split()
-            if not parts:
-                continue
-            count += 1
-            seen.add(int(parts[1]))
-            why = check(parts)
-            if why:
-                failures.append(line.rstrip() + '  <- ' + why)
+
+    def checked(parts):
+        seen.add(int(parts[1]))
+        return check(parts)
+
+    code = run_cases(sys.argv[1], checked)
     missing = set(range(2000, 2032)) - seen
     if missing:
-        failures.append(f'macros never checked: {sorted(missing)}')
-    for line in failures[:20]:
-        print(line)
-    print(f'{count} cases, {len(failures)} failures')
-    return 1 if failures else 0
+        code = report([f'macros never checked: {sorted(missing)}'], len(seen))
+    return code
 
 
 if __name__ == '__main__':

@@ -1,10 +1,10 @@
-#include "support/eqw_fixture.h"
+#include "tests/eqw/support/eqw_fixture.h"
 
 #include "core/memory.h"
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
-#include "support/test_nodes.h"
+#include "tests/eqw/support/test_nodes.h"
 
 namespace eqwtest {
 

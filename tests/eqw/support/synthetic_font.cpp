@@ -1,4 +1,4 @@
-#include "support/synthetic_font.h"
+#include "tests/eqw/support/synthetic_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/tree_checker.h"
+#include "tests/eqw/support/tree_checker.h"
 
 #include <map>
 #include <set>
@@ -7,7 +7,7 @@
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
-#include "support/tree_dump.h"
+#include "tests/eqw/support/tree_dump.h"
 
 namespace eqwtest {
 

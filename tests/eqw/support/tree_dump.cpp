@@ -1,4 +1,4 @@
-#include "support/tree_dump.h"
+#include "tests/eqw/support/tree_dump.h"
 
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"

@@ -108,6 +108,19 @@ void UseDriveMap(const std::vector<DriveMapEntry>& entries) {
   }
 }
 
+std::vector<int64_t> DriveWriteAttempts(int number) {
+  std::shared_ptr<MappedDrive> drive;
+  {
+    auto& map = CurrentDriveMap();
+    std::lock_guard<std::mutex> guard(map.lock);
+    auto it = map.drives.find(number);
+    if (it == map.drives.end()) return {};
+    drive = it->second;
+  }
+  std::lock_guard<std::mutex> guard(drive->writeLogLock);
+  return drive->writeAttempts;
+}
+
 void ClearDriveMap() {
   auto& map = CurrentDriveMap();
   std::lock_guard<std::mutex> guard(map.lock);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "tools/pcflasher/platform/drives.h"
 
@@ -15,6 +16,8 @@ struct MappedDrive {
   DriveMapEntry entry;
   std::atomic<uint32_t> failReads{0};
   std::atomic<uint32_t> failWrites{0};
+  std::mutex writeLogLock;
+  std::vector<int64_t> writeAttempts;  // the position of every write call, failed ones included
 };
 
 struct DriveMap {

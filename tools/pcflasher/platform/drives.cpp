@@ -174,7 +174,7 @@ class ImageDrive : public DriveHandle {
     std::lock_guard<std::mutex> guard(lock_);
     *done = 0;
     if (!Aligned(buffer, count)) return Fail(ERROR_INVALID_PARAMETER);
-    if (CountDown(drive_->failReads)) return Fail(ERROR_READ_FAULT);
+    if (CountDownKnob(drive_->failReads)) return Fail(ERROR_READ_FAULT);
     ssize_t n = ::pread(fd_, buffer, count, position_);
     if (n < 0) return Fail(ERROR_READ_FAULT);
     position_ += n;
@@ -185,10 +185,14 @@ class ImageDrive : public DriveHandle {
   BOOL Write(const void* buffer, DWORD count, DWORD* done) override {
     std::lock_guard<std::mutex> guard(lock_);
     *done = 0;
+    {
+      std::lock_guard<std::mutex> logGuard(drive_->writeLogLock);
+      drive_->writeAttempts.push_back(position_);
+    }
     int64_t size = 0;
     if (!Aligned(buffer, count)) return Fail(ERROR_INVALID_PARAMETER);
     if (!SizeLocked(&size) || position_ + int64_t(count) > size) return Fail(ERROR_WRITE_FAULT);  // a disk does not grow
-    if (CountDown(drive_->failWrites)) return Fail(ERROR_WRITE_FAULT);
+    if (CountDownKnob(drive_->failWrites)) return Fail(ERROR_WRITE_FAULT);
     ssize_t n = ::pwrite(fd_, buffer, count, position_);
     if (n < 0) return Fail(ERROR_WRITE_FAULT);
     position_ += n;
@@ -221,12 +225,6 @@ class ImageDrive : public DriveHandle {
   bool Aligned(const void* buffer, DWORD count) const {
     uint32_t s = drive_->entry.sectorSize;
     return !unbuffered_ || (position_ % s == 0 && count % s == 0 && reinterpret_cast<uintptr_t>(buffer) % s == 0);
-  }
-  static bool CountDown(std::atomic<uint32_t>& knob) {
-    uint32_t left = knob.load();
-    while (left > 0 && !knob.compare_exchange_weak(left, left - 1)) {
-    }
-    return left > 0;
   }
   std::shared_ptr<MappedDrive> drive_;
 };

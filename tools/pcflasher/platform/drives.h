@@ -33,6 +33,9 @@ bool ParseDriveMap(const std::string& text, std::vector<DriveMapEntry>* entries,
 bool LoadDriveMap(const std::string& path, std::string* error);  // parses and puts the map in use
 void UseDriveMap(const std::vector<DriveMapEntry>& entries);
 void ClearDriveMap();  // back to the machine's removable block devices
+// The byte position of every write call on image drive `number` of the map in use, in order,
+// failed ones included (for tests); empty for a drive that is not mapped.
+std::vector<int64_t> DriveWriteAttempts(int number);
 
 // The host calls behind block devices, replaceable so that tests reach them without hardware.
 struct BlockDeviceOps {

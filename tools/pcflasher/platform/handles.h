@@ -1,6 +1,7 @@
 // The host objects behind Win32 handles: files, physical drives and threads share one handle table.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -43,5 +44,13 @@ std::string HostPath(const char* path);
 // The new position of a seek from `position` (FILE_BEGIN / CURRENT / END over `size`); false when
 // the method is unknown or the result is negative.
 bool SeekPosition(int64_t position, int64_t size, int64_t distance, DWORD method, int64_t* result);
+
+// A fault knob: true (and one less left) while the count is above 0.
+inline bool CountDownKnob(std::atomic<uint32_t>& knob) {
+  uint32_t left = knob.load();
+  while (left > 0 && !knob.compare_exchange_weak(left, left - 1)) {
+  }
+  return left > 0;
+}
 
 }  // namespace winhost

@@ -1,5 +1,6 @@
 // Threads behind Win32 thread handles: each runs detached and leaves its exit code in a shared
 // record, so closing the handle of a running thread is safe.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "tools/pcflasher/platform/handles.h"
+#include "tools/pcflasher/platform/threads.h"
 
 namespace winhost {
 namespace {
@@ -23,7 +25,16 @@ std::condition_variable& any_ended = *new std::condition_variable;
 
 bool Done(const ThreadRecord& t) { return t.done; }
 
+std::atomic<uint32_t> starts_before_failing{0};
+std::atomic<uint32_t> failing_starts{0};
+
 }  // namespace
+
+void FailThreadStarts(uint32_t count, uint32_t after) {
+  starts_before_failing.store(after);
+  failing_starts.store(count);
+}
+
 }  // namespace winhost
 
 using namespace winhost;
@@ -31,6 +42,10 @@ using namespace winhost;
 HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD, LPDWORD threadId) {
   if (!start) {
     SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!CountDownKnob(starts_before_failing) && CountDownKnob(failing_starts)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   auto record = std::make_shared<ThreadRecord>();

@@ -352,6 +352,34 @@ CEqw5Node* CEqw5Node::ChildNearestX(int32_t px, bool preferLast, uint32_t skipMa
   return kept;
 }
 
+CEqw5Node* CEqw5Node::ChildNearestBox(int32_t px, int32_t py, uint32_t skipMask) const {
+  CEqw5Node* kept = nullptr;
+  int32_t best = EQW_FAR;
+  for (CEqw5Node* c = firstChild; c; c = c->next, skipMask >>= 1) {
+    if (skipMask & 1) continue;
+    int32_t d = c->BoxDistance(px - c->x, py - c->y);
+    if (d < best || !kept) {
+      kept = c;
+      best = d;
+    }
+  }
+  return kept;
+}
+
+CEqw5Node* CEqw5Node::ChildNearestY(int32_t py, uint32_t skipMask) const {
+  CEqw5Node* kept = nullptr;
+  int32_t best = EQW_FAR;
+  for (CEqw5Node* c = firstChild; c; c = c->next, skipMask >>= 1) {
+    if (skipMask & 1) continue;
+    int32_t d = IntervalGap(py - c->y, 0, c->height);
+    if (d < best || !kept) {
+      kept = c;
+      best = d;
+    }
+  }
+  return kept;
+}
+
 int32_t CEqw5Node::BoxDistance(int32_t px, int32_t py) const {
   int64_t sum = static_cast<int64_t>(SaturatedSquare(IntervalGap(px, 0, width))) +
                 SaturatedSquare(IntervalGap(py, 0, height));

@@ -126,6 +126,9 @@ class CEqw5Node {
   static int MoveCursorUp(CEqw5Node* node, int32_t x, int32_t y, EqwCursor* cursor);
   // The child nearest to column x; bit i of skipMask skips child i (first 32 children only).
   CEqw5Node* ChildNearestX(int32_t x, bool preferLast, uint32_t skipMask) const;
+  // The child whose box (or vertical span) is nearest to the point; ties to the earlier child.
+  CEqw5Node* ChildNearestBox(int32_t x, int32_t y, uint32_t skipMask) const;
+  CEqw5Node* ChildNearestY(int32_t y, uint32_t skipMask) const;
   // Squared distance from (x, y) to this box, right and bottom edges included; saturates.
   int32_t BoxDistance(int32_t x, int32_t y) const;
   static int32_t IntervalGap(int32_t v, int32_t start, int32_t length);

@@ -29,6 +29,9 @@ class CEqw5NodeBracket : public CEqw5Node {
   void Layout(Cwindow* window, LayoutContext* context) override;
   void PaintDecoration(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background,
                        LayoutContext* context) override;
+  // A bracket holds no caret: the move enters the sibling on the side of x, else the other one.
+  int EnterFromAbove(int32_t x, int32_t y, EqwCursor* cursor) override;
+  int EnterFromBelow(int32_t x, int32_t y, EqwCursor* cursor) override;
   // A character other than the four brackets gives no node.
   static CEqw5Node* Read(EqwNodeStream* stream);
 

@@ -2,6 +2,7 @@
 // whose class is not built has no reader, and a stream holding it is refused.
 #include "eqw/nodes/eqw5node.h"
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodeenclosing.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
@@ -9,9 +10,9 @@ const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {
     nullptr,                  // 0 the parser's scratch node is never written
     CEqw5NodeLine::Read,      // 1
     CEqw5NodeText::Read,      // 2
-    nullptr,                  // 3
-    nullptr,                  // 4
-    nullptr,                  // 5
+    CEqw5NodeString::Read,    // 3
+    CEqw5NodeQuote::Read,     // 4
+    CEqw5NodeBackQuote::Read, // 5
     CEqw5NodeBracket::Read,   // 6
     nullptr,                  // 7
     nullptr,                  // 8
@@ -20,7 +21,7 @@ const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {
     nullptr,                  // 11
     nullptr,                  // 12
     nullptr,                  // 13
-    nullptr,                  // 14
+    CEqw5NodeAbs::Read,       // 14
     nullptr,                  // 15
     nullptr,                  // 16
     nullptr,                  // 17
@@ -32,6 +33,6 @@ const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {
     nullptr,                  // 23
     nullptr,                  // 24
     nullptr,                  // 25
-    nullptr,                  // 26
-    nullptr,                  // 27
+    CEqw5NodeContainer::Read, // 26
+    CEqw5NodeUnit::Read,      // 27
 };

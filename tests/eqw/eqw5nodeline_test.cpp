@@ -15,7 +15,6 @@
 namespace eqwtest {
 namespace {
 
-LayoutContext Editing() { return LayoutContext{1, 1, 1, 0, 0, 0, 3}; }
 
 void Lay(CEqw5Node* root) {
   LayoutContext c = Editing();

@@ -14,17 +14,6 @@
 namespace eqwtest {
 namespace {
 
-LayoutContext Editing(int32_t size = 3) { return LayoutContext{1, 1, 1, 0, 0, 0, size}; }
-LayoutContext Display(int32_t size = 3) { return LayoutContext{0, 0, 0, 0, 0, 0, size}; }
-
-void Lay(CEqw5Node* root, LayoutContext context) { CEqw5Node::LayoutTree(root, LayoutWindow(), &context); }
-
-EqwCursor At(CEqw5Node* node, int32_t offset) {
-  EqwCursor c;
-  c.Init(node, offset);
-  return c;
-}
-
 class TextNodeTest : public EqwTest {};
 
 TEST_F(TextNodeTest, AdvancesOfTheFontUsedHere) {
@@ -70,7 +59,7 @@ TEST_F(TextNodeTest, MovesThroughAText) {
       {false, -1, 0, 0},
   };
   for (const Case& c : fromElsewhere) {
-    EqwCursor cur = At(&other, 0);
+    EqwCursor cur = CursorAt(&other, 0);
     int answer = c.right ? t.EnterFromLeft(c.x, 0, &cur) : t.EnterFromRight(c.x, 0, &cur);
     EXPECT_EQ(answer, c.answer) << (c.right ? "right " : "left ") << c.x;
     if (answer) {
@@ -79,18 +68,18 @@ TEST_F(TextNodeTest, MovesThroughAText) {
     }
   }
   // With the caret already inside: one step, and nothing at the ends without a parent.
-  EqwCursor cur = At(&t, 1);
+  EqwCursor cur = CursorAt(&t, 1);
   EXPECT_EQ(t.LeaveRight(nullptr, 0, 0, &cur), 1);
   EXPECT_EQ(cur.offset, 2u);
   EXPECT_EQ(t.LeaveLeft(nullptr, 0, 0, &cur), 1);
   EXPECT_EQ(t.LeaveLeft(nullptr, 0, 0, &cur), 1);
   EXPECT_EQ(cur.offset, 0u);
   EXPECT_EQ(t.LeaveLeft(nullptr, 0, 0, &cur), 0);
-  cur = At(&t, -1);
+  cur = CursorAt(&t, -1);
   EXPECT_EQ(t.LeaveRight(nullptr, 0, 0, &cur), 0);
   // Vertical: a text has no second line.
   EXPECT_EQ(t.EnterFromAbove(9, 0, &cur), 0);
-  cur = At(&other, 0);
+  cur = CursorAt(&other, 0);
   EXPECT_EQ(t.EnterFromBelow(9, 0, &cur), 1);
   EXPECT_EQ(cur.offset, 2u);
 }
@@ -193,7 +182,7 @@ TEST_F(TextNodeTest, BackspaceMovesOnlyPositionsAfterTheRemovedCharacter) {
   };
   for (const Case& c : cases) {
     CEqw5Node* row = BuildRow(u"abc");
-    EqwCursor caret = At(row->firstChild, c.caret), other = At(row->firstChild, c.other);
+    EqwCursor caret = CursorAt(row->firstChild, c.caret), other = CursorAt(row->firstChild, c.other);
     EqwEditContext edit;
     edit.Init(&caret, nullptr);
     edit.AddCursor(&other);
@@ -206,7 +195,7 @@ TEST_F(TextNodeTest, BackspaceMovesOnlyPositionsAfterTheRemovedCharacter) {
   }
   // Delete mirrors it: the character after the caret goes, positions after it move back.
   CEqw5Node* row = BuildRow(u"abc");
-  EqwCursor caret = At(row->firstChild, 1), other = At(row->firstChild, 2);
+  EqwCursor caret = CursorAt(row->firstChild, 1), other = CursorAt(row->firstChild, 2);
   EqwEditContext edit;
   edit.Init(&caret, nullptr);
   edit.AddCursor(&other);
@@ -220,7 +209,7 @@ TEST_F(TextNodeTest, BackspaceMovesOnlyPositionsAfterTheRemovedCharacter) {
 TEST_F(TextNodeTest, DeletionHandedOnFromANeighbourOnlyMovesTheCaret) {
   CEqw5Node* row = BuildRow(u"ab^[2]c");
   CEqw5Node* exponentText = NthText(row, 1);
-  EqwCursor caret = At(NthText(row, 2), 0);
+  EqwCursor caret = CursorAt(NthText(row, 2), 0);
   EqwEditContext edit;
   edit.Init(&caret, nullptr);
   EXPECT_EQ(caret.node->DeleteBackward(nullptr, &edit), 1);
@@ -238,7 +227,7 @@ TEST_F(TextNodeTest, DeletionHandedOnFromANeighbourOnlyMovesTheCaret) {
   // Forward from before a structure: the caret goes to the start of its first text.
   delete row;
   row = BuildRow(u"a^[xy]b");
-  caret = At(row->firstChild, -1);
+  caret = CursorAt(row->firstChild, -1);
   EXPECT_EQ(caret.node->DeleteForward(nullptr, &edit), 1);
   EXPECT_EQ(caret.node, NthText(row, 1));
   EXPECT_EQ(caret.offset, 0u);
@@ -250,8 +239,8 @@ TEST_F(TextNodeTest, MergeFromTheMiddle) {
   CEqw5Node* first = row->ChildAt(0);
   auto* middle = AsText(row->ChildAt(1));
   CEqw5Node* last = row->ChildAt(2);
-  EqwCursor caret = At(last, 1), other = At(first, 1);
-  EqwSelection selection(At(middle, 0), At(last, 2));
+  EqwCursor caret = CursorAt(last, 1), other = CursorAt(first, 1);
+  EqwSelection selection(CursorAt(middle, 0), CursorAt(last, 2));
   EqwEditContext edit;
   edit.Init(&caret, &selection);
   edit.AddCursor(&other);
@@ -283,17 +272,17 @@ TEST_F(TextNodeTest, TextFormOffsetsAndTheirInverse) {
   // "ab(cd)": the end of a span is found in that node.
   const Case cases[] = {{0, ab, 0}, {2, ab, 2}, {3, cd, 0}, {5, cd, 2}};
   for (const Case& c : cases) {
-    EqwCursor found = At(nullptr, 0);
+    EqwCursor found = CursorAt(nullptr, 0);
     int32_t count = 0;
     EXPECT_EQ(row->LocateTextOffset(c.target, &count, &found), 1) << c.target;
     EXPECT_EQ(found.node, c.node) << c.target;
     EXPECT_EQ(found.offset, c.offset) << c.target;
   }
-  EqwCursor found = At(nullptr, 0);
+  EqwCursor found = CursorAt(nullptr, 0);
   int32_t count = 0;
   EXPECT_EQ(row->LocateTextOffset(7, &count, &found), 0);
   EXPECT_EQ(count, 6);
-  TextMark mark{At(cd, 1), -1};
+  TextMark mark{CursorAt(cd, 1), -1};
   EqwTextBuffer out;
   out.Init();
   row->AppendText(&out, &mark);
@@ -313,7 +302,7 @@ TEST_F(TextNodeTest, HitTestFindsTheNearestCaretSlot) {
   // "ab" 0-11, "(" 11-16, "cd" 16-29 (c 7, d 3), ")" 29-34.
   const Case cases[] = {{0, 5, 0, 0}, {4, 5, 0, 1}, {12, 5, 0, 2}, {16, 40, 1, 0}, {27, 3, 1, 2}, {33, 5, 2, 0}};
   for (const Case& c : cases) {
-    EqwCursor found = At(nullptr, 0);
+    EqwCursor found = CursorAt(nullptr, 0);
     int32_t best = EQW_FAR;
     row->FindNearestPosition(c.x, c.y, &found, &best);
     EXPECT_EQ(found.node, NthText(row, c.text)) << c.x << "," << c.y;

@@ -16,25 +16,6 @@
 namespace eqwtest {
 namespace {
 
-using Units = std::vector<char16_t>;
-
-Units Serialized(CEqw5Node* n) {
-  EqwTextBuffer out;
-  out.Init();
-  n->Serialize(&out);
-  Units u(out.Data(), out.Data() + out.length);
-  out.Free();
-  return u;
-}
-
-// Reads units whole; the position after reading comes back in consumed.
-CEqw5Node* Read(const Units& u, size_t* consumed = nullptr) {
-  const char16_t* p = u.data();
-  CEqw5Node* n = ReadNode(&p, u.data() + u.size());
-  if (consumed) *consumed = size_t(p - u.data());
-  return n;
-}
-
 class SerializeTest : public EqwTest {};
 
 TEST_F(SerializeTest, ByteExactForms) {

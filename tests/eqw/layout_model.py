@@ -6,8 +6,10 @@ Reads tree dumps (one node a line, two spaces of indent a level, text advances l
 from the rules alone and prints the same lines with every node's box ("@x,y wxh bB")
 recomputed. Usage: layout_model.py DUMP_FILE.
 
-Classes covered: rows, text nodes, brackets and the tests' power node (exponent at its own origin,
-as wide as its exponent). Later node classes add their rules here.
+Classes covered: rows, text nodes, brackets, the tests' power node (exponent at its own origin,
+as wide as its exponent), absolute values, quotes, back quotes, strings, units and containers.
+A "size N" line may end in " edit E", the editing flag (0 when absent). Character advances are the
+synthetic font's: 3 + code % 5.
 """
 import re
 import sys
@@ -39,6 +41,15 @@ class Node:
 
     def bracket(self):
         return self.rest.strip() if self.kind == "bracket" else None
+
+
+def advance(code):
+    return 3 + code % 5
+
+
+def container_chars(n):
+    q = re.match(r" o(\d+) c(\d+)", n.rest)
+    return int(q.group(1)), int(q.group(2))
 
 
 def text_baseline(size):
@@ -115,9 +126,17 @@ def layout_row(row, size):
     row.w = x
 
 
-def layout(node, size):
+def one_row(node, x, y, extra_w, extra_h, extra_b):
+    r = node.children[0]
+    r.x, r.y = x, y
+    node.w = r.w + extra_w
+    node.h = r.h + extra_h
+    node.b = r.b + extra_b
+
+
+def layout(node, size, editing=False):
     for c in node.children:
-        layout(c, size)
+        layout(c, size, editing)
     if node.kind == "line":
         layout_row(node, size)
     elif node.kind == "text":
@@ -129,11 +148,29 @@ def layout(node, size):
     elif node.kind == "power":
         node.w = node.children[0].w
         node.children[0].x = node.children[0].y = 0
+    elif node.kind == "abs":
+        one_row(node, 3, 1, 6, 2, 1)
+    elif node.kind in ("quote", "backquote", "string"):
+        d = advance(ord({"quote": "'", "backquote": "`", "string": '"'}[node.kind]))
+        one_row(node, d, 0, 2 * d, 0, 0)
+    elif node.kind == "unit":
+        u = advance(ord("_"))
+        if editing:
+            one_row(node, u + 5, 1, u + 10, 2, 1)
+        else:
+            one_row(node, u, 0, u, 0, 0)
+    elif node.kind == "container":
+        o, c = container_chars(node)
+        strokes = (ord("("), ord("{"), ord(")"), ord("}"))
+        left = 0 if o == 0 else (5 if o in strokes[:2] else advance(o))
+        right = 0 if c == 0 else (5 if c in strokes[2:] else advance(c))
+        lifted = o in strokes[:2] or c in strokes[2:]
+        one_row(node, left, 1 if lifted else 0, left + right, 2 if lifted else 0, 1 if lifted else 0)
     else:
         raise SystemExit("no rule for " + node.kind)
 
 
-def answer(lines, size, out):
+def answer(lines, size, editing, out):
     nodes, stack = [], []
     for l in lines:
         m = LINE.match(l)
@@ -146,25 +183,27 @@ def answer(lines, size, out):
             stack[-1].children.append(n)
         stack.append(n)
         nodes.append((n, l))
-    layout(nodes[0][0], size)
+    layout(nodes[0][0], size, editing)
     for n, l in nodes:
         m = LINE.match(l)
         out.append(l[:m.start("x") - 1] + "@%d,%d %dx%d b%d" % (n.x, n.y, n.w, n.h, n.b))
 
 
 def main():
-    out, block, size = [], [], None
+    out, block, size, editing = [], [], None, False
     for l in open(sys.argv[1], encoding="utf-8"):
         l = l.rstrip("\n")
         if l.startswith("size "):
             if block:
-                answer(block, size, out)
-            size, block = int(l[5:]), []
+                answer(block, size, editing, out)
+            words = l.split()
+            size, block = int(words[1]), []
+            editing = len(words) > 3 and words[2] == "edit" and words[3] != "0"
             out.append(l)
         elif l.strip():
             block.append(l)
     if block:
-        answer(block, size, out)
+        answer(block, size, editing, out)
     print("\n".join(out))
 
 

@@ -1,4 +1,5 @@
-// Boxes of seeded random rows (texts, brackets and powers, at every size index) against the
+// Boxes of seeded random rows (texts, brackets, powers and the enclosing nodes, at every size
+// index, edited and displayed) against the
 // independent layout model in layout_model.py.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodeenclosing.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/eqw_fixture.h"
@@ -16,6 +18,23 @@
 
 namespace eqwtest {
 namespace {
+
+CEqw5Node* RandomRow(std::mt19937& rng, int depth);
+
+// One of the nodes that enclose a row; containers with stroked, drawn and missing characters.
+CEqw5Node* RandomEnclosing(std::mt19937& rng, int depth) {
+  CEqw5Node* row = RandomRow(rng, depth + 1);
+  static const char16_t ENDS[] = {u'(', u')', u'{', u'}', u'[', u']', u'|', 0};
+  switch (rng() % 7) {
+    case 0: return new CEqw5NodeAbs(row);
+    case 1: return new CEqw5NodeQuote(row);
+    case 2: return new CEqw5NodeBackQuote(row);
+    case 3: return new CEqw5NodeString(row);
+    case 4: return new CEqw5NodeUnit(row);
+    case 5: return new TestPower(row);
+    default: return new CEqw5NodeContainer(ENDS[rng() % 8], ENDS[rng() % 8], row);
+  }
+}
 
 CEqw5Node* RandomRow(std::mt19937& rng, int depth) {
   auto* row = new CEqw5NodeLine();
@@ -27,7 +46,7 @@ CEqw5Node* RandomRow(std::mt19937& rng, int depth) {
   text();
   for (uint32_t i = 0, n = rng() % 6; i < n; ++i) {
     if (depth < 3 && rng() % 3 == 0)
-      CEqw5Node::AddChild(new TestPower(RandomRow(rng, depth + 1)), row, -1);
+      CEqw5Node::AddChild(RandomEnclosing(rng, depth), row, -1);
     else
       CEqw5Node::AddChild(new CEqw5NodeBracket(int32_t(rng() % 4)), row, -1);
     text();
@@ -39,13 +58,14 @@ class LayoutModelTest : public EqwTest {};
 
 TEST_F(LayoutModelTest, RowsMatchTheModel) {
   std::string dumps;
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
     std::mt19937 rng(seed);
     int32_t size = 1 + int32_t(seed % 7);
     CEqw5Node* row = RandomRow(rng, 0);
     LayoutContext context{1, 1, uint8_t(seed % 2), 0, 0, 0, size};
     CEqw5Node::LayoutTree(row, LayoutWindow(), &context);
-    dumps += "size " + std::to_string(size) + "\n" + DumpTree(row, DumpMarks{}, true);
+    dumps += "size " + std::to_string(size) + " edit " + std::to_string(context.editing) + "\n" +
+             DumpTree(row, DumpMarks{}, true);
     delete row;
   }
   std::string file = testsupport::TempCaseFile("eqw-layout");

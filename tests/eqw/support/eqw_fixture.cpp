@@ -1,6 +1,7 @@
 #include "tests/eqw/support/eqw_fixture.h"
 
 #include "core/memory.h"
+#include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
@@ -68,6 +69,30 @@ CEqw5Node* NthText(CEqw5Node* root, int n) {
   std::vector<CEqw5Node*> texts;
   CollectTexts(root, &texts);
   return n >= 0 && n < int(texts.size()) ? texts[n] : nullptr;
+}
+
+void Lay(CEqw5Node* root, LayoutContext context) { CEqw5Node::LayoutTree(root, LayoutWindow(), &context); }
+
+EqwCursor CursorAt(CEqw5Node* node, int32_t offset) {
+  EqwCursor c;
+  c.Init(node, offset);
+  return c;
+}
+
+Units Serialized(CEqw5Node* node) {
+  EqwTextBuffer out;
+  out.Init();
+  node->Serialize(&out);
+  Units u(out.Data(), out.Data() + out.length);
+  out.Free();
+  return u;
+}
+
+CEqw5Node* Read(const Units& units, size_t* consumed) {
+  const char16_t* p = units.data();
+  CEqw5Node* n = ReadNode(&p, units.data() + units.size());
+  if (consumed) *consumed = size_t(p - units.data());
+  return n;
 }
 
 }  // namespace eqwtest

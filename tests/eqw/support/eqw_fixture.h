@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/calcstate.h"
+#include "eqw/formula/eqwcursor.h"
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5node.h"
 #include "platform/mirel/mirel_host.h"
@@ -23,6 +25,17 @@ CEqw5Node* BuildRow(const std::u16string& spelling);
 std::u16string TextForm(CEqw5Node* node);
 // The n-th text node of the tree in depth-first order.
 CEqw5Node* NthText(CEqw5Node* root, int n);
+
+// Layout contexts at a size index, edited and displayed, and a layout of a whole tree.
+inline LayoutContext Editing(int32_t size = 3) { return LayoutContext{1, 1, 1, 0, 0, 0, size}; }
+inline LayoutContext Display(int32_t size = 3) { return LayoutContext{0, 0, 0, 0, 0, 0, size}; }
+void Lay(CEqw5Node* root, LayoutContext context);
+EqwCursor CursorAt(CEqw5Node* node, int32_t offset);
+
+// A node's serialized units, and a whole stream read back (the position after it in consumed).
+using Units = std::vector<char16_t>;
+Units Serialized(CEqw5Node* node);
+CEqw5Node* Read(const Units& units, size_t* consumed = nullptr);
 
 class EqwTest : public ::testing::Test {
  protected:

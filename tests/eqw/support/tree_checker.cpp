@@ -16,7 +16,9 @@ namespace {
 std::map<int32_t, std::pair<int32_t, int32_t>>& ChildCounts() {
   static std::map<int32_t, std::pair<int32_t, int32_t>> counts = {
       {EQW_KIND_BRACKET, {0, 0}},
-      {EQW_KIND_POWER, {1, 1}},
+      {EQW_KIND_POWER, {1, 1}},          {EQW_KIND_ABS, {1, 1}},  {EQW_KIND_STRING, {1, 1}},
+      {EQW_KIND_QUOTE, {1, 1}},          {EQW_KIND_UNIT, {1, 1}}, {EQW_KIND_BACK_QUOTE, {1, 1}},
+      {EQW_KIND_CONTAINER, {1, 1}},
   };
   return counts;
 }

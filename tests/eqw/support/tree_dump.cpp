@@ -3,6 +3,7 @@
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodeenclosing.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
 namespace eqwtest {
@@ -48,6 +49,10 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
   } else if (n->KindCode() == EQW_KIND_BRACKET) {
     char16_t c = BracketChar(static_cast<const CEqw5NodeBracket*>(n)->type);
     *out += " " + Utf8(&c, 1);
+  } else if (n->KindCode() == EQW_KIND_CONTAINER) {
+    // Character codes, so that a missing character (0) and a space both show.
+    auto* k = static_cast<const CEqw5NodeContainer*>(n);
+    *out += " o" + std::to_string(k->opening) + " c" + std::to_string(k->closing);
   }
   if (geometry) {
     *out += " @" + std::to_string(n->x) + "," + std::to_string(n->y) + " " + std::to_string(n->width) + "x" +

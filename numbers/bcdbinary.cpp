@@ -53,11 +53,21 @@ uint64_t BinaryToBcdNibbles(uint64_t n) {
 }
 
 uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost) {
-  const U128 p = static_cast<U128>(BcdNibblesToBinary(a)) * BcdNibblesToBinary(b);
-  uint64_t rest = 0;
-  const uint64_t q = DivideToWord(p, kTen14, &rest);  // p < 10^30, so q < 10^16
-  *lost = rest != 0;
-  return BinaryToBcdNibbles(q);
+  // Halves of 7 and 8 digits, so that every partial product and carry fits 64 bits and the
+  // product comes out in limbs of 10^8 without a wide division.
+  const uint64_t a1 = BcdNibblesToBinary(a >> 32), a0 = BcdNibblesToBinary(a & 0xFFFFFFFFull);
+  const uint64_t b1 = BcdNibblesToBinary(b >> 32), b0 = BcdNibblesToBinary(b & 0xFFFFFFFFull);
+  const uint64_t low = a0 * b0;
+  const uint64_t middle = a1 * b0 + a0 * b1 + low / kTen8;
+  const uint64_t high = a1 * b1 + middle / kTen8;
+  const uint64_t limb0 = low % kTen8, limb1 = middle % kTen8;
+  const uint64_t limb2 = high % kTen8, limb3 = high / kTen8;  // limb3 < 10^6 as the product < 10^30
+  // Digits 14 and up: limb3, limb2 and the top two digits of limb1.
+  constexpr uint64_t kTen6 = 1000000ull;
+  *lost = limb0 != 0 || limb1 % kTen6 != 0;
+  return (static_cast<uint64_t>(Bcd8(static_cast<uint32_t>(limb3))) << 40) |
+         (static_cast<uint64_t>(Bcd8(static_cast<uint32_t>(limb2))) << 8) |
+         Bcd8(static_cast<uint32_t>(limb1 / kTen6));
 }
 
 uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainderNonzero) {

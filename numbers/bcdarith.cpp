@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "numbers/bcdbinary.h"
+
 namespace {
 
 constexpr uint64_t kNibbleLows = 0x1111111111111111ull;
@@ -206,22 +208,9 @@ int BcdMulFinite(const BcdReal* a, const BcdReal* b, BcdReal* out) {
   const int32_t exponent = SumOfExponents(a->exponent, b->exponent);
   const uint64_t digitsA = a->mantissa;
   const uint64_t b1 = b->mantissa;
-  const uint64_t b2 = BcdAddDigits64(b1, b1);
-  const uint64_t b4 = BcdAddDigits64(b2, b2);
-  const uint64_t b8 = BcdAddDigits64(b4, b4);
-
-  // Shift-and-add from d0 up: the accumulator never exceeds 16 digits.
-  uint64_t acc = 0;
+  // The product's 16 leading digits, truncated: the accumulator of shift-and-add from d0 up.
   bool lost = false;
-  for (int i = 0; i < 15; ++i) {
-    const unsigned digit = static_cast<unsigned>(digitsA >> (4 * i)) & 0xF;
-    if (acc & 0xF) lost = true;
-    acc >>= 4;
-    if (digit & 1) acc = BcdAddDigits64(acc, b1);
-    if (digit & 2) acc = BcdAddDigits64(acc, b2);
-    if (digit & 4) acc = BcdAddDigits64(acc, b4);
-    if (digit & 8) acc = BcdAddDigits64(acc, b8);
-  }
+  const uint64_t acc = BcdMantissaProduct(digitsA, b1, &lost);
   SetValue(out, kind, exponent, acc);
   SetResultTypeFlags(out);
   return lost ? BCD_INEXACT : BCD_EXACT;
@@ -276,9 +265,10 @@ int BcdDivFinite(const BcdReal* a, const BcdReal* b, BcdReal* out) {
     dividend <<= 4;
     --exponent;
   }
-  const uint64_t quotient = BcdDivMantissa(&dividend, divisor);
+  bool remainderNonzero = false;
+  const uint64_t quotient = BcdMantissaQuotient(dividend, divisor, &remainderNonzero);
   SetValue(out, kind, exponent, quotient);
-  return BcdNormalize(dividend != 0 ? BCD_INEXACT : BCD_EXACT, out);
+  return BcdNormalize(remainderNonzero ? BCD_INEXACT : BCD_EXACT, out);
 }
 
 int BcdDiv(const BcdReal* a, const BcdReal* b, BcdReal* out) {

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "numbers/bcdbinary.h"
+
 using namespace bcdwide;
 
 // ---------------------------------------------------------------------------------------------
@@ -32,20 +34,9 @@ const WideMantissa kWideLn10 = {{0x00000000u, 0x68400000u, 0x92994045u, 0x230258
 // ---------------------------------------------------------------------------------------------
 // Fixed point
 
-Wide bcdwide::WMulSmall(Wide w, uint32_t n) {
-  const uint32_t digits = BinToBcd8(n);
-  Wide acc = 0;
-  for (int i = 7; i >= 0; --i) acc = WAdd(WShl(acc, 1), WMulDigit(w, (digits >> (4 * i)) & 0xF));
-  return acc;
-}
+Wide bcdwide::WMulSmall(Wide w, uint32_t n) { return BcdWideProduct(w, BinToBcd8(n), 8, 0); }
 
-Wide bcdwide::WMulWide(Wide a, Wide b, int nb) {
-  Wide acc = 0;
-  for (int j = 0; j < nb; ++j) {
-    acc = WAdd(WShr(acc, 1), WMulDigit(a, static_cast<int>(WShr(b, j) & 0xF)));
-  }
-  return acc;
-}
+Wide bcdwide::WMulWide(Wide a, Wide b, int nb) { return BcdWideProduct(a, b, nb, nb - 1); }
 
 int64_t bcdwide::WToInt(Wide w) {
   int64_t n = 0;
@@ -454,28 +445,14 @@ int BcdSqrt(const BcdReal* x, BcdReal* out) {
     SetUndefined(out);
     return BCD_SQRT_NEGATIVE;
   }
-  // The 15-digit root of the 30-digit integer A = m x 10^14 (even exponent) or m x 10^15 (odd),
-  // by the five-times method: the working value holds 5 x the remainder, the trial value the
-  // root found so far followed by the digit under test and a 5.
+  // The 15-digit truncated root of the 30-digit integer A = m x 10^14 (even exponent) or
+  // m x 10^15 (odd).
   const int32_t e = x->exponent;
   const bool odd = (e & 1) != 0;
-  const Wide a = WShl(x->mantissa, odd ? 15 : 14);
-  Wide work = 0;
-  uint64_t root = 0;
-  for (int j = 0; j < 15; ++j) {
-    const Wide pair = WShr(a, 28 - 2 * j) & 0xFF;
-    work = WAdd(WShl(work, 2), WMulDigit(pair, 5));
-    Wide trial = WAdd(WShl(root, 2), 5);
-    int digit = 0;
-    while (work >= trial) {
-      work = WSub(work, trial);
-      trial = WAdd(trial, 0x10);
-      ++digit;
-    }
-    root = (root << 4) | static_cast<uint64_t>(digit);
-  }
+  bool inexact = false;
+  const uint64_t root = BcdMantissaSqrt(x->mantissa, odd, &inexact);
   SetFinite(out, false, (e - (odd ? 1 : 0)) / 2, root);
-  return work != 0 ? BCD_INEXACT : BCD_EXACT;
+  return inexact ? BCD_INEXACT : BCD_EXACT;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core fonts-wqy-microhei xfonts-base
   python3 python3-mpmath
   libfec-dev
+  libintelrdfpmath-dev
 )
 
 missing=()

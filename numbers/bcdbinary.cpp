@@ -1,0 +1,111 @@
+// Binary-integer mantissa arithmetic behind multiplication, division and the square root.
+#include "numbers/bcdbinary.h"
+
+#include <cmath>
+
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr uint64_t kTen8 = 100000000ull;
+constexpr uint64_t kTen14 = 100000000000000ull;
+
+// n < 10^8 as 8 nibbles, by splitting into lanes without a loop: 4-digit halves in 32-bit lanes,
+// then 2-digit quarters in 16-bit lanes, then digits in bytes; the bytes are packed last.
+inline uint64_t Bcd8(uint32_t n) {
+  uint64_t x = (static_cast<uint64_t>(n / 10000) << 32) | (n % 10000);
+  // Per lane: v / 100 = (v x 5243) >> 19 for v < 43699; products stay inside the lane.
+  uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007Full;
+  x = (q << 16) | (x - q * 100);
+  // v / 10 = (v x 103) >> 10 for v < 179.
+  q = ((x * 103) >> 10) & 0x000F000F000F000Full;
+  x = (q << 8) | (x - q * 10);
+  x = (x | (x >> 4)) & 0x00FF00FF00FF00FFull;
+  x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+  return (x | (x >> 16)) & 0xFFFFFFFFull;
+}
+
+// n / d for a quotient known to fit 64 bits: one hardware division where there is one.
+inline uint64_t DivideToWord(U128 n, uint64_t d, uint64_t* remainder) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  uint64_t q = 0, r = 0;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(static_cast<uint64_t>(n)), "d"(static_cast<uint64_t>(n >> 64)), "rm"(d));
+  *remainder = r;
+  return q;
+#else
+  const uint64_t q = static_cast<uint64_t>(n / d);
+  *remainder = static_cast<uint64_t>(n - static_cast<U128>(q) * d);
+  return q;
+#endif
+}
+
+}  // namespace
+
+uint64_t BcdNibblesToBinary(uint64_t bcd) {
+  uint64_t x = (bcd & 0x0F0F0F0F0F0F0F0Full) + ((bcd >> 4) & 0x0F0F0F0F0F0F0F0Full) * 10;
+  x = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull) * 100;
+  x = (x & 0x0000FFFF0000FFFFull) + ((x >> 16) & 0x0000FFFF0000FFFFull) * 10000;
+  return (x & 0xFFFFFFFFull) + (x >> 32) * kTen8;
+}
+
+uint64_t BinaryToBcdNibbles(uint64_t n) {
+  return (Bcd8(static_cast<uint32_t>(n / kTen8)) << 32) | Bcd8(static_cast<uint32_t>(n % kTen8));
+}
+
+uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost) {
+  // Halves of 7 and 8 digits, so that every partial product and carry fits 64 bits and the
+  // product comes out in limbs of 10^8 without a wide division.
+  const uint64_t a1 = BcdNibblesToBinary(a >> 32), a0 = BcdNibblesToBinary(a & 0xFFFFFFFFull);
+  const uint64_t b1 = BcdNibblesToBinary(b >> 32), b0 = BcdNibblesToBinary(b & 0xFFFFFFFFull);
+  const uint64_t low = a0 * b0;
+  const uint64_t middle = a1 * b0 + a0 * b1 + low / kTen8;
+  const uint64_t high = a1 * b1 + middle / kTen8;
+  const uint64_t limb0 = low % kTen8, limb1 = middle % kTen8;
+  const uint64_t limb2 = high % kTen8, limb3 = high / kTen8;  // limb3 < 10^6 as the product < 10^30
+  // Digits 14 and up: limb3, limb2 and the top two digits of limb1.
+  constexpr uint64_t kTen6 = 1000000ull;
+  *lost = limb0 != 0 || limb1 % kTen6 != 0;
+  return (static_cast<uint64_t>(Bcd8(static_cast<uint32_t>(limb3))) << 40) |
+         (static_cast<uint64_t>(Bcd8(static_cast<uint32_t>(limb2))) << 8) |
+         Bcd8(static_cast<uint32_t>(limb1 / kTen6));
+}
+
+uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainderNonzero) {
+  const U128 n = static_cast<U128>(BcdNibblesToBinary(dividend)) * kTen14;
+  const uint64_t d = BcdNibblesToBinary(divisor);
+  uint64_t rest = 0;
+  const uint64_t q = DivideToWord(n, d, &rest);  // below 10^15 when dividend < 10 x divisor
+  *remainderNonzero = rest != 0;
+  return BinaryToBcdNibbles(q);
+}
+
+uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
+  const U128 a = static_cast<U128>(BcdNibblesToBinary(m)) * (oddExponent ? kTen14 * 10 : kTen14);
+  // The double root is within a unit or two of the integer root (a < 2^100, root < 2^50).
+  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(a)));
+  while (static_cast<U128>(r) * r > a) --r;
+  while (static_cast<U128>(r + 1) * (r + 1) <= a) ++r;
+  *inexact = static_cast<U128>(r) * r != a;
+  return BinaryToBcdNibbles(r);
+}
+
+BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift) {
+  if (digits <= 0) return 0;
+  if (digits < 32) b &= (static_cast<U128>(1) << (4 * digits)) - 1;
+  constexpr uint64_t kTen16 = 10000000000000000ull;
+  const uint64_t a0 = BcdNibblesToBinary(static_cast<uint64_t>(a)), a1 = BcdNibblesToBinary(static_cast<uint64_t>(a >> 64));
+  const uint64_t b0 = BcdNibblesToBinary(static_cast<uint64_t>(b)), b1 = BcdNibblesToBinary(static_cast<uint64_t>(b >> 64));
+  // Limbs of 10^16: each converts to one word of 16 nibbles. Every carry fits 64 bits.
+  uint64_t limb[4];
+  uint64_t carry = DivideToWord(static_cast<U128>(a0) * b0, kTen16, &limb[0]);
+  const U128 middle = static_cast<U128>(a1) * b0 + static_cast<U128>(a0) * b1 + carry;
+  carry = DivideToWord(middle, kTen16, &limb[1]);
+  limb[3] = DivideToWord(static_cast<U128>(a1) * b1 + carry, kTen16, &limb[2]);
+  const U128 low = (static_cast<U128>(BinaryToBcdNibbles(limb[1])) << 64) | BinaryToBcdNibbles(limb[0]);
+  const U128 high = (static_cast<U128>(BinaryToBcdNibbles(limb[3])) << 64) | BinaryToBcdNibbles(limb[2]);
+  const int bits = 4 * shift;
+  if (bits <= 0) return low;
+  if (bits >= 256) return 0;
+  if (bits >= 128) return high >> (bits - 128);
+  return (low >> bits) | (high << (128 - bits));
+}

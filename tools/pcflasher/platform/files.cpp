@@ -100,7 +100,7 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle) {
   return file;
 }
 
-HANDLE OpenHostFile(const char* path, DWORD access, DWORD disposition) {
+HANDLE OpenHostFile(const char* path, DWORD access, DWORD disposition, DWORD attributes) {
   int flags = O_CLOEXEC;
   if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) flags |= O_RDWR;
   else if (access & GENERIC_WRITE) flags |= O_WRONLY;
@@ -113,7 +113,7 @@ HANDLE OpenHostFile(const char* path, DWORD access, DWORD disposition) {
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
   std::string host = HostPath(path);
-  int fd = ::open(host.c_str(), flags, 0644);
+  int fd = ::open(host.c_str(), flags, (attributes & FILE_ATTRIBUTE_HOST_PROGRAM) ? 0777 : 0644);
   if (fd < 0) {
     SetLastError(ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
@@ -138,7 +138,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, void*, DWORD disp
     return INVALID_HANDLE_VALUE;
   }
   if (std::strncmp(path, "\\\\.\\", 4) == 0) return OpenDrivePath(path + 4, access, shareMode, flags);
-  return OpenHostFile(path, access, disposition);
+  return OpenHostFile(path, access, disposition, flags);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, void*) {

@@ -61,6 +61,8 @@ constexpr DWORD CREATE_ALWAYS = 2;
 constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// Host only: a created file gets the mode a linker gives a program (0777 less the umask).
+constexpr DWORD FILE_ATTRIBUTE_HOST_PROGRAM = 0x00400000;
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
 constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000;
 constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000;
@@ -140,6 +142,13 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 void Sleep(DWORD ms);  // through the clock of clock.h
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
+// CLOCK_MONOTONIC in nanoseconds, or the counter a test put in (clock.h).
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+
+// ---- The running program ----
+// The path of the running program's own file (module must be null): /proc/self/exe, or the path
+// a test put in (clock.h). Returns the length copied, 0 when it does not fit.
+DWORD GetModuleFileNameA(HANDLE module, LPSTR out, DWORD size);
 
 // ---- Memory: committed blocks are aligned to 4,096 bytes, as unbuffered drive handles need ----
 constexpr DWORD MEM_COMMIT = 0x1000;

@@ -287,4 +287,50 @@ TEST_F(AutoRunPackage, AutoRunUpdateChecksEveryCrcBeforeWritingThePackagesItems)
   }
 }
 
+TEST_F(AutoRunPackage, TheTutorialIsExtractedIntoAPrivateDirectory) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string savedRuntime = runtime ? runtime : "", savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  tooltest::fs::create_directories(Path("tmp"));
+  ::setenv("TMPDIR", Path("tmp").c_str(), 1);
+  std::string folder = Path("tmp/pcflasher-" + std::to_string(::geteuid()));
+  std::string extracted = folder + "/" + TUTORIAL_FILE_NAME;
+
+  ASSERT_EQ(CreateAutoRunPackage("plain.bin"), RESULT_OK);  // no tutorial in the current directory
+  std::string doc = RandomBytes(40000, 12);
+  WriteBytes(TUTORIAL_FILE_NAME, doc);
+  ASSERT_EQ(CreateAutoRunPackage("with.bin"), RESULT_OK);
+  struct Case {
+    const char* what;
+    std::string program;
+    bool plantLink;
+    int result;
+  } cases[] = {
+      {"no tutorial", Path("plain.bin"), false, RESULT_READ_TUTOR},
+      {"not a package", Path("tool.bin"), false, RESULT_ILLEGAL_AUTO_RUN_FILE},
+      {"a tutorial", Path("with.bin"), false, RESULT_OK},
+      {"a link planted at its name", Path("with.bin"), true, RESULT_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    winhost::SetModulePath(c.program);
+    tooltest::fs::remove(extracted);
+    WriteBytes("target.txt", "keep");
+    if (c.plantLink) tooltest::fs::create_symlink(Path("target.txt"), extracted);
+    SetUpdateItemCount(3);
+    EXPECT_EQ(ExtractTutorial(), c.result);
+    EXPECT_EQ(GetUpdateItemCount(), 0);
+    if (c.result == RESULT_OK) {
+      EXPECT_FALSE(tooltest::fs::is_symlink(extracted));
+      std::ifstream in(extracted, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), doc);
+      EXPECT_EQ((tooltest::fs::status(folder).permissions() & tooltest::fs::perms::all), tooltest::fs::perms::owner_all);
+    }
+    EXPECT_EQ(ReadBytes("target.txt"), "keep");
+  }
+  if (!savedRuntime.empty()) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  if (savedTmp.empty()) ::unsetenv("TMPDIR");
+  else ::setenv("TMPDIR", savedTmp.c_str(), 1);
+}
+
 }  // namespace

@@ -316,3 +316,35 @@ int CheckCodeCrc(const UpdateItem& item) {
   }
   return Crc16Get() != item.crc ? RESULT_CODE_CRC : result;
 }
+
+std::string TutorialPath() {
+  char dir[4096];
+  DWORD n = GetTempPathA(sizeof dir, dir);
+  if (n == 0 || n >= sizeof dir) return std::string();
+  return std::string(dir) + TUTORIAL_FILE_NAME;
+}
+
+int ExtractTutorial() {
+  SetUpdateItemCount(0);
+  OwnedHandle program(OpenForReading(ProgramPath().c_str()));
+  if (!program.Valid()) return RESULT_CANNOT_OPEN_OUTPUT;
+  AutoRunHeader header;
+  if (int code = ReadHeader(program.Get(), &header)) return code;
+  if (header.tutorialLength == 0) return RESULT_READ_TUTOR;
+  std::string path = TutorialPath();
+  if (path.empty()) return RESULT_CREATE_TUTOR;
+  // An old file goes first; a link planted at the name goes itself and its target stays as it is.
+  DeleteFileA(path.c_str());
+  OwnedHandle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out.Valid()) return RESULT_CREATE_TUTOR;
+  OwnedBuffer buffer(PAYLOAD_CHUNK_SIZE);
+  if (!buffer.Get()) return RESULT_NO_MEMORY;
+  if (!SeekFile(program.Get(), header.tutorialOffset)) return RESULT_READ_TUTOR;
+  for (uint64_t remaining = header.tutorialLength; remaining > 0;) {
+    DWORD chunk = remaining < PAYLOAD_CHUNK_SIZE ? DWORD(remaining) : PAYLOAD_CHUNK_SIZE;
+    if (!ReadAll(program.Get(), buffer.Get(), chunk)) return RESULT_READ_TUTOR;
+    if (!WriteAll(out.Get(), buffer.Get(), chunk)) return RESULT_WRITE_TUTOR;
+    remaining -= chunk;
+  }
+  return RESULT_OK;
+}

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "tools/pcflasher/platform/win32.h"
 #include "tools/pcflasher/result_codes.h"
@@ -68,3 +69,9 @@ int LoadPackage();
 int PackageLoadResult();  // 0 until a package load failed
 // Re-reads one item's data from the package and compares its CRC-16; 0 or a result code.
 int CheckCodeCrc(const UpdateItem& item);
+// Where the package's tutorial document goes: the private temporary directory and its name; empty
+// when there is no such directory.
+std::string TutorialPath();
+// Writes the running program's tutorial document to TutorialPath(), replacing a file or a link
+// there; the item count becomes 0. 0, 111, 113, 120, 131, 132 or 133.
+int ExtractTutorial();

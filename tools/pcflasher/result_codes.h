@@ -22,3 +22,6 @@ inline constexpr int RESULT_AUTO_RUN_SIZE = 119;       // "Auto run file size er
 inline constexpr int RESULT_ILLEGAL_AUTO_RUN_FILE = 120;  // "Illegal auto-run file!"
 inline constexpr int RESULT_WRONG_DEVICE = 122;        // "This code is not suitable for this device."
 inline constexpr int RESULT_CODE_CRC = 127;            // "Code CRC error!"
+inline constexpr int RESULT_CREATE_TUTOR = 131;        // "Can not create tutor document file."
+inline constexpr int RESULT_READ_TUTOR = 132;          // "Read tutor file error."
+inline constexpr int RESULT_WRITE_TUTOR = 133;         // "Write tutor document file error."

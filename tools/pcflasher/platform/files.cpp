@@ -106,7 +106,7 @@ HANDLE OpenHostFile(const char* path, DWORD access, DWORD disposition, DWORD att
   else if (access & GENERIC_WRITE) flags |= O_WRONLY;
   else flags |= O_RDONLY;
   switch (disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;
     case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     case OPEN_EXISTING: break;

@@ -81,7 +81,11 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPos
 BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL CloseHandle(HANDLE object);
-BOOL DeleteFileA(LPCSTR path);
+BOOL DeleteFileA(LPCSTR path);  // a link is removed itself, never its target
+// The private temporary directory with a trailing '/': $XDG_RUNTIME_DIR when it is the user's own
+// and closed to others, else "pcflasher-<uid>" made 0700 in $TMPDIR or /tmp and checked the same
+// way (not a link). Returns the length, or the size needed with the NUL; 0 when there is none.
+DWORD GetTempPathA(DWORD size, LPSTR out);
 
 // ---- Device control ----
 constexpr DWORD IOCTL_DISK_GET_DRIVE_GEOMETRY_EX = 0x000700A0;

@@ -92,6 +92,8 @@ TEST_F(AutoRunPackage, AnExistingOutputIsReplacedOnlyAfterYes) {
   EXPECT_EQ(CreateAutoRunPackage("out.bin"), RESULT_OK);
   EXPECT_EQ(window_.Questions(), (std::vector<int>{QUESTION_OVERWRITE, QUESTION_OVERWRITE}));
   ExpectPackages(CheckLine("out.bin", "", {}));
+  EXPECT_NE(tooltest::fs::status(Path("out.bin")).permissions() & tooltest::fs::perms::owner_exec,
+            tooltest::fs::perms::none);  // a package runs as a program
 }
 
 TEST_F(AutoRunPackage, ScramblingChainsEachByteOnTheOneBefore) {

@@ -81,8 +81,10 @@ HANDLE CreatePackageFile(const char* path) {
     return CreateFileA(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_HOST_PROGRAM, nullptr);
   };
   HANDLE file = create(CREATE_NEW);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && AskYesNo(QUESTION_OVERWRITE))
-    file = create(CREATE_ALWAYS);
+  // The replaced file is made anew, so that it too gets a program's mode.
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && AskYesNo(QUESTION_OVERWRITE) &&
+      DeleteFileA(path))
+    file = create(CREATE_NEW);
   return file;
 }
 

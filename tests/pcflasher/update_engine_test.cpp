@@ -1,13 +1,6 @@
 // The update engine against simulated devices on image drives: the scan and its drive groups, the
 // writers with their progress and failures, the marker check, the drive read and the two updates.
-#include <cstdio>
-#include <random>
-
-#include "tests/pcflasher/recording_window.h"
-#include "tests/pcflasher/tool_test_support.h"
-#include "tests/support/oracle.h"
-#include "tools/pcflasher/auto_run_package.h"
-#include "tools/pcflasher/platform/threads.h"
+#include "tests/pcflasher/engine_test_support.h"
 #include "tools/pcflasher/result_codes.h"
 #include "tools/pcflasher/update_engine.h"
 
@@ -16,12 +9,7 @@ namespace {
 using simdevice::Knobs;
 using Groups = std::array<std::vector<int>, 3>;
 
-std::string RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = char(random());
-  return s;
-}
+using tooltest::RandomBytes;
 
 // Splits the percentages shown into one run per item: 0, growing values up to 99, then 100 (a
 // repeated 100 ends the same run).
@@ -49,21 +37,8 @@ std::string RandomBytes(size_t n, uint32_t seed) {
   return ::testing::AssertionSuccess();
 }
 
-class UpdateEngine : public tooltest::ToolTest {
+class UpdateEngine : public tooltest::EngineTest {
  protected:
-  void SetUp() override {
-    ToolTest::SetUp();
-    ResetUpdateSet();
-    SetScramblingSeed(0);
-    SetEngineWindow(&window_);
-  }
-  void TearDown() override {
-    SetEngineWindow(nullptr);
-    winhost::FailThreadStarts(0);
-    ResetUpdateSet();
-    ToolTest::TearDown();
-  }
-
   static std::string Name(int number, const char* ext) { return "drive" + std::to_string(number) + ext; }
 
   // A removable image of pseudo-random bytes answered by drive `index` of `device`; its content
@@ -85,15 +60,6 @@ class UpdateEngine : public tooltest::ToolTest {
       WriteBytes(Name(number, ext), s);
     }
   }
-  std::string Source(const std::string& name, size_t size, uint32_t seed) {
-    WriteBytes(name, RandomBytes(size, seed));
-    return Path(name);
-  }
-  void AddItem(const std::string& path, uint32_t group, uint64_t address) {
-    int i = GetUpdateItemCount();
-    ASSERT_TRUE(SetUpdateItem(i, path.c_str(), group, address));
-    SetUpdateItemCount(i + 1);
-  }
   // "image" line of the oracle: drive `number` holds its base with `puts` laid over it.
   std::string ImageIs(int number, const std::vector<std::pair<std::string, uint64_t>>& puts = {}) {
     std::string line = "image " + Path(Name(number, ".img")) + " " + Path(Name(number, ".base"));
@@ -104,14 +70,7 @@ class UpdateEngine : public tooltest::ToolTest {
     }
     return line + "\n";
   }
-  void ExpectOracle(const std::string& checks) {
-    std::string file = testsupport::TempCaseFile("drive-images");
-    std::ofstream(file) << checks;
-    auto r = testsupport::RunOracle("tests/pcflasher/oracles/drive_images.py", file);
-    std::remove(file.c_str());
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, "ok\n");
-  }
+  void ExpectOracle(const std::string& checks) { ExpectChecker("drive_images.py", checks); }
   // The parameters of the OUT phases of `command` that a device took, and on which drive.
   static std::vector<uint32_t> Sent(const simdevice::SimulatedDevice& device, uint32_t command,
                                     std::vector<int>* drives = nullptr) {
@@ -146,8 +105,6 @@ class UpdateEngine : public tooltest::ToolTest {
     item.bootCodeFlag = IsBootCodeFile(path.c_str()) ? 1 : 0;
     return item;
   }
-
-  tooltest::RecordingWindow window_;
 };
 
 TEST_F(UpdateEngine, ScanFindsTheDevicesAndSortsTheirDrivesIntoGroups) {
@@ -471,6 +428,10 @@ TEST_F(UpdateEngine, AutoRunUpdateSwapsTheFirstGroupsOnlyForADeviceThatDoesNotSo
     SetMarker(1, 0x3000, "ZRW-2026-MARKER");
     std::string source = Source("sys.rom", 20000, 4);
     AddItem(source, 1, 0x8000);
+    std::string plain = ReadBytes("sys.rom");
+    Crc16Reset();
+    Crc16Update(reinterpret_cast<const uint8_t*>(plain.data()), plain.size());
+    CurrentUpdateSet().items[0].crc = Crc16Get();  // checked before anything is written
     if (!sorting) {
       EXPECT_EQ(RunAutoRunUpdate(), RESULT_OK);
       EXPECT_EQ(CurrentGroups(), (Groups{{{2}, {1}, {}}}));

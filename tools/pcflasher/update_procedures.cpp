@@ -54,6 +54,8 @@ int RunUpdate() {
 }
 
 int RunAutoRunUpdate() {
+  // A package that didn't load leaves no items or old ones: nothing to check or write.
+  if (int loaded = PackageLoadResult()) return loaded;
   if (ScanDevices() == 0) return RESULT_NO_DEVICE;
   UpdateSet& set = CurrentUpdateSet();
   const UpdateMarker& marker = set.marker;

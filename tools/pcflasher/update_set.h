@@ -44,6 +44,7 @@ struct UpdateSet {
   int scanItems = 0;
   UpdateMarker marker;
   std::array<char, CODE_VERSION_SIZE> codeVersion{};
+  int loadResult = 0;  // what loading the package gave; an auto-run update stops with it
 };
 UpdateSet& CurrentUpdateSet();
 void ResetUpdateSet();

@@ -1,6 +1,10 @@
 #include "tools/pcflasher/platform/clock.h"
 
+#include <time.h>
+
 #include <atomic>
+#include <cstring>
+#include <mutex>
 #include <chrono>
 #include <thread>
 
@@ -26,7 +30,53 @@ std::atomic<Clock*> current_clock{&system_clock};
 
 void SetClock(Clock* clock) { current_clock.store(clock ? clock : &system_clock); }
 
+namespace {
+
+std::mutex injected_lock;
+std::function<int64_t()> injected_counter;
+std::string injected_module_path;
+
+}  // namespace
+
+void SetPerformanceCounter(std::function<int64_t()> counter) {
+  std::lock_guard<std::mutex> guard(injected_lock);
+  injected_counter = std::move(counter);
+}
+
+void SetModulePath(const std::string& path) {
+  std::lock_guard<std::mutex> guard(injected_lock);
+  injected_module_path = path;
+}
+
 }  // namespace winhost
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  {
+    std::lock_guard<std::mutex> guard(winhost::injected_lock);
+    if (winhost::injected_counter) {
+      count->QuadPart = winhost::injected_counter();
+      return TRUE;
+    }
+  }
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  count->QuadPart = LONGLONG(now.tv_sec) * 1000000000 + now.tv_nsec;
+  return TRUE;
+}
+
+DWORD GetModuleFileNameA(HANDLE module, LPSTR out, DWORD size) {
+  std::string path = "/proc/self/exe";  // opens the running image even when its file was replaced
+  {
+    std::lock_guard<std::mutex> guard(winhost::injected_lock);
+    if (!winhost::injected_module_path.empty()) path = winhost::injected_module_path;
+  }
+  if (module != nullptr || !out || path.size() + 1 > size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return DWORD(path.size());
+}
 
 void Sleep(DWORD ms) { winhost::current_clock.load()->Sleep(ms); }
 DWORD GetTickCount() { return DWORD(winhost::current_clock.load()->NowMs()); }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace winhost {
 
@@ -15,5 +17,10 @@ class Clock {
 
 // nullptr puts the system clock back. The clock must outlive every thread that may sleep on it.
 void SetClock(Clock* clock);
+
+// The performance counter and the program's own path for tests; an empty function or path puts
+// the system's back.
+void SetPerformanceCounter(std::function<int64_t()> counter);
+void SetModulePath(const std::string& path);
 
 }  // namespace winhost

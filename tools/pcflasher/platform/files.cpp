@@ -100,20 +100,20 @@ std::shared_ptr<FileObject> FileOf(HANDLE handle) {
   return file;
 }
 
-HANDLE OpenHostFile(const char* path, DWORD access, DWORD disposition) {
+HANDLE OpenHostFile(const char* path, DWORD access, DWORD disposition, DWORD attributes) {
   int flags = O_CLOEXEC;
   if ((access & GENERIC_READ) && (access & GENERIC_WRITE)) flags |= O_RDWR;
   else if (access & GENERIC_WRITE) flags |= O_WRONLY;
   else flags |= O_RDONLY;
   switch (disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL | O_NOFOLLOW; break;
     case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     case OPEN_EXISTING: break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
   std::string host = HostPath(path);
-  int fd = ::open(host.c_str(), flags, 0644);
+  int fd = ::open(host.c_str(), flags, (attributes & FILE_ATTRIBUTE_HOST_PROGRAM) ? 0777 : 0644);
   if (fd < 0) {
     SetLastError(ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
@@ -138,7 +138,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, void*, DWORD disp
     return INVALID_HANDLE_VALUE;
   }
   if (std::strncmp(path, "\\\\.\\", 4) == 0) return OpenDrivePath(path + 4, access, shareMode, flags);
-  return OpenHostFile(path, access, disposition);
+  return OpenHostFile(path, access, disposition, flags);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, void*) {

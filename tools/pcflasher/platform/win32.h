@@ -61,6 +61,8 @@ constexpr DWORD CREATE_ALWAYS = 2;
 constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+// Host only: a created file gets the mode a linker gives a program (0777 less the umask).
+constexpr DWORD FILE_ATTRIBUTE_HOST_PROGRAM = 0x00400000;
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
 constexpr DWORD FILE_FLAG_NO_BUFFERING = 0x20000000;
 constexpr DWORD FILE_FLAG_RANDOM_ACCESS = 0x10000000;
@@ -79,7 +81,11 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPos
 BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL CloseHandle(HANDLE object);
-BOOL DeleteFileA(LPCSTR path);
+BOOL DeleteFileA(LPCSTR path);  // a link is removed itself, never its target
+// The private temporary directory with a trailing '/': $XDG_RUNTIME_DIR when it is the user's own
+// and closed to others, else "pcflasher-<uid>" made 0700 in $TMPDIR or /tmp and checked the same
+// way (not a link). Returns the length, or the size needed with the NUL; 0 when there is none.
+DWORD GetTempPathA(DWORD size, LPSTR out);
 
 // ---- Device control ----
 constexpr DWORD IOCTL_DISK_GET_DRIVE_GEOMETRY_EX = 0x000700A0;
@@ -140,6 +146,13 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 void Sleep(DWORD ms);  // through the clock of clock.h
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
+// CLOCK_MONOTONIC in nanoseconds, or the counter a test put in (clock.h).
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+
+// ---- The running program ----
+// The path of the running program's own file (module must be null): /proc/self/exe, or the path
+// a test put in (clock.h). Returns the length copied, 0 when it does not fit.
+DWORD GetModuleFileNameA(HANDLE module, LPSTR out, DWORD size);
 
 // ---- Memory: committed blocks are aligned to 4,096 bytes, as unbuffered drive handles need ----
 constexpr DWORD MEM_COMMIT = 0x1000;

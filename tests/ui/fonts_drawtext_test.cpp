@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "core/calcstate.h"
 #include "core/langtext.h"
 #include "core/memory.h"
@@ -43,8 +45,15 @@ class Text : public UiTest {
   static void SetUpTestSuite() {
     font_ = PicturePath("box8.bdf");
     font14_ = PicturePath("box14.bdf");
-    RunPython(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" + font_ + "'");
-    RunPython(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" + font14_ + "' 14");
+    MakeBoxFont(font_, "");
+    MakeBoxFont(font14_, " 14");
+  }
+  // Test programs run side by side and share the picture folder: each writes its own copy and renames
+  // it into place, so no program reads a font another one is half way through writing.
+  static void MakeBoxFont(const std::string& path, const char* size) {
+    const std::string own = path + "." + std::to_string(getpid());
+    RunPython(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" + own + "'" + size);
+    std::rename(own.c_str(), path.c_str());
   }
   void SetUp() override {
     UiTest::SetUp();

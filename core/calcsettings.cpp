@@ -4,6 +4,8 @@
 
 #include "core/filestore.h"
 #include "core/memory.h"
+#include "numbers/bcdcheck.h"
+#include "numbers/packed.h"
 
 namespace {
 
@@ -576,6 +578,13 @@ bool MatrixImageHeadValid(const uint8_t* b, uint32_t size) {
   return bytes + MATRIX_IMAGE_HEAD_BYTES == size;
 }
 
+bool MatrixImageValid(const uint8_t* b, uint32_t size) {
+  if (!MatrixImageHeadValid(b, size)) return false;
+  for (uint32_t at = MATRIX_IMAGE_HEAD_BYTES; at < size; at += 8)
+    if (!PackedWellFormed(PackedRealFromBytes(b + at).word)) return false;
+  return true;
+}
+
 namespace {
 void DigitName(char16_t letter, uint32_t i, char16_t name[3]) {
   name[0] = letter;
@@ -590,7 +599,7 @@ Blob ReadMatrixFileImage(uint32_t i) {
   void* slot = nullptr;
   int32_t got = ReadRecordFile(FILE_MATRIX, name, &slot, 0, nullptr, nullptr);
   Blob blob{static_cast<uint8_t*>(slot), got > 0 ? uint32_t(got) : 0};
-  if (got < 1 || !MatrixImageHeadValid(blob.bytes, blob.size)) BlobFree(&blob);
+  if (got < 1 || !MatrixImageValid(blob.bytes, blob.size)) BlobFree(&blob);
   return blob;
 }
 

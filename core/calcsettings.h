@@ -110,7 +110,10 @@ constexpr uint32_t MATRIX_IMAGE_SHAPE_MATRIX = 2;
 // True when the image is a matrix head (type 4, shape 1 with one row or shape 2, no zero
 // dimension) whose size is exactly 16 + rows × columns × 8, doubled for a complex matrix.
 bool MatrixImageHeadValid(const uint8_t* bytes, uint32_t size);
-// The image of "Mi" (i 0-9) when it is a valid matrix image, else an empty blob (the caller then
+// A valid head whose every element is a packed real the engine can take (a known kind and
+// decimal digits): anything else is a damaged file.
+bool MatrixImageValid(const uint8_t* bytes, uint32_t size);
+// The image of "Mi" (i 0-9) when MatrixImageValid holds, else an empty blob (the caller then
 // makes the empty 1 × 1 matrix).
 Blob ReadMatrixFileImage(uint32_t i);
 // The image of "Li" when the file holds at least one byte, else an empty blob (an empty list).

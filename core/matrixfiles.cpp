@@ -17,7 +17,7 @@ CalcValue* EmptyMatrix() { return NewMatrixValue(MATRIX_SHAPE_MATRIX, 1, 1, 1, f
 }  // namespace
 
 CalcValue* MatrixFromFileImage(const Blob& image) {
-  if (!MatrixImageHeadValid(image.bytes, image.size)) return EmptyMatrix();
+  if (!MatrixImageValid(image.bytes, image.size)) return EmptyMatrix();
   const uint8_t* b = image.bytes;
   bool complex = (b[2] & MATRIX_IMAGE_COMPLEX_FLAG) != 0;
   uint32_t shape = Get32(b + 4), rows = Get32(b + 8), columns = Get32(b + 12);

@@ -9,7 +9,8 @@
 struct CalcValue;
 
 // A new matrix (count 0) from a valid image; an empty 1 × 1 matrix for anything else (a missing
-// or empty file, a head whose size does not match). Null only when the heap is full.
+// or empty file, a head whose size does not match, an element no real can hold). Null only when
+// the heap is full.
 CalcValue* MatrixFromFileImage(const Blob& image);
 // The image of a matrix value, in a new heap blob; an empty blob when m is not a matrix or the
 // heap is full.

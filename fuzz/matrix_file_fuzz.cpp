@@ -1,4 +1,5 @@
-// Matrix files M0-M9: an image is handed on only when its head and its size agree.
+// Matrix files M0-M9: an image is handed on only when its head and its size agree and every
+// element is a real the engine can take.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every element lies inside the image.
     volatile uint8_t sum = 0;
     for (uint64_t i = 0; i < rows * columns * k; ++i) sum = uint8_t(sum + image.bytes[16 + i]);
-  } else if (MatrixImageHeadValid(data, uint32_t(size))) {
+  } else if (MatrixImageValid(data, uint32_t(size))) {
     std::abort();
   }
   BlobFree(&image);

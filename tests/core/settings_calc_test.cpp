@@ -552,7 +552,7 @@ std::vector<uint8_t> MatrixImage(uint32_t rows, uint32_t columns, bool complex, 
   PutLe32(&b, rows);
   PutLe32(&b, columns);
   int64_t body = int64_t(rows) * columns * 8 * (complex ? 2 : 1) + sizeDelta;
-  if (body > 0 && body < (1 << 20)) b.resize(size_t(16 + body), 0x11);
+  if (body > 0 && body < (1 << 20)) b.resize(size_t(16 + body), 0x01);
   return b;
 }
 

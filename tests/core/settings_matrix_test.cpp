@@ -16,7 +16,7 @@ CalcValue* Filled(uint32_t shape, uint32_t rows, uint32_t columns, bool complex)
   CalcValue* m = NewMatrixValue(shape, rows, columns, 1, complex);
   MatrixValue* mv = AsMatrix(m);
   uint64_t words = uint64_t(mv->rows) * mv->columns * (complex ? 2 : 1);
-  for (uint64_t i = 0; i < words; ++i) mv->elements[i].word = 0x0123456789ABC000ull + i;  // bytes differ per element
+  for (uint64_t i = 0; i < words; ++i) mv->elements[i].word = 0x0123456789012000ull + i;  // bytes differ per element
   return m;
 }
 
@@ -76,12 +76,17 @@ TEST_F(FileStoreTest, AMatrixFileThatDoesNotFitItsHeadGivesAnEmptyOneByOne) {
       {"huge rows", [&] { auto f = good; f[11] = 0x80; return f; }()},
       {"complex flag set", [&] { auto f = good; f[2] |= 0x80; return f; }()},
       {"head only", std::vector<uint8_t>(good.begin(), good.begin() + 16)},
+      {"a digit of ten", [&] { auto f = good; f[22] = 0x2A; return f; }()},
+      {"the last element's digit of fifteen", [&] { auto f = good; f[16 + 5 * 8 + 3] = 0x8F; return f; }()},
+      {"an element of kind nibble 1", [&] { auto f = good; f[23] = 0x11; return f; }()},
+      {"an element of kind nibble 8", [&] { auto f = good; f[31] = 0x81; return f; }()},
       {"one byte", {0x04}},
       {"empty", {}},
   };
   for (const auto& c : cases) {
     PutFile("M0.kvmat", c.file);
     ExpectEmptyOneByOne(LoadMatrixFile(0), c.what);
+    EXPECT_EQ(FileBytes("M0.kvmat"), c.file) << c.what;  // refused, not mended or removed
   }
   ExpectEmptyOneByOne(LoadMatrixFile(9), "missing");
 }

@@ -1,6 +1,7 @@
 // "cas.settings" read at start-up through the real CAS library: no input escapes as an exception,
 // stalls or takes a heap beyond its size; a file the CAS cannot take is kept aside byte for byte,
-// one it takes stays where it is; what was taken saves, and the saved file is taken again whole.
+// one it takes stays where it is; what was taken saves, and the saved file is taken again whole
+// and saves to the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,9 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzflash::Check(fuzzflash::FileBytes("cas_settings", "cas.settings") == input);
   }
   SaveCasSettings(nullptr);
+  const std::string saved = fuzzflash::FileBytes("cas_settings", "cas.settings");
   ForgetCasSettings();
   LoadCasSettingsOnce(nullptr);
   fuzzflash::Check(Exists("cas.settings"));
+  SaveCasSettings(nullptr);
+  fuzzflash::Check(fuzzflash::FileBytes("cas_settings", "cas.settings") == saved);
   ForgetCasSettings();
   return 0;
 }

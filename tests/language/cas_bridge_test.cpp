@@ -570,18 +570,33 @@ TEST_F(CasBridge, PurgeEmptiesTheCasVariables) {
 // Stored files from the fuzz target's seeds: those the CAS takes stay; the others are kept aside
 // whole (renamed), the call returns normally and quickly, and the next save writes a file the CAS
 // takes again.
-TEST_F(CasBridge, ACasSettingsTheCasCannotTakeIsSetAside) {
-  namespace fs = std::filesystem;
-  const fs::path flash = fs::temp_directory_path() / ("devicefw-cassettings-" + std::to_string(::getpid()));
-  fs::remove_all(flash);
-  ASSERT_TRUE(mirel::host::SetFlashFolder(flash.string()));
-  FileStoreReset();
-  EnsureDataFolders();
-  const fs::path data = flash / "C" / "DATA";
-  auto read = [](const fs::path& p) {
+namespace fs = std::filesystem;
+
+// A flash folder of its own for the stored-file tests, removed afterwards.
+struct OwnFlash {
+  fs::path flash = fs::temp_directory_path() / ("devicefw-cassettings-" + std::to_string(::getpid()));
+  fs::path data = flash / "C" / "DATA";
+  OwnFlash() {
+    fs::remove_all(flash);
+    EXPECT_TRUE(mirel::host::SetFlashFolder(flash.string()));
+    FileStoreReset();
+    EnsureDataFolders();
+  }
+  ~OwnFlash() {
+    ForgetCasSettings();
+    fs::remove_all(flash);
+  }
+  static std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-  };
+  }
+  std::string seed(const char* name) const { return read(fs::path(DEVICEFW_SOURCE_DIR) / "fuzz/seeds/cas_settings" / name); }
+};
+
+TEST_F(CasBridge, ACasSettingsTheCasCannotTakeIsSetAside) {
+  OwnFlash own;
+  const fs::path& data = own.data;
+  auto read = OwnFlash::read;
   struct Case {
     const char* seed;
     bool setAside;
@@ -594,7 +609,7 @@ TEST_F(CasBridge, ACasSettingsTheCasCannotTakeIsSetAside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
-    const std::string bytes = read(fs::path(DEVICEFW_SOURCE_DIR) / "fuzz/seeds/cas_settings" / c.seed);
+    const std::string bytes = own.seed(c.seed);
     ASSERT_FALSE(bytes.empty());
     fs::remove(data / "cas.settings.bad");
     std::ofstream(data / "cas.settings", std::ios::binary) << bytes;
@@ -608,8 +623,95 @@ TEST_F(CasBridge, ACasSettingsTheCasCannotTakeIsSetAside) {
     LoadCasSettingsOnce(gCalcState);
     EXPECT_FALSE(fs::exists(data / "cas.settings.bad"));
   }
+}
+
+// Some 6-byte window of bytes, read as a user-space address (a pointer's low 48 bits, alone or in
+// the top of a word), lies inside a writable mapping of this process above 4 GiB: the heaps (the
+// sanitizer's terabyte reservations and its shadow are left out, small numbers are no address).
+bool HoldsALiveAddress(const std::string& bytes) {
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    unsigned long long from = 0, to = 0;
+    char perms[8] = {};
+    if (std::sscanf(line.c_str(), "%llx-%llx %7s", &from, &to, perms) == 3 && perms[1] == 'w' &&
+        from >= (1ull << 32) && to - from < (1ull << 36))
+      ranges.emplace_back(from, to);
+  }
+  EXPECT_FALSE(ranges.empty());
+  for (size_t i = 0; i + 6 <= bytes.size(); ++i) {
+    uint64_t word = 0;
+    for (int k = 5; k >= 0; --k) word = word << 8 | static_cast<uint8_t>(bytes[i + k]);
+    // A small number followed by zeros reads as a 4 GiB-aligned address: a mapping's start (the
+    // sanitizer's heap regions), never an allocated object.
+    if ((word & 0xFFFFFFFFu) == 0) continue;
+    for (const auto& [from, to] : ranges)
+      if (word >= from && word < to) return true;
+  }
+  return false;
+}
+
+// Saving an unchanged CAS state writes the same bytes every time, with no address of this process
+// in them, and reading that file back gives the same history and set-up list (it saves the same
+// bytes again). A file whose heads hold an earlier writer's addresses is still read.
+TEST_F(CasBridge, AnUnchangedCasStateSavesTheSameCasSettingsWithoutAddresses) {
+  OwnFlash own;
+  const fs::path file = own.data / "cas.settings";
+  std::string earlier = own.seed("history_and_setup");
+  ASSERT_EQ(earlier.size(), 244u);
+  const char address[] = "\x20\x04\x32\x66\x64\x55";  // the history vector's head as that writer left it
+  earlier.replace(6, 6, address, 6);
+  earlier.replace(22, 6, address, 6);
+  std::ofstream(file, std::ios::binary) << earlier;
   ForgetCasSettings();
-  fs::remove_all(flash);
+  LoadCasSettingsOnce(gCalcState);
+  ASSERT_FALSE(fs::exists(own.data / "cas.settings.bad"));
+  SaveCasSettings(gCalcState);
+  const std::string first = OwnFlash::read(file);
+  ASSERT_GT(first.size(), 16u);
+  EXPECT_EQ(first, own.seed("history_and_setup"));
+  CalcValue* r = CasEvaluateText(u"x2a:=[1,2/3,-12345678901234567890,i]; factor(x^2-1)", false);
+  ValueDestroyIfUnused(r);
+  SaveCasSettings(gCalcState);
+  EXPECT_EQ(OwnFlash::read(file), first);
+  EXPECT_FALSE(HoldsALiveAddress(first));
+  ForgetCasSettings();
+  LoadCasSettingsOnce(gCalcState);
+  EXPECT_FALSE(fs::exists(own.data / "cas.settings.bad"));
+  SaveCasSettings(gCalcState);
+  EXPECT_EQ(OwnFlash::read(file), first);
+}
+
+// A CAS value inside a calculator value (variables, lists, the link backup; the big integers, the
+// negative ones written as a negation) archives to the same
+// bytes however often it is written, with no address in them, and restores to the same value.
+TEST_F(CasBridge, CasValuesArchiveWithoutAddresses) {
+  const CasArchiveServices& cas = CurrentCasArchiveServices();
+  for (const char16_t* text : {u"-2^80", u"2^300+1"}) {
+    SCOPED_TRACE(ToUtf8(text));
+    CalcValue* sample = CasEvaluateText(text, true);
+    ASSERT_EQ(ValueTypeOf(sample), VALUE_CAS);
+    std::string archives[2];
+    for (std::string& a : archives) {
+      uint32_t size = 0;
+      uint8_t* archive = nullptr;
+      ASSERT_EQ(cas.saveGenToBuffer(reinterpret_cast<const CasValue*>(sample), &size, &archive), 2);
+      a.assign(reinterpret_cast<const char*>(archive), size);
+      MemFree(archive);
+    }
+    EXPECT_EQ(archives[0], archives[1]);
+    EXPECT_FALSE(HoldsALiveAddress(archives[0]));
+    CasValue back{};
+    ASSERT_EQ(cas.restoreGenFromBuffer(reinterpret_cast<const uint8_t*>(archives[0].data()),
+                                       static_cast<uint32_t>(archives[0].size()), &back.gen), 1);
+    const std::string printed = ToUtf8(Text(sample));
+    uint64_t& held = reinterpret_cast<CasValue*>(sample)->gen;
+    std::swap(held, back.gen);
+    EXPECT_EQ(ToUtf8(Text(sample)), printed);
+    std::swap(held, back.gen);
+    cas.destroyGen(&back);
+    ValueDestroyIfUnused(sample);
+  }
 }
 
 }  // namespace

@@ -230,6 +230,8 @@ uint32_t ArchiveSize(const giac::gen& g) {
   return total > UINT32_MAX ? 0 : static_cast<uint32_t>(total);
 }
 
+uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth, bool scrub = false);
+
 // The archive of g in a new heap buffer → 2; 0 with nothing allocated.
 int SaveArchive(const giac::gen& g, uint32_t* sizeOut, uint8_t** bufferOut) {
   *sizeOut = 0;
@@ -245,7 +247,8 @@ int SaveArchive(const giac::gen& g, uint32_t* sizeOut, uint8_t** bufferOut) {
   } catch (...) {
     ok = false;
   }
-  if (!ok || cursor.at != buffer + size) {
+  // What the reader would refuse is not written, nor anything the file cannot show without addresses.
+  if (!ok || cursor.at != buffer + size || ArchivedValueSize(buffer, size, 0, true) != size) {
     MemFree(buffer);
     return 0;
   }
@@ -258,19 +261,27 @@ int SaveArchive(const giac::gen& g, uint32_t* sizeOut, uint8_t** bufferOut) {
 // its writer produces. Each value starts with 8 bytes (the type in the low 5 bits of the first);
 // immediates end there, every other kind goes on with its total length (32 bits) and its parts.
 // Returns the bytes the value at p takes, or 0 when the framing does not hold.
-uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth) {
+// With scrub set (p is then the caller's own writable archive) each head keeps only its type and
+// subtype: the writer copies the value's head as it is in memory, heap address and unused bits
+// included, and the restorer never reads them back.
+uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth, bool scrub) {
   constexpr uint32_t HEAD = 8, FRAMED = 12;
   if (left < HEAD || depth > 512) return 0;
   uint8_t type = p[0] & 31;
-  if (type == giac::_INT_ || type == giac::_DOUBLE_ || type == giac::_FLOAT_) return HEAD;
+  if (type == giac::_DOUBLE_ || type == giac::_FLOAT_) return HEAD;
+  if (type == giac::_INT_) {
+    if (scrub) std::memset(const_cast<uint8_t*>(p) + 2, 0, 2);  // unused; the number is the last four
+    return HEAD;
+  }
   if (left < FRAMED) return 0;
+  if (scrub) std::memset(const_cast<uint8_t*>(p) + 2, 0, HEAD - 2);
   uint32_t total;
   std::memcpy(&total, p + HEAD, 4);
   if (total < FRAMED || total > left) return 0;
   const uint8_t* at = p + FRAMED;
   const uint8_t* end = p + total;
   auto part = [&]() {
-    uint32_t n = ArchivedValueSize(at, static_cast<uint32_t>(end - at), depth + 1);
+    uint32_t n = ArchivedValueSize(at, static_cast<uint32_t>(end - at), depth + 1, scrub);
     at += n;
     return n != 0;
   };

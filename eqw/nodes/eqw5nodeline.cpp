@@ -129,8 +129,11 @@ void CEqw5NodeLine::Serialize(EqwTextBuffer* out) {
 // editing code relies on it, so a stored row that breaks it is refused.
 bool RowIsWellFormed(const CEqw5Node* row) {
   if (!AsText(row->firstChild) || !AsText(row->LastChild())) return false;
-  for (const CEqw5Node* c = row->firstChild; c; c = c->next)
+  for (const CEqw5Node* c = row->firstChild; c; c = c->next) {
     if (!c->IsTextNode() && (!AsText(c->previous) || !AsText(c->next))) return false;
+    // Documents, their paragraphs, lines and runs live only in a document.
+    if (c->KindCode() >= EQW_KIND_DOCUMENT && c->KindCode() <= EQW_KIND_FORMATTED_TEXT) return false;
+  }
   return true;
 }
 

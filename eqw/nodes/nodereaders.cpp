@@ -2,7 +2,9 @@
 // whose class is not built has no reader, and a stream holding it is refused.
 #include "eqw/nodes/eqw5node.h"
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodedocument.h"
 #include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
@@ -28,10 +30,10 @@ const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {
     nullptr,                  // 18
     nullptr,                  // 19
     nullptr,                  // 20
-    nullptr,                  // 21
-    nullptr,                  // 22
-    nullptr,                  // 23
-    nullptr,                  // 24
+    CEqw5NodeDocument::Read,      // 21
+    CEqw5NodeParagraph::Read,     // 22
+    CEqw5NodeParagraphLine::Read, // 23
+    CEqw5NodeFormattedText::Read, // 24
     nullptr,                  // 25
     CEqw5NodeContainer::Read, // 26
     CEqw5NodeUnit::Read,      // 27

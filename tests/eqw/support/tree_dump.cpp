@@ -23,19 +23,6 @@ std::string Utf8(const char16_t* text, uint32_t n) {
   return out;
 }
 
-std::string MarkedChars(const CEqw5NodeText* t, const DumpMarks& m) {
-  std::string out;
-  for (uint32_t i = 0; i <= t->Count(); ++i) {
-    if (m.anchorNode == t && m.anchorOffset == i) out += '[';
-    if (m.endNode == t && m.endOffset == i) out += ']';
-    if (m.caretNode == t && m.caretOffset == i) out += '|';
-    if (i < t->Count()) out += Utf8(t->text.Data() + i, 1);
-  }
-  // Offsets past the characters show as such rather than vanish.
-  if (m.caretNode == t && m.caretOffset > t->Count()) out += "|!" + std::to_string(m.caretOffset);
-  return out;
-}
-
 void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, bool geometry, std::string* out) {
   out->append(size_t(depth) * 2, ' ');
   out->append(KindName(n->KindCode()));
@@ -63,6 +50,19 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
 }
 
 }  // namespace
+
+std::string MarkedChars(const CEqw5NodeText* t, const DumpMarks& m) {
+  std::string out;
+  for (uint32_t i = 0; i <= t->Count(); ++i) {
+    if (m.anchorNode == t && m.anchorOffset == i) out += '[';
+    if (m.endNode == t && m.endOffset == i) out += ']';
+    if (m.caretNode == t && m.caretOffset == i) out += '|';
+    if (i < t->Count()) out += Utf8(t->text.Data() + i, 1);
+  }
+  // Offsets past the characters show as such rather than vanish.
+  if (m.caretNode == t && m.caretOffset > t->Count()) out += "|!" + std::to_string(m.caretOffset);
+  return out;
+}
 
 const char* KindName(int32_t kind) { return kind >= 0 && kind < EQW_KIND_COUNT ? KIND_NAMES[kind] : "?"; }
 

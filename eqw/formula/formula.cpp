@@ -296,6 +296,8 @@ void CFormula::CaretToEnd() {
 void CFormula::Relayout(Cwindow* window) {
   if (!window || !root) return;
   CEqw5Node::LayoutTree(root, window, &context);
+  // A display-only document splits over-long runs, which may cut the characters under the caret.
+  cursor.Normalise();
   const CEqw5NodeText* caretText = AsText(cursor.node);
   if (context.caretShown && caretText) {
     CEqw5Node::PositionInRoot(caretText, &caretX, &caretY);

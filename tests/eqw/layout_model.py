@@ -7,7 +7,11 @@ from the rules alone and prints the same lines with every node's box ("@x,y wxh 
 recomputed. Usage: layout_model.py DUMP_FILE.
 
 Classes covered: rows, text nodes, brackets, the tests' power node (exponent at its own origin,
-as wide as its exponent), absolute values, quotes, back quotes, strings, units and containers.
+as wide as its exponent), absolute values, quotes, back quotes, strings, units and containers;
+and documents: word runs (" sp=S ls=L sz=Z": space after, line spacing, size index; advances
+taken from the characters), paragraphs (" l=LEVEL a=ALIGN") word-wrapped again from all their
+children into lines of their own, and documents (" w=WRAP"). A display-only tree ("edit 0")
+splits over-long runs. The output is printed from the model's own tree.
 A "size N" line may end in " edit E", the editing flag (0 when absent). Character advances are the
 synthetic font's: 3 + code % 5.
 """
@@ -30,7 +34,16 @@ class Node:
         self.adv = [int(a) for a in m.group("adv").split(",") if a] if m.group("adv") is not None else None
         self.dumped_width = int(m.group("w"))
         self.children = []
+        self.parent = None
         self.x = self.y = self.w = self.h = self.b = 0
+        self.sp = self.ls = self.sz = 0
+        q = re.search(r" sp=(-?\d+) ls=(-?\d+) sz=(\d+)", self.rest)
+        if q:
+            self.sp, self.ls, self.sz = int(q.group(1)), int(q.group(2)), int(q.group(3))
+        q = re.search(r" l=(-?\d+) a=(-?\d+)", self.rest) if self.kind == "paragraph" else None
+        self.level, self.align = (int(q.group(1)), int(q.group(2))) if q else (0, 0)
+        q = re.search(r" w=(-?\d+)", self.rest) if self.kind == "document" else None
+        self.wrap = int(q.group(1)) if q else 0
 
     def text_chars(self):
         q = re.match(r' "(.*)"', self.rest)
@@ -134,10 +147,113 @@ def one_row(node, x, y, extra_w, extra_h, extra_b):
     node.b = r.b + extra_b
 
 
+def run_layout(r):
+    r.adv = [advance(ord(c)) for c in r.chars]
+    r.w = sum(r.adv)
+    single = LINE_HEIGHTS[r.sz]
+    r.h, r.b = single, text_baseline(r.sz)
+    if r.ls == 1:
+        r.h += single // 2
+        r.b += single // 2
+    elif r.ls == 2:
+        r.h += single // 3
+    r.sp = advance(ord(" ")) if r.sp > 0 else 0
+
+
+def split_run(k, available):
+    """The part of an over-long run that moves to a run of its own, or None."""
+    left, cut = 0, len(k.adv)
+    for i, a in enumerate(k.adv):
+        if left + (a + 1) // 2 >= available:
+            cut = i
+            break
+        left += a
+    if cut != 0 and sum(k.adv[:cut]) > available:
+        cut -= 1
+    cut = max(cut, 1)
+    if cut >= len(k.adv):
+        return None
+    rest = Node.__new__(Node)
+    rest.__dict__.update(k.__dict__)
+    rest.children = []
+    rest.chars = k.chars[cut:]
+    k.chars, k.sp = k.chars[:cut], 0
+    run_layout(k)
+    run_layout(rest)
+    return rest
+
+
+def new_line(depth):
+    line = Node.__new__(Node)
+    line.__dict__.update(dict(depth=depth, kind="paragraphline", rest="", adv=None, children=[], parent=None,
+                              x=0, y=0, w=0, h=0, b=0, sp=0, ls=0, sz=0))
+    return line
+
+
+def layout_paragraph(p, editing):
+    wrap = p.parent.wrap if p.parent is not None and p.parent.kind == "document" else 0
+    kids = [c for line in p.children for c in line.children]
+    indent = 16 * p.level
+    available = wrap - indent
+    lines = [kids] if wrap == 0 else [[]]
+    if wrap != 0:
+        x, i = 0, 0
+        while i < len(kids):
+            k = kids[i]
+            if x != 0 and x + k.w > available:
+                lines.append([])
+                x = 0
+            before = x
+            x += k.w
+            rest = split_run(k, available) if k.kind == "run" and k.w > available and not editing else None
+            if rest is not None:
+                kids.insert(i + 1, rest)
+                x = before + k.w
+            elif k.kind == "run":
+                x += k.sp
+            lines[-1].append(k)
+            i += 1
+    p.children = []
+    p.w = p.h = 0
+    for members in lines:
+        line = new_line(p.depth + 1)
+        line.children = members
+        for c in members:
+            c.parent = line
+        p.children.append(line)
+        line.b = max([0] + [c.b for c in members])
+        line.h = line.b + max([0] + [c.h - c.b for c in members])
+        for j, c in enumerate(members):
+            c.x, c.y = line.w, line.b - c.b
+            line.w += c.w + (c.sp if c.kind == "run" and j + 1 < len(members) else 0)
+        if wrap != 0:
+            line.x = {1: indent + int((available - line.w) / 2), 2: wrap - line.w}.get(p.align, indent)
+            p.w = max(p.w, line.x + line.w)
+        else:
+            line.x = indent
+            p.w = max(p.w, line.w)
+        line.y = p.h
+        p.h += line.h
+    p.b = p.children[0].b
+
+
 def layout(node, size, editing=False):
     for c in node.children:
         layout(c, size, editing)
-    if node.kind == "line":
+    if node.kind == "run":
+        run_layout(node)
+    elif node.kind == "paragraphline":
+        pass
+    elif node.kind == "paragraph":
+        layout_paragraph(node, editing)
+    elif node.kind == "document":
+        node.w = node.h = 0
+        for p in node.children:
+            p.x, p.y = 0, node.h
+            node.h += p.h
+            node.w = max(node.w, p.w)
+        node.b = node.children[0].b if node.children else 0
+    elif node.kind == "line":
         layout_row(node, size)
     elif node.kind == "text":
         node.w = node.dumped_width if node.placeholder() else sum(node.adv or [])
@@ -181,12 +297,23 @@ def answer(lines, size, editing, out):
             stack.pop()
         if stack:
             stack[-1].children.append(n)
+            n.parent = stack[-1]
+        if n.kind == "run":
+            n.chars = n.text_chars()
         stack.append(n)
         nodes.append((n, l))
     layout(nodes[0][0], size, editing)
-    for n, l in nodes:
-        m = LINE.match(l)
-        out.append(l[:m.start("x") - 1] + "@%d,%d %dx%d b%d" % (n.x, n.y, n.w, n.h, n.b))
+    emit(nodes[0][0], 0, out)
+
+
+def emit(n, depth, out):
+    rest = n.rest
+    if n.kind == "run":
+        rest = ' "%s" sp=%d ls=%d sz=%d' % (n.chars, n.sp, n.ls, n.sz)
+    adv = "" if n.adv is None else " adv=" + ",".join(str(a) for a in n.adv)
+    out.append("  " * depth + n.kind + rest + adv + " @%d,%d %dx%d b%d" % (n.x, n.y, n.w, n.h, n.b))
+    for c in n.children:
+        emit(c, depth + 1, out)
 
 
 def main():

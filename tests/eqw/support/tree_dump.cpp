@@ -3,6 +3,8 @@
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodedocument.h"
+#include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeenclosing.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
@@ -29,6 +31,9 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
   if (const CEqw5NodeText* t = AsText(n)) {
     *out += " \"" + MarkedChars(t, m) + "\"";
     if (t->placeholderKind) *out += " p" + std::to_string(t->placeholderKind);
+    if (auto* run = dynamic_cast<const CEqw5NodeFormattedText*>(t))
+      *out += " sp=" + std::to_string(run->spaceAfter) + " ls=" + std::to_string(run->format.lineSpacing) +
+              " sz=" + std::to_string(EffectiveSize(run->format));
     if (advances && geometry) {
       *out += " adv=";
       for (uint32_t i = 0; i < t->widthCount; ++i) *out += (i ? "," : "") + std::to_string(t->widths[i]);
@@ -36,6 +41,11 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
   } else if (n->KindCode() == EQW_KIND_BRACKET) {
     char16_t c = BracketChar(static_cast<const CEqw5NodeBracket*>(n)->type);
     *out += " " + Utf8(&c, 1);
+  } else if (n->KindCode() == EQW_KIND_PARAGRAPH) {
+    auto* p = static_cast<const CEqw5NodeParagraph*>(n);
+    *out += " l=" + std::to_string(p->format.listLevel) + " a=" + std::to_string(p->format.alignment);
+  } else if (n->KindCode() == EQW_KIND_DOCUMENT) {
+    *out += " w=" + std::to_string(static_cast<const CEqw5NodeDocument*>(n)->wrapWidth);
   } else if (n->KindCode() == EQW_KIND_CONTAINER) {
     // Character codes, so that a missing character (0) and a space both show.
     auto* k = static_cast<const CEqw5NodeContainer*>(n);

@@ -26,8 +26,10 @@ constexpr int32_t ENTRY_NESTING_LIMIT = 18;
 int32_t MarkedOffset(CEqw5Node* node, CEqw5Node* markNode, uint32_t markOffset) {
   if (!node) return -1;
   TextMark mark{};
-  mark.cursor.Init(markNode, 0);
+  // Set as given, not normalised: the mark names exactly this node and offset.
+  mark.cursor.node = markNode;
   mark.cursor.offset = markOffset;
+  mark.cursor.hold = 0;
   mark.offset = -1;
   EqwTextBuffer scratch;
   scratch.Init();

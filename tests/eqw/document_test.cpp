@@ -326,6 +326,55 @@ TEST_F(DocumentTest, CopyOfASelection) {
   MemFree(text);
 }
 
+TEST_F(DocumentTest, StoredFormAndRefusedStreams) {
+  auto f = Note(u"a\nb", 300);
+  Paragraph(*f, 1)->format = ParagraphFormat{3, 2};
+  const Units run = {0x01FF, 0x1FE0, 0, 0, 0x0101, 0x0001, 0, 0, u'x', 1, 0};
+  Units expected = {21, 300, 0, 22, 0, 0, 0, 0, 23, 24};
+  expected.insert(expected.end(), run.begin(), run.end());
+  expected.insert(expected.end(), {u'a', 0, 0, 22, 3, 0, 2, 0, 23, 24});
+  expected.insert(expected.end(), run.begin(), run.end());
+  expected.insert(expected.end(), {u'b', 0, 0, 0});
+  EXPECT_EQ(Serialized(f->root), expected);
+  CEqw5Node* back = Read(expected);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(CheckTree(back), "");
+  EXPECT_EQ(Serialized(back), expected);
+  delete back;
+  const Units runUnits = {24, 0x01FF, 0x1FE0, 0, 0, 0x0101, 0x0001, 0, 0, u'x', 0, 0};
+  auto with = [&](Units head, Units tail) {
+    head.insert(head.end(), runUnits.begin(), runUnits.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const struct {
+    Units units;
+    const char* why;
+  } refused[] = {
+      {with({22, 4, 0, 0, 0, 23}, {0, 0}), "list level 4"},
+      {with({22, 0xFFFF, 0xFFFF, 0, 0, 23}, {0, 0}), "list level -1"},
+      {{22, 0, 0, 0, 0, 0}, "a paragraph without lines"},
+      {{21, 0, 0, 0}, "a document without paragraphs"},
+      {with({21, 0, 0, 23}, {0, 0}), "a line directly in a document"},
+      {{23, 22, 0, 0, 0, 0, 0, 0}, "a paragraph in a line"},
+      {with({1, 2, 0, 0}, {0}), "a run in a row"},
+      {with({23, 2, 0, 0}, {0}), "a plain text in a line"},
+      {with({21, 0, 0, 22, 0, 0, 0, 0, 23}, {0, 0}), "a document cut short"},
+  };
+  for (const auto& r : refused) EXPECT_EQ(Read(r.units), nullptr) << r.why;
+  // A line may hold rows between its runs.
+  CEqw5Node* row = BuildRow(u"x");
+  Units rowUnits = Serialized(row);
+  delete row;
+  Units line = with({23}, {});
+  line.insert(line.end(), rowUnits.begin(), rowUnits.end());
+  line.push_back(0);
+  back = Read(line);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->ChildCount(), 2);
+  delete back;
+}
+
 TEST_F(DocumentTest, NoteFormulaFormats) {
   auto f = Note(u"ab cd", 120);
   Paragraph(*f, 0)->format = ParagraphFormat{2, 1};

@@ -14,6 +14,8 @@
 #include "tests/eqw/support/synthetic_font.h"
 #include "tests/eqw/support/tree_dump.h"
 #include "tests/support/oracle.h"
+#include "ui/fonts/fontengine.h"
+#include "ui/fonts/fonthost.h"
 #include "ui/fonts/textstyle.h"
 
 namespace eqwtest {
@@ -128,6 +130,19 @@ TEST_F(DocumentLayoutTest, LineSpacingAndSizes) {
     EXPECT_EQ(run.baseline, c.baseline) << c.size << "/" << c.spacing;
     EXPECT_EQ(run.spaceAfter, 5);
   }
+}
+
+TEST_F(DocumentLayoutTest, ASpaceSurvivesAFaceWithoutOne) {
+  // Without a usable face every advance is 0; the space after must not become "no space".
+  for (int32_t face = FACE_REGULAR; face <= FACE_MONO; ++face) SetFontFilePath(face, "/nonexistent/face.ttf");
+  RestartFontEngine();
+  CEqw5NodeFormattedText run(DefaultTextFormat(), 1, u"ab");
+  LayoutContext context = NoteContext();
+  run.Layout(LayoutWindow(), &context);
+  InstallSyntheticFont();
+  EXPECT_EQ(run.width, 0);
+  EXPECT_EQ(run.spaceAfter, 1);
+  EXPECT_EQ(TextForm(&run), u"ab ");
 }
 
 TEST_F(DocumentLayoutTest, OverLongWordsSplitOnlyWhenDisplayOnly) {

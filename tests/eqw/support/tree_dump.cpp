@@ -4,6 +4,7 @@
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
 namespace eqwtest {
@@ -49,6 +50,9 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
   } else if (n->KindCode() == EQW_KIND_BRACKET) {
     char16_t c = BracketChar(static_cast<const CEqw5NodeBracket*>(n)->type);
     *out += " " + Utf8(&c, 1);
+  } else if (n->KindCode() == EQW_KIND_POWER_TEXT) {
+    const EqwTextBuffer& chars = static_cast<const CEqw5NodePowerText*>(n)->characters;
+    *out += " \"" + Utf8(chars.Data(), chars.length) + "\"";
   } else if (n->KindCode() == EQW_KIND_CONTAINER) {
     // Character codes, so that a missing character (0) and a space both show.
     auto* k = static_cast<const CEqw5NodeContainer*>(n);

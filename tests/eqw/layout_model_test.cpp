@@ -8,8 +8,11 @@
 #include <sstream>
 
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodecalculus.h"
 #include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodepiecewise.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/eqw_fixture.h"
 #include "tests/eqw/support/test_nodes.h"
@@ -54,7 +57,93 @@ CEqw5Node* RandomRow(std::mt19937& rng, int depth) {
   return row;
 }
 
+CEqw5Node* RandomTemplateRow(std::mt19937& rng, int depth);
+
+// One of the templates with rows, its rows random (empty ones too, so that placeholders and the
+// optional parts show).
+CEqw5Node* RandomTemplate(std::mt19937& rng, int depth) {
+  auto row = [&] { return RandomTemplateRow(rng, depth + 1); };
+  switch (rng() % 12) {
+    case 0: return new CEqw5NodeFraction(row(), row());
+    case 1: return new CEqw5NodePower(row());
+    case 2: return new CEqw5NodePowerText(u"2n"+ (rng() % 3), 9);
+    case 3: return new CEqw5NodeRoot(row());
+    case 4: return new CEqw5NodeRoot(row(), row());
+    case 5: return new CEqw5NodeLogb(row(), row());
+    case 6: return new CEqw5NodeIntegral(row(), row(), row(), row());
+    case 7: return new CEqw5NodeSigma(row(), row(), row(), row());
+    case 8: return new CEqw5NodeLimit(row(), row(), row(), row());
+    case 9: return rng() % 2 ? new CEqw5NodeDerivative(row()) : new CEqw5NodeDerivative(row(), row());
+    case 10: return new CEqw5NodeWhere(row());
+    default: {
+      auto* p = new CEqw5NodePiecewise(row(), row());
+      for (uint32_t i = 0, n = rng() % 3; i < n; ++i) {
+        CEqw5Node::AddChild(row(), p, -1);
+        CEqw5Node::AddChild(row(), p, -1);
+      }
+      return p;
+    }
+  }
+}
+
+CEqw5Node* RandomTemplateRow(std::mt19937& rng, int depth) {
+  auto* row = new CEqw5NodeLine();
+  auto text = [&] {
+    std::u16string s;
+    for (uint32_t i = 0, n = rng() % 3; i < n; ++i) s += char16_t(u"abxy12-"[rng() % 7]);
+    CEqw5Node::AddChild(new CEqw5NodeText(s.c_str()), row, -1);
+  };
+  text();
+  for (uint32_t i = 0, n = depth < 3 ? rng() % 4 : 0; i < n; ++i) {
+    if (rng() % 4 == 0)
+      CEqw5Node::AddChild(new CEqw5NodeBracket(int32_t(rng() % 4)), row, -1);
+    else if (depth == 2 && rng() % 2)
+      // A fraction alone in its row: the bar one "0" wider.
+      CEqw5Node::AddChild(new CEqw5NodeFraction(new CEqw5NodeLine(new CEqw5NodeText(u"1")),
+                                                new CEqw5NodeLine(new CEqw5NodeText(u"2"))),
+                          row, -1);
+    else
+      CEqw5Node::AddChild(RandomTemplate(rng, depth), row, -1);
+    text();
+  }
+  return row;
+}
+
+// Runs the model on the dumps and compares line by line, so that a difference names its tree.
+void ExpectTheModel(const std::string& dumps) {
+  std::string file = testsupport::TempCaseFile("eqw-layout");
+  std::ofstream(file) << dumps;
+  testsupport::OracleResult r = testsupport::RunOracle("tests/eqw/layout_model.py", file);
+  std::remove(file.c_str());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::istringstream ours(dumps), model(r.output);
+  std::string a, b, tree;
+  int line = 0;
+  while (std::getline(ours, a)) {
+    ++line;
+    ASSERT_TRUE(std::getline(model, b)) << "the model stopped at line " << line;
+    if (a.rfind("size ", 0) == 0) tree = a + " (line " + std::to_string(line) + ")";
+    EXPECT_EQ(b, a) << tree;
+  }
+}
+
 class LayoutModelTest : public EqwTest {};
+
+TEST_F(LayoutModelTest, TemplatesMatchTheModel) {
+  std::string dumps;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    std::mt19937 rng(seed);
+    int32_t size = 1 + int32_t(seed % 7);
+    auto* row = new CEqw5NodeLine(new CEqw5NodeText(u"f"), RandomTemplate(rng, 0), new CEqw5NodeText(u"+1"));
+    LayoutContext context{1, 1, uint8_t(seed % 2), 0, 0, 0, size};
+    // A where bar reads its base's y from the layout before: lay out until that settles.
+    for (int pass = 0; pass < 3; ++pass) CEqw5Node::LayoutTree(row, LayoutWindow(), &context);
+    dumps += "size " + std::to_string(size) + " edit " + std::to_string(context.editing) + "\n" +
+             DumpTree(row, DumpMarks{}, true);
+    delete row;
+  }
+  ExpectTheModel(dumps);
+}
 
 TEST_F(LayoutModelTest, RowsMatchTheModel) {
   std::string dumps;
@@ -68,21 +157,7 @@ TEST_F(LayoutModelTest, RowsMatchTheModel) {
              DumpTree(row, DumpMarks{}, true);
     delete row;
   }
-  std::string file = testsupport::TempCaseFile("eqw-layout");
-  std::ofstream(file) << dumps;
-  testsupport::OracleResult r = testsupport::RunOracle("tests/eqw/layout_model.py", file);
-  std::remove(file.c_str());
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  // Line by line, so that a difference names its tree.
-  std::istringstream ours(dumps), model(r.output);
-  std::string a, b, tree;
-  int line = 0;
-  while (std::getline(ours, a)) {
-    ++line;
-    ASSERT_TRUE(std::getline(model, b)) << "the model stopped at line " << line;
-    if (a.rfind("size ", 0) == 0) tree = a + " (line " + std::to_string(line) + ")";
-    EXPECT_EQ(b, a) << tree;
-  }
+  ExpectTheModel(dumps);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/formula/formula.h"
 #include "eqw/formula/selectoperand.h"
+#include "eqw/nodes/nodemetrics.h"
 #include "eqw/nodes/templatestrokes.h"
 #include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/tree_dump.h"
@@ -594,6 +595,30 @@ TEST_F(TemplatesTest, PlaceholdersOfTheSlots) {
     for (size_t i = 0; i < c.kinds.size(); ++i) EXPECT_EQ(AsText(NthText(root, int(i)))->placeholderKind, 0);
     delete root;
   }
+}
+
+}  // namespace
+}  // namespace eqwtest
+
+namespace eqwtest {
+namespace {
+
+// The Parts' named layout cases, beside the model's random trees.
+TEST_F(TemplatesTest, NamedLayoutCases) {
+  // (1/2)/3: the outer bar is one "0" wider than the inner fraction.
+  CEqw5Node* root = Around(u"", Frac(Around(u"", Frac(R(u"1"), R(u"2")), u""), R(u"3")), u"");
+  Lay(root, Display());
+  CEqw5Node* outer = root->firstChild->next;
+  CEqw5Node* inner = outer->firstChild->firstChild->next;
+  EXPECT_EQ(outer->width, inner->width + CharWidth(u'0', 3) + 3);
+  delete root;
+  // Limits narrower than 20 pixels: the summand at x = 25, inside the sum's width.
+  root = Around(u"", Sum(u"k", u"k", u"1", u"9"), u"");
+  Lay(root, Editing());
+  CEqw5Node* sum = root->firstChild->next;
+  EXPECT_EQ(sum->firstChild->x, 25);
+  EXPECT_EQ(sum->width, 20 + sum->firstChild->width + 10);
+  delete root;
 }
 
 }  // namespace

@@ -14,9 +14,10 @@
 #include "eqw/formula/selectoperand.h"
 #include "eqw/nodes/nodemetrics.h"
 #include "eqw/nodes/templatestrokes.h"
+#include "tests/eqw/support/random_templates.h"
 #include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/tree_dump.h"
-#include "tests/eqw/templates_support.h"
+#include "tests/eqw/support/template_builders.h"
 
 namespace eqwtest {
 namespace {
@@ -619,6 +620,56 @@ TEST_F(TemplatesTest, NamedLayoutCases) {
   EXPECT_EQ(sum->firstChild->x, 25);
   EXPECT_EQ(sum->width, 20 + sum->firstChild->width + 10);
   delete root;
+}
+
+}  // namespace
+}  // namespace eqwtest
+
+namespace eqwtest {
+namespace {
+
+void CollectAllTexts(CEqw5Node* n, std::vector<CEqw5Node*>* out) {
+  if (n->IsTextNode()) out->push_back(n);
+  for (CEqw5Node* c = n->firstChild; c; c = c->next) CollectAllTexts(c, out);
+}
+
+// Seeded random Backspace, Delete and caret moves anywhere in random template trees: after every
+// step the formula passes the checker, and at the end its stored form reads back as itself.
+TEST_F(TemplatesTest, RandomEditsKeepTheTreeSound) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    CFormula f(EntryLineContext());
+    f.ReplaceRoot(L({T(u"f"), RandomTemplate(rng, 0), T(u"+1"), RandomTemplate(rng, 1), T(u"")}));
+    for (int step = 0; step < 40; ++step) {
+      Lay(f.root, Editing());
+      std::vector<CEqw5Node*> texts;
+      CollectAllTexts(f.root, &texts);
+      CEqw5Node* t = texts[rng() % texts.size()];
+      f.cursor.Init(t, int32_t(rng() % (TextCount(t) + 1)));
+      EqwEditContext edit;
+      edit.Init(&f.cursor, f.selection);
+      uint32_t op = rng() % 6;
+      const char* what = "move";
+      if (op == 0) {
+        what = "backspace";
+        t->DeleteBackward(nullptr, &edit);
+      } else if (op == 1) {
+        what = "delete";
+        t->DeleteForward(nullptr, &edit);
+      } else {
+        Step(&f.cursor, Move(op - 2));
+      }
+      ASSERT_EQ(CheckFormula(f), "") << "seed " << seed << " step " << step << " " << what << "\n"
+                                     << DumpShape(f.root);
+    }
+    Units units = Serialized(f.root);
+    CEqw5Node* back = Read(units);
+    ASSERT_NE(back, nullptr) << "seed " << seed;
+    Lay(f.root, Editing());
+    Lay(back, Editing());
+    EXPECT_EQ(DumpShape(back), DumpShape(f.root));
+    delete back;
+  }
 }
 
 }  // namespace

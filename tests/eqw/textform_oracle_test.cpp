@@ -14,7 +14,7 @@
 #include "numbers/values.h"
 #include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/tree_dump.h"
-#include "tests/eqw/templates_support.h"
+#include "tests/eqw/support/template_builders.h"
 
 namespace eqwtest {
 namespace {

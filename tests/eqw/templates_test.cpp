@@ -598,11 +598,6 @@ TEST_F(TemplatesTest, PlaceholdersOfTheSlots) {
   }
 }
 
-}  // namespace
-}  // namespace eqwtest
-
-namespace eqwtest {
-namespace {
 
 // The Parts' named layout cases, beside the model's random trees.
 TEST_F(TemplatesTest, NamedLayoutCases) {
@@ -622,11 +617,6 @@ TEST_F(TemplatesTest, NamedLayoutCases) {
   delete root;
 }
 
-}  // namespace
-}  // namespace eqwtest
-
-namespace eqwtest {
-namespace {
 
 void CollectAllTexts(CEqw5Node* n, std::vector<CEqw5Node*>* out) {
   if (n->IsTextNode()) out->push_back(n);
@@ -669,6 +659,94 @@ TEST_F(TemplatesTest, RandomEditsKeepTheTreeSound) {
     Lay(back, Editing());
     EXPECT_EQ(DumpShape(back), DumpShape(f.root));
     delete back;
+  }
+}
+
+
+EqwStroke Px(int32_t x, int32_t y) { return {EqwStrokeKind::PIXEL, x, y, x, y, nullptr}; }
+EqwStroke H(int32_t x0, int32_t x1, int32_t y) { return {EqwStrokeKind::HLINE, x0, y, x1, y, nullptr}; }
+EqwStroke V(int32_t x, int32_t y0, int32_t y1) { return {EqwStrokeKind::VLINE, x, y0, x, y1, nullptr}; }
+EqwStroke G(const char16_t* s, int32_t x, int32_t y) { return {EqwStrokeKind::GLYPHS, x, y, 0, 0, s}; }
+EqwStroke Pair(int32_t x, int32_t y, int32_t w, int32_t h) { return {EqwStrokeKind::PARENTHESIS_PAIR, x, y, w, h, nullptr}; }
+
+// The strokes of each template at (x, y) = (30, 20), written out from the drawing rules.
+TEST_F(TemplatesTest, StrokeLists) {
+  const int32_t x = 30, y = 20;
+  const int32_t tb = 8;  // the text baseline at size 3
+  struct Case {
+    const char* what;
+    std::function<CEqw5Node*()> make;
+    bool editing;
+    std::function<EqwStrokeList(const CEqw5Node*)> expected;
+  };
+  auto radical = [](int32_t X, int32_t Y, int32_t W, int32_t h) {
+    return EqwStrokeList{Px(X, Y + h - 5), Px(X + 1, Y + h - 4), Px(X + 2, Y + h - 3), Px(X + 3, Y + h - 2),
+                         V(X + 4, Y + 1, Y + h - 1), H(X + 5, X + W - 1, Y + 1), Px(X + W - 1, Y + 2)};
+  };
+  const Case cases[] = {
+      {"square root", [] { return Sqrt(R(u"ab")); }, true,
+       [&](const CEqw5Node* n) { return radical(x, y, n->width, n->height); }},
+      {"n-th root", [] { return NthRoot(R(u"3"), Around(u"", Frac(R(u"a"), R(u"b")), u"")); }, true,
+       [&](const CEqw5Node* n) {
+         const CEqw5Node* i = n->firstChild;
+         const CEqw5Node* r = i->next;
+         return radical(x + i->width, y + n->height - (r->height + 2), r->width + 8, r->height + 2);
+       }},
+      {"integral while editing", [] { return Integral(u"e", u"", u"", u""); }, true,
+       [&](const CEqw5Node* n) {
+         int32_t h = n->height;
+         const CEqw5Node* e = n->firstChild;
+         return EqwStrokeList{H(x + 5, x + 6, y),      Px(x + 7, y + 1),      H(x + 7, x + 8, y + 2),
+                              H(x + 7, x + 8, y + 3),  V(x + 4, y + 1, y + h - 2), H(x + 2, x + 3, y + h - 1),
+                              Px(x + 1, y + h - 2),    H(x, x + 1, y + h - 3), H(x, x + 1, y + h - 4),
+                              G(u"d", x + e->x + e->width, y + n->baseline - tb)};
+       }},
+      {"integral displayed without a variable has no d", [] { return Integral(u"e", u"", u"", u""); }, false,
+       [&](const CEqw5Node* n) {
+         int32_t h = n->height;
+         return EqwStrokeList{H(x + 5, x + 6, y),      Px(x + 7, y + 1),      H(x + 7, x + 8, y + 2),
+                              H(x + 7, x + 8, y + 3),  V(x + 4, y + 1, y + h - 2), H(x + 2, x + 3, y + h - 1),
+                              Px(x + 1, y + h - 2),    H(x, x + 1, y + h - 3), H(x, x + 1, y + h - 4)};
+       }},
+      {"derivative with a variable", [] { return new CEqw5NodeDerivative(R(u"f"), R(u"xy")); }, false,
+       [&](const CEqw5Node* n) {
+         const CEqw5Node* f = n->firstChild;
+         const CEqw5Node* v = f->next;
+         int32_t p = CharWidth(u'\u2202', 3);
+         return EqwStrokeList{G(u"\u2202", x + f->x - p, y + f->y + f->baseline - tb), H(x, x + n->width - 2, y + n->baseline),
+                              G(u"\u2202", x + v->x - p, y + v->y + v->baseline - tb)};
+       }},
+      {"where bar", [] { return new CEqw5NodeWhere(R(u"x=1")); }, false,
+       [&](const CEqw5Node* n) { return EqwStrokeList{V(x + 1, y, y + n->height - 1)}; }},
+      {"logarithm", [] { return Logb(R(u"x"), R(u"2")); }, false,
+       [&](const CEqw5Node* n) {
+         const CEqw5Node* a = n->firstChild;
+         return EqwStrokeList{G(u"logb", x, y + a->y + a->baseline - tb),
+                              Pair(x + a->x - 5, y + a->y - 1, a->width + 10, a->height + 2)};
+       }},
+      {"limit", [] { return Limit(u"f", u"x", u"0", u"1"); }, false,
+       [&](const CEqw5Node* n) {
+         const CEqw5Node* f = n->firstChild;
+         const CEqw5Node* v = f->next;
+         const CEqw5Node* t = v->next;
+         int32_t lim = TextWidth(u"lim", 3);
+         int32_t span = std::max(lim, t->x + t->width - v->x);
+         return EqwStrokeList{G(u"lim", x + (span - lim) / 2, y + f->y + f->baseline - tb),
+                              G(u"\u2192", x + v->x + v->width, y + v->y + v->baseline - tb),
+                              Pair(x + f->x - 5, y + f->y - 1, f->width + 10, f->height + 2)};
+       }},
+  };
+  for (const Case& c : cases) {
+    CEqw5Node* root = Around(u"", c.make(), u"");
+    LayoutContext context = c.editing ? Editing() : Display();
+    Lay(root, context);
+    auto* t = static_cast<CEqw5NodeTemplate*>(root->firstChild->next);
+    EqwStrokeList actual;
+    t->Strokes(x, y, &context, &actual);
+    EqwStrokeList expected = c.expected(t);
+    EXPECT_TRUE(actual == expected) << c.what << ": " << actual.size() << " strokes, " << expected.size()
+                                    << " expected";
+    delete root;
   }
 }
 

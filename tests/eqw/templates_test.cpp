@@ -750,5 +750,16 @@ TEST_F(TemplatesTest, StrokeLists) {
   }
 }
 
+// Equal distances to both neighbours go to the next one: an empty exponent is 0 wide outside
+// editing, so both neighbours touch the point.
+TEST_F(TemplatesTest, NeighbourTiesGoToTheNext) {
+  CEqw5Node* root = Around(u"ab", Pow(R(u"")), u"cd");
+  Lay(root, Display());
+  EqwCursor caret = CursorAt(NthText(root, 1), 0);
+  EXPECT_EQ(Step(&caret, DOWN), 1);
+  EXPECT_EQ(caret.node, NthText(root, 2));
+  delete root;
+}
+
 }  // namespace
 }  // namespace eqwtest

@@ -20,6 +20,10 @@ std::map<int32_t, std::pair<int32_t, int32_t>>& ChildCounts() {
       {EQW_KIND_POWER, {1, 1}},          {EQW_KIND_ABS, {1, 1}},  {EQW_KIND_STRING, {1, 1}},
       {EQW_KIND_QUOTE, {1, 1}},          {EQW_KIND_UNIT, {1, 1}}, {EQW_KIND_BACK_QUOTE, {1, 1}},
       {EQW_KIND_CONTAINER, {1, 1}},
+      {EQW_KIND_WHERE, {1, 1}},          {EQW_KIND_FRACTION, {2, 2}}, {EQW_KIND_ROOT, {1, 2}},
+      {EQW_KIND_INTEGRAL, {4, 4}},       {EQW_KIND_SIGMA, {4, 4}},    {EQW_KIND_DERIVATIVE, {1, 2}},
+      {EQW_KIND_PIECEWISE, {2, 100000}}, {EQW_KIND_LOGB, {2, 2}},     {EQW_KIND_LIMIT, {4, 4}},
+      {EQW_KIND_POWER_TEXT, {0, 0}},
   };
   return counts;
 }
@@ -84,6 +88,7 @@ std::string CheckNode(const CEqw5Node* n, std::set<const CEqw5Node*>* seen) {
   if (rule != ChildCounts().end()) {
     if (count < rule->second.first || count > rule->second.second)
       return std::string(KindName(n->KindCode())) + " with " + std::to_string(count) + " children";
+    if (n->KindCode() == EQW_KIND_PIECEWISE && count % 2 != 0) return "piecewise with an unpaired row";
     for (const CEqw5Node* c = n->firstChild; c; c = c->next)
       if (c->KindCode() != EQW_KIND_LINE) return "template slot that is not a row under " + Where(n);
   }

@@ -6,6 +6,7 @@
 #include "eqw/nodes/eqw5nodedocument.h"
 #include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
 namespace eqwtest {
@@ -46,6 +47,9 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
     *out += " l=" + std::to_string(p->format.listLevel) + " a=" + std::to_string(p->format.alignment);
   } else if (n->KindCode() == EQW_KIND_DOCUMENT) {
     *out += " w=" + std::to_string(static_cast<const CEqw5NodeDocument*>(n)->wrapWidth);
+  } else if (n->KindCode() == EQW_KIND_POWER_TEXT) {
+    const EqwTextBuffer& chars = static_cast<const CEqw5NodePowerText*>(n)->characters;
+    *out += " \"" + Utf8(chars.Data(), chars.length) + "\"";
   } else if (n->KindCode() == EQW_KIND_CONTAINER) {
     // Character codes, so that a missing character (0) and a space both show.
     auto* k = static_cast<const CEqw5NodeContainer*>(n);

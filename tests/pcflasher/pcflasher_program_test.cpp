@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "tests/pcflasher/engine_test_support.h"
@@ -534,3 +536,86 @@ TEST_F(PcflasherProgram, BadInputGetsAClearErrorAndCodeTwo) {
 }
 
 }  // namespace
+
+// ---- The terminal front end, in a terminal of tmux ----
+
+class PcflasherTerminal : public PcflasherProgram {
+ protected:
+  void SetUp() override {
+    PcflasherProgram::SetUp();
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    server_ = "pcf-" + std::to_string(::getpid());
+  }
+  void TearDown() override {
+    Tmux("kill-server");
+    PcflasherProgram::TearDown();
+  }
+  int Tmux(const std::string& args) const {
+    return std::system(("tmux -L " + server_ + " " + args + " >/dev/null 2>&1").c_str());
+  }
+  void Start(const std::string& options) const {
+    ASSERT_EQ(Tmux("new-session -d -s t -x 160 -y 40 -c '" + dir_.string() + "' \"'" + PROGRAM + "' " + options + "\""), 0);
+  }
+  std::string Capture() const {
+    std::string out = Path("pane.txt");
+    std::system(("tmux -L " + server_ + " capture-pane -p -t t > '" + out + "' 2>/dev/null").c_str());
+    return ReadBytes("pane.txt");
+  }
+  // Captures until `seen` holds of one (at most ten seconds: the program runs on its own).
+  bool CaptureUntil(const std::function<bool(const std::string&)>& seen, std::string* last) const {
+    for (int i = 0; i < 500; ++i) {
+      *last = Capture();
+      if (seen(*last)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  static std::function<bool(const std::string&)> Shows(const std::string& text) {
+    return [text](const std::string& screen) { return screen.find(text) != std::string::npos; };
+  }
+  std::string server_;
+};
+
+TEST_F(PcflasherTerminal, TheMainWindowShowsUpdateFailuresAsAPanel) {
+  WriteBytes("empty.map", "");
+  Start("--drive-map empty.map --instant-pauses");
+  std::string screen;
+  ASSERT_TRUE(CaptureUntil(Shows("System Code Update Tool(Enhanced Version)"), &screen)) << screen;
+  for (const char* text : {"[ ] Auto update", "< Update >", "< Exit >", "< Setting >", "< Scan >", "< Read >", "< Auto Run >",
+                           "< Create IMG >", "Warning: ", "    Be sure target machine has enough power or with adaptor inserted!",
+                           "    Do not interrupt before all processes are finished!", "0%"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  Tmux("send-keys -t t Tab Enter");  // from the check box to Update
+  ASSERT_TRUE(CaptureUntil(Shows(LoadToolString(RESULT_NO_DEVICE)), &screen)) << screen;
+  EXPECT_NE(screen.find(" Error "), std::string::npos) << screen;
+  Tmux("send-keys -t t Enter");
+  ASSERT_TRUE(CaptureUntil(Shows("Update abort."), &screen)) << screen;
+  Tmux("send-keys -t t F10");
+  ASSERT_TRUE(CaptureUntil(Shows("About Pcflasher..."), &screen)) << screen;
+  EXPECT_NE(screen.find("Write mNand"), std::string::npos) << screen;
+  Tmux("send-keys -t t Enter");
+  ASSERT_TRUE(CaptureUntil(Shows("Pcflasher Version 4.3"), &screen)) << screen;
+}
+
+TEST_F(PcflasherTerminal, ALongWriteMovesTheBarUntilUpdateOk) {
+  simdevice::Knobs slow;
+  slow.delayMs = 25;
+  AddDevice("d", 1, slow);
+  WriteDriveMap({ImageDrive(1, "d", 0, 512 * 1024)});
+  Source("big.bin", 384 * 1024, 9);
+  WriteSettings({"big.bin 0 0"});
+  Start(MapOption() + " --instant-pauses");
+  std::string screen;
+  ASSERT_TRUE(CaptureUntil(Shows("[ ] Auto update"), &screen)) << screen;
+  Tmux("send-keys -t t Space Tab Enter");  // tick Auto update, then Update
+  std::set<std::string> percentages;
+  auto updating = [&](const std::string& s) {
+    size_t at = s.find("%");  // the bar's percentage
+    if (s.find("Updating : big.bin") == std::string::npos || at == std::string::npos || at < 3) return false;
+    percentages.insert(s.substr(at - 3, 3));
+    return percentages.size() >= 2;
+  };
+  ASSERT_TRUE(CaptureUntil(updating, &screen)) << screen;
+  ASSERT_TRUE(CaptureUntil(Shows("Update OK."), &screen)) << screen;
+  EXPECT_EQ(devices_[0]->Finishes().size(), 1u);
+}

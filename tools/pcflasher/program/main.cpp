@@ -11,6 +11,7 @@
 #include "tools/pcflasher/platform/drives.h"
 #include "tools/pcflasher/platform/window.h"
 #include "tools/pcflasher/program/headless_frontend.h"
+#include "tools/pcflasher/program/terminal_frontend.h"
 #include "tools/pcflasher/string_table.h"
 
 namespace {
@@ -26,7 +27,7 @@ void PrintHelp() {
       "Options:\n"
       "  --headless            no terminal; needs --script\n"
       "  --script FILE         play FILE's commands (headless)\n"
-      "  --log FILE            the JSON log, one object a line (default standard output)\n"
+      "  --log FILE            headless: the JSON log, one object a line (default standard output)\n"
       "  --drive-map FILE      physical drives from FILE, one a line:\n"
       "                        NUMBER SOURCE removable|fixed [sector=N] [device=SOCKET] [index=0|1|2]\n"
       "                        [fail-reads=K] [fail-writes=K]   ('#' starts a comment)\n"
@@ -122,5 +123,6 @@ int main(int argc, char** argv) {
     CPcflasherApp().InitInstance();
     winhost::EndProcess(0);
   }
-  return Fail("the terminal front end is not built yet; use --headless --script FILE");
+  if (!log.empty()) return Fail("--log needs --headless");
+  return terminal::RunInTerminal([] { CPcflasherApp().InitInstance(); });
 }

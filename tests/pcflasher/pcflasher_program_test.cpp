@@ -365,6 +365,13 @@ TEST_F(PcflasherProgram, ExitDuringAnUpdateAsksAndHoldsTheUpdate) {
 TEST_F(PcflasherPackage, ExitDuringThePackageWorkerClosesAtOnce) {
   ASSERT_EQ(Run("click 1013\ntext 1054 package.bin\nclick 1056\nclick 2\n"), 0) << Log();
   EXPECT_EQ(Count("\"event\":\"message\""), 0) << Log();
+  // The package's update set is not touched meanwhile: Update waits too.
+  int written = Find({"\"event\":\"close\",\"window\":146"});
+  EXPECT_GT(Find({"\"event\":\"enabled\",\"window\":102,\"id\":1001,\"enabled\":false"}), written) << Log();
+  ASSERT_EQ(Run("click 1013\ntext 1054 package.bin\nanswer yes\nclick 1056\nwait\nclick 2\n"), 0) << Log();
+  EXPECT_GT(Find({"\"event\":\"enabled\",\"window\":102,\"id\":1001,\"enabled\":true"}),
+            Find({StatusLine(102, "Save AutoRun file OK.")}))
+      << Log();
   EXPECT_GE(Find({"\"event\":\"close\",\"window\":102"}), 0) << Log();
 }
 

@@ -71,7 +71,8 @@ void HeadlessFrontEnd::Opened(CDialog& dialog) {
 }
 
 void HeadlessFrontEnd::Closed(CDialog& dialog, int result) {
-  Line(Head("close", dialog) + ",\"result\":\"" + winhost::AnswerName(result) + "\"}");
+  Line(Head("close", dialog) + ",\"title\":" + JsonString(dialog.Title()) + ",\"result\":\"" +
+       winhost::AnswerName(result) + "\"}");
 }
 
 void HeadlessFrontEnd::Changed(CDialog& dialog, const Control& c, ControlChange change) {

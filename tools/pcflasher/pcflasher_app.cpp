@@ -253,5 +253,7 @@ bool CPcflasherApp::InitInstance() {
     if (!path.empty() && !open && ExtractTutorial() == RESULT_OK) winhost::StartProcess({winhost::DocumentOpener(), path});
   }
   dialog.DoModal();
+  // A package worker still writing uses the window: the program ends before the window goes.
+  if (winhost::RunningWorkers() > 0) winhost::EndProcess(0);
   return false;
 }

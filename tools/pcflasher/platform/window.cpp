@@ -1,6 +1,8 @@
 // Dialogs, the UI queue, workers, message boxes and the file dialog over a front end.
 #include "tools/pcflasher/platform/window.h"
 
+#include "tools/pcflasher/platform/drives.h"
+
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -431,6 +433,26 @@ bool RunFileDialog(const FileDialogRequest& request, std::string* path) {
   if (request.mustExist && !std::filesystem::is_regular_file(answer, e)) return false;
   *path = std::filesystem::absolute(answer, e).lexically_normal().string();
   return !path->empty();
+}
+
+// ---- The device-change notice ----
+
+int PollDeviceChange() {
+  static std::mutex& lock = *new std::mutex;
+  static std::vector<std::string>* last = nullptr;
+  std::vector<std::string> now = RemovableBlockDevices();
+  std::lock_guard<std::mutex> guard(lock);
+  if (!last) {
+    last = new std::vector<std::string>(now);
+    return 0;
+  }
+  auto missing = [](const std::vector<std::string>& from, const std::vector<std::string>& in) {
+    return std::any_of(from.begin(), from.end(),
+                       [&in](const std::string& n) { return std::find(in.begin(), in.end(), n) == in.end(); });
+  };
+  int change = missing(now, *last) ? 1 : missing(*last, now) ? -1 : 0;
+  *last = now;
+  return change;
 }
 
 // ---- Other windows and processes ----

@@ -188,6 +188,11 @@ int MessageById(int id, MessageIcon icon, MessageButtons buttons);
 void SetStringSource(std::function<std::string(int)> source);
 bool RunFileDialog(const FileDialogRequest& request, std::string* path);
 
+// ---- The device-change notice ----
+// Compares the machine's removable block devices with the last look: 1 when one arrived, -1 when
+// one went and none arrived, 0 when nothing changed (the first look only notes them).
+int PollDeviceChange();
+
 // ---- Other top-level windows and processes ----
 // Titles of top-level windows outside the tool that are open (this host can't list them; a front
 // end names them).

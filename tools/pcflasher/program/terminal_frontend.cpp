@@ -135,7 +135,11 @@ class TerminalFrontEnd : public winhost::FrontEnd {
       Open& top = stack_.back();
       Draw();
       int key = getch();
-      if (key == ERR) continue;
+      if (key == ERR) {
+        if (++idle_ % 20 == 0)  // about once a second
+          if (int change = winhost::PollDeviceChange()) top.dialog->DeviceChange(change > 0);
+        continue;
+      }
       Handle(top, key);
     }
   }
@@ -456,6 +460,7 @@ class TerminalFrontEnd : public winhost::FrontEnd {
 
   std::vector<Open> stack_;
   bool dirty_ = true;
+  unsigned idle_ = 0;
 };
 
 }  // namespace

@@ -626,3 +626,29 @@ TEST_F(PcflasherTerminal, ALongWriteMovesTheBarUntilUpdateOk) {
   ASSERT_TRUE(CaptureUntil(Shows("Update OK."), &screen)) << screen;
   EXPECT_EQ(devices_[0]->Finishes().size(), 1u);
 }
+
+TEST_F(PcflasherTerminal, TheExitQuestionHoldsTheUpdateBeforeItsFinishCommand) {
+  simdevice::Knobs slow;
+  slow.delayMs = 15;
+  AddDevice("d", 1, slow);
+  WriteDriveMap({ImageDrive(1, "d", 0, 512 * 1024)});
+  Source("big.bin", 256 * 1024, 9);
+  WriteSettings({"big.bin 0 0"});
+  Start(MapOption() + " --instant-pauses");
+  std::string screen;
+  ASSERT_TRUE(CaptureUntil(Shows("[ ] Auto update"), &screen)) << screen;
+  Tmux("send-keys -t t Space Tab Enter");
+  ASSERT_TRUE(CaptureUntil(Shows("Updating : big.bin"), &screen)) << screen;
+  Tmux("send-keys -t t Escape");
+  // The item's writer goes on to its end; the update waits there for the answer.
+  ASSERT_TRUE(CaptureUntil(
+      [](const std::string& s) { return s.find(" Warning ") != std::string::npos && s.find("100%") != std::string::npos; },
+      &screen))
+      << screen;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(devices_[0]->Finishes().empty());
+  EXPECT_EQ(Capture().find("Update OK."), std::string::npos);
+  Tmux("send-keys -t t Tab Enter");  // Cancel
+  ASSERT_TRUE(CaptureUntil(Shows("Update OK."), &screen)) << screen;
+  EXPECT_EQ(devices_[0]->Finishes().size(), 1u);
+}

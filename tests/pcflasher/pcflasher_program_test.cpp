@@ -580,6 +580,19 @@ class PcflasherTerminal : public PcflasherProgram {
   static std::function<bool(const std::string&)> Shows(const std::string& text) {
     return [text](const std::string& screen) { return screen.find(text) != std::string::npos; };
   }
+  // One item of `size` bytes to a device answering after `delayMs`: ticks Auto update and presses
+  // Update.
+  void StartSlowUpdate(uint32_t delayMs, size_t size, std::string* screen) {
+    simdevice::Knobs slow;
+    slow.delayMs = delayMs;
+    AddDevice("d", 1, slow);
+    WriteDriveMap({ImageDrive(1, "d", 0, 512 * 1024)});
+    Source("big.bin", size, 9);
+    WriteSettings({"big.bin 0 0"});
+    Start(MapOption() + " --instant-pauses");
+    ASSERT_TRUE(CaptureUntil(Shows("[ ] Auto update"), screen)) << *screen;
+    Tmux("send-keys -t t Space Tab Enter");
+  }
   std::string server_;
 };
 
@@ -605,16 +618,8 @@ TEST_F(PcflasherTerminal, TheMainWindowShowsUpdateFailuresAsAPanel) {
 }
 
 TEST_F(PcflasherTerminal, ALongWriteMovesTheBarUntilUpdateOk) {
-  simdevice::Knobs slow;
-  slow.delayMs = 25;
-  AddDevice("d", 1, slow);
-  WriteDriveMap({ImageDrive(1, "d", 0, 512 * 1024)});
-  Source("big.bin", 384 * 1024, 9);
-  WriteSettings({"big.bin 0 0"});
-  Start(MapOption() + " --instant-pauses");
   std::string screen;
-  ASSERT_TRUE(CaptureUntil(Shows("[ ] Auto update"), &screen)) << screen;
-  Tmux("send-keys -t t Space Tab Enter");  // tick Auto update, then Update
+  ASSERT_NO_FATAL_FAILURE(StartSlowUpdate(25, 384 * 1024, &screen));
   std::set<std::string> percentages;
   auto updating = [&](const std::string& s) {
     size_t at = s.find("%");  // the bar's percentage
@@ -628,16 +633,8 @@ TEST_F(PcflasherTerminal, ALongWriteMovesTheBarUntilUpdateOk) {
 }
 
 TEST_F(PcflasherTerminal, TheExitQuestionHoldsTheUpdateBeforeItsFinishCommand) {
-  simdevice::Knobs slow;
-  slow.delayMs = 15;
-  AddDevice("d", 1, slow);
-  WriteDriveMap({ImageDrive(1, "d", 0, 512 * 1024)});
-  Source("big.bin", 256 * 1024, 9);
-  WriteSettings({"big.bin 0 0"});
-  Start(MapOption() + " --instant-pauses");
   std::string screen;
-  ASSERT_TRUE(CaptureUntil(Shows("[ ] Auto update"), &screen)) << screen;
-  Tmux("send-keys -t t Space Tab Enter");
+  ASSERT_NO_FATAL_FAILURE(StartSlowUpdate(15, 256 * 1024, &screen));
   ASSERT_TRUE(CaptureUntil(Shows("Updating : big.bin"), &screen)) << screen;
   Tmux("send-keys -t t Escape");
   // The item's writer goes on to its end; the update waits there for the answer.

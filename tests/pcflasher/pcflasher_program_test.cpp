@@ -454,6 +454,15 @@ TEST_F(PcflasherRead, TheDefaultsCopyTheFirstMegabyteOfTheFirstDevice) {
   EXPECT_GT(Find({Message(RESULT_CANNOT_OPEN_OUTPUT, "error")}), asked) << Log();
   EXPECT_EQ(ReadBytes("temp.dat"), "keep");
 
+  // Browsing names a file to be written; a settings row's browse takes only a file that exists.
+  ASSERT_EQ(Run("click 1049\nfile new.dat\nclick 1045\nclick 1052\nclick 1011\nfile none.rom\nclick 1045\nclick 1044\n"
+                "click 2\n"),
+            0)
+      << Log();
+  EXPECT_GE(Find({"\"event\":\"selection\",\"window\":144,\"id\":1050"}), 0) << Log();
+  EXPECT_GE(Find({"\"event\":\"text\",\"window\":144,\"id\":1050,\"text\":\"" + Path("new.dat") + "\""}), 0) << Log();
+  EXPECT_EQ(Count("\"window\":129,\"id\":1017"), 0) << Log();
+
   // Break ends the read early; an empty name starts nothing; the dialog stays while a read runs.
   ASSERT_EQ(Run("answer yes\nclick 1049\nclick 1049\nclick 1053\nclose\nwait\ntext 1050 \nclick 1049\nclose\nclick 2\n",
                 MapOption()),

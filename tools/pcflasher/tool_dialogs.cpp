@@ -244,7 +244,8 @@ void CReadData::OnCommand(int id) {
   if (id == IDC_READ_START) StartRead();
   if (id == IDC_READ_BREAK) RequestReadBreak();
   if (id == IDC_READ_CANCEL) OnCancel();
-  if (id == IDC_READ_BROWSE) BrowseIntoCombo(this, IDC_READ_FILE, ".rom", IDS_UPDATE_FILE_FILTER, true, false);
+  // The file to be written, which may not exist yet.
+  if (id == IDC_READ_BROWSE) BrowseIntoCombo(this, IDC_READ_FILE, ".rom", IDS_UPDATE_FILE_FILTER, false, false);
 }
 
 // The worker uses the dialog's controls until it ends: the dialog stays until then.

@@ -30,6 +30,11 @@ constexpr int32_t SAVED_GEOMETRY_RECORDS = 15;
 constexpr int32_t TITLE_STRIP_HEIGHT = 20;
 constexpr int32_t TITLE_STATUS_WIDTH = 39;  // the status area at the strip's right end
 
+// A window's place: x, y in its parent, then its size.
+struct WindowGeometry {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
 // The eleven words that views save and restore when they lend a window to another use.
 struct WindowStateRecord {
   uint32_t flags = 0;
@@ -116,6 +121,7 @@ class Cwindow : public Cbitmap {
   int32_t HideAndRestoreFocus();
   Cwindow* Raise();
   int32_t SetGeometry(int32_t width, int32_t height, int32_t x, int32_t y);
+  int32_t SetGeometryRect(const WindowGeometry& geometry);
   void PushViewport(int32_t width, int32_t height, int32_t x, int32_t y);
   int32_t PopViewport();
   int32_t SavedGeometryCount() const;

@@ -8,14 +8,10 @@
 
 namespace {
 
-struct GeometryRecord {
-  int32_t x, y, width, height;
-};
-
 // The saved-geometry block: a count, then the records (record 0 the geometry before the first push).
 struct GeometryStack {
   int32_t count;
-  GeometryRecord records[SAVED_GEOMETRY_RECORDS];
+  WindowGeometry records[SAVED_GEOMETRY_RECORDS];
 };
 
 GeometryStack* Stack(const TBitmap* b) { return static_cast<GeometryStack*>(b->savedGeometry); }
@@ -61,6 +57,8 @@ int32_t Cwindow::SetGeometry(int32_t w, int32_t h, int32_t px, int32_t py) {
   return resized;
 }
 
+int32_t Cwindow::SetGeometryRect(const WindowGeometry& g) { return SetGeometry(g.width, g.height, g.x, g.y); }
+
 void Cwindow::PushViewport(int32_t w, int32_t h, int32_t px, int32_t py) {
   GeometryStack* s = Stack(this);
   if (!s) {
@@ -77,8 +75,7 @@ void Cwindow::PushViewport(int32_t w, int32_t h, int32_t px, int32_t py) {
 int32_t Cwindow::PopViewport() {
   GeometryStack* s = Stack(this);
   if (!s || s->count <= 0) return 0;
-  const GeometryRecord& r = s->records[--s->count];
-  return SetGeometry(r.width, r.height, r.x, r.y);
+  return SetGeometryRect(s->records[--s->count]);
 }
 
 int32_t Cwindow::SavedGeometryCount() const {

@@ -7,6 +7,7 @@
 
 #include "core/calcstate.h"
 #include "core/eventloop/corelinks.h"
+#include "core/locks.h"
 #include "core/eventloop/eventloop.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/startup/startupservices.h"
@@ -74,6 +75,7 @@ class StartupWindows : public ::testing::Test {
     gMessageQueue = nullptr;
     MessageQueue::Destroy(&queue_);
     gTimerList = nullptr;
+    LockDestroy(&timers_.lock);
     *MutableStartupServices() = saved_;
     InstallCoreLinks(savedLinks_);
   }

@@ -1,10 +1,13 @@
 // The four built faces as the engine opens them: what the regular face covers, the small face's
 // metrics and the texts drawn with it, and the private-use signs.
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ui/fonts/builtinfaces.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/measuretext.h"
 
@@ -42,6 +45,51 @@ bool HasInk(const Glyph* g) {
 std::vector<uint8_t> Rows(const Glyph* g) {
   int32_t pitch = g->pitch < 0 ? -g->pitch : g->pitch;
   return {g->buffer, g->buffer + g->height * pitch};
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(in ? size_t(in.tellg()) : 0, '\0');
+  in.seekg(0);
+  in.read(bytes.data(), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+// The library's search: the test code is built unoptimised, and a face is megabytes long.
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+}
+
+std::string Utf16Be(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) out += {'\0', c};
+  return out;
+}
+
+TEST(BuiltFaces, EmbeddedAsBuiltWithOwnNamesAndTheirTerms) {
+  struct Face {
+    const char* file;
+    std::string family;  // as the face stores it
+    std::vector<const char*> terms;  // a phrase of each source's licence text
+  } faces[] = {
+      {"face1-sans", Utf16Be("Devicefw Sans"), {"Apache License", "Bitstream Vera"}},
+      {"face2-sans-bold", Utf16Be("Devicefw Sans Bold"), {"Bitstream Vera"}},
+      {"face3-mono", Utf16Be("Devicefw Mono"), {"Bitstream Vera"}},
+      {"face4-mini", "FAMILY_NAME \"Devicefw Mini\"", {"font-misc-misc/COPYING"}},
+  };
+  for (int32_t id = 1; id <= FONT_FACE_COUNT; ++id) {
+    const Face& f = faces[id - 1];
+    std::string base = std::string(DEVICEFW_BINARY_DIR) + "/fonts/" + f.file;
+    std::string built = ReadFile(base + (id == FACE_BITMAP ? ".bdf" : ".ttf"));
+    BuiltinFace embedded = GetBuiltinFace(id);
+    ASSERT_GT(built.size(), 0u) << f.file;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(embedded.bytes), embedded.size), built) << f.file;
+    EXPECT_TRUE(Contains(built, f.family)) << f.file;
+    std::string licence = ReadFile(base + ".LICENSE.txt");
+    for (const char* phrase : f.terms) EXPECT_TRUE(Contains(licence, phrase)) << f.file << ": " << phrase;
+  }
+  EXPECT_EQ(GetBuiltinFace(0).bytes, nullptr);
+  EXPECT_EQ(GetBuiltinFace(5).size, 0u);
 }
 
 TEST(BuiltFaces, RegularFaceHasEveryDrawnCharacter) {

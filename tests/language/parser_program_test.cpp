@@ -150,17 +150,17 @@ TEST_F(ParserProgram, DeepTextIsRefused) {
     ASSERT_TRUE(ValueIsError(p.value));
     EXPECT_EQ(ErrorCodeOf(p.value), ERROR_INSUFFICIENT_MEMORY);
   }
-  // A long chain nests without brackets.
+  // A long chain nests without brackets: one term more than the deepest tree is refused.
   std::u16string sum = u"1";
-  for (int i = 0; i < 5000; ++i) sum += u"+1";
+  for (uint32_t i = 0; i < PARSE_MAX_TREE_DEPTH; ++i) sum += u"+1";
   Parsed chain(sum);
   ASSERT_TRUE(ValueIsError(chain.value));
   EXPECT_EQ(ErrorCodeOf(chain.value), ERROR_INSUFFICIENT_MEMORY);
   // Moderate nesting is fine.
   std::u16string fine;
-  for (int i = 0; i < 40; ++i) fine += u"(";
+  for (int i = 0; i < 1000; ++i) fine += u"(";
   fine += u"1";
-  for (int i = 0; i < 40; ++i) fine += u")";
+  for (int i = 0; i < 1000; ++i) fine += u")";
   Parsed ok(fine);
   EXPECT_FALSE(ValueIsError(ok.value));
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "language/compiledform.h"
 #include "numbers/values.h"
 
 enum ParseMode : int32_t {
@@ -20,9 +21,8 @@ using IdentifierCallback = int32_t (*)(const char16_t* name, uint32_t length, vo
 // statement) that text may have; deeper text gives error 38 rather than exhausting the stack.
 constexpr uint32_t PARSE_MAX_NESTING = 4096;
 // Deepest tree a parse builds (long operator chains nest without brackets: a sum of n terms is
-// n levels deep). The printer, the value stream and the release of a tree follow a tree on the
-// machine stack, so this is what they are sized for; deeper gives error 38.
-constexpr uint32_t PARSE_MAX_TREE_DEPTH = 16384;
+// n levels deep); deeper gives error 38.
+constexpr uint32_t PARSE_MAX_TREE_DEPTH = COMPILED_MAX_TREE_DEPTH;
 constexpr uint32_t IDENTIFIER_MAX_UNITS = 65;  // one unit more is a syntax error
 
 // Passed as the error position: no position is wanted, and the parse is tolerant. The text of a

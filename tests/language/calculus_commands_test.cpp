@@ -103,6 +103,9 @@ TEST_F(CalculusCommands, RootsAndWhatTheFinderMeets) {
       {u"FNROOT(X^2+1,X,3)", "{Error: Extremum found,0}"},
       {u"FNROOT(1/(X-0.3),X,0,1)", "{Error: Pole found,.3}"},
       {u"FNROOT(1/X,X,-1,1)", "{Error: Pole found,0}"},
+      // X^3 underflows near 0, so 1/X^3 fails on a small region: still a pole, at the point the
+      // search landed on.
+      {u"FNROOT(1/X^3,X,-1,2)", "{Error: Pole found,0}"},
       {u"FNROOT(IFTE(ABS(X)<1,1/0,SIGN(X)),X,-2,2)", "{Error: Gap found,1,\u22121}"},
       // 1/X underflows to 0 beyond 1E499: no root there.
       {u"FNROOT(1/X,X,0.1)", "error 39"},

@@ -1,6 +1,8 @@
 // Threads, events, sleep, the clock, interrupts, power and the OS message inbox.
 // One mutex guards all of it; blocked threads sleep on one condition and re-check what they
 // wait for, so a suspended thread, a time-out or a signal are seen the same way.
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -282,6 +284,8 @@ std::string Hex(uint32_t v) {
 
 // ---- Threads ----
 
+constexpr size_t FIRMWARE_THREAD_STACK_BYTES = size_t{64} << 20;  // reserved, touched as used
+
 Handle ThreadCreate(ThreadEntry entry, void* argument) {
   if (!entry) return 0;
   auto record = std::make_shared<ThreadRecord>();
@@ -290,13 +294,36 @@ Handle ThreadCreate(ThreadEntry entry, void* argument) {
     record->handle = S().nextHandle++;
     S().threads[record->handle] = record;
   }
-  std::thread([record, entry, argument] {
-    t_self = record;
-    entry(argument);
+  // An explicit stack, whatever the host's limit: the firmware follows value trees on it (the
+  // deepest tree it builds is sized for this).
+  struct Start {
+    std::shared_ptr<ThreadRecord> record;
+    ThreadEntry entry;
+    void* argument;
+    static void* Run(void* self) {
+      std::unique_ptr<Start> start(static_cast<Start*>(self));
+      t_self = start->record;
+      start->entry(start->argument);
+      std::lock_guard<std::mutex> guard(S().mutex);
+      start->record->state = ThreadState::Finished;
+      S().watch.notify_all();
+      return nullptr;
+    }
+  };
+  auto* start = new Start{record, entry, argument};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, FIRMWARE_THREAD_STACK_BYTES);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const int failed = pthread_create(&thread, &attributes, &Start::Run, start);
+  pthread_attr_destroy(&attributes);
+  if (failed) {
+    delete start;
     std::lock_guard<std::mutex> guard(S().mutex);
-    record->state = ThreadState::Finished;
-    S().watch.notify_all();
-  }).detach();
+    S().threads.erase(record->handle);
+    return 0;
+  }
   if (detail::Tracing()) detail::Trace(0x10000, "thread create -> " + std::to_string(record->handle));
   return record->handle;
 }

@@ -85,6 +85,8 @@ bool ExitRequested();
 int ExitCode();
 // Waits (real time) until RequestExit came; false on time-out.
 bool WaitExitRequested(uint32_t limitMs);
+// Waits (real time) until every OS thread has returned; false on time-out.
+bool WaitThreadsEnded(uint32_t limitMs);
 
 // ---- Start-up arguments of AppMain ----
 void SetLaunchCode(uint32_t code);

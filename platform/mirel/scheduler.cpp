@@ -607,6 +607,8 @@ void AdvanceClock(uint32_t ms) {
     {
       std::unique_lock<std::mutex> lock(S().mutex);
       Scheduler& s = S();
+      // A thread just woken (by a signal, a message) sets its next time-out before the clock moves.
+      WaitWatch(lock, 5000, [] { return SettledLocked() || S().exitRequested; });
       if (!s.frozen) {  // the host clock: move the offsets, nothing to step through
         s.tickOffset += remaining;
         s.localOffsetMs += remaining;
@@ -772,6 +774,15 @@ int ExitCode() {
 bool WaitExitRequested(uint32_t limitMs) {
   std::unique_lock<std::mutex> lock(S().mutex);
   return WaitWatch(lock, limitMs, [] { return S().exitRequested; });
+}
+
+bool WaitThreadsEnded(uint32_t limitMs) {
+  std::unique_lock<std::mutex> lock(S().mutex);
+  return WaitWatch(lock, limitMs, [] {
+    for (auto& [h, t] : S().threads)
+      if (t->state != ThreadState::Finished) return false;
+    return true;
+  });
 }
 
 }  // namespace host

@@ -78,7 +78,7 @@ struct Scheduler {
 uint32_t CurrentSecond();
 void RaiseLine(uint32_t line);
 
-// Never destroyed: threads that block for good at process end still reach it safely.
+// Never destroyed: threads still running at process end (the ticker) reach it safely.
 Scheduler& S() {
   static Scheduler* s = [] {
     hw::RtcConnect(CurrentSecond, RaiseLine);

@@ -9,6 +9,7 @@
 #include "platform/mirel/mirel.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/measuretext.h"
+#include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 
@@ -99,6 +100,7 @@ void InstallDisplayStartup() {
   links.hasFlag = LinkHasFlag;
   links.setFlags = LinkSetFlags;
   links.paintTree = LinkPaintTree;
+  links.busyIndicatorTick = BusyIndicatorTick;
   InstallCoreLinks(links);
   InstallFontServices();
 }

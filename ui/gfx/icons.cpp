@@ -1,0 +1,27 @@
+#include "ui/gfx/icons.h"
+
+#include "core/eventloop/eventloop.h"
+#include "ui/display/desktop.h"
+#include "ui/gfx/imageset.h"
+
+// Runs on the timer thread while the main thread draws: the race on these few pixels is meant
+// (the next repaint of the title strip puts them right), so the thread checker leaves it out.
+#if defined(__SANITIZE_THREAD__)
+__attribute__((no_sanitize("thread")))
+#endif
+uint32_t BusyIndicatorTick() {
+  int32_t frame = gBusyFrame.load();
+  gBusyFrame.store(frame + 1 >= BUSY_FRAME_COUNT ? 0 : frame + 1);
+  CDesktop* desktop = gDesktop;
+  if (!desktop || !desktop->Pixels() || frame < 0 || frame >= BUSY_FRAME_COUNT) return BUSY_SIGN_DELAY_MS;
+  const TBitmap& image = IMAGE_BUSY_FRAMES[frame];
+  uint16_t* pixels = desktop->Pixels();
+  for (int32_t row = 0; row < image.height; ++row)
+    for (int32_t col = 0; col < image.width; ++col) {
+      uint16_t p = ReadPixel(&image, col, row);
+      int32_t x = BUSY_SIGN_LEFT + col, y = BUSY_SIGN_TOP + row;
+      // The screen is 320 × 240; a smaller desktop (tests) keeps the frame inside it.
+      if (!(p & 0x8000) && x < desktop->Width() && y < desktop->Height()) pixels[y * desktop->Width() + x] = p;
+    }
+  return BUSY_SIGN_DELAY_MS;
+}

@@ -36,3 +36,6 @@ struct ShadowStripRecord {
 // [ShadowStripRecord*] blends the strip image, repeated across, into the pixels of the piece that
 // lie in its rows: per channel (old × (256 − a) + colour × a) / 256.
 void DrawShadowStrip(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t record, TBitmap* root);
+
+// The window system's other spelling of the bitmap copy span.
+inline constexpr auto CopyBlitSpan = &BlitSpan;

@@ -192,3 +192,17 @@ TEST_F(Patterns, ThemedRulesCarryTheirShadowStripBelow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowFields, TheThreeBitFieldAndPointOffsets) {
+  EXPECT_EQ(WindowFlagField(0x5u << 15 | 0x7FFF | 0x40000000), 5u);
+  EXPECT_EQ(SetWindowFlagField(0xFFFFFFFF, 2), 0xFFFFFFFF & ~(5u << 15));
+  EXPECT_EQ(SetWindowFlagField(0, 9), 1u << 15);
+  IntPoint p{3, -4};
+  PointAddOffset(&p, -5, 10);
+  EXPECT_EQ(p.x, -2);
+  EXPECT_EQ(p.y, 6);
+}
+
+}  // namespace

@@ -1,6 +1,10 @@
 #include "ui/gfx/icons.h"
 
+#include "core/calcstate.h"
 #include "core/eventloop/eventloop.h"
+#include "core/eventloop/messagequeue.h"
+#include "core/locks.h"
+#include "ui/gfx/blits.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/imageset.h"
 
@@ -24,4 +28,27 @@ uint32_t BusyIndicatorTick() {
       if (!(p & 0x8000) && x < desktop->Width() && y < desktop->Height()) pixels[y * desktop->Width() + x] = p;
     }
   return BUSY_SIGN_DELAY_MS;
+}
+
+void (*gFlashIconShownHook)(Cbitmap* screen) = nullptr;
+
+void FlashIconOn(Cbitmap* screen, const TBitmap* icon) {
+  if (!screen || !icon || (gCalcState && gCalcState->flashSilenced)) return;
+  int32_t w = icon->width, h = icon->height;
+  int32_t x = (screen->width - w) / 2, y = (screen->height - h) / 2;
+  Cbitmap saved(w, h);
+  if (!saved.pixels) return;  // nothing to put back with: show nothing
+  // Without its children the screen's pixels are neither clipped nor covered by windows.
+  Cbitmap* children = screen->firstChild;
+  screen->firstChild = nullptr;
+  BlitScaled(&saved, 0, 0, w, h, screen, x, y, w, h, COLOUR_NONE, BLIT_TRANSPARENT);
+  DrawBitmap(screen, x, y, icon, COLOUR_NONE, BLIT_TRANSPARENT);
+  if (gFlashIconShownHook) gFlashIconShownHook(screen);
+  if (gMessageQueue)
+    MessageQueue::WaitForType1(gMessageQueue, FLASH_ICON_MS);
+  else
+    SleepMs(FLASH_ICON_MS);
+  // Back with colour 0x8000, so that every saved pixel is written, whatever its colour.
+  DrawBitmap(screen, x, y, &saved, COLOUR_NONE, BLIT_TRANSPARENT);
+  screen->firstChild = children;
 }

@@ -3,9 +3,11 @@
 #include <thread>
 
 #include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
 #include "core/eventloop/messagequeue.h"
 #include "gfx_draw_support.h"
 #include "platform/mirel/mirel_host.h"
+#include "ui/display/display.h"
 #include "ui/gfx/icons.h"
 #include "ui/gfx/imageset.h"
 #include "ui/gfx/waitforkey.h"
@@ -31,7 +33,7 @@ class Flash : public UiTest {
   }
   // Runs the flash while another thread moves the virtual clock on once the icon is up; answers
   // the virtual ms from then until the flash returned.
-  uint32_t FlashWhileTheClockRuns(Cbitmap* screen, const TBitmap* icon) {
+  uint32_t FlashWhileTheClockRuns(Cbitmap* screen, const TBitmap* icon, void (*flash)() = nullptr) {
     static std::atomic<bool> up;
     static std::atomic<uint32_t> upTick;
     up.store(false);
@@ -48,7 +50,10 @@ class Flash : public UiTest {
       while (!done.load())
         if (up.load()) mh::AdvanceClock(10);
     });
-    FlashIconOn(screen, icon);
+    if (flash)
+      flash();
+    else
+      FlashIconOn(screen, icon);
     uint32_t passed = mirel::TickMs() - upTick.load();
     done.store(true);
     clock.join();
@@ -106,6 +111,35 @@ TEST_F(Flash, SilenceShowsNothingAndAQueuedKeyEndsTheWait) {
   EXPECT_EQ(mirel::TickMs(), start);
   EXPECT_EQ(MessageQueue::WaitingCount(&queue_), 1);
   EXPECT_EQ(RootPixels(s.root.get()), before);
+}
+
+TEST_F(Flash, TheCoresRefusalAndLinkSignalsFlashOnTheDesktop) {
+  ASSERT_EQ(InitDisplay(), 1);
+  InstallDisplayStartup();
+  uint16_t* frame = mh::FrameBuffer();
+  for (int32_t i = 0; i < 320 * 240; ++i) frame[i] = uint16_t(0x4210 + (i % 320) / 40);
+  std::vector<uint16_t> before(frame, frame + 320 * 240);
+  static const TBitmap* expected;
+  static int32_t checked;
+  checked = 0;
+  gFlashIconShownHook = [](Cbitmap* screen) {
+    for (int32_t y = 0; y < 38; ++y)
+      for (int32_t x = 0; x < 38; ++x) {
+        uint16_t p = ReadPixel(expected, x, y);
+        if (!(p & 0x8000)) checked += ReadPixel(screen, 141 + x, 101 + y) == p ? 1 : -1000;
+      }
+    if (expected == &IMAGE_ERROR_ICON) DumpPng(screen, "u4-flash.png");
+  };
+  expected = &IMAGE_ERROR_ICON;
+  FlashWhileTheClockRuns(nullptr, nullptr, [] { Links().flashRefusalIcon(); });
+  EXPECT_GT(checked, 500);
+  EXPECT_EQ(std::vector<uint16_t>(frame, frame + 320 * 240), before);
+  checked = 0;
+  expected = &IMAGE_LINK_DONE_ICON;
+  FlashWhileTheClockRuns(nullptr, nullptr, [] { Links().flashLinkIcon(); });
+  EXPECT_GT(checked, 500);
+  EXPECT_EQ(std::vector<uint16_t>(frame, frame + 320 * 240), before);
+  ReleaseDisplay();
 }
 
 class WaitKeys : public Flash {};

@@ -101,6 +101,8 @@ void InstallDisplayStartup() {
   links.setFlags = LinkSetFlags;
   links.paintTree = LinkPaintTree;
   links.busyIndicatorTick = BusyIndicatorTick;
+  links.flashRefusalIcon = FlashErrorIcon;
+  links.flashLinkIcon = FlashLinkIcon;
   InstallCoreLinks(links);
   InstallFontServices();
 }

@@ -52,3 +52,18 @@ void FlashIconOn(Cbitmap* screen, const TBitmap* icon) {
   DrawBitmap(screen, x, y, &saved, COLOUR_NONE, BLIT_TRANSPARENT);
   screen->firstChild = children;
 }
+
+void FlashIcon(const TBitmap* icon) {
+  CDesktop* desktop = gDesktop;
+  if (!desktop || !desktop->Pixels()) return;
+  // The desktop paints straight into its pixels: the flash works on a root bitmap over them.
+  alignas(Cbitmap) unsigned char memory[sizeof(Cbitmap)];
+  Cbitmap* screen =
+      Cbitmap::CbitmapWithData(memory, desktop->Pixels(), desktop->Width(), desktop->Height(), desktop->Stride(), 0);
+  FlashIconOn(screen, icon);
+  screen->~Cbitmap();
+}
+
+void FlashErrorIcon() { FlashIcon(&IMAGE_ERROR_ICON); }
+
+void FlashLinkIcon() { FlashIcon(&IMAGE_LINK_DONE_ICON); }

@@ -18,6 +18,12 @@ constexpr uint32_t FLASH_ICON_MS = 500;
 // queued (the key stays queued), then puts back what lay beneath; nothing while the core object's
 // silence flag is set.
 void FlashIconOn(Cbitmap* screen, const TBitmap* icon);
+// FlashIconOn of the desktop.
+void FlashIcon(const TBitmap* icon);
+// The refusal signal of the whole system: the error icon.
+void FlashErrorIcon();
+// A link request done: the link acknowledgement icon.
+void FlashLinkIcon();
 // Called once the icon is up, before the wait (tests look at the screen there).
 extern void (*gFlashIconShownHook)(Cbitmap* screen);
 

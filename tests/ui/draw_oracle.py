@@ -10,6 +10,8 @@ coordinates, as "x,y" sorted by row then column (for "layer": "y:colour" of the 
   paren W H x y width height left        the parenthesis in a root W x H
   arc W H cx cy mirror r s e             an arc without fill in a root W x H
   poly WX WY WW WH RW RH n x y x y ...   a polygon (window coordinates) filled in the window
+  flood W H x y BITS                     flood fill from (x, y) of the cells whose BITS character is 1
+                                         (row by row), recursing above and continuing below
   sine                                   the 256 entries of the sine table
   layer top phase a b y1 y2 d1 c10 c11 d2 c20 c21 d3 c30 c31   one column (a, b: 64-bit masks of block 0)
 
@@ -240,6 +242,39 @@ def layer(top, phase, a, b, y1, y2, entries):
     return " ".join(out)
 
 
+def flood(w, h, x, y, bits):
+    grid = [[bits[r * w + c] == "1" for c in range(w)] for r in range(h)]
+    old = lambda c, r: 0 <= c < w and 0 <= r < h and grid[r][c]
+    filled = set()
+
+    def fill(x, y):
+        sys.setrecursionlimit(100000)
+        while True:
+            if not old(x, y):
+                return
+            left = x
+            while old(left, y):
+                grid[y][left] = False
+                filled.add((left, y))
+                left -= 1
+            left += 1
+            right = x + 1
+            while old(right, y):
+                grid[y][right] = False
+                filled.add((right, y))
+                right += 1
+            above = next((c for c in range(left, right) if old(c, y - 1)), None)
+            if above is not None:
+                fill(above, y - 1)
+            below = next((c for c in range(left, right) if old(c, y + 1)), None)
+            if below is None:
+                return
+            x, y = below, y + 1
+
+    fill(x, y)
+    return filled
+
+
 def show(pixels):
     return " ".join(f"{x},{y}" for x, y in sorted(pixels, key=lambda p: (p[1], p[0])))
 
@@ -248,7 +283,8 @@ for line in open(sys.argv[1]):
     words = line.split()
     if not words:
         continue
-    kind, nums = words[0], [int(w) for w in words[1:]]
+    kind = words[0]
+    nums = [int(w) for w in (words[1:5] if kind == "flood" else words[1:])]
     if kind == "line":
         print(show(draw_line(*nums)))
     elif kind == "paren":
@@ -258,6 +294,8 @@ for line in open(sys.argv[1]):
     elif kind == "poly":
         n = nums[6]
         print(show(polygon(*nums[:6], [(nums[7 + 2 * i], nums[8 + 2 * i]) for i in range(n)])))
+    elif kind == "flood":
+        print(show(flood(*nums[:4], words[5])))
     elif kind == "sine":
         import math
         print(" ".join(str(round(4096 * math.sin(2 * math.pi * i / 256))) for i in range(256)))

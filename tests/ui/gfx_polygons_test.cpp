@@ -155,6 +155,32 @@ TEST_F(FloodFills, AUStartedInItsBaseFillsTheBaseAndTheLeftArm) {
     }
 }
 
+TEST_F(FloodFills, RandomRegionsFollowTheRecursiveOrder) {
+  constexpr uint32_t SEED = 48;
+  std::mt19937 rng(SEED);
+  std::vector<std::string> cases, ours;
+  for (int i = 0; i < 60; ++i) {
+    constexpr int32_t W = 24, H = 18;
+    Scene s(W, H, 0, 0, 0, 0);
+    std::string bits;
+    uint32_t density = 55 + rng() % 30;
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        bool open = rng() % 100 < density;
+        bits += open ? '1' : '0';
+        WritePixel(s.root.get(), x, y, open ? 0x0210 : 0x7C00);
+      }
+    int32_t sx = int32_t(rng() % W), sy = int32_t(rng() % H);
+    s.root->FloodFill(sx, sy, INK, 0x0210);
+    std::ostringstream c;
+    c << "flood " << W << " " << H << " " << sx << " " << sy << " " << bits;
+    cases.push_back(c.str());
+    ours.push_back(PixelsOf(s.root.get(), INK));
+  }
+  std::vector<std::string> want = DrawOracle(cases);
+  for (size_t i = 0; i < cases.size(); ++i) ASSERT_EQ(ours[i], want[i]) << "seed " << SEED << ", " << cases[i];
+}
+
 TEST_F(FloodFills, ALargeRegionFillsWholeAndStopsAtCoveringWindows) {
   Scene s(320, 240, 0, 0, 0, 0);
   FillRect(s.root.get(), 10, 20, 300, 200, 0x0421);

@@ -136,6 +136,16 @@ TEST_F(Lines, CirclesAreRoundAndKeepAQuarterTurn) {
   }
 }
 
+TEST_F(Lines, ARadiusOfZeroOrLessDrawsTheCentreAtMost) {
+  for (int32_t r : {0, -1, -30})
+    for (auto [s, e] : {std::pair{0, 4096}, {100, 900}, {3000, 200}}) {
+      Scene scene(100, 100, 0, 0, 0, 0);
+      DrawArc(scene.root.get(), 50, 50, 0, r, INK, s, e, ARC_NO_FILL);
+      std::string drawn = PixelsOf(scene.root.get(), INK);
+      EXPECT_TRUE(drawn.empty() || drawn == "50,50") << r << " " << s << " " << e << ": " << drawn;
+    }
+}
+
 TEST_F(Lines, QuarterArcsLieInTheirQuarters) {
   Scene down(100, 100, 0, 0, 0, 0), up(100, 100, 0, 0, 0, 0);
   DrawArc(down.root.get(), 50, 50, 0, 30, INK, 0, 1024, ARC_NO_FILL);

@@ -66,6 +66,7 @@ int32_t TableSine(int32_t angle) { return int32_t(SINE[(angle >> 4) & 0xFF]) * 1
 int32_t DrawArc(Cbitmap* window, int32_t cx, int32_t cy, int32_t mirror, int32_t r, uint16_t colour, int32_t s,
                 int32_t e, int32_t fill) {
   auto plot = [&](int32_t x, int32_t y) { window->SetPixel(x, y, colour); };
+  if (r < 0) r = 0;  // at most the centre
   int64_t span = int64_t(e) - s;
   if ((span >= 4095 || span <= -4095) && fill == ARC_NO_FILL) {
     TraceCircle(cx, cy, r, plot);

@@ -24,8 +24,11 @@ class Flash : public UiTest {
     mh::Reset();
     MessageQueue::Init(&queue_);
     gMessageQueue = &queue_;
+    links_ = Links();
   }
   void TearDown() override {
+    InstallCoreLinks(links_);
+    ReleaseDisplay();
     gMessageQueue = nullptr;
     MessageQueue::Destroy(&queue_);
     gFlashIconShownHook = nullptr;
@@ -61,6 +64,7 @@ class Flash : public UiTest {
     return passed;
   }
   MessageQueue queue_;
+  CoreLinks links_;
 };
 
 std::vector<uint16_t> g_shown;
@@ -115,7 +119,7 @@ TEST_F(Flash, SilenceShowsNothingAndAQueuedKeyEndsTheWait) {
 
 TEST_F(Flash, TheCoresRefusalAndLinkSignalsFlashOnTheDesktop) {
   ASSERT_EQ(InitDisplay(), 1);
-  InstallDisplayStartup();
+  InstallSignalLinks();
   uint16_t* frame = mh::FrameBuffer();
   for (int32_t i = 0; i < 320 * 240; ++i) frame[i] = uint16_t(0x4210 + (i % 320) / 40);
   std::vector<uint16_t> before(frame, frame + 320 * 240);

@@ -100,9 +100,7 @@ void InstallDisplayStartup() {
   links.hasFlag = LinkHasFlag;
   links.setFlags = LinkSetFlags;
   links.paintTree = LinkPaintTree;
-  links.busyIndicatorTick = BusyIndicatorTick;
-  links.flashRefusalIcon = FlashErrorIcon;
-  links.flashLinkIcon = FlashLinkIcon;
   InstallCoreLinks(links);
+  InstallSignalLinks();
   InstallFontServices();
 }

@@ -1,6 +1,7 @@
 #include "ui/gfx/icons.h"
 
 #include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
 #include "core/eventloop/eventloop.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/locks.h"
@@ -67,3 +68,11 @@ void FlashIcon(const TBitmap* icon) {
 void FlashErrorIcon() { FlashIcon(&IMAGE_ERROR_ICON); }
 
 void FlashLinkIcon() { FlashIcon(&IMAGE_LINK_DONE_ICON); }
+
+void InstallSignalLinks() {
+  CoreLinks links = Links();
+  links.busyIndicatorTick = BusyIndicatorTick;
+  links.flashRefusalIcon = FlashErrorIcon;
+  links.flashLinkIcon = FlashLinkIcon;
+  InstallCoreLinks(links);
+}

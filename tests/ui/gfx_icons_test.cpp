@@ -170,15 +170,17 @@ TEST_F(WaitKeys, WithoutALimitTheWaitLastsUntilAKeyIsPosted) {
 }
 
 TEST_F(WaitKeys, ALimitEndsTheWaitOnTheVirtualClock) {
-  std::atomic<bool> done{false};
-  uint32_t start = mirel::TickMs();
-  std::thread clock([&] {
-    while (!done.load()) mh::AdvanceClock(10);
-  });
-  EXPECT_EQ(WaitForKey(300), -1);
-  done.store(true);
-  clock.join();
-  EXPECT_GE(mirel::TickMs() - start, 300u);
+  for (int32_t limit : {300, 70000}) {  // the second longer than one queue wait
+    std::atomic<bool> done{false};
+    uint32_t start = mirel::TickMs();
+    std::thread clock([&] {
+      while (!done.load()) mh::AdvanceClock(50);
+    });
+    EXPECT_EQ(WaitForKey(limit), -1);
+    done.store(true);
+    clock.join();
+    EXPECT_GE(mirel::TickMs() - start, uint32_t(limit));
+  }
 }
 
 }  // namespace

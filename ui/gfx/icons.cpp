@@ -8,6 +8,7 @@
 #include "ui/gfx/blits.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/imageset.h"
+#include "ui/services/uilinks.h"
 
 // Runs on the timer thread while the main thread draws: the race on these few pixels is meant
 // (the next repaint of the title strip puts them right), so the thread checker leaves it out.
@@ -54,16 +55,7 @@ void FlashIconOn(Cbitmap* screen, const TBitmap* icon) {
   screen->firstChild = children;
 }
 
-void FlashIcon(const TBitmap* icon) {
-  CDesktop* desktop = gDesktop;
-  if (!desktop || !desktop->Pixels()) return;
-  // The desktop paints straight into its pixels: the flash works on a root bitmap over them.
-  alignas(Cbitmap) unsigned char memory[sizeof(Cbitmap)];
-  Cbitmap* screen =
-      Cbitmap::CbitmapWithData(memory, desktop->Pixels(), desktop->Width(), desktop->Height(), desktop->Stride(), 0);
-  FlashIconOn(screen, icon);
-  screen->~Cbitmap();
-}
+void FlashIcon(const TBitmap* icon) { FlashIconOn(gDesktop, icon); }
 
 void FlashErrorIcon() { FlashIcon(&IMAGE_ERROR_ICON); }
 
@@ -75,4 +67,7 @@ void InstallSignalLinks() {
   links.flashRefusalIcon = FlashErrorIcon;
   links.flashLinkIcon = FlashLinkIcon;
   InstallCoreLinks(links);
+  UiLinks ui = GetUiLinks();
+  ui.flashErrorIcon = FlashErrorIcon;
+  InstallUiLinks(ui);
 }

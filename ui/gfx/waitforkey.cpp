@@ -2,9 +2,11 @@
 
 #include "core/eventloop/eventloop.h"
 #include "core/eventloop/messagequeue.h"
+#include "ui/display/desktop.h"
 
 int32_t WaitForKey(int32_t limitMs) {
   StopBusyIndicator();
+  if (gDesktop) gDesktop->HideCaret();
   MessageQueue* queue = gMessageQueue;
   if (!queue) return -1;
   // One queue wait lasts at most WAIT_MAX_MS: longer limits wait again for what is left.

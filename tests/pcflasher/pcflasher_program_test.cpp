@@ -726,3 +726,23 @@ TEST_F(PcflasherTerminal, TheExitQuestionHoldsTheUpdateBeforeItsFinishCommand) {
   ASSERT_TRUE(CaptureUntil(Shows("Update OK."), &screen)) << screen;
   EXPECT_EQ(devices_[0]->Finishes().size(), 1u);
 }
+
+TEST_F(PcflasherTerminal, CreateImgShowsThePanelAndGeneratesUntilImageOk) {
+  WriteSettings({"ZRWBOOT0.BIN 0 0", "a.bin 0 0"});
+  WriteBytes("NANDINFO.ini", "[NAND Flash Information]\r\nICItem00=C512 98 200 4000 10\r\n");
+  Source("ZRWBOOT0.BIN", 24 * 1024, 1);
+  Source("a.bin", 300 * 1024, 2);
+  Start("--instant-pauses");
+  std::string screen;
+  ASSERT_TRUE(CaptureUntil(Shows("< Create IMG >"), &screen)) << screen;
+  Tmux("send-keys -t t Tab Tab Tab Tab Tab Tab Tab Enter");  // from the check box to Create IMG
+  ASSERT_TRUE(CaptureUntil(Shows("Image Settings"), &screen)) << screen;
+  for (const char* text : {"File1:", "File5:", "ZRWBOOT0.BIN", "0x00000000", "C512", "(*) Toshiba", "( ) Samsung",
+                           "( ) Winbond", "( ) Sigmatel", "(*) 2 Bit ECC", "4 Bit ECC2", "(*) HILO", "( ) DATAMAN",
+                           "[ ] Split Image Files", "< Generate Image >", "< Break >", "< Exit >"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  Tmux("send-keys -t t BTab BTab Enter");  // back past Exit and the disabled Break to Generate Image
+  ASSERT_TRUE(CaptureUntil(Shows("Generated image OK."), &screen)) << screen;
+  EXPECT_TRUE(tooltest::fs::exists(Path("S(C512)_0.img")) && tooltest::fs::exists(Path("S(C512)_0.spr")));
+  EXPECT_TRUE(tooltest::fs::exists(Path("Mirelman.ini")));
+}

@@ -208,6 +208,9 @@ TEST_F(NandImageTest, BootCodeAndWriteFailuresEndTheRun) {
       EXPECT_EQ(Generate(0, drives, {{0, 0, "ZRWBOOT0.BIN", 32 * KIB}, {0, 0, "a.bin", 40 * KIB}}), RESULT_WRITE_DISK);
     }
   EXPECT_EQ(Generate(0, drives, {{0, 0, "ZRWBOOT0.BIN", 32 * KIB}}), RESULT_OK);  // the failures were once each
+  fs::remove("Mirelman.ini");
+  fs::create_directory("Mirelman.ini");
+  EXPECT_EQ(Generate(0, drives, {{0, 0, "ZRWBOOT0.BIN", 32 * KIB}}), RESULT_WRITE_OUTPUT);
 }
 
 TEST_F(NandImageTest, TheWorkerShowsItsStepsAndStopsAtBreak) {
@@ -299,6 +302,8 @@ TEST_F(NandImageTest, ChipItemsParseOrAreSkipped) {
       {"N 1 800 0 40", false, {}},
       {"N 1 800", false, {}},
       {"N zz 800 20000 40", false, {}},
+      {"../up 1 800 20000 40", false, {}},  // a name that would put the images in another folder
+      {"a\\b 1 800 20000 40", false, {}},
       {"", false, {}},
   };
   for (const Case& c : cases) {

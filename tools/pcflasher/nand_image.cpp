@@ -87,6 +87,10 @@ class ImageRun {
   int EncodePage(const uint8_t* in, uint64_t position, const NandChip& chip, uint8_t* data, uint8_t* spare) const;
   int PadTo(DriveImage& image, uint64_t target);
   int AfterBlock(DriveImage& image);
+  // A description line; a failed one fails the run at its end, as the images are useless without it.
+  void Describe(const char* section, const char* key, const char* value) {
+    if (!WritePrivateProfileStringA(section, key, value, IMAGE_DESCRIPTION_FILE)) describeFailed_ = true;
+  }
 
   const std::vector<NandChip>& chips_;
   uint16_t type_;
@@ -95,6 +99,7 @@ class ImageRun {
   std::map<int, NandChip> chipOfDrive_;
   std::map<int, DriveImage> images_;
   int splitCounter_ = 0;
+  bool describeFailed_ = false;
   std::vector<uint8_t> outData_, outSpare_;
 };
 
@@ -153,7 +158,7 @@ int ImageRun::CreatePiece(DriveImage& image, int number) {
   char key[24], value[640];
   std::snprintf(key, sizeof key, "Image%02d", number);
   std::snprintf(value, sizeof value, "\"%s\t\t0x%llx\"", main.c_str(), (unsigned long long)image.pos);
-  WritePrivateProfileStringA("Image Files", key, value, IMAGE_DESCRIPTION_FILE);
+  Describe("Image Files", key, value);
   image.pieceStart = image.pos;
   image.end = std::max(image.end, image.pos);
   return RESULT_OK;
@@ -171,7 +176,7 @@ int ImageRun::Open(int drive, DriveImage& image) {
   }
   char key[16];
   std::snprintf(key, sizeof key, "NAND%d", drive);
-  WritePrivateProfileStringA("Settings", key, image.chip.name.c_str(), IMAGE_DESCRIPTION_FILE);
+  Describe("Settings", key, image.chip.name.c_str());
   return CreatePiece(image, 0);
 }
 
@@ -354,7 +359,7 @@ int ImageRun::BootArea(const ImageRow& row, DriveImage& image) {
   if (Vendor(type_) == VENDOR_SIGMATEL) {
     char size[32];
     std::snprintf(size, sizeof size, "0x%lx", (unsigned long)file.size());
-    WritePrivateProfileStringA("Settings", "BootCodeSize", size, IMAGE_DESCRIPTION_FILE);
+    Describe("Settings", "BootCodeSize", size);
   }
   const uint64_t b = image.chip.block;
   for (int copy = 0; copy < (Vendor(type_) == VENDOR_SIGMATEL ? 3 : 1); ++copy)
@@ -427,10 +432,10 @@ const char* EccName(uint16_t type) {
 }
 
 int ImageRun::Run(const std::array<ImageRow, IMAGE_ROWS>& rows) {
-  WritePrivateProfileStringA("Settings", "CPUVendor", VendorName(type_), IMAGE_DESCRIPTION_FILE);
-  WritePrivateProfileStringA("Settings", "ECC", EccName(type_), IMAGE_DESCRIPTION_FILE);
-  WritePrivateProfileStringA("Settings", "IMAGE", fls_ ? "FLS" : "IMG", IMAGE_DESCRIPTION_FILE);
-  WritePrivateProfileStringA("Image Files", "ImageNum", "0", IMAGE_DESCRIPTION_FILE);
+  Describe("Settings", "CPUVendor", VendorName(type_));
+  Describe("Settings", "ECC", EccName(type_));
+  Describe("Settings", "IMAGE", fls_ ? "FLS" : "IMG");
+  Describe("Image Files", "ImageNum", "0");
   for (const ImageRow& row : rows) {
     int d = 0;
     if (!ParseDrive(row.drive, &d)) continue;
@@ -453,8 +458,8 @@ int ImageRun::Run(const std::array<ImageRow, IMAGE_ROWS>& rows) {
     Close(&image.data);
     Close(&image.spare);
   }
-  WritePrivateProfileStringA("Image Files", "ImageNum", std::to_string(splitCounter_ + 1).c_str(), IMAGE_DESCRIPTION_FILE);
-  return RESULT_OK;
+  Describe("Image Files", "ImageNum", std::to_string(splitCounter_ + 1).c_str());
+  return describeFailed_ ? RESULT_WRITE_OUTPUT : RESULT_OK;
 }
 
 }  // namespace
@@ -465,6 +470,8 @@ bool ParseNandChipItem(const std::string& text, NandChip* chip) {
   if (std::sscanf(text.c_str(), " %63s%n", name, &used) != 1) return false;
   // A name that filled the field and goes on is too long.
   if (used < int(text.size()) && !std::isspace((unsigned char)text[size_t(used)])) return false;
+  // The name becomes part of the image file names in the current directory.
+  if (std::strpbrk(name, "/\\")) return false;
   unsigned first = 0, page = 0, block = 0, spare = 0;
   int n = std::sscanf(text.c_str() + used, "%x%x%x%x", &first, &page, &block, &spare);
   if (n < 3) return false;

@@ -184,7 +184,7 @@ TEST_F(NandImageTest, RefusalsComeBeforeAnyFileIsCreated) {
     WriteBytes("ZRWBOOT0.BIN", std::string(32 * KIB, 'b'));
     WriteBytes("a.bin", "abc");
     std::array<ImageRow, IMAGE_ROWS> rows;
-    rows[0] = {"ZRWBOOT0.BIN", "0", "0x00000000", c.rowChip.empty() ? c.chip.name : c.rowChip};
+    rows[0] = {"ZRWBOOT0.BIN", "0", "0x00000123", c.rowChip.empty() ? c.chip.name : c.rowChip};  // address unused
     char address[16];
     std::snprintf(address, sizeof address, "0x%08x", c.address);
     rows[1] = {"a.bin", "0", address, ""};
@@ -248,6 +248,10 @@ TEST_F(NandImageTest, SplitPiecesJoinToTheImageAndAreListed) {
     for (const auto& e : fs::directory_iterator("(C512)_0")) pieces += e.path().extension() != ".spr";
     EXPECT_EQ(GetPrivateProfileIntA("Image Files", "ImageNum", -1, IMAGE_DESCRIPTION_FILE), int64_t(pieces));
   }
+  // A row placed back before the current piece would reach a closed piece.
+  rows.push_back({0, 0, "c.bin", 100});
+  EXPECT_EQ(Generate(IMAGE_SPLIT, drives, rows), RESULT_IMAGE_SETTING);
+  rows.pop_back();
   for (const std::string& name : Files()) fs::remove_all(dir_ / name);
   WriteBytes("(C512)_0", "a file in the directory's place");
   EXPECT_EQ(Generate(IMAGE_SPLIT, drives, rows), RESULT_CANNOT_OPEN_OUTPUT);

@@ -130,7 +130,11 @@ int ImageRun::Check(const std::array<ImageRow, IMAGE_ROWS>& rows) {
       if (found == chips_.end() || row.chip.empty()) return RESULT_IMAGE_SETTING;
       if (NandSpareNeeded(type_, found->page) > found->spare) return RESULT_IMAGE_SETTING;
       chipOfDrive_[d] = *found;
-      if (d == 0 && BootDataStart(type_, *found, GetFileSize64(row.file.c_str())) % found->page) return RESULT_IMAGE_SETTING;
+      // Drive 0's first row is the boot code, whose address is not used.
+      if (d == 0) {
+        if (BootDataStart(type_, *found, GetFileSize64(row.file.c_str())) % found->page) return RESULT_IMAGE_SETTING;
+        continue;
+      }
     }
     if (ParseAddress(row.address) % chipOfDrive_[d].page) return RESULT_IMAGE_SETTING;
   }

@@ -192,6 +192,7 @@ TEST_F(PcflasherProgram, EveryStringHasTheToolsOwnText) {
       {122, "This code is not suitable for this device."},
       {123, "Generate image file failed, not found boot code."},
       {124, "Illeagal boot code size."},
+      {125, "NAND chip can not fit image settings, please check them."},
       {126, "User break process."},
       {127, "Code CRC error!"},
       {128, "Updated system successfully!"},
@@ -208,7 +209,7 @@ TEST_F(PcflasherProgram, EveryStringHasTheToolsOwnText) {
       {139, "Read boot code error!"},
   };
   for (const auto& [id, text] : table) EXPECT_EQ(LoadToolString(id), text) << id;
-  for (int id : {0, 100, 125, 140}) EXPECT_EQ(LoadToolString(id), "") << id;
+  for (int id : {0, 100, 140}) EXPECT_EQ(LoadToolString(id), "") << id;
 }
 
 TEST_F(PcflasherProgram, AFullToolUpdateShowsOnlyItsFailures) {
@@ -414,6 +415,73 @@ TEST_F(PcflasherProgram, UpdateSettingsShowsFiveRowsAndTakesThemUntilAnEmptyFile
   EXPECT_NE(again.find(field(1021, "edit", "0x20000")), std::string::npos) << again;
   for (int id : {1019, 1023, 1032}) EXPECT_NE(again.find(field(id, "combo", "")), std::string::npos) << id;
   EXPECT_EQ(ReadBytes("pcflasher.ini"), before);
+}
+
+// ---- Create IMG ----
+
+TEST_F(PcflasherProgram, CreateImgShowsTheImageSettingsAndGeneratesTheImages) {
+  WriteSettings({"ZRWBOOT0.BIN 0 0", "a.bin 0 104000", "b.bin 1 0"});
+  WriteBytes("pcflasher.ini", ReadBytes("pcflasher.ini") + "[Image Generation]\r\nECC=0x0101\r\nFlashWriter=1\r\n");
+  WriteBytes("NANDINFO.ini", "[NAND Flash Information]\r\nICItem00=C512 98 200 4000 10\r\nICItem01=C2K ec 800 20000\r\n"
+                             "ICItem02=bad 1 0 4000\r\nDefault1=1\r\n");
+  Source("ZRWBOOT0.BIN", 32 * 1024, 1);
+  Source("a.bin", 40000, 2);
+  Source("b.bin", 3000, 3);
+  ASSERT_EQ(Run("click 1014\n"
+                "select 1071 C2K\nselect 1070 C512\n"
+                "click 1090\nwait\n"
+                "click 1098\nanswer ok\nclick 1090\nwait\n"
+                "click 1094\nclick 1101\nclick 1057\nclick 2\n"),
+            0)
+      << Log();
+  int open = Find({"\"event\":\"open\",\"window\":147,\"title\":\"Image Settings\""});
+  ASSERT_GE(open, 0) << Log();
+  const std::string& o = log_[size_t(open)];
+  auto control = [](int id, const std::string& kind, const std::string& text) {
+    return "{\"id\":" + std::to_string(id) + ",\"kind\":\"" + kind + "\",\"text\":\"" + text + "\"";
+  };
+  for (const std::string& piece :
+       {control(1051, "edit", "ZRWBOOT0.BIN"), control(1033, "edit", "0"), control(1079, "edit", "0x00000000"),
+        control(1020, "edit", "a.bin"), control(1080, "edit", "0x00104000"), control(1070, "list", "C512"),
+        control(1071, "list", "C512"), control(1053, "edit", "1"), control(1072, "list", "C2K"),
+        control(1022, "edit", ""), control(1073, "list", ""), control(1102, "radio", "Winbond"),
+        control(1100, "radio", "4 Bit ECC2"), control(1108, "check", "Split Image Files"),
+        control(1090, "button", "Generate Image"), control(1091, "button", "Break"), control(1057, "button", "Exit")})
+    EXPECT_NE(o.find(piece), std::string::npos) << piece << "\n" << o;
+  EXPECT_EQ(o.find("\"bad\""), std::string::npos) << o;  // a chip with page 0 never reaches the lists
+  // The settings' Samsung 4-bit and DATAMAN are chosen, Samsung offers every strength.
+  for (const char* radio : {"{\"id\":1095,\"kind\":\"radio\",\"text\":\"Samsung\",\"enabled\":true,\"checked\":true}",
+                            "{\"id\":1094,\"kind\":\"radio\",\"text\":\"Toshiba\",\"enabled\":true,\"checked\":false}",
+                            "{\"id\":1099,\"kind\":\"radio\",\"text\":\"4 Bit ECC\",\"enabled\":true,\"checked\":true}",
+                            "{\"id\":1101,\"kind\":\"radio\",\"text\":\"8 Bit ECC\",\"enabled\":true,\"checked\":false}",
+                            "{\"id\":1097,\"kind\":\"radio\",\"text\":\"DATAMAN\",\"enabled\":true,\"checked\":true}",
+                            "{\"id\":1091,\"kind\":\"button\",\"text\":\"Break\",\"enabled\":false}"})
+    EXPECT_NE(o.find(radio), std::string::npos) << radio << "\n" << o;
+  int boot = Find({StatusLine(147, "Generate image file [S(C512)_0] , processing boot area")});
+  int file = Find({StatusLine(147, "Generate image file [S(C512)_0] , processing: a.bin")}, boot);
+  int other = Find({StatusLine(147, "Generate image file [S(C2K)_1] , processing: b.bin")}, file);
+  int ok = Find({StatusLine(147, "Generated image OK.")}, other);
+  EXPECT_TRUE(boot >= 0 && file > boot && other > file && ok > other) << Log();
+  EXPECT_GT(Find({"\"event\":\"progress\",\"window\":147,\"id\":1000"}, boot), boot) << Log();
+  // Choosing C2K in one drive-0 row set the other one too, and choosing C512 set it back.
+  int follows = Find({"\"event\":\"selection\",\"window\":147,\"id\":1070,\"selected\":1"});
+  int back = Find({"\"event\":\"selection\",\"window\":147,\"id\":1071,\"selected\":0"}, follows);
+  EXPECT_TRUE(follows > open && back > follows) << Log();
+  EXPECT_EQ(Find({"\"event\":\"selection\",\"window\":147,\"id\":1072"}), -1) << Log();  // drive 1 keeps C2K
+  int busy = Find({"\"event\":\"enabled\",\"window\":147,\"id\":1091,\"enabled\":true"});
+  EXPECT_TRUE(busy > open && busy < boot) << Log();
+  EXPECT_GT(Find({"\"event\":\"progress\",\"window\":147,\"id\":1000,\"position\":0"}, ok), ok) << Log();
+  EXPECT_TRUE(tooltest::fs::exists(Path("S(C512)_0.fls")) && tooltest::fs::exists(Path("S(C2K)_1.fls")));
+  EXPECT_FALSE(tooltest::fs::exists(Path("S(C512)_0.img")));
+  std::string description = ReadBytes("Mirelman.ini");
+  for (const char* line : {"CPUVendor=SAMSUNG\r\n", "ECC=ECC_4_BIT\r\n", "IMAGE=FLS\r\n", "NAND1=C2K\r\n", "ImageNum=1\r\n"})
+    EXPECT_NE(description.find(line), std::string::npos) << line << description;
+  // Samsung 2-bit can't be placed in 16 spare bytes: refused with its message.
+  int refused = Find({Message(RESULT_IMAGE_SETTING, "error")}, ok);
+  EXPECT_GT(refused, ok) << Log();
+  EXPECT_GT(Find({StatusLine(147, "Generate image process abort.")}, refused), refused) << Log();
+  // Toshiba has no 8-bit encoder: its button is disabled and ignores the click.
+  EXPECT_GE(Find({"\"event\":\"click\",\"window\":147,\"id\":1101,\"ignored\":true"}), 0) << Log();
 }
 
 // ---- Read and Disk Scan ----
@@ -657,4 +725,24 @@ TEST_F(PcflasherTerminal, TheExitQuestionHoldsTheUpdateBeforeItsFinishCommand) {
   Tmux("send-keys -t t Tab Enter");  // Cancel
   ASSERT_TRUE(CaptureUntil(Shows("Update OK."), &screen)) << screen;
   EXPECT_EQ(devices_[0]->Finishes().size(), 1u);
+}
+
+TEST_F(PcflasherTerminal, CreateImgShowsThePanelAndGeneratesUntilImageOk) {
+  WriteSettings({"ZRWBOOT0.BIN 0 0", "a.bin 0 0"});
+  WriteBytes("NANDINFO.ini", "[NAND Flash Information]\r\nICItem00=C512 98 200 4000 10\r\n");
+  Source("ZRWBOOT0.BIN", 24 * 1024, 1);
+  Source("a.bin", 300 * 1024, 2);
+  Start("--instant-pauses");
+  std::string screen;
+  ASSERT_TRUE(CaptureUntil(Shows("< Create IMG >"), &screen)) << screen;
+  Tmux("send-keys -t t Tab Tab Tab Tab Tab Tab Tab Enter");  // from the check box to Create IMG
+  ASSERT_TRUE(CaptureUntil(Shows("Image Settings"), &screen)) << screen;
+  for (const char* text : {"File1:", "File5:", "ZRWBOOT0.BIN", "0x00000000", "C512", "(*) Toshiba", "( ) Samsung",
+                           "( ) Winbond", "( ) Sigmatel", "(*) 2 Bit ECC", "4 Bit ECC2", "(*) HILO", "( ) DATAMAN",
+                           "[ ] Split Image Files", "< Generate Image >", "< Break >", "< Exit >"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  Tmux("send-keys -t t BTab BTab Enter");  // back past Exit and the disabled Break to Generate Image
+  ASSERT_TRUE(CaptureUntil(Shows("Generated image OK."), &screen)) << screen;
+  EXPECT_TRUE(tooltest::fs::exists(Path("S(C512)_0.img")) && tooltest::fs::exists(Path("S(C512)_0.spr")));
+  EXPECT_TRUE(tooltest::fs::exists(Path("Mirelman.ini")));
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/pcflasher/auto_run_package.h"
+#include "tools/pcflasher/image_dialog.h"
 #include "tools/pcflasher/result_codes.h"
 #include "tools/pcflasher/string_table.h"
 #include "tools/pcflasher/tool_dialogs.h"
@@ -135,11 +136,14 @@ void CPcflasherDlg::OnCommand(int id) {
     case IDC_AUTO_RUN:
       if (!autoRun_) AutoRunCommand();
       break;
+    case IDC_CREATE_IMG:
+      if (!autoRun_) CImageSetting().DoModal();
+      break;
     case IDM_ABOUTBOX:
     case ID_APP_ABOUT:
       CAboutDlg().DoModal();
       break;
-    default:  // Create IMG and Write mNand: their dialogs are not part of the tool yet
+    default:  // Write mNand: its dialog is not part of the tool yet
       break;
   }
 }

@@ -35,6 +35,7 @@ constexpr Entry STRINGS[] = {
     {122, "This code is not suitable for this device."},
     {123, "Generate image file failed, not found boot code."},
     {124, "Illeagal boot code size."},
+    {125, "NAND chip can not fit image settings, please check them."},
     {126, "User break process."},
     {127, "Code CRC error!"},
     {128, "Updated system successfully!"},

@@ -113,6 +113,21 @@ std::atomic<bool> read_break{false};
 
 }  // namespace
 
+bool UpdateItemRowTexts(int i, const char* addressFormat, uint64_t addressMask, std::string* file, std::string* drive,
+                        std::string* address) {
+  std::string path;
+  uint32_t group = 0;
+  uint64_t value = 0;
+  if (!GetUpdateItem(i, &path, &group, &value)) return false;
+  char text[32];
+  *file = path;
+  std::snprintf(text, sizeof text, "%d", int(group));
+  *drive = text;
+  std::snprintf(text, sizeof text, addressFormat, (unsigned long long)(value & addressMask));
+  *address = text;
+  return true;
+}
+
 bool BrowseIntoCombo(winhost::CDialog* dialog, int combo, const std::string& defaultExtension, int filterString,
                      bool mustExist, bool restoreDirectory) {
   std::error_code e;
@@ -155,18 +170,8 @@ CSettingsDlg::CSettingsDlg() : CDialog(SettingsTemplate()) {}
 
 bool CSettingsDlg::OnInitDialog() {
   int shown = std::min(GetUpdateItemCount(), ROWS);
-  for (int i = 0; i < shown; ++i) {
-    std::string path;
-    uint32_t group = 0;
-    uint64_t address = 0;
-    if (!GetUpdateItem(i, &path, &group, &address)) continue;
-    char text[32];
-    files[size_t(i)] = path;
-    std::snprintf(text, sizeof text, "%d", int(group));
-    drives[size_t(i)] = text;
-    std::snprintf(text, sizeof text, "0x%llx", (unsigned long long)address);
-    addresses[size_t(i)] = text;
-  }
+  for (int i = 0; i < shown; ++i)
+    UpdateItemRowTexts(i, "0x%llx", ~0ull, &files[size_t(i)], &drives[size_t(i)], &addresses[size_t(i)]);
   return CDialog::OnInitDialog();
 }
 

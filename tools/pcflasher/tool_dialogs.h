@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "tools/pcflasher/platform/window.h"
@@ -65,6 +66,11 @@ class CReadData : public winhost::CDialog {
 void SetReadDialogProgress(int percent);
 bool ReadBreakFlag();
 void RequestReadBreak();
+
+// Update item i as a dialog row shows it: its file, its drive group as "%d" and its address in
+// `addressFormat` (given the address as unsigned long long); false when there is no such item.
+bool UpdateItemRowTexts(int i, const char* addressFormat, uint64_t addressMask, std::string* file, std::string* drive,
+                        std::string* address);
 
 // A browse: a file-open dialog whose chosen path is added to combo box `combo` unless listed, and
 // selected; the current directory is put back afterwards when `restoreDirectory`.

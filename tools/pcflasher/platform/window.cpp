@@ -319,6 +319,7 @@ bool CDialog::SelectEntry(int id, const std::string& text) {
   int index = FindStringExact(id, text);
   if (index < 0) return false;
   SetCurSel(id, index);
+  OnSelChange(id);
   return true;
 }
 

@@ -124,6 +124,7 @@ class CDialog {
   virtual void OnCancel();
   virtual void OnCommand(int) {}     // buttons without a default action and menu commands
   virtual void OnDeviceChange(bool) {}
+  virtual void OnSelChange(int) {}  // a list entry chosen by the user
 
  private:
   friend class DataExchange;

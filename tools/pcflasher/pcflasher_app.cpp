@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/pcflasher/auto_run_package.h"
+#include "tools/pcflasher/mnand_dialog.h"
 #include "tools/pcflasher/result_codes.h"
 #include "tools/pcflasher/string_table.h"
 #include "tools/pcflasher/tool_dialogs.h"
@@ -135,11 +136,14 @@ void CPcflasherDlg::OnCommand(int id) {
     case IDC_AUTO_RUN:
       if (!autoRun_) AutoRunCommand();
       break;
+    case ID_WRITE_MNAND:
+      if (!autoRun_) CWritemNand().DoModal();
+      break;
     case IDM_ABOUTBOX:
     case ID_APP_ABOUT:
       CAboutDlg().DoModal();
       break;
-    default:  // Create IMG and Write mNand: their dialogs are not part of the tool yet
+    default:  // Create IMG: its dialog is not part of the tool yet
       break;
   }
 }

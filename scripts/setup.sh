@@ -11,6 +11,7 @@ packages=(
   libfec-dev
   libintelrdfpmath-dev
   libncurses-dev tmux
+  libudev-dev fdisk
 )
 
 missing=()

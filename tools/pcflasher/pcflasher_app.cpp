@@ -4,6 +4,7 @@
 
 #include "tools/pcflasher/auto_run_package.h"
 #include "tools/pcflasher/image_dialog.h"
+#include "tools/pcflasher/mnand_dialog.h"
 #include "tools/pcflasher/result_codes.h"
 #include "tools/pcflasher/string_table.h"
 #include "tools/pcflasher/tool_dialogs.h"
@@ -139,11 +140,14 @@ void CPcflasherDlg::OnCommand(int id) {
     case IDC_CREATE_IMG:
       if (!autoRun_) CImageSetting().DoModal();
       break;
+    case ID_WRITE_MNAND:
+      if (!autoRun_) CWritemNand().DoModal();
+      break;
     case IDM_ABOUTBOX:
     case ID_APP_ABOUT:
       CAboutDlg().DoModal();
       break;
-    default:  // Write mNand: its dialog is not part of the tool yet
+    default:
       break;
   }
 }

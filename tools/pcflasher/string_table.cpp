@@ -50,6 +50,7 @@ constexpr Entry STRINGS[] = {
     {137, "Can not find correct MBS, Creat a new one?"},
     {138, "mNand can not have enough space to store code, please change a big one."},
     {139, "Read boot code error!"},
+    {140, "Writing mNand will overwrite data on %s (disk size 0x%016llx)! Are you sure you want to continue?"},
 };
 
 }  // namespace

@@ -268,6 +268,15 @@ void CDialog::AddString(int id, const std::string& text) {
   });
 }
 
+void CDialog::ResetContent(int id) {
+  Apply(id, [](Control& c) {
+    c.items.clear();
+    c.selected = -1;
+    if (c.kind != ControlKind::TabControl) c.text.clear();
+    return true;
+  });
+}
+
 int CDialog::FindStringExact(int id, const std::string& text) const {
   const Control* c = Find(id);
   if (!c) return -1;
@@ -415,6 +424,10 @@ int MessageById(int id, MessageIcon icon, MessageButtons buttons) {
     std::lock_guard<std::mutex> guard(settings_lock);
     if (string_source) text = string_source(id);
   }
+  return MessageWithText(id, text, icon, buttons);
+}
+
+int MessageWithText(int id, const std::string& text, MessageIcon icon, MessageButtons buttons) {
   int answer = buttons == MessageButtons::YesNo ? IDNO : IDCANCEL;
   if (buttons == MessageButtons::Ok) answer = IDOK;
   SendToUi([&] {

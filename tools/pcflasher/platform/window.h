@@ -102,6 +102,7 @@ class CDialog {
   bool IsControlEnabled(int id) const;
   bool GetCheck(int id) const;
   void AddString(int id, const std::string& text);
+  void ResetContent(int id);  // no entries, none selected
   int FindStringExact(int id, const std::string& text) const;  // -1 when absent
   void SetCurSel(int id, int index);
   void AppendSystemMenu(int command, const std::string& text);  // command 0: separator
@@ -124,7 +125,7 @@ class CDialog {
   virtual void OnCancel();
   virtual void OnCommand(int) {}     // buttons without a default action and menu commands
   virtual void OnDeviceChange(bool) {}
-  virtual void OnSelChange(int) {}  // a list entry chosen by the user
+  virtual void OnSelChange(int) {}  // the user chose an entry of a list or a tab
 
  private:
   friend class DataExchange;
@@ -186,6 +187,8 @@ int RunningWorkers();
 // ---- Message boxes and the file dialog (any thread) ----
 // The text of string `id` (string table) with its icon and buttons; the answer (IDOK, ...).
 int MessageById(int id, MessageIcon icon, MessageButtons buttons);
+// A message box whose text was formatted from string `id`.
+int MessageWithText(int id, const std::string& text, MessageIcon icon, MessageButtons buttons);
 void SetStringSource(std::function<std::string(int)> source);
 bool RunFileDialog(const FileDialogRequest& request, std::string* path);
 

@@ -241,13 +241,13 @@ TEST_F(Lines, FineLinesAreFourConnectedFromEndToEnd) {
     EXPECT_TRUE(pts.count({c.x1 / 128, c.y1 / 128}) && pts.count({c.x2 / 128, c.y2 / 128})) << c.x1;
     // Walking from the first end through 4-neighbours reaches every pixel, and each pixel is
     // crossed by the exact segment within a pixel's diagonal.
-    PointSet seen{{c.x1 / 128, c.y1 / 128}}, todo = seen;
-    while (!todo.empty()) {
-      auto p = *todo.begin();
-      todo.erase(todo.begin());
+    PointSet seen{{c.x1 / 128, c.y1 / 128}}, pending = seen;
+    while (!pending.empty()) {
+      auto p = *pending.begin();
+      pending.erase(pending.begin());
       for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
         std::pair<int32_t, int32_t> n{p.first + dx, p.second + dy};
-        if (pts.count(n) && seen.insert(n).second) todo.insert(n);
+        if (pts.count(n) && seen.insert(n).second) pending.insert(n);
       }
     }
     EXPECT_EQ(seen, pts) << c.x1;

@@ -1,44 +1,44 @@
 #include "home/commandline.h"
 
+#include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
 #include "core/startup/startupservices.h"
 #include "home/terminal.h"
 #include "ui/display/desktop.h"
+#include "ui/services/uilinks.h"
 
 namespace {
 constexpr uint32_t COLOUR_RULE = 305;
-constexpr uint32_t COLOUR_BACKGROUND = 307;
-
-void PaintLine(void* window, CDesktop* desktop) { static_cast<CCommandLine*>(window)->Paint(desktop); }
-bool LineHidden(const void* window) { return static_cast<const CCommandLine*>(window)->Flags() & WINDOW_HIDDEN; }
 
 void SetLineFlags(CCommandLine* line, uint32_t mask, int32_t on) { line->SetFlags(mask, on); }
 void SetUpLine(CCommandLine* line) { line->SetUp(); }
+
+Cbitmap* ParentOf(CDesktop* d) { return d; }
+
+Cwindow* SharedEntryLine() { return gCalcState ? gCalcState->entryLine : nullptr; }
+
+void ShowTerminal() {
+  if (gCalcState && gCalcState->terminal) gCalcState->terminal->Show();
+}
+void HideTerminal() {
+  if (gCalcState && gCalcState->terminal) gCalcState->terminal->HideAndRestoreFocus();
+}
 }  // namespace
 
-CCommandLine::CCommandLine(CDesktop* parent) {
-  if (!parent) return;
-  width_ = parent->Width();
-  height_ = ENTRY_LINE_OFFSET;
-  y_ = parent->Height() - ENTRY_LINE_OFFSET;
+CCommandLine::CCommandLine(CDesktop* parent)
+    : Cwindow(ParentOf(parent), 0, parent ? parent->Height() - ENTRY_LINE_OFFSET : 0, parent ? parent->Width() : 0,
+              parent ? ENTRY_LINE_OFFSET : 0) {
+  flags |= WINDOW_HIDDEN;
 }
 
 void CCommandLine::SetUp() { setUp_ = true; }
 
-void CCommandLine::Paint(CDesktop* d) const {
-  d->FillRect(x_, y_, width_, height_, DesktopThemeColour(COLOUR_BACKGROUND));
-  if (flags_ & ENTRY_LINE_STARTED) d->HLine(x_, x_ + width_ - 1, y_, DesktopThemeColour(COLOUR_RULE));
+void CCommandLine::Paint() {
+  Cwindow::Paint();
+  if (flags & ENTRY_LINE_STARTED) DrawHLine(0, width - 1, 0, DesktopThemeColour(COLOUR_RULE));
 }
 
-CCommandLine* BuildEntryLine() {
-  if (!gDesktop) return nullptr;
-  auto* line = new CCommandLine(gDesktop);
-  DesktopChild child;
-  child.window = line;
-  child.paint = PaintLine;
-  child.hidden = LineHidden;
-  gDesktop->AddChild(child);
-  return line;
-}
+CCommandLine* BuildEntryLine() { return gDesktop ? new CCommandLine(gDesktop) : nullptr; }
 
 void InstallHomeStartup() {
   StartupServices* s = MutableStartupServices();
@@ -48,4 +48,12 @@ void InstallHomeStartup() {
   s->terminalClear = TerminalClear;
   s->entryLineSetFlags = SetLineFlags;
   s->entryLineSetUp = SetUpLine;
+  // The terminal and the entry line are home's windows: the core and the window system reach them here.
+  CoreLinks links = Links();
+  links.showTerminal = ShowTerminal;
+  links.hideTerminal = HideTerminal;
+  InstallCoreLinks(links);
+  UiLinks ui = GetUiLinks();
+  ui.entryLine = SharedEntryLine;
+  InstallUiLinks(ui);
 }

@@ -5,30 +5,28 @@
 
 #include <cstdint>
 
-#include "ui/windows/windowflags.h"
+#include "ui/windows/window.h"
 
 constexpr int32_t ENTRY_LINE_OFFSET = 25;  // from the desktop's bottom edge
 
 class CDesktop;
 
-class CCommandLine {
+class CCommandLine : public Cwindow {
  public:
+  // Over the parent's bottom edge at its full width, hidden (a bare hidden window without a parent).
   explicit CCommandLine(CDesktop* parent);
-  uint32_t Flags() const { return flags_; }
-  void SetFlags(uint32_t mask, int32_t on) { flags_ = on ? flags_ | mask : flags_ & ~mask; }
+  uint32_t Flags() const { return flags; }
   // The set-up of state load: an empty line, ready to be shown.
   void SetUp();
   bool IsSetUp() const { return setUp_; }
   // Filled with colour 307, the rule in colour 305 across the top while ENTRY_LINE_STARTED is set.
-  void Paint(CDesktop* desktop) const;
-  int32_t X() const { return x_; }
-  int32_t Y() const { return y_; }
-  int32_t Width() const { return width_; }
-  int32_t Height() const { return height_; }
+  void Paint() override;
+  int32_t X() const { return x; }
+  int32_t Y() const { return y; }
+  int32_t Width() const { return width; }
+  int32_t Height() const { return height; }
 
  private:
-  int32_t x_ = 0, y_ = 0, width_ = 0, height_ = 0;
-  uint32_t flags_ = WINDOW_HIDDEN;
   bool setUp_ = false;
 };
 

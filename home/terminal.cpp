@@ -2,10 +2,13 @@
 
 #include "ui/display/desktop.h"
 
-CTerminal::CTerminal(CDesktop* parent) {
-  if (!parent) return;
-  width_ = parent->Width();
-  height_ = parent->Height();
+namespace {
+Cbitmap* ParentOf(CDesktop* d) { return d; }
+}  // namespace
+
+CTerminal::CTerminal(CDesktop* parent)
+    : Cwindow(ParentOf(parent), 0, 0, parent ? parent->Width() : 0, parent ? parent->Height() : 0) {
+  flags |= WINDOW_HIDDEN;
 }
 
 void CTerminal::AppendChar(char16_t unit) {

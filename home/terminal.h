@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "ui/windows/window.h"
+
 class CDesktop;
 
 constexpr uint32_t TERMINAL_LINE_UNITS = 255;
 
-class CTerminal {
+class CTerminal : public Cwindow {
  public:
+  // Over the whole parent, hidden (a bare hidden window without a parent).
   explicit CTerminal(CDesktop* parent);
-  bool Hidden() const { return hidden_; }
-  void Show() { hidden_ = false; }
-  int32_t Width() const { return width_; }
-  int32_t Height() const { return height_; }
+  bool Hidden() const { return IsHidden() != 0; }
+  int32_t Width() const { return width; }
+  int32_t Height() const { return height; }
   // Shows the terminal and appends the unit to the pending line.
   void AppendChar(char16_t unit);
   // Shows the terminal and appends the text and, with lineFeed, a line feed.
@@ -31,8 +33,6 @@ class CTerminal {
   int32_t ScrollWord(int32_t i) const { return scroll_[i & 1]; }
 
  private:
-  int32_t width_ = 0, height_ = 0;
-  bool hidden_ = true;
   std::vector<std::u16string> lines_;
   std::u16string pending_;
   int32_t lineCount_ = 0;

@@ -4,6 +4,7 @@
 
 #include "core/eventloop/windowevent.h"
 #include "core/uishared/chooseitem.h"
+#include "ui/display/desktop.h"
 #include "ui/gfx/bitmap.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/windows/window.h"
@@ -33,6 +34,14 @@ inline constexpr auto PointToScreen = &::Cwindow::WindowToScreen;
 inline constexpr auto MoveTo = &::Cwindow::SetGeometry;  // (width, height, x, y)
 }  // namespace Cwindow
 
+namespace CDesktop {
+inline constexpr auto StopCursorBlink = &::CDesktop::HideCaret;
+inline constexpr auto ShowBlinkCursor = &::CDesktop::ShowLineCaret;
+inline constexpr auto SetStateFlags = &::CDesktop::SetIndicators;  // the link bits 0x60
+inline constexpr auto ClearStateFlags = &::CDesktop::ClearIndicators;
+}  // namespace CDesktop
+
+inline constexpr auto KeyRepeat = &::RunKeyAction;
 inline constexpr auto ScrollBitmap = &::Cwindow::ScrollContent;
 inline constexpr auto HeadingTapTest = &::TitleStripTap;
 inline constexpr auto TapPreHandler = &::TitleStripTap;
@@ -42,9 +51,8 @@ inline constexpr auto TapPreHandler = &::TitleStripTap;
 // Spellings whose names come with the units that build them (other spelling → name in code):
 //   Cbitmap::Cbitmap (bitmap, pixel description, flags) → Cbitmap::CbitmapWithData
 //   SetDrawState, PushDrawState, PopDrawState, SetSoftMenu → Cmenu::SetKeySet, PushKeySet, PopKeySet
-//   Cwindow::SetStateFlags, ClearStateFlags (bits 0x60) → CDesktop::SetIndicators, ClearIndicators
-//   StopCursorBlink → HideCaret; ShowBlinkCursor → the desktop's caret show
-//   KeyRepeat → RunKeyAction; FillSector → Cwindow::FillEllipse; PlotToPixel → MapToPixel
+//   DynamicCastWindow → FocusedAs<T> for the focus window, dynamic_cast for any other
+//   FillSector → Cwindow::FillEllipse; PlotToPixel → MapToPixel
 //   ReadPoint → ReadPointArgument; DecomposeDouble → SplitDouble; ReportLine → DrawBitCompareRows
 //   RunRemoteActions → RemoteKeyBuffer; SendScreenCapture → CaptureScreen; SendFocusedText → SendFocusText
 //   ApplyRemoteMode → RemoteResetSettings; CChoose2::CreatePopup → CChoose2Centered::CreatePopup

@@ -171,6 +171,16 @@ void MessageQueue::PushModal(MessageQueue* q, Cwindow* window) {
 
 Cwindow* MessageQueue::ModalTop(MessageQueue* q) { return q->modalCount > 0 ? q->modalStack[q->modalCount - 1] : nullptr; }
 
+void MessageQueue::RemoveModal(MessageQueue* q, Cwindow* window) {
+  int32_t n = q->modalCount < QUEUE_MODAL_LIMIT ? q->modalCount : QUEUE_MODAL_LIMIT;
+  int32_t kept = 0;
+  for (int32_t i = 0; i < n; ++i)
+    if (q->modalStack[i] != window) q->modalStack[kept++] = q->modalStack[i];
+  if (kept == n) return;
+  for (int32_t i = kept; i < n; ++i) q->modalStack[i] = nullptr;
+  q->modalCount -= n - kept;
+}
+
 int32_t MessageQueue::Dispatch(MessageQueue* q, DispatchFilter filter) {
   if (WaitingCount(q) == 0) return 0;
   if (q->dispatchDepth >= QUEUE_DISPATCH_LEVELS) return 0;

@@ -63,6 +63,9 @@ struct MessageQueue {
 
   static void PushModal(MessageQueue* queue, Cwindow* window);
   static Cwindow* ModalTop(MessageQueue* queue);
+  // Takes the window off the modal stack wherever it lies (a window being destroyed); the order of
+  // the others stays.
+  static void RemoveModal(MessageQueue* queue, Cwindow* window);
 
   // Delivers every waiting message; 1 when a handler consumed any of them.
   static int32_t Dispatch(MessageQueue* queue, DispatchFilter filter);

@@ -160,6 +160,14 @@ TEST_F(DevicefwProgram, TraceAndLogGoToTheLogFile) {
   EXPECT_NE(log.find("[os 0x1003f] message kind 0x100010"), std::string::npos) << log;
 }
 
+TEST_F(DevicefwProgram, FreshStartShowsTheBackgroundAndTheEmptySoftKeyBar) {
+  // The start-up picture painted by the window tree: one reference hash, a tap on the bar changes
+  // nothing while its keys are empty.
+  WriteScript("s.txt", "idle\nhash\ntap 30 230\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  EXPECT_EQ(out_, "hash a854a8ff\nhash a854a8ff\n");
+}
+
 TEST_F(DevicefwProgram, WindowRunsTheScriptWithTheDummyVideoDriver) {
   WriteScript("quit.txt", "idle\nhash\nquit\n");
   ASSERT_EQ(Run("--script quit.txt " + Flash(), "SDL_VIDEODRIVER=dummy"), 0) << err_;

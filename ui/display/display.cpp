@@ -35,18 +35,23 @@ class CDisplay {
 
 CDisplay* g_display = nullptr;
 
-Cwindow* AsWindow(CDesktop* d) { return reinterpret_cast<Cwindow*>(d); }
-CDesktop* AsDesktop(Cwindow* w) { return reinterpret_cast<CDesktop*>(w); }
-
-// The core's desktop links: until the window classes exist the desktop is the only window, so a
-// window pointer is always the desktop.
-Cwindow* LinkDesktop() { return AsWindow(gDesktop); }
-Cwindow* LinkFocus() { return nullptr; }
-int32_t LinkHasFlag(Cwindow* w, uint32_t mask) { return w ? AsDesktop(w)->HasFlag(mask) : 0; }
+// The core's window links, over the real classes.
+Cwindow* LinkDesktop() { return gDesktop; }
+Cwindow* LinkFocus() { return gDesktop ? gDesktop->GetFocus(0) : nullptr; }
+int32_t LinkHasFlag(Cwindow* w, uint32_t mask) { return w ? w->HasFlag(mask) : 0; }
 void LinkSetFlags(Cwindow* w, uint32_t mask, int32_t on) {
-  if (w) AsDesktop(w)->SetFlags(mask, on);
+  if (w) w->SetFlags(mask, on);
 }
-int32_t LinkPaintTree(Cwindow* w) { return w ? AsDesktop(w)->PaintTree() : 0; }
+int32_t LinkHandleEvent(Cwindow* w, QueueMessage* m) { return w ? w->HandleEvent(m) : 0; }
+int32_t LinkOnPointer(Cwindow* w, WindowEvent* e, int32_t grabbed) { return w ? w->OnPointer(e, grabbed) : 0; }
+int32_t LinkPaintTree(Cwindow* w) { return w ? w->PaintTree() : 0; }
+int32_t LinkCancel(Cwindow* w, Cwindow* origin) { return w ? w->Cancel(origin) : 0; }
+// A plain bitmap under the point is no window: the hit goes to nothing.
+Cwindow* LinkWindowAt(Cwindow* w, int32_t* x, int32_t* y) { return w ? AsWindow(w->WindowAt(x, y)) : nullptr; }
+void LinkScreenToWindow(Cwindow* w, int32_t* x, int32_t* y) {
+  if (w) w->ScreenToWindow(x, y);
+}
+void LinkMarkTree(Cwindow* w) { MarkWindowTreeForRedraw(w); }
 
 int32_t StartupDesktopHasFlag(uint32_t mask) { return gDesktop ? gDesktop->HasFlag(mask) : 0; }
 void StartupDesktopSetFlags(uint32_t mask, int32_t on) {
@@ -98,7 +103,13 @@ void InstallDisplayStartup() {
   links.getFocus = LinkFocus;
   links.hasFlag = LinkHasFlag;
   links.setFlags = LinkSetFlags;
+  links.handleEvent = LinkHandleEvent;
+  links.onPointer = LinkOnPointer;
   links.paintTree = LinkPaintTree;
+  links.cancel = LinkCancel;
+  links.windowAt = LinkWindowAt;
+  links.screenToWindow = LinkScreenToWindow;
+  links.markTreeForRedraw = LinkMarkTree;
   InstallCoreLinks(links);
   InstallFontServices();
 }

@@ -1,8 +1,11 @@
-// The soft-key menu bar as far as start-up needs it: six empty keys along the bottom 21 pixels of
-// the desktop, keys 0-4 of 52 pixels and a separator, key 5 to the right edge.
+// The soft-key menu bar: a window along the bottom 21 pixels of the desktop with six keys, keys
+// 0-4 of 52 pixels and a separator, key 5 to the right edge. Until key sets are installed the keys
+// are drawn empty.
 #pragma once
 
 #include <cstdint>
+
+#include "ui/windows/window.h"
 
 constexpr int32_t MENU_BAR_HEIGHT = 21;
 constexpr int32_t MENU_KEY_PITCH = 53;
@@ -11,18 +14,17 @@ constexpr int MENU_KEY_COUNT = 6;
 
 class CDesktop;
 
-class Cmenu {
+class Cmenu : public Cwindow {
  public:
+  // Over the parent's bottom edge at its full width (a bare window without a parent).
   explicit Cmenu(CDesktop* parent);
-  // The separators and the top line in the accent colour, each key's outline in colour 305.
-  void Paint(CDesktop* desktop) const;
-  int32_t Top() const { return top_; }
-  int32_t Width() const { return width_; }
+  // The theme background, the separators and the top line in the accent colour, each key's
+  // outline in colour 305.
+  void Paint() override;
+  int32_t Top() const { return y; }
+  int32_t Width() const { return width; }
   // Key under x on the bar: min(x / 53, 5).
   static int32_t KeyAt(int32_t x);
-
- private:
-  int32_t top_ = 0, width_ = 0;
 };
 
 // The core's menu bar, built over the desktop (null without one).

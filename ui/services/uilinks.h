@@ -6,12 +6,28 @@
 
 struct CAppInstance;
 class Cbitmap;
+class Cwindow;
 
 struct UiLinks {
   // The name an app instance shows: the localised app name for a built-in instance.
   const char16_t* (*appInstanceDisplayName)(const CAppInstance* instance) = nullptr;
   // 1 when the window is a form whose description lacks flag 2 (its titles take no margin).
   int32_t (*isBareDialog)(const Cbitmap* window) = nullptr;
+
+  // The help viewer (home/): whether one is open, and a new one on a topic.
+  int32_t (*helpViewerOpen)() = nullptr;
+  void (*openHelpViewer)(int32_t topic) = nullptr;
+  // The soft-key bar: whether its current set is temporary (state mask bit 13), and the previous
+  // set restored (Cmenu::PopKeySet with the restoring flag).
+  int32_t (*softKeysTemporary)() = nullptr;
+  void (*popSoftKeySet)(int32_t restoring) = nullptr;
+  Cwindow* (*entryLine)() = nullptr;         // the shared entry line, null before it exists
+  void (*resetEntryEditState)() = nullptr;  // CCommandLine::ResetEditState of the shared entry line
+  // The title detail area on the desktop, its right edge and top in desktop coordinates.
+  void (*openTitleDetailArea)(int32_t right, int32_t top) = nullptr;
+  void (*flashErrorIcon)() = nullptr;  // FlashErrorIcon
+  // The text a key code types (KeyCharText), null when it types none.
+  const char16_t* (*keyCharText)(uint32_t keyCode) = nullptr;
 };
 
 const UiLinks& GetUiLinks();

@@ -11,6 +11,7 @@
 #include "ui/windows/windowflags.h"
 
 class Cwindow;
+struct Utf16TextWriter;
 
 using WindowFocusHook = int32_t (*)(Cwindow* window, int32_t gaining);  // 0 refuses the change
 using WindowTitleHook = int32_t (*)(Cwindow* window, char16_t* buffer, int32_t capacity);
@@ -23,6 +24,16 @@ using ToolboxItemHandler = int32_t (*)(CChoose2* chooser, int32_t eventKind, int
 using WindowHelpFunction = int32_t (*)(Cwindow* window);  // non-zero: it showed the help itself
 
 constexpr int32_t HELP_TOPIC_GENERAL = 1257;
+constexpr int32_t HELP_TOPIC_NONE = -1;  // a topic that opens nothing
+constexpr int32_t TITLE_WRITER_UNITS = 51;  // the owned title buffer: 50 characters and a zero
+constexpr int32_t SAVED_GEOMETRY_RECORDS = 15;
+constexpr int32_t TITLE_STRIP_HEIGHT = 20;
+constexpr int32_t TITLE_STATUS_WIDTH = 39;  // the status area at the strip's right end
+
+// A window's place: x, y in its parent, then its size.
+struct WindowGeometry {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
 
 // The eleven words that views save and restore when they lend a window to another use.
 struct WindowStateRecord {
@@ -58,6 +69,10 @@ class Cwindow : public Cbitmap {
   Cwindow* previousFocus = nullptr;
   void* ownedBuffer = nullptr;  // freed by the destructor while WINDOW_OWNS_BUFFER is set
   void* saveUnder = nullptr;    // null, the value −1, or the saved pixels under the window
+  // Where the save-under was taken (root coordinates) and how many pixels it holds: the block goes
+  // back only over the same rectangle and count.
+  int32_t saveUnderX = 0, saveUnderY = 0, saveUnderWidth = 0, saveUnderHeight = 0;
+  uint32_t saveUnderCount = 0;
 
   Cwindow(const BitmapTemplate& placement, uint32_t flags);
   Cwindow(Cbitmap* parent, int32_t x, int32_t y, int32_t width, int32_t height);
@@ -87,13 +102,26 @@ class Cwindow : public Cbitmap {
   static int32_t GetTitleText(Cwindow* window, char16_t* buffer, int32_t capacity);
   static void ShowHelp(Cwindow* window);
   void RestoreState(const WindowStateRecord& record, int32_t withFlags);
+  // Captures the pixels the window covers (itself hidden meanwhile) into the save-under block.
   void SaveUnder();
+  // Puts the save-under back when the window still covers the captured rectangle and count;
+  // otherwise the desktop repaints. The block is freed in both cases.
+  void RestoreSaveUnder();
+  // A writer over the window's own 51-unit text buffer (allocated and owned under flag 0x200 on
+  // first use), emptied.
+  Utf16TextWriter* TextWriter(Utf16TextWriter* writer);
+  int32_t IsVisible() const { return (flags & WINDOW_HIDDEN) ? 0 : 1; }
+  // Repaints the window and its children now.
+  void update();
+  // No numbered hooks exist: nothing is installed, so nothing runs.
+  int32_t CallHook(int32_t number);
 
   // Showing, stacking, moving and locating.
   void Show();
   int32_t HideAndRestoreFocus();
   Cwindow* Raise();
   int32_t SetGeometry(int32_t width, int32_t height, int32_t x, int32_t y);
+  int32_t SetGeometryRect(const WindowGeometry& geometry);
   void PushViewport(int32_t width, int32_t height, int32_t x, int32_t y);
   int32_t PopViewport();
   int32_t SavedGeometryCount() const;
@@ -106,8 +134,29 @@ class Cwindow : public Cbitmap {
   void InvertRect(int32_t x, int32_t y, int32_t w, int32_t h);
 };
 
+// The window when it is a window (the run-time type test of the tree walks), else null.
+Cwindow* AsWindow(Cbitmap* bitmap);
 void MarkWindowTreeForRedraw(Cbitmap* window);
 void StopBusyIndicator();
+// Opens the help viewer on the topic, or flashes the error icon while a viewer is open or an exam
+// configuration (active or pending) disables help.
 void OpenHelp(int32_t topic);
+// The tap handling of a view's 20-pixel title strip: 1 for a tap inside it (one in the status area
+// opens the title detail area first), else 0.
 int32_t TitleStripTap(const WindowEvent* event, int32_t windowX, int32_t windowY, int32_t stripX, int32_t stripY,
                       int32_t stripWidth);
+// The window's refresh operation, then that of each visible window child; the desktop's refresh
+// requests cleared. 0 for a hidden window.
+int32_t PaintWindowTreeNow(Cwindow* window);
+// Theme colours of the core object: 307 the background, 305 text and outlines.
+uint16_t GetThemeColor();
+uint16_t GetThemeTextColour();
+
+// The pixel capture of the save-under: the visible pixels of a rectangle under a window (own
+// coordinates), in one fixed order. Count answers their number; copy fills a block laid out as a
+// 3-byte big-endian count, one zero byte, then the pixels; restore writes such a block back.
+enum PixelCaptureMode : int32_t { CAPTURE_COUNT = 0, CAPTURE_COPY = 1, CAPTURE_RESTORE = 2 };
+constexpr uint32_t CAPTURE_HEADER_BYTES = 4;
+uint32_t PixelCaptureWalk(Cwindow* window, int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode,
+                          uint8_t* block);
+uint32_t CaptureBlockCount(const uint8_t* block);

@@ -9,6 +9,7 @@
 #include "platform/mirel/mirel.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/measuretext.h"
+#include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 
@@ -110,6 +111,9 @@ void InstallDisplayStartup() {
   links.windowAt = LinkWindowAt;
   links.screenToWindow = LinkScreenToWindow;
   links.markTreeForRedraw = LinkMarkTree;
+  links.busyIndicatorTick = BusyIndicatorTick;
+  links.flashRefusalIcon = FlashErrorIcon;
+  links.flashLinkIcon = FlashLinkIcon;
   InstallCoreLinks(links);
   InstallFontServices();
 }

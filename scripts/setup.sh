@@ -10,6 +10,7 @@ packages=(
   python3 python3-mpmath
   libfec-dev
   libintelrdfpmath-dev
+  libncurses-dev tmux
 )
 
 missing=()

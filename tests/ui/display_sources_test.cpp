@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
 #include "core/eventloop/eventloop.h"
 #include "core/memory.h"
 #include "core/timers/timerlist.h"
@@ -26,11 +27,14 @@ class Display : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     mh::Reset();
+    links_ = Links();
   }
   void TearDown() override {
     ReleaseDisplay();
+    InstallCoreLinks(links_);
     UiTest::TearDown();
   }
+  CoreLinks links_;
 };
 
 TEST_F(Display, BringUpTakesTheOsFrameBufferAndProgramsTheControllerInOrder) {
@@ -72,7 +76,7 @@ TEST_F(Display, BringUpTakesTheOsFrameBufferAndProgramsTheControllerInOrder) {
 
 TEST_F(Display, TheBusySignTurnsOnTheThreadTimersAndWritesItsFrames) {
   ASSERT_EQ(InitDisplay(), 1);
-  InstallDisplayStartup();
+  InstallSignalLinks();
   uint16_t* frame = mh::FrameBuffer();
   ThreadTimerInit();
   StartBusyIndicator();

@@ -7,10 +7,13 @@
 #include "core/eventloop/messagequeue.h"
 #include "gfx_draw_support.h"
 #include "platform/mirel/mirel_host.h"
+#include "ui/display/desktop.h"
 #include "ui/display/display.h"
 #include "ui/gfx/icons.h"
 #include "ui/gfx/imageset.h"
 #include "ui/gfx/waitforkey.h"
+#include "ui/services/uilinks.h"
+#include "ui/windows/window.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -24,8 +27,13 @@ class Flash : public UiTest {
     mh::Reset();
     MessageQueue::Init(&queue_);
     gMessageQueue = &queue_;
+    links_ = Links();
+    uiLinks_ = GetUiLinks();
   }
   void TearDown() override {
+    InstallCoreLinks(links_);
+    InstallUiLinks(uiLinks_);
+    ReleaseDisplay();
     gMessageQueue = nullptr;
     MessageQueue::Destroy(&queue_);
     gFlashIconShownHook = nullptr;
@@ -61,6 +69,8 @@ class Flash : public UiTest {
     return passed;
   }
   MessageQueue queue_;
+  CoreLinks links_;
+  UiLinks uiLinks_;
 };
 
 std::vector<uint16_t> g_shown;
@@ -113,16 +123,20 @@ TEST_F(Flash, SilenceShowsNothingAndAQueuedKeyEndsTheWait) {
   EXPECT_EQ(RootPixels(s.root.get()), before);
 }
 
-TEST_F(Flash, TheCoresRefusalAndLinkSignalsFlashOnTheDesktop) {
+TEST_F(Flash, TheSignalsFlashOnTheDesktopOverItsWindows) {
   ASSERT_EQ(InitDisplay(), 1);
-  InstallDisplayStartup();
+  InstallSignalLinks();
+  Cwindow* cover = (new Cwindow(gDesktop, 60, 50, 200, 140))->Raise();
+  FillRect(cover, 0, 0, 200, 140, 0x2A0A);
+  FillRect(cover, 90, 60, 12, 12, 0);  // black under the icon
   uint16_t* frame = mh::FrameBuffer();
-  for (int32_t i = 0; i < 320 * 240; ++i) frame[i] = uint16_t(0x4210 + (i % 320) / 40);
   std::vector<uint16_t> before(frame, frame + 320 * 240);
+  Cbitmap* children = gDesktop->firstChild;
   static const TBitmap* expected;
   static int32_t checked;
-  checked = 0;
   gFlashIconShownHook = [](Cbitmap* screen) {
+    EXPECT_EQ(screen, gDesktop);
+    EXPECT_EQ(screen->firstChild, nullptr);  // detached for the flash
     for (int32_t y = 0; y < 38; ++y)
       for (int32_t x = 0; x < 38; ++x) {
         uint16_t p = ReadPixel(expected, x, y);
@@ -130,15 +144,22 @@ TEST_F(Flash, TheCoresRefusalAndLinkSignalsFlashOnTheDesktop) {
       }
     if (expected == &IMAGE_ERROR_ICON) DumpPng(screen, "u4-flash.png");
   };
-  expected = &IMAGE_ERROR_ICON;
-  FlashWhileTheClockRuns(nullptr, nullptr, [] { Links().flashRefusalIcon(); });
-  EXPECT_GT(checked, 500);
-  EXPECT_EQ(std::vector<uint16_t>(frame, frame + 320 * 240), before);
-  checked = 0;
-  expected = &IMAGE_LINK_DONE_ICON;
-  FlashWhileTheClockRuns(nullptr, nullptr, [] { Links().flashLinkIcon(); });
-  EXPECT_GT(checked, 500);
-  EXPECT_EQ(std::vector<uint16_t>(frame, frame + 320 * 240), before);
+  struct Case {
+    const TBitmap* icon;
+    void (*signal)();
+  };
+  const Case cases[] = {{&IMAGE_ERROR_ICON, [] { Links().flashRefusalIcon(); }},
+                        {&IMAGE_LINK_DONE_ICON, [] { Links().flashLinkIcon(); }},
+                        {&IMAGE_ERROR_ICON, [] { GetUiLinks().flashErrorIcon(); }}};
+  for (const Case& c : cases) {
+    checked = 0;
+    expected = c.icon;
+    EXPECT_GE(FlashWhileTheClockRuns(nullptr, nullptr, c.signal), 500u);
+    EXPECT_GT(checked, 500);
+    EXPECT_EQ(std::vector<uint16_t>(frame, frame + 320 * 240), before);
+    EXPECT_EQ(gDesktop->firstChild, children);
+  }
+  delete cover;
   ReleaseDisplay();
 }
 
@@ -166,15 +187,17 @@ TEST_F(WaitKeys, WithoutALimitTheWaitLastsUntilAKeyIsPosted) {
 }
 
 TEST_F(WaitKeys, ALimitEndsTheWaitOnTheVirtualClock) {
-  std::atomic<bool> done{false};
-  uint32_t start = mirel::TickMs();
-  std::thread clock([&] {
-    while (!done.load()) mh::AdvanceClock(10);
-  });
-  EXPECT_EQ(WaitForKey(300), -1);
-  done.store(true);
-  clock.join();
-  EXPECT_GE(mirel::TickMs() - start, 300u);
+  for (int32_t limit : {300, 70000}) {  // the second longer than one queue wait
+    std::atomic<bool> done{false};
+    uint32_t start = mirel::TickMs();
+    std::thread clock([&] {
+      while (!done.load()) mh::AdvanceClock(50);
+    });
+    EXPECT_EQ(WaitForKey(limit), -1);
+    done.store(true);
+    clock.join();
+    EXPECT_GE(mirel::TickMs() - start, uint32_t(limit));
+  }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "ui/gfx/imageset.h"
 #include "ui/gfx/lines.h"
 #include "ui/gfx/patterns.h"
-#include "ui/windows/window.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -155,13 +154,7 @@ TEST_F(Patterns, LayerColumnsMatchTheirTranscription) {
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(ours[i], want[i]) << "seed " << SEED << ", " << cases[i];
 }
 
-TEST_F(Patterns, InversionAndMixing) {
-  Scene s(20, 20, 4, 4, 10, 10);
-  FillRoot(s.root.get(), 0x1234);
-  static_cast<Cwindow*>(s.window)->InvertRect(1, 1, 3, 2);
-  EXPECT_EQ(ReadPixel(s.root.get(), 5, 5), (~0x1234) & 0x7FFF);
-  EXPECT_EQ(ReadPixel(s.root.get(), 7, 6), (~0x1234) & 0x7FFF);
-  EXPECT_EQ(ReadPixel(s.root.get(), 8, 5), 0x1234);
+TEST_F(Patterns, MixingWeighsEachChannel) {
   EXPECT_EQ(MixColours(0x7FFF, 0, 128, 8), (15 << 10) | (15 << 5) | 15);
   EXPECT_EQ(MixColours(0x7C00, 0x001F, 256, 8), 0x7C00);
   EXPECT_EQ(MixColours(0x7C00, 0x001F, 0, 4), 0x001F);

@@ -111,9 +111,7 @@ void InstallDisplayStartup() {
   links.windowAt = LinkWindowAt;
   links.screenToWindow = LinkScreenToWindow;
   links.markTreeForRedraw = LinkMarkTree;
-  links.busyIndicatorTick = BusyIndicatorTick;
-  links.flashRefusalIcon = FlashErrorIcon;
-  links.flashLinkIcon = FlashLinkIcon;
   InstallCoreLinks(links);
+  InstallSignalLinks();
   InstallFontServices();
 }

@@ -1,12 +1,14 @@
 #include "ui/gfx/icons.h"
 
 #include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
 #include "core/eventloop/eventloop.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/locks.h"
 #include "ui/gfx/blits.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/imageset.h"
+#include "ui/services/uilinks.h"
 
 // Runs on the timer thread while the main thread draws: the race on these few pixels is meant
 // (the next repaint of the title strip puts them right), so the thread checker leaves it out.
@@ -53,17 +55,19 @@ void FlashIconOn(Cbitmap* screen, const TBitmap* icon) {
   screen->firstChild = children;
 }
 
-void FlashIcon(const TBitmap* icon) {
-  CDesktop* desktop = gDesktop;
-  if (!desktop || !desktop->Pixels()) return;
-  // The desktop paints straight into its pixels: the flash works on a root bitmap over them.
-  alignas(Cbitmap) unsigned char memory[sizeof(Cbitmap)];
-  Cbitmap* screen =
-      Cbitmap::CbitmapWithData(memory, desktop->Pixels(), desktop->Width(), desktop->Height(), desktop->Stride(), 0);
-  FlashIconOn(screen, icon);
-  screen->~Cbitmap();
-}
+void FlashIcon(const TBitmap* icon) { FlashIconOn(gDesktop, icon); }
 
 void FlashErrorIcon() { FlashIcon(&IMAGE_ERROR_ICON); }
 
 void FlashLinkIcon() { FlashIcon(&IMAGE_LINK_DONE_ICON); }
+
+void InstallSignalLinks() {
+  CoreLinks links = Links();
+  links.busyIndicatorTick = BusyIndicatorTick;
+  links.flashRefusalIcon = FlashErrorIcon;
+  links.flashLinkIcon = FlashLinkIcon;
+  InstallCoreLinks(links);
+  UiLinks ui = GetUiLinks();
+  ui.flashErrorIcon = FlashErrorIcon;
+  InstallUiLinks(ui);
+}

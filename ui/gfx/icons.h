@@ -24,6 +24,8 @@ void FlashIcon(const TBitmap* icon);
 void FlashErrorIcon();
 // A link request done: the link acknowledgement icon.
 void FlashLinkIcon();
+// The core's links to the busy sign and the two flashed signals, and the windows' refusal signal.
+void InstallSignalLinks();
 // Called once the icon is up, before the wait (tests look at the screen there).
 extern void (*gFlashIconShownHook)(Cbitmap* screen);
 

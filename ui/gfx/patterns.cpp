@@ -8,7 +8,6 @@
 #include "core/uishared/blitspans.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/imageset.h"
-#include "ui/windows/window.h"
 
 namespace {
 
@@ -127,8 +126,4 @@ void Cbitmap::DrawHLineTheme(int32_t x1, int32_t x2, int32_t y) {
   RootOffset(this, &ox, &oy);
   ShadowStripRecord r{x1 + ox, y + 1 + oy, strip};
   FillClipped(x1, y + 1, x2 - 1, RectLast(y + 1, strip->height), reinterpret_cast<uintptr_t>(&r), DrawShadowStrip);
-}
-
-void Cwindow::InvertRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-  FillClipped(x, y, RectLast(x, w), RectLast(y, h), 0, InvertSpan);
 }

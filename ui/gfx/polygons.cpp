@@ -71,15 +71,15 @@ void Cbitmap::FillPolygon(IntPoint* v, int32_t count, uint16_t colour, int32_t o
     DrawLine(this, v[0].x, v[0].y, v[1].x, v[1].y, colour);
     return;
   }
-  // One block: the direction bits, the edge list (count rounded up to even), crossings, slopes.
-  size_t bitWords = (size_t(count) + 31) / 32, edgeSlots = (size_t(count) + 1) & ~size_t(1);
-  size_t bytes = bitWords * 4 + edgeSlots * 2 + size_t(count) * 4 + size_t(count) * 8;
-  auto* block = static_cast<uint8_t*>(MemAlloc(bytes));
+  // One block: the slopes, the crossings, the direction bits and the edge list (count rounded up
+  // to even), the widest first so that each array keeps its alignment.
+  size_t n = size_t(count), bitWords = (n + 31) / 32, edgeSlots = (n + 1) & ~size_t(1);
+  auto* block = static_cast<uint8_t*>(MemAlloc(n * 8 + n * 4 + bitWords * 4 + edgeSlots * 2));
   if (!block) return;
-  auto* bits = reinterpret_cast<uint32_t*>(block);
-  auto* edges = reinterpret_cast<uint16_t*>(block + bitWords * 4);
-  auto* crossings = reinterpret_cast<int32_t*>(block + bitWords * 4 + edgeSlots * 2);
-  auto* slopes = reinterpret_cast<int64_t*>(block + bitWords * 4 + edgeSlots * 2 + size_t(count) * 4);
+  auto* slopes = reinterpret_cast<int64_t*>(block);
+  auto* crossings = reinterpret_cast<int32_t*>(block + n * 8);
+  auto* bits = reinterpret_cast<uint32_t*>(block + n * 12);
+  auto* edges = reinterpret_cast<uint16_t*>(block + n * 12 + bitWords * 4);
   std::fill(bits, bits + bitWords, 0u);
   int32_t minX = width, minY = height, maxX = 0, maxY = 0;
   int32_t ox = 0, oy = 0;

@@ -42,12 +42,7 @@ class FormulaPaintTest : public EqwTest {
     f.cursor.Set(NthText(f.root, b), ob);
     f.SetSelectionEndAtCaret();
   }
-  std::vector<uint16_t> ScreenPixels() const {
-    std::vector<uint16_t> out;
-    for (int32_t y = 0; y < screen_->height; ++y)
-      for (int32_t x = 0; x < screen_->width; ++x) out.push_back(ReadPixel(screen_.get(), x, y));
-    return out;
-  }
+  std::vector<uint16_t> ScreenPixels() const { return RootPixels(screen_.get()); }
   std::unique_ptr<Cbitmap> screen_;
   std::unique_ptr<Cwindow> window_;
 };

@@ -4,11 +4,16 @@
 
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "eqw/nodes/eqw5nodeenclosing.h"
 #include "eqw/nodes/mathdrawing.h"
+#include "host/frame.h"
+#include "tests/eqw/support/golden_image.h"
 #include "tests/eqw/support/paint_support.h"
+#include "tests/eqw/support/synthetic_font.h"
 #include "tests/eqw/support/template_builders.h"
 #include "ui/windows/window.h"
 
@@ -80,6 +85,43 @@ TEST_F(MathPaintTest, CurlyBracesFollowTheirStrokes) {
           if (window.GetPixel(x, y) == 0x7FFF) got.insert({x, y});
       EXPECT_EQ(got, expected(3, 4, 9, h, left)) << (left ? "left" : "right") << " h " << h;
     }
+}
+
+TEST_F(MathPaintTest, EyeSheetOnTheRealFaces) {
+  // For a look only (build/pictures/eqw_eye_sheet.png): the faces' own shapes are never compared.
+  RemoveSyntheticFont();
+  auto alone = [](CEqw5Node* n) { return Around(u"", n, u""); };
+  const std::function<CEqw5Node*()> rows[] = {
+      [] { return BuildRow(u"ab(cd(ef)g)h"); },
+      [&] { return alone(Frac(R(u"a+b"), R(u""))); },
+      [&] { return alone(NthRoot(R(u"3"), R(u"x+1"))); },
+      [&] { return alone(Integral(u"f", u"x", u"0", u"1")); },
+      [&] { return alone(Sum(u"k", u"k", u"1", u"n")); },
+      [&] { return alone(Limit(u"f", u"x", u"0", u"1")); },
+      [&] { return alone(new CEqw5NodePiecewise(R(u"x"), R(u"x>0"), R(u"-x"), R(u""))); },
+      [] { return L({T(u"3"), new CEqw5NodeUnit(R(u"m")), T(u""), new CEqw5NodeAbs(R(u"x")), T(u"")}); },
+  };
+  Cbitmap screen(320, 300);
+  screen.Clear(GetThemeColor());
+  Cwindow window(&screen, 0, 0, 320, 300);
+  int32_t top = 2;
+  for (const auto& build : rows)
+    for (LayoutContext context : {Editing(3), Display(3)}) {
+      CFormula f(context, u"");
+      f.ReplaceRoot(build());
+      f.Relayout(&window);
+      int32_t left = context.editing ? 2 : 162;
+      f.Draw(&window, left, top, left, top, left + 156, top + f.RootHeight(), GetThemeTextColour());
+      int ink = 0;
+      for (int32_t y = top; y < top + f.RootHeight(); ++y)
+        for (int32_t x = left; x < left + 156; ++x) ink += window.GetPixel(x, y) != GetThemeColor();
+      EXPECT_GT(ink, 0);
+      if (!context.editing) top += f.RootHeight() + 4;
+    }
+  EXPECT_EQ(devicefw_host::WritePng(std::string(DEVICEFW_BINARY_DIR) + "/pictures/eqw_eye_sheet.png",
+                                    RootPixels(&screen), 320, 300),
+            "");
+  InstallSyntheticFont();
 }
 
 }  // namespace

@@ -13,13 +13,6 @@ namespace eqwtest {
 
 namespace {
 
-std::vector<uint16_t> Pixels(const TBitmap* root) {
-  std::vector<uint16_t> out;
-  for (int32_t y = 0; y < root->height; ++y)
-    for (int32_t x = 0; x < root->width; ++x) out.push_back(ReadPixel(root, x, y));
-  return out;
-}
-
 std::string ReferencePath(const std::string& name) {
   return std::string(DEVICEFW_SOURCE_DIR) + "/tests/eqw/golden/" + name + ".png";
 }
@@ -34,8 +27,15 @@ std::string BesideTheLog(const std::string& file) {
 
 }  // namespace
 
+std::vector<uint16_t> RootPixels(const TBitmap* root) {
+  std::vector<uint16_t> out;
+  for (int32_t y = 0; y < root->height; ++y)
+    for (int32_t x = 0; x < root->width; ++x) out.push_back(ReadPixel(root, x, y));
+  return out;
+}
+
 ::testing::AssertionResult MatchesGolden(const TBitmap* root, const std::string& name) {
-  std::vector<uint16_t> actual = Pixels(root);
+  std::vector<uint16_t> actual = RootPixels(root);
   uint32_t w = uint32_t(root->width), h = uint32_t(root->height);
   const char* update = std::getenv("DEVICEFW_UPDATE_GOLDEN");
   if (update && update[0] == '1') {

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct TBitmap;
 
 namespace eqwtest {
 
+// The root's pixels, rows top to bottom.
+std::vector<uint16_t> RootPixels(const TBitmap* root);
 ::testing::AssertionResult MatchesGolden(const TBitmap* root, const std::string& name);
 
 }  // namespace eqwtest

@@ -335,7 +335,11 @@ void CFormula::DrawEx(Cwindow* window, int32_t px, int32_t py, int32_t left, int
   right = horizontal(right);
   top = vertical(top);
   bottom = vertical(bottom);
+  // A window whose geometry stack is full (or whose stack cannot be had) keeps its geometry: the
+  // formula is then not drawn, and the owner's viewport is not popped in place of ours.
+  int32_t depth = window->SavedGeometryCount();
   window->PushViewport(right - left, bottom - top, left + window->x, top + window->y);
+  if (window->SavedGeometryCount() == depth) return;
   PaintAt(window, px - left, py - top, colour, background);
   window->PopViewport();
 }

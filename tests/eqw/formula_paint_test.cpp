@@ -103,6 +103,21 @@ TEST_F(FormulaPaintTest, DrawExClipsClampsAndScrolls) {
   }
 }
 
+TEST_F(FormulaPaintTest, AFullGeometryStackDrawsNothingAndKeepsTheOwnersViewports) {
+  CFormula f(Editing(3), u"abcdef");
+  MakeScreen(60, 20);
+  f.Relayout(window_.get());
+  for (int32_t i = 0; i < SAVED_GEOMETRY_RECORDS; ++i) window_->PushViewport(50 - i, 18, 4 + i, 3);
+  std::vector<uint16_t> before = ScreenPixels();
+  f.DrawEx(window_.get(), 0, 0, 0, 0, 40, 10, INK, 0);
+  EXPECT_EQ(ScreenPixels(), before);
+  EXPECT_EQ(window_->SavedGeometryCount(), SAVED_GEOMETRY_RECORDS);
+  EXPECT_EQ(window_->width, 50 - (SAVED_GEOMETRY_RECORDS - 1));
+  EXPECT_EQ(window_->x, 4 + SAVED_GEOMETRY_RECORDS - 1);
+  while (window_->PopViewport()) {
+  }
+}
+
 TEST_F(FormulaPaintTest, PaintAtDrawsInTheOwnersViewport) {
   CFormula f(Editing(3), u"abcdefghijklmnop");
   MakeScreen(60, 20);

@@ -2,6 +2,7 @@
 // template while edited and displayed, and the brace strokes pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -118,6 +119,7 @@ TEST_F(MathPaintTest, EyeSheetOnTheRealFaces) {
       EXPECT_GT(ink, 0);
       if (!context.editing) top += f.RootHeight() + 4;
     }
+  std::filesystem::create_directories(std::string(DEVICEFW_BINARY_DIR) + "/pictures");
   EXPECT_EQ(devicefw_host::WritePng(std::string(DEVICEFW_BINARY_DIR) + "/pictures/eqw_eye_sheet.png",
                                     RootPixels(&screen), 320, 300),
             "");

@@ -21,6 +21,7 @@ class FormulaPaintTest : public EqwTest {
  protected:
   // A screen with the window at (4, 3) in it, both filled with the sentinel.
   void MakeScreen(int32_t width, int32_t height) {
+    window_.reset();  // a child goes before its parent
     screen_ = std::make_unique<Cbitmap>(width + 8, height + 6);
     Fill(SENTINEL);
     window_ = std::make_unique<Cwindow>(screen_.get(), 4, 3, width, height);

@@ -305,6 +305,10 @@ void EqwSelection::Extent(int32_t* x, int32_t* y, int32_t* width, int32_t* heigh
   range->Extent(x, y, width, height);
 }
 
+void EqwSelection::Paint(Cwindow* window, int32_t x, int32_t y) const {
+  if (!IsEmpty()) range->Paint(window, x, y);
+}
+
 void EqwSelection::DeleteContent(EqwEditContext* edit) {
   if (!IsEmpty()) range->Delete(edit);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CEqw5Node;
+class Cwindow;
 struct EqwSelection;
 struct FormatState;
 struct ParagraphFormat;
@@ -90,6 +91,8 @@ class EqwRange {
   virtual int IsEmpty() const = 0;
   // Relative to the root's origin.
   virtual void Extent(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const = 0;
+  // The highlight of a formula drawn at (x, y).
+  virtual void Paint(Cwindow* window, int32_t x, int32_t y) const = 0;
   virtual void Delete(EqwEditContext* edit) = 0;
   virtual CEqw5Node* Copy() const = 0;
   virtual void GetFormat(FormatState* out) const = 0;
@@ -117,6 +120,8 @@ struct EqwSelection {
   void SetEnd(const EqwCursor& end);
   bool IsEmpty() const;
   void Extent(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const;
+  // Nothing when empty.
+  void Paint(Cwindow* window, int32_t x, int32_t y) const;
   void DeleteContent(EqwEditContext* edit);
   CEqw5Node* CopyTree() const;
   EqwSelection* Clone() const;

@@ -14,6 +14,7 @@
 #include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
+#include "ui/windows/window.h"
 
 namespace {
 
@@ -318,6 +319,35 @@ void CFormula::Relayout(Cwindow* window) {
     selection->Extent(&selectionX, &selectionY, &selectionWidth, &selectionHeight);
   }
   Place();
+}
+
+void CFormula::Draw(Cwindow* window, int32_t px, int32_t py, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom, uint32_t colour) {
+  DrawEx(window, px, py, left, top, right, bottom, colour, GetThemeColor());
+}
+
+void CFormula::DrawEx(Cwindow* window, int32_t px, int32_t py, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom, uint32_t colour, uint32_t background) {
+  if (!window || !root) return;
+  auto horizontal = [window](int32_t v) { return v < 0 ? 0 : v >= window->width ? window->width - 1 : v; };
+  auto vertical = [window](int32_t v) { return v < 0 ? 0 : v >= window->height ? window->height : v; };
+  left = horizontal(left);
+  right = horizontal(right);
+  top = vertical(top);
+  bottom = vertical(bottom);
+  // A window whose geometry stack is full (or whose stack cannot be had) keeps its geometry: the
+  // formula is then not drawn, and the owner's viewport is not popped in place of ours.
+  int32_t depth = window->SavedGeometryCount();
+  window->PushViewport(right - left, bottom - top, left + window->x, top + window->y);
+  if (window->SavedGeometryCount() == depth) return;
+  PaintAt(window, px - left, py - top, colour, background);
+  window->PopViewport();
+}
+
+void CFormula::PaintAt(Cwindow* window, int32_t px, int32_t py, uint32_t colour, uint32_t background) {
+  if (!window || !root) return;
+  CEqw5Node::PaintTree(root, window, px + 1, py, colour, background, &context);
+  if (selection) selection->Paint(window, px, py);
 }
 
 void CFormula::Place() {

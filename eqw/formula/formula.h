@@ -73,6 +73,17 @@ class CFormula {
   void Relayout(Cwindow* window);
   void Place();
 
+  // ---- Drawing (the caret is the owner window's) ----
+  // The tree and the selection's highlight at (x, y) of the window, inside the clip (left, top,
+  // right, bottom in window coordinates), through a viewport pushed for the clip; the root's x and
+  // y scroll the tree.
+  void Draw(Cwindow* window, int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom,
+            uint32_t colour);
+  void DrawEx(Cwindow* window, int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom,
+              uint32_t colour, uint32_t background);
+  // The same at (x, y) without a viewport: for owners that clip themselves.
+  void PaintAt(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background);
+
   // ---- Selection ----
   void StartSelection();
   void StartOrResetSelection();

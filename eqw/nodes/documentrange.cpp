@@ -7,6 +7,7 @@
 #include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "ui/gfx/bitmap.h"
+#include "ui/windows/window.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void DocumentRange::HighlightItems(int32_t ox, int32_t oy, EqwPaintList* out) co
   invert(LineLeft(last), CaretX(end), last);
 }
 
-void DocumentRange::Paint(Cbitmap* window, int32_t ox, int32_t oy) const {
+void DocumentRange::Paint(Cwindow* window, int32_t ox, int32_t oy) const {
   EqwPaintList items;
   HighlightItems(ox, oy, &items);
   DrawPaintItems(window, items);

@@ -2,6 +2,9 @@
 
 #include "eqw/formula/eqwcursor.h"
 #include "eqw/formula/eqwtextbuffer.h"
+#include "eqw/nodes/mathdrawing.h"
+#include "ui/gfx/arcs.h"
+#include "ui/windows/window.h"
 
 namespace {
 const char16_t BRACKET_CHARS[4] = {u'(', u')', u'{', u'}'};
@@ -62,8 +65,14 @@ void CEqw5NodeBracket::Layout(Cwindow*, LayoutContext*) {
   baseline = 0;
 }
 
-void CEqw5NodeBracket::PaintDecoration(Cwindow*, int32_t, int32_t, uint32_t, uint32_t, LayoutContext*) {
-  // The bracket strokes are drawn by the math nodes' stroke routines once they exist.
+void CEqw5NodeBracket::PaintDecoration(Cwindow* window, int32_t px, int32_t py, uint32_t colour, uint32_t,
+                                       LayoutContext*) {
+  if (!window) return;
+  bool opening = type == BRACKET_OPEN_PAREN || type == BRACKET_OPEN_BRACE;
+  if (type == BRACKET_OPEN_PAREN || type == BRACKET_CLOSE_PAREN)
+    DrawParenthesis(window, px, py, width, height, uint16_t(colour), opening ? 1 : 0);
+  else
+    DrawCurlyBrace(window, px, py, width, height, colour, opening);
 }
 
 namespace {

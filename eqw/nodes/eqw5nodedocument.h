@@ -111,7 +111,7 @@ class DocumentRange : public EqwRange {
   void ApplyTextFormat(const TextFormat* format, uint32_t mask, EqwEditContext* edit) override;
   // The highlight of a formula drawn at (x, y): one inverted rectangle a line.
   void HighlightItems(int32_t x, int32_t y, EqwPaintList* out) const;
-  void Paint(Cbitmap* window, int32_t x, int32_t y) const;
+  void Paint(Cwindow* window, int32_t x, int32_t y) const override;
 
   EqwSelection* selection;
   EqwCursor start;

@@ -2,8 +2,11 @@
 
 #include "eqw/formula/eqwcursor.h"
 #include "eqw/formula/eqwtextbuffer.h"
+#include "eqw/nodes/mathdrawing.h"
 #include "eqw/nodes/mathnode.h"
 #include "eqw/nodes/nodemetrics.h"
+#include "ui/gfx/arcs.h"
+#include "ui/windows/window.h"
 
 namespace {
 
@@ -11,6 +14,13 @@ const int32_t BRACKET_SPACE = 5;  // the width a stretched parenthesis or brace 
 
 bool IsStrokeOpening(char16_t c) { return c == u'(' || c == u'{'; }
 bool IsStrokeClosing(char16_t c) { return c == u')' || c == u'}'; }
+
+// One character as a glyph string.
+void DrawCharacter(Cwindow* window, char16_t c, int32_t x, int32_t top, uint32_t colour,
+                   const LayoutContext* context) {
+  const char16_t text[2] = {c, 0};
+  DrawGlyphString(window, text, x, top, colour, context);
+}
 
 }  // namespace
 
@@ -22,8 +32,6 @@ void CEqw5NodeEnclosing::Serialize(EqwTextBuffer* out) {
   out->AppendUnit(static_cast<char16_t>(KindCode()));
   SerializeChildren(this, out);
 }
-
-void CEqw5NodeEnclosing::PaintDecoration(Cwindow*, int32_t, int32_t, uint32_t, uint32_t, LayoutContext*) {}
 
 void CEqw5NodeEnclosing::AppendBetween(const char16_t* prefix, const char16_t* suffix, EqwTextBuffer* out,
                                        TextMark* mark) {
@@ -187,4 +195,48 @@ CEqw5Node* CEqw5NodeContainer::Read(EqwNodeStream* stream) {
   char16_t closing = stream->position[1];
   stream->position += 2;
   return ReadOneRowNode(new CEqw5NodeContainer(opening, closing), stream);
+}
+
+// ---- Painting ----
+
+void CEqw5NodeAbs::PaintDecoration(Cwindow* window, int32_t px, int32_t py, uint32_t colour, uint32_t,
+                                   LayoutContext*) {
+  if (!window) return;
+  window->DrawVLine(px, py, py + height - 1, uint16_t(colour));
+  window->DrawVLine(px + width - 2, py, py + height - 1, uint16_t(colour));
+}
+
+void CEqw5NodeQuoted::PaintDecoration(Cwindow* window, int32_t px, int32_t py, uint32_t colour, uint32_t,
+                                      LayoutContext* context) {
+  if (!window || !firstChild) return;
+  DrawCharacter(window, QuoteChar(), px, py, colour, context);
+  DrawCharacter(window, QuoteChar(), px + firstChild->x + firstChild->width, py, colour, context);
+}
+
+void CEqw5NodeUnit::PaintDecoration(Cwindow* window, int32_t px, int32_t py, uint32_t colour, uint32_t,
+                                    LayoutContext* context) {
+  if (!window) return;
+  int32_t size = StyleFontSize(context);
+  DrawCharacter(window, u'_', px, py + baseline - TextBaseline(size), colour, context);
+  if (context && context->editing) {
+    int32_t u = CharWidth(u'_', size);
+    DrawParenthesisPair(window, px + u, py, width - u, height, colour);
+  }
+}
+
+void CEqw5NodeContainer::PaintDecoration(Cwindow* window, int32_t px, int32_t py, uint32_t colour, uint32_t,
+                                         LayoutContext* context) {
+  if (!window || !firstChild) return;
+  if (opening == u'(')
+    DrawParenthesis(window, px, py, width, height, uint16_t(colour), 1);
+  else if (opening == u'{')
+    DrawCurlyBrace(window, px, py, width, height, colour, true);
+  else if (opening != 0)
+    DrawCharacter(window, opening, px, py + baseline - TextBaseline(StyleFontSize(context)), colour, context);
+  if (closing == u')')
+    DrawParenthesis(window, px, py, width, height, uint16_t(colour), 0);
+  else if (closing == u'}')
+    DrawCurlyBrace(window, px, py, width, height, colour, false);
+  else if (closing != 0)
+    DrawCharacter(window, closing, px + firstChild->x + firstChild->width, py, colour, context);
 }

@@ -12,9 +12,6 @@ struct EqwNodeStream;
 class CEqw5NodeEnclosing : public CEqw5Node {
  public:
   void Serialize(EqwTextBuffer* out) override;
-  // The bars, quotes and brackets are drawn once the window's stroke layer exists.
-  void PaintDecoration(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background,
-                       LayoutContext* context) override;
 
  protected:
   explicit CEqw5NodeEnclosing(CEqw5Node* row);
@@ -31,6 +28,8 @@ class CEqw5NodeAbs : public CEqw5NodeEnclosing {
   int LocateTextOffset(uint32_t target, int32_t* count, EqwCursor* cursor) override;
   CEqw5Node* CloneShallow() const override;
   void Layout(Cwindow* window, LayoutContext* context) override;
+  void PaintDecoration(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background,
+                       LayoutContext* context) override;
   static CEqw5Node* Read(EqwNodeStream* stream);
 };
 
@@ -40,6 +39,8 @@ class CEqw5NodeQuoted : public CEqw5NodeEnclosing {
   void AppendText(EqwTextBuffer* out, TextMark* mark) override;
   int LocateTextOffset(uint32_t target, int32_t* count, EqwCursor* cursor) override;
   void Layout(Cwindow* window, LayoutContext* context) override;
+  void PaintDecoration(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background,
+                       LayoutContext* context) override;
   virtual char16_t QuoteChar() const = 0;
 
  protected:
@@ -83,6 +84,8 @@ class CEqw5NodeUnit : public CEqw5NodeEnclosing {
   int LocateTextOffset(uint32_t target, int32_t* count, EqwCursor* cursor) override;
   CEqw5Node* CloneShallow() const override;
   void Layout(Cwindow* window, LayoutContext* context) override;
+  void PaintDecoration(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background,
+                       LayoutContext* context) override;
   static CEqw5Node* Read(EqwNodeStream* stream);
 };
 
@@ -99,6 +102,8 @@ class CEqw5NodeContainer : public CEqw5NodeEnclosing {
   void Serialize(EqwTextBuffer* out) override;
   CEqw5Node* CloneShallow() const override;
   void Layout(Cwindow* window, LayoutContext* context) override;
+  void PaintDecoration(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background,
+                       LayoutContext* context) override;
   static CEqw5Node* Read(EqwNodeStream* stream);
 
   char16_t opening;

@@ -9,7 +9,9 @@
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "eqw/nodes/nodemetrics.h"
+#include "eqw/nodes/paintitems.h"
 #include "ui/fonts/fontengine.h"
+#include "ui/windows/window.h"
 
 namespace {
 
@@ -302,6 +304,14 @@ void LineRange::Extent(int32_t* px, int32_t* py, int32_t* pw, int32_t* ph) const
   *pw = right - left + 1;
   *py = CEqw5Node::YInRoot(row);
   *ph = row->height;
+}
+
+void LineRange::Paint(Cwindow* window, int32_t ox, int32_t oy) const {
+  if (IsEmpty()) return;
+  int32_t ex, ey, ew, eh;
+  Extent(&ex, &ey, &ew, &eh);
+  const CEqw5Node* root = CEqw5Node::RootOf(row);
+  DrawSelectionHighlight(window, ox + root->x + ex, oy + root->y + ey, ew, eh);
 }
 
 void LineRange::Delete(EqwEditContext* edit) {

@@ -38,6 +38,7 @@ class LineRange : public EqwRange {
   EqwRange* Clone(EqwSelection* selection) const override;
   int IsEmpty() const override;
   void Extent(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const override;
+  void Paint(Cwindow* window, int32_t x, int32_t y) const override;
   // Collapses the selection to the start and joins what is left on both sides.
   void Delete(EqwEditContext* edit) override;
   CEqw5Node* Copy() const override;

@@ -3,6 +3,7 @@
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
+#include "eqw/nodes/mathdrawing.h"
 #include "eqw/nodes/textformsink.h"
 
 CEqw5NodeTemplate::CEqw5NodeTemplate(CEqw5Node* a, CEqw5Node* b, CEqw5Node* c, CEqw5Node* d) {
@@ -26,7 +27,13 @@ void CEqw5NodeTemplate::Serialize(EqwTextBuffer* out) {
   SerializeChildren(this, out);
 }
 
-void CEqw5NodeTemplate::PaintDecoration(Cwindow*, int32_t, int32_t, uint32_t, uint32_t, LayoutContext*) {}
+void CEqw5NodeTemplate::PaintDecoration(Cwindow* window, int32_t px, int32_t py, uint32_t colour, uint32_t,
+                                        LayoutContext* context) {
+  if (!window) return;
+  EqwStrokeList strokes;
+  Strokes(px, py, context, &strokes);
+  DrawStrokes(window, strokes, colour, context);
+}
 
 void CEqw5NodeTemplate::Strokes(int32_t, int32_t, const LayoutContext*, EqwStrokeList*) const {}
 

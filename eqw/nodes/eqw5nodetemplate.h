@@ -16,7 +16,7 @@ class CEqw5NodeTemplate : public CEqw5Node {
   void AppendText(EqwTextBuffer* out, TextMark* mark) override;
   int LocateTextOffset(uint32_t target, int32_t* count, EqwCursor* cursor) override;
   void Serialize(EqwTextBuffer* out) override;
-  // Drawn from Strokes once the window's stroke layer exists.
+  // Draws the Strokes list.
   void PaintDecoration(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background,
                        LayoutContext* context) override;
 

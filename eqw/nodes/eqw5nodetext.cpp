@@ -2,6 +2,7 @@
 
 #include "core/memory.h"
 #include "eqw/formula/eqwcursor.h"
+#include "eqw/nodes/mathdrawing.h"
 #include "eqw/nodes/nodemetrics.h"
 #include "ui/fonts/fontengine.h"
 
@@ -296,8 +297,11 @@ void CEqw5NodeText::Layout(Cwindow* window, LayoutContext* context) {
   baseline = TextBaseline(size);
 }
 
-void CEqw5NodeText::PaintDecoration(Cwindow*, int32_t, int32_t, uint32_t, uint32_t, LayoutContext*) {
-  // Drawn by the text routines of the window system once they exist; nothing to draw until then.
+void CEqw5NodeText::PaintDecoration(Cwindow* window, int32_t px, int32_t py, uint32_t colour, uint32_t,
+                                    LayoutContext* context) {
+  const char16_t* shown = placeholderKind != 0 ? PLACEHOLDER_TEXTS[placeholderKind] : text.Data();
+  // The glyphs' ascent lines up with the node's baseline.
+  DrawGlyphString(window, shown, px, py + baseline - TextBaseline(StyleFontSize(context)), colour, context);
 }
 
 void CEqw5NodeText::MergeAdjacentText(EqwEditContext* edit) {

@@ -15,9 +15,12 @@ void DrawPaintItems(Cbitmap* bitmap, const EqwPaintList& items) {
         DrawText(bitmap, item.text, item.x, item.y, item.attributes, item.colours);
         break;
       case EqwPaintItem::INVERT:
-        if (item.height > 0)
-          bitmap->FillClipped(item.x, item.y, item.x + item.width - 1, item.y + item.height - 1, 0, InvertSpan);
+        DrawSelectionHighlight(bitmap, item.x, item.y, item.width, item.height);
         break;
     }
   }
+}
+
+void DrawSelectionHighlight(Cbitmap* window, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (window) window->XorRect(x, y, width, height, 0x7fff);
 }

@@ -23,3 +23,7 @@ using EqwPaintList = std::vector<EqwPaintItem>;
 
 // Draws the items in order; nothing without a bitmap.
 void DrawPaintItems(Cbitmap* bitmap, const EqwPaintList& items);
+
+// The selection highlight of rows, matrices and documents: exclusive-or with 0x7fff, so that drawing
+// it twice gives every pixel back (an inversion would not restore pixels holding bit 15).
+void DrawSelectionHighlight(Cbitmap* window, int32_t x, int32_t y, int32_t width, int32_t height);

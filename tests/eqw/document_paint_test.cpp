@@ -10,9 +10,11 @@
 #include "eqw/nodes/eqw5nodedocument.h"
 #include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "tests/eqw/support/document_support.h"
+#include "tests/eqw/support/golden_image.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/textstyle.h"
 #include "ui/gfx/bitmap.h"
+#include "ui/windows/window.h"
 
 namespace eqwtest {
 namespace {
@@ -36,27 +38,34 @@ std::vector<uint8_t> PixelBytes(Cbitmap* b) {
   return bytes;
 }
 
-class DocumentPaintTest : public NoteTest {};
+class DocumentPaintTest : public NoteTest {
+ protected:
+  // Every style, two sizes, the list levels, the alignments, an embedded row and the spacings.
+  std::unique_ptr<CFormula> StyledNote() {
+    auto f = Note(u"Bold italic under strike back mono\nsmall big\none\ntwo\nthree\ncentred\nright\nsingle\nhalf\nthird",
+                  300);
+    const uint32_t styles[] = {TEXT_BOLD, TEXT_ITALIC, TEXT_UNDERLINE, TEXT_STRIKE, 0, TEXT_MONO};
+    for (int i = 0; i < 6; ++i) Run(*f, i)->format.attributes |= styles[i];
+    Run(*f, 4)->format.followBackground = 0;
+    Run(*f, 4)->format.colours = 0x7C00u << 16;
+    for (int i : {6, 7}) {
+      Run(*f, i)->format.followSize = 0;
+      Run(*f, i)->format.attributes |= uint32_t(i == 6 ? 2 : 5) << TEXT_SIZE_SHIFT;
+    }
+    CEqw5Node::AddChild(BuildRow(u"x+1"), Run(*f, 7)->parent, -1);
+    for (int level = 1; level <= 3; ++level)
+      static_cast<CEqw5NodeParagraph*>(f->root->ChildAt(1 + level))->format.listLevel = level;
+    static_cast<CEqw5NodeParagraph*>(f->root->ChildAt(5))->format.alignment = 1;
+    static_cast<CEqw5NodeParagraph*>(f->root->ChildAt(6))->format.alignment = 2;
+    for (int spacing = 0; spacing < 3; ++spacing) Run(*f, 13 + spacing)->format.lineSpacing = spacing;
+    Relayout(*f);
+    return f;
+  }
+};
 
 TEST_F(DocumentPaintTest, ShortNote) {
-  auto f = Note(u"Bold italic under strike back mono\nsmall big\none\ntwo\nthree\ncentred\nright\nsingle\nhalf\nthird",
-                300);
-  const uint32_t styles[] = {TEXT_BOLD, TEXT_ITALIC, TEXT_UNDERLINE, TEXT_STRIKE, 0, TEXT_MONO};
-  for (int i = 0; i < 6; ++i) Run(*f, i)->format.attributes |= styles[i];
+  auto f = StyledNote();
   CEqw5NodeFormattedText* back = Run(*f, 4);
-  back->format.followBackground = 0;
-  back->format.colours = 0x7C00u << 16;
-  for (int i : {6, 7}) {
-    Run(*f, i)->format.followSize = 0;
-    Run(*f, i)->format.attributes |= uint32_t(i == 6 ? 2 : 5) << TEXT_SIZE_SHIFT;
-  }
-  CEqw5Node::AddChild(BuildRow(u"x+1"), Run(*f, 7)->parent, -1);
-  for (int level = 1; level <= 3; ++level)
-    static_cast<CEqw5NodeParagraph*>(f->root->ChildAt(1 + level))->format.listLevel = level;
-  static_cast<CEqw5NodeParagraph*>(f->root->ChildAt(5))->format.alignment = 1;
-  static_cast<CEqw5NodeParagraph*>(f->root->ChildAt(6))->format.alignment = 2;
-  for (int spacing = 0; spacing < 3; ++spacing) Run(*f, 13 + spacing)->format.lineSpacing = spacing;
-  Relayout(*f);
 
   EqwPaintList items;
   CollectItems(f->root, 1, 0, &f->context, &items);
@@ -91,6 +100,17 @@ TEST_F(DocumentPaintTest, ShortNote) {
   std::ofstream((dir / "eqw_short_note.rgb555").string(), std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   EXPECT_EQ(Crc32(bytes.data(), bytes.size()), 2598777435u) << "the picture is build/pictures/eqw_short_note.rgb555";
+}
+
+TEST_F(DocumentPaintTest, ShortNoteDrawnByTheFormula) {
+  // The real painting pass: the runs, the bullets and the embedded row's texts, through Draw.
+  auto f = StyledNote();
+  Cbitmap screen(324, 244);
+  for (int32_t y = 0; y < screen.height; ++y)
+    for (int32_t x = 0; x < screen.width; ++x) WritePixel(&screen, x, y, GetThemeColor());
+  Cwindow window(&screen, 2, 2, 320, 240);
+  f->Draw(&window, 0, 0, 0, 0, 320, 240, GetThemeTextColour());
+  EXPECT_TRUE(MatchesGolden(&screen, "short_note"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // (highlight, delete, copy, format uniformity, formatting) and the note formula's formats.
 #include <gtest/gtest.h>
 
+#include "ui/windows/window.h"
+
 #include <functional>
 
 #include "core/memory.h"
@@ -193,7 +195,8 @@ TEST_F(DocumentTest, HighlightOfOneLineAndOfSeveral) {
     EXPECT_EQ(got, c.rectangles);
     // Drawn twice the highlight leaves the pixels as they were.
     auto pattern = [](int32_t x, int32_t y) { return uint16_t((x * 977 + y * 31) & 0x7FFF); };  // RGB555
-    Cbitmap bitmap(64, 64);
+    Cbitmap screen(64, 64);
+    Cwindow bitmap(&screen, 0, 0, 64, 64);
     for (int32_t y = 0; y < 64; ++y)
       for (int32_t x = 0; x < 64; ++x) bitmap.SetPixel(x, y, pattern(x, y));
     r->Paint(&bitmap, 3, 2);

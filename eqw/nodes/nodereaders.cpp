@@ -8,6 +8,8 @@
 #include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodematrix.h"
+#include "eqw/nodes/eqw5nodematrixediting.h"
 #include "eqw/nodes/eqw5nodepiecewise.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
@@ -28,8 +30,8 @@ const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {
     CEqw5NodeDerivative::Read,// 13
     CEqw5NodeAbs::Read,       // 14
     CEqw5NodePiecewise::Read, // 15
-    nullptr,                  // 16
-    nullptr,                  // 17
+    CEqw5NodeMatrix::Read,    // 16
+    CEqw5NodeMatrixEditing::Read, // 17
     CEqw5NodeLogb::Read,      // 18
     CEqw5NodeLimit::Read,     // 19
     nullptr,                  // 20

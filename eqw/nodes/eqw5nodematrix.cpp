@@ -7,6 +7,8 @@
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/nodes/eqw5nodematrixediting.h"
 #include "eqw/nodes/eqw5nodetext.h"
+#include "eqw/formula/orderpair.h"
+#include "eqw/nodes/matrixrange.h"
 #include "eqw/nodes/textformsink.h"
 
 namespace {
@@ -219,6 +221,22 @@ int CEqw5NodeMatrix::LeaveUp(CEqw5Node* from, int32_t px, int32_t py, EqwCursor*
   int32_t above = from ? from->IndexInParent() - CellStride() : -1;
   if (above >= 0) return EnterChild(ChildAt(above), &CEqw5Node::EnterFromBelow, px, py, cursor);
   return LeaveToParent(&CEqw5Node::LeaveUp, px, py, cursor);
+}
+
+EqwRange* CEqw5NodeMatrix::CreateRange(EqwSelection* selection) {
+  CEqw5Node* a = AncestorBelow(selection->anchor.node, this);
+  CEqw5Node* b = AncestorBelow(selection->end.node, this);
+  if (!a || !b || a == b) return nullptr;
+  int32_t stride = CellStride();
+  auto limit = [](int32_t v, int32_t most) { return static_cast<uint32_t>(v < most ? v : most); };
+  uint32_t rowA = limit(a->IndexInParent() / stride, RowCount() - 1);
+  uint32_t rowB = limit(b->IndexInParent() / stride, RowCount() - 1);
+  uint32_t colA = limit(a->IndexInParent() % stride, columns - 1);
+  uint32_t colB = limit(b->IndexInParent() % stride, columns - 1);
+  OrderPair(&rowA, &rowB);
+  OrderPair(&colA, &colB);
+  return new MatrixRange(selection, int32_t(colA), int32_t(colB - colA + 1), int32_t(rowA), int32_t(rowB - rowA + 1),
+                         this);
 }
 
 int CEqw5NodeMatrix::DeleteBackward(CEqw5Node* from, EqwEditContext* edit) {

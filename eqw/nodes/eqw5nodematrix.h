@@ -26,6 +26,8 @@ class CEqw5NodeMatrix : public CEqw5NodeTemplate {
   int LeaveRight(CEqw5Node* from, int32_t x, int32_t y, EqwCursor* cursor) override;
   int LeaveDown(CEqw5Node* from, int32_t x, int32_t y, EqwCursor* cursor) override;
   int LeaveUp(CEqw5Node* from, int32_t x, int32_t y, EqwCursor* cursor) override;
+  // A block of cells when the ends lie in different children; handles never join it.
+  EqwRange* CreateRange(EqwSelection* selection) override;
   int DeleteBackward(CEqw5Node* from, EqwEditContext* edit) override;
   int DeleteForward(CEqw5Node* from, EqwEditContext* edit) override;
   static CEqw5Node* Read(EqwNodeStream* stream);

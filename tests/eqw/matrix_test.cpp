@@ -3,6 +3,8 @@
 // under the tree checker.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/eqw5nodematrixediting.h"
+#include "eqw/nodes/matrixrange.h"
+#include "eqw/formula/formatstate.h"
 #include "eqw/nodes/nodemetrics.h"
 #include "eqw/nodes/templatestrokes.h"
 #include "ui/fonts/fontengine.h"
@@ -340,6 +344,114 @@ TEST_F(MatrixTest, NonEditableMatrixGrowsByCellsOnly) {
   EXPECT_EQ(m->ColumnHandle(0), nullptr);
   EXPECT_EQ(CheckTree(m), "");
   delete m;
+}
+
+// ---- Block selections ----
+
+class MatrixRangeTest : public MatrixTest {
+ protected:
+  // p, a 3 x 3 editable matrix of a..i, q; texts: p=0, row r's cells 1 + 4r.., handles 4 + 4r.
+  void SetUp() override {
+    MatrixTest::SetUp();
+    f_ = std::make_unique<CFormula>(EntryLineContext());
+    m_ = Mat(true, 3, 3, {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i"});
+    f_->ReplaceRoot(Around(u"p", m_, u"q"));
+    Lay(f_->root, Editing());
+  }
+  void TearDown() override {
+    f_.reset();
+    MatrixTest::TearDown();
+  }
+  void Select(CEqw5Node* from, int32_t fromOffset, CEqw5Node* to, int32_t toOffset) {
+    f_->ClearSelection();
+    f_->cursor.Set(CEqw5Node::FindFirstText(from), fromOffset);
+    f_->StartSelection();
+    f_->cursor.Set(CEqw5Node::FindFirstText(to), toOffset);
+    f_->SetSelectionEndAtCaret();
+  }
+  const MatrixRange* Block() const {
+    return f_->selection ? dynamic_cast<const MatrixRange*>(f_->selection->range) : nullptr;
+  }
+  std::unique_ptr<CFormula> f_;
+  CEqw5NodeMatrix* m_ = nullptr;
+};
+
+TEST_F(MatrixRangeTest, BlocksFromTheTwoEnds) {
+  struct Case {
+    const char* what;
+    int32_t r0, c0, r1, c1;  // the ends' children (a column of 3 is the row handle)
+    int32_t first[2], count[2];  // row, column
+  } cases[] = {
+      {"(0, 0) to (1, 1)", 0, 0, 1, 1, {0, 0}, {2, 2}},
+      {"backwards, (2, 1) to (1, 0)", 2, 1, 1, 0, {1, 0}, {2, 2}},
+      {"onto a row handle stops at the last column", 0, 0, 1, 3, {0, 0}, {2, 3}},
+      {"onto the column handles stops at the last row", 1, 1, 3, 0, {1, 0}, {2, 2}},
+      {"one column", 0, 2, 2, 2, {0, 2}, {3, 1}},
+  };
+  for (const Case& c : cases) {
+    Select(m_->CellAt(c.r0, c.c0), 0, m_->CellAt(c.r1, c.c1), 0);
+    const MatrixRange* b = Block();
+    ASSERT_NE(b, nullptr) << c.what;
+    EXPECT_EQ(b->firstRow, c.first[0]) << c.what;
+    EXPECT_EQ(b->firstColumn, c.first[1]) << c.what;
+    EXPECT_EQ(b->rowCount, c.count[0]) << c.what;
+    EXPECT_EQ(b->columnCount, c.count[1]) << c.what;
+    EXPECT_EQ(CheckFormula(*f_), "") << c.what;
+  }
+  // Both ends in one cell: the cell's row makes the range.
+  Select(m_->CellAt(1, 1), 0, m_->CellAt(1, 1), 1);
+  ASSERT_NE(f_->selection->range, nullptr);
+  EXPECT_EQ(Block(), nullptr);
+}
+
+TEST_F(MatrixRangeTest, ExtentIsTheCellsUnionPlusOne) {
+  Select(m_->CellAt(0, 1), 0, m_->CellAt(1, 2), 0);
+  int32_t x, y, w, h;
+  f_->selection->range->Extent(&x, &y, &w, &h);
+  CEqw5Node* topLeft = m_->CellAt(0, 1);
+  CEqw5Node* bottomRight = m_->CellAt(1, 2);
+  int32_t left = std::min(topLeft->x, m_->CellAt(1, 1)->x), right = std::max(m_->CellAt(0, 2)->x + m_->CellAt(0, 2)->width,
+                                                                               bottomRight->x + bottomRight->width);
+  EXPECT_EQ(x, m_->x + left);
+  EXPECT_EQ(y, m_->y + topLeft->y);
+  EXPECT_EQ(w, right - left + 1);
+  EXPECT_EQ(h, bottomRight->y + bottomRight->height - topLeft->y + 1);
+}
+
+TEST_F(MatrixRangeTest, DeleteClearsTheCellsAndKeepsTheSize) {
+  Select(m_->CellAt(0, 0), 0, m_->CellAt(1, 1), 1);
+  f_->DeleteSelection();
+  EXPECT_EQ(TextForm(f_->root), u"p[[,,c],[,,f],[g,h,i]]q");
+  EXPECT_EQ(m_->rows, 3);
+  EXPECT_EQ(m_->columns, 3);
+  EXPECT_EQ(CheckFormula(*f_), "");
+  EXPECT_TRUE(AsText(f_->cursor.node) && CEqw5Node::AncestorBelow(f_->cursor.node, m_) != nullptr);
+  Lay(f_->root, Editing());
+  for (CEqw5Node* cell : {m_->CellAt(0, 0), m_->CellAt(0, 1), m_->CellAt(1, 0), m_->CellAt(1, 1)}) {
+    EXPECT_EQ(cell->ChildCount(), 1);
+    EXPECT_EQ(AsText(cell->firstChild)->placeholderKind, 1) << "shows the filled-box placeholder";
+  }
+}
+
+TEST_F(MatrixRangeTest, CopyIsABlockWithoutHandles) {
+  Select(m_->CellAt(1, 1), 0, m_->CellAt(2, 2), 0);
+  CEqw5Node* copy = f_->selection->range->Copy();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(TextForm(copy), u"[[e,f],[h,i]]");
+  ASSERT_EQ(copy->ChildCount(), 3);
+  EXPECT_EQ(TextCount(copy->firstChild), 0u);
+  EXPECT_EQ(TextCount(copy->LastChild()), 0u);
+  auto* block = static_cast<CEqw5NodeMatrix*>(copy->ChildAt(1));
+  EXPECT_FALSE(block->editable);
+  EXPECT_EQ(CheckTree(copy), "");
+  EXPECT_NE(CEqw5Node::FindFirstText(block), CEqw5Node::FindFirstText(m_->CellAt(1, 1))) << "deep copies";
+  FormatState format;
+  memset(&format, 0xAB, sizeof format);
+  f_->selection->range->GetFormat(&format);
+  EXPECT_EQ(format.mask, 0u);
+  EXPECT_EQ(format.wrapWidth, 0);
+  EXPECT_EQ(format.context.fontSize, 0);
+  delete copy;
 }
 
 // ---- Serialized form ----

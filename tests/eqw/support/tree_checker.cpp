@@ -25,7 +25,7 @@ std::map<int32_t, std::pair<int32_t, int32_t>>& ChildCounts() {
       {EQW_KIND_WHERE, {1, 1}},          {EQW_KIND_FRACTION, {2, 2}}, {EQW_KIND_ROOT, {1, 2}},
       {EQW_KIND_INTEGRAL, {4, 4}},       {EQW_KIND_SIGMA, {4, 4}},    {EQW_KIND_DERIVATIVE, {1, 2}},
       {EQW_KIND_PIECEWISE, {2, 100000}}, {EQW_KIND_LOGB, {2, 2}},     {EQW_KIND_LIMIT, {4, 4}},
-      {EQW_KIND_POWER_TEXT, {0, 0}},
+      {EQW_KIND_POWER_TEXT, {0, 0}},     {EQW_KIND_BITMAP, {0, 0}},
   };
   return counts;
 }

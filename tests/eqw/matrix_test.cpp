@@ -506,8 +506,9 @@ TEST_F(MatrixTest, MalformedMatricesAreRefused) {
 
 // ---- Seeded sequences ----
 
+// Handle typing and deleting, cell edits, and block selections cleared or copied, in random order.
 TEST_F(MatrixTest, RandomHandleAndCellEditsKeepTheShape) {
-  const char16_t* const TYPED[] = {u"+", u"*", u"-", u",", u"5", u"<", u">"};
+  const char16_t* const TYPED[] = {u"+", u"*", u"-", u",", u"5", u"<", u">", u"block", u"copy"};
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     std::mt19937 rng(seed);
     CFormula f(EntryLineContext());
@@ -517,23 +518,35 @@ TEST_F(MatrixTest, RandomHandleAndCellEditsKeepTheShape) {
       CEqw5Node* m = f.root->ChildAt(1);
       if (!m || m->KindCode() != EQW_KIND_MATRIX) break;
       int32_t n = 0;
-      for (CEqw5Node* t = NthText(f.root, 0); t; t = NthText(f.root, ++n)) {
+      while (NthText(f.root, n)) ++n;
+      auto anyText = [&] { return NthText(f.root, int(rng() % uint32_t(n))); };
+      f.ClearSelection();
+      f.cursor.Init(anyText(), 0);
+      std::u16string a = TYPED[rng() % 9];
+      if (a == u"block" || a == u"copy") {
+        f.StartSelection();
+        f.cursor.Init(anyText(), 0);
+        f.SetSelectionEndAtCaret();
+        if (a == u"block") {
+          f.DeleteSelection();
+        } else {
+          CEqw5Node* copy = f.CopySelectionTree();
+          if (copy) EXPECT_EQ(CheckTree(copy), "") << "seed " << seed << " step " << step;
+          delete copy;
+        }
+      } else {
+        EqwEditContext edit;
+        edit.Init(&f.cursor, f.selection);
+        CEqw5Node* at = f.cursor.node;
+        if (a == u"<")
+          at->DeleteBackward(nullptr, &edit);
+        else if (a == u">")
+          at->DeleteForward(nullptr, &edit);
+        else if (at->KindCode() == EQW_KIND_MATRIX_EDITING && at->InsertText(a.c_str(), &edit) == 2)
+          AsText(f.cursor.node)->text.InsertAt(0, a.c_str(), 1);
       }
-      f.cursor.Init(NthText(f.root, int(rng() % uint32_t(n))), 0);
-      EqwEditContext edit;
-      edit.Init(&f.cursor, f.selection);
-      const char16_t* typed = TYPED[rng() % 7];
-      std::u16string a = typed;
-      CEqw5Node* at = f.cursor.node;
-      if (a == u"<")
-        at->DeleteBackward(nullptr, &edit);
-      else if (a == u">")
-        at->DeleteForward(nullptr, &edit);
-      else if (at->KindCode() == EQW_KIND_MATRIX_EDITING && at->InsertText(typed, &edit) == 2)
-        AsText(f.cursor.node)->text.InsertAt(0, typed, 1);
       std::string e = CheckFormula(f);
-      ASSERT_EQ(e, "") << "seed " << seed << " step " << step << " " << char(a[0]) << "\n"
-                       << DumpFormula(f, false);
+      ASSERT_EQ(e, "") << "seed " << seed << " step " << step << " " << char(a[0]) << "\n" << DumpFormula(f, false);
     }
   }
 }

@@ -75,20 +75,16 @@ void CEqw5NodeBracket::PaintDecoration(Cwindow* window, int32_t px, int32_t py, 
     DrawCurlyBrace(window, px, py, width, height, colour, opening);
 }
 
-namespace {
-
-int EnterSibling(CEqw5NodeBracket* bracket, int32_t px, int32_t py, EqwCursor* cursor,
+int EnterSibling(CEqw5Node* node, int32_t px, int32_t py, EqwCursor* cursor,
                  int (CEqw5Node::*enter)(int32_t, int32_t, EqwCursor*),
                  int (CEqw5Node::*leave)(CEqw5Node*, int32_t, int32_t, EqwCursor*)) {
-  bool nextFirst = px > bracket->width / 2;
-  CEqw5Node* sibling = nextFirst ? bracket->next : bracket->previous;
-  if (!sibling) sibling = nextFirst ? bracket->previous : bracket->next;
-  if (sibling) return (sibling->*enter)(px + bracket->x - sibling->x, py + bracket->y - sibling->y, cursor);
-  CEqw5Node* parent = bracket->parent;
-  return parent ? (parent->*leave)(bracket, px + bracket->x, py + bracket->y, cursor) : 0;
+  bool nextFirst = px > node->width / 2;
+  CEqw5Node* sibling = nextFirst ? node->next : node->previous;
+  if (!sibling) sibling = nextFirst ? node->previous : node->next;
+  if (sibling) return (sibling->*enter)(px + node->x - sibling->x, py + node->y - sibling->y, cursor);
+  CEqw5Node* parent = node->parent;
+  return parent ? (parent->*leave)(node, px + node->x, py + node->y, cursor) : 0;
 }
-
-}  // namespace
 
 int CEqw5NodeBracket::EnterFromAbove(int32_t px, int32_t py, EqwCursor* cursor) {
   return EnterSibling(this, px, py, cursor, &CEqw5Node::EnterFromAbove, &CEqw5Node::LeaveDown);

@@ -8,6 +8,12 @@
 
 struct EqwNodeStream;
 
+// A leaf that holds no caret passes a vertical entry on to the neighbour on the side of the point
+// (the next when x is past half its width), or, without neighbours, to its parent's leave.
+int EnterSibling(CEqw5Node* node, int32_t x, int32_t y, EqwCursor* cursor,
+                 int (CEqw5Node::*enter)(int32_t, int32_t, EqwCursor*),
+                 int (CEqw5Node::*leave)(CEqw5Node*, int32_t, int32_t, EqwCursor*));
+
 enum EqwBracketType : int32_t {
   BRACKET_OPEN_PAREN = 0,
   BRACKET_CLOSE_PAREN = 1,

@@ -1,6 +1,7 @@
 // The node-kind table of the serialized form: the reader of each kind code, entry 0 empty. A kind
 // whose class is not built has no reader, and a stream holding it is refused.
 #include "eqw/nodes/eqw5node.h"
+#include "eqw/nodes/eqw5nodebitmap.h"
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodecalculus.h"
 #include "eqw/nodes/eqw5nodedocument.h"
@@ -8,6 +9,8 @@
 #include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodematrix.h"
+#include "eqw/nodes/eqw5nodematrixediting.h"
 #include "eqw/nodes/eqw5nodepiecewise.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
@@ -28,11 +31,11 @@ const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {
     CEqw5NodeDerivative::Read,// 13
     CEqw5NodeAbs::Read,       // 14
     CEqw5NodePiecewise::Read, // 15
-    nullptr,                  // 16
-    nullptr,                  // 17
+    CEqw5NodeMatrix::Read,    // 16
+    CEqw5NodeMatrixEditing::Read, // 17
     CEqw5NodeLogb::Read,      // 18
     CEqw5NodeLimit::Read,     // 19
-    nullptr,                  // 20
+    CEqw5NodeBitmap::Read,    // 20
     CEqw5NodeDocument::Read,      // 21
     CEqw5NodeParagraph::Read,     // 22
     CEqw5NodeParagraphLine::Read, // 23

@@ -13,6 +13,7 @@ enum class EqwStrokeKind : uint8_t {
   PARENTHESIS_PAIR,   // box (x0, y0, x1 = width, y1 = height)
   CURLY_BRACE_LEFT,   // box (x0, y0, x1 = width, y1 = height)
   GLYPHS,             // text with its top-left corner at (x0, y0)
+  SQUARE_BRACKET,     // three pixels wide at (x0, y0), x1 = 1 left else right, y1 = height
 };
 
 struct EqwStroke {
@@ -45,4 +46,7 @@ inline void AddCurlyBraceLeft(EqwStrokeList* out, int32_t x, int32_t y, int32_t 
 }
 inline void AddGlyphs(EqwStrokeList* out, const char16_t* text, int32_t x, int32_t y) {
   out->push_back({EqwStrokeKind::GLYPHS, x, y, 0, 0, text});
+}
+inline void AddSquareBracket(EqwStrokeList* out, int32_t x, int32_t y, int32_t height, bool left) {
+  out->push_back({EqwStrokeKind::SQUARE_BRACKET, x, y, left ? 1 : 0, height, nullptr});
 }

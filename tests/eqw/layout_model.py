@@ -8,7 +8,8 @@ recomputed. Usage: layout_model.py DUMP_FILE.
 
 Classes covered: rows, text nodes, brackets, powers and power texts, "where" bars, absolute
 values, quotes, back quotes, strings, units, containers, fractions, roots, logarithms to a base,
-integrals, sums, limits, derivatives and piecewise definitions; and documents: word runs
+integrals, sums, limits, derivatives, piecewise definitions, matrices (" E|R c=C r=R") and their
+handle cells; and documents: word runs
 (" sp=S ls=L sz=Z": space after, line spacing, size index; advances taken from the characters),
 paragraphs (" l=LEVEL a=ALIGN") word-wrapped again from all their children into lines of their
 own, and documents (" w=WRAP"). A display-only tree ("edit 0") splits over-long runs. The output
@@ -307,6 +308,12 @@ def layout(node, size, editing=False):
         layout_derivative(node, size)
     elif node.kind == "piecewise":
         layout_piecewise(node, size)
+    elif node.kind == "matrix":
+        layout_matrix(node)
+    elif node.kind == "handle":
+        node.w = text_width("\u00b1") if re.search(r'" p[34]', node.rest) else 0
+        node.h = LINE_HEIGHTS[size]
+        node.b = text_baseline(size)
     elif node.kind == "abs":
         one_row(node, 3, 1, 6, 2, 1)
     elif node.kind in ("quote", "backquote", "string"):
@@ -453,6 +460,29 @@ def layout_piecewise(node, size):
         top += a + max(v.h - v.b, k.h - k.b) + 1
     node.h = top
     node.b = node.h // 2
+
+
+def layout_matrix(node):
+    q = re.search(r" (E|R) c=(\d+) r=(\d+)", node.rest)
+    editable, columns, rows = q.group(1) == "E", int(q.group(2)), int(q.group(3))
+    stride = columns + 1 if editable else columns
+    grid = [node.children[i:i + stride] for i in range(0, len(node.children), stride)]
+    pad = 6 if rows else 4
+    col_w = [max(r[j].w for r in grid) for j in range(stride)]
+    above = [max(c.b for c in r) for r in grid]
+    below = [max(c.h - c.b for c in r) for r in grid]
+    tops, top = [], 0
+    for k in range(len(grid)):
+        tops.append(top)
+        top += above[k] + below[k] + 4
+    starts = [pad + sum(col_w[:j]) + 4 * j for j in range(stride)]
+    for k, r in enumerate(grid):
+        for j, c in enumerate(r):
+            c.x = starts[j] + (col_w[j] - c.w) // 2
+            c.y = tops[k] + above[k] - c.b
+    node.w = 2 * pad + sum(col_w) + 4 * (stride - 1)
+    node.h = top - 4
+    node.b = node.h // 2 if len(grid) > 1 else above[0]
 
 
 def answer(lines, size, editing, out):

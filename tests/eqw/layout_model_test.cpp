@@ -12,6 +12,7 @@
 #include "eqw/nodes/eqw5nodeenclosing.h"
 #include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/eqw5nodepiecewise.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/eqw_fixture.h"
@@ -100,6 +101,30 @@ TEST_F(LayoutModelTest, RowsMatchTheModel) {
     std::mt19937 rng(seed);
     int32_t size = 1 + int32_t(seed % 7);
     CEqw5Node* row = RandomRow(rng, 0);
+    LayoutContext context{1, 1, uint8_t(seed % 2), 0, 0, 0, size};
+    CEqw5Node::LayoutTree(row, LayoutWindow(), &context);
+    dumps += "size " + std::to_string(size) + " edit " + std::to_string(context.editing) + "\n" +
+             DumpTree(row, DumpMarks{}, true);
+    delete row;
+  }
+  ExpectTheModel(dumps);
+}
+
+// Cells of random rows (odd and even width differences, taller cells) in vectors and matrices,
+// with and without handles.
+TEST_F(LayoutModelTest, MatricesMatchTheModel) {
+  std::string dumps;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 rng(seed);
+    int32_t size = 1 + int32_t(seed % 7);
+    CEqw5NodeMatrix* m = NewMatrix(seed % 3 != 0, 1 + int32_t(rng() % 4), int32_t(rng() % 4));
+    for (int32_t r = 0; r < m->RowCount(); ++r)
+      for (int32_t c = 0; c < m->columns; ++c) {
+        CEqw5Node* cell = m->CellAt(r, c);
+        CEqw5Node::InsertBefore(RandomRow(rng, 1), cell);
+        delete cell;
+      }
+    auto* row = new CEqw5NodeLine(new CEqw5NodeText(u"f"), m, new CEqw5NodeText(u"+1"));
     LayoutContext context{1, 1, uint8_t(seed % 2), 0, 0, 0, size};
     CEqw5Node::LayoutTree(row, LayoutWindow(), &context);
     dumps += "size " + std::to_string(size) + " edit " + std::to_string(context.editing) + "\n" +

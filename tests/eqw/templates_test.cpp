@@ -264,20 +264,6 @@ TEST_F(TemplatesTest, Deletions) {
 
 // ---- Moves ----
 
-enum Move { LEFT, RIGHT, UP, DOWN };
-
-// One step of the caret in its text node, from its own x and the middle of its line.
-int Step(EqwCursor* c, Move m) {
-  auto* t = AsText(c->node);
-  int32_t px = t->CharX(c->offset), py = t->height / 2;
-  switch (m) {
-    case LEFT: return t->LeaveLeft(nullptr, px, py, c);
-    case RIGHT: return t->LeaveRight(nullptr, px, py, c);
-    case UP: return CEqw5Node::MoveCursorUp(t, px, py, c);
-    default: return CEqw5Node::MoveCursorDown(t, px, py, c);
-  }
-}
-
 struct MoveCase {
   const char* what;
   std::function<CEqw5Node*()> tree;

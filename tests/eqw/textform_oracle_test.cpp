@@ -14,6 +14,7 @@
 #include "numbers/values.h"
 #include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/tree_dump.h"
+#include "eqw/nodes/eqw5nodematrix.h"
 #include "tests/eqw/support/template_builders.h"
 
 namespace eqwtest {
@@ -164,6 +165,33 @@ TEST_F(TextFormOracleTest, TextFormsComputeWhatTheTreesShow) {
   }
   // Most trees evaluate to a value rather than an error, so the comparison has teeth.
   EXPECT_GT(compared, 150);
+}
+
+// Matrices and vectors of number cells (the language takes only numbers in a bracket literal): the
+// text form must evaluate to the matrix of the cells' own values, each cell one element in its row.
+TEST_F(TextFormOracleTest, MatrixTextFormsKeepEveryCellInItsPlace) {
+  const char16_t* const CELLS[] = {u"3", u"12", u"\u22125", u"8", u"7", u"1.5", u"0.25"};
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    std::mt19937 rng(seed);
+    int32_t columns = 1 + int32_t(rng() % 3), rows = int32_t(rng() % 4);
+    CEqw5NodeMatrix* m = NewMatrix(seed % 2 == 0, columns, rows);
+    std::u16string ref = rows ? u"[[" : u"[";
+    for (int32_t r = 0; r < m->RowCount(); ++r) {
+      if (r) ref += u"],[";
+      for (int32_t c = 0; c < columns; ++c) {
+        const char16_t* cell = CELLS[rng() % 7];
+        CEqw5NodeText* t = AsText(m->CellAt(r, c)->firstChild);
+        t->text.InsertStringAt(0, cell);
+        std::u16string value = Evaluated(cell);
+        ref += (c ? u"," : u"") + value;
+      }
+    }
+    ref += rows ? u"]]" : u"]";
+    std::u16string text = TextForm(m);
+    EXPECT_EQ(Utf8(Evaluated(text)), Utf8(Evaluated(ref))) << "seed " << seed << " text " << Utf8(text);
+    EXPECT_EQ(Evaluated(ref).find(u"Error"), std::u16string::npos) << Utf8(ref);
+    delete m;
+  }
 }
 
 }  // namespace

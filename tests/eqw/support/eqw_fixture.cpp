@@ -95,4 +95,15 @@ CEqw5Node* Read(const Units& units, size_t* consumed) {
   return n;
 }
 
+int Step(EqwCursor* c, Move m) {
+  auto* t = AsText(c->node);
+  int32_t px = t->CharX(c->offset), py = t->height / 2;
+  switch (m) {
+    case LEFT: return t->LeaveLeft(nullptr, px, py, c);
+    case RIGHT: return t->LeaveRight(nullptr, px, py, c);
+    case UP: return CEqw5Node::MoveCursorUp(t, px, py, c);
+    default: return CEqw5Node::MoveCursorDown(t, px, py, c);
+  }
+}
+
 }  // namespace eqwtest

@@ -37,6 +37,10 @@ using Units = std::vector<char16_t>;
 Units Serialized(CEqw5Node* node);
 CEqw5Node* Read(const Units& units, size_t* consumed = nullptr);
 
+// One step of the caret in its text node, from its own x and the middle of its line.
+enum Move { LEFT, RIGHT, UP, DOWN };
+int Step(EqwCursor* cursor, Move move);
+
 class EqwTest : public ::testing::Test {
  protected:
   void SetUp() override {

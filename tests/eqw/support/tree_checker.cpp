@@ -7,6 +7,8 @@
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5nodedocument.h"
 #include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodematrix.h"
+#include "eqw/nodes/eqw5nodematrixediting.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/tree_dump.h"
 
@@ -23,7 +25,7 @@ std::map<int32_t, std::pair<int32_t, int32_t>>& ChildCounts() {
       {EQW_KIND_WHERE, {1, 1}},          {EQW_KIND_FRACTION, {2, 2}}, {EQW_KIND_ROOT, {1, 2}},
       {EQW_KIND_INTEGRAL, {4, 4}},       {EQW_KIND_SIGMA, {4, 4}},    {EQW_KIND_DERIVATIVE, {1, 2}},
       {EQW_KIND_PIECEWISE, {2, 100000}}, {EQW_KIND_LOGB, {2, 2}},     {EQW_KIND_LIMIT, {4, 4}},
-      {EQW_KIND_POWER_TEXT, {0, 0}},
+      {EQW_KIND_POWER_TEXT, {0, 0}},     {EQW_KIND_BITMAP, {0, 0}},
   };
   return counts;
 }
@@ -65,6 +67,29 @@ std::string CheckDocumentShape(const CEqw5Node* n, int32_t count) {
   return "";
 }
 
+// Rows x stride children: cells are rows, each handle of its kind at its place, handles nowhere else.
+std::string CheckMatrixShape(const CEqw5Node* n, int32_t count) {
+  if (n->KindCode() == EQW_KIND_MATRIX_EDITING && TextCount(n) != 0) return "handle holding characters";
+  if (n->KindCode() != EQW_KIND_MATRIX) return "";
+  auto* m = static_cast<const CEqw5NodeMatrix*>(n);
+  if (m->columns < 1 || m->rows < 0) return "matrix of " + std::to_string(m->rows) + " x " + std::to_string(m->columns);
+  if (count != m->RowsWithHandles() * m->CellStride())
+    return "matrix " + std::to_string(m->rows) + " x " + std::to_string(m->columns) + " with " + std::to_string(count) +
+           " children";
+  int32_t i = 0;
+  for (const CEqw5Node* c = n->firstChild; c; c = c->next, ++i) {
+    int32_t row = i / m->CellStride(), column = i % m->CellStride();
+    int32_t want = -1;  // a cell
+    if (m->editable && row == m->RowCount()) want = column == m->columns ? EQW_HANDLE_CORNER : EQW_HANDLE_COLUMN;
+    else if (m->editable && column == m->columns) want = EQW_HANDLE_ROW;
+    bool handle = c->KindCode() == EQW_KIND_MATRIX_EDITING;
+    if (want < 0 && c->KindCode() != EQW_KIND_LINE) return "matrix cell that is not a row: " + Where(c);
+    if (want >= 0 && (!handle || static_cast<const CEqw5NodeMatrixEditing*>(c)->handleKind != want))
+      return "wrong handle at " + Where(c);
+  }
+  return "";
+}
+
 std::string CheckNode(const CEqw5Node* n, std::set<const CEqw5Node*>* seen) {
   if (!seen->insert(n).second) return "node reached twice: " + Where(n);
   const CEqw5Node* prev = nullptr;
@@ -83,6 +108,7 @@ std::string CheckNode(const CEqw5Node* n, std::set<const CEqw5Node*>* seen) {
         return "structure without text on both sides: " + Where(c);
   }
   std::string shape = CheckDocumentShape(n, count);
+  if (shape.empty()) shape = CheckMatrixShape(n, count);
   if (!shape.empty()) return shape;
   auto rule = ChildCounts().find(n->KindCode());
   if (rule != ChildCounts().end()) {

@@ -7,6 +7,7 @@
 #include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeenclosing.h"
 #include "eqw/nodes/eqw5nodefraction.h"
+#include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
 namespace eqwtest {
@@ -50,6 +51,9 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
   } else if (n->KindCode() == EQW_KIND_POWER_TEXT) {
     const EqwTextBuffer& chars = static_cast<const CEqw5NodePowerText*>(n)->characters;
     *out += " \"" + Utf8(chars.Data(), chars.length) + "\"";
+  } else if (n->KindCode() == EQW_KIND_MATRIX) {
+    auto* k = static_cast<const CEqw5NodeMatrix*>(n);
+    *out += std::string(k->editable ? " E" : " R") + " c=" + std::to_string(k->columns) + " r=" + std::to_string(k->rows);
   } else if (n->KindCode() == EQW_KIND_CONTAINER) {
     // Character codes, so that a missing character (0) and a space both show.
     auto* k = static_cast<const CEqw5NodeContainer*>(n);

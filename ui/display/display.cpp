@@ -7,6 +7,7 @@
 #include "core/startup/startupservices.h"
 #include "platform/hw/display.h"
 #include "platform/mirel/mirel.h"
+#include "ui/choosers/languagelist.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/measuretext.h"
 #include "ui/menubar/menubar.h"
@@ -112,4 +113,6 @@ void InstallDisplayStartup() {
   links.markTreeForRedraw = LinkMarkTree;
   InstallCoreLinks(links);
   InstallFontServices();
+  InstallMenuBarLinks();
+  InstallLanguageChooserLink();
 }

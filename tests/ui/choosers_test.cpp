@@ -1,12 +1,19 @@
 // The soft-key bar and the chooser family: key sets, placement, moves, the notification chain,
 // shortcut keys, type-ahead, taps on the bar and the save-under of nested soft-key menus.
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/eventloop/corelinks.h"
 #include "core/eventloop/messagequeue.h"
+#include "core/persistance.h"
+#include "core/startup/languagechooser.h"
+#include "platform/mirel/mirel_host.h"
+#include "ui/choosers/languagelist.h"
 #include "ui/choosers/choosers.h"
 #include "ui/menubar/menubar.h"
 #include "ui/windows/recordstream.h"
@@ -495,6 +502,141 @@ TEST_F(Choosers, ExchangeStateClampsWhatItReads) {
   c->ExchangeState(&w);
   EXPECT_EQ(out[2], 29);
   CloseChoosers(c);
+}
+
+// ---- More input ----
+
+std::vector<int32_t> g_barRuns;
+void RecordBarKey(const SoftKey*, int32_t k) { g_barRuns.push_back(k); }
+const SoftKey RECORDING_KEY = {nullptr, 0, {u'k'}, RecordBarKey, nullptr};
+
+TEST_F(Choosers, TapsOnTheBarWhileAMenuIsOpen) {
+  SoftKeySet set;
+  for (auto& k : set.keys) k = &RECORDING_KEY;
+  set.stateMask = 1u << (SOFT_KEYS_THROUGH_CHOOSERS_SHIFT + 4);  // key 4 works through the menus
+  bar->SetKeySet(&set, 0);
+  Menu m(3);
+  struct Case {
+    int32_t key;
+    bool open;
+    std::vector<int32_t> runs;
+  } cases[] = {{1, false, {}}, {3, false, {3}}, {4, true, {4}}};
+  for (const Case& c : cases) {
+    g_barRuns.clear();
+    CChoose2MenuSelection::Create(desktop, &m.description, nullptr, 1, 0, nullptr, 0);
+    TapScreen(53 * c.key + 20, 230);
+    EXPECT_EQ(GetFocusedChooser() != nullptr, c.open) << c.key;
+    EXPECT_EQ(g_barRuns, c.runs) << c.key;
+    CloseFocusedChoosers();
+  }
+}
+
+TEST_F(Choosers, DragsScrollOnlyWithinTheContent) {
+  Menu m(20);  // 420 pixels of rows in a 192-pixel window
+  CChoose2* c = CChoose2Auto::CreatePopup(desktop, &m.description, nullptr, 0, 0, nullptr, 0);
+  ASSERT_TRUE(c->flags & CH_SCROLLBAR);
+  auto drag = [&](int32_t d) {
+    WindowEvent e;
+    e.type = EVENT_DRAG;
+    e.words[0] = PackPoint(c->x + 10, c->y + 50);
+    e.words[1] = uint32_t(d);
+    return c->OnPointer(&e, 1);
+  };
+  EXPECT_EQ(drag(+10), 0);
+  EXPECT_EQ(c->state.scroll, 0);
+  EXPECT_EQ(drag(-10), 1);
+  EXPECT_EQ(c->state.scroll, 10);
+  const int32_t end = c->LastRowBottom() - (c->height - c->ContentTop() - c->bottomInset);
+  for (int32_t i = 0; i < 40; ++i) drag(-10);
+  EXPECT_EQ(c->state.scroll, end);
+  EXPECT_EQ(drag(+10), 1);
+  EXPECT_EQ(c->state.scroll, end - 10);
+  CloseChoosers(c);
+}
+
+TEST_F(Choosers, ViewKeysFlashInACentredChooserAndPassThroughASoftKeyMenu) {
+  static std::vector<uint8_t> viewKeys;
+  viewKeys.clear();
+  view->keyHook = [](Cwindow*, WindowEvent* e, int32_t phase) {
+    if (phase == 1) viewKeys.push_back(EventKeyCode(*e));
+    return phase;
+  };
+  Menu m(3);
+  CChoose2* centred = CChoose2Centered::CreatePopup(desktop, &m.description, nullptr, 0, nullptr, 0);
+  WindowEvent key = Key(6);
+  centred->OnKey(&key);
+  EXPECT_EQ(Doubles().errorFlashes, 1);
+  EXPECT_EQ(GetFocusedChooser(), centred);
+  CloseChoosers(centred);
+  CChoose2* menu = CChoose2MenuSelection::Create(desktop, &m.description, nullptr, 0, 0, nullptr, 0);
+  menu->OnKey(&key);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(viewKeys, std::vector<uint8_t>{6});
+}
+
+TEST_F(Choosers, BarStyleChoosersLendTheBarTheirKeySetWhileOpen) {
+  SoftKeySet own;
+  own.keys[0] = &RECORDING_KEY;
+  bar->SetKeySet(&own, 0);
+  static std::vector<int32_t> picks;
+  picks.clear();
+  auto owner = [](CChoose2*, int32_t code, intptr_t a) {
+    if (code != CHOOSE_PICK) return int32_t(1);
+    picks.push_back(int32_t(a));
+    return int32_t(0);
+  };
+  Menu m(3);
+  CChoose2* c = CChoose2Centered::CreatePopup(desktop, &m.description, owner, 2, nullptr, 0);
+  EXPECT_EQ(bar->KeySet().keys[0], nullptr);
+  ASSERT_NE(bar->KeySet().keys[5], nullptr);
+  TapScreen(300, 230);  // "OK" reaches the bar with the chooser open
+  EXPECT_EQ(picks, std::vector<int32_t>{2});
+  CloseChoosers(c);
+  EXPECT_EQ(bar->KeySet().keys[0], &RECORDING_KEY);
+}
+
+// ---- The language list ----
+
+TEST_F(Choosers, TheLanguageListReportsMovesChoicesAndClosing) {
+  const auto flash = std::filesystem::temp_directory_path() / ("devicefw-u5-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(flash);
+  ASSERT_TRUE(mirel::host::SetFlashFolder(flash.string()));
+  InstallLanguageChooserLink();
+  ArrangeLanguageChoice(core.get(), LanguageChooserPosition(1));  // English, as at a first start
+  ASSERT_NE(core->perTurnHook, nullptr);
+  core->perTurnHook(core->hookArgument);
+  CChoose2* c = GetFocusedChooser();
+  ASSERT_NE(c, nullptr);
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < c->Count(); ++i) names.emplace_back(c->EntryText(i));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"German", u"English", u"Spanish", u"French", u"Dutch",
+                                                u"Portuguese", u"Chinese"}));
+  EXPECT_EQ(c->Selection(), 1);
+  WindowEvent down = Key(12);
+  c->OnKey(&down);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);  // rebuilt at the next turn in the language below
+  ASSERT_NE(core->perTurnHook, nullptr);
+  EXPECT_EQ(core->hookArgument, 2u);
+  core->perTurnHook(core->hookArgument);
+  EXPECT_EQ(core->persistent.language, int32_t(LanguageAtChooserPosition(2)));
+  c = GetFocusedChooser();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Selection(), 2);
+  WindowEvent up = Key(2);
+  c->OnKey(&up);
+  EXPECT_EQ(core->hookArgument, 1u);
+  core->perTurnHook(core->hookArgument);
+  c = GetFocusedChooser();
+  WindowEvent enter = Key(30);
+  c->OnKey(&enter);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(core->perTurnHook, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(flash / "C" / "DATA" / "settings") || std::filesystem::exists(flash / "C" / "settings"));
+  core->persistent.language = 3;
+  OpenLanguageChooser(0);
+  CloseFocusedChoosers();  // closed without a choice: English
+  EXPECT_EQ(core->persistent.language, 1);
+  std::filesystem::remove_all(flash);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "platform/mirel/mirel_host.h"
 #include "ui/choosers/languagelist.h"
 #include "ui/choosers/choosers.h"
+#include "ui/fonts/fontengine.h"
+#include "ui/fonts/fonthost.h"
+#include "ui/menubar/keyfaces.h"
 #include "ui/menubar/menubar.h"
 #include "ui/windows/recordstream.h"
 #include "window_fixture.h"
@@ -637,6 +640,142 @@ TEST_F(Choosers, TheLanguageListReportsMovesChoicesAndClosing) {
   CloseFocusedChoosers();  // closed without a choice: English
   EXPECT_EQ(core->persistent.language, 1);
   std::filesystem::remove_all(flash);
+}
+
+// ---- Painting, on the synthetic box font ----
+
+class ChooserPaint : public Choosers {
+ protected:
+  static void SetUpTestSuite() {
+    font_ = PicturePath("box8.bdf");
+    MakeBoxFont(font_, "");
+  }
+  void SetUp() override {
+    Choosers::SetUp();
+    SetFontFilePath(FACE_BITMAP, font_.c_str());
+    RestartFontEngine();
+  }
+  static uint16_t C(uint32_t id) { return DesktopThemeColour(id); }
+  static std::string font_;
+};
+std::string ChooserPaint::font_;
+
+TEST_F(ChooserPaint, RowsSeparatorsAndTheSpaceBelowTheLastRow) {
+  for (uint32_t extra : {0u, uint32_t(CH_ALT_BACK)}) {
+    Menu m(3);
+    CChoose2* c = CChoose2Auto::CreatePopup(desktop, &m.description, nullptr, 10, 10, nullptr, extra);
+    c->SetGeometry(c->width, c->height + 30, c->x, c->y);  // taller than its rows
+    c->SetSelection(2);
+    c->Paint();
+    const int32_t top = c->ContentTop(), probeX = c->width - 8;  // right of any text
+    EXPECT_NE(c->GetPixel(probeX, top), C(312)) << "no separator above the first row";
+    EXPECT_EQ(c->GetPixel(probeX, top + 21), C(312));
+    EXPECT_EQ(c->GetPixel(probeX, top + 42), C(312));
+    EXPECT_EQ(c->GetPixel(probeX, top + 50), C(309)) << "the focused selection";
+    EXPECT_EQ(c->GetPixel(probeX, top + 30), extra ? C(307) : C(308));
+    EXPECT_EQ(c->GetPixel(probeX, top + 63 + 10), extra ? C(307) : C(308)) << "below the last row";
+    EXPECT_EQ(c->GetPixel(0, 5), C(305)) << "the frame";
+    CloseChoosers(c);
+  }
+}
+
+TEST_F(ChooserPaint, AGridPaintsItsMissingCellsInTheBackground) {
+  Menu grid(10, ITEM_GRID);
+  grid.Grid(30, 20, 3, 4);
+  CChoose2* c = CChoose2Grid::CreatePopup(desktop, &grid.description, nullptr, 0, nullptr, 0);
+  c->SetSelection(0);
+  c->Paint();
+  const int32_t rowTop = c->ContentTop() + 2 * 20;
+  int32_t x = c->leftInset;
+  for (int32_t col = 0; col < 4; ++col) {
+    const int32_t w = c->columnWidths[size_t(col)];
+    const uint16_t inside = c->GetPixel(x + w - 4, rowTop + 15);
+    if (col < 2) EXPECT_EQ(inside, C(308)) << col;  // a cell (unselected)
+    else EXPECT_EQ(inside, C(308)) << col;           // no cell: the background
+    if (col < 2) EXPECT_EQ(c->GetPixel(x + w - 1, rowTop + 5), col < 3 ? C(311) : C(308)) << "the grid line";
+    else EXPECT_NE(c->GetPixel(x + w - 1, rowTop + 5), C(311)) << "no line right of a missing cell";
+    x += w;
+  }
+  CloseChoosers(c);
+}
+
+TEST_F(ChooserPaint, EntryMeasuresAndDisplayTexts) {
+  TChooseItem sub;
+  sub.item = ITEM_LIST;
+  sub.text = [](CChoose2*, int32_t, int32_t) -> const char16_t* { return u"ab"; };
+  TChooseItem same;
+  same.item = ITEM_TEXT;
+  same.entryText = [](CChoose2*, int32_t, int32_t) -> const char16_t* { return u"ab \u203A"; };
+  int32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  TChooseItemMeasure(nullptr, nullptr, &sub, 0, &w1, &h1);
+  TChooseItemMeasure(nullptr, nullptr, &same, 0, &w2, &h2);
+  EXPECT_EQ(h1, 21);
+  EXPECT_EQ(w1, w2);
+  EXPECT_GT(w1, 0);
+  EXPECT_EQ(MakeDisplayText(u"a\tb\nc\rd\x01" u"e"), u"a\u21E5b\u21B2c\u21E4d\uFE56e");
+  EXPECT_EQ(MakeDisplayText(nullptr), u"");
+}
+
+TEST_F(ChooserPaint, ShortcutLabelsOfListsAndGrids) {
+  Menu list(24);
+  CChoose2* c = CChoose2Auto::CreatePopup(desktop, &list.description, nullptr, 0, 0, nullptr, 0);
+  const std::pair<int32_t, char16_t> listCases[] = {{0, u'1'}, {8, u'9'}, {9, u'A'}, {23, u'O'}, {24, 0}};
+  for (auto [i, label] : listCases) EXPECT_EQ(ShortcutLabel(c, i), label) << i;
+  CloseChoosers(c);
+  Menu grid(25, ITEM_GRID);
+  grid.Grid(20, 20, 3, 5);
+  c = CChoose2Grid::CreatePopup(desktop, &grid.description, nullptr, 0, nullptr, 0);
+  const std::pair<int32_t, char16_t> gridCases[] = {{0, u'7'}, {3, 0x00F7}, {4, 0}, {5, u'4'}, {8, 0x00D7},
+                                                    {13, u'-'}, {15, u'0'}, {17, 0x2423}, {18, u'+'}, {20, 0}};
+  for (auto [i, label] : gridCases) EXPECT_EQ(ShortcutLabel(c, i), label) << i;
+  CloseChoosers(c);
+}
+
+const SoftKey MENU_KEYS[6] = {
+    {nullptr, 0, {u'A', u'l', u'p', u'h', u'a'}, nullptr, DrawMenuKey},
+    {nullptr, 0, {u'B', u'e', u't', u'a'}, nullptr, DrawMenuKey},
+    {nullptr, 0, {u'M', u'e', u'n', u'u'}, nullptr, DrawMenuKey},
+    {nullptr, 0, {u'D', u'e', u'l', u't', u'a'}, nullptr, DrawMenuKey},
+    {nullptr, 0, {}, nullptr, nullptr},
+    {nullptr, 0, {u'O', u'K'}, nullptr, nullptr},
+};
+
+TEST_F(ChooserPaint, TheTabJoinsASoftKeyMenuToItsKey) {
+  InstallFixedKeys(MENU_KEYS);
+  desktop->PaintTree();
+  Menu outer(4), inner(3);
+  inner.description.text = [](CChoose2*, int32_t, int32_t) -> const char16_t* { return u"More"; };
+  outer.pointers[1] = &inner.description;
+  CChoose2* menu = CChoose2MenuSelection::Create(desktop, &outer.description, nullptr, 2, 0, nullptr, 0);
+  menu->update();
+  bar->update();
+  const int32_t key = 53 * 2, bottom = menu->y + menu->height;  // the bar's top is 219
+  for (int32_t y = bottom - 2; y < 219; ++y) {
+    EXPECT_EQ(ReadPixel(desktop, key + 20, y), C(308)) << "the opened edge and the gap, row " << y;
+    EXPECT_EQ(ReadPixel(desktop, key, y), C(305)) << y;
+    EXPECT_EQ(ReadPixel(desktop, key + 51, y), C(305)) << y;
+  }
+  EXPECT_EQ(ReadPixel(desktop, menu->x + 3, bottom - 2), C(305)) << "the frame's bottom edge elsewhere";
+  EXPECT_EQ(ReadPixel(desktop, key + 20, 219 + 5), C(308)) << "the key drawn as the open tab";
+  menu->SetSelection(1);
+  menu->update();
+  menu->Notify(CHOOSE_PICK, 1);
+  CChoose2* sub = GetFocusedChooser();
+  ASSERT_NE(sub, menu);
+  EXPECT_EQ(sub->x, menu->x + menu->width);
+  sub->update();
+  EXPECT_EQ(DumpPng(desktop, "u5-menu.png"), "");
+  CloseFocusedChoosers();
+}
+
+TEST_F(ChooserPaint, GridPicture) {
+  Menu grid(10, ITEM_GRID);
+  grid.Grid(40, 24, 2, 4);
+  CChoose2* c = CChoose2Grid::CreatePopup(desktop, &grid.description, nullptr, 5, nullptr, 0);
+  desktop->PaintTree();
+  EXPECT_TRUE(c->flags & CH_SCROLLBAR);
+  EXPECT_EQ(DumpPng(desktop, "u5-grid.png"), "");
+  CloseChoosers(c);
 }
 
 }  // namespace

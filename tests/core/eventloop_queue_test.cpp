@@ -170,6 +170,25 @@ TEST_F(QueueTest, ModalWindowThatClosesOnATapHasItDeliveredAgain) {
   EXPECT_EQ(0, queue.redeliver);
 }
 
+TEST_F(QueueTest, AWindowLeavesTheModalStackWhereverItLies) {
+  FakeWindow a("a"), b("b"), c("c"), stranger("stranger");
+  for (FakeWindow* w : {&a, &b, &c}) MessageQueue::PushModal(&queue, w->W());
+  MessageQueue::RemoveModal(&queue, stranger.W());  // not on the stack: nothing changes
+  EXPECT_EQ(3, queue.modalCount);
+  MessageQueue::RemoveModal(&queue, b.W());  // below the top: the others keep their order
+  EXPECT_EQ(2, queue.modalCount);
+  EXPECT_EQ(a.W(), queue.modalStack[0]);
+  EXPECT_EQ(c.W(), MessageQueue::ModalTop(&queue));
+  Post(&a, EVENT_TAP, 0);  // the removed window is never offered a pointer event
+  MessageQueue::Dispatch(&queue, nullptr);
+  EXPECT_TRUE(b.grabbed.empty());
+  EXPECT_EQ(1u, c.grabbed.size());
+  MessageQueue::RemoveModal(&queue, c.W());
+  MessageQueue::RemoveModal(&queue, a.W());
+  EXPECT_EQ(0, queue.modalCount);
+  EXPECT_EQ(nullptr, MessageQueue::ModalTop(&queue));
+}
+
 int32_t g_filterCalls = 0;
 int32_t RewriteToKeyNine(QueueMessage* m, uint8_t*) {
   ++g_filterCalls;

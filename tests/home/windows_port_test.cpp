@@ -7,6 +7,7 @@
 
 #include "core/calcstate.h"
 #include "core/eventloop/corelinks.h"
+#include "core/locks.h"
 #include "core/eventloop/eventloop.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/startup/startupservices.h"
@@ -17,6 +18,7 @@
 #include "ui/display/desktop.h"
 #include "ui/display/display.h"
 #include "ui/menubar/menubar.h"
+#include "ui/services/uilinks.h"
 #include "ui/uiglobals.h"
 
 namespace {
@@ -53,6 +55,7 @@ class StartupWindows : public ::testing::Test {
     ResetUiGlobals();
     saved_ = Startup();
     savedLinks_ = Links();
+    savedUi_ = GetUiLinks();
     mirel::host::FreezeClock(true);
     InstallDisplayStartup();
     InstallHomeStartup();
@@ -74,11 +77,14 @@ class StartupWindows : public ::testing::Test {
     gMessageQueue = nullptr;
     MessageQueue::Destroy(&queue_);
     gTimerList = nullptr;
+    LockDestroy(&timers_.lock);
     *MutableStartupServices() = saved_;
     InstallCoreLinks(savedLinks_);
+    InstallUiLinks(savedUi_);
   }
   StartupServices saved_;
   CoreLinks savedLinks_;
+  UiLinks savedUi_;
   TimerList timers_;
   MessageQueue queue_;
   CalcState* core_ = nullptr;
@@ -112,6 +118,16 @@ TEST_F(StartupWindows, OneTurnPaintsTheStartPictureAndAPointerHitsTheBar) {
   EXPECT_EQ(g_hit, core_->menuBar);
   EXPECT_EQ(FrameCrc(gDesktop), START_PICTURE_HASH);
   EXPECT_TRUE(core_->entryLine->IsHidden());
+
+  // With nothing focused a key goes to the desktop, whose base handler opens the general help.
+  static int32_t topic;
+  topic = 0;
+  UiLinks ui = GetUiLinks();
+  ui.openHelpViewer = [](int32_t t) { topic = t; };
+  InstallUiLinks(ui);
+  MessageQueue::Post(&queue_, nullptr, EVENT_KEY, 3);
+  EXPECT_EQ(MessageQueue::Dispatch(&queue_, nullptr), 1);
+  EXPECT_EQ(topic, 1257);
 
   // The terminal comes and goes through the links, with the focus handed back.
   links.showTerminal();

@@ -72,6 +72,18 @@ TEST_F(Caret, BlockAndLineCaretsRestoreThePixelsBeneath) {
   EXPECT_EQ(g_paints, 0);
 }
 
+uint32_t Once(Cwindow*, uintptr_t, uint32_t) { return 0; }
+
+TEST_F(Caret, AFocusChangeErasesTheCaretWhereItWasDrawn) {
+  std::vector<uint16_t> before = RootPixels(desktop);
+  std::unique_ptr<Cwindow> other(NewWindow(desktop, 200, 150, 50, 50));
+  desktop->ShowLineCaret(10, 4, 12, 0);
+  EXPECT_NE(RootPixels(desktop), before);
+  EXPECT_EQ(desktop->SetFocusAndRun(other.get(), Once, 0, 0, 0), 1);  // no SetFocus: the caret still blinks
+  EXPECT_EQ(RootPixels(desktop), before);
+  EXPECT_EQ(desktop->caretTimer, 0);
+}
+
 TEST_F(Caret, BlinkingPaintsNoWindow) {
   std::vector<uint16_t> before = RootPixels(desktop);
   desktop->ShowLineCaret(5, 5, 10, 0);

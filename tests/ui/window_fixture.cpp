@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "core/eventloop/corelinks.h"
+#include "core/locks.h"
 #include "platform/mirel/mirel_host.h"
 #include "ui/services/uilinks.h"
 
@@ -49,6 +50,7 @@ void WindowTest::TearDown() {
   core.reset();
   gCalcState = nullptr;
   gTimerList = nullptr;
+  LockDestroy(&timers_.lock);
   gMessageQueue = nullptr;
   MessageQueue::Destroy(&queue_);
   InstallUiLinks({});

@@ -294,7 +294,7 @@ class WindowDestructor : public WindowTest {};
 TEST_F(WindowDestructor, FocusAndPreviousFocusLinksAreMended) {
   Cwindow* a = NewWindow(desktop, 0, 0, 50, 50);
   Cwindow* b = NewWindow(desktop, 0, 0, 50, 50);
-  Cwindow* c = NewWindow(b, 0, 0, 10, 10);  // deeper in the tree
+  Cwindow* c = NewWindow(a, 0, 0, 10, 10);  // deeper in the tree
   b->previousFocus = a;
   c->previousFocus = b;
   desktop->SetFocus(b);

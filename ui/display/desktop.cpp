@@ -128,8 +128,8 @@ int32_t CDesktop::SetFocusAndRun(Cwindow* w, FocusAction action, uintptr_t argum
   }
   StopKeyRepeat();
   if (w != f) {
+    HideCaret();  // erased in the window it was drawn in, before the focus moves on
     focusWindow = w;
-    HideCaret();
     StopClockTimer();
     if (w && !w->OnFocus(1)) return 0;
   }

@@ -141,8 +141,10 @@ void StopBusyIndicator();
 // Opens the help viewer on the topic, or flashes the error icon while a viewer is open or an exam
 // configuration (active or pending) disables help.
 void OpenHelp(int32_t topic);
-// The tap handling of a view's 20-pixel title strip: 1 for a tap inside it (one in the status area
-// opens the title detail area first), else 0.
+// The tap handling of a view's 20-pixel title strip (its place and width in the view's own
+// coordinates): 1 for a tap inside it, else 0. A tap in the status area at its right end first
+// opens the title detail area, whose right edge and top are the strip's end and top on the screen:
+// the view passes its screen origin (its x and y for a child of the desktop).
 int32_t TitleStripTap(const WindowEvent* event, int32_t windowX, int32_t windowY, int32_t stripX, int32_t stripY,
                       int32_t stripWidth);
 // The window's refresh operation, then that of each visible window child; the desktop's refresh

@@ -1,10 +1,13 @@
 // Saved view state read back through the record stream: any bytes, read by a sequence of
-// transfers that the first bytes choose, fail cleanly or give terminated texts.
+// transfers that the first bytes choose, fail cleanly or give terminated texts; read as a
+// chooser's saved position they leave its selection and offset inside its content.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "core/memory.h"
+#include "ui/choosers/choosers.h"
+#include "ui/display/desktop.h"
 #include "ui/windows/recordstream.h"
 
 namespace {
@@ -24,6 +27,37 @@ void Run(RecordStream* s, const uint8_t* plan, size_t n, Fields* f) {
       default: RecordStream::TransferEntry(s, &f->entries[slot]); break;
     }
   }
+}
+
+int32_t g_rows = 0;
+int32_t RowCount(CChoose2*, const TChooseItem*) { return g_rows; }
+TChooseItem g_row = [] {
+  TChooseItem e;
+  e.item = ITEM_TEXT;
+  e.entryText = [](CChoose2*, int32_t, int32_t) -> const char16_t* { return u"x"; };
+  return e;
+}();
+TChooseItem* Row(CChoose2*, int32_t) { return &g_row; }
+const TChooseItem ROWS = [] {
+  TChooseItem d;
+  d.item = ITEM_LIST;
+  d.getEntry = Row;
+  d.getCount = RowCount;
+  return d;
+}();
+
+// The body as a chooser's saved scroll offset and selection.
+void RestoreChooser(std::vector<uint8_t>& body, int32_t rows) {
+  static CDesktop* desktop = gDesktop ? gDesktop : (gDesktop = new CDesktop(320, 240));
+  g_rows = rows;
+  CChoose2* c = CChoose2Auto::CreatePopup(desktop, &ROWS, nullptr, 0, 0, nullptr, 0);
+  RecordStream s = MakeRecordStream(STREAM_READ, body.data(), static_cast<uint32_t>(body.size()));
+  c->ExchangeState(&s);
+  const int32_t n = c->Count(), selection = c->Selection();
+  if (n == 0 ? selection != CHOOSER_NO_SELECTION : (selection < 0 || selection >= n)) __builtin_trap();
+  const int32_t end = c->LastRowBottom() - c->state.visibleHeight;
+  if (c->state.scroll < 0 || c->state.scroll > (end > 0 ? end : 0)) __builtin_trap();
+  CloseChoosers(c);
 }
 
 }  // namespace
@@ -47,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (t[n] != 0) ++n;
   }
   for (char16_t* t : f.texts) MemFree(t);
+  RestoreChooser(body, (data[0] >> 4) * 3);
   return 0;
 }

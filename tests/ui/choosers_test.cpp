@@ -15,6 +15,9 @@
 #include "platform/mirel/mirel_host.h"
 #include "ui/choosers/languagelist.h"
 #include "ui/choosers/choosers.h"
+#include "ui/choosers/listrow.h"
+#include "numbers/values.h"
+#include "ui/fonts/measuretext.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/fonthost.h"
 #include "ui/menubar/keyfaces.h"
@@ -776,6 +779,77 @@ TEST_F(ChooserPaint, GridPicture) {
   EXPECT_TRUE(c->flags & CH_SCROLLBAR);
   EXPECT_EQ(DumpPng(desktop, "u5-grid.png"), "");
   CloseChoosers(c);
+}
+
+// ---- List rows ----
+
+std::vector<uint32_t> g_limits;
+void FakeFormatter(const CalcValue* value, char16_t* out, uint32_t limit) {
+  g_limits.push_back(limit);
+  out[0] = char16_t(u'0' + value->count);
+  out[1] = 0;
+}
+
+TEST_F(ChooserPaint, ListRowsShowTheDimensionsRightOfTheName) {
+  SetListRowValueFormatter(FakeFormatter);
+  TChooseItem named;
+  named.item = ITEM_TEXT | (6u << ITEM_TEXT_ID_SHIFT);
+  const TChooseItem* entries[2] = {&named, &named};
+  TChooseItem list;
+  list.item = ITEM_LIST;
+  list.entries = entries;
+  list.count = 2;
+  CalcValue three{1, 0, 3}, four{1, 0, 4}, absent{1, 0, 0};
+  const int32_t s = GetDefaultFontSize();
+  auto width = [&](const char16_t* t) {
+    int32_t w = 0;
+    MeasureText(nullptr, t, &w, nullptr, s, 1 << 30, 1 << 30, 0, 0, 0);
+    return w;
+  };
+  struct Case {
+    const CalcValue *first, *second;
+    std::u16string dims;  // first, second
+    int32_t formats;
+  } cases[] = {{&three, &four, u"34", 2}, {nullptr, &four, u"4", 1}, {&absent, &four, u"", 0}, {&three, &absent, u"", 0}};
+  for (const Case& c : cases) {
+    g_limits.clear();
+    ListRow row;
+    InitListRow(&row, view, &list, 1, c.first, c.second);
+    EXPECT_EQ(std::u16string(row.firstDimension) + row.secondDimension, c.dims);
+    ASSERT_EQ(int32_t(g_limits.size()), c.formats);
+    const int32_t sep = width(u"\u00D7");
+    EXPECT_EQ(row.labelRoom, width(row.mainText) + sep + 7);
+    const int32_t budget = (180 - row.labelRoom - sep) / (c.first ? 2 : 1);
+    for (uint32_t limit : g_limits) EXPECT_EQ(limit, uint32_t(budget) + 256u * uint32_t(s));
+  }
+  // Drawn: the background by selection, "3×4" ending at the right edge, the line from the second row on.
+  for (int32_t index : {0, 1}) {
+    for (uint32_t flags : {0u, uint32_t(PAINT_SELECTED)}) {
+      desktop->Clear(0x1234);
+      ListRow row;
+      InitListRow(&row, view, &list, index, &three, &four);
+      DrawListRow(&row, 0, 40, 200, 21, flags);
+      EXPECT_EQ(ReadPixel(desktop, 150, 41), C(flags ? 309 : 308));
+      EXPECT_EQ(ReadPixel(desktop, 150, 40), index ? C(312) : C(flags ? 309 : 308));
+      // Ink starts at the right column and not before it.
+      const int32_t start = 200 - row.rightColumnWidth - 1, textTop = 40 + (21 - GetLineHeight(s)) / 2;
+      const uint16_t back = C(flags ? 309 : 308);
+      auto inked = [&](int32_t x0, int32_t x1) {
+        for (int32_t x = x0; x <= x1; ++x)
+          for (int32_t y = textTop; y < textTop + GetLineHeight(s); ++y)
+            if (ReadPixel(desktop, x, y) != back) return true;
+        return false;
+      };
+      EXPECT_TRUE(inked(start, start + 3));
+      EXPECT_FALSE(inked(start - 6, start - 1));
+    }
+  }
+  desktop->Clear(0x1234);
+  ListRow bare;
+  InitListRow(&bare, view, &list, 1, nullptr, &absent);
+  DrawListRow(&bare, 0, 40, 200, 21, 0);
+  EXPECT_EQ(ReadPixel(desktop, 150, 40), C(308)) << "no right-hand text, no line";
+  SetListRowValueFormatter(nullptr);
 }
 
 }  // namespace

@@ -580,6 +580,20 @@ TEST_F(Choosers, ViewKeysFlashInACentredChooserAndPassThroughASoftKeyMenu) {
   EXPECT_EQ(viewKeys, std::vector<uint8_t>{6});
 }
 
+TEST_F(Choosers, TheOnKeyClosesAChooserUnlessTheBarShowsATemporarySet) {
+  Menu m(3);
+  for (bool temporary : {true, false}) {
+    SoftKeySet set;
+    set.stateMask = temporary ? SOFT_KEYS_TEMPORARY : 0;
+    bar->SetKeySet(&set, 0);
+    CChoose2* c = CChoose2Auto::CreatePopup(desktop, &m.description, nullptr, 0, 0, nullptr, 0);
+    WindowEvent on = Key(46);
+    c->OnKey(&on);
+    EXPECT_EQ(GetFocusedChooser() != nullptr, temporary);
+    CloseFocusedChoosers();
+  }
+}
+
 TEST_F(Choosers, BarStyleChoosersLendTheBarTheirKeySetWhileOpen) {
   SoftKeySet own;
   own.keys[0] = &RECORDING_KEY;

@@ -128,7 +128,8 @@ int32_t CChoose2::GridHitTest(int32_t px, int32_t py) const {
 
 int32_t CChoose2::OnPointerInside(WindowEvent* event, int32_t lx, int32_t ly) {
   if (event->type == EVENT_TAP) {
-    if ((flags & CH_TITLE) && (flags & CH_FULLSCREEN) && ly < ContentTop() && Cwindow::OnPointer(event, 0)) return 1;
+    // A full-screen chooser lies at the screen's origin: its title strip takes the tap first.
+    if ((flags & CH_TITLE) && (flags & CH_FULLSCREEN) && TitleStripTap(event, x, y, 0, topInset, width)) return 1;
     if (lx < 0 || lx > width || ly < ContentTop() || ly > height) return 1;
     const int32_t hit = IsGrid() ? GridHitTest(lx, ly) : ListHitTest(ly);
     if (hit < 0) return 0;

@@ -225,6 +225,7 @@ TEST_F(Choosers, ListPlacementTable) {
       {"tall gets the bar", 0, 10, 0, 100, 196, 0, 10, 0, 112, 192, true},
       {"tall fixed width", CH_FIXED_WIDTH, 10, 0, 100, 196, 0, 10, 0, 100, 192, true},
       {"full screen 219 fits", CH_FULLSCREEN, 0, 0, 320, 219, 0, 0, 0, 320, 192, false},
+      {"full screen 220 scrolls", CH_FULLSCREEN, 0, 0, 320, 220, 0, 0, 0, 320, 192, true},
       {"submenu flips left", 0, 280, 20, 143, 50, 100, 30, 20, 150, 50, false},
       {"submenu against the edge", 0, 200, 20, 143, 50, 100, 170, 20, 150, 50, false},
       {"below the bar moves up", 0, 0, 200, 100, 50, 0, 0, 164, 107, 50, false},

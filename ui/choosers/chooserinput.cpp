@@ -20,7 +20,9 @@ void FlashError() {
 
 // The focus action of the move keys: one step of the chain (argument: the code).
 uint32_t MoveAction(Cwindow* focus, uintptr_t code, uint32_t) {
-  if (auto* c = dynamic_cast<CChoose2*>(focus)) c->Notify(int32_t(code), code == CHOOSE_ALPHA_UP || code == CHOOSE_ALPHA_DOWN ? 0 : c->Selection());
+  auto* c = dynamic_cast<CChoose2*>(focus);
+  if (!c) return 0;  // the chooser closed: nothing left to repeat on
+  c->Notify(int32_t(code), code == CHOOSE_ALPHA_UP || code == CHOOSE_ALPHA_DOWN ? 0 : c->Selection());
   return 1;
 }
 

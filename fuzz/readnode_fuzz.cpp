@@ -1,11 +1,12 @@
 // Serialized formula trees as stored notes, the saved entry line, the clipboard and the links hand
-// them over: the reader stays inside the units, answers null or a well-formed tree, and keeps
-// nothing when it fails.
+// them over: the reader stays inside the units, answers null or a well-formed tree that reads back
+// as itself and can be laid out, and keeps nothing when it fails.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "eqw/formula/eqwcursor.h"
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/nodes/eqw5node.h"
 // The tests' invariant checker, built into this program of its own.
@@ -40,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     second.Free();
     out.Free();
     delete again;
+    // Laid out as an edited and as a display-only formula (which splits over-long runs of a
+    // document), the tree stays well formed.
+    for (uint8_t edited : {1, 0}) {
+      LayoutContext context{edited, edited, edited, 1, 0, 0, 3};
+      CEqw5Node::LayoutTree(tree, nullptr, &context);
+      if (!eqwtest::CheckTree(tree).empty()) std::abort();
+    }
     delete tree;
   }
   if (CEqw5Node::LiveNodeCount() != before) std::abort();

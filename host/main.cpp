@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,15 +76,19 @@ bool Number(const char* text, uint32_t* value) {
   return true;
 }
 
-// Ends the program: the firmware is asked to stop and given a moment to do so.
-int Finish(int code, bool firmwareRuns) {
+constexpr uint32_t END_LIMIT_MS = 2000;
+
+// Ends the program: the OS asks the firmware to end, its threads return (the resource file is
+// closed on the way) and main returns through the exit list. A firmware still running after the
+// limit is cut off, which is said, since what it had not done yet is lost.
+int Finish(int code) {
   mh::RequestExit(code);
-  if (firmwareRuns) {
-    for (int i = 0; i < 200 && !mh::FirmwareThreadEnded(nullptr); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  bool ended = mh::WaitThreadsEnded(END_LIMIT_MS);
   std::fflush(nullptr);
-  if (!mh::FirmwareThreadEnded(nullptr)) std::_Exit(code);  // a thread that keeps running stops here
+  if (!ended) {
+    std::fprintf(stderr, "devicefw: the firmware did not end within %u ms; stopped\n", END_LIMIT_MS);
+    std::_Exit(code);
+  }
   return code;
 }
 
@@ -216,13 +219,13 @@ int main(int argc, char** argv) {
     int result = -1;
     while (!mh::FirmwareThreadEnded(&result)) mh::WaitExitRequested(10);
     std::printf("launch code %u: the entry returned %d\n", launchCode, result);
-    return Finish(result, true);
+    return Finish(result);
   }
 
   if (headless) {
     ScriptPlayer player(stdout);
     int code = player.RunFile(script);
-    return Finish(g_signalCode.load() ? g_signalCode.load() : code, true);
+    return Finish(g_signalCode.load() ? g_signalCode.load() : code);
   }
 
   std::thread scriptThread;
@@ -240,5 +243,5 @@ int main(int argc, char** argv) {
     mh::RequestExit(1);
   if (scriptThread.joinable()) scriptThread.join();
   if (!error.empty()) std::fprintf(stderr, "devicefw: %s\n", error.c_str());
-  return Finish(mh::ExitCode(), true);
+  return Finish(mh::ExitCode());
 }

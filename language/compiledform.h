@@ -7,6 +7,9 @@
 
 #include "language/cmds/commandentry.h"
 
+// Deepest tree of the compiled form: what the parser builds and the value stream reads back. The
+// printer, the value stream and the release of a tree follow it on the machine stack.
+constexpr uint32_t COMPILED_MAX_TREE_DEPTH = 16384;
 constexpr uint32_t NAME_VALUE_MAX_UNITS = 65;  // qualifier, qualifying character and name together
 constexpr uint8_t CALL_FLAG_RPN = 0x40;        // arguments stand for RPN stack levels; on LOCAL/EXPORT: exported
 constexpr uint8_t CALL_FLAG_DOWNTO = 0x80;     // on a FOR node: the loop counts down

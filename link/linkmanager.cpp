@@ -1,5 +1,7 @@
 #include "link/linkmanager.h"
 
+#include <thread>
+
 #include "core/startup/startupservices.h"
 
 namespace {
@@ -20,7 +22,6 @@ class StreamerListener : public CLinkDataListener {
 ComputerLinkListener g_computerListener;
 StreamerListener g_streamerListener;
 
-void ActorMain(void* actor) { static_cast<CLinkManager*>(actor)->Run(); }
 
 void* StartLinkManager() {
   auto* manager = new CLinkManager();
@@ -40,6 +41,12 @@ void DestroyLinkManager(void* manager) {
 
 }  // namespace
 
+void CLinkManager::ActorMain(void* actor) {
+  auto* manager = static_cast<CLinkManager*>(actor);
+  manager->Run();
+  manager->actorActive_.store(false, std::memory_order_release);
+}
+
 CLinkManager::CLinkManager() {
   LockInit(&lock_);
   event_ = mirel::EventCreate(0, 0);
@@ -48,19 +55,11 @@ CLinkManager::CLinkManager() {
 CLinkManager::~CLinkManager() {
   LockEnter(&lock_);
   stopping_ = true;
-  bool running = running_;
   LockLeave(&lock_);
-  if (running) {
-    mirel::EventSignal(event_);
-    // The actor leaves its loop at its next wake; it owns nothing of ours after that.
-    for (int i = 0; i < 100; ++i) {
-      LockEnter(&lock_);
-      bool still = running_;
-      LockLeave(&lock_);
-      if (!still) break;
-      mirel::Sleep(10);
-    }
-  }
+  mirel::EventSignal(event_);
+  // The woken actor leaves its loop at once; nothing of ours may go before its thread is done with
+  // it. Not an OS wait: those end at once while the OS ends the program, which is when this runs.
+  while (actorActive_.load(std::memory_order_acquire)) std::this_thread::yield();
   mirel::EventClose(event_);
   LockDestroy(&lock_);
 }
@@ -100,9 +99,6 @@ void CLinkManager::Run() {
     }
     mirel::EventWait(event_, mirel::WAIT_MAX_MS);
   }
-  LockEnter(&lock_);
-  running_ = false;
-  LockLeave(&lock_);
 }
 
 void CLinkManager::HandleMessage(uint32_t, uint32_t) {}
@@ -122,15 +118,9 @@ CLinkDataListener* CLinkManager::ListenerOf(uint32_t type) const {
 }
 
 mirel::Handle CLinkManager::Start() {
-  LockEnter(&lock_);
-  running_ = true;
-  LockLeave(&lock_);
+  actorActive_.store(true);
   thread_ = mirel::ThreadCreate(ActorMain, this);
-  if (thread_ <= 0) {
-    LockEnter(&lock_);
-    running_ = false;
-    LockLeave(&lock_);
-  }
+  if (thread_ <= 0) actorActive_.store(false);
   return thread_;
 }
 

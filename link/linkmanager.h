@@ -63,6 +63,7 @@ class CLinkManager {
   virtual void HandleMessage(uint32_t id, uint32_t param);
 
  private:
+  static void ActorMain(void* actor);  // the actor thread's entry
   bool TryGet(uint32_t* id, uint32_t* param);
 
   struct Entry {
@@ -74,7 +75,8 @@ class CLinkManager {
   std::map<uint32_t, CLinkDataListener*> listeners_;
   mirel::Handle thread_ = 0;
   bool stopping_ = false;
-  bool running_ = false;
+  // Set while the actor's thread may still touch this object; the thread's last act clears it.
+  std::atomic<bool> actorActive_{false};
   uint32_t handled_ = 0;
   std::atomic<uint32_t> adapterState_{0};
   std::atomic<uint32_t> joined_{0};

@@ -100,7 +100,16 @@ void ZeroSnap(BcdReal* t, const BcdReal& p, const BcdReal& q) {
   if (straddles && BcdIsFinite(t) && !BcdIsZero(t) && t->exponent <= -11) *t = kBcdZero;
 }
 
-// The trial point t into position 3 and its value into slot 10; 0 when f(t) = 0 ends the search.
+// Results = positions i and j, the lower one leading.
+void SetPair(S* s, int i, int j) {
+  const BcdReal a = X(s, i), b = X(s, j);
+  const bool swap = BcdLess(&b, &a);
+  s->result[0] = swap ? b : a;
+  s->result[1] = swap ? a : b;
+}
+
+// The trial point t into position 3 and its value into slot 10; a status when it ends the search
+// (0 for f(t) = 0), else kGoOn.
 int Evaluate(S* s, const BcdReal& tIn) {
   const BcdReal t = tIn;
   BcdReal f = kBcdUndefined;
@@ -112,20 +121,18 @@ int Evaluate(S* s, const BcdReal& tIn) {
     f = kBcdZero;
   }
   s->point[10] = f;
+  if (BcdIsZero(&f) && BcdMagnitudeLessEqual(&kBcdConstants.belowMaxReal, &t)) {
+    // Out there a zero is what the engine's silent underflow makes of 1/x and its like: the
+    // search has reached the edge of the range, not a root.
+    SetPair(s, 2, 4);
+    return SOLVE_ROOT_NO_SOLUTION;
+  }
   if (BcdIsZero(&f)) {
     s->result[0] = t;
     s->result[1] = t;
     return SOLVE_ROOT_FOUND;
   }
   return kGoOn;
-}
-
-// Results = positions i and j, the lower one leading.
-void SetPair(S* s, int i, int j) {
-  const BcdReal a = X(s, i), b = X(s, j);
-  const bool swap = BcdLess(&b, &a);
-  s->result[0] = swap ? b : a;
-  s->result[1] = swap ? a : b;
 }
 
 int EndOfExtremumSearch(S* s) {
@@ -143,8 +150,9 @@ int Constant(S* s) {
 
 #define PROGRESS(i, j) \
   if (SolveRootProgress((i), (j), s)) return SOLVE_ROOT_USER_ABORT
-#define EVALUATE(t) \
-  if (Evaluate(s, (t)) == SOLVE_ROOT_FOUND) return SOLVE_ROOT_FOUND
+#define EVALUATE(t)                              \
+  if (const int e_ = Evaluate(s, (t)); e_ != kGoOn) \
+  return e_
 
 // t = x4 + 100·(x4 − x2), rounded: the widening step of the constant-value phase.
 BcdReal WideningStep(S* s) {
@@ -414,15 +422,25 @@ int Split(S* s, bool* restart) {
   Move(s, 1, 2);
   Move(s, 2, 3);
   PROGRESS(1, 3);
+  const BcdReal failed = s->point[3];
+  // Per side (by the mirror flag), the value its finite end had before its last move: a pole when
+  // |f| grew on that move on both sides, a gap otherwise.
+  BcdReal before[2];
+  before[s->mirror] = F(s, 6);
+  before[!s->mirror] = F(s, 0);
   bool stay = false;
   for (;;) {
     BcdReal m;
     if (!Midpoint(X(s, 4), X(s, 5), &m)) {
       if (stay) {
         const bool first = SmallerMagnitude(F(s, 1), F(s, 5));
+        const bool pole = SmallerMagnitude(before[s->mirror], F(s, 5)) && SmallerMagnitude(before[!s->mirror], F(s, 1));
         s->result[0] = first ? X(s, 1) : X(s, 5);
         s->result[1] = first ? X(s, 5) : X(s, 1);
-        return SOLVE_ROOT_GAP;
+        if (!pole) return SOLVE_ROOT_GAP;
+        s->result[1] = s->result[0];
+        s->result[0] = failed;
+        return SOLVE_ROOT_POLE;
       }
       stay = true;
       Flip(s);
@@ -433,6 +451,7 @@ int Split(S* s, bool* restart) {
     if (!BcdIsFinite(&fm)) {
       Move(s, 4, 3);
     } else if (BcdSameSign(&fm, &F(s, 5))) {
+      before[s->mirror] = F(s, 5);
       Move(s, 5, 3);
     } else {
       PROGRESS(3, 5);
@@ -524,6 +543,8 @@ int Search(S* s, BcdReal g1, BcdReal g2) {
     g1 = g2;
     g2 = t;
   }
+  X(s, 2) = g1;
+  X(s, 4) = g2;
   EVALUATE(g1);
   Move(s, 2, 3);
   EVALUATE(g2);
@@ -583,7 +604,7 @@ int SolveRootProgress(int i, int j, SolveRootState* s) {
 int SolveRootPhase(const BcdReal* estimate, SolveRootState* s) {
   BcdReal t = *estimate;
   for (;;) {
-    if (Evaluate(s, t) == SOLVE_ROOT_FOUND) return SOLVE_ROOT_FOUND;
+    if (const int e = Evaluate(s, t); e != kGoOn) return e;
     if (!BcdIsPlusInfinity(&s->point[10])) return SOLVE_ROOT_PHASE_DEFINED;
     Move(s, 5, 3);
     if (SolveRootProgress(2, 5, s)) return SOLVE_ROOT_USER_ABORT;

@@ -42,7 +42,10 @@ struct SolveRootState {
 };
 
 // SolveRoot(g1, g2, …): 0 root (both outputs the point, or the end with the smaller |f| and the
-// other end), 30, 39-44 as the constants above; the outputs start as 0.
+// other end), 30, 39-44 as the constants above; the outputs start as 0. A sign change across a
+// point where f fails, with |f| growing towards it from both sides, is a pole at that point (the
+// companion its neighbour with the smaller |f|); without that growth it is a gap. An exact zero
+// beyond 9.99999999999E498 is an underflow at the edge of the range: status 39.
 int SolveRoot(const BcdReal* guess1, const BcdReal* guess2, RootEvaluateFn evaluate,
               RootProgressFn progress, void* context, BcdReal* root, BcdReal* companion);
 

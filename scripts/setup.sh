@@ -6,10 +6,12 @@ packages=(
   cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgiac-dev libfreetype-dev libtommath-dev liblodepng-dev libsqlite3-dev libsdl2-dev
-  fonts-dejavu-core fonts-wqy-microhei xfonts-base
+  fonts-dejavu-core fonts-wqy-microhei xfonts-base python3-fonttools pcf2bdf
   python3 python3-mpmath
   libfec-dev
   libintelrdfpmath-dev
+  libncurses-dev tmux
+  libudev-dev fdisk
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "core/timers/timerlist.h"
 
 std::atomic<int32_t> gBusyFrame{0};
+std::atomic<uint8_t> gEndRequest{0};
 
 namespace {
 
@@ -116,6 +117,11 @@ void StopBusyIndicator() {
 
 int32_t BusyIndicatorHandle() { return gBusyTimerIndex.load(); }
 
+void RequestEnd() {
+  gEndRequest.store(1);
+  if (gMessageQueue) mirel::EventSignal(gMessageQueue->event);
+}
+
 void RunEventLoop(CalcState* core, uint8_t* exit) {
   core->loopDepth += 1;
   if (exit) *exit = 0;
@@ -125,7 +131,7 @@ void RunEventLoop(CalcState* core, uint8_t* exit) {
   uint32_t last = mirel::TickMs();
   MessageQueue* queue = gMessageQueue;
 
-  while (!(exit && *exit)) {
+  while (!(exit && *exit) && !gEndRequest.load()) {
     bool active = false;
     // a. The per-turn hook.
     if (core->perTurnHook) core->perTurnHook(core->hookArgument);

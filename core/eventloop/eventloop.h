@@ -6,9 +6,14 @@
 
 class CalcState;
 
-// Runs turns until *exit is non-zero (never, without an exit flag). The flag is written on the
-// main thread, by a handler of the loop.
+// Runs turns until *exit is non-zero, or until the program ends (without an exit flag, only
+// then). The flag is written on the main thread, by a handler of the loop.
 void RunEventLoop(CalcState* core, uint8_t* exit);
+
+// The OS ends the program: set by RequestEnd, then every event loop returns after its turn.
+extern std::atomic<uint8_t> gEndRequest;
+// Any thread: sets gEndRequest and wakes the main thread's wait.
+void RequestEnd();
 
 // The busy sign: a thread timer of 500 ms whose callback draws the next frame and asks for 250 ms
 // more, so the sign shows only while one turn's work lasts longer than 500 ms. Not started while

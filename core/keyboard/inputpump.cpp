@@ -2,6 +2,7 @@
 
 #include "core/calcstate.h"
 #include "core/eventloop/corelinks.h"
+#include "core/eventloop/eventloop.h"
 #include "core/keyboard/keystate.h"
 #include "core/keyboard/touch.h"
 #include "core/power/power.h"
@@ -82,6 +83,9 @@ void Notice(uint32_t code) {
 void PumpMain(void*) {
   mirel::OsMessage message;
   while (mirel::MessageWait(&message) == 0) PumpOsMessage(message);
+  // The OS is ending the program: the timers stop and the main thread leaves its loops.
+  StopTimerThread();
+  RequestEnd();
 }
 
 }  // namespace

@@ -17,5 +17,6 @@ extern std::atomic<mirel::Handle> gInputPumpThread;
 
 // Handles one OS message as the pump does (on the pump thread).
 void PumpOsMessage(const mirel::OsMessage& message);
-// Creates the pump thread; it ends when the OS ends the program.
+// Creates the pump thread. When the OS ends the program it stops the timer thread, asks the event
+// loops to end (RequestEnd) and returns.
 mirel::Handle StartInputPump();

@@ -274,7 +274,7 @@ void CalculatorMain() {
     gCalcState = new (memory) CalcState();
     CalcState::Start(gCalcState);
   }
-  // 8. Only reached should the main event loop ever return.
+  // 8. Reached when the OS ends the program.
   if (linkManager && s.linkManagerDestroy) s.linkManagerDestroy(linkManager);
 }
 

@@ -21,7 +21,9 @@ struct ThreadTimerTable {
 
 ThreadTimerTable g_table;
 std::atomic<bool> g_stopRequested{false};
-uint32_t g_last = 0;  // the timer thread's own
+std::atomic<mirel::Handle> g_wake{0};  // arm, kill, re-base and stop wake the timer thread with it
+uint32_t g_last = 0;  // the tick of the last cycle
+constexpr uint32_t CYCLE_MS = 10;
 
 inline int32_t Until(uint32_t due, uint32_t now) { return static_cast<int32_t>(due - now); }
 
@@ -34,15 +36,48 @@ void FreeLocked(int32_t index) {
   gBusyTimerIndex.compare_exchange_strong(busy, -1);
 }
 
-void TimerThreadMain(void*) {
+void WakeTimerThread() {
+  if (mirel::Handle wake = g_wake.load()) mirel::EventSignal(wake);
+}
+
+// The thread keeps the rhythm of a cycle every 10 ms after the last one, but sleeps through the
+// cycles that would do nothing: it wakes for the first cycle at which an entry is due, or that
+// sees the tick wrapped. Answers the ms from now to that cycle (0: it is due now).
+int64_t MsToNextCycleLocked(uint32_t now) {
+  const ThreadTimerTable& t = g_table;
+  int64_t elapsed = static_cast<uint32_t>(now - g_last);
+  auto cycleAtOrAfter = [&](int64_t fromNow) {  // the first cycle at least fromNow ms ahead
+    int64_t k = (fromNow + elapsed + CYCLE_MS - 1) / CYCLE_MS;
+    if (k < 1) k = 1;
+    int64_t ms = k * CYCLE_MS - elapsed;
+    return ms > 0 ? ms : 0;  // a cycle missed by a late wake runs now
+  };
+  if (now < g_last) return cycleAtOrAfter(0);
+  int64_t best = cycleAtOrAfter((int64_t{1} << 32) - now);
+  for (int i = 0; i < THREAD_TIMER_COUNT; ++i) {
+    if (!t.armed[i]) continue;
+    int64_t ms = cycleAtOrAfter(Until(t.due[i], now));
+    if (ms < best) best = ms;
+  }
+  return best;
+}
+
+void TimerThreadMain(void* wakeEvent) {
+  mirel::Handle wake = static_cast<mirel::Handle>(reinterpret_cast<intptr_t>(wakeEvent));
   ThreadTimerLock();
   g_last = mirel::TickMs();
   ThreadTimerUnlock();
   while (!g_stopRequested.load()) {
-    mirel::Sleep(10);
-    if (g_stopRequested.load()) break;
-    ThreadTimerCycle();
+    ThreadTimerLock();
+    int64_t ms = MsToNextCycleLocked(mirel::TickMs());
+    ThreadTimerUnlock();
+    if (ms == 0)
+      ThreadTimerCycle();
+    else
+      mirel::EventWait(wake, static_cast<uint32_t>(ms < mirel::WAIT_MAX_MS ? ms : mirel::WAIT_MAX_MS));
   }
+  g_wake.compare_exchange_strong(wake, 0);  // a thread started since keeps its own
+  mirel::EventClose(static_cast<mirel::Handle>(reinterpret_cast<intptr_t>(wakeEvent)));
 }
 
 }  // namespace
@@ -60,6 +95,7 @@ void ThreadTimerInit() {
   t.current = -1;
   gBusyTimerIndex = -1;
   LockLeave(&t.lock);
+  WakeTimerThread();
 }
 
 int32_t ThreadTimerArm(uint32_t periodMs, ThreadTimerCallback callback, uintptr_t argument) {
@@ -77,6 +113,7 @@ int32_t ThreadTimerArm(uint32_t periodMs, ThreadTimerCallback callback, uintptr_
     break;
   }
   LockLeave(&t.lock);
+  if (index >= 0) WakeTimerThread();
   return index;
 }
 
@@ -89,6 +126,7 @@ void ThreadTimerKill(int32_t index) {
   FreeLocked(index);
   if (t.current == index) t.current = -1;
   LockLeave(&t.lock);
+  WakeTimerThread();
 }
 
 void ThreadTimerRebase() {
@@ -98,6 +136,7 @@ void ThreadTimerRebase() {
   for (int i = 0; i < THREAD_TIMER_COUNT; ++i)
     if (t.armed[i]) t.due[i] = now + t.period[i];
   LockLeave(&t.lock);
+  WakeTimerThread();
 }
 
 void ThreadTimerLock() { LockEnter(&g_table.lock); }
@@ -132,9 +171,14 @@ void ThreadTimerCycle() {
 
 mirel::Handle StartTimerThread() {
   g_stopRequested.store(false);
-  mirel::Handle thread = mirel::ThreadCreate(TimerThreadMain, nullptr);
+  mirel::Handle wake = mirel::EventCreate(0, 0);
+  g_wake.store(wake);
+  mirel::Handle thread = mirel::ThreadCreate(TimerThreadMain, reinterpret_cast<void*>(static_cast<intptr_t>(wake)));
   mirel::ThreadOption(thread, 8);
   return thread;
 }
 
-void StopTimerThread() { g_stopRequested.store(true); }
+void StopTimerThread() {
+  g_stopRequested.store(true);
+  WakeTimerThread();
+}

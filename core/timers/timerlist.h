@@ -66,7 +66,8 @@ void ThreadTimerUnlock();
 
 // One cycle of the timer thread: re-base after a wrap, then run at most the earliest due entry.
 void ThreadTimerCycle();
-// Creates the timer thread (priority option 8): forever sleeps 10 ms and runs a cycle.
+// Creates the timer thread (priority option 8): a cycle every 10 ms, of which it sleeps through
+// those that would do nothing (no entry due, no wrap of the tick).
 mirel::Handle StartTimerThread();
-// Orderly end: the thread returns after its current sleep.
+// Orderly end: wakes the thread, which returns without another cycle.
 void StopTimerThread();

@@ -1,6 +1,7 @@
 #include "eqw/formula/eqwcursor.h"
 
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
 namespace {
@@ -129,6 +130,13 @@ void EqwCursor::Normalise() {
   if (offset != 0) {
     uint32_t count = TextCount(node);
     if (offset > count) offset = count;
+    return;
+  }
+  // Between two glued runs the caret belongs to the first, so a word has one position per boundary.
+  CEqw5NodeFormattedText* before = AsRun(node->previous);
+  if (AsRun(node) && TextCount(node) > 0 && before && before->spaceAfter <= 0) {
+    node = before;
+    offset = before->Count();
   }
 }
 

@@ -10,6 +10,8 @@
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/formula/formatstate.h"
 #include "eqw/formula/insertcontent.h"
+#include "eqw/nodes/eqw5nodedocument.h"
+#include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
@@ -24,8 +26,10 @@ constexpr int32_t ENTRY_NESTING_LIMIT = 18;
 int32_t MarkedOffset(CEqw5Node* node, CEqw5Node* markNode, uint32_t markOffset) {
   if (!node) return -1;
   TextMark mark{};
-  mark.cursor.Init(markNode, 0);
+  // Set as given, not normalised: the mark names exactly this node and offset.
+  mark.cursor.node = markNode;
   mark.cursor.offset = markOffset;
+  mark.cursor.hold = 0;
   mark.offset = -1;
   EqwTextBuffer scratch;
   scratch.Init();
@@ -83,6 +87,13 @@ CFormula::CFormula(const LayoutContext& layout) : context(layout) {
   pressPosition.Init(nullptr, 0);
 }
 
+CFormula::CFormula(const FormatState& state, const char16_t* text) : context(state.context) {
+  cursor.Init(nullptr, 0);
+  pressCursor.Init(nullptr, 0);
+  pressPosition.Init(nullptr, 0);
+  SetDocumentText(state, text);
+}
+
 CFormula::CFormula(const CFormula& other) {
   FormatState state;
   other.GetFormatState(&state);
@@ -126,14 +137,27 @@ void CFormula::ReplaceRoot(CEqw5Node* node) {
   CaretToEnd();
 }
 
+bool CFormula::RootIsDocument() const { return root && root->KindCode() == EQW_KIND_DOCUMENT; }
+
 void CFormula::Reset() {
-  // A document keeps its formats through a reset once documents exist; until then every formula
-  // is reset to an expression row.
   ClearSelection();
+  FormatState state;
+  GetFormatState(&state);
+  if (state.context.documentMode != 0) {
+    SetDocumentText(state, u"");
+    return;
+  }
   InstallEmptyRow();
 }
 
 void CFormula::SetText(const char16_t* text) {
+  // Document text is typed in with its formats, never parsed or entered as linear text.
+  if (context.documentMode != 0) {
+    FormatState state;
+    GetFormatState(&state);
+    SetDocumentText(state, text);
+    return;
+  }
   if (IsLinearText()) {
     Reset();
     InsertText(this, text, -1, 0);
@@ -147,7 +171,22 @@ void CFormula::SetText(const char16_t* text) {
   ReplaceRoot(tree);
 }
 
-void CFormula::SetDocumentText(const FormatState&, const char16_t* text) { SetText(text); }
+void CFormula::SetDocumentText(const FormatState& state, const char16_t* text) {
+  if (state.context.documentMode == 0) {
+    SetText(text);
+    return;
+  }
+  // The root's kind and the document mode always agree.
+  context.documentMode = state.context.documentMode;
+  ClearSelection();
+  delete root;
+  CEqw5NodeFormattedText* run = nullptr;
+  root = NewDocument(state.wrapWidth, state.paragraph, state.text, &run);
+  cursor.Init(run, 0);
+  EqwEditContext edit;
+  edit.Init(&cursor, nullptr);
+  run->InsertText(text, &edit);
+}
 
 char16_t* CFormula::GetText() const { return TextOf(root); }
 
@@ -218,7 +257,8 @@ int32_t CFormula::TextFormMode() const {
 void CFormula::SetTextFormMode(int32_t mode) {
   int32_t before = TextFormMode();
   context.textFormMode = mode;
-  if (TextFormMode() == before || IsEmpty()) return;
+  // The text-form mode does not apply to document text: a rebuild would lose every format.
+  if (TextFormMode() == before || IsEmpty() || context.documentMode != 0) return;
   char16_t* text = GetText();
   SetText(text);
   MemFree(text);
@@ -258,6 +298,8 @@ void CFormula::CaretToEnd() {
 void CFormula::Relayout(Cwindow* window) {
   if (!window || !root) return;
   CEqw5Node::LayoutTree(root, window, &context);
+  // A display-only document splits over-long runs, which may cut the characters under the caret.
+  cursor.Normalise();
   const CEqw5NodeText* caretText = AsText(cursor.node);
   if (context.caretShown && caretText) {
     CEqw5Node::PositionInRoot(caretText, &caretX, &caretY);
@@ -372,9 +414,29 @@ void CFormula::SelectedOrWholeText(char16_t* out, uint32_t n) const {
 // ---- Formats ----
 
 void CFormula::GetFormatState(FormatState* out) const {
-  *out = FormatState{};
-  out->context = context;
-  out->mask = FORMAT_CONTEXT_FIELDS;
+  FormatState state = DefaultDocumentFormatState();
+  state.context = context;
+  state.mask = FORMAT_CONTEXT_FIELDS;
+  if (context.documentMode != 0) {
+    if (RootIsDocument()) state.wrapWidth = static_cast<CEqw5NodeDocument*>(root)->wrapWidth;
+    state.mask = FORMAT_STATE_FIELDS;
+    if (context.caretShown && cursor.node) {
+      if (CEqw5NodeParagraph* paragraph = ParagraphOf(cursor.node->parent)) {
+        state.paragraph = paragraph->format;
+        state.mask |= FORMAT_PARAGRAPH_BITS;
+      }
+      if (CEqw5NodeFormattedText* run = AsRun(cursor.node)) {
+        state.text = run->format;
+        state.mask |= FORMAT_TEXT_BITS;
+      }
+    }
+    if (context.selectionAllowed && !HasNoSelection()) {
+      FormatState uniform;
+      selection->range->GetFormat(&uniform);
+      state.mask = (uniform.mask & ~uint32_t(FORMAT_STATE_FIELDS)) | (state.mask & FORMAT_STATE_FIELDS);
+    }
+  }
+  *out = state;
 }
 
 void CFormula::ApplyFormatState(const FormatState& state, uint32_t mask) {
@@ -384,9 +446,58 @@ void CFormula::ApplyFormatState(const FormatState& state, uint32_t mask) {
     context.selectionAllowed = state.context.selectionAllowed;
     if (!context.selectionAllowed) ClearSelection();
   }
+  if ((mask & FORMAT_DOCUMENT_MODE) && state.context.documentMode != context.documentMode) {
+    context.documentMode = state.context.documentMode;
+    if (root) {
+      if (context.documentMode != 0) {
+        FormatState fresh = DefaultDocumentFormatState();
+        fresh.context = context;
+        SetDocumentText(fresh, u"");
+      } else {
+        ClearSelection();
+        InstallEmptyRow();
+      }
+    }
+  }
   if (mask & FORMAT_TEXT_FORM_MODE) SetTextFormMode(state.context.textFormMode);
   if (mask & FORMAT_ALIGNMENT) SetAlignment(state.context.alignment);
   if (mask & FORMAT_FONT_SIZE) SetFontSize(state.context.fontSize);
+  if ((mask & FORMAT_WRAP_WIDTH) && RootIsDocument()) static_cast<CEqw5NodeDocument*>(root)->wrapWidth = state.wrapWidth;
+  if (mask & FORMAT_PARAGRAPH_BITS) ApplyParagraphFormat(state.paragraph, mask);
+  if (mask & FORMAT_TEXT_BITS) ApplyTextFormat(state.text, mask);
+}
+
+void CFormula::ApplyParagraphFormat(const ParagraphFormat& format, uint32_t mask) {
+  if (!HasNoSelection()) {
+    selection->range->ApplyParagraphFormat(&format, mask);
+    return;
+  }
+  if (CEqw5NodeParagraph* paragraph = ParagraphOf(cursor.node)) paragraph->ApplyParagraphFormat(format, mask);
+}
+
+void CFormula::ApplyTextFormat(const TextFormat& format, uint32_t mask) {
+  EqwEditContext edit;
+  if (!HasNoSelection()) {
+    edit.Init(&cursor, selection);
+    EqwSelection* target = selection;
+    target->Lock();
+    target->range->ApplyTextFormat(&format, mask, &edit);
+    target->Release();
+    return;
+  }
+  CEqw5NodeFormattedText* run = AsRun(cursor.node);
+  if (!run) return;
+  EqwCursor first, last;
+  SelectWord(run, &first, &last);
+  EqwSelection word(first, last);
+  // The word's ends are tracked too: the merges delete runs they may name.
+  edit.Init(&cursor, &word);
+  if (word.IsEmpty()) {
+    run->ApplyFormat(format, mask);
+    run->MergeAdjacentText(&edit);
+    return;
+  }
+  word.range->ApplyTextFormat(&format, mask, &edit);
 }
 
 void CFormula::ApplyFormatStateOwnMask(const FormatState& state) { ApplyFormatState(state, state.mask); }

@@ -10,6 +10,8 @@
 class CEqw5Node;
 class Cwindow;
 struct FormatState;
+struct ParagraphFormat;
+struct TextFormat;
 
 // The two contexts the firmware uses: the entry line, and display-only formulas of the views.
 LayoutContext EntryLineContext();
@@ -20,6 +22,8 @@ class CFormula {
   CFormula(const LayoutContext& context, const char16_t* text);
   // No root: the loader completes it.
   explicit CFormula(const LayoutContext& context);
+  // The state's context, then SetDocumentText.
+  CFormula(const FormatState& state, const char16_t* text);
   // A deep copy of other's tree with the caret at the end of its last text.
   explicit CFormula(const CFormula& other);
   CFormula& operator=(const CFormula&) = delete;
@@ -88,6 +92,10 @@ class CFormula {
   void GetFormatState(FormatState* out) const;
   void ApplyFormatState(const FormatState& state, uint32_t mask);
   void ApplyFormatStateOwnMask(const FormatState& state);
+  // On the selection, else on the paragraph at the caret.
+  void ApplyParagraphFormat(const ParagraphFormat& format, uint32_t mask);
+  // On the selection, else on the word at the caret (the run itself in an empty word).
+  void ApplyTextFormat(const TextFormat& format, uint32_t mask);
   void SetAllFlags(bool on);
 
   CEqw5Node* root = nullptr;
@@ -114,6 +122,7 @@ class CFormula {
 
  private:
   void InstallEmptyRow();
+  bool RootIsDocument() const;
   CEqw5Node* LastText() const;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "eqw/build/eqwtextparser.h"
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/formula/formatstate.h"
 #include "eqw/nodes/eqw5nodebracket.h"
@@ -95,6 +96,25 @@ int RemoveStructure(CEqw5Node* structure, CEqw5Node* text, bool atEnd, EqwEditCo
   return 1;
 }
 
+bool FollowedByFactorial(const CEqw5Node* power) {
+  const CEqw5NodeText* t = AsText(power->next);
+  return t && t->Count() > 0 && t->text.Data()[0] == u'!';
+}
+
+// "!" after a power applies to the whole power: its operand and the power go between
+// parentheses, the "(" before the last operand of the row's text so far.
+void AppendWrappedPower(CEqw5Node* power, uint32_t rowStart, EqwTextBuffer* out, TextMark* mark) {
+  EqwTextBuffer sofar;
+  sofar.InitFromChars(out->Data() + rowStart, out->length - rowStart);
+  int32_t operand = LastOperandStart(sofar.Data());
+  sofar.Free();
+  uint32_t at = rowStart + static_cast<uint32_t>(operand > 0 ? operand : 0);
+  out->InsertAt(at, u"(", 1);
+  if (mark && mark->offset >= 0 && static_cast<uint32_t>(mark->offset) > at) ++mark->offset;
+  power->AppendText(out, mark);
+  out->AppendUnit(u')');
+}
+
 }  // namespace
 
 CEqw5NodeLine::CEqw5NodeLine(CEqw5Node* a, CEqw5Node* b, CEqw5Node* c, CEqw5Node* d) {
@@ -107,7 +127,13 @@ int32_t CEqw5NodeLine::KindCode() const { return EQW_KIND_LINE; }
 void CEqw5NodeLine::AppendText(EqwTextBuffer* out, TextMark* mark) {
   BracketBalance balance = ScanBrackets(this);
   for (Family f : balance.leading) out->AppendUnit(f == PARENTHESIS ? u'(' : u'{');
-  for (CEqw5Node* c = firstChild; c; c = c->next) c->AppendText(out, mark);
+  uint32_t start = out->length;
+  for (CEqw5Node* c = firstChild; c; c = c->next) {
+    if (c->KindCode() == EQW_KIND_POWER && FollowedByFactorial(c))
+      AppendWrappedPower(c, start, out, mark);
+    else
+      c->AppendText(out, mark);
+  }
   for (auto f = balance.open.rbegin(); f != balance.open.rend(); ++f) out->AppendUnit(*f == PARENTHESIS ? u')' : u'}');
 }
 
@@ -129,8 +155,11 @@ void CEqw5NodeLine::Serialize(EqwTextBuffer* out) {
 // editing code relies on it, so a stored row that breaks it is refused.
 bool RowIsWellFormed(const CEqw5Node* row) {
   if (!AsText(row->firstChild) || !AsText(row->LastChild())) return false;
-  for (const CEqw5Node* c = row->firstChild; c; c = c->next)
+  for (const CEqw5Node* c = row->firstChild; c; c = c->next) {
     if (!c->IsTextNode() && (!AsText(c->previous) || !AsText(c->next))) return false;
+    // Documents, their paragraphs, lines and runs live only in a document.
+    if (c->KindCode() >= EQW_KIND_DOCUMENT && c->KindCode() <= EQW_KIND_FORMATTED_TEXT) return false;
+  }
   return true;
 }
 

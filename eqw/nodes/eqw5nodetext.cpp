@@ -148,6 +148,19 @@ int32_t CEqw5NodeText::MeasureCharWidths(const char16_t* chars, uint8_t* out, in
   return sum;
 }
 
+void CEqw5NodeText::ResizeWidths() {
+  auto* grown = text.length > 0 ? static_cast<uint8_t*>(MemRealloc(widths, text.length)) : nullptr;
+  if (grown) {
+    widths = grown;
+    widthCount = text.length;
+    return;
+  }
+  // Without room for the widths the caret treats every character as 0 wide.
+  MemFree(widths);
+  widths = nullptr;
+  widthCount = 0;
+}
+
 void CEqw5NodeText::FindNearestPosition(int32_t px, int32_t py, EqwCursor* cursor, int32_t* best) {
   uint32_t i = CharIndexAtX(px);
   int32_t d = SegmentDistance(px, py, CharX(i), height);
@@ -270,22 +283,11 @@ void CEqw5NodeText::Layout(Cwindow* window, LayoutContext* context) {
     if (placeholderKind != 0) {
       width = TextWidth(PLACEHOLDER_TEXTS[placeholderKind], size);
     } else {
-      auto* grown = static_cast<uint8_t*>(MemRealloc(widths, text.length));
-      if (grown) {
-        widths = grown;
-        widthCount = text.length;
-      } else {
-        // Without room for the widths the caret treats every character as 0 wide.
-        MemFree(widths);
-        widths = nullptr;
-        widthCount = 0;
-      }
+      ResizeWidths();
       width = MeasureCharWidths(text.data, widths, size);
     }
   } else {
-    MemFree(widths);
-    widths = nullptr;
-    widthCount = 0;
+    ResizeWidths();
     placeholderKind = EmptyPlaceholderKind(this, context);
     width = placeholderKind != 0 ? TextWidth(PLACEHOLDER_TEXTS[placeholderKind], size) : 0;
   }

@@ -50,6 +50,8 @@ class CEqw5NodeText : public CEqw5Node {
   int32_t CharX(uint32_t i) const;
   // Stores each character's advance (8 bits) into widths and answers the sum.
   static int32_t MeasureCharWidths(const char16_t* text, uint8_t* widths, int32_t size);
+  // Room for one width a character (none for an empty text, or when the heap has none).
+  void ResizeWidths();
   // Reads the count and the characters after the kind unit.
   static CEqw5Node* Read(EqwNodeStream* stream);
 

@@ -2,8 +2,13 @@
 // whose class is not built has no reader, and a stream holding it is refused.
 #include "eqw/nodes/eqw5node.h"
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodecalculus.h"
+#include "eqw/nodes/eqw5nodedocument.h"
 #include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodeformattedtext.h"
+#include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodepiecewise.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
 const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {
@@ -14,25 +19,25 @@ const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {
     CEqw5NodeQuote::Read,     // 4
     CEqw5NodeBackQuote::Read, // 5
     CEqw5NodeBracket::Read,   // 6
-    nullptr,                  // 7
-    nullptr,                  // 8
-    nullptr,                  // 9
-    nullptr,                  // 10
-    nullptr,                  // 11
-    nullptr,                  // 12
-    nullptr,                  // 13
+    CEqw5NodePower::Read,     // 7
+    CEqw5NodeWhere::Read,     // 8
+    CEqw5NodeFraction::Read,  // 9
+    CEqw5NodeRoot::Read,      // 10
+    CEqw5NodeIntegral::Read,  // 11
+    CEqw5NodeSigma::Read,     // 12
+    CEqw5NodeDerivative::Read,// 13
     CEqw5NodeAbs::Read,       // 14
-    nullptr,                  // 15
+    CEqw5NodePiecewise::Read, // 15
     nullptr,                  // 16
     nullptr,                  // 17
-    nullptr,                  // 18
-    nullptr,                  // 19
+    CEqw5NodeLogb::Read,      // 18
+    CEqw5NodeLimit::Read,     // 19
     nullptr,                  // 20
-    nullptr,                  // 21
-    nullptr,                  // 22
-    nullptr,                  // 23
-    nullptr,                  // 24
-    nullptr,                  // 25
+    CEqw5NodeDocument::Read,      // 21
+    CEqw5NodeParagraph::Read,     // 22
+    CEqw5NodeParagraphLine::Read, // 23
+    CEqw5NodeFormattedText::Read, // 24
+    CEqw5NodePowerText::Read,     // 25
     CEqw5NodeContainer::Read, // 26
     CEqw5NodeUnit::Read,      // 27
 };

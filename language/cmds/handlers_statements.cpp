@@ -162,27 +162,36 @@ CalcValue* RunIf(const CommandEntry*, CalcValue** args, int32_t count) {
   return LoopFrameSetVariable(&frame, args[truth ? 1 : 2]);
 }
 
+// CASE keeps the place of the condition being tried in a word of its own above the result slot,
+// since a phase byte would count no further than 254 items.
+const LoopFrameOperations kCaseFrame = {3};
+constexpr uint32_t CASE_SEARCHING = 1;
+constexpr uint32_t CASE_CHOSEN = 2;
+
 CalcValue* RunCase(const CommandEntry*, CalcValue** args, int32_t count) {
   LoopFrame frame;
-  LoopFrameInit(&frame, args, count);
+  LoopFrameInit(&frame, args, count, &kCaseFrame);
   CalcValue* block = args[0];
   if (ValueTypeOf(block) != VALUE_BLOCK) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   uint32_t n = AsList(block)->itemCount;
   if (n == 0) return EmptyValue();
-  if (n > 254) return MakeError(ERROR_INVALID_INPUT);  // the phase byte counts no further
-  uint32_t p = LoopFramePhase(&frame);
-  if (p > n) return ResultOf(&frame);
+  uint32_t phase = LoopFramePhase(&frame);
+  if (phase == CASE_CHOSEN) return ResultOf(&frame);
+  uint32_t p = phase == 0 ? 0 : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame.args[frame.index + 2]));
+  if (p > n) return ResultOf(&frame);  // the default statement has run
   bool truth = false;
   if (p != 0 && !ReadTruth(ResultOf(&frame), &truth)) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   if (truth) {
     // Item p − 1 is the statement of the condition just found true.
-    LoopFrameSetPhase(&frame, n + 1);
+    LoopFrameSetPhase(&frame, CASE_CHOSEN);
     return LoopFrameSetVariable(&frame, AsList(block)->items[p - 1]);
   }
   if (p == n) return EmptyValue();
   p += 2;
-  LoopFrameSetPhase(&frame, p);
-  return LoopFrameSetVariable(&frame, AsList(block)->items[p - 2]);
+  LoopFrameSetPhase(&frame, CASE_SEARCHING);
+  CalcValue* next = LoopFrameSetVariable(&frame, AsList(block)->items[p - 2]);
+  if (!ValueIsError(next)) frame.args[frame.index + 2] = reinterpret_cast<CalcValue*>(static_cast<uintptr_t>(p));
+  return next;
 }
 
 CalcValue* RunWhile(const CommandEntry*, CalcValue** args, int32_t count) {

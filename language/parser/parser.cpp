@@ -51,7 +51,6 @@ constexpr uint32_t CMD_KILL = 42;
 constexpr uint32_t CMD_LOCAL = 43;
 constexpr uint32_t CMD_EXPORT = 44;
 constexpr uint32_t CMD_CASE = 45;
-constexpr uint32_t CASE_MAX_ITEMS = 254;
 constexpr uint32_t CMD_QUOTE = 48;
 constexpr uint32_t CMD_BACKQUOTE = 49;
 constexpr uint32_t CMD_EVALLIST = 56;
@@ -539,8 +538,6 @@ bool CParser::ParseCase() {
     if (!ParseSequence()) return false;
   }
   if (!ExpectWord(u"END")) return false;
-  // CASE keeps its place among the items in one byte.
-  if (values_.count - first > CASE_MAX_ITEMS) return Fail(ERROR_SYNTAX);
   return CollectTop(values_.count - first, NewBlockFromItems) && Reduce(Entry(CMD_CASE), nullptr, 1);
 }
 

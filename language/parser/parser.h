@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "language/compiledform.h"
 #include "numbers/values.h"
 
 enum ParseMode : int32_t {
@@ -16,11 +17,12 @@ enum ParseMode : int32_t {
 // 0-7, maximum in bits 8-15), or -1.
 using IdentifierCallback = int32_t (*)(const char16_t* name, uint32_t length, void* userData);
 
-// Deepest nesting of brackets, statements and operators that text may have; deeper text gives
-// error 38 rather than exhausting the stack.
-constexpr uint32_t PARSE_MAX_NESTING = 192;
-// Deepest tree a parse builds (long operator chains nest without brackets).
-constexpr uint32_t PARSE_MAX_TREE_DEPTH = 400;
+// Deepest nesting of the parser's own calls (about three per bracket level, two per nested
+// statement) that text may have; deeper text gives error 38 rather than exhausting the stack.
+constexpr uint32_t PARSE_MAX_NESTING = 4096;
+// Deepest tree a parse builds (long operator chains nest without brackets: a sum of n terms is
+// n levels deep); deeper gives error 38.
+constexpr uint32_t PARSE_MAX_TREE_DEPTH = COMPILED_MAX_TREE_DEPTH;
 constexpr uint32_t IDENTIFIER_MAX_UNITS = 65;  // one unit more is a syntax error
 
 // Passed as the error position: no position is wanted, and the parse is tolerant. The text of a

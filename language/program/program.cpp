@@ -308,11 +308,14 @@ int32_t CompileProgram(ProgramRecord* program, char16_t* text, int32_t keepOldSo
   const char16_t* errorAt = nullptr;
   CalcValue* body = ParseText(text, &errorAt, ParseContext(program), nullptr, nullptr, PARSE_ALGEBRAIC);
   if (!body || ValueIsError(body)) {
+    const uint8_t code = body ? ErrorCodeOf(body) : ERROR_INSUFFICIENT_MEMORY;
     ClearInterface(program);
     if (body) ValueDestroyIfUnused(body);
     if (!quiet && gCalcState) {
-      gCalcState->perTurnHook = ShowProgramSyntaxError;
-      gCalcState->hookArgument = ErrorLine(text, errorAt ? errorAt : text);
+      // Text beyond a size limit is no syntax error: its own message says so.
+      const bool limit = code == ERROR_INSUFFICIENT_MEMORY;
+      gCalcState->perTurnHook = limit ? ShowProgramCompileError : ShowProgramSyntaxError;
+      gCalcState->hookArgument = limit ? code : ErrorLine(text, errorAt ? errorAt : text);
     }
     return 0;
   }
@@ -480,6 +483,14 @@ CalcValue* RunFunctionInFrame(CEvalContext* context, const CalcValue* function, 
   context->nearestBlock = at;
   context->continuation.next = EmptyValue();
   return &context->continuation.head;
+}
+
+void ShowProgramCompileError(uintptr_t code) {
+  if (gCalcState) {
+    gCalcState->perTurnHook = nullptr;
+    gCalcState->hookArgument = 0;
+  }
+  ShowError(static_cast<uint8_t>(code));
 }
 
 void ShowProgramSyntaxError(uintptr_t line) {

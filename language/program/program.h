@@ -62,3 +62,6 @@ CalcValue* RunFunctionInFrame(CEvalContext* context, const CalcValue* function, 
 
 // The per-turn hook that shows the syntax error line (the argument); it always clears itself.
 void ShowProgramSyntaxError(uintptr_t line);
+// The per-turn hook for a program that exceeds a limit of the compiled form: the message of the
+// error code (the argument) instead of a syntax error; it always clears itself.
+void ShowProgramCompileError(uintptr_t code);

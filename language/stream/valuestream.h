@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "language/compiledform.h"
 #include "numbers/values.h"
 
-// Deepest nesting of records the reader accepts; the parser builds no deeper tree.
-constexpr uint32_t VALUE_STREAM_MAX_DEPTH = 512;
+// Deepest nesting of records the reader accepts: the deepest tree with a few records around it
+// (a list, a variable's function, units).
+constexpr uint32_t VALUE_STREAM_MAX_DEPTH = COMPILED_MAX_TREE_DEPTH + 16;
 // The null marker: exactly the last 4 bytes of the input, all 0xFF, stand for no value.
 constexpr uint32_t VALUE_STREAM_NULL_MARKER = 0xFFFFFFFF;
 // Units of the longest entry name a call node can name (a built-in name is shorter).

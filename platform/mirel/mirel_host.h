@@ -78,13 +78,16 @@ void SetBatteryState(int32_t state);  // what BatteryState answers: 0, BATTERY_L
 bool PlatformOptionValue(int32_t id, int32_t* a, int32_t* b);  // the last option set for id
 
 // ---- Process end ----
-// The OS asks the program to end (the exit power-down mode, or the host): every OS wait blocks for
-// good, and MessageWait answers −1 once per thread.
+// The OS asks the program to end (the exit power-down mode, or the host): every OS wait ends at
+// once and from then on (time-outs, a power-down returns) and MessageWait answers −1, so that each
+// thread ends in order.
 void RequestExit(int code);
 bool ExitRequested();
 int ExitCode();
 // Waits (real time) until RequestExit came; false on time-out.
 bool WaitExitRequested(uint32_t limitMs);
+// Waits (real time) until every OS thread has returned; false on time-out.
+bool WaitThreadsEnded(uint32_t limitMs);
 
 // ---- Start-up arguments of AppMain ----
 void SetLaunchCode(uint32_t code);

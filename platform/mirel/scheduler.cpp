@@ -1,6 +1,8 @@
 // Threads, events, sleep, the clock, interrupts, power and the OS message inbox.
 // One mutex guards all of it; blocked threads sleep on one condition and re-check what they
 // wait for, so a suspended thread, a time-out or a signal are seen the same way.
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -26,7 +28,6 @@ struct ThreadRecord {
   bool timed = false;           // waiting with a time-out
   uint32_t deadline = 0;        // tick of that time-out
   std::function<bool()> ready;  // while waiting: whether the wait is over
-  bool exitAnswered = false;    // MessageWait answered −1 once
 };
 
 struct InterruptLine {
@@ -79,7 +80,7 @@ struct Scheduler {
 uint32_t CurrentSecond();
 void RaiseLine(uint32_t line);
 
-// Never destroyed: threads that block for good at process end still reach it safely.
+// Never destroyed: threads still running at process end (the ticker) reach it safely.
 Scheduler& S() {
   static Scheduler* s = [] {
     hw::RtcConnect(CurrentSecond, RaiseLine);
@@ -166,13 +167,13 @@ bool SettledLocked() {
 }
 
 // Blocks the calling thread until ready() holds (and it is not suspended) or the time-out tick
-// comes. While the OS is ending, every wait blocks for good.
+// comes. Once the OS is ending, every wait ends at once, so that each thread can end in order.
 bool BlockUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready, bool timed,
-                uint32_t deadline, bool endsOnExit = false) {
+                uint32_t deadline) {
   Scheduler& s = S();
   ThreadRecord* self = t_self.get();
   auto over = [&] {
-    if (s.exitRequested) return endsOnExit;
+    if (s.exitRequested) return true;
     if (self && self->suspended) return false;
     return ready() || (timed && Reached(TickLocked(), deadline));
   };
@@ -282,6 +283,8 @@ std::string Hex(uint32_t v) {
 
 // ---- Threads ----
 
+constexpr size_t FIRMWARE_THREAD_STACK_BYTES = size_t{64} << 20;  // reserved, touched as used
+
 Handle ThreadCreate(ThreadEntry entry, void* argument) {
   if (!entry) return 0;
   auto record = std::make_shared<ThreadRecord>();
@@ -290,13 +293,36 @@ Handle ThreadCreate(ThreadEntry entry, void* argument) {
     record->handle = S().nextHandle++;
     S().threads[record->handle] = record;
   }
-  std::thread([record, entry, argument] {
-    t_self = record;
-    entry(argument);
+  // An explicit stack, whatever the host's limit: the firmware follows value trees on it (the
+  // deepest tree it builds is sized for this).
+  struct Start {
+    std::shared_ptr<ThreadRecord> record;
+    ThreadEntry entry;
+    void* argument;
+    static void* Run(void* self) {
+      std::unique_ptr<Start> start(static_cast<Start*>(self));
+      t_self = start->record;
+      start->entry(start->argument);
+      std::lock_guard<std::mutex> guard(S().mutex);
+      start->record->state = ThreadState::Finished;
+      S().watch.notify_all();
+      return nullptr;
+    }
+  };
+  auto* start = new Start{record, entry, argument};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, FIRMWARE_THREAD_STACK_BYTES);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const int failed = pthread_create(&thread, &attributes, &Start::Run, start);
+  pthread_attr_destroy(&attributes);
+  if (failed) {
+    delete start;
     std::lock_guard<std::mutex> guard(S().mutex);
-    record->state = ThreadState::Finished;
-    S().watch.notify_all();
-  }).detach();
+    S().threads.erase(record->handle);
+    return 0;
+  }
   if (detail::Tracing()) detail::Trace(0x10000, "thread create -> " + std::to_string(record->handle));
   return record->handle;
 }
@@ -446,15 +472,15 @@ int32_t InterruptAcknowledge(uint32_t line) {
 
 // ---- Power ----
 
-// The exit power-down mode: the state files are saved, the program ends with 0 and the calling
-// thread blocks for good.
-static void EndProgramLocked(std::unique_lock<std::mutex>& lock) {
+// The exit power-down mode: the state files are saved, the program is asked to end with 0, and
+// the call returns so that the firmware ends in order.
+static void EndProgramLocked() {
   Scheduler& s = S();
+  if (s.exitRequested) return;
   s.exitRequested = true;
   s.exitCode = 0;
   s.wake.notify_all();
   s.watch.notify_all();
-  BlockUntil(lock, [] { return false; }, false, 0);
 }
 
 int32_t PowerDown() {
@@ -465,7 +491,7 @@ int32_t PowerDown() {
   switch (s.powerMode) {
     case host::PowerDownMode::Return: return 0;
     case host::PowerDownMode::Exit:
-      EndProgramLocked(lock);
+      EndProgramLocked();
       return 0;
     case host::PowerDownMode::Block:
       s.poweredDown = true;
@@ -481,11 +507,11 @@ int32_t PowerDown() {
 
 int32_t PowerSavingEnter() {
   if (detail::Tracing()) detail::Trace(0x1002a, "power saving enter");
-  std::unique_lock<std::mutex> lock(S().mutex);
+  std::lock_guard<std::mutex> guard(S().mutex);
   Scheduler& s = S();
   s.powerSaving = true;
   // In an exam this state takes the place of the power-down, after the same save.
-  if (s.powerMode == host::PowerDownMode::Exit) EndProgramLocked(lock);
+  if (s.powerMode == host::PowerDownMode::Exit) EndProgramLocked();
   return 0;
 }
 
@@ -513,14 +539,10 @@ int32_t BatteryState(int32_t, int32_t) {
 int32_t MessageWait(OsMessage* message) {
   std::unique_lock<std::mutex> lock(S().mutex);
   Scheduler& s = S();
-  bool answered = t_self ? t_self->exitAnswered : false;
   ++s.messageWaiters;
-  BlockUntil(lock, [] { return !S().inbox.empty(); }, false, 0, !answered);
+  BlockUntil(lock, [] { return !S().inbox.empty(); }, false, 0);
   --s.messageWaiters;
-  if (s.exitRequested) {
-    if (t_self) t_self->exitAnswered = true;
-    return -1;
-  }
+  if (s.exitRequested) return -1;
   *message = s.inbox.front();
   s.inbox.pop_front();
   lock.unlock();
@@ -531,6 +553,7 @@ int32_t MessageWait(OsMessage* message) {
 int32_t OsStart(int32_t, int32_t) { return 0; }
 
 int32_t DisplayStart(int32_t on) {
+  if (detail::Tracing()) detail::Trace(0x1007e, "display start " + std::to_string(on));
   std::lock_guard<std::mutex> guard(S().mutex);
   S().displayStarted = on != 0;
   return 0;
@@ -607,6 +630,8 @@ void AdvanceClock(uint32_t ms) {
     {
       std::unique_lock<std::mutex> lock(S().mutex);
       Scheduler& s = S();
+      // A thread just woken (by a signal, a message) sets its next time-out before the clock moves.
+      WaitWatch(lock, 5000, [] { return SettledLocked() || S().exitRequested; });
       if (!s.frozen) {  // the host clock: move the offsets, nothing to step through
         s.tickOffset += remaining;
         s.localOffsetMs += remaining;
@@ -753,10 +778,8 @@ bool PlatformOptionValue(int32_t id, int32_t* a, int32_t* b) {
 void RequestExit(int code) {
   std::lock_guard<std::mutex> guard(S().mutex);
   if (S().exitRequested) return;
-  S().exitRequested = true;
+  EndProgramLocked();
   S().exitCode = code;
-  S().wake.notify_all();
-  S().watch.notify_all();
 }
 
 bool ExitRequested() {
@@ -772,6 +795,15 @@ int ExitCode() {
 bool WaitExitRequested(uint32_t limitMs) {
   std::unique_lock<std::mutex> lock(S().mutex);
   return WaitWatch(lock, limitMs, [] { return S().exitRequested; });
+}
+
+bool WaitThreadsEnded(uint32_t limitMs) {
+  std::unique_lock<std::mutex> lock(S().mutex);
+  return WaitWatch(lock, limitMs, [] {
+    for (auto& [h, t] : S().threads)
+      if (t->state != ThreadState::Finished) return false;
+    return true;
+  });
 }
 
 }  // namespace host

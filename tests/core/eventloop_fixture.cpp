@@ -139,6 +139,7 @@ void LoopTest::SetUp() {
   ClearBreakFlag();
   TouchReset();
   NetworkAttachedFlag = 0;
+  gEndRequest = 0;
   quit.onEvent = [this](FakeWindow*, QueueMessage*) {
     loop.exitFlag = 1;
     return 1;
@@ -164,6 +165,7 @@ void LoopTest::TearDown() {
     mirel::host::RequestExit(0);
     mirel::host::WaitSettled();
     gInputPumpThread = 0;
+    gEndRequest = 0;  // the pump asked the loops to end
   }
   mirel::host::WaitSettled();
   TouchReset();

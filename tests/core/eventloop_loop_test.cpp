@@ -1,5 +1,6 @@
 // The main event loop: turn order, nested loops, waits and the idle timer, the break flag,
 // power-down requests, deferred actions and the busy sign.
+#include "core/keyboard/inputpump.h"
 #include "core/power/power.h"
 #include "eventloop_fixture.h"
 
@@ -328,6 +329,32 @@ TEST_F(EventLoopTest, BusySignDrawsOnlyAfterHalfASecondOfOneTurn) {
   AdvanceClock(1000);
   Settle();
   EXPECT_EQ(2, frames.load());
+}
+
+// The OS ending the program reaches the main thread through the input pump: a modal loop whose
+// flag nobody sets and the outermost loop return, and the timer thread ends, an entry still armed.
+TEST_F(EventLoopTest, TheProgramsEndReturnsEveryLoopAndEndsTheTimerThread) {
+  uint8_t modalExit = 0;
+  std::atomic<bool> modalReturned{false};
+  FakeWindow opener("opener");
+  opener.onEvent = [&](FakeWindow*, QueueMessage*) {
+    RunEventLoop(core, &modalExit);
+    modalReturned = true;
+    return 1;
+  };
+  StartTimerThreadForTest();
+  StartInputPump();
+  pump = true;
+  StartLoop(false);
+  Settle();
+  Post(&opener, EVENT_KEY, 0);
+  Settle();
+  ThreadTimerArm(1000, [](uintptr_t) -> uint32_t { return 1000; });
+  mirel::host::RequestExit(0);
+  EXPECT_TRUE(mirel::host::WaitThreadsEnded(10000));
+  EXPECT_TRUE(modalReturned.load());
+  EXPECT_TRUE(loop.ended.load());
+  EXPECT_EQ(0, core->loopDepth);
 }
 
 // Link commands run in a burst while no message waits; a waiting message ends the burst after

@@ -1,4 +1,5 @@
-// The timer thread's table: limits, one entry per 10-ms cycle, and due times around the wrap.
+// The timer thread's table: limits, one entry per 10-ms cycle, due times around the wrap, and the
+// thread's sleep between the cycles that have work.
 #include "eventloop_fixture.h"
 
 namespace looptest {
@@ -137,6 +138,50 @@ TEST_F(ThreadTimerTest, RebaseGivesEveryEntryItsPeriodFromNow) {
   AdvanceClock(10);
   ThreadTimerCycle();
   EXPECT_EQ(1u, Runs().size());
+}
+
+// The thread sleeps through the cycles at which nothing is due, yet keeps their 10-ms rhythm:
+// what an arm, a kill or a re-base changes while it sleeps counts from the cycle it would have had.
+TEST_F(ThreadTimerTest, ChangesWhileTheThreadSleepsKeepItsTenMsRhythm) {
+  ClearRuns();
+  StartTimerThreadForTest();
+  Settle();
+  AdvanceClock(37);             // the cycles at 10, 20 and 30 found nothing
+  ThreadTimerArm(25, Note, 1);  // due at 62: the cycle at 70
+  ThreadTimerKill(ThreadTimerArm(30, Note, 2));
+  ThreadTimerArm(100, Note, 3);  // due at 137, re-based at 90 to 190
+  AdvanceClock(53);
+  ThreadTimerRebase();
+  AdvanceClock(200);
+  Settle();
+  EXPECT_EQ((std::vector<std::pair<uintptr_t, uint32_t>>{{1, 70}, {3, 190}}), Runs());
+}
+
+uint32_t EverySecond(uintptr_t argument) {
+  Note(argument);
+  return 1000;
+}
+
+TEST_F(ThreadTimerTest, AnHourOfTheClockRunsAnEntryEverySecondOnTime) {
+  ClearRuns();
+  StartTimerThreadForTest();
+  Settle();
+  ThreadTimerArm(1000, EverySecond, 4);
+  AdvanceClock(3600000);
+  Settle();
+  auto runs = Runs();
+  ASSERT_EQ(3600u, runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(1000 * (i + 1), runs[i].second) << i;
+}
+
+// Stopping wakes the thread: it ends at once, with the clock standing still.
+TEST_F(ThreadTimerTest, StopEndsTheSleepingThreadWithoutTheClockMoving) {
+  StartTimerThread();
+  ThreadTimerArm(500, Note, 1);
+  Settle();
+  StopTimerThread();
+  EXPECT_TRUE(mirel::host::WaitThreadsEnded(10000));
+  EXPECT_EQ(0u, mirel::TickMs());
 }
 
 }  // namespace

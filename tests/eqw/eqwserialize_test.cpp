@@ -50,7 +50,7 @@ TEST_F(SerializeTest, RefusedStreams) {
       {{}, 0, "an empty stream"},
       {{28}, 1, "kind 28"},
       {{0xFFFF, 1}, 1, "a huge kind"},
-      {{9, 0}, 1, "a kind with no reader"},
+      {{20, 0}, 1, "a kind with no reader"},
       {{6, u'['}, 1, "a bracket unit other than the four"},
       {{2, 5, 0, u'a', u'b'}, 3, "a count beyond the stream"},
       {{2, 0xFFFF, 0xFFFF, u'a'}, 3, "a count of all ones"},

@@ -8,6 +8,8 @@
 #include "core/persistentblock.h"
 #include "eqw/formula/formatstate.h"
 #include "eqw/formula/formula.h"
+#include "eqw/nodes/eqw5nodedocument.h"
+#include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/eqw_fixture.h"
@@ -127,7 +129,13 @@ TEST_F(FormulaTest, EntryKind) {
       {"a matrix handle", 0,
        [] { return static_cast<CEqw5Node*>(new CEqw5NodeLine(new TestTextOfKind(EQW_KIND_MATRIX_EDITING, u"h"))); }, 0, 3},
       {"a formatted run", 0,
-       [] { return static_cast<CEqw5Node*>(new CEqw5NodeLine(new TestTextOfKind(EQW_KIND_FORMATTED_TEXT, u"w"))); }, 0, 5},
+       [] {
+         CEqw5NodeFormattedText* run = nullptr;
+         CEqw5Node* note = NewDocument(0, ParagraphFormat{0, 0}, DefaultTextFormat(), &run);
+         run->text.AppendString(u"w");
+         return note;
+       },
+       0, 5},
       {"18 levels", 0, [] { return deep(8); }, 8, 0},
       {"20 levels", 0, [] { return deep(9); }, 9, 1},
   };

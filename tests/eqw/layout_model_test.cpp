@@ -8,10 +8,14 @@
 #include <sstream>
 
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodecalculus.h"
 #include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodepiecewise.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/eqw_fixture.h"
+#include "tests/eqw/support/random_templates.h"
 #include "tests/eqw/support/test_nodes.h"
 #include "tests/eqw/support/tree_dump.h"
 #include "tests/support/oracle.h"
@@ -54,7 +58,41 @@ CEqw5Node* RandomRow(std::mt19937& rng, int depth) {
   return row;
 }
 
+// Runs the model on the dumps and compares line by line, so that a difference names its tree.
+void ExpectTheModel(const std::string& dumps) {
+  std::string file = testsupport::TempCaseFile("eqw-layout");
+  std::ofstream(file) << dumps;
+  testsupport::OracleResult r = testsupport::RunOracle("tests/eqw/layout_model.py", file);
+  std::remove(file.c_str());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::istringstream ours(dumps), model(r.output);
+  std::string a, b, tree;
+  int line = 0;
+  while (std::getline(ours, a)) {
+    ++line;
+    ASSERT_TRUE(std::getline(model, b)) << "the model stopped at line " << line;
+    if (a.rfind("size ", 0) == 0) tree = a + " (line " + std::to_string(line) + ")";
+    EXPECT_EQ(b, a) << tree;
+  }
+}
+
 class LayoutModelTest : public EqwTest {};
+
+TEST_F(LayoutModelTest, TemplatesMatchTheModel) {
+  std::string dumps;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    std::mt19937 rng(seed);
+    int32_t size = 1 + int32_t(seed % 7);
+    auto* row = new CEqw5NodeLine(new CEqw5NodeText(u"f"), RandomTemplate(rng, 0), new CEqw5NodeText(u"+1"));
+    LayoutContext context{1, 1, uint8_t(seed % 2), 0, 0, 0, size};
+    // A where bar reads its base's y from the layout before: lay out until that settles.
+    for (int pass = 0; pass < 3; ++pass) CEqw5Node::LayoutTree(row, LayoutWindow(), &context);
+    dumps += "size " + std::to_string(size) + " edit " + std::to_string(context.editing) + "\n" +
+             DumpTree(row, DumpMarks{}, true);
+    delete row;
+  }
+  ExpectTheModel(dumps);
+}
 
 TEST_F(LayoutModelTest, RowsMatchTheModel) {
   std::string dumps;
@@ -68,21 +106,7 @@ TEST_F(LayoutModelTest, RowsMatchTheModel) {
              DumpTree(row, DumpMarks{}, true);
     delete row;
   }
-  std::string file = testsupport::TempCaseFile("eqw-layout");
-  std::ofstream(file) << dumps;
-  testsupport::OracleResult r = testsupport::RunOracle("tests/eqw/layout_model.py", file);
-  std::remove(file.c_str());
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  // Line by line, so that a difference names its tree.
-  std::istringstream ours(dumps), model(r.output);
-  std::string a, b, tree;
-  int line = 0;
-  while (std::getline(ours, a)) {
-    ++line;
-    ASSERT_TRUE(std::getline(model, b)) << "the model stopped at line " << line;
-    if (a.rfind("size ", 0) == 0) tree = a + " (line " + std::to_string(line) + ")";
-    EXPECT_EQ(b, a) << tree;
-  }
+  ExpectTheModel(dumps);
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ TEST_F(DevicefwProgram, ScriptEndAndQuitGiveTheExitCode) {
     SCOPED_TRACE(c.script);
     WriteScript("s.txt", c.script);
     EXPECT_EQ(Run("--headless --script s.txt " + Flash()), c.code) << err_;
+    EXPECT_EQ(err_.find("did not end"), std::string::npos) << err_;  // the firmware ended in order
   }
   EXPECT_FALSE(fs::exists(Path("never.png")));
 }
@@ -165,7 +166,7 @@ TEST_F(DevicefwProgram, FreshStartShowsTheLanguageListOverTheDesktop) {
   // background and the six empty key faces. One reference hash each.
   WriteScript("s.txt", "idle\nhash\nadvance 1000\ntap 30 230\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
-  EXPECT_EQ(out_, "hash 9ffa3659\nhash 1afec884\n");
+  EXPECT_EQ(out_, "hash f3278ddf\nhash 76237302\n");
 }
 
 TEST_F(DevicefwProgram, WindowRunsTheScriptWithTheDummyVideoDriver) {
@@ -174,6 +175,7 @@ TEST_F(DevicefwProgram, WindowRunsTheScriptWithTheDummyVideoDriver) {
   EXPECT_EQ(out_.rfind("hash ", 0), 0u);
   WriteScript("three.txt", "quit 3\n");
   EXPECT_EQ(Run("--script three.txt " + Flash(), "SDL_VIDEODRIVER=dummy"), 3) << err_;
+  EXPECT_EQ(err_.find("did not end"), std::string::npos) << err_;
 }
 
 TEST(KeyTable, NamesNumbersAndOsCodes) {

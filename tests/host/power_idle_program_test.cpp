@@ -52,6 +52,7 @@ TEST_F(PowerIdleProgram, AdvanceOfTheIdleTimePowersDown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(c.code, Run(c.script, "--on-powerdown exit")) << err_;
+    EXPECT_EQ(err_.find("did not end"), std::string::npos) << err_;  // the firmware ended in order
     if (c.code == 0) {  // powered down: the state went to the files first
       EXPECT_TRUE(fs::exists(dir_ / "flash" / "C" / "DATA" / "calc.settings"));
     }

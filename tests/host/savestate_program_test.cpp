@@ -95,6 +95,7 @@ TEST_F(SaveStateProgram, EndingFromOutsideSavesAsShiftOnDoes) {
     Write("s.txt", std::string(kLowerBrightness) + "hash\nwait 600000\n");
     EXPECT_EQ(RunThenSignal(std::string(c.mode) + " --script s.txt --flash flash", c.signal), c.code) << Read("err.txt");
     EXPECT_EQ(Brightness("flash/C/DATA/calc.settings"), 2);
+    EXPECT_EQ(Read("err.txt").find("did not end"), std::string::npos) << Read("err.txt");
   }
 }
 
@@ -106,6 +107,7 @@ TEST_F(SaveStateProgram, ChordsWithOnAreSeenWithTheOnKeyHeld) {
                     "' --headless --script s.txt --flash flash --on-powerdown exit --trace-os --log os.log 2>err.txt";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("err.txt");
+  EXPECT_EQ(Read("err.txt").find("did not end"), std::string::npos) << Read("err.txt");
   EXPECT_EQ(Brightness("flash/C/DATA/calc.settings"), 2);
   EXPECT_NE(Read("os.log").find("rename \"~save.tmp\" \"calc.settings\" -> 0"), std::string::npos);
 }

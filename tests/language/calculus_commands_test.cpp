@@ -95,11 +95,21 @@ TEST_F(CalculusCommands, RootsAndWhatTheFinderMeets) {
       {u"FNROOT(X^2-2,X,\"a\")", "error 47"},
       {u"X", "9"},
   });
-  // A pole between representable points is reported with it; one the search lands on (1/0 fails)
-  // is a gap between its two neighbours.
-  EXPECT_EQ(Run(u"FNROOT(1/(X^2-2),X,1,2)"), "{Error: Pole found,1.41421356238}");
-  EXPECT_EQ(Run(u"FNROOT(X^2+1,X,3)"), "{Error: Extremum found,0}");
-  EXPECT_EQ(Run(u"FNROOT(1/(X-0.3),X,0,1)"), "{Error: Gap found,.300000000001,.299999999999}");
+  // A pole between representable points is reported with its nearer neighbour; one the search
+  // lands on (1/0 fails there) with the point itself. A failing region without |f| growing
+  // towards it is a gap, with its two sides.
+  ExpectLines({
+      {u"FNROOT(1/(X^2-2),X,1,2)", "{Error: Pole found,1.41421356238}"},
+      {u"FNROOT(X^2+1,X,3)", "{Error: Extremum found,0}"},
+      {u"FNROOT(1/(X-0.3),X,0,1)", "{Error: Pole found,.3}"},
+      {u"FNROOT(1/X,X,-1,1)", "{Error: Pole found,0}"},
+      // X^3 underflows near 0, so 1/X^3 fails on a small region: still a pole, at the point the
+      // search landed on.
+      {u"FNROOT(1/X^3,X,-1,2)", "{Error: Pole found,0}"},
+      {u"FNROOT(IFTE(ABS(X)<1,1/0,SIGN(X)),X,-2,2)", "{Error: Gap found,1,\u22121}"},
+      // 1/X underflows to 0 beyond 1E499: no root there.
+      {u"FNROOT(1/X,X,0.1)", "error 39"},
+  });
 }
 
 TEST_F(CalculusCommands, IntegralNumericallyAndUnderExamMode) {

@@ -390,25 +390,45 @@ TEST_F(CasBridge, BadArgumentsOfTheInverseDistributionsAreErrors) {
   ValueDestroyIfUnused(r);
 }
 
+// Presses from another thread, through the request and through the ON key as the input thread
+// reports it, until the call returns: a long loop and a long factorisation (inside the library's
+// number-theory backend) both end with the interrupt.
 TEST_F(CasBridge, AnInterruptStopsALongEvaluationAndTheFlagsClear) {
-  std::atomic<bool> done{false};
-  std::thread presser([&] {
-    while (!done.load()) {
-      CasRequestInterrupt();
-      std::this_thread::yield();
-    }
-  });
-  CalcValue* r = CasEvaluateText(u"s:=0; for k from 1 to 10^12 do s:=s+k; od;", false);
-  done = true;
-  presser.join();
-  EXPECT_EQ(ToUtf8(Text(r)), ToUtf8(Text(ErrorConstant(ERROR_INTERRUPTED))));
-  ValueDestroyIfUnused(r);
-  // The presser may have pressed once more after the evaluation ended: that press is not carried
-  // into the next evaluation, and the flags are clear after it.
-  CalcValue* after = CasEvaluateText(u"1+1", false);
-  EXPECT_EQ(ToUtf8(Text(after)), "2");
-  ValueDestroyIfUnused(after);
-  EXPECT_TRUE(CasInterruptClear());
+  struct Case {
+    const char16_t* text;
+    bool byKey;
+  } cases[] = {
+      {u"s:=0; for k from 1 to 10^12 do s:=s+k; od;", false},
+      {u"ifactor(2^256+1)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    std::atomic<bool> done{false};
+    std::thread presser([&] {
+      while (!done.load()) {
+        if (c.byKey) {
+          MarkKeyHeld(KEY_ON);
+          MarkKeyReleased(KEY_ON);
+        } else {
+          CasRequestInterrupt();
+        }
+        std::this_thread::yield();
+      }
+    });
+    CalcValue* r = CasEvaluateText(c.text, false);
+    done = true;
+    presser.join();
+    ClearBreakFlag();
+    EXPECT_EQ(ToUtf8(Text(r)), ToUtf8(Text(ErrorConstant(ERROR_INTERRUPTED))));
+    ValueDestroyIfUnused(r);
+    // The presser may have pressed once more after the evaluation ended: that press is not
+    // carried into the next evaluation, and the flags are clear after it.
+    CalcValue* after = CasEvaluateText(u"1+1", false);
+    EXPECT_EQ(ToUtf8(Text(after)), "2");
+    ValueDestroyIfUnused(after);
+    EXPECT_TRUE(CasInterruptClear());
+  }
+  CasPurgeVariables();
 }
 
 TEST_F(CasBridge, AnOnKeyHeldAsACallStartsDoesNotStopIt) {

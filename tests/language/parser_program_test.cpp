@@ -2,6 +2,7 @@
 // lists over several lines and parses back to an equal tree; deep text is refused, not followed.
 #include <algorithm>
 
+#include "language/stream/valuestream.h"
 #include "parser_test_support.h"
 
 namespace langtest {
@@ -150,19 +151,39 @@ TEST_F(ParserProgram, DeepTextIsRefused) {
     ASSERT_TRUE(ValueIsError(p.value));
     EXPECT_EQ(ErrorCodeOf(p.value), ERROR_INSUFFICIENT_MEMORY);
   }
-  // A long chain nests without brackets.
+  // A long chain nests without brackets: one term more than the deepest tree is refused.
   std::u16string sum = u"1";
-  for (int i = 0; i < 5000; ++i) sum += u"+1";
+  for (uint32_t i = 0; i < PARSE_MAX_TREE_DEPTH; ++i) sum += u"+1";
   Parsed chain(sum);
   ASSERT_TRUE(ValueIsError(chain.value));
   EXPECT_EQ(ErrorCodeOf(chain.value), ERROR_INSUFFICIENT_MEMORY);
   // Moderate nesting is fine.
   std::u16string fine;
-  for (int i = 0; i < 40; ++i) fine += u"(";
+  for (int i = 0; i < 1000; ++i) fine += u"(";
   fine += u"1";
-  for (int i = 0; i < 40; ++i) fine += u")";
+  for (int i = 0; i < 1000; ++i) fine += u")";
   Parsed ok(fine);
   EXPECT_FALSE(ValueIsError(ok.value));
+}
+
+// The deepest tree the parser builds (a sum of one term fewer than its depth: the statement
+// around it is a level too) is printed and travels through the value stream, whose walkers follow
+// it on the machine stack.
+TEST_F(ParserProgram, TheDeepestTreePrintsAndTravelsThroughTheValueStream) {
+  std::u16string sum = u"1";
+  for (uint32_t i = 2; i < PARSE_MAX_TREE_DEPTH; ++i) sum += u"+1";
+  Parsed deepest(sum);
+  ASSERT_FALSE(ValueIsError(deepest.value)) << int(ErrorCodeOf(deepest.value));
+  EXPECT_EQ(Listing(deepest.value), sum);
+  std::vector<uint8_t> bytes(ValueStorageSize(deepest.value));
+  ASSERT_EQ(WriteValueToStream(deepest.value, bytes.data()), bytes.data() + bytes.size());
+  uint32_t remaining = static_cast<uint32_t>(bytes.size());
+  const uint8_t* at = bytes.data();
+  CalcValue* back = ReadValueFromStream(&remaining, &at);
+  ASSERT_FALSE(ValueIsError(back)) << int(ErrorCodeOf(back));
+  EXPECT_EQ(remaining, 0u);
+  EXPECT_EQ(Listing(back), sum);
+  ValueDestroyIfUnused(back);
 }
 
 TEST_F(ParserProgram, RpnLines) {

@@ -196,6 +196,71 @@ TEST_F(ProgramsRun, SyntaxErrorShowsItsLineAtTheNextTurn) {
   gShown = nullptr;
 }
 
+// Limits of program text. The block limit of the compiled form (999 statements or definitions)
+// holds with its own error, not as a syntax error; below it, and for nesting and long operator
+// chains, a program of any reasonable size compiles and runs.
+TEST_F(ProgramsRun, LargeProgramsCompileAndRunUpToTheBlockLimit) {
+  auto repeat = [](const std::u16string& piece, int n) {
+    std::u16string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  auto number = [](int n) { return FromUtf8(std::to_string(n)); };
+  auto sum = [](int terms) {
+    std::u16string s = u"1";
+    for (int i = 1; i < terms; ++i) s += u"+1";
+    return s;
+  };
+  std::u16string clauses;
+  for (int i = 1; i <= 200; ++i) clauses += u"IF b==" + number(i) + u" THEN a:=" + number(i) + u"; END;\n";
+  clauses += u"DEFAULT a:=-1;\n";
+  std::u16string functions;
+  for (int i = 0; i < 998; ++i) functions += u"G" + number(i) + u"()\nBEGIN\nRETURN " + number(i) + u";\nEND;\n";
+  struct Case {
+    const char* what;
+    std::u16string before;  // definitions ahead of the function
+    std::u16string body;    // of the function, which then returns a
+    const char* result;     // of the function, or the message compiling shows
+  } table[] = {
+      {"998 statements", u"", repeat(u"a:=a+1;\n", 997), "997"},
+      {"999 statements", u"", repeat(u"a:=a+1;\n", 998), "998"},
+      {"1000 statements", u"", repeat(u"a:=a+1;\n", 999), "Error: Insufficient memory"},
+      {"5000 lines in blocks", u"", repeat(u"IF 1 THEN\n" + repeat(u"a:=a+1;\n", 998) + u"END;\n", 5), "4990"},
+      {"200 CASE clauses, the last true", u"", u"LOCAL b:=200;\nCASE\n" + clauses + u"END;\n", "200"},
+      {"200 CASE clauses and the default", u"", u"LOCAL b:=201;\nCASE\n" + clauses + u"END;\n", "\u22121"},
+      {"IF nested 500 deep", u"", repeat(u"IF 1 THEN ", 500) + u"a:=7;" + repeat(u" END;", 500) + u"\n", "7"},
+      {"500 bracket levels", u"", u"a:=" + repeat(u"(", 500) + u"7" + repeat(u")", 500) + u";\n", "7"},
+      {"a sum of 10,000 terms", u"", u"a:=" + sum(10000) + u";\n", "10000"},
+      // With the variable and the function: 999 items, then 1000.
+      {"999 definitions", functions.substr(0, functions.rfind(u"G997")), u"a:=G996();\n", "996"},
+      {"1000 definitions", functions, u"a:=G997();\n", "Error: Insufficient memory"},
+  };
+  std::vector<std::u16string> shown;
+  gShown = &shown;
+  MutableStartupServices()->showTextMessageBox = [](const char16_t* text) { gShown->push_back(text); };
+  int index = 0;
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.what);
+    shown.clear();
+    // Each case is its own program with its own function, so that names do not meet.
+    std::u16string name = u"F" + number(++index);
+    int32_t compiled = 0;
+    AddProgram((u"P" + number(index)).c_str(),
+               u"EXPORT a;\n" + c.before + u"EXPORT " + name + u"()\nBEGIN\n" + c.body + u"RETURN a;\nEND;\n", 0,
+               &compiled);
+    if (!compiled) {
+      ASSERT_NE(core_->perTurnHook, nullptr);
+      core_->perTurnHook(core_->hookArgument);
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(ToUtf8(shown[0]), c.result);
+      continue;
+    }
+    EXPECT_EQ(ToUtf8(RunLanguageLine(name + u"()")), c.result);
+  }
+  MutableStartupServices()->showTextMessageBox = nullptr;
+  gShown = nullptr;
+}
+
 TEST_F(ProgramsRun, AnAppsProgramGoesByItsAppsName) {
   struct Case {
     const char16_t* appName;  // none: a user program

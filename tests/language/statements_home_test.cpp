@@ -46,7 +46,8 @@ TEST_F(StatementsHome, StatementValuesAndErrors) {
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), ToUtf8(c.expected)) << ToUtf8(c.line);
 }
 
-TEST_F(StatementsHome, CaseOfMoreThan254ItemsIsRefusedWhenParsed) {
+// CASE keeps its place beyond what a phase byte counts: its items run up to the block limit.
+TEST_F(StatementsHome, CaseRunsUpToTheBlockLimit) {
   auto caseText = [](int clauses, bool withDefault) {
     std::u16string s = u"CASE ";
     for (int i = 0; i < clauses; ++i) s += u"IF 0 THEN 1; END; ";
@@ -55,7 +56,9 @@ TEST_F(StatementsHome, CaseOfMoreThan254ItemsIsRefusedWhenParsed) {
   };
   EXPECT_EQ(ToUtf8(RunLanguageLine(caseText(127, false))), "0");      // 254 items
   EXPECT_EQ(ToUtf8(RunLanguageLine(caseText(126, true))), "2");       // 253 items
-  EXPECT_EQ(ToUtf8(RunLanguageLine(caseText(127, true))), "parse error 22");  // 255 items
+  EXPECT_EQ(ToUtf8(RunLanguageLine(caseText(127, true))), "2");       // 255 items
+  EXPECT_EQ(ToUtf8(RunLanguageLine(caseText(499, true))), "2");       // 999 items
+  EXPECT_EQ(ToUtf8(RunLanguageLine(caseText(500, false))), "parse error 38");  // 1000 items
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ int StopAtOnce(const BcdReal*, const BcdReal*, const BcdReal*, const BcdReal*, v
 
 double D(const BcdReal& x) { return BcdToDouble(&x); }
 
-enum class Check { Value, Adjacent, Pair, Infinities, Zeros, Edge, Around };
+enum class Check { Value, Adjacent, Point, Pair, Infinities, Zeros, Edge, Around };
 
 struct Case {
   const char* name;
@@ -87,6 +87,14 @@ bool Bump(const BcdReal* x, void* context, BcdReal* out) {
   BcdDiv(&kBcdOne, &sq, out);
   return true;
 }
+// 1/x rounded to 12 digits as the language's division rounds it: below 1E-499 it is exactly 0.
+bool OneOverXRounded(const BcdReal* x, void* context, BcdReal* out) {
+  ++static_cast<Probe*>(context)->evaluations;
+  if (BcdIsZero(x)) return false;
+  const int status = BcdDiv(&kBcdOne, x, out);
+  BcdRound12(status, out, 0);
+  return true;
+}
 double Linear(double x) { return 2 * x - 1; }
 double LeftOnly(double x) { return x < 1 ? x - 0.25 : NAN; }
 
@@ -102,8 +110,15 @@ const Case kCases[] = {
     {"both guesses failing", nullptr, Never, "1", "2", nullptr, 40, Check::Value, 1, 2},
     {"progress stops at once", XMinus3, nullptr, "0", "10", StopAtOnce, 30, Check::Zeros, 0, 0},
     {"pole 1/(x-1/3)", nullptr, Pole, "0", "1", nullptr, 43, Check::Adjacent, 1.0 / 3, 0},
-    {"pole hit exactly: a gap", nullptr, [](double x) { return x == 0.5 ? NAN : 1 / (x - 0.5); }, "0", "1", nullptr,
-     44, Check::Adjacent, 0.5, 0},
+    // A pole the search lands on (the function fails there) is the pole at that point, with the
+    // neighbour of smaller |f| as companion; without growth towards it, a failing point is a gap.
+    {"pole hit exactly", nullptr, [](double x) { return x == 0.5 ? NAN : 1 / (x - 0.5); }, "0", "1", nullptr, 43,
+     Check::Point, 0.5, 0},
+    {"pole of 1/x at zero", OneOverXRounded, nullptr, "-1", "1", nullptr, 43, Check::Point, 0, 0},
+    {"sign jump failing at one point: a gap", nullptr, [](double x) { return x == 0 ? NAN : x < 0 ? -1.0 : 1.0; },
+     "-1", "2", nullptr, 44, Check::Adjacent, 0, 0},
+    // 1/x underflows to an exact zero beyond 1E499: the edge of the range, not a root.
+    {"underflow at the range edge", OneOverXRounded, nullptr, "0.1", "0.1", nullptr, 39, Check::Edge, 1, 0},
     {"decreasing to the range edge", Bump, nullptr, "1", "2", nullptr, 39, Check::Edge, 1, 0},
     {"extremum behind the guesses", nullptr, ValleyAtOne, "3", "4", nullptr, 41, Check::Around, 1, 1e-3},
     {"constant up to a failure", nullptr, FiveBelowTen, "1", "2", nullptr, 42, Check::Infinities, 0, 0},
@@ -130,6 +145,12 @@ TEST(SolveRoot, OutcomeTable) {
         EXPECT_NEAR(D(root), c.root, 1e-11 * std::max(1.0, std::fabs(c.root)) * 2);
         EXPECT_NEAR(D(companion), c.companion == 0 ? c.root : c.companion,
                     1e-11 * std::max(1.0, std::fabs(c.root)) * 2);
+        break;
+      case Check::Point:
+        // The point itself, and a neighbour within a few units of its 12th digit.
+        EXPECT_EQ(D(root), c.root) << root;
+        EXPECT_TRUE(BcdNotEqual(&companion, &root)) << companion;
+        EXPECT_NEAR(D(companion), c.root, 1e-11 * std::max(1.0, std::fabs(c.root)) * 2) << companion;
         break;
       case Check::Around:
         EXPECT_LE(D(root), D(companion));

@@ -8,6 +8,7 @@
 
 #include "tests/pcflasher/tool_test_support.h"
 #include "tools/pcflasher/platform/handles.h"
+#include "tools/pcflasher/platform/window.h"
 
 namespace {
 
@@ -217,6 +218,26 @@ TEST_F(PlatformDrives, WithoutAMapTheRemovableBlockDevicesAreNumberedInNameOrder
   EXPECT_EQ(winhost::RemovableBlockDevices(), (std::vector<std::string>{"mmcblk0", "sdb", "sdc"}));
   EXPECT_EQ(Open("\\\\.\\PHYSICALDRIVE0"), INVALID_HANDLE_VALUE);  // 0 stays empty
   EXPECT_EQ(Open("\\\\.\\PHYSICALDRIVE4"), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(PlatformDrives, ADeviceChangeIsNoticedWhenARemovableDiskComesOrGoes) {
+  FakeBlockHost host;
+  winhost::SetBlockDeviceOps(host.Ops());
+  struct Step {
+    std::map<std::string, std::string> disks;
+    int change;
+  } steps[] = {
+      {{{"sda", "0\n"}, {"sdb", "1\n"}}, 0},                   // the first look notes what is there
+      {{{"sda", "0\n"}, {"sdb", "1\n"}}, 0},
+      {{{"sda", "0\n"}, {"sdb", "1\n"}, {"sdc", "1\n"}}, 1},
+      {{{"sda", "0\n"}, {"sdc", "1\n"}}, -1},
+      {{{"sda", "0\n"}, {"sdd", "1\n"}}, 1},                   // one went and one came
+      {{{"sda", "0\n"}, {"sdd", "1\n"}, {"sde", "0\n"}}, 0},  // a fixed disk is no device
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    host.removable = steps[i].disks;
+    EXPECT_EQ(winhost::PollDeviceChange(), steps[i].change) << i;
+  }
 }
 
 TEST_F(PlatformDrives, BlockDeviceGeometryTakesTheMapsRemovableFlagOverSys) {

@@ -210,14 +210,36 @@ TEST_F(MirelTest, MessageRecordsKeepTheirLayout) {
   EXPECT_EQ(m.param, 0x2Bu);
 }
 
-TEST_F(MirelTest, ExitEndsMessageWaitsOnce) {
-  auto pump = OnOsThread([] {
-    mirel::OsMessage m;
-    return mirel::MessageWait(&m);
+// The end of the program wakes every thread, whatever it waits for and even suspended, and no
+// later wait blocks: each thread can run on to its end. The clock stands still meanwhile.
+TEST_F(MirelTest, ExitEndsEveryWaitAndNoneBlocksAfterIt) {
+  mirel::Handle event = mirel::EventCreate(0, 0);
+  mirel::Handle pumpThread = 0;
+  auto pump = OnOsThread(
+      [] {
+        mirel::OsMessage m;
+        int32_t first = mirel::MessageWait(&m);
+        return first == -1 ? mirel::MessageWait(&m) : first;
+      },
+      &pumpThread);
+  auto waiter = OnOsThread([&] { return mirel::EventWait(event, mirel::WAIT_MAX_MS); });
+  auto sleeper = OnOsThread([] {
+    mirel::Sleep(60000);
+    mirel::Sleep(60000);
+    return 1;
   });
+  mh::SetPowerDownMode(mh::PowerDownMode::Block);
+  auto down = OnOsThread([] { return mirel::PowerDown() + 7; });
   ASSERT_TRUE(mh::WaitIdle());
+  ASSERT_EQ(mirel::ThreadSuspend(pumpThread), 1);
   mh::RequestExit(5);
   EXPECT_EQ(Result(pump), -1);
+  EXPECT_EQ(Result(waiter), mirel::WAIT_TIMED_OUT);
+  EXPECT_EQ(Result(sleeper), 1);
+  EXPECT_EQ(Result(down), 7);
+  EXPECT_EQ(mirel::EventWait(event, 1000), mirel::WAIT_TIMED_OUT);
+  EXPECT_EQ(mirel::TickMs(), 0u);
+  EXPECT_TRUE(mh::WaitThreadsEnded(10000));
   EXPECT_TRUE(mh::ExitRequested());
   EXPECT_EQ(mh::ExitCode(), 5);
 }
@@ -238,13 +260,19 @@ TEST_F(MirelTest, BlockedPowerDownReturnsOnWake) {
   EXPECT_EQ(mh::PowerDownCount(), 2u);
 }
 
-TEST_F(MirelTest, ExitPowerDownAsksTheProgramToEndAndNeverReturns) {
+// The power-down returns, so that the firmware leaves its loops and ends in order; the message
+// wait that the input pump makes next tells it the program ends.
+TEST_F(MirelTest, ExitPowerDownAsksTheProgramToEndAndReturns) {
   mh::SetPowerDownMode(mh::PowerDownMode::Exit);
-  auto down = OnOsThread([] { return mirel::PowerDown(); });
+  auto down = OnOsThread([] {
+    int32_t r = mirel::PowerDown();
+    mirel::OsMessage m;
+    return r == 0 ? mirel::MessageWait(&m) : r;
+  });
   ASSERT_TRUE(mh::WaitExitRequested(10000));
+  EXPECT_EQ(Result(down), -1);
   EXPECT_EQ(mh::ExitCode(), 0);
-  ASSERT_TRUE(mh::WaitSettled());
-  EXPECT_FALSE(Done(down));  // the thread stays stopped in the power-down
+  EXPECT_EQ(mh::PowerDownCount(), 1u);
 }
 
 // ---- Clock and RTC ----

@@ -343,24 +343,33 @@ TEST_F(Text, ViewTitleCutsTheAppName) {
   gCalcState = nullptr;
 }
 
-// Every face at sizes 0-7 in regular, bold, monospaced and italic, and the size-0 indicator texts.
+// Every face at sizes 0-7 in regular, bold, monospaced and italic, the private-use signs, and the
+// size-0 indicator texts and shortcut labels.
 TEST_F(Text, PictureOfTheFaces) {
   SetFontFilePath(FACE_BITMAP, nullptr);
   RestartFontEngine();
-  Cbitmap sheet(320, 600);
+  Cbitmap sheet(320, 640);
   sheet.Clear(WHITE);
   int32_t y = 2;
   const uint32_t styles[] = {0, TEXT_BOLD, TEXT_MONO, TEXT_ITALIC};
   for (uint32_t size = 0; size < 8; ++size)
     for (uint32_t style : styles) {
-      DrawText(&sheet, u"Ag 2+3=5 \u00F7\u00D7\u2264\u03C0\u221A\u222B \u4E2D\u6587", 2, y,
+      DrawText(&sheet, u"Ag 2+3=5 \u00F7\u00D7\u2264\u03C0\u221A\u222B\u1D07\u2221 \u4E2D\u6587", 2, y,
                Attr(TEXT_WIDTH_TO_EDGE, style | size << TEXT_SIZE_SHIFT), 0);
       y += GetLineHeight(int32_t(size)) + 1;
     }
   int32_t x = 2;
-  for (const char16_t* mark : {u"CAS", u"1U", u"\u2B06U", u"\u2B06S", u"A\u2026Z", u"a\u2026z", u"\u2B06AZ", u"\u2221\u03C0", u"\u2221\u00B0", u"ALG", u"12:34"})
+  for (uint32_t size : {3u, 7u})
+    for (uint32_t style : {0u, uint32_t(TEXT_ITALIC)})
+      x = DrawText(&sheet, u"\uE000 \uE001 \uE003 \uE004 x\u00B2 p", x, y, Attr(TEXT_WIDTH_TO_EDGE, style | size << TEXT_SIZE_SHIFT), 0) + 8;
+  y += GetLineHeight(7) + 1;
+  x = 2;
+  for (const char16_t* mark : {u"CAS", u"1U", u"\u2B06U", u"\u2B06S", u"A\u2026Z", u"a\u2026z", u"\u2B06AZ", u"\u2B06az", u"\u2221\u03C0", u"\u2221\u00B0", u"ALG", u"12:34"})
     x = DrawText(&sheet, mark, x, y, Attr(TEXT_WIDTH_TO_EDGE, 0), 0) + 6;
-  EXPECT_LT(y, 590);
+  y += GetLineHeight(0) + 1;
+  DrawText(&sheet, u"789\u00F7 456\u00D7 123- 0.\u2423+ 4E2D 20013", 2, y, Attr(TEXT_WIDTH_TO_EDGE, 0), 0);
+  y += GetLineHeight(0) + 1;
+  EXPECT_LT(y, 640);
   EXPECT_EQ(DumpPng(&sheet, "u2-faces.png"), "");
 }
 

@@ -1,10 +1,12 @@
 // The font engine: the size and style records with their fixed line metrics, glyph lookup with the
 // fall-back to the regular face, italic by shear, a face whose data is missing, and the style words.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/calcstate.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/fonthost.h"
@@ -14,7 +16,7 @@
 namespace {
 
 constexpr char16_t CJK = u'\u4E2D';
-constexpr char16_t PRIVATE_USE = u'\uE000';  // drawn by the system's own code, in no face
+constexpr char16_t NO_GLYPH = u'\uE002';  // a private-use code point that no face draws
 
 std::vector<uint8_t> Rows(const Glyph* g) {
   if (!g || !g->buffer) return {};
@@ -66,6 +68,14 @@ TEST(FontEngine, RecordsFollowTheFixedTable) {
   EXPECT_EQ(GetDefaultFontSize(), 3);  // the built-in setting before the core object exists
   EXPECT_EQ(GetFontSpec(-1, 0, 0), GetFontSpec(3, 0, 0));  // −1 is the setting
   EXPECT_EQ(GetFontSpec(-1, 1, 0), GetFontSpec(3, 1, 0));
+  auto core = std::make_unique<CalcState>();
+  gCalcState = core.get();
+  for (int32_t setting : {0, 5, 7}) {
+    core->persistent.fontSize = setting;
+    EXPECT_EQ(GetFontSpec(-1, 0, 0), GetFontSpec(setting, 0, 0)) << setting;
+    EXPECT_EQ(GetFontSpec(-1, 0, 1), GetFontSpec(setting, 0, 1)) << setting;
+  }
+  gCalcState = nullptr;
 }
 
 TEST(FontEngine, SizeZeroRegularIsTheBitmapFaceAndBoldIsOutline) {
@@ -113,9 +123,15 @@ TEST(FontEngine, StyledFacesFallBackToTheRegularFace) {
       EXPECT_EQ(Take(GetStyledGlyph(u'W', size, bold, 0, mono)), own);
     }
   }
+  // The monospaced face lacks these three; bold has its own exponent mark.
+  for (char16_t c : {u'\u2221', u'\u1D07', u'\u2044'}) {
+    EXPECT_EQ(GetGlyphMetrics(GetFontSpec(3, 0, 1), c, 0, nullptr, nullptr, nullptr), 0) << int(c);
+    EXPECT_EQ(Take(GetStyledGlyph(c, 3, 0, 0, 1)), Take(LookupGlyph(GetFontSpec(3, 0, 0), c, 0))) << int(c);
+  }
+  EXPECT_EQ(GetGlyphMetrics(GetFontSpec(3, 1, 0), u'\u1D07', 0, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(RegularFaceHasGlyph(CJK), 1);
   EXPECT_EQ(RegularFaceHasGlyph(u'A'), 1);
-  EXPECT_EQ(RegularFaceHasGlyph(PRIVATE_USE), 0);
+  EXPECT_EQ(RegularFaceHasGlyph(NO_GLYPH), 0);
 }
 
 // Every record of the 24 answers its line height and a glyph for 'A'.
@@ -133,6 +149,7 @@ void ExpectEveryRecordReachable() {
 TEST(FontEngine, GlyphsSurviveTheCacheLimit) {
   ExpectEveryRecordReachable();
   Snapshot first = Take(LookupGlyph(GetFontSpec(7, 0, 0), CJK, 0));
+  Snapshot small = Take(LookupGlyph(GetFontSpec(0, 0, 0), u'A', 0));
   // 22-pixel CJK glyphs of about 500 bytes each: 4,000 of them pass the 1 MiB the cache keeps.
   for (char16_t c = 0x4E00; c < 0x4E00 + 4000; ++c) {
     const Glyph* g = LookupGlyph(GetFontSpec(7, 0, 0), c, c & 1);
@@ -140,25 +157,32 @@ TEST(FontEngine, GlyphsSurviveTheCacheLimit) {
   }
   EXPECT_EQ(Take(LookupGlyph(GetFontSpec(7, 0, 0), CJK, 0)), first);  // rendered again, bit for bit
   ExpectEveryRecordReachable();
+  // Faces the manager closed are reopened from their data, each once, and draw the same.
+  CloseFontFaces();
+  int32_t opened = FontFacesOpened();
+  ExpectEveryRecordReachable();
+  EXPECT_EQ(FontFacesOpened(), opened + FONT_FACE_COUNT);
+  EXPECT_EQ(Take(LookupGlyph(GetFontSpec(7, 0, 0), CJK, 0)), first);
+  EXPECT_EQ(Take(LookupGlyph(GetFontSpec(0, 0, 0), u'A', 0)), small);
 }
 
 TEST(FontEngine, MissingGlyphGivesZeroOrGlyphZero) {
   const FontSpec* regular = GetFontSpec(3, 0, 0);
   int32_t advance = 9, advance2 = 9, top = 9;
-  EXPECT_EQ(GetGlyphMetrics(regular, PRIVATE_USE, 0, &advance, &advance2, &top), 0);
+  EXPECT_EQ(GetGlyphMetrics(regular, NO_GLYPH, 0, &advance, &advance2, &top), 0);
   EXPECT_EQ(advance, 0);
   EXPECT_EQ(advance2, 0);
   EXPECT_EQ(top, 0);
-  EXPECT_EQ(GetGlyphMetrics(regular, PRIVATE_USE, 1, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(GetGlyphMetrics(regular, NO_GLYPH, 1, nullptr, nullptr, nullptr), 0);
   // Without the test the face's glyph 0 stands in, with its own advance.
-  Snapshot glyphZero = Take(LookupGlyph(regular, PRIVATE_USE, 0));
+  Snapshot glyphZero = Take(LookupGlyph(regular, NO_GLYPH, 0));
   EXPECT_GT(glyphZero.xadvance, 0);
-  LookupFontGlyph(regular, PRIVATE_USE, 0, &advance, &advance2, &top);
+  LookupFontGlyph(regular, NO_GLYPH, 0, &advance, &advance2, &top);
   EXPECT_EQ(advance, glyphZero.xadvance);
   EXPECT_EQ(advance2, glyphZero.xadvance);
   EXPECT_EQ(top, glyphZero.top);
   // Regular text shows glyph 0 for it; so does the fall-back of a styled text.
-  GetGlyphWithFallback(PRIVATE_USE, 3, 1, 0, 0, &advance, nullptr, nullptr);
+  GetGlyphWithFallback(NO_GLYPH, 3, 1, 0, 0, &advance, nullptr, nullptr);
   EXPECT_EQ(advance, glyphZero.xadvance);
   // A present character gives its metrics in both advance outputs.
   Snapshot a = Take(LookupGlyph(regular, u'a', 0));

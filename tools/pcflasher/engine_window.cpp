@@ -45,3 +45,7 @@ bool AskYesNo(int message) {
   EngineWindow* w = current_window.load();
   return w && w->AskYesNo(message);
 }
+
+void AwaitUpdateStep() {
+  if (EngineWindow* w = current_window.load()) w->AwaitUpdateStep();
+}

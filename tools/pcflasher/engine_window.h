@@ -18,6 +18,9 @@ class EngineWindow {
   virtual void SetReadProgress(uint32_t percent) = 0;
   virtual bool IsReadBreakRequested() = 0;
   virtual bool AskYesNo(int message) = 0;  // true for Yes
+  // Called by an update before each item, CRC check and finish command: a window that asks the
+  // user whether to stop holds the update here until the question is answered.
+  virtual void AwaitUpdateStep() {}
 };
 
 // nullptr: no window, as in a run without one: nothing is shown, the box is not ticked, no file is
@@ -31,3 +34,4 @@ bool ChooseUpdateFile(std::string* path, std::string* name);
 void SetReadProgress(uint32_t percent);
 bool IsReadBreakRequested();
 bool AskYesNo(int message);
+void AwaitUpdateStep();

@@ -47,8 +47,10 @@ int RunUpdate() {
   for (int i = 0; i < set.count; ++i) {
     UpdateItem& item = set.items[size_t(i)];
     item.displayName = item.filePath;
+    AwaitUpdateStep();
     if (int result = WriteItemToDriveGroup(item)) return result;
   }
+  AwaitUpdateStep();
   SendFinishToAll();
   return RESULT_OK;
 }
@@ -69,10 +71,15 @@ int RunAutoRunUpdate() {
     }
   }
   if (result != RESULT_OK) return result;
-  for (int i = 0; i < set.count; ++i)
+  for (int i = 0; i < set.count; ++i) {
+    AwaitUpdateStep();
     if (int crc = CheckCodeCrc(set.items[size_t(i)])) return crc;
-  for (int i = 0; i < set.count; ++i)
+  }
+  for (int i = 0; i < set.count; ++i) {
+    AwaitUpdateStep();
     if (int write = WriteItemToDriveGroup(set.items[size_t(i)])) return write;
+  }
+  AwaitUpdateStep();
   SendFinishToAll();
   return RESULT_OK;
 }

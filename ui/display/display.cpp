@@ -10,6 +10,7 @@
 #include "ui/choosers/languagelist.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/measuretext.h"
+#include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 
@@ -112,6 +113,7 @@ void InstallDisplayStartup() {
   links.screenToWindow = LinkScreenToWindow;
   links.markTreeForRedraw = LinkMarkTree;
   InstallCoreLinks(links);
+  InstallSignalLinks();
   InstallFontServices();
   InstallMenuBarLinks();
   InstallLanguageChooserLink();

@@ -11,20 +11,11 @@
 
 #include "core/calcstate.h"
 #include "core/persistentblock.h"
+#include "ui/fonts/builtinfaces.h"
 #include "ui/fonts/fonthost.h"
 #include "ui/fonts/textstyle.h"
 
 namespace {
-
-// Stand-ins for the faces of the read-only data, from the system's font packages. Face 1 is the
-// only file with CJK; it lacks a few math letters (U+1D07, U+207B), which show as its glyph 0 in
-// regular text and are drawn from face 2 in bold.
-const char* const DEFAULT_FONT_FILES[FONT_FACE_COUNT] = {
-    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",       // 1: proportional, Latin, Greek, CJK
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",  // 2: bold
-    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",   // 3: monospaced
-    "/usr/share/fonts/X11/misc/5x8.pcf.gz",                  // 4: 8-pixel bitmap, ascent 7
-};
 
 // Italic is a shear to the right by about 12.4 degrees, in 16.16 fixed point.
 const FT_Matrix ITALIC_SHEAR = {0x10000, 14417, 0, 0x10000};
@@ -33,11 +24,12 @@ constexpr FT_UInt CACHE_SIZES = 24;
 constexpr FT_ULong CACHE_BYTES = 0x100000;
 constexpr FT_UInt DOTS_PER_INCH = 72;
 
-// A face's data: the whole file, read at first use and kept, since the cache may close the face
-// and open it again from the same bytes.
+// A face's data: the built face in the read-only data, or a test's replacement file read whole at
+// first use and kept, since the cache may close the face and open it again from the same bytes.
 struct FaceData {
-  unsigned char* bytes;
+  const unsigned char* bytes;
   long size;
+  bool owned;  // read from a file into the C heap
   bool tried;  // a file that could not be read is not tried again
 };
 
@@ -54,21 +46,24 @@ FontEngine g_engine;
 FaceData g_faceData[FONT_FACE_COUNT];
 std::string g_pathOverride[FONT_FACE_COUNT];
 FontSpec g_specs[FONT_SPEC_COUNT];  // a record with face id 0 is not made yet
+int32_t g_facesOpened = 0;
 
 FTC_FaceID FaceKey(int32_t faceId) { return reinterpret_cast<FTC_FaceID>(static_cast<uintptr_t>(faceId)); }
 
-const char* FontFilePath(int32_t faceId) {
-  const std::string& over = g_pathOverride[faceId - 1];
-  return over.empty() ? DEFAULT_FONT_FILES[faceId - 1] : over.c_str();
-}
-
-// The data stands for read-only memory, so it comes from the C heap, not the firmware's.
+// A replacement file stands for read-only memory, so it comes from the C heap, not the firmware's.
 bool LoadFaceData(int32_t faceId) {
   FaceData& d = g_faceData[faceId - 1];
   if (d.bytes) return true;
   if (d.tried) return false;
   d.tried = true;
-  FILE* fp = std::fopen(FontFilePath(faceId), "rb");
+  const std::string& path = g_pathOverride[faceId - 1];
+  if (path.empty()) {
+    BuiltinFace face = GetBuiltinFace(faceId);
+    d.bytes = face.bytes;
+    d.size = static_cast<long>(face.size);
+    return d.bytes && d.size > 0;
+  }
+  FILE* fp = std::fopen(path.c_str(), "rb");
   if (!fp) return false;
   long size = -1;
   if (std::fseek(fp, 0, SEEK_END) == 0) size = std::ftell(fp);
@@ -84,6 +79,7 @@ bool LoadFaceData(int32_t faceId) {
   if (!bytes) return false;
   d.bytes = bytes;
   d.size = size;
+  d.owned = true;
   return true;
 }
 
@@ -95,6 +91,7 @@ FT_Error RequestFontFace(FTC_FaceID faceKey, FT_Library library, FT_Pointer /*re
   const FaceData& d = g_faceData[faceId - 1];
   FT_Error error = FT_New_Memory_Face(library, d.bytes, d.size, 0, face);
   if (error) return error;
+  ++g_facesOpened;
   FT_Matrix shear = ITALIC_SHEAR;
   FT_Vector offset = {0, 0};
   FT_Set_Transform(*face, &shear, &offset);
@@ -125,7 +122,7 @@ void TeardownFontEngine() {
   if (g_engine.library) FT_Done_FreeType(g_engine.library);
   g_engine = FontEngine{};
   for (FaceData& d : g_faceData) {
-    std::free(d.bytes);
+    if (d.owned) std::free(const_cast<unsigned char*>(d.bytes));
     d = FaceData{};
   }
   std::memset(g_specs, 0, sizeof g_specs);
@@ -281,6 +278,13 @@ void SetFontFilePath(int32_t faceId, const char* path) {
   if (faceId < 1 || faceId > FONT_FACE_COUNT) return;
   g_pathOverride[faceId - 1] = path ? path : "";
 }
+
+void CloseFontFaces() {
+  if (g_engine.manager) FTC_Manager_Reset(g_engine.manager);
+  for (FT_Face& face : g_engine.faces) face = nullptr;
+}
+
+int32_t FontFacesOpened() { return g_facesOpened; }
 
 void RestartFontEngine() {
   TeardownFontEngine();

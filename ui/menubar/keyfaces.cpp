@@ -16,8 +16,6 @@ void Pixels(Cbitmap* w, const int32_t (*points)[2], int n, uint16_t colour) {
 }
 }  // namespace
 
-void BarThemeLine(Cbitmap* window, int32_t x1, int32_t x2, int32_t y) { window->DrawHLine(x1, x2, y, GetThemeColor()); }
-
 void DrawKeyFace(Cwindow* w, int32_t x, int32_t width, int32_t flat, int32_t y) {
   const uint16_t accent = GetAccentColour(MenuBar()), edge = Colour(C_EDGE);
   w->DrawHLine(x, x + width, y, accent);
@@ -55,7 +53,7 @@ int32_t DrawMenuKey(const SoftKey* key, int32_t keyIndex, Cmenu* bar, int32_t x,
     Pixels(bar, corners, 6, accent);
     Pixels(bar, edges, 2, edge);
   } else {
-    BarThemeLine(bar, x, x + width, 0);
+    bar->DrawHLineTheme(x, x + width, 0);
     DrawKeyFace(bar, x, width, 1, 0);
   }
   TextStyle style = MakeTextStyle(MENU_LABEL_STYLE, uint32_t(width - 2), Colour(tab ? C_EDGE : C_LABEL), GetThemeColor(),

@@ -9,9 +9,6 @@ class Cmenu;
 class Cwindow;
 struct SoftKey;
 
-// The themed line of a key's top edge. Stands in for the window's themed line with its shadow
-// strip images until the image set provides them: the line in the theme colour only.
-void BarThemeLine(Cbitmap* window, int32_t x1, int32_t x2, int32_t y);
 // Accent top line, a 305 outline of width × 20 from y + 1, rounded bottom corners, and rounded top
 // corners unless flat.
 void DrawKeyFace(Cwindow* window, int32_t x, int32_t width, int32_t flat, int32_t y);

@@ -53,7 +53,7 @@ void Cmenu::Paint() {
     DrawVLine(x + w, 0, MENU_BAR_HEIGHT - 1, accent);
     const SoftKey* key = current_.keys[k];
     if (key && key->draw && key->draw(key, k, this, x, 0, w, MENU_BAR_HEIGHT - 1)) continue;
-    BarThemeLine(this, x, x + w, 0);
+    DrawHLineTheme(x, x + w, 0);
     DrawHLine(x, x + w, 0, accent);
     DrawRect(x, 1, w, MENU_BAR_HEIGHT - 1, outline, COLOUR_NONE);
     if (key) {

@@ -89,8 +89,8 @@ class TestTemplate : public CEqw5Node {
 
 namespace eqwtest {
 
-// A text node that answers another kind of the text family (a matrix handle cell, a formatted
-// run) until those classes exist.
+// A text node that answers another kind of the text family (a matrix handle cell) until that
+// class exists.
 class TestTextOfKind : public CEqw5NodeText {
  public:
   TestTextOfKind(int32_t kind, const char16_t* text) : CEqw5NodeText(text), kind_(kind) {}

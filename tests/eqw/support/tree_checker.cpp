@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "eqw/formula/formula.h"
+#include "eqw/nodes/eqw5nodedocument.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/tree_dump.h"
@@ -19,12 +20,49 @@ std::map<int32_t, std::pair<int32_t, int32_t>>& ChildCounts() {
       {EQW_KIND_POWER, {1, 1}},          {EQW_KIND_ABS, {1, 1}},  {EQW_KIND_STRING, {1, 1}},
       {EQW_KIND_QUOTE, {1, 1}},          {EQW_KIND_UNIT, {1, 1}}, {EQW_KIND_BACK_QUOTE, {1, 1}},
       {EQW_KIND_CONTAINER, {1, 1}},
+      {EQW_KIND_WHERE, {1, 1}},          {EQW_KIND_FRACTION, {2, 2}}, {EQW_KIND_ROOT, {1, 2}},
+      {EQW_KIND_INTEGRAL, {4, 4}},       {EQW_KIND_SIGMA, {4, 4}},    {EQW_KIND_DERIVATIVE, {1, 2}},
+      {EQW_KIND_PIECEWISE, {2, 100000}}, {EQW_KIND_LOGB, {2, 2}},     {EQW_KIND_LIMIT, {4, 4}},
+      {EQW_KIND_POWER_TEXT, {0, 0}},
   };
   return counts;
 }
 
 std::string Where(const CEqw5Node* n) {
   return std::string(KindName(n->KindCode())) + " #" + std::to_string(n->IndexInParent());
+}
+
+// A document holds paragraphs, a paragraph at least one line, a line only runs and rows; each of
+// them sits only in its container (a tree may be one of them alone).
+std::string CheckDocumentShape(const CEqw5Node* n, int32_t count) {
+  int32_t kind = n->KindCode();
+  const int32_t parentKind = n->parent ? n->parent->KindCode() : -1;
+  if (kind == EQW_KIND_DOCUMENT) {
+    if (n->parent) return "document inside another node";
+    if (count == 0) return "document without paragraphs";
+  }
+  if (kind == EQW_KIND_PARAGRAPH) {
+    if (n->parent && parentKind != EQW_KIND_DOCUMENT) return "paragraph outside a document";
+    if (count == 0) return "paragraph without lines";
+    int32_t level = static_cast<const CEqw5NodeParagraph*>(n)->format.listLevel;
+    if (level < 0 || level >= LIST_LEVEL_COUNT) return "list level " + std::to_string(level);
+  }
+  if (kind == EQW_KIND_PARAGRAPH_LINE && n->parent && parentKind != EQW_KIND_PARAGRAPH)
+    return "paragraph line outside a paragraph";
+  if (kind == EQW_KIND_FORMATTED_TEXT && n->parent && parentKind != EQW_KIND_PARAGRAPH_LINE)
+    return "run outside a paragraph line";
+  const int32_t allowed[][2] = {{EQW_KIND_DOCUMENT, EQW_KIND_PARAGRAPH},
+                                {EQW_KIND_PARAGRAPH, EQW_KIND_PARAGRAPH_LINE},
+                                {EQW_KIND_PARAGRAPH_LINE, EQW_KIND_FORMATTED_TEXT}};
+  for (const auto& rule : allowed) {
+    if (kind != rule[0]) continue;
+    for (const CEqw5Node* c = n->firstChild; c; c = c->next) {
+      int32_t k = c->KindCode();
+      if (k != rule[1] && !(kind == EQW_KIND_PARAGRAPH_LINE && k == EQW_KIND_LINE))
+        return std::string(KindName(k)) + " inside " + KindName(kind);
+    }
+  }
+  return "";
 }
 
 std::string CheckNode(const CEqw5Node* n, std::set<const CEqw5Node*>* seen) {
@@ -44,10 +82,13 @@ std::string CheckNode(const CEqw5Node* n, std::set<const CEqw5Node*>* seen) {
       if (!c->IsTextNode() && (!AsText(c->previous) || !AsText(c->next)))
         return "structure without text on both sides: " + Where(c);
   }
+  std::string shape = CheckDocumentShape(n, count);
+  if (!shape.empty()) return shape;
   auto rule = ChildCounts().find(n->KindCode());
   if (rule != ChildCounts().end()) {
     if (count < rule->second.first || count > rule->second.second)
       return std::string(KindName(n->KindCode())) + " with " + std::to_string(count) + " children";
+    if (n->KindCode() == EQW_KIND_PIECEWISE && count % 2 != 0) return "piecewise with an unpaired row";
     for (const CEqw5Node* c = n->firstChild; c; c = c->next)
       if (c->KindCode() != EQW_KIND_LINE) return "template slot that is not a row under " + Where(n);
   }
@@ -77,6 +118,9 @@ std::string RangeSignature(const EqwRange* r) {
     s += " " + std::to_string(reinterpret_cast<uintptr_t>(line->start.node)) + ":" +
          std::to_string(line->start.offset) + "-" + std::to_string(reinterpret_cast<uintptr_t>(line->end.node)) +
          ":" + std::to_string(line->end.offset);
+  if (auto* doc = dynamic_cast<const DocumentRange*>(r))
+    s += " " + std::to_string(reinterpret_cast<uintptr_t>(doc->start.node)) + ":" + std::to_string(doc->start.offset) +
+         "-" + std::to_string(reinterpret_cast<uintptr_t>(doc->end.node)) + ":" + std::to_string(doc->end.offset);
   return s;
 }
 

@@ -3,7 +3,10 @@
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodedocument.h"
+#include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
 namespace eqwtest {
@@ -23,25 +26,15 @@ std::string Utf8(const char16_t* text, uint32_t n) {
   return out;
 }
 
-std::string MarkedChars(const CEqw5NodeText* t, const DumpMarks& m) {
-  std::string out;
-  for (uint32_t i = 0; i <= t->Count(); ++i) {
-    if (m.anchorNode == t && m.anchorOffset == i) out += '[';
-    if (m.endNode == t && m.endOffset == i) out += ']';
-    if (m.caretNode == t && m.caretOffset == i) out += '|';
-    if (i < t->Count()) out += Utf8(t->text.Data() + i, 1);
-  }
-  // Offsets past the characters show as such rather than vanish.
-  if (m.caretNode == t && m.caretOffset > t->Count()) out += "|!" + std::to_string(m.caretOffset);
-  return out;
-}
-
 void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, bool geometry, std::string* out) {
   out->append(size_t(depth) * 2, ' ');
   out->append(KindName(n->KindCode()));
   if (const CEqw5NodeText* t = AsText(n)) {
     *out += " \"" + MarkedChars(t, m) + "\"";
     if (t->placeholderKind) *out += " p" + std::to_string(t->placeholderKind);
+    if (auto* run = dynamic_cast<const CEqw5NodeFormattedText*>(t))
+      *out += " sp=" + std::to_string(run->spaceAfter) + " ls=" + std::to_string(run->format.lineSpacing) +
+              " sz=" + std::to_string(EffectiveSize(run->format));
     if (advances && geometry) {
       *out += " adv=";
       for (uint32_t i = 0; i < t->widthCount; ++i) *out += (i ? "," : "") + std::to_string(t->widths[i]);
@@ -49,6 +42,14 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
   } else if (n->KindCode() == EQW_KIND_BRACKET) {
     char16_t c = BracketChar(static_cast<const CEqw5NodeBracket*>(n)->type);
     *out += " " + Utf8(&c, 1);
+  } else if (n->KindCode() == EQW_KIND_PARAGRAPH) {
+    auto* p = static_cast<const CEqw5NodeParagraph*>(n);
+    *out += " l=" + std::to_string(p->format.listLevel) + " a=" + std::to_string(p->format.alignment);
+  } else if (n->KindCode() == EQW_KIND_DOCUMENT) {
+    *out += " w=" + std::to_string(static_cast<const CEqw5NodeDocument*>(n)->wrapWidth);
+  } else if (n->KindCode() == EQW_KIND_POWER_TEXT) {
+    const EqwTextBuffer& chars = static_cast<const CEqw5NodePowerText*>(n)->characters;
+    *out += " \"" + Utf8(chars.Data(), chars.length) + "\"";
   } else if (n->KindCode() == EQW_KIND_CONTAINER) {
     // Character codes, so that a missing character (0) and a space both show.
     auto* k = static_cast<const CEqw5NodeContainer*>(n);
@@ -63,6 +64,19 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
 }
 
 }  // namespace
+
+std::string MarkedChars(const CEqw5NodeText* t, const DumpMarks& m) {
+  std::string out;
+  for (uint32_t i = 0; i <= t->Count(); ++i) {
+    if (m.anchorNode == t && m.anchorOffset == i) out += '[';
+    if (m.endNode == t && m.endOffset == i) out += ']';
+    if (m.caretNode == t && m.caretOffset == i) out += '|';
+    if (i < t->Count()) out += Utf8(t->text.Data() + i, 1);
+  }
+  // Offsets past the characters show as such rather than vanish.
+  if (m.caretNode == t && m.caretOffset > t->Count()) out += "|!" + std::to_string(m.caretOffset);
+  return out;
+}
 
 const char* KindName(int32_t kind) { return kind >= 0 && kind < EQW_KIND_COUNT ? KIND_NAMES[kind] : "?"; }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 class CEqw5Node;
+class CEqw5NodeText;
 class CFormula;
 
 namespace eqwtest {
@@ -21,6 +22,8 @@ struct DumpMarks {
 };
 
 const char* KindName(int32_t kind);
+// The characters of t with the marks that fall in it.
+std::string MarkedChars(const CEqw5NodeText* t, const DumpMarks& marks);
 // With advances set, every text also lists its characters' advances ("adv=3,4").
 std::string DumpTree(const CEqw5Node* root, const DumpMarks& marks = {}, bool advances = false);
 std::string DumpFormula(const CFormula& formula, bool advances = false);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "tools/pcflasher/platform/handles.h"
 
@@ -115,4 +116,51 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
   return DWORD(n);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  if (!section || !key || !value || !file) return FALSE;
+  std::string path = winhost::ResolvePathIgnoringCase(file);
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    if (!in && std::filesystem::exists(path, ec)) return FALSE;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  const std::string entry = std::string(key) + "=" + value + "\r";
+  // The key's line in the section, and where the section's last non-blank line is.
+  bool inSection = false, sectionSeen = false;
+  size_t insertAt = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string t = winhost::Trim(lines[i]);
+    if (!t.empty() && t[0] == '[') {
+      size_t close = t.find(']');
+      inSection = winhost::SameIgnoringCase(
+          winhost::Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)), section);
+      if (inSection) {
+        sectionSeen = true;
+        insertAt = i + 1;
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    if (!t.empty()) insertAt = i + 1;
+    size_t eq = t.find('=');
+    if (!t.empty() && t[0] != ';' && eq != std::string::npos && winhost::SameIgnoringCase(winhost::Trim(t.substr(0, eq)), key)) {
+      lines[i] = entry;
+      insertAt = std::string::npos;
+      break;
+    }
+  }
+  if (!sectionSeen) {
+    lines.push_back("[" + std::string(section) + "]\r");
+    lines.push_back(entry);
+  } else if (insertAt != std::string::npos) {
+    lines.insert(lines.begin() + std::ptrdiff_t(insertAt), entry);
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : lines) out << line << '\n';
+  out.flush();
+  return out ? TRUE : FALSE;
 }

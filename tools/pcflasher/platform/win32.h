@@ -162,7 +162,7 @@ constexpr DWORD PAGE_READWRITE = 0x04;
 LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect);
 BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
 
-// ---- Private-profile files (read side) ----
+// ---- Private-profile files ----
 // Section and key names match without regard to case, blanks around names and values are ignored,
 // and the file name is found without regard to case. A missing file, section or key gives the default.
 // The integer is the leading signed number of the value in 64 bits: decimal, or hexadecimal after
@@ -170,3 +170,7 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD freeType);
 int64_t GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR file);
 // Copies the value (or the default) cut to size - 1 characters and a NUL; returns the count copied.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size, LPCSTR file);
+// Sets `key` in `section` to `value`: the key's line is replaced, or added at the end of the section;
+// a missing section is added at the end and a missing file created. Other lines stay as they are; new
+// lines end in CR LF. FALSE when the file can't be read or written.
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);

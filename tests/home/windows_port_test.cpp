@@ -37,9 +37,8 @@ uint32_t FrameCrc(const CDesktop* d) {
   return ~crc;
 }
 
-// The hash of the start-up picture (background and the empty soft-key bar) before the windows
-// were one tree.
-constexpr uint32_t START_PICTURE_HASH = 0xa854a8ff;
+// The hash of the start-up picture: the background and the soft-key bar's six empty key faces.
+constexpr uint32_t START_PICTURE_HASH = 0x76237302;
 
 Cwindow* g_hit = nullptr;
 uint8_t g_exit = 0;

@@ -161,12 +161,12 @@ TEST_F(DevicefwProgram, TraceAndLogGoToTheLogFile) {
   EXPECT_NE(log.find("[os 0x1003f] message kind 0x100010"), std::string::npos) << log;
 }
 
-TEST_F(DevicefwProgram, FreshStartShowsTheBackgroundAndTheEmptySoftKeyBar) {
-  // The start-up picture painted by the window tree: one reference hash, a tap on the bar changes
-  // nothing while its keys are empty.
-  WriteScript("s.txt", "idle\nhash\ntap 30 230\nidle\nhash\nquit\n");
+TEST_F(DevicefwProgram, FreshStartShowsTheLanguageListOverTheDesktop) {
+  // A fresh flash folder starts with the language list; a tap on the bar closes it and leaves the
+  // background and the six empty key faces. One reference hash each.
+  WriteScript("s.txt", "idle\nhash\nadvance 1000\ntap 30 230\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
-  EXPECT_EQ(out_, "hash a854a8ff\nhash a854a8ff\n");
+  EXPECT_EQ(out_, "hash f3278ddf\nhash 76237302\n");
 }
 
 TEST_F(DevicefwProgram, WindowRunsTheScriptWithTheDummyVideoDriver) {

@@ -206,10 +206,10 @@ TEST_F(Startup, TheFrameBufferShowsTheDesktopsFirstFrame) {
     const char* what;
   } cases[] = {
       {0, 0, 0x7FFF, "background: light theme colour 307"},
-      {160, 120, 0x7FFF, "background"},
+      {40, 120, 0x7FFF, "background beside the language list of a first start"},
       {319, 218, 0x7FFF, "just above the soft-key bar"},
-      {10, 219, 0x573F, "bar top line: accent colour 309"},
-      {52, 230, 0x573F, "separator after key 0"},
+      {10, 219, 0x7FFF, "bar top line: the accent colour, colour 307 by default"},
+      {52, 230, 0x7FFF, "separator after key 0"},
       {10, 220, 0x0000, "key outline: colour 305"},
       {0, 230, 0x0000, "key 0's left edge"},
       {10, 230, 0x7FFF, "inside key 0"},

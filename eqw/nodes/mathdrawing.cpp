@@ -5,6 +5,7 @@
 #include "ui/fonts/textstyle.h"
 #include "ui/gfx/arcs.h"
 #include "ui/gfx/lines.h"
+#include "ui/menubar/keyfaces.h"
 #include "ui/windows/window.h"
 
 void DrawGlyphString(Cwindow* window, const char16_t* text, int32_t x, int32_t top, uint32_t colour,
@@ -63,6 +64,9 @@ void DrawStrokes(Cwindow* window, const EqwStrokeList& strokes, uint32_t colour,
         break;
       case EqwStrokeKind::CURLY_BRACE_LEFT:
         DrawCurlyBrace(window, s.x0, s.y0, s.x1, s.y1, colour, true);
+        break;
+      case EqwStrokeKind::SQUARE_BRACKET:
+        DrawSquareBracket(window, s.x0, s.y0, s.y1, c, s.x1);
         break;
       case EqwStrokeKind::GLYPHS:
         DrawGlyphString(window, s.text, s.x0, s.y0, colour, context);

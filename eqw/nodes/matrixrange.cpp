@@ -7,6 +7,8 @@
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/eqw5nodetext.h"
+#include "eqw/nodes/paintitems.h"
+#include "ui/windows/window.h"
 
 EqwRange* MatrixRange::Clone(EqwSelection* other) const {
   return new MatrixRange(other, firstColumn, columnCount, firstRow, rowCount, matrix);
@@ -30,6 +32,14 @@ void MatrixRange::Extent(int32_t* px, int32_t* py, int32_t* pw, int32_t* ph) con
   *py = minY + CEqw5Node::YInRoot(matrix);
   *pw = maxX - minX + 1;
   *ph = maxY - minY + 1;
+}
+
+void MatrixRange::Paint(Cwindow* window, int32_t ox, int32_t oy) const {
+  if (IsEmpty()) return;
+  int32_t ex, ey, ew, eh;
+  Extent(&ex, &ey, &ew, &eh);
+  const CEqw5Node* root = CEqw5Node::RootOf(matrix);
+  DrawSelectionHighlight(window, ox + root->x + ex, oy + root->y + ey, ew, eh);
 }
 
 void MatrixRange::Delete(EqwEditContext* edit) {

@@ -19,6 +19,8 @@ class MatrixRange : public EqwRange {
   int IsEmpty() const override;
   // The union of the cells' boxes, one pixel more each way.
   void Extent(int32_t* x, int32_t* y, int32_t* width, int32_t* height) const override;
+  // The block's extent inverted with the one highlight of rows and notes.
+  void Paint(Cwindow* window, int32_t x, int32_t y) const override;
   // Each cell keeps one empty text, positions inside moving there; the matrix keeps its size.
   void Delete(EqwEditContext* edit) override;
   // A row holding a matrix without handles of the cells' deep copies, between empty texts.

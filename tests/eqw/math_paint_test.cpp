@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/mathdrawing.h"
 #include "host/frame.h"
 #include "tests/eqw/support/golden_image.h"
@@ -59,6 +60,21 @@ TEST_F(MathPaintTest, TemplatesGolden) {
     EXPECT_TRUE(TreeMatchesGolden(s.build(), Editing(3), std::string(s.name) + "_editing", s.width, s.height));
     EXPECT_TRUE(TreeMatchesGolden(s.build(), Display(3), std::string(s.name) + "_display", s.width, s.height));
   }
+}
+
+TEST_F(MathPaintTest, MatricesGolden) {
+  // A 2 × 2 matrix with an empty cell and a vector of three, each with its square brackets.
+  auto matrix = [](bool editable, int32_t columns, int32_t rows, std::vector<const char16_t*> cells) {
+    CEqw5NodeMatrix* m = NewMatrix(editable, columns, rows);
+    for (size_t i = 0; i < cells.size(); ++i) {
+      CEqw5Node* cell = m->CellAt(int32_t(i) / columns, int32_t(i) % columns);
+      delete cell->firstChild;
+      CEqw5Node::AddChild(T(cells[i]), cell, -1);
+    }
+    return Around(u"", m, u"");
+  };
+  EXPECT_TRUE(TreeMatchesGolden(matrix(false, 2, 2, {u"1", u"22", u"", u"4"}), Display(3), "matrix_display", 50, 40));
+  EXPECT_TRUE(TreeMatchesGolden(matrix(false, 3, 1, {u"a", u"b", u"c"}), Display(3), "vector_display", 50, 24));
 }
 
 TEST_F(MathPaintTest, CurlyBracesFollowTheirStrokes) {

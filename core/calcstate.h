@@ -99,6 +99,7 @@ class CalcState {
   uint8_t idleWaitMarker = 0;
   uint8_t redrawRequest = 0;
   uint8_t byte19 = 0;  // the busy byte: non-zero while the home view works on an entry
+  uint8_t flashSilenced = 0;  // the silence flag: notice icons are not flashed while it is set
   // Wider than a byte, so the array can grow past 254 entries.
   uint32_t deferredCapacity = 0;
   uint32_t deferredCount = 0;

@@ -1,17 +1,13 @@
 #include "core/uishared/textspans.h"
 
-namespace {
-
-uint16_t Blend(uint16_t old, uint16_t colour, uint32_t a) {
+uint16_t BlendColour(uint16_t a, uint16_t b, uint32_t w) {
   uint32_t out = 0;
   for (int shift = 0; shift <= 10; shift += 5) {
-    uint32_t o = (old >> shift) & 31, c = (colour >> shift) & 31;
-    out |= ((o * (256 - a) + c * a) / 256) << shift;
+    uint32_t ca = (a >> shift) & 31, cb = (b >> shift) & 31;
+    out |= ((ca * (256 - w) + cb * w) / 256) << shift;
   }
   return static_cast<uint16_t>(out);
 }
-
-}  // namespace
 
 void GlyphSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t word, TBitmap* root) {
   const auto* g = reinterpret_cast<const GlyphSpanRecord*>(word);
@@ -24,7 +20,7 @@ void GlyphSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t word, T
       if (g->oneBit) {
         if (src[gx / 8] & (0x80 >> (gx % 8))) row[x] = g->colour;
       } else if (uint32_t a = src[gx]; a > 8) {
-        row[x] = Blend(row[x], g->colour, a);
+        row[x] = BlendColour(row[x], g->colour, a);
       }
     }
   }

@@ -18,6 +18,9 @@ struct GlyphSpanRecord {
   const uint8_t* rows = nullptr;
 };
 
+// Per 5-bit channel (a × (256 − w) + b × w) / 256 for w from 0 to 256; bit 15 clear.
+uint16_t BlendColour(uint16_t a, uint16_t b, uint32_t w);
+
 // [GlyphSpanRecord*] 8-bit coverage a above 8 blends each 5-bit channel as
 // (old × (256 − a) + colour × a) / 256 rounded down; one-bit glyphs paint their set bits.
 void GlyphSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t record, TBitmap* root);

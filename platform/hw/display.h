@@ -2,7 +2,9 @@
 // pointers, so each register holds a pointer-sized word). Offsets outside the block are ignored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace hw {
 
@@ -16,8 +18,18 @@ constexpr uint32_t DISPLAY_CONTROL_14 = 0x14;
 constexpr uint32_t DISPLAY_CONTROL_18 = 0x18;
 constexpr uint32_t DISPLAY_FRAME_END = 0x84;
 
+struct DisplayRegisterWrite {
+  uint32_t offset = 0;
+  uintptr_t value = 0;
+};
+constexpr size_t DISPLAY_WRITE_LOG_LIMIT = 64;
+
 void DisplayWrite(uint32_t offset, uintptr_t value);
 uintptr_t DisplayRead(uint32_t offset);
+// Every register and the write log back to zero and empty.
 void DisplayReset();
+// The writes since the last reset in their order (the first DISPLAY_WRITE_LOG_LIMIT of them):
+// registers keep only their last value, the order of a sequence shows here.
+std::vector<DisplayRegisterWrite> DisplayWriteLog();
 
 }  // namespace hw

@@ -558,6 +558,7 @@ int32_t MessageWait(OsMessage* message) {
 int32_t OsStart(int32_t, int32_t) { return 0; }
 
 int32_t DisplayStart(int32_t on) {
+  if (detail::Tracing()) detail::Trace(0x1007e, "display start " + std::to_string(on));
   std::lock_guard<std::mutex> guard(S().mutex);
   S().displayStarted = on != 0;
   return 0;

@@ -9,6 +9,7 @@
 #include "platform/mirel/mirel.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/measuretext.h"
+#include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 
@@ -111,5 +112,6 @@ void InstallDisplayStartup() {
   links.screenToWindow = LinkScreenToWindow;
   links.markTreeForRedraw = LinkMarkTree;
   InstallCoreLinks(links);
+  InstallSignalLinks();
   InstallFontServices();
 }

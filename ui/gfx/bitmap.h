@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "core/uishared/bitmaprecord.h"
+#include "ui/gfx/geometry.h"
+
+struct LineColourSource;
 
 // A placement template: the parent is read through the pointer at construction.
 struct BitmapTemplate {
@@ -63,6 +66,32 @@ class Cbitmap : public TBitmap {
   uint16_t GetPixel(int32_t x, int32_t y);
   // Writes only a visible position; 0x8000 writes nothing.
   void SetPixel(int32_t x, int32_t y, uint16_t colour);
+
+  // ---- Drawing built on the spans (lines.cpp, polygons.cpp, patterns.cpp) ----
+  // Row y from x1 to x2 in the theme colour, the theme's shadow strip below it from row y + 1.
+  void DrawHLineTheme(int32_t x1, int32_t x2, int32_t y);
+  // Even-odd fill of the outline (window coordinates; the array is moved to root coordinates in
+  // place). Opacity 8 or less draws nothing, 248 or more paints, between mixes; 1 point a pixel, 2 a line.
+  void FillPolygon(IntPoint* vertices, int32_t count, uint16_t colour, int32_t opacity);
+  // The ellipse's polygon from start while below end (4096ths of a turn); a sector when the arc is
+  // neither almost empty nor almost whole.
+  void FillEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, uint16_t colour, int32_t start, int32_t end,
+                   int32_t opacity);
+  // Replaces the old colour by the new from (x, y), following the first opening above and below
+  // each run.
+  void FloodFill(int32_t x, int32_t y, uint16_t newColour, uint16_t oldColour);
+  // A 6 × 6 two-bit pattern through the palette (low word first), placed by root coordinates.
+  void FillPattern(const uint8_t* pattern, uint32_t paletteLow, uint32_t paletteHigh);
+  void FillPatternRect(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* pattern, uint32_t paletteLow,
+                       uint32_t paletteHigh);
+  // Diagonal stripes of period 6: the mask's bit (x + y) mod 6 marks the pixels, exclusive-or 0x7ff0.
+  void FillStripes(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t mask);
+  // The same in a colour; 0x8000 draws nothing.
+  void FillStripesColour(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t mask, uint16_t colour);
+  // A two-bit image (width byte, height byte, rows) with its top left corner at (x, y).
+  void DrawTwoBitImage(int32_t x, int32_t y, const uint8_t* image, uint32_t paletteLow, uint32_t paletteHigh);
+  // The dithered line with the source's colour words (halves swapped by its flag bit 0).
+  void DrawLineRecord(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const LineColourSource& source);
 
   // The hit search: null outside this bitmap or outside an ancestor; the bitmap that covers the
   // point (a visible child, or a later sibling of this bitmap or of an ancestor), or the root when

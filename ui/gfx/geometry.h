@@ -26,3 +26,15 @@ inline void OffsetRect(IntRect* rect, IntPoint offset) {
 // range's edges along the segment, the crossings found by truncating integer division. 1 with the
 // end points inside the range; 0, the points unchanged, when the segment misses it.
 int32_t ClipLineToRange(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, const IntRect& range);
+
+// Adds (dx, dy) to a stored point.
+inline void PointAddOffset(IntPoint* point, int32_t dx, int32_t dy) {
+  point->x += dx;
+  point->y += dy;
+}
+
+// The 3-bit field in bits 15-17 of a window's flags word that plot and table windows keep.
+inline uint32_t WindowFlagField(uint32_t flags) { return (flags >> 15) & 7; }
+inline uint32_t SetWindowFlagField(uint32_t flags, uint32_t value) {
+  return (flags & ~(7u << 15)) | ((value & 7) << 15);
+}

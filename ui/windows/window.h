@@ -118,6 +118,8 @@ class Cwindow : public Cbitmap {
 
   // Showing, stacking, moving and locating.
   void Show();
+  // Clears the hidden flag only: no focus change, no repaint.
+  void Unhide() { flags &= ~WINDOW_HIDDEN; }
   int32_t HideAndRestoreFocus();
   Cwindow* Raise();
   int32_t SetGeometry(int32_t width, int32_t height, int32_t x, int32_t y);

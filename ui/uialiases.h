@@ -6,6 +6,9 @@
 #include "core/uishared/chooseitem.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/bitmap.h"
+#include "ui/choosers/choosers.h"
+#include "ui/menubar/keyfaces.h"
+#include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/windows/window.h"
 
@@ -41,6 +44,21 @@ inline constexpr auto SetStateFlags = &::CDesktop::SetIndicators;  // the link b
 inline constexpr auto ClearStateFlags = &::CDesktop::ClearIndicators;
 }  // namespace CDesktop
 
+namespace Cmenu {
+inline constexpr auto SetDrawState = &::Cmenu::SetKeySet;
+inline constexpr auto PushDrawState = &::Cmenu::PushKeySet;
+inline constexpr auto PopDrawState = &::Cmenu::PopKeySet;
+}  // namespace Cmenu
+
+namespace CChoose2 {
+inline constexpr auto CreatePopup = &::CChoose2Centered::CreatePopup;
+inline constexpr auto ChooserRefresh = &::CChoose2::Reload;
+}  // namespace CChoose2
+
+inline constexpr auto PaintSoftKeyBar = &::Cmenu::Paint;
+inline constexpr auto PaintSoftKeyFace = &::DrawKeyFace;
+inline constexpr auto SoftKeyLabel = &::SoftKey::Label;
+inline constexpr auto SetSoftMenu = &::SetSoftKeys;
 inline constexpr auto KeyRepeat = &::RunKeyAction;
 inline constexpr auto ScrollBitmap = &::Cwindow::ScrollContent;
 inline constexpr auto HeadingTapTest = &::TitleStripTap;

@@ -37,6 +37,22 @@ inline int16_t EventX(const WindowEvent& e) { return static_cast<int16_t>(e.word
 inline int16_t EventY(const WindowEvent& e) { return static_cast<int16_t>(e.words[0] >> 16); }
 inline uint8_t EventKeyCode(const WindowEvent& e) { return static_cast<uint8_t>(e.words[0] & 0xFF); }
 
+// A text event (type 10): the UTF-16 text, the insertion flags and the cursor adjustment. The text
+// pointer is split over word 0 (low half) and word 3 (high half, 0 on a 32-bit device).
+inline WindowEvent MakeTextEvent(const char16_t* text, uint32_t insertionFlags = 0, int16_t cursorAdjust = 0) {
+  WindowEvent e;
+  e.type = EVENT_TEXT;
+  const uint64_t p = reinterpret_cast<uintptr_t>(text);
+  e.words[0] = static_cast<uint32_t>(p);
+  e.words[1] = insertionFlags;
+  e.words[2] = static_cast<uint16_t>(cursorAdjust);
+  e.words[3] = static_cast<uint32_t>(p >> 32);
+  return e;
+}
+inline const char16_t* EventText(const WindowEvent& e) {
+  return reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(uint64_t(e.words[3]) << 32 | e.words[0]));
+}
+
 // Target window (null = the focused window) and its event.
 struct QueueMessage {
   Cwindow* target = nullptr;

@@ -63,6 +63,8 @@ struct TChooseItem {
   uint32_t Kind() const { return item & ITEM_KIND_MASK; }
   uint32_t TextId() const { return (item & ITEM_TEXT_ID_MASK) >> ITEM_TEXT_ID_SHIFT; }
   uint32_t HelpTopic() const { return (item & ITEM_HELP_MASK) >> ITEM_HELP_SHIFT; }
+  // Entry index of a list or grid description (without a chooser); any other record is its own.
+  const TChooseItem* EntryAt(int32_t index) const;
 
   // The shared record's initialisers: the reserved top bit kept, the kind set, help topic 1257 and
   // text identifier 0, no ops; then each clears what its kind does not use.

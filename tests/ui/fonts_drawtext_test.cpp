@@ -48,13 +48,6 @@ class Text : public UiTest {
     MakeBoxFont(font_, "");
     MakeBoxFont(font14_, " 14");
   }
-  // Test programs run side by side and share the picture folder: each writes its own copy and renames
-  // it into place, so no program reads a font another one is half way through writing.
-  static void MakeBoxFont(const std::string& path, const char* size) {
-    const std::string own = path + "." + std::to_string(getpid());
-    RunPython(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" + own + "'" + size);
-    std::rename(own.c_str(), path.c_str());
-  }
   void SetUp() override {
     UiTest::SetUp();
     SetFontFilePath(FACE_BITMAP, font_.c_str());

@@ -1,6 +1,9 @@
 #include "ui_test_support.h"
 
+#include <cstdio>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "host/frame.h"
 #include "platform/mirel/mirel_host.h"
@@ -50,4 +53,17 @@ std::string DumpPng(const TBitmap* root, const std::string& name) {
 
 std::string DumpRgb555(const TBitmap* root, const std::string& name) {
   return devicefw_host::WriteRgb555(PicturePath(name), RootPixels(root));
+}
+
+void MakeBoxFont(const std::string& path, const char* size) {
+  const std::string own = path + "." + std::to_string(getpid());
+  const std::string command = std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" +
+                              own + "'" + size + " 2>&1";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+    }
+    pclose(pipe);
+  }
+  std::rename(own.c_str(), path.c_str());
 }

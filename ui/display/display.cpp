@@ -7,6 +7,7 @@
 #include "core/startup/startupservices.h"
 #include "platform/hw/display.h"
 #include "platform/mirel/mirel.h"
+#include "ui/choosers/languagelist.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/measuretext.h"
 #include "ui/gfx/icons.h"
@@ -114,4 +115,6 @@ void InstallDisplayStartup() {
   InstallCoreLinks(links);
   InstallSignalLinks();
   InstallFontServices();
+  InstallMenuBarLinks();
+  InstallLanguageChooserLink();
 }

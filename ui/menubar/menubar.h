@@ -1,31 +1,70 @@
-// The soft-key menu bar: a window along the bottom 21 pixels of the desktop with six keys, keys
-// 0-4 of 52 pixels and a separator, key 5 to the right edge. Until key sets are installed the keys
-// are drawn empty.
+// The soft-key bar: a window along the bottom 21 pixels of the desktop with six keys, keys 0-4 of
+// 52 pixels and a separator, key 5 to the right edge. Views install their key sets; temporary sets
+// and choosers push the current set and pop it again.
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
+#include <vector>
 
+#include "ui/menubar/softkeys.h"
 #include "ui/windows/window.h"
 
 constexpr int32_t MENU_BAR_HEIGHT = 21;
 constexpr int32_t MENU_KEY_PITCH = 53;
 constexpr int32_t MENU_KEY_WIDTH = 52;
 constexpr int MENU_KEY_COUNT = 6;
+constexpr uint32_t MENU_LABEL_STYLE = 0x10098000;
 
 class CDesktop;
 
 class Cmenu : public Cwindow {
  public:
-  // Over the parent's bottom edge at its full width (a bare window without a parent).
+  using AccentCallback = int32_t (*)(Cmenu* bar, uint16_t* colour);
+
+  // Over the parent's bottom edge at its full width (a bare window without a parent); presses
+  // arrive as taps at once; the default set.
   explicit Cmenu(CDesktop* parent);
-  // The theme background, the separators and the top line in the accent colour, each key's
-  // outline in colour 305.
   void Paint() override;
+  // A tap presses the key under it; other types are not handled.
+  int32_t OnPointer(WindowEvent* event, int32_t grabbed) override;
   int32_t Top() const { return y; }
   int32_t Width() const { return width; }
   // Key under x on the bar: min(x / 53, 5).
   static int32_t KeyAt(int32_t x);
+  // x and width of key k.
+  int32_t KeyLeft(int32_t k) const { return MENU_KEY_PITCH * k; }
+  int32_t KeyWidth(int32_t k) const { return k < MENU_KEY_COUNT - 1 ? MENU_KEY_WIDTH : width - MENU_KEY_PITCH * k; }
+
+  // Marks the bar for redraw and runs key k's record; 0 when there is none.
+  int32_t PressKey(int32_t k);
+  void PushKeySet();
+  void SetKeySet(const SoftKeySet* set, int32_t push);
+  void PopKeySet(int32_t restoring);
+  void SetKey(int32_t n, const SoftKey* record);
+  // Keys 0-5 = table[0..5], mask 0; the stack is not touched.
+  void SetFixedKeys(const SoftKey* table);
+  const SoftKeySet& KeySet() const { return current_; }
+  size_t SavedSetCount() const { return saved_.size(); }
+  void MarkForRedraw() { flags |= WINDOW_REDRAW; }
+
+  AccentCallback accentCallback = nullptr;
+
+ private:
+  void FollowTemporaryFlag(int32_t temporary);
+  std::vector<SoftKeySet> saved_;
+  SoftKeySet current_;
 };
 
 // The core's menu bar, built over the desktop (null without one).
 Cmenu* BuildMenuBar();
+// The core object's bar (null before it exists).
+Cmenu* MenuBar();
+// The callback's colour, else colour 307.
+uint16_t GetAccentColour(Cmenu* bar);
+// Cmenu::SetKeySet on the core's bar, without pushing.
+void SetSoftKeys(const SoftKeySet* set);
+// Six consecutive records of one table, mask 0; the stack is not touched.
+void InstallFixedKeys(const SoftKey* table);
+// The window system's links to the bar (whether its set is temporary, popping it).
+void InstallMenuBarLinks();

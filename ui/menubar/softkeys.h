@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class Cmenu;
+class Cwindow;
 struct SoftKey;
 
 constexpr int32_t SOFT_KEY_COUNT = 6;
@@ -18,9 +19,14 @@ struct SoftKey {
   int32_t (*draw)(const SoftKey* key, int32_t keyIndex, Cmenu* bar, int32_t x, int32_t y, int32_t width,
                   int32_t height) = nullptr;
 
+  // The action (1), else the label typed into the focused window as a text event (1), else 0.
   static int32_t Run(const SoftKey* key, int32_t keyIndex);
+  // The label callback's text, else the language text of the identifier, else the inline label.
   static const char16_t* Label(const SoftKey* key);
 };
+
+// The one empty key: its action flashes the error icon; choosers treat it as no key.
+extern const SoftKey EMPTY_SOFT_KEY;
 
 // State mask bits of a set.
 constexpr uint32_t SOFT_KEYS_HIDDEN_MASK = 0x3F;         // bit k: key k is not drawn
@@ -34,3 +40,7 @@ struct SoftKeySet {
   uint32_t stateMask = 0;
   void (*leave)(int32_t restoring) = nullptr;  // called when this set is popped
 };
+
+// n (0-99) as one or two superscript, respectively subscript, digits at *text; *text advances.
+void AppendSuperscript(int32_t n, char16_t** text);
+void AppendSubscript(int32_t n, char16_t** text);

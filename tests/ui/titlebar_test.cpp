@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "core/persistentblock.h"
 #include "ui/fonts/fonthost.h"
 #include "ui/fonts/fontengine.h"
@@ -39,6 +40,9 @@ class TitleStrip : public WindowTest {
     while (Cwindow* top = MessageQueue::ModalTop(&queue_)) delete top;
     delete bar;
     core->menuBar = nullptr;
+    MemFree(core->deferred);  // the queue of deferred actions the warnings grew
+    core->deferred = nullptr;
+    core->deferredCount = core->deferredCapacity = 0;
     WindowTest::TearDown();
   }
   // Runs the deferred actions as the outermost loop does.

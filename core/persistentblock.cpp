@@ -4,7 +4,7 @@
 
 namespace {
 
-static_assert(1713 + 7 == PERSISTENT_BLOCK_BYTES);
+static_assert(1714 + 6 == PERSISTENT_BLOCK_BYTES);
 static_assert(BLOCK_OFFSET_COMPLEX_VARIABLES + COMPLEX_VARIABLE_COUNT * 16 == BLOCK_OFFSET_REAL_VARIABLES);
 static_assert(BLOCK_OFFSET_REAL_VARIABLES + REAL_VARIABLE_COUNT * 8 == 432);
 static_assert(BLOCK_OFFSET_NAME + CALCULATOR_NAME_UNITS * 2 == 1576);
@@ -116,7 +116,8 @@ void EncodePersistentBlock(const PersistentBlock& b, uint8_t out[PERSISTENT_BLOC
   Put8(out, 1701, b.userKeyboard);
   PutBytes(out, 1702, b.bytes1702, 10);
   Put8(out, 1712, b.homeSettingsBits);
-  PutBytes(out, 1713, b.bytes1713, 7);
+  Put8(out, 1713, b.titleVariant);
+  PutBytes(out, 1714, b.bytes1714, 6);
 }
 
 void DecodePersistentBlock(const uint8_t in[PERSISTENT_BLOCK_BYTES], PersistentBlock* b) {
@@ -158,7 +159,8 @@ void DecodePersistentBlock(const uint8_t in[PERSISTENT_BLOCK_BYTES], PersistentB
   b->userKeyboard = in[1701];
   GetBytes(in, 1702, b->bytes1702, 10);
   b->homeSettingsBits = in[1712];
-  GetBytes(in, 1713, b->bytes1713, 7);
+  b->titleVariant = in[1713];
+  GetBytes(in, 1714, b->bytes1714, 6);
 }
 
 const uint16_t* ThemeColourTable(uint32_t theme) { return THEMES[theme & 1]; }

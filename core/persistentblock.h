@@ -58,7 +58,8 @@ struct PersistentBlock {
   uint8_t userKeyboard;              // 1701
   uint8_t bytes1702[10];             // 1702
   uint8_t homeSettingsBits;          // 1712 bits 0-2
-  uint8_t bytes1713[7];              // 1713
+  uint8_t titleVariant;              // 1713 non-zero: title strips use the variant tile
+  uint8_t bytes1714[6];              // 1714
 };
 
 // Byte offsets of the fields other code addresses by number.

@@ -4,6 +4,8 @@
 namespace {
 constexpr LangTextEntry TEXTS[] = {
     {0, u""},
+    {5, u"Cancel"},
+    {6, u"OK"},
     {203, u"Home Vars"},
     {475, u"Ascending"},
     {476, u"Descending"},
@@ -11,11 +13,16 @@ constexpr LangTextEntry TEXTS[] = {
     {594, u"Column Count"},
     {1127, u"undefined"},
     {1128, u"undef"},
+    {1023, u"Press any key\u2026"},
     {1339, u"Syntax error in program line"},
     {1361, u"USB error. Please disconnect and replug cable."},
     {1395, u"Choose Prog Function"},
     {1750, u"Default Exam"},
+    {1762, u"AM"},
+    {1763, u"PM"},
     {2423, u"Create user key"},
+    {2429, u"Low battery. Please connect calculator to power source."},
+    {2430, u"Critically low battery! Please connect calculator to power source immediately!"},
     {2546, u"LASTSTRING"},
 };
 }  // namespace

@@ -80,7 +80,8 @@ TEST(PersistentBlock, NamedFieldsLieAtTheirOffsets) {
       {"Base", [](PersistentBlock* b) { b->base = 2; }, 1700, {2}},
       {"user keyboard", [](PersistentBlock* b) { b->userKeyboard = 1; }, 1701, {1}},
       {"Home bits", [](PersistentBlock* b) { b->homeSettingsBits = 5; }, 1712, {5}},
-      {"last byte", [](PersistentBlock* b) { b->bytes1713[6] = 0x77; }, 1719, {0x77}},
+      {"title variant", [](PersistentBlock* b) { b->titleVariant = 1; }, 1713, {1}},
+      {"last byte", [](PersistentBlock* b) { b->bytes1714[5] = 0x77; }, 1719, {0x77}},
   };
   for (const auto& c : cases) {
     PersistentBlock b;

@@ -13,6 +13,7 @@
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/titlebar/titlebar.h"
 
 namespace {
 

@@ -28,6 +28,12 @@ struct UiLinks {
   void (*flashErrorIcon)() = nullptr;  // FlashErrorIcon
   // The text a key code types (KeyCharText), null when it types none.
   const char16_t* (*keyCharText)(uint32_t keyCode) = nullptr;
+  // The current app's own angle mode (0 radians, 1 degrees), −1 when it follows the home setting.
+  int32_t (*appAngleMode)() = nullptr;
+  // The entry line's formula kind while the home screen is in algebraic entry, else −1.
+  int32_t (*algebraicFormulaKind)() = nullptr;
+  // The core object's pop-up (terminal) window, which a message box hides; null when none.
+  Cwindow* (*terminalWindow)() = nullptr;
 };
 
 const UiLinks& GetUiLinks();

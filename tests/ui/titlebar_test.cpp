@@ -1,0 +1,300 @@
+// The title strip and its status area, the status marks, the battery gauge and its warnings, the
+// clock and date texts and the angle detail area, on the synthetic box font.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/langtext.h"
+#include "core/memory.h"
+#include "core/persistentblock.h"
+#include "ui/fonts/fonthost.h"
+#include "ui/fonts/fontengine.h"
+#include "ui/fonts/measuretext.h"
+#include "ui/fonts/drawtext.h"
+#include "ui/fonts/textstyle.h"
+#include "ui/gfx/imageset.h"
+#include "ui/menubar/menubar.h"
+#include "ui/messagebox/messagebox.h"
+#include "ui/titlebar/titlebar.h"
+#include "window_fixture.h"
+
+namespace {
+
+class TitleStrip : public WindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    font_ = PicturePath("box8.bdf");
+    MakeBoxFont(font_, "");
+  }
+  void SetUp() override {
+    WindowTest::SetUp();
+    UseCore();
+    SetFontFilePath(FACE_BITMAP, font_.c_str());
+    RestartFontEngine();
+    bar = new Cmenu(desktop);
+    core->menuBar = bar;
+    InstallTitleBarLinks();
+  }
+  void TearDown() override {
+    while (Cwindow* top = MessageQueue::ModalTop(&queue_)) delete top;
+    delete bar;
+    core->menuBar = nullptr;
+    MemFree(core->deferred);  // the queue of deferred actions the warnings grew
+    core->deferred = nullptr;
+    core->deferredCount = core->deferredCapacity = 0;
+    WindowTest::TearDown();
+  }
+  // Runs the deferred actions as the outermost loop does.
+  void RunDeferred() {
+    while (core->deferredCount) {
+      DeferredEntry e = core->deferred[0];
+      for (uint32_t i = 1; i < core->deferredCount; ++i) core->deferred[i - 1] = core->deferred[i];
+      --core->deferredCount;
+      if (e.callback) e.callback(&e);
+    }
+  }
+  uint16_t At(int32_t x, int32_t y) const { return ReadPixel(desktop, x, y); }
+  static uint16_t C(uint32_t id) { return DesktopThemeColour(id); }
+  static WindowEvent Tap(int32_t x, int32_t y) {
+    WindowEvent e;
+    e.type = EVENT_TAP;
+    e.words[0] = PackPoint(x, y);
+    return e;
+  }
+  Cmenu* bar = nullptr;
+  static std::string font_;
+};
+std::string TitleStrip::font_;
+
+TEST(TitleTexts, ClockTextInBothFormsWithAndWithoutSecondsAndSuffix) {
+  struct Case {
+    int32_t h, m, s, twelve, seconds, suffix;
+    std::u16string text;
+  } cases[] = {
+      {0, 5, 0, 1, 0, 1, u"12:05 AM"}, {13, 7, 9, 0, 1, 0, u"13:07:09"}, {9, 3, 0, 0, 0, 0, u"09:03"},
+      {9, 3, 0, 1, 0, 0, u"9:03"},     {12, 30, 0, 1, 0, 1, u"12:30 PM"}, {23, 59, 5, 1, 1, 1, u"11:59:05 PM"},
+      {11, 0, 0, 1, 0, 1, u"11:00 AM"}, {0, 0, 0, 0, 0, 1, u"00:00"},
+  };
+  for (const Case& c : cases) {
+    char16_t out[16];
+    FormatClockTextAt(c.h, c.m, c.s, c.twelve, c.seconds, c.suffix, out);
+    EXPECT_EQ(std::u16string(out), c.text) << c.h << ":" << c.m;
+  }
+}
+
+TEST(TitleTexts, DateOrderFollowsBitsOneAndTwo) {
+  struct Case {
+    uint32_t format;
+    std::u16string text;
+  } cases[] = {{0, u"2026/12/6"}, {1, u"2026/12/6"}, {2, u"6/12/2026"}, {4, u"12/6/2026"}, {6, u"12/6/2026"}, {7, u"12/6/2026"}};
+  for (const Case& c : cases) {
+    char16_t out[24];
+    FormatDateText(2026, 12, 6, c.format, out);
+    EXPECT_EQ(std::u16string(out), c.text) << c.format;
+  }
+}
+
+TEST(TitleTexts, AlphaMarkByShiftLockToggleAndCas) {
+  const std::u16string UP = u"A\u2026Z", LOW = u"a\u2026z", LOCK_UP = u"\u2B06AZ", LOCK_LOW = u"\u2B06az";
+  struct Case {
+    int32_t shift, lock, toggle;
+    std::u16string casOff, casOn;
+  } cases[] = {
+      {0, 0, 0, UP, LOW},  {0, 1, 0, LOCK_UP, LOCK_LOW}, {0, 0, 1, LOCK_LOW, LOCK_UP}, {0, 1, 1, LOCK_LOW, LOCK_UP},
+      {1, 1, 1, UP, LOW},  {1, 0, 0, LOW, UP},           {1, 1, 0, LOW, UP},           {1, 0, 1, LOW, UP},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::u16string(AlphaIndicatorText(c.shift, c.lock, c.toggle, 0)), c.casOff) << c.shift << c.lock << c.toggle;
+    EXPECT_EQ(std::u16string(AlphaIndicatorText(c.shift, c.lock, c.toggle, 1)), c.casOn) << c.shift << c.lock << c.toggle;
+  }
+}
+
+TEST(TitleTexts, GaugeBarsAndColours) {
+  struct Case {
+    uint32_t level;
+    uint8_t external;
+    int32_t bars;
+    uint16_t colour;
+  } cases[] = {{40, 0, 4, 0x7725}, {10, 0, 1, 0x7C00}, {95, 0, 11, 0x0200}, {100, 0, 11, 0x0200},
+               {0, 1, 11, 0x0200},  {50, 0, 6, 0x0200}, {22, 0, 2, 0x7C00}, {23, 0, 3, 0x7725}};
+  for (const Case& c : cases) {
+    BatteryReading r;
+    r.level = c.level;
+    r.external = c.external;
+    EXPECT_EQ(BatteryBars(r), c.bars) << c.level;
+    EXPECT_EQ(BatteryBarColour(BatteryBars(r)), c.colour) << c.level;
+  }
+}
+
+TEST_F(TitleStrip, SetTitleKeepsNineteenCharacters) {
+  CTitle title(desktop, 0, 0, 320, 20);
+  EXPECT_EQ(title.SetTitle(u"abcdefghijklmnopqrstuvwxy"), 0);
+  EXPECT_EQ(std::u16string(title.Title()), u"abcdefghijklmnopqrs");
+  EXPECT_EQ(title.SetTitle(u"abcdefghijklmnopqrs"), 1);
+  EXPECT_EQ(std::u16string(title.Title()), u"abcdefghijklmnopqrs");
+}
+
+TEST_F(TitleStrip, GaugeDrawsItsBarsAndWarnsOncePerEpisode) {
+  BatteryReading r;
+  r.level = 40;
+  DrawBatteryGauge(desktop, 300, 0, r);
+  for (int32_t row = 0; row < 20; ++row) {
+    bool bar = row >= 11 && row <= 14;
+    EXPECT_EQ(At(295, row) == 0x7725, bar) << row;
+  }
+  r.low = 1;
+  for (int i = 0; i < 3; ++i) DrawBatteryGauge(desktop, 300, 0, r);
+  EXPECT_EQ(desktop->GetFocus(0), nullptr) << "the box waits for the next turn";
+  RunDeferred();
+  auto* box = FocusedAs<CMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(std::u16string(box->Text()), GetLangString(TEXT_LOW_BATTERY));
+  CMessageBox::Close(box, 1);
+  DrawBatteryGauge(desktop, 300, 0, r);
+  RunDeferred();
+  EXPECT_EQ(FocusedAs<CMessageBox>(), nullptr) << "latched";
+
+  r.low = 0;
+  r.criticallyLow = 1;
+  DrawBatteryGauge(desktop, 300, 0, r);
+  DrawBatteryGauge(desktop, 300, 0, r);
+  RunDeferred();
+  box = FocusedAs<CMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(std::u16string(box->Text()), GetLangString(TEXT_CRITICAL_BATTERY));
+  EXPECT_EQ(core->criticalBattery, 1);
+  CMessageBox::Close(box, 1);
+
+  r.criticallyLow = 0;
+  r.level = 80;
+  DrawBatteryGauge(desktop, 300, 0, r);
+  EXPECT_EQ(core->criticalBattery, 0);
+  r.low = 1;
+  DrawBatteryGauge(desktop, 300, 0, r);
+  RunDeferred();
+  ASSERT_NE(FocusedAs<CMessageBox>(), nullptr) << "a new episode warns again";
+  CMessageBox::Close(FocusedAs<CMessageBox>(), 1);
+}
+
+TEST_F(TitleStrip, BackgroundLinesAndTheWideAndNarrowStrip) {
+  DrawTitleBackground(desktop, 10, 30, 50, 0);
+  EXPECT_EQ(At(10, 48), C(305));
+  EXPECT_EQ(At(59, 48), C(305));
+  EXPECT_EQ(At(60, 48), 0x7FFF);
+  EXPECT_EQ(At(10, 49), C(311));
+
+  core->persistent.flags |= FLAGS_CLOCK_IN_TITLE;
+  auto firstColumn = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint16_t colour) {
+    for (int32_t x = x0; x < x1; ++x)
+      for (int32_t y = y0; y < y1; ++y)
+        if (At(x, y) == colour) return x;
+    return -1;
+  };
+  int32_t textWidth = 0;
+  MeasureText(desktop, u"CCCC", &textWidth, nullptr, 3, 400, 127, 0, 0, 0);
+  // The first glyph's ink starts at its left bearing.
+  FillRect(desktop, 0, 0, 320, 40, 0x7FFF);
+  DrawText(desktop, u"CCCC", 0, 1, (3u << TEXT_SIZE_SHIFT) | 300u | (127u << TEXT_LIMIT_SHIFT), 0x0000 | 0x7FFFu << 16);
+  const int32_t bearing = firstColumn(0, 320, 0, 18, 0x0000);
+  struct Case {
+    int32_t width, full, titleX;
+    bool status;
+  } cases[] = {{200, 0, (200 - textWidth - 4) / 2 + 2, false}, {320, 0, (320 - textWidth - 71 - 4) / 2 + 34, true},
+               {200, 1, (200 - textWidth - 71 - 4) / 2 + 34, true}};
+  for (const Case& c : cases) {
+    FillRect(desktop, 0, 0, 320, 40, 0x7FFF);
+    DrawViewTitleBar(desktop, 0, 0, c.width, u"", nullptr, c.full);
+    std::vector<uint16_t> plain = RootPixels(desktop);
+    DrawViewTitleBar(desktop, 0, 0, c.width, u"CCCC", nullptr, c.full);
+    std::vector<uint16_t> titled = RootPixels(desktop);
+    int32_t first = -1;
+    for (int32_t x = 0; x < 320 && first < 0; ++x)
+      for (int32_t y = 0; y < 18; ++y)
+        if (plain[size_t(y * 320 + x)] != titled[size_t(y * 320 + x)]) {
+          first = x;
+          break;
+        }
+    EXPECT_EQ(first, c.titleX + bearing) << c.width;
+    int32_t status = c.width - TITLE_STATUS_WIDTH;
+    EXPECT_EQ(firstColumn(status, status + 39, 0, 18, TITLE_ANGLE_COLOUR) >= 0, c.status) << c.width;
+  }
+}
+
+TEST_F(TitleStrip, StatusAreaHidesBatteryAndClockUnderBit20ButKeepsTheAngleMark) {
+  core->persistent.flags |= FLAGS_CLOCK_IN_TITLE;
+  auto count = [&](uint16_t colour) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < 18; ++y)
+      for (int32_t x = 281; x < 320; ++x) n += At(x, y) == colour;
+    return n;
+  };
+  for (uint32_t hidden : {0u, uint32_t(FLAGS_NO_BUSY_INDICATOR)}) {
+    core->persistent.flags = (core->persistent.flags & ~FLAGS_NO_BUSY_INDICATOR) | hidden;
+    FillRect(desktop, 0, 0, 320, 40, 0x7FFF);
+    DrawStatusArea(desktop, 281, 0, 39);
+    EXPECT_EQ(count(TITLE_TEXT_COLOUR) > 0, hidden == 0) << "clock";
+    EXPECT_GT(count(TITLE_ANGLE_COLOUR), 0);
+  }
+}
+
+TEST_F(TitleStrip, DetailAreaTapsKeysTimerAndFocus) {
+  Cwindow* view = NewWindow(desktop, 0, 0, 320, 219);
+  desktop->SetFocus(view);
+  core->persistent.homeAngle = 1;
+  struct Case {
+    int32_t x, y, mode;
+  } cases[] = {{32, 50, 0}, {48, 50, 1}, {62, 50, 1}};
+  for (const Case& c : cases) {
+    core->persistent.homeAngle = c.mode == 0 ? 1 : 0;
+    int32_t before = core->persistent.homeAngle;
+    auto* area = OpenTitleDetailArea(desktop, 320, 0);
+    EXPECT_EQ(area->x, 195);
+    EXPECT_EQ(MessageQueue::ModalTop(&queue_), area);
+    WindowEvent tap = Tap(c.x, c.y);
+    EXPECT_EQ(area->OnPointer(&tap, 0), 1);
+    EXPECT_EQ(core->persistent.homeAngle, c.x == 48 ? before : c.mode) << c.x;
+    EXPECT_EQ(MessageQueue::ModalTop(&queue_), nullptr);
+    EXPECT_EQ(desktop->GetFocus(0), view);
+    EXPECT_EQ(ArmedTimers(), 0);
+  }
+
+  auto* area = OpenTitleDetailArea(desktop, 320, 0);
+  desktop->SetFlags(DESKTOP_UNCHANGED | DESKTOP_CLOCK_REFRESH, 0);
+  for (int i = 0; i < 2; ++i) {
+    Advance(500);
+    EXPECT_TRUE(desktop->HasFlag(DESKTOP_UNCHANGED) && desktop->HasFlag(DESKTOP_CLOCK_REFRESH)) << i;
+    desktop->SetFlags(DESKTOP_UNCHANGED | DESKTOP_CLOCK_REFRESH, 0);
+  }
+  area->Paint();
+  EXPECT_EQ(DumpPng(desktop, "u6-detail.png"), "");
+  WindowEvent key;
+  key.type = EVENT_KEY;
+  key.words[0] = 30;
+  area->OnKey(&key);
+  EXPECT_EQ(MessageQueue::ModalTop(&queue_), nullptr);
+  EXPECT_EQ(ArmedTimers(), 0);
+
+  // Another pop-up above it: the freed area must still leave the list.
+  area = OpenTitleDetailArea(desktop, 320, 0);
+  Cwindow* above = NewWindow(desktop, 0, 0, 10, 10);
+  MessageQueue::PushModal(&queue_, above);
+  delete area;
+  EXPECT_EQ(queue_.modalCount, 1);
+  EXPECT_EQ(MessageQueue::ModalTop(&queue_), above);
+  MessageQueue::RemoveModal(&queue_, above);
+  delete above;
+  delete view;
+}
+
+TEST_F(TitleStrip, PictureOfTheFullStrip) {
+  core->persistent.flags |= FLAGS_CLOCK_IN_TITLE;
+  core->persistent.casFlag = 1;
+  core->alpha = 1;
+  desktop->indicators |= INDICATOR_SHIFT;
+  DrawViewTitleBar(desktop, 0, 0, 320, u"Function Symbolic View", nullptr, 1);
+  EXPECT_EQ(DumpPng(desktop, "u6-title.png"), "");
+  desktop->indicators = 0;
+}
+
+}  // namespace

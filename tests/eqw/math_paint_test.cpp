@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodebitmap.h"
 #include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/mathdrawing.h"
 #include "host/frame.h"
@@ -73,8 +74,33 @@ TEST_F(MathPaintTest, MatricesGolden) {
     }
     return Around(u"", m, u"");
   };
+  EXPECT_TRUE(TreeMatchesGolden(matrix(true, 2, 2, {u"1", u"22", u"", u"4"}), Editing(3), "matrix_editing", 70, 70));
   EXPECT_TRUE(TreeMatchesGolden(matrix(false, 2, 2, {u"1", u"22", u"", u"4"}), Display(3), "matrix_display", 50, 40));
   EXPECT_TRUE(TreeMatchesGolden(matrix(false, 3, 1, {u"a", u"b", u"c"}), Display(3), "vector_display", 50, 24));
+  // Unequal cells: a fraction in one makes its row taller and its column wider.
+  CEqw5NodeMatrix* unequal = NewMatrix(false, 2, 2);
+  const char16_t* texts[] = {u"1", nullptr, u"333", u"4"};
+  for (int32_t i = 0; i < 4; ++i) {
+    CEqw5Node* cell = unequal->CellAt(i / 2, i % 2);
+    delete cell->firstChild;
+    if (texts[i]) {
+      CEqw5Node::AddChild(T(texts[i]), cell, -1);
+    } else {
+      CEqw5Node::AddChild(T(u""), cell, -1);
+      CEqw5Node::AddChild(Frac(R(u"a"), R(u"bc")), cell, -1);
+      CEqw5Node::AddChild(T(u""), cell, -1);
+    }
+  }
+  EXPECT_TRUE(TreeMatchesGolden(Around(u"", unequal, u""), Display(3), "matrix_unequal_display", 60, 64));
+}
+
+TEST_F(MathPaintTest, PictureBetweenTextsGolden) {
+  auto* bitmap = new Cbitmap(6, 5);
+  bitmap->Clear(GetThemeColor());
+  for (int32_t i = 0; i < 5; ++i) bitmap->SetPixel(i, 4 - i, 0x001F);
+  bitmap->SetPixel(5, 0, 0x001F);
+  EXPECT_TRUE(TreeMatchesGolden(L({T(u"ab"), new CEqw5NodeBitmap(bitmap, u"pt"), T(u"cd")}), Display(3),
+                                "picture_between_texts", 40, 16));
 }
 
 TEST_F(MathPaintTest, CurlyBracesFollowTheirStrokes) {

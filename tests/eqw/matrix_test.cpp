@@ -21,6 +21,7 @@
 #include "tests/eqw/support/template_builders.h"
 #include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/tree_dump.h"
+#include "ui/windows/window.h"
 
 namespace eqwtest {
 namespace {
@@ -375,6 +376,35 @@ class MatrixRangeTest : public MatrixTest {
   std::unique_ptr<CFormula> f_;
   CEqw5NodeMatrix* m_ = nullptr;
 };
+
+TEST_F(MatrixRangeTest, TheBlockHighlightInvertsItsExtentAndDrawnTwiceRestoresIt) {
+  Select(m_->CellAt(0, 0), 0, m_->CellAt(1, 1), 0);
+  ASSERT_NE(Block(), nullptr);
+  auto window = std::make_unique<Cwindow>(nullptr, 0, 0, 80, 60);
+  ASSERT_NE(window->pixels, nullptr);
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 80; ++x) window->SetPixel(x, y, uint16_t((x * 2477 + y * 9781) & 0x7FFF));
+  auto pixels = [&] {
+    std::vector<uint16_t> v;
+    for (int32_t y = 0; y < 60; ++y)
+      for (int32_t x = 0; x < 80; ++x) v.push_back(window->GetPixel(x, y));
+    return v;
+  };
+  const std::vector<uint16_t> before = pixels();
+  f_->selection->Paint(window.get(), 0, 0);
+  int32_t ex, ey, ew, eh;
+  Block()->Extent(&ex, &ey, &ew, &eh);
+  ex += f_->root->x;
+  ey += f_->root->y;
+  const std::vector<uint16_t> once = pixels();
+  for (int32_t i = 0; i < int32_t(once.size()); ++i) {
+    const int32_t x = i % 80, y = i / 80;
+    const bool inside = x >= ex && x < ex + ew && y >= ey && y < ey + eh;
+    ASSERT_EQ(once[i], inside ? uint16_t(before[i] ^ 0x7FFF) : before[i]) << x << "," << y;
+  }
+  f_->selection->Paint(window.get(), 0, 0);
+  EXPECT_EQ(pixels(), before);
+}
 
 TEST_F(MatrixRangeTest, BlocksFromTheTwoEnds) {
   struct Case {

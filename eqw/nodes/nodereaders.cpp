@@ -11,7 +11,7 @@
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/eqw5nodematrixediting.h"
-#include "eqw/nodes/eqw5nodepiecewise.h"
+#include "eqw/nodes/eqw5nodecasedefinition.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
 const EqwNodeReader NODE_READERS[EQW_KIND_COUNT] = {

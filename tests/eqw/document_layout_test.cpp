@@ -3,17 +3,15 @@
 // in display-only formulas.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "eqw/nodes/eqw5nodedocument.h"
 #include "eqw/nodes/eqw5nodeformattedtext.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "tests/eqw/support/document_support.h"
+#include "tests/eqw/support/layout_oracle.h"
 #include "tests/eqw/support/synthetic_font.h"
 #include "tests/eqw/support/tree_dump.h"
-#include "tests/support/oracle.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/fonthost.h"
 #include "ui/fonts/textstyle.h"
@@ -66,20 +64,7 @@ TEST_F(DocumentLayoutTest, WrapMatchesTheModel) {
     dumps += "size 3 edit " + std::to_string(edited) + "\n" + DumpTree(document, DumpMarks{}, true);
     delete document;
   }
-  std::string file = testsupport::TempCaseFile("eqw-wrap");
-  std::ofstream(file) << dumps;
-  testsupport::OracleResult r = testsupport::RunOracle("tests/eqw/layout_model.py", file);
-  std::remove(file.c_str());
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  std::istringstream ours(dumps), model(r.output);
-  std::string a, b, tree;
-  int line = 0;
-  while (std::getline(ours, a)) {
-    ++line;
-    ASSERT_TRUE(std::getline(model, b)) << "the model stopped at line " << line;
-    if (a.rfind("size ", 0) == 0) tree = a + " (line " + std::to_string(line) + ")";
-    ASSERT_EQ(b, a) << tree;
-  }
+  ExpectTheModel(dumps);
 }
 
 TEST_F(DocumentLayoutTest, LinesOfANote) {

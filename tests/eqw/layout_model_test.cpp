@@ -3,9 +3,7 @@
 // independent layout model in layout_model.py.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodecalculus.h"
@@ -13,13 +11,13 @@
 #include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodematrix.h"
-#include "eqw/nodes/eqw5nodepiecewise.h"
+#include "eqw/nodes/eqw5nodecasedefinition.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/eqw_fixture.h"
+#include "tests/eqw/support/layout_oracle.h"
 #include "tests/eqw/support/random_templates.h"
 #include "tests/eqw/support/test_nodes.h"
 #include "tests/eqw/support/tree_dump.h"
-#include "tests/support/oracle.h"
 
 namespace eqwtest {
 namespace {
@@ -57,24 +55,6 @@ CEqw5Node* RandomRow(std::mt19937& rng, int depth) {
     text();
   }
   return row;
-}
-
-// Runs the model on the dumps and compares line by line, so that a difference names its tree.
-void ExpectTheModel(const std::string& dumps) {
-  std::string file = testsupport::TempCaseFile("eqw-layout");
-  std::ofstream(file) << dumps;
-  testsupport::OracleResult r = testsupport::RunOracle("tests/eqw/layout_model.py", file);
-  std::remove(file.c_str());
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  std::istringstream ours(dumps), model(r.output);
-  std::string a, b, tree;
-  int line = 0;
-  while (std::getline(ours, a)) {
-    ++line;
-    ASSERT_TRUE(std::getline(model, b)) << "the model stopped at line " << line;
-    if (a.rfind("size ", 0) == 0) tree = a + " (line " + std::to_string(line) + ")";
-    EXPECT_EQ(b, a) << tree;
-  }
 }
 
 class LayoutModelTest : public EqwTest {};

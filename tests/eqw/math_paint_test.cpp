@@ -55,7 +55,7 @@ TEST_F(MathPaintTest, TemplatesGolden) {
       {"derivative", [&] { return alone(new CEqw5NodeDerivative(R(u"f"), R(u"x"))); }, 40, 40},
       {"where", [&] { return L({T(u"f"), new CEqw5NodeWhere(R(u"x=1")), T(u"")}); }, 50, 30},
       {"logb", [&] { return alone(Logb(R(u"x"), R(u"2"))); }, 60, 30},
-      {"piecewise", [&] { return alone(new CEqw5NodePiecewise(R(u"x"), R(u"x>0"), R(u"-x"), R(u""))); }, 70, 40},
+      {"case_definition", [&] { return alone(new CEqw5NodePiecewise(R(u"x"), R(u"x>0"), R(u"-x"), R(u""))); }, 70, 40},
   };
   for (const Scenario& s : scenarios) {
     EXPECT_TRUE(TreeMatchesGolden(s.build(), Editing(3), std::string(s.name) + "_editing", s.width, s.height));

@@ -6,7 +6,7 @@
 #include "eqw/nodes/eqw5nodecalculus.h"
 #include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
-#include "eqw/nodes/eqw5nodepiecewise.h"
+#include "eqw/nodes/eqw5nodecasedefinition.h"
 #include "eqw/nodes/eqw5nodetext.h"
 
 namespace eqwtest {

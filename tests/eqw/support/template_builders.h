@@ -8,7 +8,7 @@
 #include "eqw/nodes/eqw5nodecalculus.h"
 #include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
-#include "eqw/nodes/eqw5nodepiecewise.h"
+#include "eqw/nodes/eqw5nodecasedefinition.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/eqw_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "eqw/nodes/eqw5nodepiecewise.h"
+#include "eqw/nodes/eqw5nodecasedefinition.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The pcflasher program run as a user runs it, headless: its windows, messages and results in the
 // JSON log, against simulated devices on image drives.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -50,8 +51,15 @@ TEST_F(PcflasherProgram, WithoutATrailerTheFullToolOpens) {
 TEST_F(PcflasherProgram, APackageOpensItsWindowAndItsTutorialOnce) {
   winhost::SetModulePath(PROGRAM);
   WriteBytes(TUTORIAL_FILE_NAME, RandomBytes(5000, 4));
-  WriteBytes("opener.sh", "#!/bin/sh\necho \"$@\" >> '" + Path("opened.txt") + "'\n");
-  tooltest::fs::permissions(Path("opener.sh"), tooltest::fs::perms::owner_all);
+  // The opener notes who ran it beside the document (the one folder a sudo caller can write).
+  WriteBytes("opener.sh", "#!/bin/sh\necho \"$(id -u) $@\" >> \"$(dirname \"$1\")/opened.txt\"\n");
+  tooltest::fs::permissions(Path("opener.sh"), tooltest::fs::perms::owner_all | tooltest::fs::perms::group_read |
+                                                   tooltest::fs::perms::group_exec | tooltest::fs::perms::others_read |
+                                                   tooltest::fs::perms::others_exec);
+  // As root the opener runs only for a sudo caller, with the caller's ids.
+  const bool root = ::geteuid() == 0;
+  const std::string caller = root ? "65534" : std::to_string(::geteuid());
+  if (root) env_ = "SUDO_UID=65534 SUDO_GID=65534";
   struct Case {
     const char* version;
     const char* shown;
@@ -62,9 +70,9 @@ TEST_F(PcflasherProgram, APackageOpensItsWindowAndItsTutorialOnce) {
     ASSERT_EQ(CreateAutoRunPackage("package.bin"), RESULT_OK);
     std::remove(Path("package-copy").c_str());
     tooltest::fs::rename(Path("package.bin"), Path("package-copy"));
-    std::string tutorial = Path("pcflasher-" + std::to_string(::geteuid()) + "/" + TUTORIAL_FILE_NAME);
+    std::string folder = Path("pcflasher-" + caller), tutorial = folder + "/" + TUTORIAL_FILE_NAME;
     std::remove(tutorial.c_str());
-    std::remove(Path("opened.txt").c_str());
+    std::remove((folder + "/opened.txt").c_str());
     ASSERT_EQ(Run("click 2\n", "--opener '" + Path("opener.sh") + "'", Path("package-copy")), 0) << Log();
     EXPECT_GE(Find({"\"event\":\"open\",\"window\":145,\"title\":\"System Code Update Tool\"",
                     "{\"id\":1066,\"kind\":\"static\",\"text\":\"Waitting for update...\"",
@@ -75,9 +83,16 @@ TEST_F(PcflasherProgram, APackageOpensItsWindowAndItsTutorialOnce) {
     EXPECT_EQ(Count("\"event\":\"process\""), 1) << Log();
     EXPECT_GE(Find({"\"event\":\"process\",\"command\":[\"" + Path("opener.sh") + "\",\"" + tutorial + "\"]"}), 0) << Log();
     EXPECT_EQ(ReadBytes(tutorial.substr(dir_.string().size() + 1)), ReadBytes(TUTORIAL_FILE_NAME));
-    for (int i = 0; i < 500 && ReadBytes("opened.txt").empty(); ++i)
+    for (const std::string& made : {folder, tutorial}) {
+      struct stat st;
+      ASSERT_EQ(::lstat(made.c_str(), &st), 0);
+      EXPECT_EQ(std::to_string(st.st_uid), caller) << made;
+      EXPECT_EQ(std::to_string(st.st_gid), root ? caller : std::to_string(::getegid())) << made;
+    }
+    std::string opened = folder.substr(dir_.string().size() + 1) + "/opened.txt";
+    for (int i = 0; i < 500 && ReadBytes(opened).empty(); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the opener runs on its own
-    EXPECT_EQ(ReadBytes("opened.txt"), tutorial + "\n");
+    EXPECT_EQ(ReadBytes(opened), caller + " " + tutorial + "\n");
 
     // A window already shows the document: it is neither extracted nor opened again.
     std::remove(tutorial.c_str());
@@ -87,6 +102,24 @@ TEST_F(PcflasherProgram, APackageOpensItsWindowAndItsTutorialOnce) {
         << Log();
     EXPECT_EQ(Count("\"event\":\"process\""), 0) << Log();
     EXPECT_FALSE(tooltest::fs::exists(tutorial));
+  }
+}
+
+TEST_F(PcflasherProgram, RootWithNoSudoCallerExtractsTheTutorialButOpensNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs only as root";
+  winhost::SetModulePath(PROGRAM);
+  WriteBytes(TUTORIAL_FILE_NAME, RandomBytes(3000, 5));
+  WriteBytes("opener.sh", "#!/bin/sh\necho \"$@\" >> '" + Path("opened.txt") + "'\n");
+  tooltest::fs::permissions(Path("opener.sh"), tooltest::fs::perms::owner_all);
+  ASSERT_EQ(CreateAutoRunPackage("package.bin"), RESULT_OK);
+  tooltest::fs::rename(Path("package.bin"), Path("package-copy"));
+  for (const char* sudo : {"", "SUDO_UID=0 SUDO_GID=0", "SUDO_UID=65534x SUDO_GID=65534"}) {
+    SCOPED_TRACE(sudo);
+    env_ = sudo;
+    std::remove(Path("pcflasher-0/" + std::string(TUTORIAL_FILE_NAME)).c_str());
+    ASSERT_EQ(Run("click 2\n", "--opener '" + Path("opener.sh") + "'", Path("package-copy")), 0) << Log();
+    EXPECT_EQ(Count("\"event\":\"process\""), 0) << Log();
+    EXPECT_EQ(ReadBytes("pcflasher-0/" + std::string(TUTORIAL_FILE_NAME)), ReadBytes(TUTORIAL_FILE_NAME));
   }
 }
 

@@ -23,12 +23,13 @@ class PcflasherProgram : public tooltest::EngineTest {
     EngineTest::TearDown();
   }
 
-  // Runs `program` (pcflasher by default) headless on `script` in the test folder; its exit code,
-  // with the log's lines in log_ and standard error in err_.
+  // Runs `program` (pcflasher by default) headless on `script` in the test folder, with the
+  // variables of env_ ("NAME=VALUE ..."); its exit code, with the log's lines in log_ and standard
+  // error in err_.
   int Run(const std::string& script, const std::string& options = "", const std::string& program = PROGRAM) {
     WriteBytes("s.txt", script);
     std::remove(Path("log.jsonl").c_str());
-    std::string cmd = "cd '" + dir_.string() + "' && env -u XDG_RUNTIME_DIR TMPDIR='" + dir_.string() + "' '" +
+    std::string cmd = "cd '" + dir_.string() + "' && env -u XDG_RUNTIME_DIR -u SUDO_UID -u SUDO_GID " + env_ + " TMPDIR='" + dir_.string() + "' '" +
                       program + "' --headless --script s.txt --log log.jsonl --instant-pauses " + options +
                       " >out.txt 2>err.txt";
     int status = std::system(cmd.c_str());
@@ -49,6 +50,8 @@ class PcflasherProgram : public tooltest::EngineTest {
   int Count(const std::string& piece) const {
     return int(std::count_if(log_.begin(), log_.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; }));
   }
+  std::string env_;
+
   std::string Log() const {
     std::string all;
     for (const auto& l : log_) all += l + "\n";

@@ -9,6 +9,7 @@
 #include "tools/pcflasher/engine_window.h"
 #include "tools/pcflasher/owned_resources.h"
 #include "tools/pcflasher/platform/byte_order.h"
+#include "tools/pcflasher/platform/desktop_user.h"
 #include "tools/pcflasher/update_engine.h"
 
 using namespace byteorder;
@@ -339,6 +340,8 @@ int ExtractTutorial() {
   DeleteFileA(path.c_str());
   OwnedHandle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out.Valid()) return RESULT_CREATE_TUTOR;
+  // Under sudo the caller opens it.
+  if (!winhost::GiveToDesktopUser(path)) return RESULT_CREATE_TUTOR;
   OwnedBuffer buffer(PAYLOAD_CHUNK_SIZE);
   if (!buffer.Get()) return RESULT_NO_MEMORY;
   if (!SeekFile(program.Get(), header.tutorialOffset)) return RESULT_READ_TUTOR;

@@ -258,7 +258,7 @@ bool CPcflasherApp::InitInstance() {
     std::error_code e;
     std::string longPath = path.empty() ? path : std::filesystem::weakly_canonical(path, e).string();
     bool open = !path.empty() && (winhost::TopLevelWindowWithTitle(path) || winhost::TopLevelWindowWithTitle(longPath));
-    if (!path.empty() && !open && ExtractTutorial() == RESULT_OK) winhost::StartProcess({winhost::DocumentOpener(), path});
+    if (!path.empty() && !open && ExtractTutorial() == RESULT_OK) winhost::OpenDocument(path);
   }
   dialog.DoModal();
   // A package worker still writing uses the window: the program ends before the window goes.

@@ -1,5 +1,6 @@
 // The temporary directory: a private one, since the tool runs as root to reach devices and a
-// shared directory lets anyone plant a link where the tool writes.
+// shared directory lets anyone plant a link where the tool writes. Under sudo it is the calling
+// user's, who opens what the tool puts there.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,24 +8,27 @@
 #include <cstring>
 #include <string>
 
+#include "tools/pcflasher/platform/desktop_user.h"
 #include "tools/pcflasher/platform/win32.h"
 
 namespace {
 
-// A directory of this user's own that no one else can enter, and not a link.
-bool Private(const std::string& dir) {
+// A directory of `owner`'s own that no one else can enter, and not a link.
+bool Private(const std::string& dir, uid_t owner) {
   struct stat st;
-  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & 077) == 0;
+  return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == owner && (st.st_mode & 077) == 0;
 }
 
 std::string PrivateTempDirectory() {
+  winhost::DesktopUser user = winhost::CurrentDesktopUser();
+  uid_t owner = winhost::ActsForAnotherUser(user) ? user.uid : ::geteuid();
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && Private(runtime)) return runtime;
+  if (runtime && *runtime && Private(runtime, owner)) return runtime;
   const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/pcflasher-" + std::to_string(::geteuid());
-  ::mkdir(dir.c_str(), 0700);  // an existing one must pass the check all the same
-  return Private(dir) ? dir : std::string();
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/pcflasher-" + std::to_string(owner);
+  // Only a folder made here is given away; an existing one must pass the check all the same.
+  if (::mkdir(dir.c_str(), 0700) == 0 && owner != ::geteuid() && !winhost::GiveToDesktopUser(dir)) return std::string();
+  return Private(dir, owner) ? dir : std::string();
 }
 
 }  // namespace

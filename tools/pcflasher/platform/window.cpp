@@ -1,9 +1,9 @@
 // Dialogs, the UI queue, workers, message boxes and the file dialog over a front end.
 #include "tools/pcflasher/platform/window.h"
 
+#include "tools/pcflasher/platform/desktop_user.h"
 #include "tools/pcflasher/platform/drives.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +19,6 @@
 #include <thread>
 #include <utility>
 
-extern char** environ;
 
 namespace winhost {
 namespace {
@@ -483,17 +482,9 @@ bool TopLevelWindowWithTitle(const std::string& title) {
   return false;
 }
 
-bool StartProcess(const std::vector<std::string>& command) {
-  if (command.empty()) return false;
-  std::vector<char*> argv;
-  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  std::thread([pid] {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-  }).detach();
+bool OpenDocument(const std::string& path) {
+  std::vector<std::string> command{DocumentOpener(), path};
+  if (!StartAsDesktopUser(command)) return false;
   if (FrontEnd* fe = CurrentFrontEnd()) fe->ProcessStarted(command);
   return true;
 }

@@ -202,8 +202,9 @@ int PollDeviceChange();
 // end names them).
 void AddForeignWindowTitle(const std::string& title);
 bool TopLevelWindowWithTitle(const std::string& title);
-// Starts a program and does not wait for it; false when it could not be started.
-bool StartProcess(const std::vector<std::string>& command);
+// Starts the document opener on `path` as the desktop user (desktop_user.h) and does not wait for
+// it; false when there is no such user or it could not be started.
+bool OpenDocument(const std::string& path);
 // The program that opens a document in its associated program ("xdg-open" unless changed).
 void SetDocumentOpener(const std::string& program);
 std::string DocumentOpener();

@@ -22,6 +22,7 @@
 #include "ui/fonts/fonthost.h"
 #include "ui/menubar/keyfaces.h"
 #include "ui/menubar/menubar.h"
+#include "ui/titlebar/titlestrip.h"
 #include "ui/windows/recordstream.h"
 #include "window_fixture.h"
 
@@ -784,6 +785,31 @@ TEST_F(ChooserPaint, TheTabJoinsASoftKeyMenuToItsKey) {
   sub->update();
   EXPECT_EQ(DumpPng(desktop, "u5-menu.png"), "");
   CloseFocusedChoosers();
+}
+
+TEST_F(ChooserPaint, ATitledChooserDrawsItsTitleAsAViewTitleStripWithItsIcons) {
+  static int32_t iconCalls;
+  iconCalls = 0;
+  Menu m(3);
+  m.description.item |= ITEM_HAS_TITLE;
+  m.description.text = [](CChoose2*, int32_t, int32_t) -> const char16_t* { return u"Title"; };
+  CChoose2* c = CChoose2Centered::CreatePopup(desktop, &m.description, nullptr, 1, nullptr, 0);
+  c->titleCallback = [](const TBitmap**, int32_t, int32_t) -> int32_t { return ++iconCalls, -1; };
+  c->update();
+  desktop->PaintTree();
+  EXPECT_GT(iconCalls, 0) << "the chooser's title callback gives the strip's icons";
+  // The strip's two closing lines under its 18 rows, across the content width.
+  const int32_t top = c->y + c->topInset, left = c->x + c->leftInset, width = c->width - c->leftInset - c->rightInset;
+  for (int32_t x : {left, left + width / 2, left + width - 1}) {
+    EXPECT_EQ(ReadPixel(desktop, x, top + 18), C(305)) << x;
+    EXPECT_EQ(ReadPixel(desktop, x, top + 19), C(311)) << x;
+  }
+  int32_t titleInk = 0;
+  for (int32_t y = top; y < top + 18; ++y)
+    for (int32_t x = left; x < left + width; ++x) titleInk += ReadPixel(desktop, x, y) != ReadPixel(desktop, left, y);
+  EXPECT_GT(titleInk, 30) << "the title over the strip's banded background";
+  EXPECT_EQ(DumpPng(desktop, "u5-titled.png"), "");
+  CloseChoosers(c);
 }
 
 TEST_F(ChooserPaint, GridPicture) {

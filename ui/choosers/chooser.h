@@ -9,6 +9,7 @@
 
 #include "core/uishared/chooseitem.h"
 #include "ui/choosers/chooserflags.h"
+#include "ui/titlebar/titlestrip.h"
 #include "ui/windows/window.h"
 
 class CChoose2;
@@ -125,7 +126,7 @@ class CChoose2 : public Cwindow {
   uint32_t typeAheadTime = 0;
   ChooserState state;
   int32_t level = 0;
-  void (*titleCallback)(Cwindow* window, int32_t x, int32_t y, int32_t width, int32_t height) = nullptr;
+  TitleIconCallback titleCallback = nullptr;  // the title row's icons
 
  private:
   friend int32_t ChooserBuiltin(CChoose2* chooser, int32_t code, intptr_t argument);
@@ -171,9 +172,6 @@ int32_t TChooseItemDraw(const TChooseItem* entry, CChoose2* chooser, int32_t x, 
 void DrawShortcutLabel(CChoose2* chooser, int32_t x, int32_t y, int32_t width, int32_t height, int32_t index);
 // The label character of entry index (0 for none).
 char16_t ShortcutLabel(const CChoose2* chooser, int32_t index);
-// The chooser's title row. Stands in for the view title bar until it exists: the description's
-// text at size 3 on the background.
-void DrawChooserTitleRow(CChoose2* chooser, int32_t y, int32_t width);
 
 // The entry index of a description (get-entry callback, else the entries array); null outside.
 const TChooseItem* ChooserGetItem(const TChooseItem* description, CChoose2* chooser, int32_t index);

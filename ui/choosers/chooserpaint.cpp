@@ -17,7 +17,6 @@ namespace {
 constexpr uint32_t C_TEXT = 305, C_SUB_DISABLED = 306, C_BACK = 307, C_ALT = 308, C_SEL_FOCUS = 309, C_SEL = 310,
                    C_SHADOW_FOCUS = 311, C_SHADOW = 312;
 constexpr uint32_t TEXT_CHECK_MARK = 16;
-constexpr int32_t TITLE_SIZE = 3;
 constexpr int32_t SHORTCUT_SIZE = 0;
 
 uint16_t Colour(uint32_t id) { return DesktopThemeColour(id); }
@@ -127,7 +126,9 @@ void DrawFrame(CChoose2* c, bool focused) {
     c->DrawVLine(k + (last ? 54 : 51), top, tall, Colour(C_TEXT));
     c->PopViewport();
   }
-  if (c->flags & CH_TITLE) DrawChooserTitleRow(c, c->topInset, W - c->leftInset - c->rightInset);
+  if (c->flags & CH_TITLE)
+    DrawViewTitleBar(c, c->leftInset, c->topInset, W - c->leftInset - c->rightInset,
+                     MenuItemText(c->description, c, -1), c->titleCallback, 0);
 }
 
 void DrawListWhole(CChoose2* c, bool focused) {
@@ -242,13 +243,6 @@ void DrawShortcutLabel(CChoose2* c, int32_t x, int32_t y, int32_t width, int32_t
     const int32_t top = y + (height - GetLineHeight(SHORTCUT_SIZE)) / 2;
     DrawText(c, label, x + 5, top, Attributes(SHORTCUT_SIZE, width), colours);
   }
-}
-
-void DrawChooserTitleRow(CChoose2* c, int32_t y, int32_t width) {
-  const uint16_t back = Colour(C_BACK);
-  FillRect(c, c->leftInset, y, width, CHOOSER_TITLE_HEIGHT, back);
-  Text(c, MenuItemText(c->description, c, -1), c->leftInset + 2, y, width - 4, CHOOSER_TITLE_HEIGHT, TITLE_SIZE,
-       Colour(C_TEXT), back);
 }
 
 void CChoose2::Paint() {

@@ -230,6 +230,8 @@ class CalcState {
   static void SetCurrentApp(CalcState* core, CAppInstance* instance, int32_t start);
   // The instance at that list position moved to the front and started.
   static void StartAppAt(CalcState* core, int32_t index);
+  // SetCurrentApp with the instance of that name; without one, the first instance of the list.
+  static void SetCurrentAppByName(CalcState* core, const char16_t* name, int32_t start);
   // A built-in app reset (its result); any other removed with its files and destroyed (1).
   static int32_t DeleteApp(CalcState* core, CAppInstance* instance);
   // View index of the current app opened, or the program's function of that name run → 1; 0 with

@@ -12,6 +12,7 @@ struct WindowEvent;
 struct EntryLinks {
   // ---- The shared entry line ----
   const char16_t* (*text)() = nullptr;          // its edit text (the formula's text when it has one)
+  int32_t (*hasFocus)() = nullptr;              // 1 while the entry line itself is the focused window
   int32_t (*cursor)() = nullptr;                // EditLineCursorPos
   void (*setCursor)(int32_t units) = nullptr;   // the caret before unit `units` of the text
   void (*clear)() = nullptr;                    // the line emptied, ready for the next entry

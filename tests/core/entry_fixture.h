@@ -32,6 +32,7 @@ struct EntryDouble {
   std::vector<std::u16string> typed;  // text events the focus received
   std::vector<uint32_t> typedFlags;
   bool focus = true;
+  int32_t lineFocused = 1;  // the focused window is the entry line
   // The stand-in paste chooser: the texts it was opened with.
   std::vector<std::u16string> chooser;
   int32_t chooserAnswer = 1;
@@ -63,6 +64,7 @@ class EntryTest : public ::testing::Test {
     InstallCoreLinks(links);
     EntryLinks e;
     e.text = []() -> const char16_t* { return Entry().text.c_str(); };
+    e.hasFocus = []() -> int32_t { return Entry().lineFocused; };
     e.cursor = []() { return Entry().cursor; };
     e.setCursor = [](int32_t at) { Entry().cursor = at; };
     e.clear = []() {

@@ -8,6 +8,10 @@
 
 #include "core/exammode.h"
 #include "core/menus/chooseritems.h"
+#include "core/menus/memoryrows.h"
+#include "core/programs/notes.h"
+#include "numbers/containers.h"
+#include "numbers/matrixvalues.h"
 #include "core/menus/menuopentests.h"
 #include "core/menus/textpicks.h"
 #include "language/program/programrecord.h"
@@ -174,6 +178,79 @@ TEST_F(MenuCallbacks, RecordWordIsTheThirdWordOfTwelveByteRecords) {
   uint32_t words[9] = {};
   EXPECT_EQ(RecordWord(words, 0), &words[2]);
   EXPECT_EQ(RecordWord(words, 2), &words[8]);
+}
+
+}  // namespace
+}  // namespace coretest
+
+namespace coretest {
+namespace {
+
+class MemoryRows : public MenuCallbacks {
+ protected:
+  void SetUp() override {
+    MenuCallbacks::SetUp();
+    for (auto*& m : core_->matrices) ValueSlotSet(&m, NewMatrixValue(0, 1, 1, 1, false));
+    for (auto*& l : core_->lists) ValueSlotSet(&l, NewList(0));
+    emptyListBytes_ = ValueStorageSize(core_->lists[0]);
+  }
+  void TearDown() override {
+    for (auto*& m : core_->matrices) ValueSlotRelease(&m);
+    for (auto*& l : core_->lists) ValueSlotRelease(&l);
+    core_->notes = nullptr;
+    core_->noteCount = 0;
+    MenuCallbacks::TearDown();
+  }
+  std::vector<std::u16string> Labels() {
+    std::vector<std::u16string> out;
+    MemoryRow row;
+    for (int32_t n = 0; MemoryScreenRow(core_.get(), n, &row); ++n) out.emplace_back(row.label);
+    return out;
+  }
+  uint32_t Bytes(int32_t n) {
+    MemoryRow row{};
+    EXPECT_EQ(MemoryScreenRow(core_.get(), n, &row), 1);
+    return row.bytes;
+  }
+  uint32_t emptyListBytes_ = 0;
+};
+
+TEST_F(MemoryRows, LabelsMoveDownWithoutUserVariables) {
+  EXPECT_EQ(Labels(), (std::vector<std::u16string>{u"Apps", u"Programs", u"Notes", u"Matrices", u"Lists", u"History",
+                                                  u"CAS", u"CAS Vars"}));
+  UserVariable vars[1] = {};
+  vars[0].value = EmptyValue();
+  core_->userVariables = vars;
+  core_->userVariableCount = 1;
+  EXPECT_EQ(Labels().size(), 9u);
+  EXPECT_EQ(Labels()[7], u"User Variables");
+  EXPECT_EQ(Labels()[8], u"CAS Vars");
+}
+
+TEST_F(MemoryRows, SizesOfTheKinds) {
+  // The stored size of the ten empty matrices and lists is left out.
+  EXPECT_EQ(ValueStorageSize(core_->matrices[0]) * 10, EMPTY_MATRICES_BYTES);
+  EXPECT_EQ(emptyListBytes_ * 10, EMPTY_LISTS_BYTES);
+  EXPECT_EQ(Bytes(3), 0u);
+  EXPECT_EQ(Bytes(4), 0u);
+  CalcValue* list = NewList(3);
+  for (uint32_t i = 0; i < 3; ++i) ListSetItem(list, i, EmptyValue());
+  AssignValueRef(&core_->lists[4], list);
+  EXPECT_EQ(Bytes(4), ValueStorageSize(list) - emptyListBytes_);
+  NoteEntry notes[2] = {};
+  notes[0].size = 100;
+  notes[1].size = 28;
+  core_->notes = notes;
+  core_->noteCount = 2;
+  EXPECT_EQ(Bytes(2), 128u);
+  CoreLinks links = Links();
+  links.casHistorySize = []() -> uint32_t { return 4096; };
+  links.casVariablesSize = []() -> uint32_t { return 512; };
+  InstallCoreLinks(links);
+  EXPECT_EQ(Bytes(6), 4096u);
+  EXPECT_EQ(Bytes(7), 512u);  // CAS Vars on row 7 without user variables
+  MemoryRow row;
+  EXPECT_EQ(MemoryScreenRow(core_.get(), 8, &row), 0);
 }
 
 }  // namespace

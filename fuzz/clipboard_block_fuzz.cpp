@@ -28,7 +28,7 @@ void Install() {
   };
   InstallCoreLinks(links);
   EntryLinks e;
-  e.text = []() -> const char16_t* { return u"1+2"; };
+  e.copyText = []() { return WideDup(u"1+2"); };
   e.openPasteChooser = [](const char16_t* const*, int32_t) -> int32_t { return 1; };
   // The owners' kinds: a text form made from the block's first bytes.
   e.clipboardBlockText = [](const void* block) -> char16_t* {

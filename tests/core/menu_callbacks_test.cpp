@@ -126,6 +126,11 @@ TEST_F(MenuCallbacks, UnitPickInsertsTheMarkUnlessTheTextContinuesAUnit) {
       {u"5_k+", 4, 1, u"_m"},   {u"5x", 2, 1, u"_m"},    {u"5", 1, 0, u"m"},    // another window: as it is
       {u"5_k 2", 1, 1, u"_m"},  // only the unit before the cursor counts
   };
+  // A unit text that carries its own mark gets no second one.
+  Entry().text = u"5";
+  Entry().cursor = 1;
+  UnitPick(core_.get(), u"_ft");
+  EXPECT_EQ(Entry().typed.back(), u"_ft");
   for (const Case& c : cases) {
     Entry().typed.clear();
     Entry().text = c.line;

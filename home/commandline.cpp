@@ -56,4 +56,5 @@ void InstallHomeStartup() {
   UiLinks ui = GetUiLinks();
   ui.entryLine = SharedEntryLine;
   InstallUiLinks(ui);
+  InstallEntryLineLending();
 }

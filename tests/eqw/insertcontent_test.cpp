@@ -22,33 +22,12 @@
 #include "tests/eqw/support/document_support.h"
 #include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/tree_dump.h"
+#include "tests/eqw/support/text_support.h"
 #include "tests/eqw/support/value_builders.h"
 
 namespace eqwtest {
 namespace {
 
-std::u16string Take(char16_t* text) {
-  std::u16string s = text ? text : u"(null)";
-  MemFree(text);
-  return s;
-}
-
-std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // The tree's structure with the caret marked.
 std::string Shape(const CFormula& f) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "core/memory.h"
@@ -14,16 +15,6 @@
 // The tests' invariant checker, built into this program of its own.
 #include "tests/eqw/support/tree_checker.cpp"
 #include "tests/eqw/support/tree_dump.cpp"
-
-namespace {
-
-bool SameText(const char16_t* a, const char16_t* b) {
-  if (!a || !b) return a == b;
-  while (*a && *a == *b) ++a, ++b;
-  return *a == *b;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The units and their terminator in a block of their own size, so that a read past it is caught.
@@ -42,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFormula* again = saved ? LoadFormula(saved) : nullptr;
     if (!again) std::abort();
     char16_t* second = SaveFormulaString(again);
-    if (!SameText(saved, second)) std::abort();
+    if (!second || std::u16string_view(saved) != std::u16string_view(second)) std::abort();
     MemFree(second);
     MemFree(saved);
     delete again;

@@ -18,6 +18,7 @@
 #include "language/compiledform.h"
 #include "language/errors.h"
 #include "language/interpreter/interpreter.h"
+#include "language/languageservices.h"
 #include "language/parser/parser.h"
 #include "language/printer/printer.h"
 #include "numbers/complex.h"
@@ -42,6 +43,7 @@ class ValueToFormulaTest : public EqwTest {
   void SetUp() override {
     EqwTest::SetUp();
     CasClaimCurrentThread();
+    InstallLanguageServices();  // as the firmware does at start: polar forms among them
     savedFormat_ = CurrentNumberFormatWord();
   }
   void TearDown() override {
@@ -310,6 +312,14 @@ TEST_F(ValueToFormulaTest, ExactFormsReadBackAsTheValue) {
           << Utf8(text);
     }
   }
+  // Marked for polar display: modulus, angle mark and angle in the angle mode in force.
+  core_->persistent.homeAngle = 1;  // degrees
+  CalcValue* polar = v_.Complex(u"0", u"2", 0x20);
+  auto p = Written(polar, PRINT_FLAG_EXACT);
+  EXPECT_EQ(Utf8(Take(p->GetText())), "2∡90");
+  CalcValue* back = v_.Eval(u"2∡90");
+  ASSERT_EQ(ValueTypeOf(back), VALUE_COMPLEX);
+  EXPECT_TRUE(BcdSameValue(&AsComplex(back)->im, &AsComplex(polar)->im));
   // The largest denominator comes from bits 16-23 of printer word 2.
   CFormula f(TwoDimensional(), u"");
   SetFromObject(&f, N(u"π"), -1, 0x31010, ValuePlacement{PRINT_FLAG_EXACT, nullptr, false});

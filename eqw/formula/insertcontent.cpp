@@ -233,7 +233,9 @@ void InsertNodeAtCaret(CFormula* formula, CEqw5Node* node) {
     return;
   }
   CEqw5Node::Unlink(node);
-  switch (node->KindCode()) {
+  // Any text of the text family gives its characters.
+  int32_t kind = node->IsTextNode() ? EQW_KIND_TEXT : node->KindCode();
+  switch (kind) {
     case EQW_KIND_LINE:
       while (CEqw5Node* child = node->firstChild) {
         CEqw5Node::Unlink(child);

@@ -68,6 +68,26 @@ TEST_F(InsertContentTest, TextWithCountAndAdjustment) {
   EXPECT_EQ(Shape(f), "line\n  text \"q|\"\n");
 }
 
+TEST_F(InsertContentTest, DocumentTextWithAdjustment) {
+  struct Case {
+    const char16_t* text;
+    int32_t count, adjust;
+    const char* spelled;
+  } cases[] = {
+      {u"SIN()", -1, -1, "P0L: \"ab\"_ \"SIN(|)\"\n"},
+      {u"x y", -1, -2, "P0L: \"ab\"_ \"x|\"_ \"y\"\n"},
+      {u"x y", 2, 0, "P0L: \"ab\"_ \"x\"_ \"|\"\n"},
+      {u"uv", -1, 0, "P0L: \"ab\"_ \"uv|\"\n"},
+  };
+  for (const Case& c : cases) {
+    auto f = Note(u"ab ");
+    f->cursor.Set(Run(*f, 1), 0);
+    InsertText(f.get(), c.text, c.count, c.adjust);
+    Relayout(*f);
+    EXPECT_EQ(Spell(*f), c.spelled) << Utf8(c.text);
+  }
+}
+
 TEST_F(InsertContentTest, NodesSplitTheCaretText) {
   // A fraction in the middle of "abcd".
   {

@@ -43,6 +43,16 @@ LayoutContext Linear() { return LayoutContext{1, 1, 1, 0, 1, 0, 3}; }
 
 class InsertContentTest : public NoteTest {};
 
+// The pasted document's root, taken out of a note of its own.
+CEqw5Node* PastedDocument(NoteTest& test, const char16_t* text) {
+  auto note = test.Note(text);
+  CEqw5Node* root = note->root;
+  note->root = nullptr;
+  note->cursor.Init(nullptr, 0);
+  return root;
+}
+
+
 TEST_F(InsertContentTest, TextWithCountAndAdjustment) {
   struct Case {
     const char16_t* start;
@@ -136,16 +146,14 @@ TEST_F(InsertContentTest, ParsedTextInPlainAndStructuredEntry) {
   InsertParsed(&structured, u"ab");
   EXPECT_EQ(Take(structured.GetText()), u"ab");
   EXPECT_EQ(CheckFormula(structured), "");
+  // A document pasted into an expression goes in as its text.
+  CFormula row(TwoDimensional(), u"xy");
+  row.cursor.Set(row.root->firstChild, 1);
+  InsertNodeAtCaret(&row, PastedDocument(*this, u"ab cd"));
+  EXPECT_EQ(Utf8(Take(row.GetText())), "xab cdy");
+  EXPECT_EQ(CheckFormula(row), "");
 }
 
-// The pasted document's root, taken out of a note of its own.
-CEqw5Node* PastedDocument(NoteTest& test, const char16_t* text) {
-  auto note = test.Note(text);
-  CEqw5Node* root = note->root;
-  note->root = nullptr;
-  note->cursor.Init(nullptr, 0);
-  return root;
-}
 
 TEST_F(InsertContentTest, DocumentsMergeAtTheCaret) {
   struct Case {

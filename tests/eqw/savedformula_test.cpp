@@ -204,5 +204,21 @@ TEST_F(SavedFormulaTest, ChangedSettingsRebuildTheContent) {
   delete linear;
 }
 
+// A document keeps its formats and embedded expressions: no rebuild under changed settings.
+TEST_F(SavedFormulaTest, DocumentsAreNotRebuilt) {
+  SetEntryField(0);
+  FormatState state = NoteState(0);
+  state.context.textFormMode = 3;
+  CFormula note(state, u"ab cd");
+  Run(note, 0)->format.attributes |= 1u << 10;
+  note.cursor.Set(Run(note, 1), 1);
+  std::u16string saved = Take(SaveFormulaString(&note));
+  SetEntryField(1);
+  CFormula* loaded = LoadFormula(saved.c_str());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(Spell(*loaded), Spell(note));
+  delete loaded;
+}
+
 }  // namespace
 }  // namespace eqwtest

@@ -196,6 +196,17 @@ class CalcState {
   // 1 when the entry mode is RPN (flag-word bits 7-8 = 2), the busy byte is 0 and the current view
   // is neither the program editor (code 10) nor the note editor (code 12).
   static int32_t IsRpnEntryActive(const CalcState* core);
+  // 1 when the current view row belongs to no app (app index −1) and has that view code.
+  static int32_t IsCurrentViewAction(const CalcState* core, int32_t code);
+
+  // Entry evaluation (core/entry/). The oldest recent entry freed, the others moved down one slot,
+  // a copy of the entry line's text made the newest (slot 1).
+  static void PushRecentText(CalcState* core);
+  // The entry line's text parsed and evaluated: a syntax error puts the cursor at it, an error
+  // value shows its message; a good result with push goes to the recent entries. The caller owns
+  // the result (a temporary, or the parse error).
+  static CalcValue* EvaluateEditLine(CalcState* core, int32_t push);
+
   // Releases the home history values (rpn 0: slots from 37) or the RPN history values (slots from
   // 165), as many as the block's count says, from the last down; the count becomes 0.
   static void ClearHistory(CalcState* core, int32_t rpn);

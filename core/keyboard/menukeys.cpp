@@ -2,6 +2,8 @@
 
 #include "apps/framework/apprecord.h"
 #include "core/calcstate.h"
+#include "core/entry/clipboard.h"
+#include "core/entry/pastechooser.h"
 #include "core/eventloop/corelinks.h"
 #include "core/exammode.h"
 #include "core/programs/appinstance.h"
@@ -12,7 +14,6 @@ namespace {
 
 constexpr int32_t NO_BYTE = -1;
 constexpr uint32_t FIRST_FURTHER_VIEW = 6;  // views from here on are offered by the View menu
-constexpr size_t CLIPBOARD_HEAD_BYTES = 12;
 
 // Where a variant keeps itself in the remembered state.
 struct MenuStateField {
@@ -62,25 +63,6 @@ bool ExportsVariable(const ProgramRecord* p) {
   return false;
 }
 
-bool TextNotEmpty(const char16_t* text) { return text && *text; }
-
-// The clipboard's head: kind, sub-kind, then the bytes after the head (a text's with its zero).
-bool ClipboardHoldsText(const CalcState* core) {
-  if (!core->clipboard) return false;
-  const auto* head = static_cast<const uint8_t*>(core->clipboard);
-  uint32_t length = uint32_t(head[8]) | uint32_t(head[9]) << 8 | uint32_t(head[10]) << 16 | uint32_t(head[11]) << 24;
-  if (length <= sizeof(char16_t)) return false;
-  const auto* text = reinterpret_cast<const char16_t*>(head + CLIPBOARD_HEAD_BYTES);
-  return *text != 0;
-}
-
-bool SomethingToPaste(const CalcState* core) {
-  if (ClipboardHoldsText(core)) return true;
-  for (int i = 1; i < CORE_TEXT_SLOTS; ++i)
-    if (TextNotEmpty(core->textSlots[i])) return true;
-  return false;
-}
-
 }  // namespace
 
 int32_t IsMenuKeyCode(int32_t code) {
@@ -116,7 +98,7 @@ int32_t ToolboxMenu(const CalcState* core, int32_t code) {
       if (v == 1 && !IsDisabledByExamMode(EXAM_FEATURE_UNITS_GROUP)) return MENU_KEY_UNITS;
       return MENU_KEY_TOOLS;
     }
-    case KEY_CODE_PASTE: return SomethingToPaste(core) ? MENU_KEY_PASTE : MENU_KEY_NONE;
+    case KEY_CODE_PASTE: return CountPasteSources(core) ? MENU_KEY_PASTE : MENU_KEY_NONE;
     case KEY_CODE_TEMPLATES: return MENU_KEY_TEMPLATES;
     case KEY_CODE_MATH_TEMPLATES: return MENU_KEY_MATH_TEMPLATE_PALETTE;
     case KEY_CODE_SPECIAL_CHARACTERS: return MENU_KEY_SPECIAL_CHARACTERS;
@@ -135,7 +117,12 @@ uint32_t MenuKeyPage(const CalcState* core, int32_t menu) {
 int32_t MenuKeyChooser(CalcState* core, int32_t code) {
   int32_t menu = ToolboxMenu(core, code);
   const CoreLinks& links = Links();
-  if (menu == MENU_KEY_NONE || !links.openKeyMenu || !links.openKeyMenu(menu, MenuKeyPage(core, menu))) {
+  int32_t opened = 0;
+  if (menu == MENU_KEY_PASTE)
+    opened = PasteChooser(core);
+  else if (menu != MENU_KEY_NONE && links.openKeyMenu)
+    opened = links.openKeyMenu(menu, MenuKeyPage(core, menu));
+  if (!opened) {
     Refuse();
     return 0;
   }

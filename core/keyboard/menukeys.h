@@ -1,6 +1,6 @@
 // The menu keys: each reopens the variant its key used last, at the page it had when it closed
 // (the remembered menu state of the persistent block). The menus themselves belong to the window
-// system, reached through CoreLinks::openKeyMenu.
+// system, reached through CoreLinks::openKeyMenu; the paste key opens the core's paste chooser.
 #pragma once
 
 #include <cstdint>

@@ -32,6 +32,6 @@ int32_t TypeKeyText(QueueMessage* message, const KeyLegend* entry, int32_t code)
   bool function = (flags & KEY_FUNCTION) != 0;
   if (function) Append(&at, u"()");
   g_typedText[at] = 0;
-  message->event = MakeTextEvent(g_typedText, function ? TEXT_CURSOR_INSIDE : 0, function ? -1 : 0);
+  message->event = MakeTextEvent(g_typedText, function ? TEXT_INSERT_BRACKETS : 0, function ? -1 : 0);
   return 1;
 }

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/entry/typetext.h"
 #include "core/eventloop/windowevent.h"
 #include "core/keyboard/keytable.h"
 
 constexpr size_t TYPED_TEXT_UNITS = 32;        // the buffer, with its terminating zero
-constexpr uint32_t TEXT_CURSOR_INSIDE = 0x10;  // insertion flag: the cursor adjustment applies
 
 // 1 when the message now carries the text of the code (entry is its key table entry): a function
 // key's name with "()" and the cursor one unit back, an operator's leading space in algebraic and

@@ -1,6 +1,8 @@
 #include "keyboard_filter_fixture.h"
 
 #include "core/calcstate.h"
+#include "core/entry/entrylinks.h"
+#include "core/entry/pastechooser.h"
 
 namespace looptest {
 
@@ -79,6 +81,12 @@ void FilterTest::SetUp() {
     return 1;
   };
   InstallCoreLinks(links);
+  EntryLinks entry;
+  entry.openPasteChooser = [](const char16_t* const*, int32_t count) {
+    Recorded().menus.emplace_back(MENU_KEY_PASTE, uint32_t(count));
+    return 1;
+  };
+  InstallEntryLinks(entry);
   // A current app whose six common views all open.
   for (int32_t i = 0; i < 6; ++i) {
     appViews[i].openHook = OpenRow;
@@ -92,6 +100,8 @@ void FilterTest::SetUp() {
 
 void FilterTest::TearDown() {
   core->currentApp = nullptr;
+  PasteClose(core);
+  InstallEntryLinks(EntryLinks{});
   LoopTest::TearDown();
 }
 

@@ -184,7 +184,7 @@ TEST_F(FilterTest, FunctionKeysAndLeadingSpaces) {
   ASSERT_EQ(1, TypeKeyText(&m, &function, 1));
   EXPECT_EQ(m.event.type, EVENT_TEXT);
   EXPECT_EQ(std::u16string(EventText(m.event)), u"SIN()");
-  EXPECT_EQ(m.event.words[1], TEXT_CURSOR_INSIDE);
+  EXPECT_EQ(m.event.words[1], TEXT_INSERT_BRACKETS);
   EXPECT_EQ(int16_t(m.event.words[2]), -1);
   struct Case {
     uint32_t entryMode;

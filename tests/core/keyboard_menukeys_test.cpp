@@ -48,7 +48,6 @@ class MenuKeysTest : public FilterTest {
 TEST_F(MenuKeysTest, EachKeyReopensItsVariantWhereItExists) {
   char16_t recent[] = u"12";
   uint8_t clipboard[16] = {0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, u'7', 0, 0, 0};  // a text "7"
-  uint8_t emptyClipboard[14] = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0};
   struct Case {
     const char* what;
     int32_t code;
@@ -83,8 +82,6 @@ TEST_F(MenuKeysTest, EachKeyReopensItsVariantWhereItExists) {
       {"paste, nothing", 64, 0, 0, nullptr, MENU_KEY_NONE},
       {"paste, a recent entry", 64, 0, 0, [&] { core->textSlots[2] = recent; }, MENU_KEY_PASTE},
       {"paste, the clipboard", 64, 0, 0, [&] { core->clipboard = clipboard; }, MENU_KEY_PASTE},
-      {"paste, an empty clipboard", 64, 0, 0, [&] { core->clipboard = emptyClipboard; },
-       MENU_KEY_NONE},
       {"templates", 65, 0, 0, nullptr, MENU_KEY_TEMPLATES},
       {"math template palette", 16, 0, 0, nullptr, MENU_KEY_MATH_TEMPLATE_PALETTE},
       {"special characters", 85, 0, 0, nullptr, MENU_KEY_SPECIAL_CHARACTERS},

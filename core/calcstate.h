@@ -159,6 +159,7 @@ class CalcState {
   uint32_t word = 0;
   void* heldDocument = nullptr;  // kept for the computer link; its word at offset 72 is its length
   uint32_t furtherWords[4] = {};
+  uint32_t remotePick = 0;  // the computer's pick: key code 209 starts the app of this key
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation (none), and the windows the installed start-up services

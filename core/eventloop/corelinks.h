@@ -7,6 +7,8 @@
 
 #include "core/eventloop/windowevent.h"
 
+struct CAppInstance;
+
 struct CoreLinks {
   // Window system: the desktop, its focus and the window operations the dispatch needs.
   Cwindow* (*desktop)() = nullptr;
@@ -51,6 +53,18 @@ struct CoreLinks {
   uint32_t (*casHistorySize)() = nullptr;
   uint32_t (*casVariablesSize)() = nullptr;
 
+  // What the keys that no window took open (the unhandled-key filter). Each answers 1 when it
+  // opened something, 0 when there was nothing to show.
+  // A key menu (MENU_KEY_*, core/keyboard/menukeys.h) at the remembered page; when it closes it
+  // reports its variant and page through MenuKeyClosed.
+  int32_t (*openKeyMenu)(int32_t menu, uint32_t page) = nullptr;
+  // The context menu of the focused window at (x, y): the toolbox pop-up.
+  int32_t (*openContextMenu)(Cwindow* focus, int32_t x, int32_t y) = nullptr;
+  // Where the focused window wants its context menu → 1 with the point set, 0 for the default.
+  int32_t (*contextMenuAnchor)(Cwindow* focus, int32_t* x, int32_t* y) = nullptr;
+  int32_t (*openViewsChooser)(CAppInstance* app) = nullptr;  // the "Views" chooser of the app
+  int32_t (*openDefineForm)() = nullptr;                     // the form that defines a user function
+
   // Computer link.
   int32_t (*linkDataAvailable)() = nullptr;     // computer-link data waits
   int32_t (*linkExecuteCommand)() = nullptr;    // runs one computer-link command → 1 when one ran
@@ -60,3 +74,8 @@ struct CoreLinks {
 // The installed table (an empty one until something is installed).
 const CoreLinks& Links();
 void InstallCoreLinks(const CoreLinks& links);
+
+// The refusal icon, when the window system is there to show it.
+inline void FlashRefusal() {
+  if (Links().flashRefusalIcon) Links().flashRefusalIcon();
+}

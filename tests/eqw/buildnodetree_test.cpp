@@ -216,6 +216,25 @@ TEST_F(BuildNodeTreeTest, StructuresBelowTheDepthLimitBecomeText) {
   }
 }
 
+TEST_F(BuildNodeTreeTest, GroupsPastTheNestingBoundStayText) {
+  // 64 groups are bracket nodes; the 65th opens as one, and what it holds stays text.
+  std::u16string text = std::u16string(70, u'(') + u"x" + std::u16string(70, u')');
+  CEqw5NodeLine* root = BuildNodeTreeFromText(text.c_str(), 0);
+  EXPECT_EQ(CheckTree(root), "");
+  EXPECT_EQ(CountKind(root, EQW_KIND_BRACKET), 2 * 65);
+  EXPECT_EQ(Utf8(TextForm(root)), Utf8(text));
+  delete root;
+  // Within the bound every group is a pair of nodes, and every group around a fraction goes.
+  text = std::u16string(60, u'(') + u"a+b" + std::u16string(60, u')');
+  root = BuildNodeTreeFromText(text.c_str(), 0);
+  EXPECT_EQ(CountKind(root, EQW_KIND_BRACKET), 2 * 60);
+  delete root;
+  text = std::u16string(60, u'(') + u"1/2" + std::u16string(60, u')');
+  root = BuildNodeTreeFromText(text.c_str(), 0);
+  EXPECT_EQ(Shape(root), "\"\" fraction[\"1\" | \"2\"] \"\"");
+  delete root;
+}
+
 struct DeepParse {
   std::u16string text;
   std::string shape;

@@ -2,47 +2,15 @@
 // the operand before the caret, matrices, the argument separator and the linear modes.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "core/eventloop/windowevent.h"
 #include "eqw/formula/formula.h"
 #include "tests/eqw/support/eqw_fixture.h"
 #include "tests/eqw/support/event_script.h"
-#include "ui/gfx/bitmap.h"
-#include "ui/windows/window.h"
 
 namespace eqwtest {
 namespace {
 
-struct Case {
-  const char* script;
-  int answer;         // of the last step
-  const char* state;  // CaretState after the last step
-};
-
-class TypingTest : public EqwTest {
- protected:
-  void SetUp() override {
-    EqwTest::SetUp();
-    screen_ = std::make_unique<Cbitmap>(324, 124);
-    window_ = std::make_unique<Cwindow>(screen_.get(), 2, 2, 320, 120);
-  }
-  void TearDown() override {
-    window_.reset();
-    screen_.reset();
-    EqwTest::TearDown();
-  }
-  void Run(const Case& c, LayoutContext context, const char16_t* text = u"") {
-    CFormula f(context, text);
-    f.SetSize(320, 120);
-    std::vector<ScriptStep> steps = PlayScript(&f, window_.get(), c.script);
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.back().answer, c.answer) << Transcript(steps);
-    EXPECT_EQ(steps.back().state, c.state) << Transcript(steps);
-  }
-  std::unique_ptr<Cbitmap> screen_;
-  std::unique_ptr<Cwindow> window_;
-};
+using TypingTest = ScriptTest;
 
 LayoutContext TwoD() { return LayoutContext{1, 1, 1, 0, 0, 0, 3}; }
 

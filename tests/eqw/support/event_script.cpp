@@ -127,4 +127,25 @@ std::string Transcript(const std::vector<ScriptStep>& steps) {
   return out;
 }
 
+void ScriptTest::SetUp() {
+  EqwTest::SetUp();
+  screen_ = std::make_unique<Cbitmap>(324, 124);
+  window_ = std::make_unique<Cwindow>(screen_.get(), 2, 2, 320, 120);
+}
+
+void ScriptTest::TearDown() {
+  window_.reset();
+  screen_.reset();
+  EqwTest::TearDown();
+}
+
+void ScriptTest::Run(const Case& c, LayoutContext context, const char16_t* text) {
+  CFormula f(context, text);
+  f.SetSize(320, 120);
+  std::vector<ScriptStep> steps = PlayScript(&f, window_.get(), c.script);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back().answer, c.answer) << Transcript(steps);
+  EXPECT_EQ(steps.back().state, c.state) << Transcript(steps);
+}
+
 }  // namespace eqwtest

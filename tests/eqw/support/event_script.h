@@ -11,11 +11,14 @@
 // caret's offset (or "@-1" when it falls nowhere) and the kinds from the root down to the caret.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-class CFormula;
-class Cwindow;
+#include "eqw/formula/formula.h"
+#include "tests/eqw/support/eqw_fixture.h"
+#include "ui/gfx/bitmap.h"
+#include "ui/windows/window.h"
 
 namespace eqwtest {
 
@@ -33,5 +36,23 @@ struct ScriptStep {
 std::vector<ScriptStep> PlayScript(CFormula* f, Cwindow* window, const std::string& script);
 // The steps as "line -> answer: state" lines, for a failure message.
 std::string Transcript(const std::vector<ScriptStep>& steps);
+
+// One script and what its last step must give.
+struct Case {
+  const char* script;
+  int answer;
+  const char* state;
+};
+
+// Formulas of a test window of 320 x 120 on a screen of its own.
+class ScriptTest : public EqwTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Plays the case into a formula of the context and text whose area is the window's.
+  void Run(const Case& c, LayoutContext context, const char16_t* text = u"");
+  std::unique_ptr<Cbitmap> screen_;
+  std::unique_ptr<Cwindow> window_;
+};
 
 }  // namespace eqwtest

@@ -9,6 +9,7 @@
 
 class CEqw5Node;
 class Cwindow;
+struct CalcValue;
 struct FormatState;
 struct WindowEvent;
 struct ParagraphFormat;
@@ -27,11 +28,16 @@ class CFormula {
   CFormula(const FormatState& state, const char16_t* text);
   // A deep copy of other's tree with the caret at the end of its last text.
   explicit CFormula(const CFormula& other);
+  // The content of a CAS expression (a type-14 value) in casContext (null: none).
+  CFormula(const LayoutContext& context, const CalcValue* casValue, void* casContext);
   CFormula& operator=(const CFormula&) = delete;
   ~CFormula();
 
   void Destroy();
   static void DeleteFormula(CFormula* formula);  // null is accepted
+  // A formula of value: flags -1 takes the mode setting with 0x100; extra is the layout word.
+  static CFormula* NewColouredFormula(const LayoutContext& context, const CalcValue* value, int32_t word1,
+                                      int32_t word2, int32_t flags, const void* extra);
   // A display-only formula of text, laid out for window at once.
   static CFormula* NewDisplayFormula(const char16_t* text, Cwindow* window);
 

@@ -1,15 +1,13 @@
 #include "eqw/formula/formulaparsepath.h"
 
-#include "core/memory.h"
+#include "eqw/build/valuetoformula.h"
 #include "eqw/formula/buildnodetree.h"
 #include "eqw/formula/eqwcursor.h"
 #include "eqw/formula/formula.h"
 #include "eqw/formula/insertcontent.h"
-#include "eqw/formula/typednode.h"
 #include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "language/parser/parser.h"
-#include "language/printer/printer.h"
 #include "numbers/errorobject.h"
 #include "numbers/values.h"
 
@@ -18,10 +16,13 @@ namespace {
 // The text as a calculator expression, for a text the tree builder gave nothing for.
 void InsertThroughExpressionParser(CFormula* f, const char16_t* text) {
   CalcValue* value = ParseText(text, nullptr, nullptr, nullptr, nullptr, 0);
-  char16_t* printed = value && !ValueIsError(value) ? ObjectToText(value, -1, -1, -1) : nullptr;
+  if (value && !ValueIsError(value)) {
+    AppendValueToFormula(f, value, PrinterWords{}, nullptr, false);
+    ValueDestroyIfUnused(value);
+    return;
+  }
   if (value) ValueDestroyIfUnused(value);
-  InsertText(f, printed ? printed : text, -1, 0);
-  MemFree(printed);
+  InsertParsed(f, text);
 }
 
 // M was typed into a cell of E: its cells take the places of E's cells from the caret's cell on,
@@ -61,7 +62,7 @@ void TypeThroughParser(CFormula* f, const char16_t* text) {
   before.Copy(f->cursor);
   CEqw5Node* emptyBefore = f->cursor.EmptyParenthesesText();
   if (CEqw5Node* tree = BuildNodeTreeFromText(text, f->context.editing != 0))
-    InsertTypedNode(f, tree);
+    InsertNodeAtCaret(f, tree);
   else
     InsertThroughExpressionParser(f, text);
   // A function name typed with its parentheses leaves the caret between them.

@@ -11,7 +11,6 @@
 #include "eqw/formula/insertcontent.h"
 #include "eqw/formula/matrixeditableflag.h"
 #include "eqw/formula/selectoperand.h"
-#include "eqw/formula/typednode.h"
 #include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodecalculus.h"
 #include "eqw/nodes/eqw5nodecasedefinition.h"
@@ -61,7 +60,7 @@ void Plain(CFormula* f, const Typed& typed) { InsertText(f, typed.text, -1, type
 
 // Inserts node at the caret and puts the caret at the start of the first text of child slot.
 void InsertWithCaretIn(CFormula* f, CEqw5Node* node, int32_t slot) {
-  InsertTypedNode(f, node);
+  InsertNodeAtCaret(f, node);
   if (CEqw5Node* text = CEqw5Node::FindFirstText(node->ChildAt(slot))) f->cursor.Init(text, 0);
 }
 
@@ -194,7 +193,7 @@ void InsertSeparator(CFormula* f, const Typed& typed) {
     if (f->selection) f->selection->Recompute();
     f->cursor.Init(CEqw5Node::FindFirstText(m->CellAt(r, c + 1)), 0);
     if (moved) {
-      InsertTypedNode(f, moved);
+      InsertNodeAtCaret(f, moved);
       f->cursor.Init(CEqw5Node::FindFirstText(m->CellAt(r, c + 1)), 0);
     }
     return;
@@ -240,14 +239,14 @@ const SlotTemplate SLOT_TEMPLATES[] = {
 int32_t Template(CFormula* f, const Typed& typed) {
   const char16_t* s = typed.text;
   if (Same(s, u"(") || Same(s, u")") || Same(s, u"{") || Same(s, u"}")) {
-    InsertTypedNode(f, new CEqw5NodeBracket(BracketTypeOf(s[0])));
+    InsertNodeAtCaret(f, new CEqw5NodeBracket(BracketTypeOf(s[0])));
     return 1;
   }
   if (Same(s, u"()") || Same(s, u"{}")) {
     int32_t open = BracketTypeOf(s[0]);
-    InsertTypedNode(f, new CEqw5NodeBracket(open));
+    InsertNodeAtCaret(f, new CEqw5NodeBracket(open));
     auto* close = new CEqw5NodeBracket(open + 1);
-    InsertTypedNode(f, close);
+    InsertNodeAtCaret(f, close);
     if (CEqw5Node* between = close->previous) f->cursor.Init(between, -1);
     return 1;
   }
@@ -286,7 +285,7 @@ int32_t Template(CFormula* f, const Typed& typed) {
     EqwCursor whole;
     whole.Copy(f->cursor);
     InsertText(f, u"+", -1, 0);
-    InsertTypedNode(f, new CEqw5NodeFraction(Slot(), Slot()));
+    InsertNodeAtCaret(f, new CEqw5NodeFraction(Slot(), Slot()));
     f->cursor.Copy(whole);
     return 1;
   }

@@ -22,14 +22,6 @@ constexpr int LEFT_KEY = 7, RIGHT_KEY = 8, UP_KEY = 2, DOWN_KEY = 12;
 
 LayoutContext TwoD() { return LayoutContext{1, 1, 1, 0, 0, 0, 3}; }
 
-int Key(CFormula& f, Cwindow* w, int code) {
-  WindowEvent e;
-  e.type = EVENT_KEY;
-  e.words[0] = static_cast<uint32_t>(code);
-  int answer = f.HandleKey(&e, w);
-  EXPECT_EQ(CheckFormula(f), "") << "after key " << code;
-  return answer;
-}
 
 // A column of three cells: the rows given, each as a tree.
 CEqw5Node* Column(CEqw5Node* a, CEqw5Node* b, CEqw5Node* c) {

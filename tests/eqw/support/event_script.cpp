@@ -85,6 +85,15 @@ int Play(CFormula* f, Cwindow* window, const std::string& line) {
 
 }  // namespace
 
+int Key(CFormula& f, Cwindow* window, int code) {
+  WindowEvent e;
+  e.type = EVENT_KEY;
+  e.words[0] = static_cast<uint32_t>(code);
+  int answer = f.HandleKey(&e, window);
+  EXPECT_EQ(CheckFormula(f), "") << "after key " << code;
+  return answer;
+}
+
 std::string CaretState(const CFormula& f) {
   char16_t* text = f.GetText();
   std::u16string s = text ? text : u"";

@@ -37,6 +37,9 @@ std::vector<ScriptStep> PlayScript(CFormula* f, Cwindow* window, const std::stri
 // The steps as "line -> answer: state" lines, for a failure message.
 std::string Transcript(const std::vector<ScriptStep>& steps);
 
+// A key code handed to the formula, the tree checked after it; the formula's answer.
+int Key(CFormula& f, Cwindow* window, int code);
+
 // One script and what its last step must give.
 struct Case {
   const char* script;

@@ -11,6 +11,7 @@
 #include "tests/eqw/support/event_script.h"
 #include "tests/eqw/support/template_builders.h"
 #include "tests/eqw/support/tree_checker.h"
+#include "ui/display/desktop.h"
 #include "ui/menubar/menubar.h"
 
 namespace eqwtest {
@@ -152,6 +153,28 @@ TEST_F(KeysTest, OnAnEmptyFormulaClearsTheAlphaBytes) {
   EXPECT_EQ(Key(f, window_.get(), 46), 0);  // no focused window to cancel
   EXPECT_EQ(core_->alpha + core_->alphaLock + core_->lowerCase, 0);
   EXPECT_EQ(core_->shift, 1);
+}
+
+TEST_F(KeysTest, OnAnEmptyFormulaAsksTheFocusedWindowToCancel) {
+  CDesktop desktop(320, 240);
+  gDesktop = &desktop;
+  Cwindow focused(&desktop, 0, 0, 100, 40);
+  static int calls;
+  calls = 0;
+  focused.cancelHook = [](Cwindow* origin) {
+    ++calls;
+    return int32_t(origin != nullptr);
+  };
+  desktop.SetFocus(&focused);
+  CFormula f(TwoD(), u"");
+  EXPECT_EQ(Key(f, window_.get(), 46), 1);
+  EXPECT_EQ(calls, 1);
+  PlayScript(&f, window_.get(), "text \"1\"");
+  EXPECT_EQ(Key(f, window_.get(), 46), 1);  // a non-empty one is cleared instead
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(f.IsEmpty());
+  desktop.SetFocus(nullptr);
+  gDesktop = nullptr;
 }
 
 TEST_F(KeysTest, AKeyThatCannotMoveBringsAScrolledCaretBack) {

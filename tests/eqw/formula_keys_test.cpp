@@ -216,6 +216,15 @@ TEST_F(KeysTest, EnterTypesALineFeedOnlyInDocuments) {
   EXPECT_EQ(Key(note, window_.get(), 30), 1);
   // The space after "ab" stays before "cd".
   EXPECT_EQ(Spell(note), "P0L: \"ab\"\nP0L: \"|\"_ \"cd\"\n");
+  // Shift down and up: the document's last and first positions; shift left and right: the line's.
+  EXPECT_EQ(Key(note, window_.get(), 63), 1);
+  EXPECT_EQ(Spell(note), "P0L: \"ab\"\nP0L: \"\"_ \"cd|\"\n");
+  EXPECT_EQ(Key(note, window_.get(), 58), 1);
+  EXPECT_EQ(Spell(note), "P0L: \"ab\"\nP0L: \"|\"_ \"cd\"\n");
+  EXPECT_EQ(Key(note, window_.get(), 53), 1);
+  EXPECT_EQ(Spell(note), "P0L: \"|ab\"\nP0L: \"\"_ \"cd\"\n");
+  EXPECT_EQ(Key(note, window_.get(), 59), 1);
+  EXPECT_EQ(Spell(note), "P0L: \"ab|\"\nP0L: \"\"_ \"cd\"\n");
   // Escape in a document is its owner's.
   EXPECT_EQ(Key(note, window_.get(), 4), 0);
   EXPECT_EQ(Key(note, window_.get(), 46), 0);

@@ -23,6 +23,7 @@ FormServices Doubled() {
     g_forms.requestText = event && EventText(*event) ? EventText(*event) : u"";
     g_forms.typed = g_forms.requestText;
     g_line->keyHook = hook;
+    g_line->previousFocus = owner;  // the line records its owner there
     g_line->Unhide();
     g_line->Raise();
     gDesktop->SetFocus(g_line);

@@ -32,7 +32,11 @@ Step CloseFocusedPopup(uint8_t* flag) {
   const UiLinks& ui = GetUiLinks();
   Cwindow* terminal = ui.terminalWindow ? ui.terminalWindow() : nullptr;
   if (terminal && terminal->IsVisible()) {
-    terminal->HideAndRestoreFocus();
+    // The focus goes back only from the terminal itself: pop-ups above it stay to be closed.
+    if (Focus() == terminal)
+      terminal->HideAndRestoreFocus();
+    else
+      terminal->Hide();
     if (flag) *flag = 1;
     return Step::CLOSED;
   }

@@ -21,22 +21,8 @@ const char16_t* Entries(CChoose2*, int32_t index, int32_t) {
   static const char16_t* const texts[] = {u"Degrees", u"Radians", u"Gradians"};
   return texts[index];
 }
-TChooseItem EntryRow() {
-  TChooseItem t;
-  t.item = ITEM_TEXT;
-  t.entryText = Entries;
-  return t;
-}
-const TChooseItem ROW = EntryRow();
-const TChooseItem* const ROWS[] = {&ROW, &ROW, &ROW};
-TChooseItem Angles() {
-  TChooseItem t;
-  t.item = ITEM_LIST;
-  t.entries = ROWS;
-  t.count = 3;
-  return t;
-}
-const TChooseItem ANGLES = Angles();
+TextRows g_angles(Entries, 3);
+const TChooseItem& ANGLES = g_angles.list;
 
 // The stand-in entry line shows the typed text on its background with a rule above it.
 int32_t PaintLine(Cwindow* w, int32_t phase) {

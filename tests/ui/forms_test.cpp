@@ -25,16 +25,8 @@ const char16_t* EntryTexts(CChoose2*, int32_t index, int32_t) {
   static const char16_t* const texts[] = {u"Red", u"Green", u"Blue"};
   return texts[index];
 }
-const TChooseItem ENTRY{ITEM_TEXT, 0, nullptr, 0, {}, 0, nullptr, nullptr, nullptr, 0};
-const TChooseItem* const ENTRY_LIST[] = {&ENTRY, &ENTRY, &ENTRY};
-TChooseItem ThreeEntries() {
-  TChooseItem t;
-  t.item = ITEM_LIST;
-  t.entries = ENTRY_LIST;
-  t.count = 3;
-  return t;
-}
-TChooseItem g_colours = ThreeEntries();
+TextRows g_colourRows(EntryTexts, 3);
+const TChooseItem& g_colours = g_colourRows.list;
 
 struct EventLog {
   std::vector<std::vector<intptr_t>> events;

@@ -62,6 +62,15 @@ FormServices Doubled() {
 
 FormDoubles& FormLog() { return g_forms; }
 
+TextRows::TextRows(ChooseTextCallback text, uint32_t count) {
+  row.item = ITEM_TEXT;
+  row.entryText = text;
+  for (uint32_t i = 0; i < count && i < 8; ++i) rows[i] = &row;
+  list.item = ITEM_LIST;
+  list.entries = rows;
+  list.count = count;
+}
+
 void FormTest::SetUp() {
   WindowTest::SetUp();
   UseCore();

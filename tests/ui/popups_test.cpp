@@ -25,22 +25,8 @@ int32_t RecordBox(Cwindow* first, int32_t result, void*) {
 }
 
 const char16_t* Row(CChoose2*, int32_t, int32_t) { return u"row"; }
-TChooseItem RowEntry() {
-  TChooseItem t;
-  t.item = ITEM_TEXT;
-  t.entryText = Row;
-  return t;
-}
-const TChooseItem ROW = RowEntry();
-const TChooseItem* const ROWS[] = {&ROW, &ROW};
-TChooseItem TwoRows() {
-  TChooseItem t;
-  t.item = ITEM_LIST;
-  t.entries = ROWS;
-  t.count = 2;
-  return t;
-}
-const TChooseItem LIST = TwoRows();
+TextRows g_rows(Row, 2);
+const TChooseItem& LIST = g_rows.list;
 
 int32_t Ignore(CChoose2*, int32_t, intptr_t) { return 1; }
 

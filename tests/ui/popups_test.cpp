@@ -7,6 +7,7 @@
 
 #include "core/calcstate.h"
 #include "ui/choosers/choosers.h"
+#include "ui/forms/livepreview.h"
 #include "ui/forms/popups.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/services/uilinks.h"
@@ -227,6 +228,43 @@ TEST_F(Popups, TheHomeListAndTheChatWindowThroughTheInstalledTable) {
   EXPECT_EQ(desktop->GetFocus(0), view);
   EXPECT_EQ(gChatWindow, nullptr);
   bar->PopKeySet(1);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int32_t> g_previews;
+const char16_t* PreviewRow(CChoose2*, int32_t, int32_t) { return u"1.5"; }
+
+TEST_F(Popups, TheLivePreviewFollowsEachMoveAndCancelRestores) {
+  TextRows rows(PreviewRow, PREVIEW_VALUE_COUNT);
+  g_previews.clear();
+  LivePreview& preview = GetLivePreview();
+  preview = LivePreview{};
+  preview.list = &rows.list;
+  preview.setPreview = [](int32_t value) { g_previews.push_back(value); };
+  preview.index = 2;
+  core->perTurnHook = StartLivePreviewChooser;
+  StartLivePreviewChooser(0);
+  EXPECT_EQ(core->perTurnHook, nullptr);
+  CChoose2* chooser = GetFocusedChooser();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->Selection(), 2);
+  EXPECT_EQ(preview.savedIndex, 1);  // PreviewValueIndex(1)
+  EXPECT_EQ(chooser->Notify(CHOOSE_DOWN, 0), 0);
+  EXPECT_EQ(preview.index, 3);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);  // rebuilt on the next turn
+  ASSERT_EQ(core->perTurnHook, StartLivePreviewChooser);
+  core->perTurnHook(core->hookArgument);
+  chooser = GetFocusedChooser();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->Selection(), 3);
+  EXPECT_EQ(chooser->Cancel(chooser), 1);
+  EXPECT_EQ(preview.index, 1);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(g_previews, (std::vector<int32_t>{5, 3, 1}));
+  preview = LivePreview{};
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ void MarkSelectionEnd(bool begin) {
       f->SetSelectionAnchorAtCaret();
     else
       f->SetSelectionEndAtCaret();
-    line->Refresh();
+    line->Relayout();
     return;
   }
   if (line->PlainLength() == 0) return FlashErrorIcon();
@@ -142,7 +142,7 @@ void ActionAll(const SoftKey*, int32_t) {
   if (!line) return;
   if (CFormula* f = line->Formula()) {
     f->SelectAll();
-    line->Refresh();
+    line->Relayout();
     return;
   }
   line->selectionMarkAll = 1;
@@ -166,7 +166,7 @@ void CutOrCopy(bool cut) {
   f->ClearSelection();
   const UiLinks& ui = GetUiLinks();
   if (ui.softKeysTemporary && ui.softKeysTemporary() && ui.popSoftKeySet) ui.popSoftKeySet(1);
-  line->Refresh();
+  line->Relayout();
 }
 void ActionCut(const SoftKey*, int32_t) { CutOrCopy(true); }
 void ActionCopy(const SoftKey*, int32_t) { CutOrCopy(false); }
@@ -182,13 +182,8 @@ CCommandLine::CCommandLine(CDesktop* parent)
   flags &= ~WINDOW_NO_TEXT;
 }
 
-CCommandLine::~CCommandLine() {
-  DropContent();
-  MemFree(cachedText_);
-}
-
 void CCommandLine::SetUp() {
-  if (!formula_ && !text_) SetText(nullptr);
+  if (!formula && !editBuffer) SetText(nullptr);
   setUp_ = true;
 }
 
@@ -197,24 +192,20 @@ CCommandLine* EntryLine() { return gCalcState ? gCalcState->entryLine : nullptr;
 // ---- Content ----
 
 void CCommandLine::DropContent() {
-  MemFree(text_);
-  text_ = nullptr;
-  capacity_ = 0;
-  cursor_ = firstVisible_ = 0;
-  delete formula_;
-  formula_ = nullptr;
+  ReleaseEditBuffer();
+  scrollOffset = 0;
+  CFormula::DeleteFormula(formula);
+  formula = nullptr;
 }
 
 void CCommandLine::ReplaceFormula(const char16_t* text, int32_t kind) {
   DropContent();
-  formula_ = new CFormula(ContextOfKind(kind), text ? text : u"");
-  if (!formula_->root) formula_->Reset();
-  formula_->SetFontSize(FontSize());
-  if (changeHook) changeHook(this);
-  Refresh();
+  formula = new CFormula(ContextOfKind(kind), text ? text : u"");
+  if (!formula->root) formula->Reset();
+  formula->SetFontSize(FontSize());
+  if (formulaChanged) formulaChanged(this);
+  Relayout();
 }
-
-void CCommandLine::SetText(const char16_t* text) { ReplaceFormula(text, ENTRY_KIND_SETTINGS); }
 
 void CCommandLine::SetEditFormulaText(const char16_t* text) { ReplaceFormula(text, ENTRY_KIND_PLAIN_FIELD); }
 
@@ -222,35 +213,25 @@ void CCommandLine::UsePlainText(const char16_t* text) {
   DropContent();
   InsertIntoPlain(text ? text : u"", 0, false);
   flags &= ~ENTRY_LINE_EDITING;
-  if (changeHook) changeHook(this);
+  if (formulaChanged) formulaChanged(this);
 }
 
 void CCommandLine::SetEditLineCursor(int32_t position) {
-  if (formula_ && formula_->root && position >= 0) {
+  if (formula && formula->root && position >= 0) {
     EqwCursor scratch;
     scratch.Init(nullptr, 0);
     int32_t count = 0;
-    if (formula_->root->LocateTextOffset(uint32_t(position), &count, &scratch)) {
-      formula_->cursor.Init(scratch.node, int32_t(scratch.offset));
-      formula_->Relayout(this);
+    if (formula->root->LocateTextOffset(uint32_t(position), &count, &scratch)) {
+      formula->cursor.Init(scratch.node, int32_t(scratch.offset));
+      formula->Relayout(this);
     }
   }
   flags |= WINDOW_REDRAW;
 }
 
-char16_t* CCommandLine::ContentText() const {
-  if (formula_) return formula_->GetText();
-  int32_t n = Length(text_);
-  auto* copy = static_cast<char16_t*>(MemAlloc(size_t(n + 1) * 2));
-  if (!copy) return nullptr;
-  if (n) std::memcpy(copy, text_, size_t(n) * 2);
-  copy[n] = 0;
-  return copy;
-}
-
 const char16_t* CCommandLine::CachedText() {
   MemFree(cachedText_);
-  cachedText_ = ContentText();
+  cachedText_ = CopyText();
   return cachedText_;
 }
 
@@ -260,54 +241,41 @@ bool CCommandLine::IsEditTextEmpty() {
 }
 
 void CCommandLine::Clear() {
-  if (formula_) {
-    formula_->Reset();
-  } else if (text_) {
-    text_[0] = 0;
-    cursor_ = firstVisible_ = 0;
+  if (formula) {
+    formula->Reset();
+  } else if (editBuffer) {
+    editBuffer[0] = 0;
+    plainCaret = scrollOffset = 0;
   }
   ResetPlainSelection();
-  if (changeHook) changeHook(this);
-  Refresh();
+  if (formulaChanged) formulaChanged(this);
+  Relayout();
 }
 
-int32_t CCommandLine::PlainLength() const { return Length(text_); }
+int32_t CCommandLine::PlainLength() const { return Length(editBuffer); }
 
 void CCommandLine::SetPlainCursor(int32_t position) {
-  cursor_ = std::clamp(position, 0, PlainLength());
+  plainCaret = std::clamp(position, 0, PlainLength());
   flags |= WINDOW_REDRAW;
 }
 
 char16_t CCommandLine::CharBeforeCursor() const {
-  if (formula_) {
-    int32_t at = formula_->CursorTextOffset();
+  if (formula) {
+    int32_t at = formula->CursorTextOffset();
     if (at <= 0) return 0;
-    char16_t* text = formula_->GetText();
+    char16_t* text = formula->GetText();
     char16_t c = text && at <= Length(text) ? text[at - 1] : 0;
     MemFree(text);
     return c;
   }
-  return cursor_ > 0 && cursor_ <= PlainLength() ? text_[cursor_ - 1] : 0;
+  return plainCaret > 0 && plainCaret <= PlainLength() ? editBuffer[plainCaret - 1] : 0;
 }
-
-int32_t CCommandLine::CursorPosition() const { return formula_ ? formula_->CursorTextOffset() : cursor_; }
 
 int32_t CCommandLine::FontSize() const { return EntryLineFontSize(flags); }
 
-void CCommandLine::Refresh() {
-  flags |= WINDOW_REDRAW;
-  if (!formula_) return;
-  const bool framed = flags & ENTRY_LINE_FRAMED;
-  formula_->SetFontSize(FontSize());
-  formula_->SetSize(framed ? width - 2 * FRAME_INSET : width, framed ? height - 2 * FRAME_INSET : height - 1);
-  formula_->Relayout(this);
-  if (resizeHook)
-    resizeHook(this, formula_->RootWidth() + (framed ? 4 : 0), formula_->RootHeight() + (framed ? 4 : 1));
-}
-
 int32_t CCommandLine::GetTitle(char16_t* buffer, int32_t capacity) {
   if (!buffer || capacity <= 0) return 1;
-  char16_t* text = ContentText();
+  char16_t* text = CopyText();
   WideCopyN(buffer, text ? text : u"", size_t(capacity));
   MemFree(text);
   return 1;
@@ -319,12 +287,12 @@ int32_t CCommandLine::OnText(WindowEvent* event) {
   if (textHook && textHook(this, event, 1)) return 1;
   const char16_t* text = EventText(*event);
   int32_t done = 0;
-  if (formula_) {
+  if (formula) {
     done = InsertIntoFormula(event);
   } else if (text) {
     const bool ans = PlainLength() == 0 && !RpnEntry() && !(event->words[1] & INSERT_NO_ANS) && IsAnsOperator(text);
     done = InsertIntoPlain(text, int16_t(event->words[2] & 0xFFFF), ans);
-    if (done && changeHook) changeHook(this);
+    if (done && formulaChanged) formulaChanged(this);
   }
   if (done) return 1;
   return textHook && textHook(this, event, 0) ? 1 : 0;
@@ -347,16 +315,16 @@ int32_t CCommandLine::InsertIntoFormula(const WindowEvent* event) {
       typed = MakeTextEvent(gCalcState->textBuffer, insertion, int16_t(event->words[2] & 0xFFFF));
     }
   }
-  if (formula_->IsEmpty() && !rpn && !(insertion & INSERT_NO_ANS) && IsAnsOperator(text)) {
+  if (formula->IsEmpty() && !rpn && !(insertion & INSERT_NO_ANS) && IsAnsOperator(text)) {
     WindowEvent ans = MakeTextEvent(u"Ans", INSERT_NO_ANS, 0);
-    FormulaInsertTyped(formula_, &ans, this);
+    FormulaInsertTyped(formula, &ans, this);
   }
-  if (!FormulaInsertTyped(formula_, &typed, this)) return 0;
+  if (!FormulaInsertTyped(formula, &typed, this)) return 0;
   flags |= ENTRY_LINE_EDITING;
-  if (changeHook) changeHook(this);
-  Refresh();
+  if (formulaChanged) formulaChanged(this);
+  Relayout();
   if (rpn && (insertion & INSERT_EXECUTE)) {
-    int32_t kind = formula_->EntryKind();
+    int32_t kind = formula->EntryKind();
     if (kind != 0 && kind != 1 && kind != 3) {
       WindowEvent enter;
       enter.type = EVENT_KEY;
@@ -372,31 +340,31 @@ int32_t CCommandLine::InsertIntoPlain(const char16_t* text, int32_t adjust, bool
   const int32_t inserted = n + (withAns ? 3 : 0);
   const int32_t length = PlainLength();
   flags |= ENTRY_LINE_EDITING;
-  if (!text_) {
+  if (!editBuffer) {
     auto* buffer = static_cast<char16_t*>(MemAlloc(size_t(inserted + ENTRY_FIRST_BUFFER_UNITS) * 2));
     if (!buffer) return 0;
     buffer[0] = 0;
-    text_ = buffer;
-    capacity_ = inserted + ENTRY_FIRST_BUFFER_UNITS;
-  } else if (capacity_ < length + inserted + 1) {
+    editBuffer = buffer;
+    editCapacity = inserted + ENTRY_FIRST_BUFFER_UNITS;
+  } else if (editCapacity < length + inserted + 1) {
     const int32_t room = length + inserted + ENTRY_GROW_UNITS;
-    auto* buffer = static_cast<char16_t*>(MemRealloc(text_, size_t(room) * 2));
+    auto* buffer = static_cast<char16_t*>(MemRealloc(editBuffer, size_t(room) * 2));
     if (!buffer) return 0;
-    text_ = buffer;
-    capacity_ = room;
+    editBuffer = buffer;
+    editCapacity = room;
   }
-  cursor_ = std::clamp(cursor_, 0, length);
-  std::memmove(text_ + cursor_ + inserted, text_ + cursor_, size_t(length - cursor_ + 1) * 2);
-  int32_t at = cursor_;
+  plainCaret = std::clamp(plainCaret, 0, length);
+  std::memmove(editBuffer + plainCaret + inserted, editBuffer + plainCaret, size_t(length - plainCaret + 1) * 2);
+  int32_t at = plainCaret;
   if (withAns) {
-    std::memcpy(text_ + at, u"Ans", 6);
+    std::memcpy(editBuffer + at, u"Ans", 6);
     at += 3;
   }
-  if (n) std::memcpy(text_ + at, text, size_t(n) * 2);
-  for (int32_t i = cursor_; text_[i]; ++i)
-    if (text_[i] <= 0x000D) text_[i] = u' ';
+  if (n) std::memcpy(editBuffer + at, text, size_t(n) * 2);
+  for (int32_t i = plainCaret; editBuffer[i]; ++i)
+    if (editBuffer[i] <= 0x000D) editBuffer[i] = u' ';
   // The adjustment comes from the sender: the cursor stays inside the text.
-  cursor_ = std::clamp(cursor_ + inserted + adjust, 0, length + inserted);
+  plainCaret = std::clamp(plainCaret + inserted + adjust, 0, length + inserted);
   flags |= WINDOW_REDRAW;
   return 1;
 }
@@ -415,20 +383,20 @@ uint32_t EntryLineRepeatAction(Cwindow* focus, uintptr_t argument, uint32_t keyC
   key.type = EVENT_KEY;
   key.words[0] = keyCode;
   if (argument) {  // formula content
-    if (!line->formula_ || !FormulaHandleKey(line->formula_, &key, line)) return 0;
+    if (!line->formula || !FormulaHandleKey(line->formula, &key, line)) return 0;
     line->flags |= ENTRY_LINE_EDITING;
-    if (line->changeHook) line->changeHook(line);
-    line->Refresh();
+    if (line->formulaChanged) line->formulaChanged(line);
+    line->Relayout();
     return 1;
   }
   switch (keyCode) {
     case code::LEFT:
-      if (line->cursor_ <= 0) return 0;
-      line->SetPlainCursor(line->cursor_ - 1);
+      if (line->plainCaret <= 0) return 0;
+      line->SetPlainCursor(line->plainCaret - 1);
       return 1;
     case code::RIGHT:
-      if (line->cursor_ >= line->PlainLength()) return 0;
-      line->SetPlainCursor(line->cursor_ + 1);
+      if (line->plainCaret >= line->PlainLength()) return 0;
+      line->SetPlainCursor(line->plainCaret + 1);
       return 1;
     case code::DELETE:
       if (!line->DeleteBeforeCursor()) return 0;
@@ -438,13 +406,13 @@ uint32_t EntryLineRepeatAction(Cwindow* focus, uintptr_t argument, uint32_t keyC
 }
 
 int32_t CCommandLine::DeleteBeforeCursor() {
-  if (cursor_ <= 0 || !text_) return 0;
+  if (plainCaret <= 0 || !editBuffer) return 0;
   const int32_t length = PlainLength();
-  std::memmove(text_ + cursor_ - 1, text_ + cursor_, size_t(length - cursor_ + 1) * 2);
-  --cursor_;
-  if (firstVisible_ > cursor_) firstVisible_ = cursor_;
+  std::memmove(editBuffer + plainCaret - 1, editBuffer + plainCaret, size_t(length - plainCaret + 1) * 2);
+  --plainCaret;
+  if (scrollOffset > plainCaret) scrollOffset = plainCaret;
   flags |= WINDOW_REDRAW;
-  if (changeHook) changeHook(this);
+  if (formulaChanged) formulaChanged(this);
   return 1;
 }
 
@@ -452,14 +420,14 @@ void CCommandLine::DeletePlainSelection() {
   const int32_t length = PlainLength();
   int32_t a = std::clamp(std::min(selectionStart, selectionEnd), 0, length);
   int32_t b = std::clamp(std::max(selectionStart, selectionEnd), 0, length);
-  if (text_ && b > a) {
-    std::memmove(text_ + a, text_ + b, size_t(length - b + 1) * 2);
-    cursor_ = a;
-    firstVisible_ = std::min(firstVisible_, a);
+  if (editBuffer && b > a) {
+    std::memmove(editBuffer + a, editBuffer + b, size_t(length - b + 1) * 2);
+    plainCaret = a;
+    scrollOffset = std::min(scrollOffset, a);
   }
   ResetPlainSelection();
   flags |= WINDOW_REDRAW;
-  if (changeHook) changeHook(this);
+  if (formulaChanged) formulaChanged(this);
 }
 
 void CCommandLine::StartSelectionKeys() {
@@ -467,11 +435,11 @@ void CCommandLine::StartSelectionKeys() {
 }
 
 void CCommandLine::EmptyLine() {
-  if (text_) text_[0] = 0;
-  cursor_ = firstVisible_ = 0;
+  if (editBuffer) editBuffer[0] = 0;
+  plainCaret = scrollOffset = 0;
   ResetPlainSelection();
   flags |= WINDOW_REDRAW;
-  if (changeHook) changeHook(this);
+  if (formulaChanged) formulaChanged(this);
 }
 
 int32_t CCommandLine::FormulaKey(uint8_t key, WindowEvent* event) {
@@ -482,15 +450,15 @@ int32_t CCommandLine::FormulaKey(uint8_t key, WindowEvent* event) {
     case code::SHIFT_DELETE: return RunKeyAction(event, this, EntryLineRepeatAction, 1) ? 1 : 0;
     case code::SHIFT_VIEW:
       if (!gDesktop || !gDesktop->IsFocused(this) || InstalledSetIsTemporary()) return 0;
-      formula_->StartSelection();
+      formula->StartSelection();
       StartSelectionKeys();
-      Refresh();
+      Relayout();
       return 1;
     default:
-      if (!FormulaHandleKey(formula_, event, this)) return 0;
+      if (!FormulaHandleKey(formula, event, this)) return 0;
       flags |= ENTRY_LINE_EDITING;
-      if (changeHook) changeHook(this);
-      Refresh();
+      if (formulaChanged) formulaChanged(this);
+      Relayout();
       return 1;
   }
 }
@@ -504,9 +472,9 @@ int32_t CCommandLine::PlainKey(uint8_t key, WindowEvent* event) {
     case code::SHIFT_RIGHT: SetPlainCursor(length); return 1;
     case code::ALPHA_LEFT:
       // One page back, never before the start.
-      SetPlainCursor(cursor_ != firstVisible_ + 1 ? firstVisible_ + 1 : cursor_ - ENTRY_PAGE_CHARACTERS);
+      SetPlainCursor(plainCaret != scrollOffset + 1 ? scrollOffset + 1 : plainCaret - ENTRY_PAGE_CHARACTERS);
       return 1;
-    case code::ALPHA_RIGHT: SetPlainCursor(cursor_ + ENTRY_PAGE_CHARACTERS); return 1;
+    case code::ALPHA_RIGHT: SetPlainCursor(plainCaret + ENTRY_PAGE_CHARACTERS); return 1;
     case code::DELETE:
       if (selectionActive) {
         DeletePlainSelection();
@@ -541,7 +509,7 @@ int32_t CCommandLine::OnKey(WindowEvent* event) {
   WindowEventHook hook = keyHook;
   if (hook && hook(this, event, 1)) return 1;
   const uint8_t key = EventKeyCode(*event);
-  if (formula_ ? FormulaKey(key, event) : PlainKey(key, event)) return 1;
+  if (formula ? FormulaKey(key, event) : PlainKey(key, event)) return 1;
   // The window's own handling without the hook, which has run already.
   keyHook = nullptr;
   int32_t handled = Cwindow::OnKey(event);
@@ -551,9 +519,9 @@ int32_t CCommandLine::OnKey(WindowEvent* event) {
 }
 
 int32_t CCommandLine::OnPointer(WindowEvent* event, int32_t grabbed) {
-  if (formula_) {
+  if (formula) {
     if (pointerHook && pointerHook(this, event, 1)) return 1;
-    if (FormulaHandlePointer(formula_, event, this)) {
+    if (FormulaHandlePointer(formula, event, this)) {
       flags |= WINDOW_REDRAW;
       return 1;
     }
@@ -580,12 +548,12 @@ void CCommandLine::ResetPlainSelection() {
 void CCommandLine::StartPlainSelection() {
   ResetPlainSelection();
   selectionActive = 1;
-  selectionStart = selectionEnd = cursor_;
+  selectionStart = selectionEnd = plainCaret;
   flags |= WINDOW_REDRAW;
 }
 
 void CCommandLine::SyncPlainSelection() {
-  if (selectionStart < 0 && selectionEnd < 0) selectionStart = selectionEnd = cursor_;
+  if (selectionStart < 0 && selectionEnd < 0) selectionStart = selectionEnd = plainCaret;
   if (selectionMarkAll) {
     selectionStart = 0;
     selectionEnd = PlainLength();
@@ -610,13 +578,13 @@ void CCommandLine::Paint() {
     if (flags & ENTRY_LINE_STARTED) DrawHLine(0, width - 1, 0, rule);
   }
   const bool caret = gDesktop && gDesktop->IsFocused(this) && (flags & ENTRY_LINE_EDITING);
-  if (formula_) {
-    formula_->SetSize(contentWidth, contentHeight);
-    formula_->Draw(this, left, top, left, top, left + contentWidth, top + contentHeight,
+  if (formula) {
+    formula->SetSize(contentWidth, contentHeight);
+    formula->Draw(this, left, top, left, top, left + contentWidth, top + contentHeight,
                    DesktopThemeColour(COLOUR_RULE));
     if (caret) {
-      gDesktop->ShowLineCaret(left + formula_->CursorScreenX(), top + formula_->CursorScreenY(),
-                              formula_->CaretHeight(), 1);
+      gDesktop->ShowLineCaret(left + formula->CursorScreenX(), top + formula->CursorScreenY(),
+                              formula->CaretHeight(), 1);
     } else if (gDesktop && gDesktop->IsFocused(this)) {
       gDesktop->HideCaret();
     }
@@ -629,46 +597,46 @@ void CCommandLine::PaintPlain(int32_t left, int32_t top, int32_t contentWidth, i
   const int32_t size = FontSize();
   const uint16_t ink = DesktopThemeColour(COLOUR_RULE);
   const int32_t length = PlainLength();
-  cursor_ = std::clamp(cursor_, 0, length);
+  plainCaret = std::clamp(plainCaret, 0, length);
   int32_t ellipsis = 0;
   MeasureText(this, u"…", &ellipsis, nullptr, size, 1000, 1, 0, 0, 0);
   auto widthOf = [&](int32_t from, int32_t count) {
     int32_t w = 0;
-    if (count > 0) MeasureText(this, text_ + from, &w, nullptr, size, 100000, count, 0, 0, 0);
+    if (count > 0) MeasureText(this, editBuffer + from, &w, nullptr, size, 100000, count, 0, 0, 0);
     return w;
   };
   // The first visible character follows the cursor: walk back from it while the glyphs fit.
-  firstVisible_ = std::clamp(firstVisible_, 0, cursor_);
+  scrollOffset = std::clamp(scrollOffset, 0, plainCaret);
   const int32_t room = contentWidth - 2;
-  if (widthOf(firstVisible_, cursor_ - firstVisible_) + (firstVisible_ ? ellipsis : 0) > room) {
-    int32_t first = cursor_;
-    while (first > 0 && widthOf(first - 1, cursor_ - first + 1) + ellipsis <= room) --first;
-    firstVisible_ = first;
+  if (widthOf(scrollOffset, plainCaret - scrollOffset) + (scrollOffset ? ellipsis : 0) > room) {
+    int32_t first = plainCaret;
+    while (first > 0 && widthOf(first - 1, plainCaret - first + 1) + ellipsis <= room) --first;
+    scrollOffset = first;
   }
   const TextStyle style = MakeTextStyle(uint32_t(size) << TEXT_SIZE_SHIFT, uint32_t(contentWidth), ink, 0, 127);
   int32_t x = left;
-  if (firstVisible_ > 0) {
+  if (scrollOffset > 0) {
     DrawText(this, u"…", x, top, style.attributes & ~TEXT_WIDTH_MASK, style.colours);
     x += ellipsis;
   }
   const int32_t textX = x;
-  if (text_) {
+  if (editBuffer) {
     TextStyle rest = MakeTextStyle(uint32_t(size) << TEXT_SIZE_SHIFT,
                                    uint32_t(std::clamp(left + contentWidth - x, 0, int32_t(TEXT_WIDTH_MASK))), ink, 0,
                                    127);
-    DrawText(this, text_ + firstVisible_, x, top, rest.attributes | TEXT_CLIP, rest.colours);
+    DrawText(this, editBuffer + scrollOffset, x, top, rest.attributes | TEXT_CLIP, rest.colours);
   }
   // The selection, highlighted between its pixel bounds.
   if (selectionActive || selectionMarked) {
-    int32_t a = std::clamp(std::min(selectionStart, selectionEnd < 0 ? cursor_ : selectionEnd), firstVisible_, length);
-    int32_t b = std::clamp(std::max(selectionStart, selectionEnd < 0 ? cursor_ : selectionEnd), firstVisible_, length);
-    selectionX1 = textX + widthOf(firstVisible_, a - firstVisible_);
-    selectionX2 = textX + widthOf(firstVisible_, b - firstVisible_);
+    int32_t a = std::clamp(std::min(selectionStart, selectionEnd < 0 ? plainCaret : selectionEnd), scrollOffset, length);
+    int32_t b = std::clamp(std::max(selectionStart, selectionEnd < 0 ? plainCaret : selectionEnd), scrollOffset, length);
+    selectionX1 = textX + widthOf(scrollOffset, a - scrollOffset);
+    selectionX2 = textX + widthOf(scrollOffset, b - scrollOffset);
     if (selectionX2 > selectionX1) InvertRect(selectionX1, top, selectionX2 - selectionX1, contentHeight);
   }
   if (gDesktop && gDesktop->IsFocused(this)) {
     if (flags & ENTRY_LINE_EDITING)
-      gDesktop->ShowLineCaret(textX + widthOf(firstVisible_, cursor_ - firstVisible_), top, contentHeight, 1);
+      gDesktop->ShowLineCaret(textX + widthOf(scrollOffset, plainCaret - scrollOffset), top, contentHeight, 1);
     else
       gDesktop->HideCaret();
   }
@@ -678,10 +646,10 @@ void CCommandLine::PaintPlain(int32_t left, int32_t top, int32_t contentWidth, i
 
 int32_t CCommandLine::BeginFieldEdit(Cwindow* borrower, const SoftKeySet* softKeys, WindowEventHook hook,
                                      WindowEvent* firstEvent, int32_t plainField, int32_t height_,
-                                     EntryResizeHook resize, int32_t keep, int32_t rpnKind) {
+                                     EntryLineSizeHook resize, int32_t keep, int32_t rpnKind) {
   fieldEdits_.push_back(FieldEdit{previousFocus, keyHook, textHook, cancelHook, flags, requestedHeight,
-                                  borrowerHeight, resizeHook, borrower});
-  Refresh();
+                                  borrowerHeight, sizeCallback, borrower});
+  Relayout();
   Show();
   previousFocus = borrower;
   if (Cmenu* bar = MenuBar()) bar->SetKeySet(softKeys, 1);
@@ -692,14 +660,14 @@ int32_t CCommandLine::BeginFieldEdit(Cwindow* borrower, const SoftKeySet* softKe
   if (height_ > 0 || resize) {
     requestedHeight = height_ > 0 ? height_ : 0;
     borrowerHeight = borrower ? borrower->height : 0;
-    resizeHook = resize ? resize : EntryLineSizeCallback;
+    sizeCallback = resize ? resize : EntryLineSizeCallback;
   }
   const int32_t kind = plainField ? ENTRY_KIND_PLAIN_FIELD : rpnKind && RpnSetting() ? ENTRY_KIND_RPN : ENTRY_KIND_SETTINGS;
-  if (!formula_ && !text_) {
+  if (!formula && !editBuffer) {
     ReplaceFormula(nullptr, kind);
-  } else if (formula_) {
-    formula_->SetTextFormMode(kind);
-    Refresh();
+  } else if (formula) {
+    formula->SetTextFormMode(kind);
+    Relayout();
   }
   if (!firstEvent) return 0;
   return OnText(firstEvent);
@@ -718,7 +686,7 @@ void CCommandLine::EndFieldEdit(Cwindow* window) {
   if (!(flags & ENTRY_LINE_KEEP_SHOWN)) Hide();
   if (gDesktop && window) gDesktop->SetFocus(window);
   if (Cmenu* bar = MenuBar(); bar && bar->SavedSetCount()) bar->PopKeySet(1);
-  const bool requested = requestedHeight > 0 || resizeHook;
+  const bool requested = requestedHeight > 0 || sizeCallback;
   Cwindow* borrower = previousFocus;
   if (requested && borrower) borrower->SetGeometry(borrower->width, borrowerHeight, borrower->x, borrower->y);
   if (!fieldEdits_.empty()) {
@@ -730,12 +698,12 @@ void CCommandLine::EndFieldEdit(Cwindow* window) {
     cancelHook = saved.cancelHook;
     requestedHeight = saved.requestedHeight;
     borrowerHeight = saved.borrowerHeight;
-    resizeHook = saved.resizeHook;
+    sizeCallback = saved.sizeCallback;
     flags = (flags & ~ENTRY_LINE_KEEP_SHOWN) | (saved.flags & ENTRY_LINE_KEEP_SHOWN);
   } else {
     cancelHook = nullptr;
     if (requested) {
-      resizeHook = nullptr;
+      sizeCallback = nullptr;
       requestedHeight = borrowerHeight = 0;
     }
   }
@@ -744,16 +712,14 @@ void CCommandLine::EndFieldEdit(Cwindow* window) {
   if (terminal) ShowTerminal();
 }
 
-int32_t EntryLineSizeCallback(Cwindow* window, int32_t, int32_t requested) {
-  auto* line = dynamic_cast<CCommandLine*>(window);
-  if (!line || !line->Owner()) return 0;
+void EntryLineSizeCallback(CCommandLine* line, int32_t, int32_t requested) {
+  if (!line || !line->Owner()) return;
   Cwindow* owner = line->Owner();
   const int32_t total = line->y - owner->y + line->height;
   const int32_t h = std::max(0, std::min(requested, total - line->requestedHeight));
   const int32_t screen = gDesktop ? gDesktop->Width() : line->width;
   owner->SetGeometry(screen, total - h, owner->x, owner->y);
   line->SetGeometry(screen, h, 0, owner->y + total - h);
-  return 1;
 }
 
 // ---- View state ----
@@ -762,7 +728,7 @@ void CCommandLine::TransferViewState(RecordStream* stream, Cwindow* view) {
   uint8_t shown = IsHidden() ? 0 : 1;
   RecordStream::Transfer(stream, 1, &shown);
   if (shown) {
-    char16_t* text = stream->mode == STREAM_READ ? nullptr : ContentText();
+    char16_t* text = stream->mode == STREAM_READ ? nullptr : CopyText();
     int32_t cursor = CursorPosition();
     RecordStream::TransferText(stream, &text);
     RecordStream::TransferWord(stream, &cursor);
@@ -770,7 +736,7 @@ void CCommandLine::TransferViewState(RecordStream* stream, Cwindow* view) {
       // The view takes the text through its own edit start, which lends it the line.
       WindowEvent event = MakeTextEvent(text ? text : u"", INSERT_NO_ANS, 0);
       if (view && view->BeginEdit(&event)) {
-        if (formula_)
+        if (formula)
           SetEditLineCursor(cursor);
         else
           SetPlainCursor(cursor);
@@ -783,7 +749,7 @@ void CCommandLine::TransferViewState(RecordStream* stream, Cwindow* view) {
   if (stream->mode == STREAM_READ && !RecordStreamFailed(*stream)) {
     SetFlags(ENTRY_FONT_SMALL, fonts & 1);
     SetFlags(ENTRY_FONT_LARGE, fonts & 2);
-    Refresh();
+    Relayout();
   }
 }
 
@@ -792,7 +758,7 @@ void CCommandLine::TransferViewState(RecordStream* stream, Cwindow* view) {
 CalcValue* TakeRpnEntry(CCommandLine* line) {
   if (!line || !gCalcState || !CalcState::IsRpnEntryActive(gCalcState)) return nullptr;
   line->SetFlags(ENTRY_LINE_TAKEN, 1);
-  char16_t* text = line->ContentText();
+  char16_t* text = line->CopyText();
   CalcValue* value = nullptr;
   if (text && *text) {
     const char16_t* error = nullptr;
@@ -813,7 +779,7 @@ int32_t EditLineCursorPos(Cwindow* window) {
 
 char16_t* GetEditBuffer(CCommandLine* line, int32_t take) {
   if (!line) return nullptr;
-  char16_t* text = line->ContentText();
+  char16_t* text = line->CopyText();
   if (!take) {
     MemFree(text);
     return const_cast<char16_t*>(line->CachedText());

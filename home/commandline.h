@@ -43,9 +43,27 @@ class CCommandLine;
 struct SoftKeySet;
 struct RecordStream;
 
-using EntryChangeHook = void (*)(CCommandLine* line);
-// Asks the borrower to make room for the line: (window, width, height).
-using EntryResizeHook = int32_t (*)(Cwindow* window, int32_t width, int32_t height);
+// ---- Lending the line to another window ----
+// Told the line's new size after each relayout: asks the borrower to make room.
+using EntryLineSizeHook = void (*)(CCommandLine* line, int32_t width, int32_t height);
+using EntryLineChangedCallback = void (*)(CCommandLine* line);
+
+// What one loan saved, restored when it ends.
+struct EntryLineLoan {
+  uint8_t visible = 0;
+  WindowEventHook keyHook = nullptr;
+  WindowTitleHook titleHook = nullptr;
+  EntryLineSizeHook sizeCallback = nullptr;
+  int32_t helpTopic = HELP_TOPIC_GENERAL;
+  WindowCancelHook cancelHook = nullptr;
+  int32_t cursorPosition = 0;
+  int32_t layoutWord = 0;
+  CFormula* formula = nullptr;  // a copy, owned by the record
+  Cwindow* previousFocus = nullptr;
+  int32_t childIndex = -1;  // among the parent's children; −1 without a parent
+  int32_t layoutWords[2] = {};
+  uint32_t flags = 0;
+};
 
 class CCommandLine : public Cwindow {
  public:
@@ -76,10 +94,19 @@ class CCommandLine : public Cwindow {
   int32_t Cancel(Cwindow* origin) override;
 
   // ---- Lending ----
+  // Saves the line's state and hands it to the borrower with its own help topic (1257: none) and
+  // hooks; the line starts with an empty formula.
+  void Lend(Cwindow* borrower, int32_t helpTopic, WindowEventHook keyHook, WindowTitleHook titleHook,
+            EntryLineSizeHook sizeCallback);
+  // Ends the newest loan: the text dropped, then the saved state back.
+  void EndLend();
+  int32_t LoanCount() const { return int32_t(loans_.size()); }
+  void ResetEditState();
+
   // Hands the line to borrower: soft keys, key hook, the kind of content, the room it needs. A
   // first event is delivered to OnText and its answer returned (else 0).
   int32_t BeginFieldEdit(Cwindow* borrower, const SoftKeySet* softKeys, WindowEventHook keyHook, WindowEvent* firstEvent,
-                         int32_t plainField, int32_t requestedHeight, EntryResizeHook resizeHook, int32_t keep,
+                         int32_t plainField, int32_t requestedHeight, EntryLineSizeHook resizeHook, int32_t keep,
                          int32_t rpnKind);
   // The short form that form fields use: a field edit with the text as its first content.
   int32_t BeginFieldEdit(const char16_t* text, WindowEventHook keyHook, uint32_t flags);
@@ -87,16 +114,16 @@ class CCommandLine : public Cwindow {
   size_t FieldEditDepth() const { return fieldEdits_.size(); }
 
   // ---- Content ----
-  // Relays the formula out and asks the borrower for room through the resize hook.
-  void Refresh();
-  // The content replaced by a formula of the text (an empty one when that fails).
+  // The formula laid out again and its size told to the size callback.
+  void Relayout();
+  // The edit buffer released and a new formula of the text (null: empty) in the line's style.
   void SetText(const char16_t* text);
   // The same in linear text, for field editing.
   void SetEditFormulaText(const char16_t* text);
   // With a formula, the caret at that text offset (kept when beyond the end); always a redraw.
   void SetEditLineCursor(int32_t position);
   // The content as a new text the caller frees (MemFree); never null while the heap gives a unit.
-  char16_t* ContentText() const;
+  char16_t* CopyText() const;
   bool IsEditTextEmpty();
   // The content's text kept by the line until the next call (null when the heap gave none).
   const char16_t* CachedText();
@@ -107,21 +134,28 @@ class CCommandLine : public Cwindow {
   char16_t CharBeforeCursor() const;
   int32_t CursorPosition() const;
   // The formula when there is one (the line keeps it).
-  CFormula* Formula() const { return formula_; }
-  const char16_t* PlainText() const { return text_; }
+  CFormula* Formula() const { return formula; }
+  const char16_t* PlainText() const { return editBuffer; }
   int32_t PlainLength() const;
-  int32_t PlainCapacity() const { return capacity_; }
-  int32_t PlainCursor() const { return cursor_; }
-  int32_t FirstVisible() const { return firstVisible_; }
+  int32_t PlainCapacity() const { return editCapacity; }
+  int32_t PlainCursor() const { return plainCaret; }
+  int32_t FirstVisible() const { return scrollOffset; }
   void SetPlainCursor(int32_t position);
-  void SetFirstVisible(int32_t first) { firstVisible_ = first; }
+  void SetFirstVisible(int32_t first) { scrollOffset = first; }
+
+  CFormula* formula = nullptr;  // when present it is the content
+  char16_t* editBuffer = nullptr;  // the plain text
+  int32_t editCapacity = 0;
+  int32_t plainCaret = 0;
+  int32_t scrollOffset = 0;  // the first character shown of the plain text
+  int32_t layoutWords[3] = {};
 
   // ---- Plain-text selection ----
   void StartPlainSelection();
   // Both ends unset take the caret; a pending whole-text request becomes the whole-text flag.
   void SyncPlainSelection();
   void ResetPlainSelection();
-  int32_t selectionStart = -1, selectionEnd = -1;
+  int32_t selectionStart = -1, selectionEnd = -1;  // −1: not set
   int32_t selectionX1 = 0, selectionX2 = 0;
   int32_t markedLength = 0;
   uint8_t selectionActive = 0, selectionStartPending = 0, selectionExtend = 0, selectionMarkAll = 0,
@@ -132,8 +166,8 @@ class CCommandLine : public Cwindow {
   // On reading, view's BeginEdit takes the text (no "Ans"); the cursor is set when it accepts.
   void TransferViewState(RecordStream* stream, Cwindow* view);
 
-  EntryChangeHook changeHook = nullptr;
-  EntryResizeHook resizeHook = nullptr;
+  EntryLineChangedCallback formulaChanged = nullptr;
+  EntryLineSizeHook sizeCallback = nullptr;
   int32_t requestedHeight = 0;
   int32_t borrowerHeight = 0;
   // Kept and saved with the settings; what it previews is left to the views that read it.
@@ -147,7 +181,7 @@ class CCommandLine : public Cwindow {
     WindowCancelHook cancelHook;
     uint32_t flags;
     int32_t requestedHeight, borrowerHeight;
-    EntryResizeHook resizeHook;
+    EntryLineSizeHook sizeCallback;
     Cwindow* borrower;
   };
   void ReplaceFormula(const char16_t* text, int32_t kind);
@@ -164,13 +198,10 @@ class CCommandLine : public Cwindow {
   int32_t FontSize() const;
   void EmptyLine();
 
-  char16_t* text_ = nullptr;
+  void ReleaseEditBuffer();
   char16_t* cachedText_ = nullptr;
-  CFormula* formula_ = nullptr;
-  int32_t firstVisible_ = 0;
-  int32_t cursor_ = 0;
-  int32_t capacity_ = 0;
   std::vector<FieldEdit> fieldEdits_;
+  std::vector<EntryLineLoan> loans_;
   bool setUp_ = false;
 
   friend uint32_t EntryLineRepeatAction(Cwindow* focus, uintptr_t argument, uint32_t keyCode);
@@ -197,5 +228,6 @@ char16_t EntryLineCharBeforeCursor();
 void InitTextEvent(WindowEvent* event);
 // The generic query of a view: size 8, the request's two caller words as the record.
 int32_t GenericViewQuery(const uint32_t* request, uint32_t* outSize, uint32_t* outRecord);
-// The default resize hook: the borrower's height cut by the line's height.
-int32_t EntryLineSizeCallback(Cwindow* window, int32_t width, int32_t height);
+// The default size hook: the owner and the line share the owner's top to the line's bottom, the
+// line taking the requested height less the reserve kept for the owner.
+void EntryLineSizeCallback(CCommandLine* line, int32_t ignored, int32_t requested);

@@ -84,7 +84,7 @@ class EntryLineTest : public HomeWindowsTest {
     core_->persistent.flags = (core_->persistent.flags & ~FLAGS_ENTRY_MASK) | (rpn ? 2u << FLAGS_ENTRY_SHIFT : 0u);
   }
   std::u16string Text() const {
-    char16_t* t = line_->ContentText();
+    char16_t* t = line_->CopyText();
     std::u16string s = t ? t : u"";
     MemFree(t);
     return s;

@@ -12,6 +12,7 @@
 #include "core/locks.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
+#include "core/keyboard/keystate.h"
 #include "core/startup/startupservices.h"
 #include "core/timers/timerlist.h"
 #include "home/commandline.h"

@@ -648,7 +648,7 @@ int32_t CCommandLine::BeginFieldEdit(Cwindow* borrower, const SoftKeySet* softKe
                                      WindowEvent* firstEvent, int32_t plainField, int32_t height_,
                                      EntryLineSizeHook resize, int32_t keep, int32_t rpnKind) {
   fieldEdits_.push_back(FieldEdit{previousFocus, keyHook, textHook, cancelHook, flags, requestedHeight,
-                                  borrowerHeight, sizeCallback, borrower});
+                                  borrowerHeight, sizeCallback, borrower, IsVisible() != 0});
   Relayout();
   Show();
   previousFocus = borrower;
@@ -700,6 +700,8 @@ void CCommandLine::EndFieldEdit(Cwindow* window) {
     borrowerHeight = saved.borrowerHeight;
     sizeCallback = saved.sizeCallback;
     flags = (flags & ~ENTRY_LINE_KEEP_SHOWN) | (saved.flags & ENTRY_LINE_KEEP_SHOWN);
+    // Back inside an outer edit the line shows as that edit had it.
+    if (saved.visible && !fieldEdits_.empty()) Unhide();
   } else {
     cancelHook = nullptr;
     if (requested) {

@@ -183,6 +183,7 @@ class CCommandLine : public Cwindow {
     int32_t requestedHeight, borrowerHeight;
     EntryLineSizeHook sizeCallback;
     Cwindow* borrower;
+    bool visible;
   };
   void ReplaceFormula(const char16_t* text, int32_t kind);
   void DropContent();

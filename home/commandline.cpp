@@ -616,7 +616,7 @@ void CCommandLine::PaintPlain(int32_t left, int32_t top, int32_t contentWidth, i
   const TextStyle style = MakeTextStyle(uint32_t(size) << TEXT_SIZE_SHIFT, uint32_t(contentWidth), ink, 0, 127);
   int32_t x = left;
   if (scrollOffset > 0) {
-    DrawText(this, u"…", x, top, style.attributes & ~TEXT_WIDTH_MASK, style.colours);
+    DrawText(this, u"…", x, top, (style.attributes & ~TEXT_WIDTH_MASK) | uint32_t(ellipsis + 1), style.colours);
     x += ellipsis;
   }
   const int32_t textX = x;
@@ -628,8 +628,10 @@ void CCommandLine::PaintPlain(int32_t left, int32_t top, int32_t contentWidth, i
   }
   // The selection, highlighted between its pixel bounds.
   if (selectionActive || selectionMarked) {
-    int32_t a = std::clamp(std::min(selectionStart, selectionEnd < 0 ? plainCaret : selectionEnd), scrollOffset, length);
-    int32_t b = std::clamp(std::max(selectionStart, selectionEnd < 0 ? plainCaret : selectionEnd), scrollOffset, length);
+    // An active selection extends from its start to the cursor until its end is marked.
+    if (!selectionMarked) selectionEnd = plainCaret;
+    int32_t a = std::clamp(std::min(selectionStart, selectionEnd), scrollOffset, length);
+    int32_t b = std::clamp(std::max(selectionStart, selectionEnd), scrollOffset, length);
     selectionX1 = textX + widthOf(scrollOffset, a - scrollOffset);
     selectionX2 = textX + widthOf(scrollOffset, b - scrollOffset);
     if (selectionX2 > selectionX1) InvertRect(selectionX1, top, selectionX2 - selectionX1, contentHeight);

@@ -7,6 +7,7 @@
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"
 #include "home/commandline.h"
+#include "ui/fonts/drawtext.h"
 #include "ui/forms/formservices.h"
 #include "ui/services/uilinks.h"
 
@@ -22,6 +23,7 @@ CCommandLine::~CCommandLine() {
   ReleaseEditBuffer();
   CFormula::DeleteFormula(formula);
   for (EntryLineLoan& loan : loans_) CFormula::DeleteFormula(loan.formula);
+  MemFree(cachedText_);
 }
 
 void CCommandLine::ReleaseEditBuffer() {
@@ -47,10 +49,13 @@ char16_t* CCommandLine::CopyText() const {
 int32_t CCommandLine::CursorPosition() const { return formula ? formula->CursorTextOffset() : plainCaret; }
 
 void CCommandLine::Relayout() {
+  flags |= WINDOW_REDRAW;
   if (!formula) return;
+  const bool framed = (flags & ENTRY_LINE_FRAMED) != 0;
+  formula->SetFontSize(EntryLineFontSize(flags));
+  formula->SetSize(framed ? width - 4 : width, framed ? height - 4 : height - 1);
   formula->Relayout(this);
   if (!sizeCallback) return;
-  const bool framed = (flags & ENTRY_LINE_FRAMED) != 0;
   sizeCallback(this, formula->RootWidth() + (framed ? 4 : 0), formula->RootHeight() + (framed ? 4 : 1));
 }
 
@@ -66,7 +71,7 @@ void CCommandLine::ResetEditState() {
 }
 
 void CCommandLine::Lend(Cwindow* borrower, int32_t helpTopic, WindowEventHook newKeyHook,
-                        WindowTitleHook newTitleHook, EntryLineSizeCallback newSizeCallback) {
+                        WindowTitleHook newTitleHook, EntryLineSizeHook newSizeCallback) {
   EntryLineLoan loan;
   loan.visible = uint8_t(IsVisible());
   loan.keyHook = keyHook;
@@ -138,12 +143,27 @@ void EndSharedLoan() {
 }
 char16_t* SharedText() { return SharedLine() ? SharedLine()->CopyText() : nullptr; }
 void SetSharedText(const char16_t* text) {
-  if (CCommandLine* line = SharedLine()) line->SetText(text);
+  if (CCommandLine* line = SharedLine()) line->SetEditFormulaText(text);
+}
+int32_t BeginSharedFieldEdit(Cwindow* owner, const SoftKeySet* keys, WindowEventHook hook, WindowEvent* event,
+                             int32_t linear, int32_t y, int32_t open, int32_t entryForm) {
+  CCommandLine* line = SharedLine();
+  return line ? line->BeginFieldEdit(owner, keys, hook, event, linear, y, nullptr, open, entryForm) : 0;
+}
+void EndSharedFieldEdit(Cwindow* owner) {
+  if (CCommandLine* line = SharedLine()) line->EndFieldEdit(owner);
+}
+Cwindow* SharedFieldEditOwner() {
+  CCommandLine* line = SharedLine();
+  return line && line->FieldEditDepth() > 0 ? line->Owner() : nullptr;
+}
+void SetSharedCursor(int32_t position) {
+  if (CCommandLine* line = SharedLine()) line->SetEditLineCursor(position);
 }
 int32_t SharedCursor() { return SharedLine() ? SharedLine()->CursorPosition() : 0; }
 int32_t SharedTextEmpty() {
   CCommandLine* line = SharedLine();
-  return !line || (line->formula ? line->formula->IsEmpty() : !line->editBuffer || !*line->editBuffer);
+  return !line || line->IsEditTextEmpty();
 }
 void ResetSharedEditState() {
   if (CCommandLine* line = SharedLine()) line->ResetEditState();
@@ -158,6 +178,10 @@ void InstallEntryLineLending() {
   services.entryText = SharedText;
   services.setEntryText = SetSharedText;
   services.entryCursor = SharedCursor;
+  services.setEntryCursor = SetSharedCursor;
+  services.beginFieldEdit = BeginSharedFieldEdit;
+  services.endFieldEdit = EndSharedFieldEdit;
+  services.fieldEditOwner = SharedFieldEditOwner;
   services.entryTextEmpty = SharedTextEmpty;
   InstallFormServices(services);
   UiLinks ui = GetUiLinks();

@@ -25,16 +25,8 @@ const char16_t* EntryTexts(CChoose2*, int32_t index, int32_t) {
   static const char16_t* const texts[] = {u"Red", u"Green", u"Blue"};
   return texts[index];
 }
-const TChooseItem ENTRY{ITEM_TEXT, 0, nullptr, 0, {}, 0, nullptr, nullptr, nullptr, 0};
-const TChooseItem* const ENTRY_LIST[] = {&ENTRY, &ENTRY, &ENTRY};
-TChooseItem ThreeEntries() {
-  TChooseItem t;
-  t.item = ITEM_LIST;
-  t.entries = ENTRY_LIST;
-  t.count = 3;
-  return t;
-}
-TChooseItem g_colours = ThreeEntries();
+TextRows g_colourRows(EntryTexts, 3);
+const TChooseItem& g_colours = g_colourRows.list;
 
 struct EventLog {
   std::vector<std::vector<intptr_t>> events;
@@ -735,6 +727,74 @@ TEST_F(StateStream, AnItemReadBackThatThePageLacksIsReset) {
   EXPECT_EQ(form->state->currentKind, FORM_ITEM_EDIT);
   EXPECT_EQ(form->state->currentIndex, 0u);
   delete form;
+}
+
+}  // namespace
+
+namespace {
+
+std::string RunPython(const std::string& arguments) {
+  std::string command = std::string(DEVICEFW_PYTHON) + " " + arguments + " 2>&1";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string Hex(const uint8_t* bytes, int32_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (int32_t i = 0; i < n; ++i) s += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+  return s;
+}
+
+std::string Oracle(const std::string& arguments) {
+  return RunPython(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/ui/form_position_oracle.py' " + arguments);
+}
+
+TEST_F(PagedForms, PositionRecordMatchesItsTableAndRestores) {
+  Cdialog* form = CreateForm(&pages[0], 0);
+  Press(KEY_ALPHA_DOWN);
+  Press(KEY_ALPHA_DOWN);
+  const uint32_t request[2] = {0x11223344, 7};
+  int32_t size = 0;
+  uint8_t* record = nullptr;
+  // Not editing: no text.
+  ASSERT_EQ(FormPositionQuery(form, request, &size, &record), 1);
+  EXPECT_EQ(Hex(record, size), Oracle("287454020 7 2 0 2 0 0 0"));
+  MemFree(record);
+  EditCurrentItem();
+  FormLog().typed = u"x+1";
+  FormLog().cursor = 2;
+  ASSERT_EQ(desktop->GetFocus(0), line);  // the query finds the form the entry line serves
+  ASSERT_EQ(FormPositionQuery(form, request, &size, &record), 1);
+  EXPECT_EQ(size, 36 + 2 * 4);
+  EXPECT_EQ(Hex(record, size), Oracle("287454020 7 2 0 2 1 2 0 x+1"));
+  delete form;
+  FormLog() = FormDoubles{};
+
+  form = CreateForm(&pages[0], 0);
+  form->RestorePosition(record);
+  EXPECT_EQ(form->PageNumber(), 3);
+  EXPECT_EQ(form->state->currentKind, FORM_ITEM_EDIT);
+  EXPECT_EQ(FormLog().editOwner, form);
+  EXPECT_EQ(FormLog().requestText, u"x+1");
+  EXPECT_EQ(FormLog().setCursor, 2);
+  MemFree(record);
+  delete form;
+}
+
+TEST_F(PagedForms, WithoutAFormOnlyTheCallerWords) {
+  const uint32_t request[2] = {1, 2};
+  int32_t size = 0;
+  uint8_t* record = nullptr;
+  ASSERT_EQ(FormPositionQuery(view, request, &size, &record), 1);
+  EXPECT_EQ(Hex(record, size), "0100000002000000");
+  MemFree(record);
 }
 
 }  // namespace

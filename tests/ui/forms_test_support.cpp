@@ -15,7 +15,7 @@ FormServices Doubled() {
   s.lendEntryLine = [](Cwindow*, int32_t, WindowEventHook, WindowTitleHook) { ++g_forms.loans; };
   s.endEntryLineLoan = [] { ++g_forms.loansEnded; };
   s.beginFieldEdit = [](Cwindow* owner, const SoftKeySet*, WindowEventHook hook, WindowEvent* event, int32_t linear,
-                        int32_t y, void*, int32_t, int32_t) {
+                        int32_t y, int32_t, int32_t) {
     ++g_forms.editsBegun;
     g_forms.editOwner = owner;
     g_forms.editY = y;
@@ -23,6 +23,7 @@ FormServices Doubled() {
     g_forms.requestText = event && EventText(*event) ? EventText(*event) : u"";
     g_forms.typed = g_forms.requestText;
     g_line->keyHook = hook;
+    g_line->previousFocus = owner;  // the line records its owner there
     g_line->Unhide();
     g_line->Raise();
     gDesktop->SetFocus(g_line);
@@ -60,6 +61,15 @@ FormServices Doubled() {
 }  // namespace
 
 FormDoubles& FormLog() { return g_forms; }
+
+TextRows::TextRows(ChooseTextCallback text, uint32_t count) {
+  row.item = ITEM_TEXT;
+  row.entryText = text;
+  for (uint32_t i = 0; i < count && i < 8; ++i) rows[i] = &row;
+  list.item = ITEM_LIST;
+  list.entries = rows;
+  list.count = count;
+}
 
 void FormTest::SetUp() {
   WindowTest::SetUp();

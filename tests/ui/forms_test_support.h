@@ -29,6 +29,15 @@ struct FormDoubles {
 };
 FormDoubles& FormLog();
 
+// A list description of count text rows whose texts come from one callback.
+struct TextRows {
+  TChooseItem row;
+  const TChooseItem* rows[8] = {};
+  TChooseItem list;
+  TextRows(ChooseTextCallback text, uint32_t count);
+  TextRows(const TextRows&) = delete;
+};
+
 class FormTest : public WindowTest {
  protected:
   void SetUp() override;

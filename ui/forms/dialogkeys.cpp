@@ -20,6 +20,7 @@
 #include "ui/gfx/icons.h"
 #include "ui/gfx/imageset.h"
 #include "ui/gfx/imageset_data.h"
+#include "ui/menubar/keyfaces.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/windows/keycodes.h"
@@ -33,54 +34,66 @@ constexpr int32_t W = 320, H = 240;
 
 Cdialog* Focused() { return GetFocusedDialog(); }
 
+// The form a soft key shows: the focused form, else the form the focused window serves.
+Cdialog* ShownForm() {
+  if (Cdialog* f = Focused()) return f;
+  Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
+  return focus ? dynamic_cast<Cdialog*>(focus->previousFocus) : nullptr;
+}
+
 // ---- Soft keys ----
-const char16_t* EditLabel(const SoftKey*) { return IsCurrentItemEditable(nullptr) ? GetLangString(TEXT_FORM_EDIT) : nullptr; }
+const char16_t* EditLabel(const SoftKey*) {
+  Cdialog* f = ShownForm();
+  return f && f->CurrentItemEditable(nullptr) ? GetLangString(TEXT_FORM_EDIT) : nullptr;
+}
 const char16_t* ActivateLabel(const SoftKey*) {
-  Cdialog* f = Focused();
+  Cdialog* f = ShownForm();
   if (!f) return nullptr;
   if (f->state->currentKind == FORM_ITEM_CHOICE && f->page->choiceCount) return GetLangString(TEXT_FORM_CHOOSE);
   if (f->state->currentKind == FORM_ITEM_CHECK_BOX && f->page->checkBoxCount) return GetLangString(TEXT_FORM_CHECK);
   return nullptr;
 }
 const char16_t* PopupLabel(const SoftKey* key) {
-  Cdialog* f = Focused();
+  Cdialog* f = ShownForm();
   return f && f->IsPopup() ? GetLangString(key->labelTextId) : nullptr;
 }
-const char16_t* NoLabel(const SoftKey*) { return u""; }
+const char16_t* NoLabel(const SoftKey*) { return nullptr; }
 
 bool Paged(const Cdialog* f) { return f->page->previousPage || f->page->nextPage; }
 
-int32_t DrawPageBack(const SoftKey*, int32_t, Cmenu* bar, int32_t x, int32_t y, int32_t w, int32_t h) {
-  Cdialog* f = Focused();
-  FillRect(bar, x, y, w, h, GetAccentColour(bar));
-  if (f && Paged(f) && f->page->previousPage && !(f->page->flags & FORM_PAGE_NO_PAGING_BACK)) {
-    const TBitmap& icon = IMAGE_FORM_ARROW_LEFT[0];
-    DrawBitmap(bar, x + (w - icon.width) / 2, y + (h - icon.height) / 2, &icon, COLOUR_NONE, BLIT_TRANSPARENT);
-  }
+constexpr int32_t PAGE_TEXT_WIDTH = 87;
+
+int32_t DrawPageBack(const SoftKey*, int32_t, Cmenu* bar, int32_t x, int32_t y, int32_t w, int32_t) {
+  Cdialog* f = ShownForm();
+  if (!f) return 1;
+  if (!Paged(f)) return 0;
+  bar->DrawHLineTheme(x, x + w, 0);
+  DrawTabLeft(bar, x, x + w);
+  if (f->page->previousPage && !(f->page->flags & FORM_PAGE_NO_PAGING_BACK))
+    DrawBitmap(bar, x + 4, y + 5, ThemeImage(IMAGE_FORM_ARROW_LEFT), COLOUR_NONE, BLIT_TRANSPARENT);
   return 1;
 }
 
-int32_t DrawPageForward(const SoftKey*, int32_t, Cmenu* bar, int32_t x, int32_t y, int32_t w, int32_t h) {
-  Cdialog* f = Focused();
-  FillRect(bar, x, y, w, h, GetAccentColour(bar));
-  if (!f || !Paged(f)) return 1;
-  int32_t right = x + w - 1;
-  if (f->page->nextPage) {
-    const TBitmap& icon = IMAGE_FORM_ARROW_RIGHT[0];
-    right -= icon.width;
-    DrawBitmap(bar, right, y + (h - icon.height) / 2, &icon, COLOUR_NONE, BLIT_TRANSPARENT);
-  }
+int32_t DrawPageForward(const SoftKey*, int32_t, Cmenu* bar, int32_t x, int32_t y, int32_t w, int32_t) {
+  Cdialog* f = ShownForm();
+  if (!f) return 1;
+  if (!Paged(f)) return 0;
+  bar->DrawHLineTheme(x - 1, x + w, 0);
+  if (f->page->nextPage)
+    DrawBitmap(bar, x + w - 11, y + 5, ThemeImage(IMAGE_FORM_ARROW_RIGHT), COLOUR_NONE, BLIT_TRANSPARENT);
   char16_t text[32] = {};
-  char16_t* p = WideCopyN(text, GetLangString(TEXT_FORM_PAGE), 16);
+  WideCopyN(text, GetLangString(TEXT_FORM_PAGE), 16);
+  char16_t* p = WideEnd(text);
   *p++ = u' ';
   AppendSuperscript(f->PageNumber(), &p);
   *p++ = u'\u2044';
   AppendSubscript(f->PageCount(), &p);
   *p = 0;
-  DrawText(bar, text, x + 1, y + (h - GetLineHeight(FORM_SMALL_FONT)) / 2,
-           uint32_t(FORM_SMALL_FONT) << TEXT_SIZE_SHIFT | uint32_t(std::max(1, right - x - 1)) |
+  DrawText(bar, text, x - 44, 3,
+           uint32_t(FORM_SMALL_FONT) << TEXT_SIZE_SHIFT | uint32_t(PAGE_TEXT_WIDTH) | TEXT_CENTRE |
                uint32_t(TEXT_NO_LIMIT) << TEXT_LIMIT_SHIFT,
-           uint32_t(GetThemeTextColour()) | uint32_t(COLOUR_NONE) << 16);
+           uint32_t(DesktopThemeColour(305)) | uint32_t(DesktopThemeColour(307)) << 16);
+  DrawTabRight(bar, x, x + w);
   return 1;
 }
 

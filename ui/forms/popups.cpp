@@ -18,8 +18,6 @@ Cwindow* gChatWindow = nullptr;
 
 namespace {
 
-constexpr int32_t PREVIEW_VALUES[] = {4, 1, 5, 3, 6, 7, 2};
-
 Cwindow* Focus() { return gDesktop ? gDesktop->GetFocus(0) : nullptr; }
 
 bool IsExactMessageBox(const Cwindow* w) { return w && typeid(*w) == typeid(CMessageBox); }
@@ -32,7 +30,11 @@ Step CloseFocusedPopup(uint8_t* flag) {
   const UiLinks& ui = GetUiLinks();
   Cwindow* terminal = ui.terminalWindow ? ui.terminalWindow() : nullptr;
   if (terminal && terminal->IsVisible()) {
-    terminal->HideAndRestoreFocus();
+    // The focus goes back only from the terminal itself: pop-ups above it stay to be closed.
+    if (Focus() == terminal)
+      terminal->HideAndRestoreFocus();
+    else
+      terminal->Hide();
     if (flag) *flag = 1;
     return Step::CLOSED;
   }
@@ -113,12 +115,6 @@ int32_t SendTextEvent(Cwindow* window, const char16_t* text) {
   if (!window) return 0;
   WindowEvent e = MakeTextEvent(text);
   return window->OnText(&e);
-}
-
-int32_t PreviewValueIndex(int32_t value) {
-  for (int32_t i = 0; i < int32_t(sizeof PREVIEW_VALUES / sizeof PREVIEW_VALUES[0]); ++i)
-    if (PREVIEW_VALUES[i] == value) return i;
-  return 0;
 }
 
 Cwindow* CreateHomeList(Cbitmap* parent, int32_t mode) {

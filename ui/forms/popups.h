@@ -14,8 +14,6 @@ extern Cwindow* gChatWindow;
 int32_t CloseHelp();
 // A text event with the text straight to the window's OnText (no queue, no flag test).
 int32_t SendTextEvent(Cwindow* window, const char16_t* text);
-// Position of value in the live preview's table 4, 1, 5, 3, 6, 7, 2; 0 when it is not there.
-int32_t PreviewValueIndex(int32_t value);
 // The home history list over the desktop: modal, focused, keyed by the home list's handler, filled.
 Cwindow* CreateHomeList(Cbitmap* parent, int32_t mode);
 // The chat window above the soft-key bar, holding a loan of the entry line; an open one is only

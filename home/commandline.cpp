@@ -3,6 +3,7 @@
 #include "core/calcstate.h"
 #include "core/eventloop/corelinks.h"
 #include "core/startup/startupservices.h"
+#include "home/systemviews.h"
 #include "home/terminal.h"
 #include "ui/display/desktop.h"
 #include "ui/services/uilinks.h"
@@ -56,4 +57,5 @@ void InstallHomeStartup() {
   UiLinks ui = GetUiLinks();
   ui.entryLine = SharedEntryLine;
   InstallUiLinks(ui);
+  InstallSystemViews();
 }

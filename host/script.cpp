@@ -39,6 +39,8 @@ const char* ScriptPlayer::CommandHelp() {
          "  chord K1+K2[+...]    press the keys in order, hold them until the firmware has handled\n"
          "                       them, release them in reverse order\n"
          "  text STRING          type STRING through its keys (needs the keyboard's key table)\n"
+         "  insert TEXT          hand TEXT (the rest of the line, UTF-8) to the focused window as\n"
+         "                       typed text, as the choosers and soft keys do\n"
          "  touch x y            touch the screen at (x, y)\n"
          "  move x y             move the touching contact to (x, y)\n"
          "  lift                 lift the contact\n"
@@ -114,6 +116,12 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
     for (auto it = codes.rbegin(); it != codes.rend(); ++it)
       if (!mh::PushKey(*it, false)) return Push(false);
     return "";
+  }
+  if (command == "insert") {
+    size_t at = line.find("insert") + 6;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at >= line.size()) return "insert: needs a text";
+    return Push(mh::PushText(line.substr(at)));
   }
   if (command == "text") return "text: the keyboard's key table is not built yet; use key commands";
   if (command == "touch" || command == "move" || command == "tap") {

@@ -63,7 +63,8 @@ template <class Visit>
 bool WalkFlagged(CalcValue* value, uint8_t flag, Visit visit, int32_t depth = 0) {
   if (!value || depth > 64) return false;
   uint8_t type = ValueTypeOf(value);
-  if (CarriesFlag(type, flag) && visit(value)) return true;
+  // Constants are shared by every holder (and read-only): a flag there would show everywhere.
+  if (ValueIsHeap(value) && CarriesFlag(type, flag) && visit(value)) return true;
   if (type == VALUE_LIST) {
     ListValue* list = AsList(value);
     for (uint32_t i = 0; i < list->itemCount; ++i)

@@ -570,7 +570,7 @@ int32_t CHomeList::OnKey(WindowEvent* event) {
       return 1;
     case KS_ABC:
     case KS_MINUS:
-      if (count <= 1 && newestVisible == oldestVisible) return 0;
+      if (oldestVisible <= 0) return 0;  // only while a line beyond entry 0 is visible
       if (key == KS_ABC) InvalidateLine(target);
       return ModeKey(key, target);
     case K_CAS:

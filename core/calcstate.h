@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/eventloop/messagequeue.h"
+#include "core/homehistory.h"
 #include "core/persistentblock.h"
 #include "core/uishared/chooseitem.h"
 
@@ -159,6 +160,8 @@ class CalcState {
   uint32_t word = 0;
   void* heldDocument = nullptr;  // kept for the computer link; its word at offset 72 is its length
   uint32_t furtherWords[4] = {};
+  // The entry counters of the algebraic history and the RPN stack: −1 until first used, never saved.
+  int32_t historyCounters[2] = {-1, -1};
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation (none), and the windows the installed start-up services
@@ -198,6 +201,15 @@ class CalcState {
   // Releases the home history values (rpn 0: slots from 37) or the RPN history values (slots from
   // 165), as many as the block's count says, from the last down; the count becomes 0.
   static void ClearHistory(CalcState* core, int32_t rpn);
+  // List 0 (the algebraic history) or 1 (the RPN stack).
+  static HistoryList History(CalcState* core, int32_t list);
+  // Stores value (one reference added) and id (scroll offset cleared) as the newest entry; a full
+  // list releases its oldest value. Answers 1.
+  static int32_t AddHistoryEntry(CalcState* core, CalcValue* value, HistoryId id, int32_t list);
+  // Entry i released and the older ones moved up: 1; 0 when i is not below the count.
+  static int32_t DeleteHistoryEntry(CalcState* core, int32_t list, int32_t index);
+  // The number of a new entry: the counter (taken once from the list's largest number) plus one.
+  static uint32_t NextHistoryNumber(CalcState* core, int32_t list);
 
   // The program and note lists (core/programs/). Ordering lists the files, then moves the names of
   // the kept order list to the front in that order, and frees the order list.

@@ -102,7 +102,10 @@ void EncodePersistentBlock(const PersistentBlock& b, uint8_t out[PERSISTENT_BLOC
   Put32(out, BLOCK_OFFSET_FLAGS, b.flags);
   Put32(out, BLOCK_OFFSET_HOME_HISTORY_COUNT, uint32_t(b.homeHistoryCount));
   Put32(out, BLOCK_OFFSET_RPN_HISTORY_COUNT, uint32_t(b.rpnHistoryCount));
-  PutBytes(out, 484, b.bytes484, 1024);
+  for (size_t i = 0; i < HISTORY_IDS; ++i) {
+    Put32(out, BLOCK_OFFSET_HOME_HISTORY_IDS + 4 * i, b.homeHistoryIds[i]);
+    Put32(out, BLOCK_OFFSET_RPN_HISTORY_IDS + 4 * i, b.rpnHistoryIds[i]);
+  }
   Put32(out, 1508, uint32_t(b.fontSize));
   for (size_t i = 0; i < CALCULATOR_NAME_UNITS; ++i) Put16(out, BLOCK_OFFSET_NAME + 2 * i, b.name[i]);
   Put32(out, 1576, b.word1576);
@@ -145,7 +148,10 @@ void DecodePersistentBlock(const uint8_t in[PERSISTENT_BLOCK_BYTES], PersistentB
   b->flags = Get32(in, BLOCK_OFFSET_FLAGS);
   b->homeHistoryCount = int32_t(Get32(in, BLOCK_OFFSET_HOME_HISTORY_COUNT));
   b->rpnHistoryCount = int32_t(Get32(in, BLOCK_OFFSET_RPN_HISTORY_COUNT));
-  GetBytes(in, 484, b->bytes484, 1024);
+  for (size_t i = 0; i < HISTORY_IDS; ++i) {
+    b->homeHistoryIds[i] = Get32(in, BLOCK_OFFSET_HOME_HISTORY_IDS + 4 * i);
+    b->rpnHistoryIds[i] = Get32(in, BLOCK_OFFSET_RPN_HISTORY_IDS + 4 * i);
+  }
   b->fontSize = int32_t(Get32(in, 1508));
   for (size_t i = 0; i < CALCULATOR_NAME_UNITS; ++i) b->name[i] = Get16(in, BLOCK_OFFSET_NAME + 2 * i);
   b->word1576 = Get32(in, 1576);

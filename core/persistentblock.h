@@ -13,6 +13,7 @@ constexpr size_t REAL_VARIABLE_COUNT = 27;     // A to Z, then θ
 constexpr size_t COMPLEX_VARIABLE_COUNT = 10;  // Z0 to Z9
 constexpr size_t THEME_COLOUR_COUNT = 8;
 constexpr size_t CALCULATOR_NAME_UNITS = 32;  // at most 31 units and a zero unit
+constexpr size_t HISTORY_IDS = 128;
 
 // Flag word bits.
 constexpr uint32_t FLAGS_TEXTBOOK_DISPLAY = 0x4;
@@ -44,7 +45,8 @@ struct PersistentBlock {
   uint32_t flags;                    // 472
   int32_t homeHistoryCount;          // 476
   int32_t rpnHistoryCount;           // 480
-  uint8_t bytes484[1024];            // 484
+  uint32_t homeHistoryIds[HISTORY_IDS];  // 484: the ids of the algebraic history, newest first
+  uint32_t rpnHistoryIds[HISTORY_IDS];   // 996: the ids of the RPN stack
   int32_t fontSize;                  // 1508 2, 3 or 4
   char16_t name[CALCULATOR_NAME_UNITS];  // 1512
   uint32_t word1576;                 // 1576
@@ -72,6 +74,8 @@ constexpr size_t BLOCK_OFFSET_APP_COUNT = 468;
 constexpr size_t BLOCK_OFFSET_FLAGS = 472;
 constexpr size_t BLOCK_OFFSET_HOME_HISTORY_COUNT = 476;
 constexpr size_t BLOCK_OFFSET_RPN_HISTORY_COUNT = 480;
+constexpr size_t BLOCK_OFFSET_HOME_HISTORY_IDS = 484;
+constexpr size_t BLOCK_OFFSET_RPN_HISTORY_IDS = 996;
 constexpr size_t BLOCK_OFFSET_NAME = 1512;
 constexpr size_t BLOCK_OFFSET_STATS = 1584;
 

@@ -1,60 +1,42 @@
 #include "home/entrylineaccess.h"
 
-#include <string>
-
 #include "core/calcstate.h"
 #include "core/memory.h"
+#include "core/stringutil.h"
 #include "home/commandline.h"
 #include "ui/display/desktop.h"
 
 namespace {
 
-// The entry line's content until the line keeps its own text.
-std::u16string g_text;
-int32_t g_cursor = 0;
 
-char16_t* CopyText(const char16_t* text, size_t n) {
-  auto* out = static_cast<char16_t*>(MemAlloc((n + 1) * sizeof(char16_t)));
-  if (!out) return nullptr;
-  for (size_t i = 0; i < n; ++i) out[i] = text[i];
-  out[n] = 0;
-  return out;
-}
-
-size_t Length(const char16_t* text) {
-  size_t n = 0;
-  while (text && text[n]) ++n;
-  return n;
-}
+CCommandLine* Line() { return gCalcState ? gCalcState->entryLine : nullptr; }
 
 }  // namespace
 
-Cwindow* HomeEntryLine() { return gCalcState ? static_cast<Cwindow*>(gCalcState->entryLine) : nullptr; }
+Cwindow* HomeEntryLine() { return Line(); }
 
-char16_t* EntryLineTextCopy() { return CopyText(g_text.c_str(), g_text.size()); }
+char16_t* EntryLineTextCopy() { return Line() ? Line()->CopyText() : WideDup(u""); }
 
-int32_t EntryLineIsEmpty() { return g_text.empty() ? 1 : 0; }
+int32_t EntryLineIsEmpty() { return !Line() || Line()->IsEditTextEmpty() ? 1 : 0; }
 
 void EntryLineSetText(const char16_t* text) {
-  g_text.assign(text ? text : u"");
-  g_cursor = int32_t(g_text.size());
+  if (Line()) Line()->SetText(text);
 }
 
 void EntryLineSetCursor(int32_t position) {
-  g_cursor = position < 0 ? 0 : position > int32_t(g_text.size()) ? int32_t(g_text.size()) : position;
+  if (Line()) Line()->SetEditLineCursor(position);
 }
 
-int32_t EntryLineCursor() { return g_cursor; }
+int32_t EntryLineCursor() { return Line() ? Line()->CursorPosition() : 0; }
 
 int32_t EntryLineInsert(const char16_t* text) {
-  size_t n = Length(text);
-  g_text.insert(size_t(g_cursor), text ? text : u"", n);
-  g_cursor += int32_t(n);
-  return 1;
+  if (!Line() || !text) return 0;
+  WindowEvent e = MakeTextEvent(text);
+  return Line()->OnText(&e);
 }
 
 void FocusEntryLine() {
-  Cwindow* line = HomeEntryLine();
+  CCommandLine* line = Line();
   if (!line || !gDesktop) return;
   line->Show();
   gDesktop->SetFocus(line);
@@ -67,5 +49,5 @@ void RecordExecutedText(const char16_t* text) {
   if (!core || !text) return;
   MemFree(core->textSlots[CORE_TEXT_SLOTS - 1]);
   for (int i = CORE_TEXT_SLOTS - 1; i > 1; --i) core->textSlots[i] = core->textSlots[i - 1];
-  core->textSlots[1] = CopyText(text, Length(text));
+  core->textSlots[1] = WideDup(text);
 }

@@ -106,24 +106,25 @@ int32_t CHomeAlg::EntryCount() { return HistoryCount(gCalcState, ALGEBRAIC_LIST)
 
 uint32_t* CHomeAlg::EntryIdRef(int32_t index) { return HistoryIdRef(gCalcState, ALGEBRAIC_LIST, index); }
 
-int32_t CHomeAlg::DeleteEntry(int32_t index) { return HistoryDeleteEntry(gCalcState, ALGEBRAIC_LIST, index); }
+int32_t CHomeAlg::DeleteEntry(int32_t index) {
+  return gCalcState ? CalcState::DeleteHistoryEntry(gCalcState, ALGEBRAIC_LIST, index) : 0;
+}
 
 char16_t* CHomeAlg::EntryText(int32_t index) {
   const uint32_t* id = EntryIdRef(index);
   if (!id) return nullptr;
-  return PrintInDisplayForm(EntryValue(index), HistoryIdForm(*id));
+  return PrintInDisplayForm(EntryValue(index), HistoryForm(*id));
 }
 
 CFormula* CHomeAlg::MakeFormula(int32_t index) {
   const uint32_t* id = EntryIdRef(index);
   if (!id) return nullptr;
-  return NewHomeFormula(EntryValue(index), HistoryIdForm(*id), this);
+  return NewHomeFormula(EntryValue(index), HistoryForm(*id), this);
 }
 
 int32_t CHomeAlg::Execute(const char16_t* text, int32_t* errorPosition, int32_t repeat, int32_t) {
   CalcState* core = gCalcState;
   if (!core || !text) return 0;
-  SettleAlgebraicEntryCounter(core);
   const char16_t* at = nullptr;
   CalcValue* parsed = ParseText(text, &at, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
   if (at) {
@@ -134,10 +135,13 @@ int32_t CHomeAlg::Execute(const char16_t* text, int32_t* errorPosition, int32_t 
     if (errorPosition) *errorPosition = int32_t(at - text);
     return 0;
   }
-  int32_t* counter = AlgebraicEntryCounter();
+  int32_t& counter = core->historyCounters[ALGEBRAIC_LIST];
   if (!repeat) {
-    ++*counter;
-    HistoryAddEntry(core, parsed, PackHistoryId(0, 0, uint32_t(*counter)), ALGEBRAIC_LIST);
+    CalcState::AddHistoryEntry(core, parsed, PackHistoryId(HISTORY_KIND_INPUT, 0, CalcState::NextHistoryNumber(core, ALGEBRAIC_LIST)),
+                               ALGEBRAIC_LIST);
+  } else if (counter == -1) {
+    // A repeat takes the current number: the counter is settled from the list without a new one.
+    counter = int32_t(CalcState::NextHistoryNumber(core, ALGEBRAIC_LIST)) - 1;
   }
   ValueAddRef(parsed);
   CalcValue* result = EvaluateObject(parsed);
@@ -149,8 +153,8 @@ int32_t CHomeAlg::Execute(const char16_t* text, int32_t* errorPosition, int32_t 
   if (core->ans) ValueAddRef(core->ans);
   if (shared) ValueDestroyIfUnused(result);
   ValueRelease(parsed);
-  HistoryAddEntry(core, core->ans, PackHistoryId(HISTORY_KIND_RESULT, 0, uint32_t(*counter < 0 ? 0 : *counter)),
-                  ALGEBRAIC_LIST);
+  CalcState::AddHistoryEntry(core, core->ans, PackHistoryId(HISTORY_KIND_RESULT, 0, uint32_t(counter < 0 ? 0 : counter)),
+                             ALGEBRAIC_LIST);
   return 1;
 }
 
@@ -161,7 +165,7 @@ int32_t CHomeAlg::ModeKey(int32_t key, int32_t index) {
     case K_ABC: {
       uint32_t* id = EntryIdRef(index);
       if (!id) return 0;
-      uint32_t form = NextDisplayForm(EntryValue(index), HistoryIdForm(*id));
+      uint32_t form = NextDisplayForm(EntryValue(index), HistoryForm(*id));
       *id = (*id & ~(3u << 1)) | (form << 1);
       flags |= WINDOW_REDRAW;
       return 1;

@@ -157,11 +157,11 @@ int32_t CHomeList::LayoutGroup(int32_t s) {
   if (s < 0 || s >= count) return 0;
   const uint32_t* firstId = EntryIdRef(s);
   if (!firstId) return 0;
-  uint32_t number = HistoryIdNumber(*firstId);
+  uint32_t number = HistoryNumber(*firstId);
   int32_t e = s;
   for (; e < count; ++e) {
     const uint32_t* id = EntryIdRef(e);
-    if (!id || HistoryIdNumber(*id) != number) break;
+    if (!id || HistoryNumber(*id) != number) break;
     HomeLine& line = lines[e];
     if (!(line.flags & LINE_LAID_OUT)) {
       if (Textbook()) {
@@ -186,7 +186,7 @@ int32_t CHomeList::LayoutGroup(int32_t s) {
   const int32_t levels = ShowsLevels() ? LEVEL_COLUMN_WIDTH : 0;
   int32_t running = 0;
   int32_t next = b;  // the oldest line not yet placed
-  if (!HistoryIdKind(*EntryIdRef(b))) {
+  if (!HistoryKind(*EntryIdRef(b))) {
     HomeLine& input = lines[b];
     input.x = uint16_t(levels);
     input.y = 0;
@@ -238,7 +238,7 @@ void CHomeList::DeleteLine(int32_t index) {
   ClearLine(HOME_LIST_LINES - 1);
   int32_t first = index;
   while (first > 0 && index < EntryCount() && EntryIdRef(first - 1) && EntryIdRef(index) &&
-         HistoryIdNumber(*EntryIdRef(first - 1)) == HistoryIdNumber(*EntryIdRef(index)))
+         HistoryNumber(*EntryIdRef(first - 1)) == HistoryNumber(*EntryIdRef(index)))
     --first;
   for (int32_t i = first; i < EntryCount() && i < HOME_LIST_LINES; ++i) {
     lines[i].flags &= uint8_t(~LINE_LAID_OUT);
@@ -287,13 +287,13 @@ void CHomeList::ScrollLine(int32_t index, int32_t d) {
   if (!id || index >= HOME_LIST_LINES) return;
   if (!(lines[index].flags & LINE_LAID_OUT)) {
     int32_t first = index;
-    while (first > 0 && EntryIdRef(first - 1) && HistoryIdNumber(*EntryIdRef(first - 1)) == HistoryIdNumber(*id))
+    while (first > 0 && EntryIdRef(first - 1) && HistoryNumber(*EntryIdRef(first - 1)) == HistoryNumber(*id))
       --first;
     LayoutGroup(first);
   }
   int32_t excess = lines[index].width - LineSpan();
   if (excess <= 0) return;
-  int32_t offset = int32_t(HistoryIdOffset(*id));
+  int32_t offset = int32_t(HistoryOffset(*id));
   if (d < 0)
     offset = offset + d > 0 ? offset + d : 0;
   else if (d > 0)
@@ -310,7 +310,7 @@ void CHomeList::PaintLine(int32_t index, int32_t top) {
   const int32_t levels = ShowsLevels() ? LEVEL_COLUMN_WIDTH : 0;
   const int32_t span = ContentWidth() - levels;
   const int32_t ly = top + line.y;
-  const int32_t offset = int32_t(HistoryIdOffset(*id));
+  const int32_t offset = int32_t(HistoryOffset(*id));
   const bool selected = index == selection;
   uint16_t background = Colour(selected ? COLOUR_SELECTION : COLOUR_BACKGROUND);
   if (selected) {

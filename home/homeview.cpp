@@ -13,6 +13,8 @@
 #include "home/homealg.h"
 #include "home/systemviews.h"
 #include "ui/display/desktop.h"
+#include "ui/fonts/drawtext.h"
+#include "ui/fonts/fontengine.h"
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/services/uilinks.h"
@@ -30,8 +32,15 @@ HomeServices g_services;
 int32_t HomeViewOpen(const AppViewEntry*) {
   if (!gDesktop) return 0;
   delete g_list;
-  Cwindow* line = HomeEntryLine();
-  int32_t height = line ? line->y : gDesktop->Height();
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  int32_t height = gDesktop->Height();
+  if (line) {
+    // The line sits on the soft-key bar at the height of its font; the list takes the rest.
+    int32_t top = 0, tall = 0;
+    EntryLineGeometry(line->Flags(), gDesktop->Height(), &top, &tall);
+    line->SetGeometry(gDesktop->Width(), tall, 0, top);
+    height = top;
+  }
   g_list = new CHomeAlg(gDesktop, 0, 0, gDesktop->Width(), height);
   g_list->BeginEdit(nullptr);
   return 1;
@@ -61,15 +70,15 @@ int32_t HomeViewKey(CHomeList*, uint8_t key) {
 }
 
 int32_t LendEntryLineToHome(CHomeList* list, WindowEvent* first) {
-  Cwindow* line = HomeEntryLine();
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
   if (!line || !list) return 0;
   g_list = list;  // the list the line's keys serve
-  line->keyHook = HomeKeyHook;
-  if (const SoftKeySet* keys = list->MenuNoSelection()) SetSoftKeys(keys);
-  line->Show();
-  line->Raise();
-  if (gDesktop) gDesktop->SetFocus(line);
-  return first ? line->OnText(first) : 0;
+  return line->BeginFieldEdit(list, list->MenuNoSelection(), HomeKeyHook, first, 0,
+                              GetLineHeight(GetDefaultFontSize()), HomeResizeHook, 1, 1);
+}
+
+void HomeResizeHook(CCommandLine* line, int32_t width, int32_t height) {
+  EntryLineSizeCallback(line, width, HomeResizeHeight(height, gDesktop ? gDesktop->Height() : height));
 }
 
 int32_t HomeKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {

@@ -7,6 +7,7 @@
 
 #include "core/eventloop/windowevent.h"
 
+class CCommandLine;
 class CFormula;
 class Cwindow;
 struct AppViewEntry;
@@ -33,6 +34,7 @@ int32_t LendEntryLineToHome(CHomeList* list, WindowEvent* first);
 int32_t HomeKeyHook(Cwindow* window, WindowEvent* event, int32_t phase);
 // The home resize hook: the line may take at most two thirds of the desktop.
 int32_t HomeResizeHeight(int32_t requested, int32_t desktopHeight);
+void HomeResizeHook(CCommandLine* line, int32_t width, int32_t height);
 // The display name of the current app (empty without one).
 const char16_t* CurrentAppDisplayName();
 // A display-only formula of value printed in display form.

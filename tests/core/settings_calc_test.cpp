@@ -128,7 +128,8 @@ class CalcSettingsTest : public FileStoreTest {
     PersistentBlock b = DefaultPersistentBlock();
     b.language = 4;
     b.realVariables[0] = 0x0123456789ABCDEFull;
-    b.bytes484[100] = 0x5C;  // a byte this firmware does not name
+    b.bytes1592[10] = 0x5C;  // a byte this firmware does not name
+    b.rpnHistoryIds[127] = 0xFFF80007u;
     return b;
   }
 
@@ -147,7 +148,8 @@ TEST_F(CalcSettingsTest, SaveLoadSaveGivesTheSameFile) {
   EXPECT_EQ(FileBytes("calc.settings"), first);
 
   EXPECT_EQ(block.language, 4);
-  EXPECT_EQ(block.bytes484[100], 0x5C);
+  EXPECT_EQ(block.bytes1592[10], 0x5C);
+  EXPECT_EQ(block.rpnHistoryIds[127], 0xFFF80007u);
   EXPECT_EQ(block.appEntryCount, 3);
   EXPECT_EQ(block.homeHistoryCount, 2);
   EXPECT_EQ(block.rpnHistoryCount, 1);

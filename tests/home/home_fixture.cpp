@@ -50,7 +50,6 @@ void HomeTest::SetUp() {
   SetFontFilePath(FACE_BITMAP, font_.c_str());
   RestartFontEngine();
   core->persistent.flags &= ~FLAGS_TEXTBOOK_DISPLAY;
-  *AlgebraicEntryCounter() = -1;
   g_records = {};
   HomeScreen::HomeServices& s = HomeScreen::MutableHomeServices();
   s.clipboardSetText = [](const char16_t* t) { g_records.clipboard.emplace_back(t); };

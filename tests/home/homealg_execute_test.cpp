@@ -52,7 +52,7 @@ TEST_F(HomeExecute, SyntaxErrorChangesNothingAndPlacesTheCursor) {
   EXPECT_EQ(Narrow(box->Text()).rfind("Error: Syntax", 0), 0u) << Narrow(box->Text());
   CMessageBox::Close(box, 0);
   EXPECT_EQ(HistoryCount(core.get(), 0), 2);
-  EXPECT_EQ(*AlgebraicEntryCounter(), 0);
+  EXPECT_EQ(core->historyCounters[0], 0);
   EXPECT_EQ(core->ans, ans);
   EXPECT_EQ(Narrow(LineText()), "2+*3");
   EXPECT_EQ(EntryLineCursor(), 2);

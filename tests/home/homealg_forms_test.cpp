@@ -21,7 +21,7 @@ class HomeForms : public HomeTest {
     std::vector<std::pair<uint32_t, std::u16string>> seen;
     desktop->SetFocus(list);
     for (int32_t k = 0; k <= steps; ++k) {
-      seen.emplace_back(HistoryIdForm(Id(0)), Text(0));
+      seen.emplace_back(HistoryForm(Id(0)), Text(0));
       PressKey(K_ABC);
     }
     return seen;

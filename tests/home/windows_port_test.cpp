@@ -3,6 +3,8 @@
 // windows.
 #include <gtest/gtest.h>
 
+#include "tests/home/entryline_fixture.h"
+
 #include <cstring>
 
 #include "core/calcstate.h"
@@ -48,46 +50,8 @@ int32_t RecordHit(Cwindow* w, WindowEvent*, int32_t phase) {
   return 1;
 }
 
-class StartupWindows : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetUiGlobals();
-    saved_ = Startup();
-    savedLinks_ = Links();
-    savedUi_ = GetUiLinks();
-    mirel::host::FreezeClock(true);
-    InstallDisplayStartup();
-    InstallHomeStartup();
-    TimerList::Init(&timers_);
-    gTimerList = &timers_;
-    MessageQueue::Init(&queue_);
-    gMessageQueue = &queue_;
-    ASSERT_EQ(Startup().initDisplay(), 1);
-    core_ = new CalcState;
-    gCalcState = core_;
-  }
-  void TearDown() override {
-    delete core_->menuBar;
-    delete core_->entryLine;
-    delete core_->terminal;
-    gCalcState = nullptr;
-    delete core_;
-    ReleaseDisplay();
-    gMessageQueue = nullptr;
-    MessageQueue::Destroy(&queue_);
-    gTimerList = nullptr;
-    LockDestroy(&timers_.lock);
-    *MutableStartupServices() = saved_;
-    InstallCoreLinks(savedLinks_);
-    InstallUiLinks(savedUi_);
-  }
-  StartupServices saved_;
-  CoreLinks savedLinks_;
-  UiLinks savedUi_;
-  TimerList timers_;
-  MessageQueue queue_;
-  CalcState* core_ = nullptr;
-};
+// The fixture's desktop and core object, before the entry line's set-up.
+class StartupWindows : public hometest::HomeWindowsTest {};
 
 TEST_F(StartupWindows, OneTurnPaintsTheStartPictureAndAPointerHitsTheBar) {
   ASSERT_NE(gDesktop, nullptr);

@@ -98,6 +98,14 @@ int32_t Cwindow::GetTitle(char16_t* buffer, int32_t capacity) {
   return 1;
 }
 
+int32_t Cwindow::ChildIndex(const Cbitmap* parent, const Cbitmap* window) {
+  if (!parent || !window || window->parent != parent) return -1;
+  int32_t i = 0;
+  for (const Cbitmap* c = parent->firstChild; c; c = c->nextSibling, ++i)
+    if (c == window) return i;
+  return -1;
+}
+
 int32_t Cwindow::GetHelpTopic() { return HELP_TOPIC_GENERAL; }
 
 int32_t Cwindow::HandleEvent(QueueMessage* message) {

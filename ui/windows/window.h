@@ -102,6 +102,9 @@ class Cwindow : public Cbitmap {
   static int32_t GetTitleText(Cwindow* window, char16_t* buffer, int32_t capacity);
   static void ShowHelp(Cwindow* window);
   void RestoreState(const WindowStateRecord& record, int32_t withFlags);
+  // The window's position in parent's child list (0 the first, the bottom-most); −1 when it is
+  // not parent's child.
+  static int32_t ChildIndex(const Cbitmap* parent, const Cbitmap* window);
   // Captures the pixels the window covers (itself hidden meanwhile) into the save-under block.
   void SaveUnder();
   // Puts the save-under back when the window still covers the captured rectangle and count;

@@ -1,0 +1,129 @@
+// Lending the shared entry line: a borrower gets the line with its own hooks and help topic, and
+// each loan's end gives the line back as it was before that loan.
+#include <algorithm>
+
+#include "core/memory.h"
+#include "core/stringutil.h"
+#include "eqw/formula/formula.h"
+#include "home/commandline.h"
+#include "ui/fonts/drawtext.h"
+
+namespace {
+
+// The help word of a topic (1257, the general help, leaves the word empty), and back.
+uintptr_t HelpWordOf(int32_t topic) { return topic == HELP_TOPIC_GENERAL ? 0 : uintptr_t(topic) * 2 + 1; }
+int32_t TopicOfHelpWord(uintptr_t help) { return (help & 1) ? int32_t(help >> 1) : HELP_TOPIC_GENERAL; }
+
+}  // namespace
+
+CCommandLine::~CCommandLine() {
+  ReleaseEditBuffer();
+  CFormula::DeleteFormula(formula);
+  for (EntryLineLoan& loan : loans_) CFormula::DeleteFormula(loan.formula);
+  MemFree(cachedText_);
+}
+
+void CCommandLine::ReleaseEditBuffer() {
+  MemFree(editBuffer);
+  editBuffer = nullptr;
+  editCapacity = 0;
+  plainCaret = 0;
+}
+
+void CCommandLine::SetText(const char16_t* text) {
+  ReleaseEditBuffer();
+  CFormula::DeleteFormula(formula);
+  formula = new CFormula(EntryLineContext(), text ? text : u"");
+  if (formulaChanged) formulaChanged(this);
+  Relayout();
+}
+
+char16_t* CCommandLine::CopyText() const {
+  if (formula) return formula->GetText();
+  return WideDup(editBuffer ? editBuffer : u"");
+}
+
+int32_t CCommandLine::CursorPosition() const { return formula ? formula->CursorTextOffset() : plainCaret; }
+
+void CCommandLine::Relayout() {
+  flags |= WINDOW_REDRAW;
+  if (!formula) return;
+  const bool framed = (flags & ENTRY_LINE_FRAMED) != 0;
+  formula->SetFontSize(EntryLineFontSize(flags));
+  formula->SetSize(framed ? width - 4 : width, framed ? height - 4 : height - 1);
+  formula->Relayout(this);
+  if (!sizeCallback) return;
+  sizeCallback(this, formula->RootWidth() + (framed ? 4 : 0), formula->RootHeight() + (framed ? 4 : 1));
+}
+
+void CCommandLine::ResetEditState() {
+  if (formula) {
+    formula->ClearSelection();
+    formula->selectionX = formula->selectionY = 0;
+    formula->selectionWidth = formula->selectionHeight = 0;
+    formula->rememberedCoordinate = 0;
+  }
+  selectionStart = selectionEnd = -1;
+  scrollOffset = 0;
+}
+
+void CCommandLine::Lend(Cwindow* borrower, int32_t helpTopic, WindowEventHook newKeyHook,
+                        WindowTitleHook newTitleHook, EntryLineSizeHook newSizeCallback) {
+  EntryLineLoan loan;
+  loan.visible = uint8_t(IsVisible());
+  loan.keyHook = keyHook;
+  loan.titleHook = titleHook;
+  loan.sizeCallback = sizeCallback;
+  loan.helpTopic = TopicOfHelpWord(help);
+  loan.cancelHook = cancelHook;
+  loan.cursorPosition = CursorPosition();
+  loan.layoutWord = layoutWords[0];
+  loan.formula = formula ? new CFormula(*formula) : nullptr;
+  loan.previousFocus = previousFocus;
+  loan.childIndex = ChildIndex(parent, this);
+  loan.layoutWords[0] = layoutWords[1];
+  loan.layoutWords[1] = layoutWords[2];
+  loan.flags = flags;
+  loans_.push_back(loan);
+
+  keyHook = newKeyHook;
+  titleHook = newTitleHook;
+  help = HelpWordOf(helpTopic);
+  sizeCallback = newSizeCallback;
+  cancelHook = nullptr;
+  previousFocus = borrower;
+  SetText(nullptr);
+}
+
+void CCommandLine::EndLend() {
+  ReleaseEditBuffer();
+  if (formula) {
+    formula->Reset();
+    if (formulaChanged) formulaChanged(this);
+    Relayout();
+  }
+  if (loans_.empty()) return;
+  EntryLineLoan loan = loans_.back();
+  loans_.pop_back();
+
+  keyHook = loan.keyHook;
+  titleHook = loan.titleHook;
+  sizeCallback = loan.sizeCallback;
+  help = HelpWordOf(loan.helpTopic);
+  cancelHook = loan.cancelHook;
+  previousFocus = loan.previousFocus;
+  layoutWords[0] = loan.layoutWord;
+  layoutWords[1] = loan.layoutWords[0];
+  layoutWords[2] = loan.layoutWords[1];
+  // The hidden bit follows the saved visibility, every other bit the saved word.
+  flags = (loan.flags & ~WINDOW_HIDDEN) | (loan.visible ? 0 : WINDOW_HIDDEN) | WINDOW_REDRAW;
+  CFormula::DeleteFormula(formula);
+  formula = loan.formula;
+  if (formula) formula->Relayout(this);
+  if (parent && loan.childIndex >= 0 && ChildIndex(parent, this) != loan.childIndex) {
+    Cbitmap* p = parent;
+    RemoveChild(p, this, 1);
+    const uint32_t index = std::min<uint32_t>(uint32_t(loan.childIndex), p->childCount);
+    InsertChild(p, this, p->childCount - index);
+  }
+}

@@ -46,6 +46,11 @@ struct CoreLinks {
   int32_t (*noteEditorShowsNote)(const char16_t* name) = nullptr;
   void (*refreshNoteChooser)() = nullptr;
 
+  // Storage of the memory screen: the CAS history (its archive sizes, or the size of "cas.settings"
+  // while it is not loaded) and the CAS variables.
+  uint32_t (*casHistorySize)() = nullptr;
+  uint32_t (*casVariablesSize)() = nullptr;
+
   // Computer link.
   int32_t (*linkDataAvailable)() = nullptr;     // computer-link data waits
   int32_t (*linkExecuteCommand)() = nullptr;    // runs one computer-link command → 1 when one ran

@@ -106,6 +106,22 @@ CFormula::CFormula(const CFormula& other) {
   CaretToEnd();
 }
 
+CFormula::CFormula(const LayoutContext& layout, const CalcValue* casValue, void* casContext) : context(layout) {
+  cursor.Init(nullptr, 0);
+  pressCursor.Init(nullptr, 0);
+  pressPosition.Init(nullptr, 0);
+  InstallEmptyRow();
+  SetFromCasValue(this, casValue, casContext);
+}
+
+CFormula* CFormula::NewColouredFormula(const LayoutContext& layout, const CalcValue* value, int32_t word1,
+                                       int32_t word2, int32_t flags, const void* extra) {
+  auto* formula = new CFormula(layout);
+  formula->InstallEmptyRow();
+  SetFromObject(formula, value, word1, word2, ValuePlacement{flags == -1 ? ModeSettingFlags() : flags, extra, false});
+  return formula;
+}
+
 CFormula::~CFormula() { Destroy(); }
 
 void CFormula::Destroy() {

@@ -9,7 +9,9 @@
 
 class CEqw5Node;
 class Cwindow;
+struct CalcValue;
 struct FormatState;
+struct WindowEvent;
 struct ParagraphFormat;
 struct TextFormat;
 
@@ -26,11 +28,16 @@ class CFormula {
   CFormula(const FormatState& state, const char16_t* text);
   // A deep copy of other's tree with the caret at the end of its last text.
   explicit CFormula(const CFormula& other);
+  // The content of a CAS expression (a type-14 value) in casContext (null: none).
+  CFormula(const LayoutContext& context, const CalcValue* casValue, void* casContext);
   CFormula& operator=(const CFormula&) = delete;
   ~CFormula();
 
   void Destroy();
   static void DeleteFormula(CFormula* formula);  // null is accepted
+  // A formula of value: flags -1 takes the mode setting with 0x100; extra is the layout word.
+  static CFormula* NewColouredFormula(const LayoutContext& context, const CalcValue* value, int32_t word1,
+                                      int32_t word2, int32_t flags, const void* extra);
   // A display-only formula of text, laid out for window at once.
   static CFormula* NewDisplayFormula(const char16_t* text, Cwindow* window);
 
@@ -108,6 +115,19 @@ class CFormula {
   // On the selection, else on the word at the caret (the run itself in an empty word).
   void ApplyTextFormat(const TextFormat& format, uint32_t mask);
   void SetAllFlags(bool on);
+
+  // ---- Events: each answers 1 when it handled the event, after a relayout for window ----
+  int32_t HandleKey(const WindowEvent* event, Cwindow* window);
+  int32_t HandlePointer(const WindowEvent* event, Cwindow* window);
+  int32_t InsertTyped(const WindowEvent* event, Cwindow* window);
+  // Run when the caret has left node: an empty run of a document without a space after gives its
+  // positions to a neighbouring run of its paragraph and goes; true when it went.
+  static bool DropEmptyRun(CEqw5Node* node, EqwEditContext* edit);
+  // The caret position nearest to (x, y) of the formula's area (root's scroll included).
+  static EqwCursor NearestPosition(CEqw5Node* root, int32_t x, int32_t y);
+  // Documents only: a paragraph line cut by the top edge is shown whole (up) or hidden whole (down).
+  void SnapScrollUp();
+  void SnapScrollDown();
 
   CEqw5Node* root = nullptr;
   LayoutContext context;

@@ -40,6 +40,13 @@ uint8_t CasParseToValue(const char16_t* text, CalcValue** out, CasSyntaxError* e
 // A value converted to the CAS and straight back, unevaluated.
 CalcValue* CasConvertThrough(const CalcValue* value, bool keepCasForm);
 
+// ---- Expressions for the equation writer ----
+// A type-14 value's expression as the CAS library prints it in casContext (null: no context), as
+// new UTF-16 text (MemFree it); null for any other value or when printing fails.
+char16_t* CasExpressionText(const CalcValue* value, void* casContext);
+// A type-14 value's calculator value (count 0), or null when the expression has none.
+CalcValue* CasExpressionToValue(const CalcValue* value);
+
 // ---- CAS names ----
 // The interpreter's last name store: binds the name to a new run-time entry (the frame that uses
 // it frees it) when the CAS has a function of that name or, with anyIdentifier, any identifier;

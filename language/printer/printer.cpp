@@ -94,9 +94,11 @@ bool PrintUnits(const CalcValue* value, CTextSink* sink) {
   if (value->count) return AppendUnits(sink, u->text, value->count);
   const PrintServices& services = CurrentPrintServices();
   if (services.writeUnitFactors) return services.writeUnitFactors(UnitFactors(value), u->factorBytes, sink);
+  uint32_t n = UnitTextLength(UnitFactors(value), u->factorBytes);
+  if (!SinkReserve(sink, n + 1)) return false;
   char16_t text[UNIT_TEXT_MAX_UNITS + 1];
-  int32_t n = FormatUnitFactors(UnitFactors(value), u->factorBytes / 3, text, UNIT_TEXT_MAX_UNITS + 1);
-  return n >= 0 && AppendUnits(sink, text, static_cast<uint32_t>(n));
+  return n <= uint32_t(UNIT_TEXT_MAX_UNITS) && UnitText(UnitFactors(value), u->factorBytes, text, n + 1) &&
+         AppendUnits(sink, text, n);
 }
 
 // A name standing alone in a block is a program's forward declaration: "name()".

@@ -134,48 +134,66 @@ class UnitScanner {
   int32_t count_ = 0;
 };
 
-// Writes the text of the factors to out (null: only counts); returns the units of the text.
-int32_t WriteFactors(const UnitFactor* f, int32_t count, char16_t* out) {
-  int32_t n = 0;
-  auto put = [&](char16_t c) {
-    if (out) out[n] = c;
-    ++n;
-  };
-  if (count <= 0) return 0;
-  bool enclose = count >= 2 || f[0].exponent < 0;
-  if (enclose) put(u'(');
-  if (f[0].exponent < -1) {
-    put(u'1');
-    put(u'/');
+// The text of the factors, piece by piece. Counting (no output) never stops; writing stops at the
+// first piece after which no unit of the capacity would be left for the terminator.
+class FactorTextWriter {
+ public:
+  FactorTextWriter(char16_t* out, uint32_t capacity) : out_(out), capacity_(capacity) {}
+
+  bool Piece(const char16_t* units, uint32_t n) {
+    if (!ok_) return false;
+    if (out_) {
+      if (uint64_t(written_) + n + 1 > capacity_) return ok_ = false;
+      for (uint32_t i = 0; i < n; ++i) out_[written_ + i] = units[i];
+    }
+    written_ += n;
+    return true;
   }
+  bool Unit(char16_t c) { return Piece(&c, 1); }
+  uint32_t Written() const { return written_; }
+  bool Ok() const { return ok_; }
+
+ private:
+  char16_t* out_;
+  uint32_t capacity_;
+  uint32_t written_ = 0;
+  bool ok_ = true;
+};
+
+void WriteFactors(const UnitFactor* f, int32_t count, FactorTextWriter& w) {
+  if (count <= 0) return;
+  bool enclose = count >= 2 || f[0].exponent < 0;
+  if (enclose && !w.Unit(u'(')) return;
+  if (f[0].exponent < -1 && !w.Piece(u"1/", 2)) return;
   for (int32_t i = 0; i < count; ++i) {
     int32_t e = f[i].exponent;
-    if (i) put(e < -1 ? u'/' : u'*');
+    if (i && !w.Unit(e < -1 ? u'/' : u'*')) return;
     if (f[i].prefix != -1) {
       const UnitPrefix* prefix = UnitPrefixAt(f[i].prefix);
-      put(prefix ? prefix->symbol : u'?');
+      if (!w.Unit(prefix ? prefix->symbol : u'?')) return;
     }
     const UnitRecord* unit = UnitRecordAt(f[i].unit);
-    if (!unit) {
-      put(u'?');
-    } else {
-      for (const char16_t* s = unit->name; *s; ++s) put(*s);
-    }
+    const char16_t* name = unit ? unit->name : u"?";
+    uint32_t length = 0;
+    while (name[length]) ++length;
+    if (!w.Piece(name, length)) return;
     if (e == 1) continue;
     if (e == -1) {
-      put(UNIT_INVERSE_MARK);
+      if (!w.Unit(UNIT_INVERSE_MARK)) return;
     } else if (e == 2 || e == -2) {
-      put(SQUARE_MARK);
+      if (!w.Unit(SQUARE_MARK)) return;
     } else {
-      put(u'^');
+      char16_t suffix[4];
+      uint32_t k = 0;
       int32_t magnitude = e < 0 ? -e : e;
-      if (magnitude >= 100) put(static_cast<char16_t>(u'0' + magnitude / 100));
-      if (magnitude >= 10) put(static_cast<char16_t>(u'0' + magnitude / 10 % 10));
-      put(static_cast<char16_t>(u'0' + magnitude % 10));
+      suffix[k++] = u'^';
+      if (magnitude >= 100) suffix[k++] = static_cast<char16_t>(u'0' + magnitude / 100);
+      if (magnitude >= 10) suffix[k++] = static_cast<char16_t>(u'0' + magnitude / 10 % 10);
+      suffix[k++] = static_cast<char16_t>(u'0' + magnitude % 10);
+      if (!w.Piece(suffix, k)) return;
     }
   }
-  if (enclose) put(u')');
-  return n;
+  if (enclose) w.Unit(u')');
 }
 
 const UnitFactor* AsFactors(const int8_t* bytes) { return reinterpret_cast<const UnitFactor*>(bytes); }
@@ -203,12 +221,22 @@ CalcValue* ParseUnitExpression(const char16_t* text, CalcValue* value, uint32_t*
   return NewUnitValue(text, static_cast<int32_t>(n), factors, bytes, value);
 }
 
-int32_t FormatUnitFactors(const int8_t* factors, int32_t count, char16_t* output, int32_t room) {
-  int32_t n = WriteFactors(AsFactors(factors), count, nullptr);
-  if (!output || n + 1 > room) return -1;
-  WriteFactors(AsFactors(factors), count, output);
-  output[n] = 0;
-  return n;
+uint32_t UnitTextLength(const int8_t* factors, int32_t n) {
+  if (!factors || n < 3) return 0;
+  FactorTextWriter w(nullptr, 0);
+  WriteFactors(AsFactors(factors), n / 3, w);
+  return w.Written();
 }
 
-int32_t UnitTextLength(const int8_t* factors, int32_t count) { return WriteFactors(AsFactors(factors), count, nullptr); }
+char16_t* UnitText(const int8_t* factors, int32_t n, char16_t* out, uint32_t capacity) {
+  if (!out || capacity == 0) return nullptr;
+  if (!factors || n < 3) {
+    out[0] = 0;
+    return out;
+  }
+  FactorTextWriter w(out, capacity);
+  WriteFactors(AsFactors(factors), n / 3, w);
+  if (!w.Ok()) return nullptr;
+  out[w.Written()] = 0;
+  return out + w.Written();
+}

@@ -30,8 +30,11 @@ uint32_t ScanUnitExpression(const char16_t* text, int8_t* factors, int32_t* byte
 // destroyed when nothing holds it and the expression is refused.
 CalcValue* ParseUnitExpression(const char16_t* text, CalcValue* value, uint32_t* length);
 
-// The text of computed units: count factors into output (room units, the terminator included);
-// returns the units written, or -1 when the room does not hold the text.
-int32_t FormatUnitFactors(const int8_t* factors, int32_t count, char16_t* output, int32_t room);
-// The units FormatUnitFactors writes, the terminator not counted.
-int32_t UnitTextLength(const int8_t* factors, int32_t count);
+// The linear text of n bytes of encoded factors (n / 3 whole factors; the bytes after them are
+// ignored): its units, the terminator not counted; 0 when n < 3. A unit number of 167 or more, or a
+// prefix outside -1 … 19, writes "?".
+uint32_t UnitTextLength(const int8_t* factors, int32_t n);
+// Writes that text and its terminator into out (capacity units, the terminator included) and
+// answers the terminator's position; null when a piece does not fit (what was written stays,
+// unterminated). With n < 3 only the terminator, at out.
+char16_t* UnitText(const int8_t* factors, int32_t n, char16_t* out, uint32_t capacity);

@@ -120,9 +120,10 @@ TEST_F(UnitExpressionTest, LiteralsThroughTheParser) {
 
 std::u16string Format(const std::vector<int8_t>& bytes) {
   char16_t out[UNIT_TEXT_MAX_UNITS + 1];
-  int32_t n = FormatUnitFactors(bytes.data(), static_cast<int32_t>(bytes.size() / 3), out, UNIT_TEXT_MAX_UNITS + 1);
-  EXPECT_EQ(n, UnitTextLength(bytes.data(), static_cast<int32_t>(bytes.size() / 3)));
-  return n < 0 ? u"<refused>" : std::u16string(out, static_cast<size_t>(n));
+  char16_t* end = UnitText(bytes.data(), static_cast<int32_t>(bytes.size()), out, UNIT_TEXT_MAX_UNITS + 1);
+  if (!end) return u"<refused>";
+  EXPECT_EQ(uint32_t(end - out), UnitTextLength(bytes.data(), static_cast<int32_t>(bytes.size())));
+  return std::u16string(out, static_cast<size_t>(end - out));
 }
 
 TEST_F(UnitExpressionTest, ComputedUnitTexts) {
@@ -137,7 +138,7 @@ TEST_F(UnitExpressionTest, ComputedUnitTexts) {
   EXPECT_EQ(Format(Bytes({{nullptr, u"m", -127}})), u"(1/m^127)");
   char16_t small[3];
   std::vector<int8_t> two = Bytes({{nullptr, u"m", 1}, {nullptr, u"s", 1}});
-  EXPECT_EQ(FormatUnitFactors(two.data(), 2, small, 3), -1);
+  EXPECT_EQ(UnitText(two.data(), 6, small, 3), nullptr);
 }
 
 // Factors computed with no text print, and the text parses back to the same factors.

@@ -69,6 +69,8 @@ void DumpNode(const CEqw5Node* n, int depth, const DumpMarks& m, bool advances, 
 
 }  // namespace
 
+std::string Utf8Text(const std::u16string& text) { return Utf8(text.data(), static_cast<uint32_t>(text.size())); }
+
 std::string MarkedChars(const CEqw5NodeText* t, const DumpMarks& m) {
   std::string out;
   for (uint32_t i = 0; i <= t->Count(); ++i) {

@@ -22,6 +22,7 @@ struct DumpMarks {
 };
 
 const char* KindName(int32_t kind);
+std::string Utf8Text(const std::u16string& text);
 // The characters of t with the marks that fall in it.
 std::string MarkedChars(const CEqw5NodeText* t, const DumpMarks& marks);
 // With advances set, every text also lists its characters' advances ("adv=3,4").

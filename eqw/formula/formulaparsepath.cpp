@@ -1,0 +1,77 @@
+#include "eqw/formula/formulaparsepath.h"
+
+#include "eqw/build/valuetoformula.h"
+#include "eqw/formula/buildnodetree.h"
+#include "eqw/formula/eqwcursor.h"
+#include "eqw/formula/formula.h"
+#include "eqw/formula/insertcontent.h"
+#include "eqw/nodes/eqw5nodematrix.h"
+#include "eqw/nodes/eqw5nodetext.h"
+#include "language/parser/parser.h"
+#include "numbers/errorobject.h"
+#include "numbers/values.h"
+
+namespace {
+
+// The text as a calculator expression, for a text the tree builder gave nothing for.
+void InsertThroughExpressionParser(CFormula* f, const char16_t* text) {
+  CalcValue* value = ParseText(text, nullptr, nullptr, nullptr, nullptr, 0);
+  if (value && !ValueIsError(value)) {
+    AppendValueToFormula(f, value, PrinterWords{}, nullptr, false);
+    ValueDestroyIfUnused(value);
+    return;
+  }
+  if (value) ValueDestroyIfUnused(value);
+  InsertParsed(f, text);
+}
+
+// M was typed into a cell of E: its cells take the places of E's cells from the caret's cell on,
+// E growing as far as they reach.
+void PasteMatrixInto(CFormula* f, CEqw5NodeMatrix* pasted, CEqw5NodeMatrix* into) {
+  CEqw5Node::Unlink(pasted);
+  int32_t row0 = into->CellRow(f->cursor.node), column0 = into->CellColumn(f->cursor.node);
+  while (into->columns < column0 + pasted->columns) into->InsertMatrixColumn(into->columns);
+  while (into->RowCount() < row0 + pasted->RowCount()) into->InsertMatrixRow(into->RowCount());
+  EqwEditContext edit;
+  edit.Init(&f->cursor, f->selection);
+  edit.Hold();
+  CEqw5Node* last = nullptr;
+  for (int32_t r = 0; r < pasted->RowCount(); ++r) {
+    for (int32_t c = 0; c < pasted->columns; ++c) {
+      CEqw5Node* cell = pasted->CellAt(r, c);
+      CEqw5Node* old = into->CellAt(row0 + r, column0 + c);
+      if (!cell || !old) continue;
+      CEqw5Node::InsertBefore(cell, old);
+      EqwCursor to;
+      to.Init(CEqw5Node::FindFirstText(cell), 0);
+      edit.SubtreeRemoved(old, to);
+      delete old;
+      last = cell;
+    }
+  }
+  edit.Release();
+  delete pasted;
+  f->cursor.Init(last ? CEqw5Node::FindLastText(last) : nullptr, -1);
+  if (!f->cursor.node) f->CaretToEnd();
+}
+
+}  // namespace
+
+void TypeThroughParser(CFormula* f, const char16_t* text) {
+  EqwCursor before;
+  before.Copy(f->cursor);
+  CEqw5Node* emptyBefore = f->cursor.EmptyParenthesesText();
+  if (CEqw5Node* tree = BuildNodeTreeFromText(text, f->context.editing != 0))
+    InsertNodeAtCaret(f, tree);
+  else
+    InsertThroughExpressionParser(f, text);
+  // A function name typed with its parentheses leaves the caret between them.
+  CEqw5Node* empty = f->cursor.EmptyParenthesesText();
+  if (empty && empty != emptyBefore) f->cursor.Init(empty, 0);
+  CEqw5Node* node = f->cursor.node;
+  if (!node || f->cursor.offset != 0 || !node->previous || node->previous->KindCode() != EQW_KIND_MATRIX) return;
+  auto* pasted = static_cast<CEqw5NodeMatrix*>(node->previous);
+  if (pasted->previous != before.node || TextCount(before.node) != before.offset) return;
+  CEqw5Node* outer = pasted->FindAncestorOfKind(EQW_KIND_MATRIX);
+  if (outer) PasteMatrixInto(f, pasted, static_cast<CEqw5NodeMatrix*>(outer));
+}

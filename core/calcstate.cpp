@@ -3,6 +3,7 @@
 #include "apps/framework/apprecord.h"
 #include "core/currentsettings.h"
 #include "core/eventloop/corelinks.h"
+#include "core/keyboard/unhandledkeys.h"
 #include "core/startup/startupservices.h"
 #include "numbers/values.h"
 
@@ -14,7 +15,7 @@ constexpr uint8_t INDICATOR_TAPS[INDICATOR_GENERATOR_COUNT][4] = {
     {31, 21, 1, 0}, {31, 29, 25, 24}, {31, 27, 26, 0}, {31, 30, 10, 0}};
 }  // namespace
 
-CalcState::CalcState() : persistent(DefaultPersistentBlock()) {
+CalcState::CalcState() : dispatchFilter(UnhandledKeyFilter), persistent(DefaultPersistentBlock()) {
   for (int g = 0; g < INDICATOR_GENERATOR_COUNT; ++g)
     for (int t = 0; t < 4; ++t) indicators[g].taps[t] = INDICATOR_TAPS[g][t];
   const StartupServices& s = Startup();

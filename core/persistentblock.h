@@ -23,6 +23,24 @@ constexpr uint32_t FLAGS_NO_BUSY_INDICATOR = 0x20;
 constexpr uint32_t FLAGS_ENTRY_SHIFT = 7;  // bits 7-8: 0 textbook, 1 algebraic, 2 RPN
 constexpr uint32_t FLAGS_ENTRY_MASK = 0x180;
 
+// The remembered menu state (menuState, 14 bytes): the variant each menu key used last and the
+// page of every variant. A page field's bits are its shift and mask; zero bytes (older files)
+// give the Math, Home Vars and Tools variants at page 0.
+constexpr size_t MENU_STATE_TOOLBOX_VARIANT = 0;  // 0 Math, 1 CAS, 2 App Functions, 3 user functions, 4 Catalog
+constexpr size_t MENU_STATE_MATH_PAGE = 1;        // bits 1-5
+constexpr size_t MENU_STATE_CAS_PAGE = 2;         // bits 0-4
+constexpr size_t MENU_STATE_APP_FUNCTIONS_PAGE = 3;
+constexpr size_t MENU_STATE_USER_FUNCTIONS_PAGE = 4;
+constexpr size_t MENU_STATE_CATALOG_PAGE = 5;
+constexpr size_t MENU_STATE_VARS_VARIANT = 6;     // 0 Home Vars, 1 App Vars, 2 user variables, 3 CAS variables
+constexpr size_t MENU_STATE_HOME_VARS_PAGE = 7;   // bits 0-3
+constexpr size_t MENU_STATE_APP_VARS_PAGE = 8;
+constexpr size_t MENU_STATE_USER_VARS_PAGE = 9;
+constexpr size_t MENU_STATE_CAS_VARS_PAGE = 10;
+constexpr size_t MENU_STATE_UNITS_VARIANT = 11;   // 0 Tools, 1 units, 2 Constants
+constexpr size_t MENU_STATE_UNITS_PAGE = 12;      // bits 0-1
+constexpr size_t MENU_STATE_CONSTANTS_TOOLS_PAGE = 13;  // Constants bits 0-3, Tools bits 4-7
+
 struct PersistentBlock {
   uint32_t version;                  // 0
   uint32_t brightness;               // 4: taken as 3 when larger

@@ -7,6 +7,10 @@
 #include <sstream>
 #include <vector>
 
+#include "core/calcstate.h"
+#include "core/keyboard/typingkeys.h"
+#include "core/memory.h"
+#include "core/stringutil.h"
 #include "host/frame.h"
 #include "host/keys.h"
 #include "platform/hw/devices.h"
@@ -29,6 +33,55 @@ bool ParseNumber(const std::string& text, long min, long max, long* value) {
 
 std::string Push(bool ok) { return ok ? "" : "the OS inbox is full"; }
 
+// The text after the command word, as typed (spaces included).
+std::string RestOfLine(const std::string& line, const std::string& command) {
+  size_t at = line.find(command) + command.size();
+  if (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  return line.substr(at);
+}
+
+std::string Utf8Of(char16_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | c >> 6);
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xE0 | c >> 12);
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// Types the text through the keys that type it: the firmware is idle first, so that its
+// modifiers can be read, and after every key, so that its queue never overflows.
+std::string TypeText(const std::string& utf8) {
+  if (utf8.empty()) return "text: needs a text";
+  if (!mh::WaitIdle()) return mh::ExitRequested() ? "" : "text: the firmware did not become idle within 10 s";
+  KeyModifiers start;
+  if (const CalcState* core = gCalcState) start = {core->shift, core->alpha, core->alphaLock, core->lowerCase};
+  char16_t* text = Utf8ToNewWide(utf8.c_str());
+  if (!text) return "text: out of memory";
+  std::vector<uint8_t> presses;
+  std::string error;
+  for (const char16_t* c = text; *c && error.empty(); ++c) {
+    uint8_t keys[TYPING_KEYS_MOST];
+    int32_t n = KeysForCharacter(*c, start, keys);
+    if (n == 0) error = "text: no key types '" + Utf8Of(*c) + "'";
+    presses.insert(presses.end(), keys, keys + n);
+  }
+  MemFree(text);
+  if (!error.empty()) return error;
+  for (uint8_t k : presses) {
+    uint16_t code = OsCodeOfKey(k);
+    if (!mh::PushKey(code, true) || !mh::PushKey(code, false)) return Push(false);
+    if (!mh::WaitIdle()) return mh::ExitRequested() ? "" : "text: the firmware did not take a key within 10 s";
+  }
+  return "";
+}
+
 }  // namespace
 
 const char* ScriptPlayer::CommandHelp() {
@@ -38,7 +91,8 @@ const char* ScriptPlayer::CommandHelp() {
          "  key K [ms]           press K, hold it ms (default 50), release it\n"
          "  chord K1+K2[+...]    press the keys in order, hold them until the firmware has handled\n"
          "                       them, release them in reverse order\n"
-         "  text STRING          type STRING through its keys (needs the keyboard's key table)\n"
+         "  text STRING          type STRING (the rest of the line) through the keys that type\n"
+         "                       each character; a character no key types is refused\n"
          "  insert TEXT          hand TEXT (the rest of the line, UTF-8) to the focused window as\n"
          "                       typed text, as the choosers and soft keys do\n"
          "  touch x y            touch the screen at (x, y)\n"
@@ -118,12 +172,11 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
     return "";
   }
   if (command == "insert") {
-    size_t at = line.find("insert") + 6;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (at >= line.size()) return "insert: needs a text";
-    return Push(mh::PushText(line.substr(at)));
+    std::string text = RestOfLine(line, command);
+    if (text.empty()) return "insert: needs a text";
+    return Push(mh::PushText(text));
   }
-  if (command == "text") return "text: the keyboard's key table is not built yet; use key commands";
+  if (command == "text") return TypeText(RestOfLine(line, command));
   if (command == "touch" || command == "move" || command == "tap") {
     if (!want(2) || !point(args[0], args[1], &a, &b)) return command + ": needs x 0-319 and y 0-239";
     lastX_ = static_cast<int>(a);

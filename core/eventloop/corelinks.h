@@ -7,6 +7,9 @@
 
 #include "core/eventloop/windowevent.h"
 
+struct AppViewEntry;
+struct CAppInstance;
+
 struct CoreLinks {
   // Window system: the desktop, its focus and the window operations the dispatch needs.
   Cwindow* (*desktop)() = nullptr;
@@ -45,6 +48,20 @@ struct CoreLinks {
   // lists the notes again.
   int32_t (*noteEditorShowsNote)(const char16_t* name) = nullptr;
   void (*refreshNoteChooser)() = nullptr;
+  // The row of the system view table for that view code, or null.
+  const AppViewEntry* (*systemViewRecord)(int32_t viewCode) = nullptr;
+
+  // What the keys that no window took open (the unhandled-key filter). Each answers 1 when it
+  // opened something, 0 when there was nothing to show.
+  // A key menu (MENU_KEY_*, core/keyboard/menukeys.h) at the remembered page; when it closes it
+  // reports its variant and page through MenuKeyClosed.
+  int32_t (*openKeyMenu)(int32_t menu, uint32_t page) = nullptr;
+  // The context menu of the focused window at (x, y): the toolbox pop-up.
+  int32_t (*openContextMenu)(Cwindow* focus, int32_t x, int32_t y) = nullptr;
+  // Where the focused window wants its context menu → 1 with the point set, 0 for the default.
+  int32_t (*contextMenuAnchor)(Cwindow* focus, int32_t* x, int32_t* y) = nullptr;
+  int32_t (*openViewsChooser)(CAppInstance* app) = nullptr;  // the "Views" chooser of the app
+  int32_t (*openDefineForm)() = nullptr;                     // the form that defines a user function
 
   // Storage of the memory screen: the CAS history (its archive sizes, or the size of "cas.settings"
   // while it is not loaded) and the CAS variables.

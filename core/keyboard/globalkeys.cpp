@@ -31,46 +31,15 @@ void FlagModifierChange() {
     if (Cwindow* d = links.desktop()) links.setFlags(d, DESKTOP_KEYS_REFRESH | DESKTOP_UNCHANGED, 1);
 }
 
-void AlphaKey(CalcState* core) {
-  if (core->shift) {
-    core->shift = 0;
-    if (core->alphaLock) {
-      core->lowerCase = !core->lowerCase;
-    } else if (core->alpha) {
-      core->alphaLock = 1;
-      core->lowerCase = 1;
-    } else {  // lower-case alpha for one key
-      core->alpha = 1;
-      core->shift = 1;
-    }
-  } else if (!core->alpha) {
-    core->lowerCase = 0;
-    core->alpha = 1;
-  } else if (core->alphaLock) {
-    core->lowerCase = 0;
-    core->alphaLock = 0;
-    core->alpha = 0;
-  } else {
-    core->alphaLock = 1;
-  }
+KeyModifiers ModifiersOf(const CalcState* core) {
+  return KeyModifiers{core->shift, core->alpha, core->alphaLock, core->lowerCase};
 }
 
-int32_t Translate(CalcState* core, int32_t key) {
-  bool heldShift = IsKeyDown(KEY_SHIFT) || core->shift;
-  bool heldAlpha = IsKeyDown(KEY_ALPHA) || core->alpha;
-  int32_t code = key;
-  if (IsNonLetter(key) || (core->alphaLock && IsShiftFirst(key))) {
-    if (heldShift) code += KEY_SHIFTED;
-  } else if (core->alphaLock) {
-    code += KEY_ALPHA_PLANE;
-    if (heldShift != (core->lowerCase != 0)) code += KEY_SHIFTED;
-  } else {
-    if (heldShift) code += KEY_SHIFTED;
-    if (!(heldShift && IsShiftFirst(key)) && heldAlpha) code += KEY_ALPHA_PLANE;
-  }
-  core->shift = 0;
-  core->alpha = core->alphaLock;
-  return code;
+void StoreModifiers(CalcState* core, const KeyModifiers& m) {
+  core->shift = m.shift;
+  core->alpha = m.alpha;
+  core->alphaLock = m.alphaLock;
+  core->lowerCase = m.lowerCase;
 }
 
 void SoftKeyTap(int32_t code) {
@@ -136,6 +105,48 @@ constexpr uint64_t Keys(std::initializer_list<int> keys) {
 
 }  // namespace
 
+void ApplyAlphaKey(KeyModifiers* m) {
+  if (m->shift) {
+    m->shift = 0;
+    if (m->alphaLock) {
+      m->lowerCase = !m->lowerCase;
+    } else if (m->alpha) {
+      m->alphaLock = 1;
+      m->lowerCase = 1;
+    } else {  // lower-case alpha for one key
+      m->alpha = 1;
+      m->shift = 1;
+    }
+  } else if (!m->alpha) {
+    m->lowerCase = 0;
+    m->alpha = 1;
+  } else if (m->alphaLock) {
+    m->lowerCase = 0;
+    m->alphaLock = 0;
+    m->alpha = 0;
+  } else {
+    m->alphaLock = 1;
+  }
+}
+
+int32_t TranslateKey(KeyModifiers* m, int32_t key, bool shiftHeld, bool alphaHeld) {
+  bool heldShift = shiftHeld || m->shift;
+  bool heldAlpha = alphaHeld || m->alpha;
+  int32_t code = key;
+  if (IsNonLetter(key) || (m->alphaLock && IsShiftFirst(key))) {
+    if (heldShift) code += KEY_SHIFTED;
+  } else if (m->alphaLock) {
+    code += KEY_ALPHA_PLANE;
+    if (heldShift != (m->lowerCase != 0)) code += KEY_SHIFTED;
+  } else {
+    if (heldShift) code += KEY_SHIFTED;
+    if (!(heldShift && IsShiftFirst(key)) && heldAlpha) code += KEY_ALPHA_PLANE;
+  }
+  m->shift = 0;
+  m->alpha = m->alphaLock;
+  return code;
+}
+
 int32_t GlobalKeyHandler(QueueMessage* message) {
   CalcState* core = gCalcState;
   const CoreLinks& links = Links();
@@ -148,10 +159,13 @@ int32_t GlobalKeyHandler(QueueMessage* message) {
       if (!onHeld) break;
       if (links.showTerminal) links.showTerminal();
       return 1;
-    case KEY_ALPHA:
+    case KEY_ALPHA: {
       FlagModifierChange();
-      AlphaKey(core);
+      KeyModifiers m = ModifiersOf(core);
+      ApplyAlphaKey(&m);
+      StoreModifiers(core, m);
       return 1;
+    }
     case KEY_SHIFT:
       core->shift = !core->shift;
       FlagModifierChange();
@@ -175,7 +189,9 @@ int32_t GlobalKeyHandler(QueueMessage* message) {
       break;
   }
   if (code < KEY_COUNT) {
-    code = Translate(core, code);
+    KeyModifiers m = ModifiersOf(core);
+    code = TranslateKey(&m, code, IsKeyDown(KEY_SHIFT), IsKeyDown(KEY_ALPHA));
+    StoreModifiers(core, m);
     message->event.words[0] = static_cast<uint32_t>(code);
   }
   if (code == KEY_CODE_USER_KEYS) {

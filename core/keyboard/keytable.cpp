@@ -1,0 +1,130 @@
+// The system's key legend: the one table of what each key types. Where the texts come from:
+// - the digits are the keypad block that the choosers' shortcuts read: 7 8 9 on keys 32-34,
+//   4 5 6 on 37-39, 1 2 3 on 42-44 and 0 on 47, the key that starts the block's fourth row;
+// - 48 is the decimal mark and 29 the list separator, both from the number format (KeyLabelText);
+// - 45 types "-", 50 "+", 40 "*" and 27 the negation sign, operators of the command table;
+// - the letters are the alpha planes of the keys whose OS key codes are the letters' character
+//   codes (A-E on 14-18, F-O on 20-29, P-T on 31-35, U-X on 37-40, Y-Z on 42-43), capitals in
+//   the alpha plane and small letters in the other case; 49 types the space (OS code 32);
+// - the system's own: 35 types "/", the PC keyboard's divide key.
+// A plane that nothing above fills types nothing. The user names are "K_", "KS_", "KA_" and
+// "KSA_" + the key's name, for the keys that have a name.
+#include "core/keyboard/keytable.h"
+
+#include <array>
+#include <string>
+
+#include "core/stringutil.h"
+
+namespace {
+
+constexpr int32_t KEY_DECIMAL_MARK = 48;
+constexpr int32_t KEY_LIST_SEPARATOR = 29;
+
+struct KeyRow {
+  const char16_t* name;     // for the user names
+  const char16_t* plain;    // plane 0
+  const char16_t* shifted;  // plane 1
+  char16_t letter;          // planes 2 and 3: capital, then small; 0 = none
+};
+
+constexpr KeyRow KEY_ROWS[51] = {
+    /* 0 */ {nullptr, nullptr, nullptr, 0},
+    /* 1 */ {nullptr, nullptr, nullptr, 0},
+    /* 2 */ {u"Up", nullptr, nullptr, 0},
+    /* 3 */ {u"Help", nullptr, nullptr, 0},
+    /* 4 */ {u"Esc", nullptr, nullptr, 0},
+    /* 5 */ {u"Home", nullptr, nullptr, 0},
+    /* 6 */ {nullptr, nullptr, nullptr, 0},
+    /* 7 */ {u"Left", nullptr, nullptr, 0},
+    /* 8 */ {u"Right", nullptr, nullptr, 0},
+    /* 9 */ {u"View", nullptr, nullptr, 0},
+    /* 10 */ {u"Cas", nullptr, nullptr, 0},
+    /* 11 */ {nullptr, nullptr, nullptr, 0},
+    /* 12 */ {u"Down", nullptr, nullptr, 0},
+    /* 13 */ {u"Menu", nullptr, nullptr, 0},
+    /* 14 */ {u"Vars", nullptr, nullptr, u'A'},
+    /* 15 */ {u"Math", nullptr, nullptr, u'B'},
+    /* 16 */ {u"Templ", nullptr, nullptr, u'C'},
+    /* 17 */ {nullptr, nullptr, nullptr, u'D'},
+    /* 18 */ {u"Abc", nullptr, nullptr, u'E'},
+    /* 19 */ {u"Bksp", nullptr, nullptr, 0},
+    /* 20 */ {nullptr, nullptr, nullptr, u'F'},
+    /* 21 */ {nullptr, nullptr, nullptr, u'G'},
+    /* 22 */ {nullptr, nullptr, nullptr, u'H'},
+    /* 23 */ {nullptr, nullptr, nullptr, u'I'},
+    /* 24 */ {nullptr, nullptr, nullptr, u'J'},
+    /* 25 */ {nullptr, nullptr, nullptr, u'K'},
+    /* 26 */ {nullptr, nullptr, nullptr, u'L'},
+    /* 27 */ {u"Neg", u"\u2212", nullptr, u'M'},
+    /* 28 */ {nullptr, nullptr, nullptr, u'N'},
+    /* 29 */ {u"Comma", nullptr, nullptr, u'O'},  // plain: the list separator
+    /* 30 */ {u"Enter", nullptr, nullptr, 0},
+    /* 31 */ {nullptr, nullptr, nullptr, u'P'},
+    /* 32 */ {u"7", u"7", nullptr, u'Q'},
+    /* 33 */ {u"8", u"8", nullptr, u'R'},
+    /* 34 */ {u"9", u"9", nullptr, u'S'},
+    /* 35 */ {nullptr, u"/", nullptr, u'T'},
+    /* 36 */ {nullptr, nullptr, nullptr, 0},
+    /* 37 */ {u"4", u"4", nullptr, u'U'},
+    /* 38 */ {u"5", u"5", nullptr, u'V'},
+    /* 39 */ {u"6", u"6", nullptr, u'W'},
+    /* 40 */ {u"Mul", u"*", nullptr, u'X'},
+    /* 41 */ {nullptr, nullptr, nullptr, 0},
+    /* 42 */ {u"1", u"1", nullptr, u'Y'},
+    /* 43 */ {u"2", u"2", nullptr, u'Z'},
+    /* 44 */ {u"3", u"3", nullptr, 0},
+    /* 45 */ {u"Minus", u"-", nullptr, 0},
+    /* 46 */ {u"On", nullptr, nullptr, 0},
+    /* 47 */ {u"0", u"0", nullptr, 0},
+    /* 48 */ {nullptr, nullptr, nullptr, 0},  // plain, alpha and other case: the decimal mark
+    /* 49 */ {nullptr, u" ", nullptr, 0},
+    /* 50 */ {u"Plus", u"+", nullptr, 0},
+};
+
+constexpr const char16_t* USER_PREFIX[KEY_TABLE_PLANES] = {u"K_", u"KS_", u"KA_", u"KSA_"};
+
+struct BuiltTable {
+  std::array<KeyLegend, KEY_TABLE_SIZE> entries{};
+  std::array<std::u16string, KEY_TABLE_SIZE> userNames;
+  std::array<std::array<char16_t, 2>, KEY_TABLE_SIZE> letters{};
+
+  BuiltTable() {
+    for (int key = 0; key < 51; ++key) {
+      const KeyRow& row = KEY_ROWS[key];
+      for (int plane = 0; plane < KEY_TABLE_PLANES; ++plane) {
+        int i = key * KEY_TABLE_PLANES + plane;
+        KeyLegend& e = entries[i];
+        if (plane == 0) e.text = row.plain;
+        if (plane == 1) e.text = row.shifted;
+        if (plane >= 2 && row.letter) {
+          letters[i][0] = plane == 2 ? row.letter : char16_t(row.letter - u'A' + u'a');
+          e.text = letters[i].data();
+        }
+        if (row.name) {
+          userNames[i] = std::u16string(USER_PREFIX[plane]) + row.name;
+          e.userName = userNames[i].c_str();
+        }
+      }
+    }
+  }
+};
+
+const BuiltTable& Table() {
+  static const BuiltTable table;
+  return table;
+}
+
+}  // namespace
+
+const KeyLegend* KeyTableEntry(int32_t code) {
+  if (code < 0 || code > KEY_CODE_LAST_TABLED) return nullptr;
+  return &Table().entries[(code % 51) * KEY_TABLE_PLANES + code / 51];
+}
+
+const char16_t* KeyLabelText(const KeyLegend* entry, int32_t code) {
+  if (code == KEY_DECIMAL_MARK || code == KEY_DECIMAL_MARK + 102 || code == KEY_DECIMAL_MARK + 153)
+    return DecimalMarkText(0);
+  if (code == KEY_LIST_SEPARATOR) return ListSeparatorText(0);
+  return entry ? entry->text : nullptr;
+}

@@ -1,0 +1,63 @@
+// The keys that type a character (the script player's `text`): pressed through the queue's hook
+// and the filter, they type exactly that character and leave shift and alpha as they were.
+#include <set>
+
+#include "core/keyboard/keystate.h"
+#include "core/keyboard/keytable.h"
+#include "core/keyboard/typingkeys.h"
+#include "keyboard_filter_fixture.h"
+
+namespace looptest {
+namespace {
+
+std::set<char16_t> TypedCharacters() {
+  std::set<char16_t> out;
+  for (int32_t code = 0; code <= KEY_CODE_LAST_TABLED; ++code) {
+    const KeyLegend* entry = KeyTableEntry(code);
+    const char16_t* text = KeyLabelText(entry, code);
+    if (text && text[0] && !text[1] && !(entry->flags & KEY_FUNCTION)) out.insert(text[0]);
+  }
+  return out;
+}
+
+TEST_F(FilterTest, EveryTypedCharacterHasKeysFromEveryModifierState) {
+  struct Start {
+    const char* what;
+    KeyModifiers m;
+  } starts[] = {
+      {"plain", {0, 0, 0, 0}},        {"shift latched", {1, 0, 0, 0}},   {"alpha for one key", {0, 1, 0, 0}},
+      {"alpha lock", {0, 1, 1, 0}},   {"lower-case lock", {0, 1, 1, 1}}, {"small letter once", {1, 1, 0, 0}},
+  };
+  std::set<char16_t> all = TypedCharacters();
+  EXPECT_EQ(all.size(), 70u);  // 10 digits, 52 letters, + - * / − space . ,
+  for (const Start& s : starts) {
+    for (char16_t c : all) {
+      uint8_t keys[TYPING_KEYS_MOST];
+      int32_t n = KeysForCharacter(c, s.m, keys);
+      ASSERT_GT(n, 0) << s.what << " " << int(c);
+      core->shift = s.m.shift;
+      core->alpha = s.m.alpha;
+      core->alphaLock = s.m.alphaLock;
+      core->lowerCase = s.m.lowerCase;
+      texts.clear();
+      for (int32_t i = 0; i < n; ++i) Key(keys[i]);
+      EXPECT_EQ(texts, std::vector<std::u16string>{std::u16string(1, c)}) << s.what << " " << int(c);
+      KeyModifiers after{core->shift, core->alpha, core->alphaLock, core->lowerCase};
+      EXPECT_TRUE(after == s.m) << s.what << " " << int(c);
+    }
+  }
+}
+
+TEST_F(FilterTest, ACharacterNoKeyTypesHasNoKeys) {
+  uint8_t keys[TYPING_KEYS_MOST];
+  for (char16_t c : {u'€', u'(', u'#', u'\n', char16_t(0)}) EXPECT_EQ(KeysForCharacter(c, KeyModifiers{}, keys), 0) << int(c);
+  // The plain digit is one key; a capital is alpha and its key.
+  EXPECT_EQ(KeysForCharacter(u'2', KeyModifiers{}, keys), 1);
+  EXPECT_EQ(keys[0], 43);
+  ASSERT_EQ(KeysForCharacter(u'A', KeyModifiers{}, keys), 2);
+  EXPECT_EQ(keys[0], KEY_ALPHA);
+  EXPECT_EQ(keys[1], 14);
+}
+
+}  // namespace
+}  // namespace looptest

@@ -1,6 +1,7 @@
 #include "home/entrylineaccess.h"
 
 #include "core/calcstate.h"
+#include "core/entry/entrylinks.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
 #include "home/commandline.h"
@@ -44,10 +45,12 @@ void FocusEntryLine() {
 
 const char16_t* LastExecutedText() { return gCalcState ? gCalcState->textSlots[1] : nullptr; }
 
-void RecordExecutedText(const char16_t* text) {
-  CalcState* core = gCalcState;
-  if (!core || !text) return;
-  MemFree(core->textSlots[CORE_TEXT_SLOTS - 1]);
-  for (int i = CORE_TEXT_SLOTS - 1; i > 1; --i) core->textSlots[i] = core->textSlots[i - 1];
-  core->textSlots[1] = WideDup(text);
+void RecordExecutedText() {
+  if (gCalcState) CalcState::PushRecentText(gCalcState);
+}
+
+void InstallEntryLineText() {
+  EntryLinks links = GetEntryLinks();
+  if (!links.text) links.text = [] { return Line() ? Line()->CachedText() : nullptr; };
+  InstallEntryLinks(links);
 }

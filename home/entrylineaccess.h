@@ -16,6 +16,9 @@ int32_t EntryLineCursor();
 // Hands a text event to the line, as typed text reaches it.
 int32_t EntryLineInsert(const char16_t* text);
 void FocusEntryLine();
-// The last executed algebraic entry (null before the first) and its record after a success.
+// The last executed algebraic entry (the newest recent entry; null before the first), and the
+// line's text pushed onto the recent entries after a success.
 const char16_t* LastExecutedText();
-void RecordExecutedText(const char16_t* text);
+void RecordExecutedText();
+// The core's entry evaluation reads the line's text through its links.
+void InstallEntryLineText();

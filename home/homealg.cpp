@@ -75,12 +75,16 @@ bool WalkFlagged(CalcValue* value, uint8_t flag, Visit visit, int32_t depth = 0)
 
 }  // namespace
 
-char16_t* PrintInDisplayForm(const CalcValue* value, uint32_t form) {
-  if (form != 1 && form != 2) return ObjectToText(value, -1, -1, -1);
+DisplayFormWords WordsOfDisplayForm(uint32_t form) {
+  if (form != 1 && form != 2) return {-1, -1, -1};
   PrintSettings s = CurrentPrintSettings();
   uint32_t digits = s.formatMode == 0 ? STANDARD_FORMAT_DIGITS : s.digits;
-  return ObjectToText(value, -1, int32_t(digits << 16 | FORM_DIGITS_BITS),
-                      int32_t(form == 1 ? FORM_FORMAT_FRACTION : FORM_FORMAT_MIXED));
+  return {-1, int32_t(digits << 16 | FORM_DIGITS_BITS), int32_t(form == 1 ? FORM_FORMAT_FRACTION : FORM_FORMAT_MIXED)};
+}
+
+char16_t* PrintInDisplayForm(const CalcValue* value, uint32_t form) {
+  DisplayFormWords w = WordsOfDisplayForm(form);
+  return ObjectToText(value, w.word1, w.word2, w.flags);
 }
 
 uint32_t NextDisplayForm(const CalcValue* value, uint32_t form) {

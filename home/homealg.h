@@ -31,6 +31,11 @@ class CHomeAlg : public CHomeList {
   int32_t BeginEdit(void* event) override;
 };
 
+// The printer's three number words of display form 0 (the settings), 1 or 2.
+struct DisplayFormWords {
+  int32_t word1, word2, flags;
+};
+DisplayFormWords WordsOfDisplayForm(uint32_t form);
 // The text of value in display form 0, 1 or 2 (MemFree).
 char16_t* PrintInDisplayForm(const CalcValue* value, uint32_t form);
 // The next display form of K_Abc.

@@ -484,7 +484,7 @@ int32_t CHomeList::EnterEntryLine() {
   int32_t errorPosition = -1;
   int32_t ok = Execute(text, &errorPosition, repeat, 0);
   if (ok) {
-    if (!repeat) RecordExecutedText(text);
+    if (!repeat) RecordExecutedText();
     if (HomeViewIsCurrent() && !CalcState::IsRpnEntryActive(gCalcState)) InsertLines(repeat ? 1 : 2);
     EntryLineSetText(u"");
     Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;

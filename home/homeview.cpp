@@ -4,6 +4,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "core/calcstate.h"
+#include "core/entry/clipboard.h"
 #include "core/exammode.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
@@ -111,17 +112,19 @@ const char16_t* CurrentAppDisplayName() {
 }
 
 CFormula* NewHomeFormula(const CalcValue* value, uint32_t form, Cwindow* window) {
-  char16_t* text = PrintInDisplayForm(value, form);
-  if (!text) return nullptr;
-  CFormula* f = CFormula::NewDisplayFormula(text, window);
-  MemFree(text);
+  DisplayFormWords w = WordsOfDisplayForm(form);
+  CFormula* f = CFormula::NewColouredFormula(DisplayContext(), value, w.word1, w.word2, w.flags, nullptr);
+  if (f) f->Relayout(window);
   return f;
 }
 
 HomeServices& MutableHomeServices() { return g_services; }
 
 void HomeClipboardSetText(const char16_t* text) {
-  if (g_services.clipboardSetText) g_services.clipboardSetText(text);
+  if (g_services.clipboardSetText)
+    g_services.clipboardSetText(text);
+  else if (gCalcState)
+    ClipboardSetText(gCalcState, text, 0, 0);
 }
 
 void HomeShowEntry(CHomeList* list, int32_t index) {

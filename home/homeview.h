@@ -37,7 +37,7 @@ int32_t HomeResizeHeight(int32_t requested, int32_t desktopHeight);
 void HomeResizeHook(CCommandLine* line, int32_t width, int32_t height);
 // The display name of the current app (empty without one).
 const char16_t* CurrentAppDisplayName();
-// A display-only formula of value printed in display form.
+// A display-only formula of value in display form, laid out for the window.
 CFormula* NewHomeFormula(const CalcValue* value, uint32_t form, Cwindow* window);
 
 // Services of other home parts.

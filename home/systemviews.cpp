@@ -5,6 +5,7 @@
 #include "core/eventloop/corelinks.h"
 #include "core/startup/startupservices.h"
 #include "home/commandline.h"
+#include "home/entrylineaccess.h"
 #include "home/homelist.h"
 #include "home/homeview.h"
 
@@ -50,4 +51,5 @@ void InstallSystemViews() {
   links.focusIsIdleHomeList = HomeScreen::FocusIsIdleHomeList;
   if (!links.switchViewAction) links.switchViewAction = SwitchToRow;
   InstallCoreLinks(links);
+  InstallEntryLineText();
 }

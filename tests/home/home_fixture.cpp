@@ -1,5 +1,6 @@
 #include "home_fixture.h"
 
+#include "core/entry/entrylinks.h"
 #include "core/memory.h"
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
@@ -55,6 +56,7 @@ void HomeTest::SetUp() {
   s.clipboardSetText = [](const char16_t* t) { g_records.clipboard.emplace_back(t); };
   s.showEntry = [](HomeScreen::CHomeList*, int32_t i) { g_records.shown.push_back(i); };
   s.openIntegerEditor = [](HomeScreen::CHomeList*, int32_t i, CalcValue*) { g_records.integerEditors.push_back(i); };
+  InstallEntryLineText();
   bar = new Cmenu(desktop);
   core->menuBar = bar;
   line = new CCommandLine(desktop);
@@ -79,6 +81,7 @@ void HomeTest::TearDown() {
     t = nullptr;
   }
   HomeScreen::MutableHomeServices() = {};
+  InstallEntryLinks({});
   WindowTest::TearDown();
 }
 

@@ -41,7 +41,7 @@ uint32_t MoveSelectionAction(Cwindow* focus, uintptr_t step, uint32_t) {
   int32_t next = list->selection + d;
   if (d < 0 && next < 0) {
     if (list->popup) return 0;
-    list->ReturnToEntryLine(0);
+    list->ReturnToEntryLine(1);
     return 0;
   }
   return list->Select(next, d) ? 1 : 0;
@@ -520,7 +520,7 @@ int32_t CHomeList::OnKey(WindowEvent* event) {
       if (count > 0) Select(count - 1, 1);
       return 1;
     case KS_DOWN:
-      ReturnToEntryLine(0);
+      ReturnToEntryLine(1);
       return 1;
     case KS_LEFT:
       if (selection >= 0) SetLineOffset(selection, 0);
@@ -540,7 +540,7 @@ int32_t CHomeList::OnKey(WindowEvent* event) {
       int32_t next = selection == newestVisible ? selection - (oldestVisible - newestVisible) : newestVisible;
       if (next >= selection) next = selection - 1;
       if (next < 0)
-        ReturnToEntryLine(0);
+        ReturnToEntryLine(1);
       else
         Select(next, -1);
       return 1;

@@ -6,6 +6,7 @@
 #include "home/entrylineaccess.h"
 #include "home/historyaccess.h"
 #include "home/homeview.h"
+#include "home/systemviews.h"
 #include "language/languageservices.h"
 #include "language/printer/printer.h"
 #include "ui/fonts/fontengine.h"
@@ -62,6 +63,7 @@ void HomeTest::SetUp() {
   line = new CCommandLine(desktop);
   core->entryLine = line;
   EntryLineSetText(u"");
+  core->viewAction = HomeViewRecord();  // the list stands for the home view
   list = new HomeScreen::CHomeAlg(desktop, 0, 0, 320, line->Y());
   list->BeginEdit(nullptr);
 }

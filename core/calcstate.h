@@ -210,6 +210,10 @@ class CalcState {
   // the result (a temporary, or the parse error).
   static CalcValue* EvaluateEditLine(CalcState* core, int32_t push);
 
+  // Closes every pop-up (help, terminal, message boxes, choosers, pop-up forms) before a view switch;
+  // 0 inside a nested event loop or when a form keeps itself open, else 1. The flag byte is set when
+  // the terminal was hidden. Built by the window system (ui/forms/popups.cpp).
+  static int32_t CloseAllPopups(CalcState* core, uint8_t* flag);
   // Releases the home history values (rpn 0: slots from 37) or the RPN history values (slots from
   // 165), as many as the block's count says, from the last down; the count becomes 0.
   static void ClearHistory(CalcState* core, int32_t rpn);

@@ -835,4 +835,5 @@ void InstallHomeStartup() {
   ui.entryLine = SharedEntryLine;
   InstallUiLinks(ui);
   InstallSystemViews();
+  InstallEntryLineLending();
 }

@@ -212,6 +212,8 @@ class CCommandLine : public Cwindow {
 CCommandLine* EntryLine();
 // Windows of the home screen that the core object holds.
 CCommandLine* BuildEntryLine();
+// The window system's and the forms' links to the shared entry line's lending.
+void InstallEntryLineLending();
 // Fills the home screen's entries of the start-up services.
 void InstallHomeStartup();
 

@@ -2,11 +2,14 @@
 // each loan's end gives the line back as it was before that loan.
 #include <algorithm>
 
+#include "core/calcstate.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"
 #include "home/commandline.h"
 #include "ui/fonts/drawtext.h"
+#include "ui/forms/formservices.h"
+#include "ui/services/uilinks.h"
 
 namespace {
 
@@ -126,4 +129,43 @@ void CCommandLine::EndLend() {
     const uint32_t index = std::min<uint32_t>(uint32_t(loan.childIndex), p->childCount);
     InsertChild(p, this, p->childCount - index);
   }
+}
+
+namespace {
+
+CCommandLine* SharedLine() { return gCalcState ? gCalcState->entryLine : nullptr; }
+
+void LendShared(Cwindow* borrower, int32_t topic, WindowEventHook keyHook, WindowTitleHook titleHook) {
+  if (CCommandLine* line = SharedLine()) line->Lend(borrower, topic, keyHook, titleHook, nullptr);
+}
+void EndSharedLoan() {
+  if (CCommandLine* line = SharedLine()) line->EndLend();
+}
+char16_t* SharedText() { return SharedLine() ? SharedLine()->CopyText() : nullptr; }
+void SetSharedText(const char16_t* text) {
+  if (CCommandLine* line = SharedLine()) line->SetText(text);
+}
+int32_t SharedCursor() { return SharedLine() ? SharedLine()->CursorPosition() : 0; }
+int32_t SharedTextEmpty() {
+  CCommandLine* line = SharedLine();
+  return !line || (line->formula ? line->formula->IsEmpty() : !line->editBuffer || !*line->editBuffer);
+}
+void ResetSharedEditState() {
+  if (CCommandLine* line = SharedLine()) line->ResetEditState();
+}
+
+}  // namespace
+
+void InstallEntryLineLending() {
+  FormServices services = GetFormServices();
+  services.lendEntryLine = LendShared;
+  services.endEntryLineLoan = EndSharedLoan;
+  services.entryText = SharedText;
+  services.setEntryText = SetSharedText;
+  services.entryCursor = SharedCursor;
+  services.entryTextEmpty = SharedTextEmpty;
+  InstallFormServices(services);
+  UiLinks ui = GetUiLinks();
+  ui.resetEntryEditState = ResetSharedEditState;
+  InstallUiLinks(ui);
 }

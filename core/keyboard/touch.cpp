@@ -217,6 +217,13 @@ bool TouchContactCopy(int32_t index, TouchContact* out) {
   return true;
 }
 
+void TouchRebaseContact(int32_t index) {
+  if (index < 0 || index > 1) return;
+  TouchGuard guard;
+  g_contacts[index].x0 = g_contacts[index].x;
+  g_contacts[index].y0 = g_contacts[index].y;
+}
+
 void LongPressTimerStart(uint32_t delayMs) {
   ThreadTimerLock();
   ThreadTimerKill(g_longPress);

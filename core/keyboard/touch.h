@@ -36,6 +36,8 @@ void TouchForget(Cwindow* window);
 void TouchPressedContact(int32_t x, int32_t y, Cwindow* window, uint32_t now);
 // Copy of contact index (0 or 1) under the lock; false for another index.
 bool TouchContactCopy(int32_t index, TouchContact* out);
+// The contact's down point moved to where it is now, so that later totals count from here.
+void TouchRebaseContact(int32_t index);
 // Starts the long-press timer with delay ms (0 = only cancel); answers whether it runs.
 void LongPressTimerStart(uint32_t delayMs);
 bool LongPressTimerRunning();

@@ -44,6 +44,7 @@ class CMessageBox : public Cwindow {
                                int32_t withCancel);
 
   const char16_t* Text() const { return text_; }
+  MessageBoxCallback Callback() const { return callback_; }
   int32_t LineCount() const { return lineCount_; }
   const MessageLine& Line(int32_t i) const { return lines_[i]; }
   int32_t ImageScale() const { return imageScale_; }

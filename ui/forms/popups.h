@@ -1,0 +1,24 @@
+// The pop-ups around the views: closing them all before a view switch, closing the help viewer,
+// the two full-screen windows that take the entry line or the pointer, and small services of the
+// lending protocol.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/windows/window.h"
+
+// The one chat window while it exists (its destructor clears it).
+extern Cwindow* gChatWindow;
+
+// Closes what has the focus above the help viewer, then the viewer: 1; 0 when none is open.
+int32_t CloseHelp();
+// A text event with the text straight to the window's OnText (no queue, no flag test).
+int32_t SendTextEvent(Cwindow* window, const char16_t* text);
+// The home history list over the desktop: modal, focused, keyed by the home list's handler, filled.
+Cwindow* CreateHomeList(Cbitmap* parent, int32_t mode);
+// The chat window above the soft-key bar, holding a loan of the entry line; an open one is only
+// laid out again.
+Cwindow* CreateChatWindow();
+
+constexpr int32_t HOME_LIST_X = 10, HOME_LIST_Y = 10, HOME_LIST_WIDTH = 300, HOME_LIST_HEIGHT = 199;
+constexpr int32_t CHAT_HELP_TOPIC = 1251;

@@ -57,8 +57,14 @@ uint32_t ScrollLineAction(Cwindow* focus, uintptr_t step, uint32_t) {
 
 }  // namespace
 
-CHomeList::CHomeList(Cbitmap* parent, int32_t px, int32_t py, int32_t w, int32_t h) : Cwindow(parent, px, py, w, h) {
+CHomeList::CHomeList(Cbitmap* parent, int32_t px, int32_t py, int32_t w, int32_t h, int32_t kind)
+    : Cwindow(parent, px, py, w, h) {
   for (int32_t i = 0; i < HOME_LIST_LINES; ++i) lines[i] = HomeLine{};
+  if (kind != NOT_A_POPUP) {
+    popup = 1;
+    popupKind = uint8_t(kind);
+    return;
+  }
   // The entry line takes back what it held when the last list went.
   if (gCalcState && gCalcState->textSlots[0]) EntryLineSetText(gCalcState->textSlots[0]);
   if (gDesktop) gDesktop->SetFocus(this);
@@ -468,6 +474,17 @@ void CHomeList::CopyEntryToEntryLine(int32_t index) {
   FocusEntryLine();
 }
 
+void CHomeList::TakeSelectedEntry() {
+  char16_t* text = selection >= 0 ? EntryText(selection) : nullptr;
+  Cwindow* owner = previousFocus;
+  delete this;
+  if (text && owner) {
+    WindowEvent e = MakeTextEvent(text);
+    owner->OnText(&e);
+  }
+  MemFree(text);
+}
+
 int32_t CHomeList::EnterEntryLine() {
   char16_t* typed = EntryLineTextCopy();
   if (!typed) return 0;
@@ -498,29 +515,30 @@ int32_t CHomeList::EnterEntryLine() {
   return 1;
 }
 
-int32_t CHomeList::OnKey(WindowEvent* event) {
-  if (popup) return Cwindow::OnKey(event);
+int32_t CHomeList::NavigationKey(WindowEvent* event) {
   const uint8_t key = EventKeyCode(*event);
   const int32_t count = EntryCount();
-  const int32_t target = selection >= 0 ? selection : 0;
   switch (key) {
     case KEY_UP:
       if (selection + 1 < count) RunKeyAction(event, this, MoveSelectionAction, uintptr_t(1));
       return 1;
     case KEY_DOWN:
-      if (selection < 0) return 1;
+      if (selection < 0 || (popup && selection == 0)) return 1;
       RunKeyAction(event, this, MoveSelectionAction, uintptr_t(intptr_t(-1)));
       return 1;
     case KEY_LEFT:
     case KEY_RIGHT:
-      if (selection < 0) break;
+      if (selection < 0) return 0;
       RunKeyAction(event, this, ScrollLineAction, uintptr_t(intptr_t(key == KEY_LEFT ? -1 : 1)));
       return 1;
     case KS_UP:
       if (count > 0) Select(count - 1, 1);
       return 1;
     case KS_DOWN:
-      ReturnToEntryLine(1);
+      if (popup)
+        Select(count > 0 ? 0 : -1, -1);
+      else
+        ReturnToEntryLine(1);
       return 1;
     case KS_LEFT:
       if (selection >= 0) SetLineOffset(selection, 0);
@@ -539,12 +557,22 @@ int32_t CHomeList::OnKey(WindowEvent* event) {
       if (selection < 0) return 1;
       int32_t next = selection == newestVisible ? selection - (oldestVisible - newestVisible) : newestVisible;
       if (next >= selection) next = selection - 1;
-      if (next < 0)
+      if (next < 0 && !popup)
         ReturnToEntryLine(1);
       else
-        Select(next, -1);
+        Select(std::max(next, 0), -1);
       return 1;
     }
+    default: return 0;
+  }
+}
+
+int32_t CHomeList::OnKey(WindowEvent* event) {
+  if (popup) return Cwindow::OnKey(event);
+  if (NavigationKey(event)) return 1;
+  const uint8_t key = EventKeyCode(*event);
+  const int32_t target = selection >= 0 ? selection : 0;
+  switch (key) {
     case KS_ESC:
       ReturnToEntryLine(0);
       ModeKey(key, target);
@@ -624,7 +652,7 @@ int32_t CHomeList::OnPointer(WindowEvent* event, int32_t grabbed) {
         Select(line, 0);
         if (gDesktop) gDesktop->SetFocus(this);
       } else if (popup) {
-        Cancel(this);
+        TakeSelectedEntry();
         return 1;
       } else {
         CopyEntryToEntryLine(line);

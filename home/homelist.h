@@ -67,9 +67,13 @@ struct HomeLine {
   int32_t groupHeight;
 };
 
+constexpr int32_t NOT_A_POPUP = -1;
+
 class CHomeList : public Cwindow {
  public:
-  CHomeList(Cbitmap* parent, int32_t x, int32_t y, int32_t width, int32_t height);
+  // The full list takes the entry line and the focus; a pop-up of kind 0 (home) or 1 (CAS) is set
+  // up by its creator.
+  CHomeList(Cbitmap* parent, int32_t x, int32_t y, int32_t width, int32_t height, int32_t popupKind = NOT_A_POPUP);
   ~CHomeList() override;
 
   int32_t GetHelpTopic() override;
@@ -105,6 +109,10 @@ class CHomeList : public Cwindow {
   void SetLineOffset(int32_t index, int32_t offset);
   // The line under (x, y) of the window, −1 for none.
   int32_t LineAt(int32_t x, int32_t y);
+  // The navigation keys (arrows, shifted and alpha arrows): 1 when the key was one of them.
+  int32_t NavigationKey(WindowEvent* event);
+  // A pop-up hands the selected entry's text to the window it was opened over and closes.
+  void TakeSelectedEntry();
   // Back to the entry line (selection −1); focuses it when it holds text or when asked.
   void ReturnToEntryLine(int32_t focusAlways);
   // Enter with no selection: the entry line's text, or the mode's last text repeated, executed.

@@ -7,6 +7,7 @@
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/homelist.h"
+#include "home/homepopup.h"
 #include "home/homeview.h"
 
 namespace {
@@ -52,4 +53,5 @@ void InstallSystemViews() {
   if (!links.switchViewAction) links.switchViewAction = SwitchToRow;
   InstallCoreLinks(links);
   InstallEntryLineText();
+  HomeScreen::InstallHomeListPopup();
 }

@@ -134,7 +134,9 @@ TEST_F(HomeKeys, BackspaceDeletesTheNewestEntryOrTheSelectedOne) {
   EXPECT_EQ(list->selection, 5);
   for (int32_t i = 0; i < 8; ++i) {
     char16_t* t = list->EntryText(i);
-    if (list->lines[i].text) EXPECT_EQ(std::u16string(list->lines[i].text), std::u16string(t)) << i;
+    if (list->lines[i].text) {
+      EXPECT_EQ(std::u16string(list->lines[i].text), std::u16string(t)) << i;
+    }
     MemFree(t);
   }
 }
@@ -179,7 +181,9 @@ TEST_F(HomeKeys, RandomStepsKeepTheLineRecordsSound) {
     list->Paint();
     for (int32_t i = 0; i < HOME_LIST_LINES; ++i)
       for (int32_t j = i + 1; j < HOME_LIST_LINES; ++j)
-        if (list->lines[i].text) ASSERT_NE(list->lines[i].text, list->lines[j].text) << "seed " << seed << " step " << step;
+        if (list->lines[i].text) {
+          ASSERT_NE(list->lines[i].text, list->lines[j].text) << "seed " << seed << " step " << step;
+        }
     for (int32_t i = 0; i < HistoryCount(core.get(), 0); ++i) {
       if (!list->lines[i].text) continue;
       char16_t* t = list->EntryText(i);

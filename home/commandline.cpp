@@ -10,7 +10,6 @@
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5node.h"
-#include "home/formulaediting.h"
 #include "home/systemviews.h"
 #include "home/terminal.h"
 #include "language/parser/parser.h"
@@ -318,9 +317,9 @@ int32_t CCommandLine::InsertIntoFormula(const WindowEvent* event) {
   }
   if (formula->IsEmpty() && !rpn && !(insertion & INSERT_NO_ANS) && IsAnsOperator(text)) {
     WindowEvent ans = MakeTextEvent(u"Ans", INSERT_NO_ANS, 0);
-    FormulaInsertTyped(formula, &ans, this);
+    formula->InsertTyped(&ans, this);
   }
-  if (!FormulaInsertTyped(formula, &typed, this)) return 0;
+  if (!formula->InsertTyped(&typed, this)) return 0;
   flags |= ENTRY_LINE_EDITING;
   if (formulaChanged) formulaChanged(this);
   Relayout();
@@ -384,7 +383,7 @@ uint32_t EntryLineRepeatAction(Cwindow* focus, uintptr_t argument, uint32_t keyC
   key.type = EVENT_KEY;
   key.words[0] = keyCode;
   if (argument) {  // formula content
-    if (!line->formula || !FormulaHandleKey(line->formula, &key, line)) return 0;
+    if (!line->formula || !line->formula->HandleKey(&key, line)) return 0;
     line->flags |= ENTRY_LINE_EDITING;
     if (line->formulaChanged) line->formulaChanged(line);
     line->Relayout();
@@ -456,7 +455,7 @@ int32_t CCommandLine::FormulaKey(uint8_t key, WindowEvent* event) {
       Relayout();
       return 1;
     default:
-      if (!FormulaHandleKey(formula, event, this)) return 0;
+      if (!formula->HandleKey(event, this)) return 0;
       flags |= ENTRY_LINE_EDITING;
       if (formulaChanged) formulaChanged(this);
       Relayout();
@@ -522,7 +521,7 @@ int32_t CCommandLine::OnKey(WindowEvent* event) {
 int32_t CCommandLine::OnPointer(WindowEvent* event, int32_t grabbed) {
   if (formula) {
     if (pointerHook && pointerHook(this, event, 1)) return 1;
-    if (FormulaHandlePointer(formula, event, this)) {
+    if (formula->HandlePointer(event, this)) {
       flags |= WINDOW_REDRAW;
       return 1;
     }

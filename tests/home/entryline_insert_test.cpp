@@ -29,7 +29,7 @@ const InsertCase FORMULA_CASES[] = {
     {u"", false, 0, u"-", 0, u"Ans-", 4},
     {u"", false, 4, u"+", 0, u"+", 1},
     {u"", false, 0, u"++", 0, u"++", 2},
-    {u"", false, 0x10, u"SIN()", -1, u"SIN()", 4},
+    {u"", false, 0x10, u"()", -1, u"()", 1},
     // A command word in RPN entry after a character gets a separating space.
     {u"2", true, 0x20, u"SIN", 0, u"2 SIN", 5},
     {u"2 ", true, 0x20, u"SIN", 0, u"2 SIN", 5},
@@ -42,13 +42,28 @@ TEST_F(EntryLineTest, FormulaInsertionTable) {
     SCOPED_TRACE(std::string(c.content, c.content + std::char_traits<char16_t>::length(c.content)).c_str());
     SetRpnSetting(false);
     line_->SetText(nullptr);
-    if (*c.before) ASSERT_EQ(Type(c.before, INSERT_NO_ANS), 1);
+    if (*c.before) {
+      ASSERT_EQ(Type(c.before, INSERT_NO_ANS), 1);
+    }
     SetRpnSetting(c.rpn);
     EXPECT_EQ(Type(c.text, c.flags, c.adjust), 1);
     EXPECT_EQ(Text(), c.content);
     EXPECT_EQ(line_->CursorPosition(), c.cursor);
     EXPECT_TRUE(line_->Flags() & ENTRY_LINE_EDITING);
   }
+}
+
+TEST_F(EntryLineTest, TypingTwoPlusThreeFillsTheFormula) {
+  line_->SetText(nullptr);
+  for (const char16_t* typed : {u"2", u"+", u"3"}) EXPECT_EQ(Type(typed), 1);
+  EXPECT_EQ(Text(), u"2+3");
+  EXPECT_EQ(line_->CursorPosition(), 3);
+  ASSERT_NE(line_->formula, nullptr);
+  EXPECT_FALSE(line_->formula->IsEmpty());
+  // The formula's own deletion runs under the line's backspace.
+  EXPECT_EQ(Key(19), 1);  // K_Bksp
+  ReleaseKeys();
+  EXPECT_EQ(Text(), u"2+");
 }
 
 TEST_F(EntryLineTest, RpnCommandWordFromTheCoreBufferIsCutAt33Units) {

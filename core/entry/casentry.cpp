@@ -40,8 +40,8 @@ int32_t CasParseEntry(CalcState*, const char16_t* text, CalcValue** out) {
 
 int32_t EnterCasEditLine(CalcState* core, CalcValue** out) {
   const EntryLinks& links = GetEntryLinks();
-  const char16_t* text = links.text ? links.text() : nullptr;
-  int32_t position = CasParseEntry(core, text, out);
+  EntryLineText text;
+  int32_t position = CasParseEntry(core, text.Get(), out);
   if (position == -1) {
     CalcState::PushRecentText(core);
     if (links.clear) links.clear();

@@ -13,11 +13,6 @@
 
 namespace {
 
-const char16_t* EntryText() {
-  const char16_t* text = GetEntryLinks().text ? GetEntryLinks().text() : nullptr;
-  return text ? text : u"";
-}
-
 // The entry text parsed; a syntax error moves the cursor to it and shows its message.
 CalcValue* ParseEntry(const char16_t* text) {
   const char16_t* errorAt = nullptr;
@@ -41,7 +36,8 @@ bool TakeReal(CalcValue* v, BcdReal* out) {
 void StoreUndefinedReal(BcdReal* out) { std::memset(out, 0, sizeof *out); }
 
 CalcValue* CalcState::EvaluateEditLine(CalcState* core, int32_t push) {
-  CalcValue* parsed = ParseEntry(EntryText());
+  EntryLineText text;
+  CalcValue* parsed = ParseEntry(text.Get());
   if (ValueIsError(parsed)) return parsed;
   CalcValue* result = EvaluateReleasing(parsed);
   if (ValueIsError(result)) ShowError(ErrorCodeOf(result));
@@ -50,7 +46,8 @@ CalcValue* CalcState::EvaluateEditLine(CalcState* core, int32_t push) {
 }
 
 CalcValue* EvaluateEditLineList(CalcState* core, int32_t push) {
-  CalcValue* parsed = ParseEntry(EntryText());
+  EntryLineText text;
+  CalcValue* parsed = ParseEntry(text.Get());
   if (ValueIsError(parsed)) return parsed;
   if (push) CalcState::PushRecentText(core);
   if (ValueTypeOf(parsed) != VALUE_BLOCK) return parsed;

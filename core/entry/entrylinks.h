@@ -11,7 +11,7 @@ struct WindowEvent;
 
 struct EntryLinks {
   // ---- The shared entry line ----
-  const char16_t* (*text)() = nullptr;          // its edit text (the formula's text when it has one)
+  char16_t* (*copyText)() = nullptr;            // its text (its formula's), a heap copy the caller frees
   int32_t (*hasFocus)() = nullptr;              // 1 while the entry line itself is the focused window
   int32_t (*cursor)() = nullptr;                // EditLineCursorPos
   void (*setCursor)(int32_t units) = nullptr;   // the caret before unit `units` of the text
@@ -32,6 +32,19 @@ struct EntryLinks {
   // The paste chooser over the focused window with `count` texts; it reports through PastePick and
   // PasteClose. 0 when it could not open.
   int32_t (*openPasteChooser)(const char16_t* const* texts, int32_t count) = nullptr;
+};
+
+// The entry line's text for the length of a scope: empty when there is no line or no room.
+class EntryLineText {
+ public:
+  EntryLineText();
+  ~EntryLineText();
+  EntryLineText(const EntryLineText&) = delete;
+  EntryLineText& operator=(const EntryLineText&) = delete;
+  const char16_t* Get() const { return copy_ ? copy_ : u""; }
+
+ private:
+  char16_t* copy_ = nullptr;
 };
 
 const EntryLinks& GetEntryLinks();

@@ -21,8 +21,8 @@ void ShowInvalidInput() {
 }
 
 bool EntryEmpty() {
-  const char16_t* text = GetEntryLinks().text ? GetEntryLinks().text() : nullptr;
-  return !text || !*text;
+  EntryLineText text;
+  return !*text.Get();
 }
 
 bool Storable(const CalcValue* v) {
@@ -36,18 +36,21 @@ bool Storable(const CalcValue* v) {
   }
 }
 
-// The value the field receives: the RPN entry evaluated (what lands on level 1), or the entry line
-// evaluated without pushing. Null when the RPN entry gave nothing.
+// The value the field receives: the RPN entry, or the entry line evaluated without pushing.
 CalcValue* EntryValue(CalcState* core) {
-  if (!CalcState::IsRpnEntryActive(core)) return CalcState::EvaluateEditLine(core, 0);
-  CalcValue* entry = GetEntryLinks().takeRpnEntry ? GetEntryLinks().takeRpnEntry() : nullptr;
+  return CalcState::IsRpnEntryActive(core) ? EvaluateRpnEntry(core) : CalcState::EvaluateEditLine(core, 0);
+}
+
+}  // namespace
+
+CalcValue* EvaluateRpnEntry(CalcState* core) {
+  if (!CalcState::IsRpnEntryActive(core) || !GetEntryLinks().takeRpnEntry) return nullptr;
+  CalcValue* entry = GetEntryLinks().takeRpnEntry();
   if (!entry || ValueIsError(entry)) return entry;
   CalcValue* v = EvaluateReleasing(entry);
   if (ValueIsError(v)) ShowError(ErrorCodeOf(v));
   return v;
 }
-
-}  // namespace
 
 void EndFieldEdit(CalcState*) {
   const EntryLinks& links = GetEntryLinks();

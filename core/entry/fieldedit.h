@@ -25,6 +25,9 @@ constexpr uint8_t FIELD_KEY_ENTER = 30;
 constexpr uint8_t FIELD_KEY_ON = 46;
 constexpr uint32_t ENTRY_LINE_SOFT_MENU_OPEN = 0x2000;  // a soft menu is open over the entry line
 
+// The entry line's RPN entry evaluated (what lands on level 1); null outside RPN entry or when it
+// gave nothing; an error value shows its message. The caller owns the result.
+CalcValue* EvaluateRpnEntry(CalcState* core);
 // Commits the entry line into the field → 1 when stored. An empty entry ends the edit. The value is
 // the evaluated RPN entry in RPN entry, else the entry line's evaluation without pushing; an error
 // ends here (its message shown); a value that is no real, integer, complex, matrix or call, or one

@@ -7,6 +7,6 @@
 void CalcState::PushRecentText(CalcState* core) {
   MemFree(core->textSlots[CORE_TEXT_SLOTS - 1]);
   for (int i = CORE_TEXT_SLOTS - 1; i > 1; --i) core->textSlots[i] = core->textSlots[i - 1];
-  const char16_t* text = GetEntryLinks().text ? GetEntryLinks().text() : nullptr;
-  core->textSlots[1] = WideDup(text ? text : u"");
+  EntryLineText text;
+  core->textSlots[1] = WideDup(text.Get());
 }

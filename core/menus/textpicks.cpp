@@ -19,9 +19,10 @@ bool ContinuesUnit(char16_t c) {
 // The unit before the entry line's cursor, 0 when there is none.
 char16_t UnitBeforeCursor() {
   const EntryLinks& links = GetEntryLinks();
-  const char16_t* text = links.text ? links.text() : nullptr;
+  EntryLineText line;
+  const char16_t* text = line.Get();
   int32_t cursor = links.cursor ? links.cursor() : -1;
-  if (!text || cursor <= 0 || size_t(cursor) > WideLength(text)) return 0;
+  if (cursor <= 0 || size_t(cursor) > WideLength(text)) return 0;
   return text[cursor - 1];
 }
 

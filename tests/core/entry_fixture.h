@@ -63,7 +63,7 @@ class EntryTest : public ::testing::Test {
     links.flashRefusalIcon = []() { ++Entry().refusals; };
     InstallCoreLinks(links);
     EntryLinks e;
-    e.text = []() -> const char16_t* { return Entry().text.c_str(); };
+    e.copyText = []() { return WideDup(Entry().text.c_str()); };
     e.hasFocus = []() -> int32_t { return Entry().lineFocused; };
     e.cursor = []() { return Entry().cursor; };
     e.setCursor = [](int32_t at) { Entry().cursor = at; };

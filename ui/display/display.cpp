@@ -10,6 +10,7 @@
 #include "ui/choosers/languagelist.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/measuretext.h"
+#include "ui/forms/formservices.h"
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
@@ -118,4 +119,5 @@ void InstallDisplayStartup() {
   InstallFontServices();
   InstallMenuBarLinks();
   InstallLanguageChooserLink();
+  InstallFormEntryEvaluation();
 }

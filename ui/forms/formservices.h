@@ -73,3 +73,5 @@ struct FormServices {
 
 const FormServices& GetFormServices();
 void InstallFormServices(const FormServices& services);
+// The core's entries of the table (its evaluation of the entry, recent entries, clipboard).
+void InstallFormEntryEvaluation();

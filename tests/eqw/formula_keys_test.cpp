@@ -11,6 +11,7 @@
 #include "tests/eqw/support/event_script.h"
 #include "tests/eqw/support/template_builders.h"
 #include "tests/eqw/support/tree_checker.h"
+#include "ui/display/desktop.h"
 #include "ui/menubar/menubar.h"
 
 namespace eqwtest {
@@ -154,6 +155,28 @@ TEST_F(KeysTest, OnAnEmptyFormulaClearsTheAlphaBytes) {
   EXPECT_EQ(core_->shift, 1);
 }
 
+TEST_F(KeysTest, OnAnEmptyFormulaAsksTheFocusedWindowToCancel) {
+  CDesktop desktop(320, 240);
+  gDesktop = &desktop;
+  Cwindow focused(&desktop, 0, 0, 100, 40);
+  static int calls;
+  calls = 0;
+  focused.cancelHook = [](Cwindow* origin) {
+    ++calls;
+    return int32_t(origin != nullptr);
+  };
+  desktop.SetFocus(&focused);
+  CFormula f(TwoD(), u"");
+  EXPECT_EQ(Key(f, window_.get(), 46), 1);
+  EXPECT_EQ(calls, 1);
+  PlayScript(&f, window_.get(), "text \"1\"");
+  EXPECT_EQ(Key(f, window_.get(), 46), 1);  // a non-empty one is cleared instead
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(f.IsEmpty());
+  desktop.SetFocus(nullptr);
+  gDesktop = nullptr;
+}
+
 TEST_F(KeysTest, AKeyThatCannotMoveBringsAScrolledCaretBack) {
   CFormula f(TwoD(), u"");
   PlayScript(&f, window_.get(), "text \"12\"\nkey 7\nkey 7");
@@ -193,6 +216,15 @@ TEST_F(KeysTest, EnterTypesALineFeedOnlyInDocuments) {
   EXPECT_EQ(Key(note, window_.get(), 30), 1);
   // The space after "ab" stays before "cd".
   EXPECT_EQ(Spell(note), "P0L: \"ab\"\nP0L: \"|\"_ \"cd\"\n");
+  // Shift down and up: the document's last and first positions; shift left and right: the line's.
+  EXPECT_EQ(Key(note, window_.get(), 63), 1);
+  EXPECT_EQ(Spell(note), "P0L: \"ab\"\nP0L: \"\"_ \"cd|\"\n");
+  EXPECT_EQ(Key(note, window_.get(), 58), 1);
+  EXPECT_EQ(Spell(note), "P0L: \"ab\"\nP0L: \"|\"_ \"cd\"\n");
+  EXPECT_EQ(Key(note, window_.get(), 53), 1);
+  EXPECT_EQ(Spell(note), "P0L: \"|ab\"\nP0L: \"\"_ \"cd\"\n");
+  EXPECT_EQ(Key(note, window_.get(), 59), 1);
+  EXPECT_EQ(Spell(note), "P0L: \"ab|\"\nP0L: \"\"_ \"cd\"\n");
   // Escape in a document is its owner's.
   EXPECT_EQ(Key(note, window_.get(), 4), 0);
   EXPECT_EQ(Key(note, window_.get(), 46), 0);

@@ -4,6 +4,9 @@
 
 #include "core/eventloop/windowevent.h"
 #include "eqw/formula/formula.h"
+#include "eqw/formula/matrixeditableflag.h"
+#include "eqw/nodes/eqw5nodematrix.h"
+#include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/eqw_fixture.h"
 #include "tests/eqw/support/event_script.h"
 
@@ -90,6 +93,32 @@ TEST_F(TypingTest, Matrices) {
       {"text \"1\"\ntext \",\"", 1, "1,| line.0"},
   };
   for (const Case& c : cases) Run(c, TwoD());
+}
+
+TEST_F(TypingTest, BracketInsideAMatrixTogglesItsHandlesWithItsFlag) {
+  // The flag decides the stride of every cell walk: the handles come and go with it, and the caret
+  // stays in its cell. The player checks the tree after every step.
+  CFormula f(TwoD(), u"");
+  std::vector<ScriptStep> steps =
+      PlayScript(&f, window_.get(), "text \"[[,],[,]]\"\ntext \"1\"\nkey 12\nkey 8\ntext \"4\"\ntext \"[\"");
+  auto* m = static_cast<CEqw5NodeMatrix*>(f.root->ChildAt(1));
+  ASSERT_EQ(m->KindCode(), EQW_KIND_MATRIX);
+  EXPECT_FALSE(m->editable);
+  EXPECT_EQ(m->ChildCount(), 4);
+  EXPECT_EQ(steps.back().state, "[[1,],[,4|]] line.1 matrix.3 line.0") << Transcript(steps);
+  steps = PlayScript(&f, window_.get(), "text \"[\"");
+  EXPECT_TRUE(m->editable);
+  EXPECT_EQ(m->ChildCount(), 9);
+  EXPECT_EQ(steps.back().state, "[[1,],[,4|]] line.1 matrix.4 line.0") << Transcript(steps);
+  // Off again with the caret on a handle: it moves to the end of the cell before.
+  f.cursor.Init(m->ChildAt(5), 0);
+  ASSERT_EQ(f.cursor.node->KindCode(), EQW_KIND_MATRIX_EDITING);
+  EqwEditContext edit;
+  edit.Init(&f.cursor, f.selection);
+  SetMatrixEditable(m, false, &edit);
+  f.Relayout(window_.get());
+  EXPECT_EQ(CheckFormula(f), "");
+  EXPECT_EQ(CaretState(f), "[[1,],[,4|]] line.1 matrix.3 line.0");
 }
 
 TEST_F(TypingTest, LinearModeTwoAtTheTopLevel) {

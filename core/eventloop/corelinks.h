@@ -7,7 +7,6 @@
 
 #include "core/eventloop/windowevent.h"
 
-struct AppViewEntry;
 struct CAppInstance;
 
 struct CoreLinks {
@@ -48,8 +47,6 @@ struct CoreLinks {
   // lists the notes again.
   int32_t (*noteEditorShowsNote)(const char16_t* name) = nullptr;
   void (*refreshNoteChooser)() = nullptr;
-  // The row of the system view table for that view code, or null.
-  const AppViewEntry* (*systemViewRecord)(int32_t viewCode) = nullptr;
 
   // What the keys that no window took open (the unhandled-key filter). Each answers 1 when it
   // opened something, 0 when there was nothing to show.

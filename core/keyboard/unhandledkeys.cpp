@@ -9,6 +9,7 @@
 #include "core/keyboard/typedtext.h"
 #include "core/keyboard/userkeys.h"
 #include "core/programs/appinstance.h"
+#include "core/startup/startupservices.h"
 #include "language/errors.h"
 #include "numbers/containers.h"
 #include "numbers/valueconversions.h"
@@ -52,7 +53,8 @@ Cwindow* Focus() { return Links().getFocus ? Links().getFocus() : nullptr; }
 
 void SwitchToSystemView(int32_t viewCode) {
   const CoreLinks& links = Links();
-  const AppViewEntry* row = links.systemViewRecord ? links.systemViewRecord(viewCode) : nullptr;
+  const StartupServices& services = Startup();
+  auto* row = static_cast<const AppViewEntry*>(services.specialViewRecord ? services.specialViewRecord(viewCode) : nullptr);
   if (!row || !row->openHook || !links.switchViewAction) {
     Refuse();
     return;

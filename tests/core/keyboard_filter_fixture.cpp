@@ -3,6 +3,7 @@
 #include "core/calcstate.h"
 #include "core/entry/entrylinks.h"
 #include "core/entry/pastechooser.h"
+#include "core/startup/startupservices.h"
 
 namespace looptest {
 
@@ -57,7 +58,6 @@ void FilterTest::SetUp() {
     ++Recorded().cancels;
     return 1;
   };
-  links.systemViewRecord = SystemRow;
   links.openKeyMenu = [](int32_t menu, uint32_t page) {
     Recorded().menus.emplace_back(menu, page);
     return Recorded().menuAnswer;
@@ -81,6 +81,7 @@ void FilterTest::SetUp() {
     return 1;
   };
   InstallCoreLinks(links);
+  MutableStartupServices()->specialViewRecord = [](int32_t code) -> const void* { return SystemRow(code); };
   EntryLinks entry;
   entry.openPasteChooser = [](const char16_t* const*, int32_t count) {
     Recorded().menus.emplace_back(MENU_KEY_PASTE, uint32_t(count));
@@ -102,6 +103,7 @@ void FilterTest::TearDown() {
   core->currentApp = nullptr;
   PasteClose(core);
   InstallEntryLinks(EntryLinks{});
+  ResetStartupServices();
   LoopTest::TearDown();
 }
 

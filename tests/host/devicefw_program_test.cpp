@@ -105,6 +105,8 @@ TEST_F(DevicefwProgram, BadInputGetsAClearErrorAndCodeTwo) {
       {"press NOSUCHKEY\n", "--headless --script s.txt", "s.txt:1: press: needs one key"},
       {"press 51\n", "--headless --script s.txt", "press: needs one key"},
       {"touch 320 0\n", "--headless --script s.txt", "touch: needs x 0-319 and y 0-239"},
+      {"text 12\u20ac3\n", "--headless --script s.txt", "s.txt:1: text: no key types '\u20ac'"},
+      {"text\n", "--headless --script s.txt", "s.txt:1: text: needs a text"},
       {"quit 300\n", "--headless --script s.txt", "quit: code 0-255"},
       {"advance -5\n", "--headless --script s.txt", "advance: needs a time in ms"},
       {"snap nodir/x.png\n", "--headless --script s.txt", "cannot write nodir/x.png"},

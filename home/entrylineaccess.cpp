@@ -4,6 +4,8 @@
 #include "core/entry/entrylinks.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
+#include "eqw/formula/formula.h"
+#include "eqw/formula/savedformula.h"
 #include "home/commandline.h"
 #include "ui/display/desktop.h"
 
@@ -17,6 +19,26 @@ CCommandLine* Line() { return gCalcState ? gCalcState->entryLine : nullptr; }
 Cwindow* HomeEntryLine() { return Line(); }
 
 char16_t* EntryLineTextCopy() { return Line() ? Line()->CopyText() : WideDup(u""); }
+
+char16_t* EntryLineSavedString() {
+  CCommandLine* line = Line();
+  if (!line) return nullptr;
+  if (line->Formula()) return SaveFormulaString(line->Formula());
+  return line->CopyText();
+}
+
+void EntryLineRestoreSavedString(const char16_t* saved) {
+  CCommandLine* line = Line();
+  if (!line || !saved) return;
+  if (CFormula* f = LoadFormula(saved)) {
+    char16_t* text = f->GetText();
+    line->SetText(text);
+    MemFree(text);
+    CFormula::DeleteFormula(f);
+  } else {
+    line->SetText(saved);
+  }
+}
 
 int32_t EntryLineIsEmpty() { return !Line() || Line()->IsEditTextEmpty() ? 1 : 0; }
 
@@ -51,6 +73,6 @@ void RecordExecutedText() {
 
 void InstallEntryLineText() {
   EntryLinks links = GetEntryLinks();
-  if (!links.text) links.text = [] { return Line() ? Line()->CachedText() : nullptr; };
+  if (!links.copyText) links.copyText = [] { return Line() ? Line()->CopyText() : nullptr; };
   InstallEntryLinks(links);
 }

@@ -10,6 +10,10 @@ Cwindow* HomeEntryLine();
 // A new copy of the line's text (MemFree), never null while memory lasts.
 char16_t* EntryLineTextCopy();
 int32_t EntryLineIsEmpty();
+// The line's content in its saved form (the saved-formula string of its formula, else its plain
+// text), and the content put back from it.
+char16_t* EntryLineSavedString();
+void EntryLineRestoreSavedString(const char16_t* saved);
 void EntryLineSetText(const char16_t* text);
 void EntryLineSetCursor(int32_t position);
 int32_t EntryLineCursor();

@@ -8,9 +8,9 @@
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "eqw/formula/formula.h"
+#include "eqw/formula/formulacache.h"
 #include "home/entrylineaccess.h"
 #include "home/historyaccess.h"
-#include "home/homeformulas.h"
 #include "home/homeview.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
@@ -66,7 +66,7 @@ CHomeList::CHomeList(Cbitmap* parent, int32_t px, int32_t py, int32_t w, int32_t
     return;
   }
   // The entry line takes back what it held when the last list went.
-  if (gCalcState && gCalcState->textSlots[0]) EntryLineSetText(gCalcState->textSlots[0]);
+  if (gCalcState && gCalcState->textSlots[0]) EntryLineRestoreSavedString(gCalcState->textSlots[0]);
   if (gDesktop) gDesktop->SetFocus(this);
   Raise();
 }
@@ -82,14 +82,14 @@ CHomeList::~CHomeList() {
     SaveEntryLineText();
   }
   HomeListGone(this);
-  ResetHomeFormulas();
+  TheFormulaCache().Reset();
 }
 
 void CHomeList::SaveEntryLineText() {
   CalcState* core = gCalcState;
   if (!core) return;
   MemFree(core->textSlots[0]);
-  core->textSlots[0] = EntryLineTextCopy();
+  core->textSlots[0] = EntryLineSavedString();
   EntryLineSetText(u"");
 }
 
@@ -268,14 +268,12 @@ void CHomeList::InvalidateLine(int32_t index) {
 
 CFormula* CHomeList::FormulaFor(int32_t index) {
   if (index < 0 || index >= HOME_LIST_LINES) return nullptr;
-  if (CFormula* f = FindHomeFormula(lines[index].formulaSerial)) return f;
+  if (lines[index].formulaSerial)
+    if (FormulaCacheSlot* slot = TheFormulaCache().Find(lines[index].formulaSerial)) return slot->formula;
   CFormula* f = MakeFormula(index);
-  if (!f) {
-    lines[index].formulaSerial = 0;
-    return nullptr;
-  }
-  lines[index].formulaSerial = InsertHomeFormula(f);
-  return f;
+  FormulaCacheSlot* slot = f ? TheFormulaCache().Insert(f) : nullptr;
+  lines[index].formulaSerial = slot ? slot->serial : 0;
+  return slot ? slot->formula : nullptr;
 }
 
 // ---- Sideways scrolling ----

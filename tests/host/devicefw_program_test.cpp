@@ -139,7 +139,7 @@ TEST_F(DevicefwProgram, NoDisplayGivesAClearErrorAndPointsAtHeadless) {
 
 TEST_F(DevicefwProgram, HelpListsEveryCommandAndOption) {
   ASSERT_EQ(Run("--help"), 0);
-  for (const char* word : {"press K", "release K", "key K [ms]", "chord K1+K2", "text STRING", "touch x y",
+  for (const char* word : {"press K", "release K", "key K [ms]", "chord K1+K2", "text STRING", "insert TEXT", "touch x y",
                            "move x y", "lift", "tap x y", "drag x1 y1 x2 y2 ms", "wait ms", "advance ms", "idle",
                            "snap FILE.png", "dump FILE.rgb555", "hash", "notice CODE", "battery", "wake",
                            "quit [code]", "--flash DIR", "--clock ISO", "--freeze", "--tick-start N",

@@ -65,6 +65,16 @@ TEST_F(HomeProgram, EntriesShowAsFormulasWithTheirResults) {
   EXPECT_EQ(out_, "hash 86499be0\n") << "picture: " << picture;
 }
 
+// 2+3 typed through the keys and Enter show the entry and 5, the same screen as the inserted text.
+TEST_F(HomeProgram, TypedOrInsertedTwoPlusThreeGivesFive) {
+  const char* start = "advance 1000\ntap 300 230\nidle\n";
+  ASSERT_EQ(Run(std::string(start) + "text 2+3\nidle\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 2653dfbe\n");
+  fs::remove_all(Path("flash"));
+  ASSERT_EQ(Run(std::string(start) + "insert 2+3\nidle\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 2653dfbe\n");
+}
+
 // The history, its numbering and the result on screen come back after a power-down.
 TEST_F(HomeProgram, HistoryAndNumberingSurviveAPowerDown) {
   ASSERT_EQ(Run(std::string(ENTRIES) + "hash\nchord SHIFT+ON\n", "--on-powerdown exit"), 0) << Bytes("err.txt");

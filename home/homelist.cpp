@@ -72,9 +72,7 @@ CHomeList::CHomeList(Cbitmap* parent, int32_t px, int32_t py, int32_t w, int32_t
 }
 
 CHomeList::~CHomeList() {
-  if (gMessageQueue && gMessageQueue->modalCount > 0 &&
-      gMessageQueue->modalStack[gMessageQueue->modalCount - 1] == this)
-    --gMessageQueue->modalCount;
+  if (gMessageQueue && MessageQueue::ModalTop(gMessageQueue) == this) MessageQueue::RemoveModal(gMessageQueue, this);
   for (int32_t i = 0; i < HOME_LIST_LINES; ++i) FreeLineText(i);
   if (popup) {
     if (gDesktop && previousFocus) gDesktop->SetFocus(previousFocus);

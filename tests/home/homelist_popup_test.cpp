@@ -76,9 +76,11 @@ TEST_F(HomePopup, EnterHandsTheSelectedEntryToTheViewAndCloses) {
 
 TEST_F(HomePopup, EscapeClosesWithoutAnEntry) {
   ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(MessageQueue::ModalTop(gMessageQueue), popup);  // it sees pointer events first
   received.clear();
   PressKey(KEY_ESCAPE);
   EXPECT_TRUE(received.empty());
+  EXPECT_EQ(MessageQueue::ModalTop(gMessageQueue), nullptr);
   EXPECT_EQ(desktop->GetFocus(0), target);
   popup = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "core/currentsettings.h"
+#include "core/eventloop/corelinks.h"
 #include "core/startup/startupservices.h"
 #include "numbers/values.h"
 
@@ -21,6 +22,17 @@ CalcState::CalcState() : persistent(DefaultPersistentBlock()) {
   if (s.buildEntryLine) entryLine = s.buildEntryLine();
   if (s.buildTerminal) terminal = s.buildTerminal();
   PublishSettings(this);
+  // The views and the core ask the core object which view is current; a test's own answer stays.
+  if (!Links().isCurrentViewAction) {
+    CoreLinks links = Links();
+    links.isCurrentViewAction = [](int32_t code) { return gCalcState ? IsCurrentViewAction(gCalcState, code) : 0; };
+    InstallCoreLinks(links);
+  }
+}
+
+int32_t CalcState::IsCurrentViewAction(const CalcState* core, int32_t code) {
+  const AppViewEntry* view = core->viewAction;
+  return view && view->appIndex == -1 && view->viewIndex == code ? 1 : 0;
 }
 
 void CalcState::ResetCasContext(CalcState* core) {

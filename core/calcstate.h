@@ -198,6 +198,17 @@ class CalcState {
   // 1 when the entry mode is RPN (flag-word bits 7-8 = 2), the busy byte is 0 and the current view
   // is neither the program editor (code 10) nor the note editor (code 12).
   static int32_t IsRpnEntryActive(const CalcState* core);
+  // 1 when the current view row belongs to no app (app index −1) and has that view code.
+  static int32_t IsCurrentViewAction(const CalcState* core, int32_t code);
+
+  // Entry evaluation (core/entry/). The oldest recent entry freed, the others moved down one slot,
+  // a copy of the entry line's text made the newest (slot 1).
+  static void PushRecentText(CalcState* core);
+  // The entry line's text parsed and evaluated: a syntax error puts the cursor at it, an error
+  // value shows its message; a good result with push goes to the recent entries. The caller owns
+  // the result (a temporary, or the parse error).
+  static CalcValue* EvaluateEditLine(CalcState* core, int32_t push);
+
   // Releases the home history values (rpn 0: slots from 37) or the RPN history values (slots from
   // 165), as many as the block's count says, from the last down; the count becomes 0.
   static void ClearHistory(CalcState* core, int32_t rpn);
@@ -231,6 +242,8 @@ class CalcState {
   static void SetCurrentApp(CalcState* core, CAppInstance* instance, int32_t start);
   // The instance at that list position moved to the front and started.
   static void StartAppAt(CalcState* core, int32_t index);
+  // SetCurrentApp with the instance of that name; without one, the first instance of the list.
+  static void SetCurrentAppByName(CalcState* core, const char16_t* name, int32_t start);
   // A built-in app reset (its result); any other removed with its files and destroyed (1).
   static int32_t DeleteApp(CalcState* core, CAppInstance* instance);
   // View index of the current app opened, or the program's function of that name run → 1; 0 with

@@ -324,6 +324,10 @@ void WriteU32Le(uint32_t value, uint8_t* bytes) {
   for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
 }
 
+uint32_t ReadU32Le(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
 uint32_t PcLinkPayloadLength(const uint8_t* message) { return ReadU32Be(message + 2); }
 
 uint32_t CStringLength30(const char* text) { return text ? uint32_t(std::strlen(text)) & 0x3FFFFFFF : 0; }

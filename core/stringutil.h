@@ -71,5 +71,6 @@ char16_t ListSeparatorChar();
 // ---- Bytes ----
 uint32_t ReadU32Be(const uint8_t* bytes);
 void WriteU32Le(uint32_t value, uint8_t* bytes);
+uint32_t ReadU32Le(const uint8_t* bytes);
 uint32_t PcLinkPayloadLength(const uint8_t* message);  // big-endian word at bytes 2-5
 uint32_t CStringLength30(const char* text);             // 0 for null

@@ -19,6 +19,7 @@
 #include "language/cas/casbridge.h"
 #include "language/printer/printer.h"
 #include "language/printer/printservices.h"
+#include "language/printer/printvalues.h"
 #include "language/printer/textsink.h"
 #include "numbers/containers.h"
 #include "numbers/dcboperationsc.h"
@@ -27,8 +28,9 @@
 namespace {
 
 constexpr char16_t IMAGINARY_UNIT = 0xE003;
+constexpr char16_t POLAR_ANGLE_MARK = 0x2221;
 
-// The effective text-form mode 0 exponent mark of the fixed printer word.
+// The exponent mark of the fixed printer word.
 constexpr uint32_t FIXED_EXPONENT_MARK = 0x1D07;
 constexpr int32_t FIXED_DIGITS_WORD = 0xC1010;
 
@@ -231,7 +233,9 @@ void InsertNodeAtCaret(CFormula* formula, CEqw5Node* node) {
     return;
   }
   CEqw5Node::Unlink(node);
-  switch (node->KindCode()) {
+  // Any text of the text family gives its characters.
+  int32_t kind = node->IsTextNode() ? EQW_KIND_TEXT : node->KindCode();
+  switch (kind) {
     case EQW_KIND_LINE:
       while (CEqw5Node* child = node->firstChild) {
         CEqw5Node::Unlink(child);
@@ -362,6 +366,26 @@ void InsertComplexExact(CFormula* formula, const CalcValue* complex, const Print
   if (BcdIsZero(&im)) {
     InsertRealExact(formula, &re, words, false, false);
     return;
+  }
+  // Marked for polar display: the modulus, the angle mark and the angle, as the printer writes them,
+  // so that the text reads back as the same number.
+  const PrintServices& services = CurrentPrintServices();
+  if ((complex->typeByte & COMPLEX_FLAG_POLAR) && services.rectangularToPolar) {
+    bool degrees = words.flags != -1 && (words.flags & PRINT_POLAR_DEGREES);
+    int32_t mode = degrees || (complex->typeByte & COMPLEX_FLAG_DMS_ANGLE) ? ANGLE_DEGREES
+                                                                           : CurrentPrintSettings().angleMode;
+    BcdComplex plain{re, im};
+    BcdReal modulus{}, angle{};
+    if (services.rectangularToPolar(&plain, mode, &modulus, &angle)) {
+      BcdRound12(0, &modulus, 0);
+      BcdRound12(0, &angle, 0);
+      modulus = PlainReal(modulus);
+      angle = PlainReal(angle);
+      InsertRealExact(formula, &modulus, words, true, false);
+      InsertChar(formula, POLAR_ANGLE_MARK);
+      InsertRealExact(formula, &angle, words, true, false);
+      return;
+    }
   }
   if (!BcdIsZero(&re)) {
     InsertRealExact(formula, &re, words, true, false);

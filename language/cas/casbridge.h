@@ -29,6 +29,15 @@ CalcValue* CasEvaluateValue(const CalcValue* argument);
 // CAS text parsed and evaluated, its print output going to the Terminal; keepCasForm keeps results
 // with no exact calculator form as type-14 values (the CAS entry line's form).
 CalcValue* CasEvaluateText(const char16_t* text, bool keepCasForm);
+// Where CAS text failed to parse: the library's column of the offending token (the byte of the
+// UTF-8 text, from 1; 0 when it names none) or the end of the text.
+struct CasSyntaxError {
+  int32_t column = 0;
+  bool atEnd = false;
+};
+// CAS text parsed in the current context, unevaluated: 0 with *out a CAS value (type 14, count 0);
+// else the error code (24 when it does not parse, with *error filled; 65 for an interrupt).
+uint8_t CasParseToValue(const char16_t* text, CalcValue** out, CasSyntaxError* error);
 // A value converted to the CAS and straight back, unevaluated.
 CalcValue* CasConvertThrough(const CalcValue* value, bool keepCasForm);
 

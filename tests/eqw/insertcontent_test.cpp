@@ -22,33 +22,12 @@
 #include "tests/eqw/support/document_support.h"
 #include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/tree_dump.h"
+#include "tests/eqw/support/text_support.h"
 #include "tests/eqw/support/value_builders.h"
 
 namespace eqwtest {
 namespace {
 
-std::u16string Take(char16_t* text) {
-  std::u16string s = text ? text : u"(null)";
-  MemFree(text);
-  return s;
-}
-
-std::string Utf8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // The tree's structure with the caret marked.
 std::string Shape(const CFormula& f) {
@@ -63,6 +42,16 @@ LayoutContext TwoDimensional() { return LayoutContext{1, 1, 1, 0, 0, 0, 3}; }
 LayoutContext Linear() { return LayoutContext{1, 1, 1, 0, 1, 0, 3}; }
 
 class InsertContentTest : public NoteTest {};
+
+// The pasted document's root, taken out of a note of its own.
+CEqw5Node* PastedDocument(NoteTest& test, const char16_t* text) {
+  auto note = test.Note(text);
+  CEqw5Node* root = note->root;
+  note->root = nullptr;
+  note->cursor.Init(nullptr, 0);
+  return root;
+}
+
 
 TEST_F(InsertContentTest, TextWithCountAndAdjustment) {
   struct Case {
@@ -87,6 +76,26 @@ TEST_F(InsertContentTest, TextWithCountAndAdjustment) {
   InsertChar(&f, 0);
   InsertChar(&f, u'q');
   EXPECT_EQ(Shape(f), "line\n  text \"q|\"\n");
+}
+
+TEST_F(InsertContentTest, DocumentTextWithAdjustment) {
+  struct Case {
+    const char16_t* text;
+    int32_t count, adjust;
+    const char* spelled;
+  } cases[] = {
+      {u"SIN()", -1, -1, "P0L: \"ab\"_ \"SIN(|)\"\n"},
+      {u"x y", -1, -2, "P0L: \"ab\"_ \"x|\"_ \"y\"\n"},
+      {u"x y", 2, 0, "P0L: \"ab\"_ \"x\"_ \"|\"\n"},
+      {u"uv", -1, 0, "P0L: \"ab\"_ \"uv|\"\n"},
+  };
+  for (const Case& c : cases) {
+    auto f = Note(u"ab ");
+    f->cursor.Set(Run(*f, 1), 0);
+    InsertText(f.get(), c.text, c.count, c.adjust);
+    Relayout(*f);
+    EXPECT_EQ(Spell(*f), c.spelled) << Utf8(c.text);
+  }
 }
 
 TEST_F(InsertContentTest, NodesSplitTheCaretText) {
@@ -137,16 +146,14 @@ TEST_F(InsertContentTest, ParsedTextInPlainAndStructuredEntry) {
   InsertParsed(&structured, u"ab");
   EXPECT_EQ(Take(structured.GetText()), u"ab");
   EXPECT_EQ(CheckFormula(structured), "");
+  // A document pasted into an expression goes in as its text.
+  CFormula row(TwoDimensional(), u"xy");
+  row.cursor.Set(row.root->firstChild, 1);
+  InsertNodeAtCaret(&row, PastedDocument(*this, u"ab cd"));
+  EXPECT_EQ(Utf8(Take(row.GetText())), "xab cdy");
+  EXPECT_EQ(CheckFormula(row), "");
 }
 
-// The pasted document's root, taken out of a note of its own.
-CEqw5Node* PastedDocument(NoteTest& test, const char16_t* text) {
-  auto note = test.Note(text);
-  CEqw5Node* root = note->root;
-  note->root = nullptr;
-  note->cursor.Init(nullptr, 0);
-  return root;
-}
 
 TEST_F(InsertContentTest, DocumentsMergeAtTheCaret) {
   struct Case {

@@ -10,6 +10,7 @@
 #include "language/units/unitarith.h"
 #include "language/units/unitexpr.h"
 #include "language/units/unittable.h"
+#include "numbers/valueconversions.h"
 #include "runner/langrunner.h"
 
 namespace langtest {
@@ -168,6 +169,101 @@ TEST_F(UnitExpressionTest, ComputedUnitsSurvivePrintAndParse) {
     ValueDestroyIfUnused(computed);
     ValueDestroyIfUnused(typed);
   }
+}
+
+}  // namespace
+}  // namespace langtest
+
+namespace langtest {
+namespace {
+
+// Factors with raw prefix indices into "YZEPTGMkhDdcmµnpfazy" (-1 none) and raw unit numbers.
+struct RawFactor {
+  int prefix;
+  int unit;
+  int exponent;
+};
+std::vector<int8_t> RawBytes(std::initializer_list<RawFactor> factors) {
+  std::vector<int8_t> out;
+  for (const RawFactor& f : factors) {
+    out.push_back(static_cast<int8_t>(f.prefix));
+    out.push_back(static_cast<int8_t>(static_cast<uint8_t>(f.unit)));
+    out.push_back(static_cast<int8_t>(f.exponent));
+  }
+  return out;
+}
+
+// The text, checked against the length and against the room it needs.
+std::u16string WrittenText(const std::vector<int8_t>& bytes) {
+  int32_t n = static_cast<int32_t>(bytes.size());
+  uint32_t length = UnitTextLength(bytes.data(), n);
+  std::vector<char16_t> out(length + 1, u'#');
+  char16_t* end = UnitText(bytes.data(), n, out.data(), length + 1);
+  EXPECT_EQ(end, out.data() + length);
+  if (!end) return u"<refused>";
+  EXPECT_EQ(*end, 0);
+  // One unit less does not hold it.
+  if (length > 0) {
+    std::vector<char16_t> small(length, u'#');
+    EXPECT_EQ(UnitText(bytes.data(), n, small.data(), length), nullptr);
+  }
+  return std::u16string(out.data(), length);
+}
+
+TEST_F(UnitExpressionTest, UnitTextsOfEncodedFactors) {
+  const int K = 7;  // "k" in the prefix letters
+  const int m = UnitIndexOf(u"m"), s = UnitIndexOf(u"s");
+  ASSERT_GE(m, 0);
+  ASSERT_GE(s, 0);
+  struct Case {
+    std::vector<int8_t> bytes;
+    std::u16string text;
+  } cases[] = {
+      {RawBytes({{K, m, 1}}), u"km"},
+      {RawBytes({{-1, s, -1}}), std::u16string(u"(s") + INV + u")"},
+      {RawBytes({{-1, s, -2}}), u"(1/s²)"},
+      {RawBytes({{K, m, 1}, {-1, s, -2}}), u"(km/s²)"},
+      {RawBytes({{-1, m, 1}, {-1, s, -1}}), std::u16string(u"(m*s") + INV + u")"},
+      {RawBytes({{-1, m, 3}, {-1, s, -3}}), u"(m^3/s^3)"},
+      {RawBytes({{-1, m, 2}}), u"m²"},
+      {RawBytes({{-1, m, -128}}), u"(1/m^128)"},
+      {RawBytes({{-1, m, 0}}), u"m^0"},
+      {RawBytes({{-1, m, 105}}), u"m^105"},
+      {RawBytes({{0, m, 1}, {19, s, 1}}), u"(Ym*ys)"},
+      {RawBytes({{-1, 167, 1}}), u"?"},   // unit numbers end at 166
+      {RawBytes({{-1, 255, 1}}), u"?"},
+      {RawBytes({{20, m, 1}}), u"?m"},    // prefixes end at 19
+      {RawBytes({{-2, m, 1}}), u"?m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToUtf8(WrittenText(c.bytes)), ToUtf8(c.text)) << ToUtf8(c.text);
+  // Trailing bytes after the last whole factor change nothing.
+  std::vector<int8_t> trailing = RawBytes({{K, m, 1}});
+  trailing.push_back(5);
+  trailing.push_back(6);
+  EXPECT_EQ(ToUtf8(WrittenText(trailing)), "km");
+  // Fewer than three bytes: the terminator alone, at the start.
+  for (int32_t n : {0, 1, 2}) {
+    char16_t out[4] = {u'#', u'#', u'#', u'#'};
+    EXPECT_EQ(UnitTextLength(trailing.data(), n), 0u);
+    EXPECT_EQ(UnitText(trailing.data(), n, out, 4), out);
+    EXPECT_EQ(out[0], 0);
+  }
+  // A piece that does not fit stops the text: what fits stays, unterminated.
+  char16_t room[4] = {u'#', u'#', u'#', u'#'};
+  std::vector<int8_t> two = RawBytes({{K, m, 1}, {-1, s, -2}});
+  EXPECT_EQ(UnitText(two.data(), 6, room, 4), nullptr);
+  EXPECT_EQ(ToUtf8(std::u16string(room, 3)), "(km");
+}
+
+// A value whose unit has no text prints it through the same writer.
+TEST_F(UnitExpressionTest, ValuesWithEncodedUnitsPrintTheirText) {
+  std::vector<int8_t> factors = RawBytes({{7, UnitIndexOf(u"m"), 1}, {-1, UnitIndexOf(u"s"), -2}});
+  CalcValue* value = NewUnitValue(nullptr, 0, factors.data(), 6, IntToObject(3, 1));
+  ValueAddRef(value);
+  char16_t* text = ObjectToText(value, -1, -1, -1);
+  EXPECT_EQ(ToUtf8(text), "3_(km/s²)");
+  MemFree(text);
+  ValueRelease(value);
 }
 
 }  // namespace

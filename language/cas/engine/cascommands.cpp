@@ -95,6 +95,18 @@ CalcValue* CasEvaluateText(const char16_t* text, bool keepCasForm) {
   return Result(r, keepCasForm);
 }
 
+uint8_t CasParseToValue(const char16_t* text, CalcValue** out, CasSyntaxError* error) {
+  *out = nullptr;
+  *error = CasSyntaxError{};
+  if (!OnCasThread()) return ERROR_INVALID_INPUT;
+  giac::gen g;
+  if (uint8_t code = ParseCasText(text, &g, error)) return code;
+  CalcValue* v = WrapCasValue(g);
+  if (ValueIsError(v)) return ErrorCodeOf(v);
+  *out = v;
+  return 0;
+}
+
 CalcValue* CasConvertThrough(const CalcValue* value, bool keepCasForm) {
   if (!OnCasThread()) return MakeError(ERROR_INVALID_INPUT);
   giac::gen g;

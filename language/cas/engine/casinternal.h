@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/homehistory.h"
+#include "language/cas/casbridge.h"
 #include "numbers/values.h"
 
 namespace casbridge {
@@ -103,8 +104,8 @@ uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate = fal
 uint8_t CasEvalToTerminal(giac::gen* result, const giac::gen& expression, int level, giac::context* ctx);
 // Text parsed in the current context (the bridge's separators translated): 0, or the error code (24
 // when it does not parse, 65 for an interrupt during the parse). Both interrupt flags are clear
-// afterwards.
-uint8_t ParseCasText(const char16_t* text, giac::gen* out);
+// afterwards. With error, a parse that fails tells where (CasSyntaxError, casbridge.h).
+uint8_t ParseCasText(const char16_t* text, giac::gen* out, CasSyntaxError* error = nullptr);
 // The library's own message of the last evaluation that failed with it (its error value's text);
 // empty when the last evaluation did not end that way.
 const std::string& LastCasMessage();

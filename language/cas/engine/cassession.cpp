@@ -694,9 +694,14 @@ bool BracketsAndQuotesBalance(const std::u16string& text) {
   return !quoted && open.empty();
 }
 
-uint8_t ParseCasText(const char16_t* text, giac::gen* out) {
+uint8_t ParseCasText(const char16_t* text, giac::gen* out, CasSyntaxError* error) {
   std::u16string wide = TranslateSeparators(text ? std::u16string(text) : std::u16string(), true);
-  if (!BracketsAndQuotesBalance(wide)) return ERROR_INVALID_INPUT;
+  if (error) *error = CasSyntaxError{};
+  // An open bracket or string is found at the end of the text.
+  if (!BracketsAndQuotesBalance(wide)) {
+    if (error) error->atEnd = true;
+    return ERROR_INVALID_INPUT;
+  }
   std::string narrow(wide.size() * 3 + 1, '\0');
   narrow.resize(Utf8Encode(wide.data(), wide.data() + wide.size(), narrow.data(), narrow.size(), 1));
   giac::context* ctx = Context();
@@ -711,6 +716,11 @@ uint8_t ParseCasText(const char16_t* text, giac::gen* out) {
       giac::first_error_line(0, ctx);
       giac::gen g(narrow, ctx);
       bool failed = giac::first_error_line(ctx) != 0;
+      if (failed && error) {
+        std::string token = giac::error_token_name(ctx);
+        error->atEnd = token == "end of input";
+        error->column = giac::lexer_column_number(ctx);
+      }
       giac::first_error_line(before, ctx);
       if (failed) code = ERROR_INVALID_INPUT;
       else parsed = g;

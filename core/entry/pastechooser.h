@@ -1,0 +1,19 @@
+// The paste chooser: the clipboard's text and the non-empty recent entries, newest first; a pick
+// types the chosen text into the focused window.
+#pragma once
+
+#include <cstdint>
+
+class CalcState;
+
+constexpr uint32_t PASTE_TEXT_MAX_UNITS = 256;
+
+// Opens it over the focused window when there is something to paste and a window has the focus →
+// 1 when it opened; its texts stay in one block until PasteClose.
+int32_t PasteChooser(CalcState* core);
+// The pick (before the chooser goes): the chosen text, cut at 256 units, typed into the focus.
+void PastePick(CalcState* core, int32_t index);
+// The chooser's close: its text block freed.
+void PasteClose(CalcState* core);
+// The texts the open chooser lists (null when none is open), for its owner and tests.
+const char16_t* const* PasteChooserTexts(int32_t* count);

@@ -1,0 +1,15 @@
+// Picks of the menus and choosers that type a text into the focused window: units, commands and
+// the order of the catalog's items.
+#pragma once
+
+#include <cstdint>
+
+class CalcState;
+
+// Types the unit's text. Into the entry line a leading "_" goes first unless the unit before the
+// cursor is "_", "(", "*", "/" or an SI prefix letter (then it continues what was typed).
+int32_t UnitPick(CalcState* core, const char16_t* unitText);
+// A command's name with "()" and the cursor between, through the core's text buffer (cut to fit).
+int32_t CommandPick(CalcState* core, const char16_t* name);
+// Catalog order of two item names: unit by unit, a leading unit above 127 (a symbol) skipped.
+int32_t CatalogNameOrder(const char16_t* a, const char16_t* b);

@@ -1,0 +1,180 @@
+// The core's menu and chooser callbacks: the Vars tests, the menu open test, the text picks, the
+// catalog order and the exam configuration items.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/exammode.h"
+#include "core/menus/chooseritems.h"
+#include "core/menus/menuopentests.h"
+#include "core/menus/textpicks.h"
+#include "language/program/programrecord.h"
+#include "numbers/vars.h"
+#include "tests/core/entry_fixture.h"
+
+namespace coretest {
+namespace {
+
+// A name table: variable count, exported functions, then the entries' kind+name texts.
+std::vector<uint8_t> NameTable(uint32_t variables, uint16_t functions, const std::vector<std::u16string>& entries) {
+  std::vector<uint8_t> t(NAME_TABLE_HEADER_BYTES, 0);
+  WriteU32Le(variables, t.data());
+  t[4] = uint8_t(functions), t[5] = uint8_t(functions >> 8);
+  for (const auto& e : entries) {
+    for (char16_t u : e) t.push_back(uint8_t(u)), t.push_back(uint8_t(u >> 8));
+    t.insert(t.end(), {0, 0, 0, 0});  // terminator, then the empty second text
+  }
+  return t;
+}
+
+class MenuCallbacks : public EntryTest {
+ protected:
+  void AddProgram(std::vector<uint8_t> table) {
+    tables_.push_back(std::move(table));
+    ProgramRecord p{};
+    p.nameTable = tables_.back().data();
+    p.nameTableSize = uint32_t(tables_.back().size());
+    records_.push_back(p);
+  }
+  void Publish() {
+    pointers_.clear();
+    for (auto& r : records_) pointers_.push_back(&r);
+    core_->programs = pointers_.data();
+    core_->programCount = int32_t(pointers_.size());
+  }
+  void TearDown() override {
+    core_->programs = nullptr;
+    core_->programCount = 0;
+    core_->userVariables = nullptr;
+    core_->userVariableCount = 0;
+    EntryTest::TearDown();
+  }
+  std::vector<std::vector<uint8_t>> tables_;
+  std::vector<ProgramRecord> records_;
+  std::vector<ProgramRecord*> pointers_;
+};
+
+TEST_F(MenuCallbacks, UserFunctionAndVariableTests) {
+  tables_.reserve(4);
+  EXPECT_EQ(UserFunctionExists(core_.get()), 0);
+  EXPECT_EQ(UserVariableExists(core_.get()), 0);
+  AddProgram(NameTable(1, 0, {u"0priv"}));  // a private variable only
+  Publish();
+  EXPECT_EQ(UserVariableExists(core_.get()), 0);
+  EXPECT_EQ(UserFunctionExists(core_.get()), 0);
+  AddProgram(NameTable(0, 1, {u"1F"}));  // an exported function
+  Publish();
+  EXPECT_EQ(UserFunctionExists(core_.get()), 1);
+  EXPECT_EQ(UserVariableExists(core_.get()), 0);
+  AddProgram(NameTable(2, 0, {u"1V", u"0w"}));  // an exported variable
+  Publish();
+  EXPECT_EQ(UserVariableExists(core_.get()), 1);
+
+  core_->programs = nullptr;
+  core_->programCount = 0;
+  UserVariable vars[1] = {};
+  std::memcpy(vars[0].name, u"k", 4);
+  vars[0].value = EmptyValue();  // a real
+  core_->userVariables = vars;
+  core_->userVariableCount = 1;
+  EXPECT_EQ(UserVariableExists(core_.get()), 1);
+  EXPECT_EQ(UserFunctionExists(core_.get()), 0);  // a real is no function
+}
+
+TEST_F(MenuCallbacks, MenuMayOpenAsksEveryTestThenPrepares) {
+  static int prepared;
+  struct Case {
+    int32_t (*windowTest)(Cwindow*);
+    int32_t (*test)();
+    int32_t expected;
+  };
+  auto yes = [](Cwindow*) -> int32_t { return 1; };
+  auto no = [](Cwindow*) -> int32_t { return 0; };
+  auto plainYes = []() -> int32_t { return 7; };
+  auto plainNo = []() -> int32_t { return 0; };
+  const Case cases[] = {
+      {nullptr, nullptr, 1}, {yes, nullptr, 1}, {nullptr, plainYes, 1}, {yes, plainYes, 1},
+      {no, plainYes, 0},     {yes, plainNo, 0}, {nullptr, plainNo, 0},
+  };
+  for (const Case& c : cases) {
+    prepared = 0;
+    Entry().refusals = 0;
+    MenuOpenTest d{c.windowTest, c.test, [] { ++prepared; }};
+    EXPECT_EQ(MenuMayOpen(&d, nullptr), c.expected);
+    EXPECT_EQ(prepared, c.expected);
+    EXPECT_EQ(Entry().refusals, 1 - c.expected);
+  }
+}
+
+TEST_F(MenuCallbacks, UnitPickInsertsTheMarkUnlessTheTextContinuesAUnit) {
+  struct Case {
+    const char16_t* line;
+    int32_t cursor;
+    int32_t lineFocused;
+    const char16_t* typed;
+  };
+  const Case cases[] = {
+      {u"", 0, 1, u"_m"},       {u"5", 1, 1, u"_m"},     {u"5_", 2, 1, u"m"},   {u"(", 1, 1, u"m"},
+      {u"2*", 2, 1, u"m"},      {u"3/", 2, 1, u"m"},     {u"5_k", 3, 1, u"m"},  {u"1\u00B5", 2, 1, u"m"},
+      {u"5_k+", 4, 1, u"_m"},   {u"5x", 2, 1, u"_m"},    {u"5", 1, 0, u"m"},    // another window: as it is
+      {u"5_k 2", 1, 1, u"_m"},  // only the unit before the cursor counts
+  };
+  for (const Case& c : cases) {
+    Entry().typed.clear();
+    Entry().text = c.line;
+    Entry().cursor = c.cursor;
+    Entry().lineFocused = c.lineFocused;
+    UnitPick(core_.get(), u"m");
+    ASSERT_EQ(Entry().typed.size(), 1u);
+    EXPECT_EQ(Entry().typed[0], c.typed) << std::string(c.line, c.line + std::char_traits<char16_t>::length(c.line));
+  }
+}
+
+TEST_F(MenuCallbacks, CommandPickAddsBracketsWithinTheTextBuffer) {
+  CommandPick(core_.get(), u"SIN");
+  std::u16string longName(40, u'A');
+  CommandPick(core_.get(), longName.c_str());
+  ASSERT_EQ(Entry().typed.size(), 2u);
+  EXPECT_EQ(Entry().typed[0], u"SIN()");
+  EXPECT_EQ(Entry().typed[1], std::u16string(31, u'A') + u"()");  // 33 units and the zero
+  EXPECT_EQ(Entry().typedFlags[0], 0x10u);
+}
+
+TEST_F(MenuCallbacks, CatalogOrderSkipsALeadingSymbol) {
+  struct Case {
+    const char16_t *a, *b;
+    int sign;
+  };
+  const Case cases[] = {
+      {u"ABS", u"ACOS", -1}, {u"\u221A", u"\u222B", 0},  // the symbols alone compare equal
+      {u"\u2202x", u"x", 0}, {u"B", u"\u03C0A", 1},      // π skipped: "A" before "B"
+      {u"a", u"B", 1},       {u"SIN", u"SINH", -1},
+  };
+  for (const Case& c : cases) {
+    int32_t r = CatalogNameOrder(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign);
+  }
+}
+
+TEST_F(MenuCallbacks, ExamConfigurationItems) {
+  ExamConfig configs[2] = {};
+  std::memcpy(configs[1].name, u"Physics", 16);
+  core_->examConfigs = configs;
+  core_->examConfigCount = 2;
+  EXPECT_EQ(std::u16string(ExamConfigItemText(core_.get(), 0)), u"Default Exam");
+  EXPECT_EQ(std::u16string(ExamConfigItemText(core_.get(), 1)), u"Physics");
+  EXPECT_EQ(ExamConfigItemText(core_.get(), 2), nullptr);
+  core_->examConfigs = nullptr;
+  core_->examConfigCount = 0;
+}
+
+TEST_F(MenuCallbacks, RecordWordIsTheThirdWordOfTwelveByteRecords) {
+  uint32_t words[9] = {};
+  EXPECT_EQ(RecordWord(words, 0), &words[2]);
+  EXPECT_EQ(RecordWord(words, 2), &words[8]);
+}
+
+}  // namespace
+}  // namespace coretest

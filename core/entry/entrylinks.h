@@ -32,6 +32,7 @@ struct EntryLinks {
   // The paste chooser over the focused window with `count` texts; it reports through PastePick and
   // PasteClose. 0 when it could not open.
   int32_t (*openPasteChooser)(const char16_t* const* texts, int32_t count) = nullptr;
+  void (*closePasteChooser)() = nullptr;
 };
 
 // The entry line's text for the length of a scope: empty when there is no line or no room.

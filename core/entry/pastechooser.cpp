@@ -63,6 +63,8 @@ void PastePick(CalcState*, int32_t index) {
   if (!g_paste || index < 0 || index >= g_paste->count) return;
   char16_t text[PASTE_TEXT_MAX_UNITS + 1];
   WideCopyN(text, g_paste->texts[index], PASTE_TEXT_MAX_UNITS + 1);
+  // Closing frees the texts (PasteClose): the chosen one was copied first.
+  if (GetEntryLinks().closePasteChooser) GetEntryLinks().closePasteChooser();
   TypeTextIntoFocus(text, 0, 0);
 }
 

@@ -11,7 +11,8 @@ constexpr uint32_t PASTE_TEXT_MAX_UNITS = 256;
 // Opens it over the focused window when there is something to paste and a window has the focus →
 // 1 when it opened; its texts stay in one block until PasteClose.
 int32_t PasteChooser(CalcState* core);
-// The pick (before the chooser goes): the chosen text, cut at 256 units, typed into the focus.
+// The pick: the chooser closed, then the chosen text, cut at 256 units, typed into the window that
+// has the focus again.
 void PastePick(CalcState* core, int32_t index);
 // The chooser's close: its text block freed.
 void PasteClose(CalcState* core);

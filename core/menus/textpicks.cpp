@@ -4,10 +4,22 @@
 #include "core/entry/entrylinks.h"
 #include "core/entry/typetext.h"
 #include "core/stringutil.h"
+#include "language/cmds/commandtable.h"
+#include "language/parser/parser.h"
 
 namespace {
 
 constexpr char16_t UNIT_MARK = u'_';
+int32_t g_catalogPosition = 0;
+
+// name, with "()" and the cursor between them for a function.
+int32_t TypeName(const char16_t* name, bool function) {
+  char16_t text[IDENTIFIER_MAX_UNITS + 3];
+  WideCopyN(text, name, IDENTIFIER_MAX_UNITS + 1);
+  if (!function) return TypeTextIntoFocus(text, TEXT_INSERT_COMMAND_WORD, 0);
+  WideAppend(text, u"()");
+  return TypeTextIntoFocus(text, TEXT_INSERT_BRACKETS, -1);
+}
 constexpr const char16_t* UNIT_CONTINUERS = u"_(*/YZEPTGMkhDdcm\u00B5npfazy";
 
 bool ContinuesUnit(char16_t c) {
@@ -46,6 +58,19 @@ int32_t CommandPick(CalcState* core, const char16_t* name) {
   WideCopyN(buffer, name, CORE_TEXT_BUFFER_UNITS - 2);
   WideAppend(buffer, u"()");
   return TypeTextIntoFocus(buffer, TEXT_INSERT_BRACKETS, -1);
+}
+
+int32_t CatalogPick(CalcState*, int32_t position, uint32_t entryNumber) {
+  const CommandEntry* entry = entryNumber < CAS_COMMAND_NUMBER_BASE ? BuiltinEntry(entryNumber) : nullptr;
+  if (!entry || EntryIsEnd(entry)) return 0;
+  g_catalogPosition = position;
+  return TypeName(entry->name, entry->syntaxClass == SYNTAX_FUNCTION && entry->maxArgs > 0);
+}
+
+int32_t CatalogPickPosition() { return g_catalogPosition; }
+
+int32_t VarsPick(CalcState*, const char16_t* name, int32_t exportedFunction) {
+  return name ? TypeName(name, exportedFunction != 0) : 0;
 }
 
 int32_t CatalogNameOrder(const char16_t* a, const char16_t* b) {

@@ -11,5 +11,13 @@ class CalcState;
 int32_t UnitPick(CalcState* core, const char16_t* unitText);
 // A command's name with "()" and the cursor between, through the core's text buffer (cut to fit).
 int32_t CommandPick(CalcState* core, const char16_t* name);
+// The catalog's pick of a built-in entry at a list position: its name, a function's with "()" and
+// the cursor between; the position is kept for the next opening. 0 for an entry that is not built
+// in (nothing typed).
+int32_t CatalogPick(CalcState* core, int32_t position, uint32_t entryNumber);
+// The position of the catalog's last pick (0 before the first).
+int32_t CatalogPickPosition();
+// The Vars menu's pick: the variable's name; a program's exported function gets "()".
+int32_t VarsPick(CalcState* core, const char16_t* name, int32_t exportedFunction);
 // Catalog order of two item names: unit by unit, a leading unit above 127 (a symbol) skipped.
 int32_t CatalogNameOrder(const char16_t* a, const char16_t* b);

@@ -43,6 +43,16 @@ TEST_F(Clipboard, SetTextWritesTheHeadAndFlashes) {
   EXPECT_EQ(ReadU32Le(static_cast<uint8_t*>(core_->clipboard) + 8), 4u);
 }
 
+TEST_F(Clipboard, FullHeapKeepsThePreviousContentsAndDoesNotFlash) {
+  ClipboardSetText(core_.get(), u"kept", 0, 1);
+  mirel::host::FailHeapAfter(0);
+  ClipboardSetText(core_.get(), u"a much longer text than before", 0, 0);
+  mirel::host::FailHeapAfter(-1);
+  bool made = false;
+  EXPECT_EQ(std::u16string(ClipboardTextForm(core_->clipboard, &made)), u"kept");
+  EXPECT_EQ(Entry().copyIcons, 0);
+}
+
 TEST_F(Clipboard, EmptyTextEmptiesAndCountsOnlyRecentEntries) {
   core_->textSlots[1] = WideDup(u"1+1");
   core_->textSlots[2] = WideDup(u"");

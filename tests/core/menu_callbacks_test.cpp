@@ -14,6 +14,7 @@
 #include "numbers/matrixvalues.h"
 #include "core/menus/menuopentests.h"
 #include "core/menus/textpicks.h"
+#include "language/cmds/commandtable.h"
 #include "language/program/programrecord.h"
 #include "numbers/vars.h"
 #include "tests/core/entry_fixture.h"
@@ -125,6 +126,11 @@ TEST_F(MenuCallbacks, UnitPickInsertsTheMarkUnlessTheTextContinuesAUnit) {
       {u"5_k+", 4, 1, u"_m"},   {u"5x", 2, 1, u"_m"},    {u"5", 1, 0, u"m"},    // another window: as it is
       {u"5_k 2", 1, 1, u"_m"},  // only the unit before the cursor counts
   };
+  // A unit text that carries its own mark gets no second one.
+  Entry().text = u"5";
+  Entry().cursor = 1;
+  UnitPick(core_.get(), u"_ft");
+  EXPECT_EQ(Entry().typed.back(), u"_ft");
   for (const Case& c : cases) {
     Entry().typed.clear();
     Entry().text = c.line;
@@ -251,6 +257,28 @@ TEST_F(MemoryRows, SizesOfTheKinds) {
   EXPECT_EQ(Bytes(7), 512u);  // CAS Vars on row 7 without user variables
   MemoryRow row;
   EXPECT_EQ(MemoryScreenRow(core_.get(), 8, &row), 0);
+}
+
+}  // namespace
+}  // namespace coretest
+
+namespace coretest {
+namespace {
+
+TEST_F(MenuCallbacks, CatalogAndVarsPicksTypeNames) {
+  const CommandEntry* sin = FindCommandEntry(u"SIN", CommandTable());
+  const CommandEntry* pi = FindCommandEntry(u"PI", CommandTable());
+  ASSERT_NE(sin, nullptr);
+  ASSERT_NE(pi, nullptr);
+  EXPECT_EQ(CatalogPick(core_.get(), 12, uint32_t(CommandEntryNumber(sin))), 1);
+  EXPECT_EQ(CatalogPickPosition(), 12);
+  EXPECT_EQ(CatalogPick(core_.get(), 3, uint32_t(CommandEntryNumber(pi))), 1);
+  EXPECT_EQ(CatalogPick(core_.get(), 5, CAS_COMMAND_NUMBER_BASE + 1), 0);  // no CAS spelling to type
+  EXPECT_EQ(CatalogPickPosition(), 3);
+  VarsPick(core_.get(), u"Total", 0);
+  VarsPick(core_.get(), u"F", 1);
+  EXPECT_EQ(Entry().typed, (std::vector<std::u16string>{u"SIN()", u"PI", u"Total", u"F()"}));
+  EXPECT_EQ(Entry().typedFlags, (std::vector<uint32_t>{0x10, 0x20, 0x20, 0x10}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/entry/clipboard.h"
 #include "core/entry/entrylinks.h"
 #include "core/entry/fieldedit.h"
+#include "ui/choosers/pastelist.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/formservices.h"
 #include "ui/gfx/icons.h"
@@ -26,4 +27,5 @@ void InstallFormEntryEvaluation() {
   links.flashCopyIcon = []() { FlashIcon(&IMAGE_COPY_ICON); };
   links.isDialogNavKey = IsDialogNavKey;
   InstallEntryLinks(links);
+  InstallPasteListLinks();
 }

@@ -32,6 +32,11 @@ void PutUnits(std::vector<uint8_t>* b, const std::u16string& s) {
 
 class RichClipboardTest : public NoteTest {
  protected:
+  // The core object does not free its clipboard when it goes: each test empties it.
+  void TearDown() override {
+    ClipboardSetBlock(core_.get(), nullptr, 0, 1);
+    NoteTest::TearDown();
+  }
   // An edited document of the given mode, "ab" in bold then " cd".
   std::unique_ptr<CFormula> Document(int32_t mode, uint8_t editing = 1) {
     FormatState state = NoteState(0);

@@ -1,145 +1,54 @@
 #include "eqw/build/eqwtextparser.h"
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
-#include "core/stringutil.h"
-#include "language/parser/parser.h"
+#include "eqw/build/calltemplates.h"
+#include "eqw/build/eqw5nodeparser.h"
+#include "eqw/build/parsedtree.h"
+#include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodecalculus.h"
+#include "eqw/nodes/eqw5nodeenclosing.h"
+#include "eqw/nodes/eqw5nodefraction.h"
+#include "eqw/nodes/eqw5nodeline.h"
+#include "eqw/nodes/eqw5nodematrix.h"
+#include "eqw/nodes/eqw5nodetemplate.h"
+#include "eqw/nodes/eqw5nodetext.h"
 
 namespace {
 
 const char16_t EMPTY_TEXT[] = u"";
 
-const char16_t* const PROGRAM_WORDS[] = {
-    u"IF",    u"TO",    u"DO",    u"END",   u"FOR",    u"THEN",   u"ELSE",   u"CASE",
-    u"STEP",  u"KILL",  u"VIEW",  u"BEGIN", u"WHILE",  u"UNTIL",  u"IFERR",  u"BREAK",
-    u"LOCAL", u"CHECK", u"REPEAT", u"RETURN", u"EXPORT", u"UNCHECK", u"CONTINUE",
-};
-
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
-
-bool SameWord(const char16_t* text, uint32_t length, const char16_t* word) {
-  uint32_t i = 0;
-  for (; i < length; ++i)
-    if (word[i] != text[i]) return false;
-  return word[i] == 0;
-}
-
-// The class of a name: the operator words and the program words, compared exactly.
-int32_t NameClass(const char16_t* text, uint32_t length) {
-  if (length < 2 || length > 8) return TOKEN_NAME;
-  for (uint32_t i = 0; i < length; ++i)
-    if (text[i] < u'A' || text[i] > u'Z') return TOKEN_NAME;
-  struct Word {
-    const char16_t* text;
-    int32_t kind;
-  };
-  static const Word OPERATORS[] = {{u"OR", TOKEN_OR},   {u"XOR", TOKEN_OR},         {u"AND", TOKEN_AND},
-                                   {u"NOT", TOKEN_NOT}, {u"MOD", TOKEN_TIMES}, {u"NTHROOT", TOKEN_NTHROOT}};
-  for (const Word& w : OPERATORS)
-    if (SameWord(text, length, w.text)) return w.kind;
-  for (const char16_t* w : PROGRAM_WORDS)
-    if (SameWord(text, length, w)) return TOKEN_PROGRAM_WORD;
-  return TOKEN_NAME;
-}
-
-// Digits, the decimal mark and digits, then an exponent when digits follow its marker.
-uint32_t NumberLength(const char16_t* text, char16_t mark) {
-  uint32_t n = 0;
-  while (IsDigit(text[n])) ++n;
-  // A number may begin with its mark; "." always starts one.
-  if (text[n] == mark || (n == 0 && text[0] == u'.')) {
-    ++n;
-    while (IsDigit(text[n])) ++n;
-  }
-  uint32_t e = n;
-  if (text[e] == u'E' || text[e] == u'\u1D07') {
-    ++e;
-  } else if (text[e] == u'\u2081' && text[e + 1] == u'\u2080' && text[e + 2] == u'^') {
-    e += 3;
-  } else {
-    return n;
-  }
-  if (text[e] == u'+' || text[e] == u'-' || text[e] == u'\u2212') ++e;
-  if (!IsDigit(text[e])) return n;
-  while (IsDigit(text[e])) ++e;
-  return e;
-}
-
-EqwToken Token(int32_t kind, const char16_t* start, uint32_t length) { return EqwToken{kind, start, length}; }
+// What the secondary cursor names while analysing, where there is no tree to point into.
+CEqw5NodeText g_analysisScratch;
 
 }  // namespace
 
-EqwToken ScanFormulaToken(const char16_t* t) {
-  char16_t c = t[0];
-  char16_t mark = DecimalMarkChar();
-  if (c == 0) return Token(TOKEN_END, t, 0);
-  if (IsSpace(c)) {
-    uint32_t n = 1;
-    while (IsSpace(t[n])) ++n;
-    return Token(TOKEN_SPACE, t, n);
-  }
-  if (IsDigit(c) || (c == u'.' && t[1] != u'*' && t[1] != u'/' && t[1] != u'^') || (c == u',' && mark == u','))
-    return Token(TOKEN_NUMBER, t, NumberLength(t, mark));
-  switch (c) {
-    case u':': return t[1] == u'=' ? Token(TOKEN_ASSIGN, t, 2) : Token(TOKEN_OTHER, t, 1);
-    case u'\u25B6':
-      return t[1] == u'*' || t[1] == u'_' ? Token(TOKEN_POSTFIX, t, 2) : Token(TOKEN_ASSIGN, t, 1);
-    case u'<': return Token(TOKEN_RELATION, t, t[1] == u'=' || t[1] == u'>' ? 2 : 1);
-    case u'>':
-    case u'=': return Token(TOKEN_RELATION, t, t[1] == u'=' ? 2 : 1);
-    case u'\u2260':
-    case u'\u2264':
-    case u'\u2265': return Token(TOKEN_RELATION, t, 1);
-    case u'|': return Token(TOKEN_WHERE, t, 1);
-    case u'+':
-    case u'-': return Token(TOKEN_PLUS_MINUS, t, 1);
-    case u'\u2212': return Token(TOKEN_NEGATE, t, 1);
-    case u'*': return Token(TOKEN_TIMES, t, 1);
-    case u'.': return Token(t[1] == u'^' ? TOKEN_DOT_POWER : TOKEN_TIMES, t, 2);
-    case u'/': return Token(TOKEN_DIVIDE, t, 1);
-    case u'\'': return Token(TOKEN_PRIME, t, 1);
-    case u'^': return Token(TOKEN_POWER, t, 1);
-    case u'\u221A': return Token(TOKEN_ROOT, t, 1);
-    case u'!':
-    case u'`': return Token(TOKEN_POSTFIX, t, 1);
-    case u'\u00B2':
-    case u'\uE004': return Token(TOKEN_POWER_POSTFIX, t, 1);
-    case u'_': return Token(TOKEN_UNIT, t, 1);
-    case u',': return Token(TOKEN_SEPARATOR, t, 1);
-    case u';': return Token(mark == u',' ? TOKEN_SEPARATOR : TOKEN_STATEMENT_SEPARATOR, t, 1);
-    case u'(': return Token(TOKEN_OPEN_PAREN, t, 1);
-    case u')': return Token(TOKEN_CLOSE_PAREN, t, 1);
-    case u'[': return Token(TOKEN_OPEN_SQUARE, t, 1);
-    case u']': return Token(TOKEN_CLOSE_SQUARE, t, 1);
-    case u'{': return Token(TOKEN_OPEN_BRACE, t, 1);
-    case u'}': return Token(TOKEN_CLOSE_BRACE, t, 1);
-    case u'"': {
-      uint32_t n = 1;
-      while (t[n] && t[n] != u'"') ++n;
-      return Token(TOKEN_STRING, t, t[n] ? n + 1 : n);
-    }
-    case u'\u2202':
-    case u'\u2211':
-    case u'\u222B': return Token(TOKEN_NAME, t, 1);
-    default: break;
-  }
-  uint32_t n = ScanIdentifier(t);
-  if (n == 0) return Token(TOKEN_OTHER, t, 1);
-  return Token(NameClass(t, n), t, n);
-}
-
-void EqwTextParser::Init(const char16_t* text) {
+void EqwTextParser::Init(const char16_t* text, uint8_t buildNodes, uint8_t styleByte) {
   source = text ? text : EMPTY_TEXT;
+  build = buildNodes;
+  style = styleByte;
   readPosition = source;
-  current = Token(TOKEN_END, source, 0);
+  current = EqwToken{TOKEN_END, source, 0};
+  root = nullptr;
   linearPosition = 0;
   lastToken = current;
   bindingLevel = 99;
   lastOperandStart = -1;
-  afterStrayCloser = false;
+  insertion.Init(nullptr, 0);
+  secondary.Init(nullptr, 0);
   nesting = 0;
+}
+
+void EqwTextParser::Free() {
+  delete root;
+  root = nullptr;
+}
+
+CEqw5NodeLine* EqwTextParser::TakeRoot() {
+  CEqw5NodeLine* r = root;
+  root = nullptr;
+  return r;
 }
 
 void EqwTextParser::NextToken(bool keepSpaces) {
@@ -148,6 +57,7 @@ void EqwTextParser::NextToken(bool keepSpaces) {
     readPosition += current.length;
     if (current.kind != TOKEN_END) lastToken = current;
     if (!keepSpaces || current.kind != TOKEN_SPACE) return;
+    if (build) InsertCharsAt(&insertion, current.start, current.length);
     linearPosition += static_cast<int32_t>(current.length);
   }
 }
@@ -155,7 +65,7 @@ void EqwTextParser::NextToken(bool keepSpaces) {
 namespace {
 
 // The grammar, loosest rule first; each parses its operands with the next rule. Every token that
-// no rule turns into structure is consumed as text.
+// no rule turns into structure is consumed as text at the insertion cursor.
 class Grammar {
  public:
   explicit Grammar(EqwTextParser* p) : p_(p) {}
@@ -175,13 +85,26 @@ class Grammar {
   }
 
  private:
+  bool Building() const { return p_->build != 0; }
   bool Is(int32_t kind) const { return p_->current.kind == kind; }
   bool IsCloser() const { return Is(TOKEN_CLOSE_PAREN) || Is(TOKEN_CLOSE_SQUARE) || Is(TOKEN_CLOSE_BRACE); }
   bool EndsList() const { return Is(TOKEN_END) || Is(TOKEN_STATEMENT_SEPARATOR) || Is(TOKEN_PROGRAM_WORD); }
+  bool HasSecondary() const { return !p_->secondary.IsNull(); }
+
+  // The token becomes text.
   void Consume() {
+    if (Building()) InsertCharsAt(&p_->insertion, p_->current.start, p_->current.length);
     p_->linearPosition += static_cast<int32_t>(p_->current.length);
     p_->NextToken(true);
   }
+  // The token is replaced by structure; the spaces after it go to the insertion cursor.
+  void Skip() { p_->NextToken(true); }
+  void Place(CEqw5Node* node) {
+    InsertNodeAt(&p_->insertion, node);
+    p_->linearPosition += 1;
+  }
+  EqwCursor Mark() const { return p_->insertion; }
+
   void Lower(int32_t level) { p_->bindingLevel = std::min(p_->bindingLevel, level); }
   void Operand() {
     if (p_->bindingLevel >= 17) p_->bindingLevel = 16;
@@ -190,7 +113,8 @@ class Grammar {
     if (p_->bindingLevel >= 3) p_->bindingLevel = 16;
   }
 
-  // Past the nesting limit the rest of the group is taken as text up to its balancing closer.
+  // A slot or group one level deeper; at the nesting limit the rest of the group is taken as text
+  // up to its balancing closer, and the caller parses nothing more inside.
   bool Deeper() {
     if (p_->nesting < EQW_PARSE_NESTING_LIMIT) {
       ++p_->nesting;
@@ -210,6 +134,31 @@ class Grammar {
   }
   void Shallower() { --p_->nesting; }
 
+  // Runs parse with the insertion cursor in the slot's text (when building) and restores the
+  // cursor afterwards. A stray closer's item start belongs to its own row, so it is set aside.
+  template <class Parse>
+  void InSlot(CEqw5Node* slot, Parse parse) {
+    EqwCursor insertion = p_->insertion;
+    EqwCursor secondary = p_->secondary;
+    if (slot) p_->insertion.Init(slot->LastChild(), -1);
+    p_->secondary.Init(nullptr, 0);
+    parse();
+    p_->insertion = insertion;
+    p_->secondary = secondary;
+  }
+  // A group in the same row: only the item start is set aside.
+  template <class Parse>
+  void InGroup(Parse parse) {
+    EqwCursor secondary = p_->secondary;
+    p_->secondary.Init(nullptr, 0);
+    parse();
+    p_->secondary = secondary;
+  }
+
+  // Where a range taken by "/" or NTHROOT starts: the secondary cursor when set.
+  EqwCursor RangeStart(const EqwCursor& own) const { return HasSecondary() ? p_->secondary : own; }
+  CEqw5Node* Take(const EqwCursor& from) { return TakeRange(from, p_->insertion, {&p_->insertion, &itemStart_}); }
+
   void Statement() {
     for (;;) {
       while (Is(TOKEN_PROGRAM_WORD)) {
@@ -224,32 +173,45 @@ class Grammar {
   }
 
   void List() {
+    itemStart_ = Mark();
     Item();
     while (!EndsList()) {
       if (Is(TOKEN_SEPARATOR)) {
         Consume();
         Lower(2);
-        p_->afterStrayCloser = false;
+        p_->secondary.Init(nullptr, 0);
       } else if (IsCloser()) {
         if (p_->bindingLevel > 1) p_->bindingLevel = 16;
-        p_->afterStrayCloser = true;
+        if (Building()) {
+          p_->secondary = itemStart_;
+        } else {
+          p_->secondary.Init(&g_analysisScratch, 0);
+        }
       } else {
         Lower(2);
       }
+      itemStart_ = Mark();
       const char16_t* before = p_->current.start;
       Item();
       if (p_->current.start == before) Consume();  // a token no rule takes stays text
     }
   }
 
-  // A list of items between brackets, up to any closer.
-  void Items() {
-    Item();
-    while (!EndsList() && !IsCloser()) {
-      if (Is(TOKEN_SEPARATOR)) Consume();
+  // Items up to a separator, a closer or the end of the list: one argument, cell or list element.
+  void Element() {
+    while (!EndsList() && !IsCloser() && !Is(TOKEN_SEPARATOR)) {
       const char16_t* before = p_->current.start;
       Item();
-      if (p_->current.start == before && !IsCloser() && !EndsList()) Consume();
+      if (p_->current.start == before) Consume();
+    }
+  }
+
+  // Elements separated by list separators (as text), up to a closer or the end of the list.
+  void Elements() {
+    for (;;) {
+      Element();
+      if (!Is(TOKEN_SEPARATOR)) return;
+      Consume();
     }
   }
 
@@ -274,8 +236,24 @@ class Grammar {
   void Where() {
     Or();
     while (Is(TOKEN_WHERE)) {
-      Consume();
-      Or();
+      CEqw5Node* slot = nullptr;
+      if (Building()) {
+        slot = NewEmptySlot();
+        Place(new CEqw5NodeWhere(slot));
+      } else {
+        Consume();
+      }
+      // The substitutions take their relations: the language reads a|x=2 as a where x=2.
+      InSlot(slot, [&] {
+        if (slot) Skip();
+        Or();
+        while (Is(TOKEN_RELATION)) {
+          Consume();
+          Or();
+          Lower(8);
+        }
+      });
+      StripSlotParentheses(slot);
       Lower(4);
     }
   }
@@ -300,7 +278,7 @@ class Grammar {
 
   void Not() {
     bool negated = false;
-    while (Is(TOKEN_NOT) && !p_->afterStrayCloser) {
+    while (Is(TOKEN_NOT) && !HasSecondary()) {
       Consume();
       negated = true;
     }
@@ -314,10 +292,24 @@ class Grammar {
   }
 
   void Term() {
+    EqwCursor start = Mark();
     Factor();
     while (Is(TOKEN_TIMES) || Is(TOKEN_DIVIDE)) {
-      Consume();
-      Factor();
+      if (Is(TOKEN_TIMES) || !Building()) {
+        Consume();
+        Factor();
+      } else {
+        // Everything of the term so far is the numerator.
+        CEqw5Node* numerator = Take(RangeStart(start));
+        CEqw5Node* denominator = NewEmptySlot();
+        Place(new CEqw5NodeFraction(numerator, denominator));
+        StripSlotParentheses(numerator);
+        InSlot(denominator, [&] {
+          Skip();
+          Factor();
+        });
+        StripSlotParentheses(denominator);
+      }
       Lower(10);
     }
   }
@@ -327,13 +319,13 @@ class Grammar {
   }
 
   void Factor() {
-    bool signed_ = false;
-    while ((Is(TOKEN_PLUS_MINUS) || Is(TOKEN_NEGATE)) && !p_->afterStrayCloser) {
+    bool signedFactor = false;
+    while ((Is(TOKEN_PLUS_MINUS) || Is(TOKEN_NEGATE)) && !HasSecondary()) {
       Consume();
-      signed_ = true;
+      signedFactor = true;
     }
     PowerExpression();
-    if (signed_) Lower(11);
+    if (signedFactor) Lower(11);
     while (Is(TOKEN_PRIME)) {
       Consume();
       Lower(12);
@@ -341,26 +333,60 @@ class Grammar {
   }
 
   void PowerExpression() {
-    int32_t start = static_cast<int32_t>(p_->current.start - p_->source);
+    int32_t startIndex = static_cast<int32_t>(p_->current.start - p_->source);
+    EqwCursor start = Mark();
     const char16_t* before = p_->current.start;
     RootExpression();
-    if (Is(TOKEN_END) && p_->current.start != before) p_->lastOperandStart = start;
+    if (Is(TOKEN_END) && p_->current.start != before) p_->lastOperandStart = startIndex;
     for (;;) {
-      if (Is(TOKEN_POWER) || Is(TOKEN_DOT_POWER)) {
-        bool dot = Is(TOKEN_DOT_POWER);
+      if (Is(TOKEN_POWER)) {
+        CEqw5Node* slot = nullptr;
+        if (Building()) {
+          slot = NewEmptySlot();
+          Place(new CEqw5NodePower(slot));
+        } else {
+          Consume();
+        }
+        InSlot(slot, [&] {
+          if (slot) Skip();
+          Signs();
+          if (Deeper()) {
+            PowerExpression();
+            Shallower();
+          }
+        });
+        StripSlotParentheses(slot);
+        Lower(13);
+      } else if (Is(TOKEN_DOT_POWER)) {
         Consume();
         Signs();
         if (Deeper()) {
           PowerExpression();
           Shallower();
         }
-        if (!dot) Lower(13);
       } else if (Is(TOKEN_NTHROOT)) {
-        Consume();
-        Signs();
-        if (Deeper()) {
-          RootExpression();
-          Shallower();
+        CEqw5Node* index = nullptr;
+        CEqw5Node* radicand = nullptr;
+        if (Building()) {
+          index = Take(RangeStart(start));
+          TrimRowSpaces(index, false);
+          radicand = NewEmptySlot();
+          Place(new CEqw5NodeRoot(index, radicand));
+        } else {
+          Consume();
+        }
+        InSlot(radicand, [&] {
+          if (radicand) Skip();
+          Signs();
+          if (Deeper()) {
+            RootExpression();
+            Shallower();
+          }
+        });
+        if (Building()) {
+          TrimRowSpaces(radicand, true);
+          StripSlotParentheses(index);
+          StripSlotParentheses(radicand);
         }
         Lower(13);
       } else {
@@ -374,101 +400,351 @@ class Grammar {
       Postfix();
       return;
     }
-    Consume();
-    while (Is(TOKEN_NEGATE)) Consume();
-    if (Deeper()) {
-      RootExpression();
-      Shallower();
+    CEqw5Node* radicand = nullptr;
+    if (Building()) {
+      radicand = NewEmptySlot();
+      Place(new CEqw5NodeRoot(radicand));
+    } else {
+      Consume();
     }
+    InSlot(radicand, [&] {
+      if (radicand) Skip();
+      while (Is(TOKEN_NEGATE)) Consume();
+      if (Deeper()) {
+        RootExpression();
+        Shallower();
+      }
+    });
+    StripSlotParentheses(radicand);
     Lower(14);
   }
 
   void Postfix() {
     Primary();
     for (;;) {
-      if (Is(TOKEN_POSTFIX) || Is(TOKEN_POWER_POSTFIX)) {
+      if (Is(TOKEN_POSTFIX)) {
         Consume();
         Lower(15);
-      } else if (Is(TOKEN_UNIT)) {
-        Consume();
-        if (Deeper()) {
-          Primary();
-          Shallower();
+      } else if (Is(TOKEN_POWER_POSTFIX)) {
+        if (Building()) {
+          Place(new CEqw5NodePowerText(p_->current.start, p_->current.length));
+          Skip();
+        } else {
+          Consume();
         }
+        Lower(15);
+      } else if (Is(TOKEN_UNIT)) {
+        CEqw5Node* slot = nullptr;
+        if (Building()) {
+          slot = NewEmptySlot();
+          Place(new CEqw5NodeUnit(slot));
+        } else {
+          Consume();
+        }
+        InSlot(slot, [&] {
+          if (slot) Skip();
+          if (Deeper()) {
+            Primary();
+            Shallower();
+          }
+        });
+        StripSlotParentheses(slot);
       } else {
         return;
       }
     }
   }
 
-  // "(" items ")", "{" items "}" or a literal "[" items "]" whose rows are nested as items.
-  void Bracketed(int32_t closer) {
-    Consume();
-    if (Deeper()) {
-      if (!IsCloser() && !EndsList()) Items();
-      Shallower();
+  // "(" elements ")" or "{" elements "}", the brackets as nodes.
+  void BracketGroup(int32_t openType) {
+    int32_t closer = openType == BRACKET_OPEN_PAREN ? TOKEN_CLOSE_PAREN : TOKEN_CLOSE_BRACE;
+    if (Building()) {
+      Place(new CEqw5NodeBracket(openType));
+      Skip();
+    } else {
+      Consume();
     }
-    if (Is(closer)) Consume();
+    CEqw5Node* open = Building() ? p_->insertion.node->previous : nullptr;
+    InGroup([&] {
+      if (Deeper()) {
+        Elements();
+        Shallower();
+      }
+    });
+    if (Is(closer)) {
+      CloseBracket(openType + 1);
+      if (openType == BRACKET_OPEN_PAREN && open) DropAroundFraction(open);
+    }
+    Group();
+  }
+
+  void CloseBracket(int32_t type) {
+    if (Building()) {
+      Place(new CEqw5NodeBracket(type));
+      Skip();
+    } else {
+      Consume();
+    }
+  }
+
+  // "(" around exactly an empty text, a fraction and an empty text goes: the bar groups already.
+  static void DropAroundFraction(CEqw5Node* open) {
+    CEqw5Node* before = open->next;
+    CEqw5Node* fraction = before ? before->next : nullptr;
+    CEqw5Node* after = fraction ? fraction->next : nullptr;
+    CEqw5Node* close = after ? after->next : nullptr;
+    if (!close || TextCount(before) != 0 || TextCount(after) != 0 || before->KindCode() != EQW_KIND_TEXT ||
+        after->KindCode() != EQW_KIND_TEXT || fraction->KindCode() != EQW_KIND_FRACTION || !AsBracket(close) ||
+        AsBracket(close)->type != BRACKET_CLOSE_PAREN)
+      return;
+    delete open;
+    delete before;
+    delete after;
+    delete close;
+  }
+
+  // One row of a matrix literal: its cells, each a row of its own parsed as an element.
+  struct LiteralRow {
+    std::vector<CEqw5Node*> cells;
+  };
+
+  CEqw5Node* NewCell(CEqw5Node* holder) {
+    if (!holder) return nullptr;
+    CEqw5Node* cell = NewEmptySlot();
+    CEqw5Node::AddChild(cell, holder, -1);
+    p_->insertion.Init(cell->firstChild, 0);
+    return cell;
+  }
+
+  // Cells separated by list separators, the first one begun already.
+  void Cells(CEqw5Node* holder) {
+    for (;;) {
+      Element();
+      if (!Is(TOKEN_SEPARATOR)) return;
+      NewCell(holder);
+      Skip();
+    }
+  }
+
+  // "[" cells "]", or "[[" rows "]]" with rows "[" cells "]" separated by list separators.
+  void MatrixLiteral() {
+    if (p_->nesting >= EQW_PARSE_NESTING_LIMIT) {
+      Consume();
+      Deeper();
+      if (Is(TOKEN_CLOSE_SQUARE)) Consume();
+      Group();
+      return;
+    }
+    ++p_->nesting;
+    EqwCursor insertion = p_->insertion;
+    EqwCursor secondary = p_->secondary;
+    p_->secondary.Init(nullptr, 0);
+    // Each matrix row is a holder of cell rows inside the literal's holder.
+    CEqw5Parser::CEqw5NodeParser* holder = Building() ? new CEqw5Parser::CEqw5NodeParser() : nullptr;
+    auto newRow = [&]() -> CEqw5Node* {
+      if (!holder) return nullptr;
+      auto* row = new CEqw5Parser::CEqw5NodeParser();
+      CEqw5Node::AddChild(row, holder, -1);
+      NewCell(row);
+      return row;
+    };
+    CEqw5Node* row = newRow();
+    Skip();
+    bool nested = Is(TOKEN_OPEN_SQUARE);
+    int32_t closers = 0;  // the "]" that end the literal, consumed after it is placed
+    if (!nested) {
+      Cells(row);
+      if (Is(TOKEN_CLOSE_SQUARE)) closers = 1;
+    } else {
+      bool bracketed = true;
+      for (;;) {
+        if (bracketed) Skip();
+        Cells(row);
+        if (!Is(TOKEN_CLOSE_SQUARE)) break;
+        if (!bracketed) {
+          closers = 1;
+          break;
+        }
+        Skip();
+        if (Is(TOKEN_CLOSE_SQUARE)) {
+          closers = 1;
+          break;
+        }
+        if (Is(TOKEN_SEPARATOR)) {
+          row = newRow();
+          Skip();
+        } else if (Is(TOKEN_OPEN_SQUARE)) {
+          row = newRow();
+        } else {
+          break;
+        }
+        bracketed = Is(TOKEN_OPEN_SQUARE);
+      }
+    }
+    p_->insertion = insertion;
+    p_->secondary = secondary;
+    if (holder) {
+      Place(MatrixOf(holder, nested));
+      delete holder;
+    }
+    for (; closers > 0; --closers) Skip();
+    Shallower();
+    Group();
+  }
+
+  CEqw5Node* MatrixOf(CEqw5Node* holder, bool nested) {
+    int32_t columns = 1;
+    for (CEqw5Node* r = holder->firstChild; r; r = r->next) columns = std::max(columns, r->ChildCount());
+    int32_t rows = nested ? holder->ChildCount() : 0;
+    CEqw5NodeMatrix* m = NewMatrix(p_->style != 0, columns, rows);
+    int32_t r = 0;
+    for (CEqw5Node* source = holder->firstChild; source; source = source->next, ++r) {
+      int32_t c = 0;
+      while (CEqw5Node* cell = source->firstChild) {
+        CEqw5Node* target = m->CellAt(r, c++);
+        CEqw5Node::Unlink(cell);
+        CEqw5Node::InsertBefore(cell, target);
+        delete target;
+      }
+    }
+    return m;
+  }
+
+  // A closer right after an unexpected one at list level.
+  void StrayCloser() {
+    if (!Is(TOKEN_CLOSE_SQUARE)) {
+      CloseBracket(Is(TOKEN_CLOSE_PAREN) ? BRACKET_CLOSE_PAREN : BRACKET_CLOSE_BRACE);
+      return;
+    }
+    bool doubled = *p_->readPosition == u']';
+    if (Building()) {
+      CEqw5Node* cell = Take(p_->secondary);
+      CEqw5NodeMatrix* m = NewMatrix(p_->style != 0, 1, doubled ? 1 : 0);
+      CEqw5Node* target = m->CellAt(0, 0);
+      CEqw5Node::InsertBefore(cell, target);
+      delete target;
+      Place(m);
+      Skip();
+      if (doubled) Skip();
+    } else {
+      Consume();
+      if (doubled) Consume();
+    }
+  }
+
+  void String() {
+    if (!Building()) {
+      Consume();
+      return;
+    }
+    const EqwToken& t = p_->current;
+    uint32_t n = t.length - 1;
+    if (n > 0 && t.start[t.length - 1] == u'"') --n;
+    Place(new CEqw5NodeString(new CEqw5NodeLine(new CEqw5NodeText(t.start + 1, n))));
+    Skip();
   }
 
   void Primary() {
     switch (p_->current.kind) {
       case TOKEN_OPEN_PAREN:
-        Bracketed(TOKEN_CLOSE_PAREN);
-        Group();
+        BracketGroup(BRACKET_OPEN_PAREN);
         return;
       case TOKEN_OPEN_BRACE:
-        Bracketed(TOKEN_CLOSE_BRACE);
-        Group();
+        BracketGroup(BRACKET_OPEN_BRACE);
         return;
       case TOKEN_OPEN_SQUARE:
-        Bracketed(TOKEN_CLOSE_SQUARE);
-        Group();
+        MatrixLiteral();
         return;
       case TOKEN_CLOSE_PAREN:
       case TOKEN_CLOSE_BRACE:
-        if (p_->afterStrayCloser) Consume();
-        return;
       case TOKEN_CLOSE_SQUARE:
-        if (!p_->afterStrayCloser) return;
-        Consume();
-        if (Is(TOKEN_CLOSE_SQUARE)) Consume();
+        if (HasSecondary()) StrayCloser();
         return;
       case TOKEN_NUMBER:
-      case TOKEN_STRING:
         Consume();
+        Operand();
+        return;
+      case TOKEN_STRING:
+        String();
         Operand();
         return;
       case TOKEN_OTHER:
         Consume();
         return;
-      case TOKEN_NAME:
+      case TOKEN_NAME: {
+        EqwToken name = p_->current;
+        EqwCursor nameStart = Mark();
         Consume();
         Operand();
         if (Is(TOKEN_OPEN_PAREN)) {
-          Bracketed(TOKEN_CLOSE_PAREN);
+          Call(name, nameStart);
           Lower(16);
         }
         return;
+      }
       default:
         return;
     }
   }
 
+  // name "(" arguments ")": the brackets as nodes, and the listed names rebuilt as templates.
+  void Call(const EqwToken& name, const EqwCursor& nameStart) {
+    if (Building()) {
+      Place(new CEqw5NodeBracket(BRACKET_OPEN_PAREN));
+      Skip();
+    } else {
+      Consume();
+    }
+    std::vector<EqwCursor> marks;  // start and end of every argument
+    bool parsed = false;
+    InGroup([&] {
+      if (!Deeper()) return;
+      parsed = true;
+      if (!IsCloser() && !EndsList()) {
+        for (;;) {
+          marks.push_back(Mark());
+          Element();
+          marks.push_back(Mark());
+          if (!Is(TOKEN_SEPARATOR)) break;
+          Consume();
+        }
+      }
+      Shallower();
+    });
+    if (Is(TOKEN_CLOSE_PAREN)) CloseBracket(BRACKET_CLOSE_PAREN);
+    if (!Building() || !parsed) return;
+    int32_t count = static_cast<int32_t>(marks.size() / 2);
+    CallTemplate kind = CallTemplateOf(name.start, name.length, count);
+    if (kind == CALL_NONE) return;
+    std::vector<CEqw5Node*> rows(count);
+    for (int32_t i = count - 1; i >= 0; --i)
+      rows[i] = TakeRange(marks[2 * i], marks[2 * i + 1], {&p_->insertion, &itemStart_});
+    delete Take(nameStart);
+    PlaceCallTemplate(kind, &rows, &p_->insertion);
+  }
+
   EqwTextParser* p_;
+  // The start of the current item of the statement's list (rule 3); a range that a later rule takes
+  // out of the row keeps it valid.
+  EqwCursor itemStart_{};
 };
 
 }  // namespace
 
 void EqwTextParser::Run() {
+  if (build) {
+    root = new CEqw5NodeLine(new CEqw5NodeText());
+    insertion.Init(root->firstChild, 0);
+  }
   NextToken(true);
   if (current.kind == TOKEN_END) {
     bindingLevel = 17;
     lastToken = current;
-    return;
+  } else {
+    bindingLevel = 99;
+    Grammar(this).StatementList();
   }
-  bindingLevel = 99;
-  Grammar(this).StatementList();
+  if (build) ApplyDepthLimit(root);
 }
 
 namespace {

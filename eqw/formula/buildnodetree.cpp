@@ -1,8 +1,13 @@
 #include "eqw/formula/buildnodetree.h"
 
+#include "eqw/build/eqwtextparser.h"
 #include "eqw/nodes/eqw5nodeline.h"
-#include "eqw/nodes/eqw5nodetext.h"
 
-CEqw5Node* BuildNodeTreeFromText(const char16_t* text, bool) {
-  return new CEqw5NodeLine(new CEqw5NodeText(text));
+CEqw5NodeLine* BuildNodeTreeFromText(const char16_t* text, uint8_t style) {
+  EqwTextParser parser;
+  parser.Init(text, 1, style);
+  parser.Run();
+  CEqw5NodeLine* root = parser.TakeRoot();
+  parser.Free();
+  return root;
 }

@@ -1,8 +1,10 @@
-// Text to a node tree, as the formula's text setter needs it.
+// Text to a node tree, as the formula's text setter and the insertion of parsed text need it.
 #pragma once
 
-class CEqw5Node;
+#include <cstdint>
 
-// A root row for text; null when no tree can be made. Until the text parser builds the structures,
-// the row holds one text node with the whole text.
-CEqw5Node* BuildNodeTreeFromText(const char16_t* text, bool editing);
+class CEqw5NodeLine;
+
+// The root row of the text parsed in build mode, the caller's to own. New matrices get handles
+// when style is not 0 (the formula is edited).
+CEqw5NodeLine* BuildNodeTreeFromText(const char16_t* text, uint8_t style);

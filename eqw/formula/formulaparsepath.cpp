@@ -1,10 +1,13 @@
 #include "eqw/formula/formulaparsepath.h"
 
+#include <vector>
+
 #include "eqw/build/valuetoformula.h"
 #include "eqw/formula/buildnodetree.h"
 #include "eqw/formula/eqwcursor.h"
 #include "eqw/formula/formula.h"
 #include "eqw/formula/insertcontent.h"
+#include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "language/parser/parser.h"
@@ -32,22 +35,25 @@ void PasteMatrixInto(CFormula* f, CEqw5NodeMatrix* pasted, CEqw5NodeMatrix* into
   int32_t row0 = into->CellRow(f->cursor.node), column0 = into->CellColumn(f->cursor.node);
   while (into->columns < column0 + pasted->columns) into->InsertMatrixColumn(into->columns);
   while (into->RowCount() < row0 + pasted->RowCount()) into->InsertMatrixRow(into->RowCount());
+  // The cells are taken first: moving them out renumbers the children of the pasted matrix.
+  std::vector<CEqw5Node*> cells;
+  for (int32_t r = 0; r < pasted->RowCount(); ++r)
+    for (int32_t c = 0; c < pasted->columns; ++c) cells.push_back(pasted->CellAt(r, c));
   EqwEditContext edit;
   edit.Init(&f->cursor, f->selection);
   edit.Hold();
   CEqw5Node* last = nullptr;
-  for (int32_t r = 0; r < pasted->RowCount(); ++r) {
-    for (int32_t c = 0; c < pasted->columns; ++c) {
-      CEqw5Node* cell = pasted->CellAt(r, c);
-      CEqw5Node* old = into->CellAt(row0 + r, column0 + c);
-      if (!cell || !old) continue;
-      CEqw5Node::InsertBefore(cell, old);
-      EqwCursor to;
-      to.Init(CEqw5Node::FindFirstText(cell), 0);
-      edit.SubtreeRemoved(old, to);
-      delete old;
-      last = cell;
-    }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    int32_t r = static_cast<int32_t>(i) / pasted->columns, c = static_cast<int32_t>(i) % pasted->columns;
+    CEqw5Node* cell = cells[i];
+    CEqw5Node* old = into->CellAt(row0 + r, column0 + c);
+    if (!cell || !old) continue;
+    CEqw5Node::InsertBefore(cell, old);
+    EqwCursor to;
+    to.Init(CEqw5Node::FindFirstText(cell), 0);
+    edit.SubtreeRemoved(old, to);
+    delete old;
+    last = cell;
   }
   edit.Release();
   delete pasted;

@@ -22,7 +22,7 @@ void WriteGuarded(TextFormSink* sink, CEqw5Node* row, int32_t level) {
   NodeTextScratch text(row);
   bool guard = text.Empty() || TextBindingLevel(text.Text()) < level;
   if (guard) sink->Literal(u"(");
-  sink->Node(row);
+  sink->Node(row, text);
   if (guard) sink->Literal(u")");
 }
 
@@ -190,11 +190,11 @@ void CEqw5NodePower::WriteTextForm(TextFormSink* sink) {
   NodeTextScratch text(firstChild);
   if (text.Empty() || TextBindingLevel(text.Text()) < 13) {
     sink->Literal(u"^(");
-    sink->Node(firstChild);
+    sink->Node(firstChild, text);
     sink->Literal(u")");
   } else {
     sink->Literal(u"^");
-    sink->Node(firstChild);
+    sink->Node(firstChild, text);
   }
   if (FollowerNeedsTimes(this)) sink->Literal(u"*");
 }

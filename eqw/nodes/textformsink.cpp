@@ -1,5 +1,6 @@
 #include "eqw/nodes/textformsink.h"
 
+#include "eqw/formula/eqwcursor.h"
 #include "eqw/nodes/eqw5node.h"
 #include "eqw/nodes/mathnode.h"
 
@@ -23,6 +24,14 @@ void TextFormSink::Node(CEqw5Node* node) {
     return;
   }
   if (!found_ && node->LocateTextOffset(target_, count_, cursor_)) found_ = true;
+}
+
+void TextFormSink::Node(CEqw5Node* node, const NodeTextScratch& known) {
+  if (node && out_ && !(mark_ && mark_->cursor.IsInSubtree(node))) {
+    out_->AppendBuffer(known.Buffer());
+    return;
+  }
+  Node(node);
 }
 
 void TextFormSink::StopIfReached() {

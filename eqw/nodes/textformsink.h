@@ -10,6 +10,7 @@
 class CEqw5Node;
 struct EqwCursor;
 struct TextMark;
+class NodeTextScratch;
 
 class TextFormSink {
  public:
@@ -20,6 +21,9 @@ class TextFormSink {
   void Separator();
   // The node's own text form (a row, a sibling).
   void Node(CEqw5Node* node);
+  // The same, with the node's text already written once: unless the mark lies inside, it is reused
+  // rather than written again, so that nested structures cost no more at each level.
+  void Node(CEqw5Node* node, const NodeTextScratch& known);
   // While locating: the target is taken as found once the count has reached it, the caret staying
   // where the last text put it.
   void StopIfReached();
@@ -43,6 +47,7 @@ class NodeTextScratch {
   NodeTextScratch& operator=(const NodeTextScratch&) = delete;
   const char16_t* Text() const { return buffer_.Data(); }
   bool Empty() const { return buffer_.length == 0; }
+  const EqwTextBuffer& Buffer() const { return buffer_; }
 
  private:
   EqwTextBuffer buffer_;

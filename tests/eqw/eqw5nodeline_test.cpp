@@ -74,7 +74,7 @@ TEST_F(RowTest, TextFormBalancesBrackets) {
   const Case cases[] = {
       {u")", u"()"},         {u"(", u"()"},          {u"(}", u"(}"},           {u"({)", u"({)"},
       {u"}", u"{}"},         {u"a)b(c", u"(a)b(c)"}, {u"(a))", u"((a))"},      {u"({a", u"({a})"},
-      {u"x^[(]", u"x^(())"}, {u"", u""},
+      {u"x^[(]", u"x^()"}, {u"", u""},
   };
   for (const Case& c : cases) {
     CEqw5Node* row = BuildRow(c.spelling);
@@ -227,7 +227,7 @@ TEST_F(RangeTest, AnEndInsideAStructureTakesInTheWholeStructure) {
   EXPECT_EQ(range->row, formula_->root);
   EXPECT_EQ(range->start.node, NthText(formula_->root, 0));
   EXPECT_EQ(range->start.offset, 1u);
-  EXPECT_EQ(Selected(), u"^(xy)b");
+  EXPECT_EQ(Selected(), u"^xy*b");
   // Made backwards it is the same range.
   Select(2, 1, 1, 1);
   auto* backwards = dynamic_cast<LineRange*>(formula_->selection->range);

@@ -215,9 +215,9 @@ TEST_F(TextNodeTest, DeletionHandedOnFromANeighbourOnlyMovesTheCaret) {
   EXPECT_EQ(caret.node->DeleteBackward(nullptr, &edit), 1);
   EXPECT_EQ(caret.node, exponentText);
   EXPECT_EQ(caret.offset, 1u);
-  EXPECT_EQ(TextForm(row), u"ab^(2)c");
+  EXPECT_EQ(TextForm(row), u"ab^2*c");
   EXPECT_EQ(caret.node->DeleteBackward(nullptr, &edit), 1);
-  EXPECT_EQ(TextForm(row), u"ab^()c");
+  EXPECT_EQ(TextForm(row), u"ab^()*c");
   // At the start of the structure's first slot the structure goes and the texts join.
   EXPECT_EQ(caret.node->DeleteBackward(nullptr, &edit), 1);
   EXPECT_EQ(TextForm(row), u"abc");

@@ -2,12 +2,11 @@
 // levels, the last token and the last operand, and deeply nested texts on a small stack.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <string>
 
 #include "core/currentsettings.h"
 #include "eqw/build/eqwtextparser.h"
+#include "tests/eqw/support/text_oracle.h"
 
 namespace eqwtest {
 namespace {
@@ -191,13 +190,7 @@ void* AnalyseDeep(void* arg) {
 // Runs the analysis on a thread with a 256 KiB stack.
 int32_t LevelOnSmallStack(const std::u16string& text) {
   DeepResult r{text};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
-  pthread_t thread;
-  EXPECT_EQ(pthread_create(&thread, &attr, AnalyseDeep, &r), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  RunOnSmallStack(256 * 1024, AnalyseDeep, &r);
   return r.level;
 }
 

@@ -13,6 +13,7 @@
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
 #include "tests/eqw/support/eqw_fixture.h"
+#include "eqw/nodes/eqw5nodefraction.h"
 #include "tests/eqw/support/test_nodes.h"
 #include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/tree_dump.h"
@@ -114,7 +115,7 @@ TEST_F(FormulaTest, EntryKind) {
   };
   auto nested = [](int powers) {
     CEqw5Node* inner = BuildRow(u"x");
-    for (int i = 0; i < powers; ++i) inner = new CEqw5NodeLine(new CEqw5NodeText(u"b"), new TestPower(inner), new CEqw5NodeText());
+    for (int i = 0; i < powers; ++i) inner = new CEqw5NodeLine(new CEqw5NodeText(u"b"), new CEqw5NodePower(inner), new CEqw5NodeText());
     return inner;
   };
   static std::function<CEqw5Node*(int)> deep;

@@ -121,6 +121,19 @@ TEST_F(TypingTest, BracketInsideAMatrixTogglesItsHandlesWithItsFlag) {
   EXPECT_EQ(CaretState(f), "[[1,],[,4|]] line.1 matrix.3 line.0");
 }
 
+TEST_F(TypingTest, ThroughTheTextParser) {
+  const Case cases[] = {
+      {"text \"sin()\"", 1, "sin(|) line.2"},
+      {"text \"sin(\"\ntext \"x\"\ntext \")\"\ntext \"cos()\"", 1, "sin(x)cos(|) line.6"},
+      // A matrix typed into the empty cell of an editable 1 x 1 matrix becomes its cells.
+      {"text \"[\"\ntext \"[[1,2],[3,4]]\"", 1, "[[1,2],[3,4|]] line.1 matrix.4 line.0"},
+      {"text \"[\"\ntext \"[\"\ntext \"[[1,2],[3,4]]\"", 1, "[[1,2],[3,4|]] line.1 matrix.3 line.0"},
+      {"text \"[[,]]\"\nkey 8\ntext \"[5,6]\"", 1, "[[,5,6|]] line.1 matrix.2 line.0"},
+      {"text \"[1,2]\"", 1, "[1,2]| line.2"},
+  };
+  for (const Case& c : cases) Run(c, TwoD());
+}
+
 TEST_F(TypingTest, LinearModeTwoAtTheTopLevel) {
   LayoutContext mode2{1, 1, 1, 0, 2, 0, 3};
   const Case cases[] = {

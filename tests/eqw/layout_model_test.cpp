@@ -16,7 +16,6 @@
 #include "tests/eqw/support/eqw_fixture.h"
 #include "tests/eqw/support/layout_oracle.h"
 #include "tests/eqw/support/random_templates.h"
-#include "tests/eqw/support/test_nodes.h"
 #include "tests/eqw/support/tree_dump.h"
 
 namespace eqwtest {
@@ -34,7 +33,7 @@ CEqw5Node* RandomEnclosing(std::mt19937& rng, int depth) {
     case 2: return new CEqw5NodeBackQuote(row);
     case 3: return new CEqw5NodeString(row);
     case 4: return new CEqw5NodeUnit(row);
-    case 5: return new TestPower(row);
+    case 5: return new CEqw5NodePower(row);
     default: return new CEqw5NodeContainer(ENDS[rng() % 8], ENDS[rng() % 8], row);
   }
 }

@@ -12,6 +12,7 @@
 #include "language/printer/printer.h"
 #include "numbers/valuetree.h"
 #include "numbers/values.h"
+#include "tests/eqw/support/text_oracle.h"
 #include "tests/eqw/support/tree_checker.h"
 #include "tests/eqw/support/tree_dump.h"
 #include "eqw/nodes/eqw5nodematrix.h"
@@ -121,21 +122,6 @@ class Generator {
 
   std::mt19937 rng_;
 };
-
-std::u16string Evaluated(const std::u16string& text) {
-  CalcValue* v = ParseAndEvaluate(text.c_str());
-  char16_t* printed = v ? ObjectToText(v, -1, -1, -1) : nullptr;
-  std::u16string out = printed ? printed : u"(no value)";
-  MemFree(printed);
-  ValueDestroyIfUnused(v);
-  return out;
-}
-
-std::string Utf8(const std::u16string& s) {
-  std::string out(3 * s.size() + 1, '\0');
-  out.resize(WideToUtf8(s.c_str(), out.data(), s.size()));
-  return out;
-}
 
 class TextFormOracleTest : public EqwTest {};
 

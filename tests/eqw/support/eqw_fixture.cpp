@@ -3,9 +3,9 @@
 #include "core/memory.h"
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/nodes/eqw5nodebracket.h"
+#include "eqw/nodes/eqw5nodefraction.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodetext.h"
-#include "tests/eqw/support/test_nodes.h"
 
 namespace eqwtest {
 
@@ -30,7 +30,7 @@ CEqw5Node* ParseRow(const std::u16string& s, size_t* i) {
       *i += 2;
       CEqw5Node* exponent = ParseRow(s, i);
       ++*i;  // the closing "]"
-      CEqw5Node::AddChild(new TestPower(exponent), row, -1);
+      CEqw5Node::AddChild(new CEqw5NodePower(exponent), row, -1);
     } else {
       chars += c;
       ++*i;

@@ -74,3 +74,8 @@ struct CoreLinks {
 // The installed table (an empty one until something is installed).
 const CoreLinks& Links();
 void InstallCoreLinks(const CoreLinks& links);
+
+// The refusal icon, when the window system is there to show it.
+inline void FlashRefusal() {
+  if (Links().flashRefusalIcon) Links().flashRefusalIcon();
+}

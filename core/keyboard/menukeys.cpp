@@ -44,10 +44,6 @@ constexpr MenuStateField MENU_STATE[MENU_KEY_COUNT] = {
     /* relations */ {NO_BYTE, 0, NO_BYTE, 0, 0},
 };
 
-void Refuse() {
-  if (Links().flashRefusalIcon) Links().flashRefusalIcon();
-}
-
 bool SomeProgram(const CalcState* core, bool (*test)(const ProgramRecord*)) {
   for (int32_t i = 0; i < core->programCount; ++i)
     if (core->programs[i] && test(core->programs[i])) return true;
@@ -123,7 +119,7 @@ int32_t MenuKeyChooser(CalcState* core, int32_t code) {
   else if (menu != MENU_KEY_NONE && links.openKeyMenu)
     opened = links.openKeyMenu(menu, MenuKeyPage(core, menu));
   if (!opened) {
-    Refuse();
+    FlashRefusal();
     return 0;
   }
   return 1;
@@ -150,7 +146,7 @@ int32_t OpenAppViewMenu(CalcState* core) {
       further = record->views[i].captionTextId != 0;
   const CoreLinks& links = Links();
   if (!further || !links.openViewsChooser || !links.openViewsChooser(app)) {
-    Refuse();
+    FlashRefusal();
     return 0;
   }
   return 1;

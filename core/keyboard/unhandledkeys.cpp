@@ -45,10 +45,6 @@ constexpr AppViewKey APP_VIEW_KEYS[] = {{1, 0, u"Symb"},      {6, 1, u"Plot"},  
 // points into it.
 CalcValue* g_userText = nullptr;
 
-void Refuse() {
-  if (Links().flashRefusalIcon) Links().flashRefusalIcon();
-}
-
 Cwindow* Focus() { return Links().getFocus ? Links().getFocus() : nullptr; }
 
 void SwitchToSystemView(int32_t viewCode) {
@@ -56,7 +52,7 @@ void SwitchToSystemView(int32_t viewCode) {
   const StartupServices& services = Startup();
   auto* row = static_cast<const AppViewEntry*>(services.specialViewRecord ? services.specialViewRecord(viewCode) : nullptr);
   if (!row || !row->openHook || !links.switchViewAction) {
-    Refuse();
+    FlashRefusal();
     return;
   }
   links.switchViewAction(row);
@@ -83,7 +79,7 @@ void ContextMenu() {
     x = CONTEXT_MENU_X;
     y = CONTEXT_MENU_Y;
   }
-  if (!links.openContextMenu || !links.openContextMenu(focus, x, y)) Refuse();
+  if (!links.openContextMenu || !links.openContextMenu(focus, x, y)) FlashRefusal();
 }
 
 void StartPickedApp(CalcState* core) {
@@ -147,13 +143,13 @@ bool KeyAction(CalcState* core, int32_t code) {
     case KEY_CODE_VIEW_MENU: OpenAppViewMenu(core); return true;
     case KEY_CODE_CAS:
       if (IsDisabledByExamMode(EXAM_FEATURE_CAS_GROUP))
-        Refuse();
+        FlashRefusal();
       else
         SwitchHome(core, 1);
       return true;
     case KEY_CODE_CONTEXT_MENU: ContextMenu(); return true;
     case KEY_CODE_DEFINE:
-      if (!Links().openDefineForm || !Links().openDefineForm()) Refuse();
+      if (!Links().openDefineForm || !Links().openDefineForm()) FlashRefusal();
       return true;
     case KEY_CODE_REMOTE_PICK: StartPickedApp(core); return true;
     default: return false;

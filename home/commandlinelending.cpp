@@ -162,12 +162,27 @@ void EndSharedLoan() {
 }
 char16_t* SharedText() { return SharedLine() ? SharedLine()->CopyText() : nullptr; }
 void SetSharedText(const char16_t* text) {
-  if (CCommandLine* line = SharedLine()) line->SetText(text);
+  if (CCommandLine* line = SharedLine()) line->SetEditFormulaText(text);
+}
+int32_t BeginSharedFieldEdit(Cwindow* owner, const SoftKeySet* keys, WindowEventHook hook, WindowEvent* event,
+                             int32_t linear, int32_t y, int32_t open, int32_t entryForm) {
+  CCommandLine* line = SharedLine();
+  return line ? line->BeginFieldEdit(owner, keys, hook, event, linear, y, nullptr, open, entryForm) : 0;
+}
+void EndSharedFieldEdit(Cwindow* owner) {
+  if (CCommandLine* line = SharedLine()) line->EndFieldEdit(owner);
+}
+Cwindow* SharedFieldEditOwner() {
+  CCommandLine* line = SharedLine();
+  return line && line->FieldEditDepth() > 0 ? line->Owner() : nullptr;
+}
+void SetSharedCursor(int32_t position) {
+  if (CCommandLine* line = SharedLine()) line->SetEditLineCursor(position);
 }
 int32_t SharedCursor() { return SharedLine() ? SharedLine()->CursorPosition() : 0; }
 int32_t SharedTextEmpty() {
   CCommandLine* line = SharedLine();
-  return !line || (line->formula ? line->formula->IsEmpty() : !line->editBuffer || !*line->editBuffer);
+  return !line || line->IsEditTextEmpty();
 }
 void ResetSharedEditState() {
   if (CCommandLine* line = SharedLine()) line->ResetEditState();
@@ -182,6 +197,10 @@ void InstallEntryLineLending() {
   services.entryText = SharedText;
   services.setEntryText = SetSharedText;
   services.entryCursor = SharedCursor;
+  services.setEntryCursor = SetSharedCursor;
+  services.beginFieldEdit = BeginSharedFieldEdit;
+  services.endFieldEdit = EndSharedFieldEdit;
+  services.fieldEditOwner = SharedFieldEditOwner;
   services.entryTextEmpty = SharedTextEmpty;
   InstallFormServices(services);
   UiLinks ui = GetUiLinks();

@@ -15,7 +15,7 @@ FormServices Doubled() {
   s.lendEntryLine = [](Cwindow*, int32_t, WindowEventHook, WindowTitleHook) { ++g_forms.loans; };
   s.endEntryLineLoan = [] { ++g_forms.loansEnded; };
   s.beginFieldEdit = [](Cwindow* owner, const SoftKeySet*, WindowEventHook hook, WindowEvent* event, int32_t linear,
-                        int32_t y, void*, int32_t, int32_t) {
+                        int32_t y, int32_t, int32_t) {
     ++g_forms.editsBegun;
     g_forms.editOwner = owner;
     g_forms.editY = y;

@@ -178,8 +178,7 @@ int32_t Cdialog::BeginEdit(void* record) {
   if (Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr)
     line->SetFlags(ENTRY_LINE_SPECIAL_MODE, 0);
   if (s.beginFieldEdit)
-    s.beginFieldEdit(this, nullptr, FormEditKeyHook, static_cast<WindowEvent*>(record), flag, EditLineTop(), nullptr,
-                     0, 1);
+    s.beginFieldEdit(this, nullptr, FormEditKeyHook, static_cast<WindowEvent*>(record), flag, EditLineTop(), 0, 1);
   return 1;
 }
 

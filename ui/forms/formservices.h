@@ -24,10 +24,10 @@ struct FormServices {
   void (*lendEntryLine)(Cwindow* borrower, int32_t helpTopic, WindowEventHook keyHook,
                         WindowTitleHook titleHook) = nullptr;
   void (*endEntryLineLoan)() = nullptr;
-  // CCommandLine::BeginFieldEdit (owner, soft keys, key hook, text event, linear flag, y, split
-  // callback, open flag, entry-form flag) → what the line's OnText answered.
+  // CCommandLine::BeginFieldEdit (owner, soft keys, key hook, text event, linear flag, y, open
+  // flag, entry-form flag; the line's own split callback) → what the line's OnText answered.
   int32_t (*beginFieldEdit)(Cwindow* owner, const SoftKeySet* keys, WindowEventHook keyHook, WindowEvent* event,
-                            int32_t linear, int32_t y, void* split, int32_t open, int32_t entryForm) = nullptr;
+                            int32_t linear, int32_t y, int32_t open, int32_t entryForm) = nullptr;
   void (*endFieldEdit)(Cwindow* owner) = nullptr;
   // The window the line edits a field for, null while it edits nothing.
   Cwindow* (*fieldEditOwner)() = nullptr;

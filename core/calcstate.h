@@ -160,9 +160,9 @@ class CalcState {
   uint32_t word = 0;
   void* heldDocument = nullptr;  // kept for the computer link; its word at offset 72 is its length
   uint32_t furtherWords[4] = {};
-  uint32_t remotePick = 0;  // the computer's pick: key code 209 starts the app of this key
   // The entry counters of the algebraic history and the RPN stack: −1 until first used, never saved.
   int32_t historyCounters[2] = {-1, -1};
+  uint32_t remotePick = 0;  // the computer's pick: key code 209 starts the app of this key
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation (none), and the windows the installed start-up services

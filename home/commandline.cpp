@@ -10,6 +10,7 @@
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"
 #include "eqw/nodes/eqw5node.h"
+#include "home/systemviews.h"
 #include "home/terminal.h"
 #include "language/parser/parser.h"
 #include "ui/display/desktop.h"
@@ -832,5 +833,6 @@ void InstallHomeStartup() {
   UiLinks ui = GetUiLinks();
   ui.entryLine = SharedEntryLine;
   InstallUiLinks(ui);
+  InstallSystemViews();
   InstallEntryLineLending();
 }

@@ -125,6 +125,11 @@ class CCommandLine : public Cwindow {
   // The content as a new text the caller frees (MemFree); never null while the heap gives a unit.
   char16_t* CopyText() const;
   bool IsEditTextEmpty();
+  // The content as stored with a view or by the home list: a formula's saved-formula string (its
+  // tree, style and caret), a plain line's text; a new text the caller frees (null: no heap).
+  char16_t* SavedContentText() const;
+  // The content from such a text: the formula it holds, else an empty formula in the line's style.
+  void SetContentFromSavedText(const char16_t* text);
   // The content's text kept by the line until the next call (null when the heap gave none).
   const char16_t* CachedText();
   // Empties the content and the selection, keeps the kind of content.

@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"
+#include "eqw/formula/savedformula.h"
 #include "home/commandline.h"
 #include "ui/fonts/drawtext.h"
 #include "ui/forms/formservices.h"
@@ -44,6 +45,24 @@ void CCommandLine::SetText(const char16_t* text) {
 char16_t* CCommandLine::CopyText() const {
   if (formula) return formula->GetText();
   return WideDup(editBuffer ? editBuffer : u"");
+}
+
+char16_t* CCommandLine::SavedContentText() const {
+  if (formula) return SaveFormulaString(formula);
+  return WideDup(editBuffer ? editBuffer : u"");
+}
+
+void CCommandLine::SetContentFromSavedText(const char16_t* text) {
+  CFormula* loaded = LoadFormula(text);
+  if (!loaded) {
+    SetText(nullptr);
+    return;
+  }
+  ReleaseEditBuffer();
+  CFormula::DeleteFormula(formula);
+  formula = loaded;
+  if (formulaChanged) formulaChanged(this);
+  Relayout();
 }
 
 int32_t CCommandLine::CursorPosition() const { return formula ? formula->CursorTextOffset() : plainCaret; }

@@ -93,6 +93,8 @@ const char* ScriptPlayer::CommandHelp() {
          "                       them, release them in reverse order\n"
          "  text STRING          type STRING (the rest of the line) through the keys that type\n"
          "                       each character; a character no key types is refused\n"
+         "  insert TEXT          hand TEXT (the rest of the line, UTF-8) to the focused window as\n"
+         "                       typed text, as the choosers and soft keys do\n"
          "  touch x y            touch the screen at (x, y)\n"
          "  move x y             move the touching contact to (x, y)\n"
          "  lift                 lift the contact\n"
@@ -168,6 +170,11 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
     for (auto it = codes.rbegin(); it != codes.rend(); ++it)
       if (!mh::PushKey(*it, false)) return Push(false);
     return "";
+  }
+  if (command == "insert") {
+    std::string text = RestOfLine(line, command);
+    if (text.empty()) return "insert: needs a text";
+    return Push(mh::PushText(text));
   }
   if (command == "text") return TypeText(RestOfLine(line, command));
   if (command == "touch" || command == "move" || command == "tap") {

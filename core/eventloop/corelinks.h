@@ -48,11 +48,6 @@ struct CoreLinks {
   int32_t (*noteEditorShowsNote)(const char16_t* name) = nullptr;
   void (*refreshNoteChooser)() = nullptr;
 
-  // Storage of the memory screen: the CAS history (its archive sizes, or the size of "cas.settings"
-  // while it is not loaded) and the CAS variables.
-  uint32_t (*casHistorySize)() = nullptr;
-  uint32_t (*casVariablesSize)() = nullptr;
-
   // What the keys that no window took open (the unhandled-key filter). Each answers 1 when it
   // opened something, 0 when there was nothing to show.
   // A key menu (MENU_KEY_*, core/keyboard/menukeys.h) at the remembered page; when it closes it
@@ -64,6 +59,11 @@ struct CoreLinks {
   int32_t (*contextMenuAnchor)(Cwindow* focus, int32_t* x, int32_t* y) = nullptr;
   int32_t (*openViewsChooser)(CAppInstance* app) = nullptr;  // the "Views" chooser of the app
   int32_t (*openDefineForm)() = nullptr;                     // the form that defines a user function
+
+  // Storage of the memory screen: the CAS history (its archive sizes, or the size of "cas.settings"
+  // while it is not loaded) and the CAS variables.
+  uint32_t (*casHistorySize)() = nullptr;
+  uint32_t (*casVariablesSize)() = nullptr;
 
   // Computer link.
   int32_t (*linkDataAvailable)() = nullptr;     // computer-link data waits

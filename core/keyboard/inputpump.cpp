@@ -1,5 +1,7 @@
 #include "core/keyboard/inputpump.h"
 
+#include <cstring>
+
 #include "core/calcstate.h"
 #include "core/eventloop/corelinks.h"
 #include "core/eventloop/eventloop.h"
@@ -80,6 +82,22 @@ void Notice(uint32_t code) {
   if (Links().noticeListener) Links().noticeListener(NOTICE_LISTENER_ID, code);
 }
 
+// Texts of the host's insert messages: one per queue slot, reused in turn, so a text stays put
+// until its event has been dispatched.
+constexpr int TEXT_RING_SLOTS = 8;
+char16_t g_texts[TEXT_RING_SLOTS][mirel::OSMSG_TEXT_UNITS + 1];
+int g_nextText = 0;
+
+void HostText(const mirel::OsMessage& m) {
+  if (!gMessageQueue) return;
+  uint32_t n = m.param < mirel::OSMSG_TEXT_UNITS ? m.param : mirel::OSMSG_TEXT_UNITS;
+  char16_t* text = g_texts[g_nextText];
+  g_nextText = (g_nextText + 1) % TEXT_RING_SLOTS;
+  std::memcpy(text, m.records, n * sizeof(char16_t));
+  text[n] = 0;
+  MessageQueue::PostEvent(gMessageQueue, nullptr, MakeTextEvent(text));
+}
+
 void PumpMain(void*) {
   mirel::OsMessage message;
   while (mirel::MessageWait(&message) == 0) PumpOsMessage(message);
@@ -99,6 +117,7 @@ void PumpOsMessage(const mirel::OsMessage& message) {
     case mirel::OSMSG_KEYS: KeyRecords(core, message, now); break;
     case mirel::OSMSG_NOTICE: Notice(message.param); break;
     case mirel::OSMSG_POWER: RequestPowerDown(); break;
+    case mirel::OSMSG_HOST_TEXT: HostText(message); break;
     default: break;
   }
 }

@@ -23,6 +23,8 @@ constexpr LangTextEntry TEXTS[] = {
     {1339, u"Syntax error in program line"},
     {1361, u"USB error. Please disconnect and replug cable."},
     {1395, u"Choose Prog Function"},
+    {1745, u"Get from Home"},
+    {1746, u"Get from CAS"},
     {1750, u"Default Exam"},
     {1762, u"AM"},
     {1763, u"PM"},

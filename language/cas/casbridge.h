@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/homehistory.h"
 #include "numbers/dcboperationsc.h"
 #include "numbers/values.h"
 
@@ -151,9 +152,28 @@ uint32_t CasVariableCount();
 // The CAS history and set-up list from and to "cas.settings". A file that cannot be taken whole is
 // renamed "cas.settings.bad" (what it held up to the fault is kept) and nothing escapes the call.
 void LoadCasSettingsOnce(CalcState* core);
-// Back to the start of a run: the next LoadCasSettingsOnce reads the file again (tests).
+// Back to the start of a run: the next LoadCasSettingsOnce reads the file again and the CAS entry
+// counter is unknown (tests).
 void ForgetCasSettings();
 void SaveCasSettings(CalcState* core);
+
+// ---- The CAS history (index 0 the newest, at most 128 entries) ----
+// A copy of the expression (a type-14 value; any other value is converted) becomes entry 0 with the
+// id; a full history drops its oldest. A history not read yet is read from "cas.settings" first.
+void CasHistoryPush(const CalcValue* expression, HistoryId id);
+// kinds 2: the input and then the result, both under the next entry number; kinds 1: the result
+// alone under the current number. Other kinds push nothing.
+void CasHistoryAdd(const CalcValue* result, const CalcValue* input, int32_t kinds);
+// Bytes: the size of "cas.settings" while the history is not read, else the sum of its entries'
+// archive sizes. CasHistorySize is the memory screen's name for it.
+uint32_t CasHistoryStorageSize();
+uint32_t CasHistorySize();
+// −1 until "cas.settings" has been read, else the entries in use.
+int32_t CasHistoryCount();
+// Entry i's id (0 outside the history) and its expression as a new type-14 value (null outside).
+HistoryId CasHistoryIdAt(int32_t index);
+CalcValue* CasHistoryEntry(int32_t index);
+
 // The ON key: asks a running CAS evaluation to stop (any thread).
 void CasRequestInterrupt();
 // True when the library's interrupt flags are both clear.

@@ -81,6 +81,9 @@ constexpr uint32_t OSMSG_TOUCH = 0xF;
 constexpr uint32_t OSMSG_KEYS = 0x100010;
 constexpr uint32_t OSMSG_NOTICE = 0x100;
 constexpr uint32_t OSMSG_POWER = 0x4000;
+// Host only (the script player's insert): param = the unit count, the UTF-16 units in the records'
+// bytes, at most OSMSG_TEXT_UNITS.
+constexpr uint32_t OSMSG_HOST_TEXT = 0x8000;
 constexpr uint32_t INPUT_TOUCH_DOWN = 1;
 constexpr uint32_t INPUT_TOUCH_MOVE = 2;
 constexpr uint32_t INPUT_TOUCH_LIFT = 8;
@@ -106,6 +109,7 @@ struct OsMessage {
   uint32_t reserved = 0;
 };
 static_assert(sizeof(OsMessage) == 136);
+constexpr uint32_t OSMSG_TEXT_UNITS = sizeof(InputRecord) * OSMSG_MAX_RECORDS / sizeof(char16_t);
 static_assert(offsetof(OsMessage, kind) == 4);
 
 // 0x1003f: blocks until a message is in the inbox. 0 = a message was taken; −1 = the OS is

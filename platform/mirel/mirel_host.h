@@ -40,6 +40,8 @@ bool PushMessage(const OsMessage& message);  // false when the inbox is full
 bool PushKey(uint16_t osKeyCode, bool pressed);
 bool PushTouch(uint32_t type, uint16_t x, uint16_t y, uint16_t contact = 0);
 bool PushNotice(uint32_t code);
+// A UTF-8 text for the focused window, in messages of at most OSMSG_TEXT_UNITS units each.
+bool PushText(const std::string& utf8);
 size_t InboxSize();
 
 // True when a thread waits on an empty inbox and every OS thread waits with nothing to wake it.

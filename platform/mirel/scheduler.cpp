@@ -3,7 +3,9 @@
 // wait for, so a suspended thread, a time-out or a signal are seen the same way.
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <deque>
@@ -697,6 +699,19 @@ bool PushNotice(uint32_t code) {
   m.kind = OSMSG_NOTICE;
   m.param = code;
   return PushMessage(m);
+}
+
+bool PushText(const std::string& utf8) {
+  const std::u16string text = detail::Utf8ToWide(utf8);
+  for (size_t at = 0; at < text.size(); at += OSMSG_TEXT_UNITS) {
+    OsMessage m;
+    m.kind = OSMSG_HOST_TEXT;
+    size_t n = std::min<size_t>(OSMSG_TEXT_UNITS, text.size() - at);
+    m.param = uint32_t(n);
+    std::memcpy(m.records, text.data() + at, n * sizeof(char16_t));
+    if (!PushMessage(m)) return false;
+  }
+  return true;
 }
 
 size_t InboxSize() {

@@ -2,12 +2,18 @@
 // entry and the entry numbering that survives clearing and a second start.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/calcstate.h"
 #include "core/homehistory.h"
 #include "numbers/containers.h"
 #include "numbers/values.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -122,6 +128,101 @@ TEST_F(HistoryLists, NumberingTakesTheLargestOnceAndSurvivesClearing) {
   core_->historyCounters[0] = 8190;
   EXPECT_EQ(CalcState::NextHistoryNumber(core_.get(), 0), 8191u);
   EXPECT_EQ(CalcState::NextHistoryNumber(core_.get(), 0), 0u);
+}
+
+// A long run of stores, deletions, clearings, numbers and restarts, against the model of the lists
+// in history_model.py: every answer, every released value and each list after every operation.
+TEST_F(HistoryLists, AgreeWithTheModelOfTheLists) {
+  std::ostringstream ops;
+  uint32_t seed = 12345;
+  auto random = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  int tag = 0;
+  for (int step = 0; step < 700; ++step) {
+    const uint32_t l = random(2), what = random(100);
+    if (what < 70) {
+      // Numbers near both ends, any form, sometimes a scroll offset.
+      const uint32_t number = random(4) == 0 ? 8180 + random(12) : random(300);
+      const uint32_t scroll = random(3) == 0 ? random(0x10000) << 3 : 0;
+      ops << "add " << l << " " << (PackHistoryId(random(2), random(4), number) | scroll) << " v" << tag++ << "\n";
+    } else if (what < 85) {
+      ops << "del " << l << " " << int(random(140)) - 4 << "\n";
+    } else if (what < 95) {
+      ops << "next " << l << "\n";
+    } else if (what < 98) {
+      ops << "clear " << l << "\n";
+    } else {
+      ops << "restart\n";
+    }
+  }
+  const std::string file = testsupport::TempCaseFile("history-model");
+  std::ofstream(file) << ops.str();
+
+  std::map<const CalcValue*, std::string> tags;
+  std::vector<CalcValue*> held;  // one reference each until the end
+  std::ostringstream ours;
+  std::istringstream in(ops.str());
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string op;
+    int32_t l = 0;
+    w >> op;
+    if (op == "restart") {
+      core_->historyCounters[0] = core_->historyCounters[1] = -1;
+      ours << "restart\n";
+      continue;
+    }
+    w >> l;
+    // The values the list holds now: a release drops one of them to the test's own reference.
+    HistoryList h = CalcState::History(core_.get(), l);
+    std::vector<CalcValue*> before(h.values, h.values + h.Size());
+    int64_t answer = 0;
+    if (op == "add") {
+      uint32_t id = 0;
+      std::string name;
+      w >> id >> name;
+      CalcValue* v = Text();
+      held.push_back(v);
+      tags[v] = name;
+      answer = CalcState::AddHistoryEntry(core_.get(), v, id, l);
+    } else if (op == "del") {
+      int32_t i = 0;
+      w >> i;
+      answer = CalcState::DeleteHistoryEntry(core_.get(), l, i);
+    } else if (op == "clear") {
+      CalcState::ClearHistory(core_.get(), l);
+      answer = 1;
+    } else {
+      answer = CalcState::NextHistoryNumber(core_.get(), l);
+    }
+    // Released from the oldest position first, as the model lists them.
+    for (auto it = before.rbegin(); it != before.rend(); ++it)
+      if ((*it)->refCount == 1) ours << "released " << tags[*it] << "\n";
+    ours << line << " -> " << answer << " | " << h.Size() << " ";
+    for (int32_t i = 0; i < h.Size(); ++i) ours << (i ? " " : "") << std::hex << h.ids[i] << std::dec << ":" << tags[h.values[i]];
+    ours << "\n";
+    // A released value leaves the list for good: drop the test's reference to it too.
+    for (CalcValue*& v : held)
+      if (v && v->refCount == 1) {
+        ValueRelease(v);
+        v = nullptr;
+      }
+  }
+  auto model = testsupport::RunOracle("tests/core/oracles/history_model.py", file);
+  std::remove(file.c_str());
+  ASSERT_EQ(model.exitCode, 0) << model.output;
+  std::istringstream a(ours.str()), b(model.output);
+  int n = 0;
+  for (std::string x, y; std::getline(b, y);) {
+    ASSERT_TRUE(bool(std::getline(a, x))) << "ours ends before line " << n;
+    ASSERT_EQ(x, y) << "line " << n;
+    ++n;
+  }
+  EXPECT_GT(n, 700);
+  for (CalcValue* v : held)
+    if (v) ValueRelease(v);  // still in a list: the lists keep theirs until the teardown
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "numbers/containers.h"
 #include "numbers/packed.h"
 #include "numbers/values.h"
+#include "tests/support/oracle.h"
 #include "tests/support/viewrows.h"
 
 namespace {
@@ -112,6 +113,38 @@ TEST_F(SaveCalcSettings, UnserialisableValuesBecomeEmptyRecordsAndTheRestFollows
   // The core's own blocks were lent, not taken.
   EXPECT_EQ(std::u16string(core_->textSlots[0]), u"1+2");
   core_->viewAction = nullptr;
+}
+
+// Each list's ids go into the header beside the counts, read back by a reader of its own; a second
+// start over the file goes on numbering from the largest stored number.
+TEST_F(SaveCalcSettings, HistoryIdsAreStoredInTheHeaderAndNumberingGoesOn) {
+  CalcState* core = core_.get();
+  auto add = [core](int32_t list, uint32_t kind, uint32_t form, uint32_t number) {
+    CalcValue* v = Real(int32_t(number));
+    // A scroll offset given with the id is never stored.
+    CalcState::AddHistoryEntry(core, v, PackHistoryId(kind, form, number) | 0x18u, list);
+    ValueRelease(v);
+  };
+  const uint32_t first = CalcState::NextHistoryNumber(core, HISTORY_LIST_HOME);
+  add(HISTORY_LIST_HOME, 0, 0, first);
+  add(HISTORY_LIST_HOME, 1, 2, first);
+  add(HISTORY_LIST_HOME, 0, 0, CalcState::NextHistoryNumber(core, HISTORY_LIST_HOME));
+  for (uint32_t form : {0u, 1u, 0u}) add(HISTORY_LIST_RPN, 1, form, CalcState::NextHistoryNumber(core, HISTORY_LIST_RPN));
+  ASSERT_EQ(CalcState::SaveCalcSettings(core), 0);
+
+  auto r = testsupport::RunOracle("tests/core/oracles/history_ids.py", HostFile("calc.settings").string());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output,
+            "home 3 0,0,0,1 1,2,0,0 0,0,0,0\n"
+            "rpn 3 1,0,0,2 1,1,0,1 1,0,0,0\n");
+
+  // The second start: the block and the counts as the file holds them, the counters unknown.
+  ASSERT_EQ(Load(), CalcSettingsLoad::Loaded);
+  CalcState second;
+  second.persistent = block_;
+  EXPECT_EQ(CalcState::History(&second, HISTORY_LIST_HOME).ids[1], PackHistoryId(1, 2, 0));
+  EXPECT_EQ(CalcState::NextHistoryNumber(&second, HISTORY_LIST_HOME), 2u);
+  EXPECT_EQ(CalcState::NextHistoryNumber(&second, HISTORY_LIST_RPN), 3u);
 }
 
 TEST_F(SaveCalcSettings, AViewThatIsNotResumableGivesAnEmptyRecordFour) {

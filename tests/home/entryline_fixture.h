@@ -84,10 +84,11 @@ class EntryLineTest : public HomeWindowsTest {
   void SetRpnSetting(bool rpn) {
     core_->persistent.flags = (core_->persistent.flags & ~FLAGS_ENTRY_MASK) | (rpn ? 2u << FLAGS_ENTRY_SHIFT : 0u);
   }
-  std::u16string Text() const {
-    char16_t* t = line_->CopyText();
-    std::u16string s = t ? t : u"";
-    MemFree(t);
+  std::u16string Text() const { return Owned(line_->CopyText()); }
+  // A text the caller owned, freed ("" for null).
+  static std::u16string Owned(char16_t* text) {
+    std::u16string s = text ? text : u"";
+    MemFree(text);
     return s;
   }
   int32_t Key(uint8_t code) {

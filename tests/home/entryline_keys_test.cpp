@@ -67,7 +67,9 @@ TEST_F(EntryLineTest, EscapeAndOnEmptyALineUnlessTheSetIsTemporary) {
     EXPECT_TRUE(line_->Flags() & ENTRY_LINE_EDITING);
     EXPECT_EQ(Key(key), 1);
     EXPECT_EQ(Text(), u"");
-    if (key != 55) EXPECT_FALSE(line_->Flags() & ENTRY_LINE_EDITING);
+    if (key != 55) {
+      EXPECT_FALSE(line_->Flags() & ENTRY_LINE_EDITING);
+    }
   }
   // An empty line leaves escape and on to the owner.
   EXPECT_EQ(line_->PlainLength(), 0);

@@ -139,7 +139,7 @@ TEST_F(DevicefwProgram, NoDisplayGivesAClearErrorAndPointsAtHeadless) {
 
 TEST_F(DevicefwProgram, HelpListsEveryCommandAndOption) {
   ASSERT_EQ(Run("--help"), 0);
-  for (const char* word : {"press K", "release K", "key K [ms]", "chord K1+K2", "text STRING", "touch x y",
+  for (const char* word : {"press K", "release K", "key K [ms]", "chord K1+K2", "text STRING", "insert TEXT", "touch x y",
                            "move x y", "lift", "tap x y", "drag x1 y1 x2 y2 ms", "wait ms", "advance ms", "idle",
                            "snap FILE.png", "dump FILE.rgb555", "hash", "notice CODE", "battery", "wake",
                            "quit [code]", "--flash DIR", "--clock ISO", "--freeze", "--tick-start N",
@@ -164,11 +164,12 @@ TEST_F(DevicefwProgram, TraceAndLogGoToTheLogFile) {
 }
 
 TEST_F(DevicefwProgram, FreshStartShowsTheLanguageListOverTheDesktop) {
-  // A fresh flash folder starts with the language list; a tap on the bar closes it and leaves the
-  // background and the six empty key faces. One reference hash each; the list's bar offers "OK".
+  // A fresh flash folder starts with the language list over the home screen; a tap on the bar
+  // closes it and leaves the home screen: the title, an empty history, the entry line and the
+  // home soft keys. One reference hash each; the list's bar offers "OK".
   WriteScript("s.txt", "idle\nhash\nadvance 1000\ntap 30 230\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
-  EXPECT_EQ(out_, "hash 94c9266d\nhash 76237302\n");
+  EXPECT_EQ(out_, "hash c48ab007\nhash 708c3fe9\n");
 }
 
 TEST_F(DevicefwProgram, WindowRunsTheScriptWithTheDummyVideoDriver) {

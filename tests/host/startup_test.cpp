@@ -205,7 +205,7 @@ TEST_F(Startup, TheFrameBufferShowsTheDesktopsFirstFrame) {
     uint16_t colour;
     const char* what;
   } cases[] = {
-      {0, 0, 0x7FFF, "background: light theme colour 307"},
+      {0, 40, 0x7FFF, "the home list under its title: light theme colour 307"},
       {40, 120, 0x7FFF, "background beside the language list of a first start"},
       {319, 218, 0x7FFF, "just above the soft-key bar"},
       {10, 219, 0x7FFF, "bar top line: the accent colour, colour 307 by default"},

@@ -26,6 +26,7 @@
 #include "language/printer/printer.h"
 #include "language/units/unitexpr.h"
 #include "language/stream/valuestream.h"
+#include "tests/language/cas_bridge_fixture.h"
 #include "language_test_util.h"
 #include "numbers/containers.h"
 #include "numbers/dcboperationsc.h"
@@ -37,24 +38,6 @@
 
 namespace langtest {
 namespace {
-
-// One core object for the whole program, as on the device: it keeps the CAS context the bridge
-// uses, so it is never destroyed.
-class CasBridge : public LanguageTest {
- protected:
-  void SetUp() override {
-    static CalcState* core = new CalcState;
-    gCalcState = core;
-    LanguageTest::SetUp();
-    InstallCasBridge();
-    // As start-up does on the firmware's thread.
-    CasClaimCurrentThread();
-  }
-  void TearDown() override {
-    LanguageTest::TearDown();
-    gCalcState = nullptr;
-  }
-};
 
 std::u16string Text(const CalcValue* v) {
   char16_t* t = ObjectToText(v, -1, -1, -1);
@@ -591,27 +574,6 @@ TEST_F(CasBridge, PurgeEmptiesTheCasVariables) {
 // whole (renamed), the call returns normally and quickly, and the next save writes a file the CAS
 // takes again.
 namespace fs = std::filesystem;
-
-// A flash folder of its own for the stored-file tests, removed afterwards.
-struct OwnFlash {
-  fs::path flash = fs::temp_directory_path() / ("devicefw-cassettings-" + std::to_string(::getpid()));
-  fs::path data = flash / "C" / "DATA";
-  OwnFlash() {
-    fs::remove_all(flash);
-    EXPECT_TRUE(mirel::host::SetFlashFolder(flash.string()));
-    FileStoreReset();
-    EnsureDataFolders();
-  }
-  ~OwnFlash() {
-    ForgetCasSettings();
-    fs::remove_all(flash);
-  }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string seed(const char* name) const { return read(fs::path(DEVICEFW_SOURCE_DIR) / "fuzz/seeds/cas_settings" / name); }
-};
 
 TEST_F(CasBridge, ACasSettingsTheCasCannotTakeIsSetAside) {
   OwnFlash own;

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/homehistory.h"
 #include "language/cas/casbridge.h"
 #include "numbers/values.h"
 
@@ -107,5 +109,18 @@ uint8_t ParseCasText(const char16_t* text, giac::gen* out, CasSyntaxError* error
 // The library's own message of the last evaluation that failed with it (its error value's text);
 // empty when the last evaluation did not end that way.
 const std::string& LastCasMessage();
+
+// The CAS history kept in "cas.settings", newest first, and the CAS entry counter (never saved).
+struct CasHistory {
+  int32_t count = -1;  // −1 until "cas.settings" has been read
+  std::vector<giac::gen> entries;
+  std::vector<HistoryId> ids;
+  int32_t counter = -1;  // −1 until first used
+};
+CasHistory& TheCasHistory();
+// The ids of a history read back from its kind bits (true = result, index 0 the newest): inputs are
+// numbered 1, 2, 3 … from the oldest, a result takes the number of the nearest older input (0 when
+// none is older).
+std::vector<HistoryId> CasHistoryIdsFromKinds(const std::vector<bool>& kinds);
 
 }  // namespace casbridge

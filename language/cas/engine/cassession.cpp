@@ -141,16 +141,7 @@ giac::context* NewContext() {
   return ctx;
 }
 
-// ---- The CAS history kept for "cas.settings": newest first, with each entry's kind bit ----
-struct CasHistory {
-  int32_t count = -1;  // −1 until "cas.settings" has been read
-  std::vector<giac::gen> entries;
-  std::vector<bool> kinds;
-};
-CasHistory& History() {
-  static CasHistory* h = new CasHistory;
-  return *h;
-}
+CasHistory& History() { return TheCasHistory(); }
 
 // ---- Archive: the library's archive writer and reader over bounded memory ----
 
@@ -419,7 +410,7 @@ void ResetHistory(CalcState*) {
   CasHistory& h = History();
   for (giac::gen& e : h.entries) e = giac::gen(0);
   h.entries.clear();
-  h.kinds.clear();
+  h.ids.clear();
   if (h.count > 0) h.count = 0;
 }
 
@@ -525,7 +516,7 @@ bool TakeHistory(const Blob& history, const Blob& setup) {
     kinds[n - 1 - k] = bit == giac::gen(1);
   }
   h.entries.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
-  h.kinds = std::move(kinds);
+  h.ids = CasHistoryIdsFromKinds(kinds);
   h.count = static_cast<int32_t>(n);
   // The set-up list follows only a history that was read.
   if (setup.size == 0) return true;
@@ -871,6 +862,7 @@ void LoadCasSettingsOnce(CalcState*) {
 void ForgetCasSettings() {
   ResetHistory(nullptr);
   History().count = -1;
+  History().counter = -1;
 }
 
 void SaveCasSettings(CalcState*) {
@@ -881,7 +873,7 @@ void SaveCasSettings(CalcState*) {
   size_t n = h.count > 0 ? h.entries.size() : 0;
   for (size_t i = 0; i < n; ++i) {
     v.push_back(h.entries[i]);
-    bits = bits * giac::gen(2) + giac::gen(h.kinds[i] ? 1 : 0);
+    bits = bits * giac::gen(2) + giac::gen(static_cast<int>(HistoryKind(h.ids[i])));
   }
   v.push_back(bits);
   Blob history{}, setup{};

@@ -1,0 +1,52 @@
+#include "home/homepopup.h"
+
+#include "core/calcstate.h"
+#include "home/homealg.h"
+#include "ui/display/desktop.h"
+#include "ui/forms/formservices.h"
+#include "ui/forms/popups.h"
+
+namespace HomeScreen {
+
+Cwindow* NewHomeListPopup(Cbitmap* parent, int32_t mode) {
+  if (mode != 0) return nullptr;
+  return new CHomeAlg(parent, HOME_LIST_X, HOME_LIST_Y, HOME_LIST_WIDTH, HOME_LIST_HEIGHT, mode);
+}
+
+void FillHomeListPopup(Cwindow* window, int32_t) {
+  auto* list = dynamic_cast<CHomeList*>(window);
+  if (!list) return;
+  if (list->EntryCount() > 0) list->Select(0, 0);
+  list->flags |= WINDOW_REDRAW;
+}
+
+int32_t HomeListKeyHook(Cwindow* window, WindowEvent* event, int32_t phase) {
+  auto* list = dynamic_cast<CHomeList*>(window);
+  if (!list || !list->popup || phase != 1 || event->type != EVENT_KEY) return 0;
+  if (list->NavigationKey(event)) return 1;
+  const uint8_t key = EventKeyCode(*event);
+  if (key == K_ENTER) {
+    list->TakeSelectedEntry();
+    return 1;
+  }
+  if (key == KEY_ON || key == KEY_ESCAPE) {
+    delete list;
+    return 1;
+  }
+  if (IsDialogNavKey(event)) {
+    delete list;
+    if (gCalcState) CalcState::PostAndDispatch(gCalcState, key);
+    return 1;
+  }
+  return 0;
+}
+
+void InstallHomeListPopup() {
+  FormServices s = GetFormServices();
+  s.newHomeList = NewHomeListPopup;
+  s.fillHomeList = FillHomeListPopup;
+  s.homeListKeyHook = HomeListKeyHook;
+  InstallFormServices(s);
+}
+
+}  // namespace HomeScreen

@@ -1,0 +1,19 @@
+#include "home/hometexts.h"
+
+namespace HomeScreen {
+namespace {
+
+constexpr const char16_t* HOME_TEXTS[] = {
+    u"Sto \u25B6",  // StoreArrow
+    u"Copy",
+    u"Show",
+};
+
+}  // namespace
+
+const char16_t* HomeText(HomeTextId id) {
+  auto i = static_cast<uint32_t>(id);
+  return i < sizeof HOME_TEXTS / sizeof HOME_TEXTS[0] ? HOME_TEXTS[i] : u"";
+}
+
+}  // namespace HomeScreen

@@ -1,0 +1,55 @@
+// The start of the home view: the algebraic list over the desktop above the entry line, the entry
+// line lent to it, and the hooks through which the entry line's keys reach the list. Also the
+// services of other parts of the home screen that the list calls, each replaceable (tests record).
+#pragma once
+
+#include <cstdint>
+
+#include "core/eventloop/windowevent.h"
+
+class CCommandLine;
+class CFormula;
+class Cwindow;
+struct AppViewEntry;
+struct CalcValue;
+
+namespace HomeScreen {
+
+class CHomeList;
+
+// The open and leave hooks of the home record.
+int32_t HomeViewOpen(const AppViewEntry* row);
+void HomeViewLeave(const AppViewEntry* next);
+// The list being destroyed is forgotten.
+void HomeListGone(CHomeList* list);
+// The list of the home view, null while it is not open.
+CHomeList* CurrentHomeList();
+int32_t HomeViewIsCurrent();
+// K_Cas and K_Home on the list: 1 when taken.
+int32_t HomeViewKey(CHomeList* list, uint8_t key);
+// The entry line lent to the list's mode with its soft keys and the home key hook; the first event
+// (or null) delivered to the line.
+int32_t LendEntryLineToHome(CHomeList* list, WindowEvent* first);
+// The home key hook on the entry line: K_Up and KS_Up select in the list, K_Enter executes.
+int32_t HomeKeyHook(Cwindow* window, WindowEvent* event, int32_t phase);
+// The home resize hook: the line may take at most two thirds of the desktop.
+int32_t HomeResizeHeight(int32_t requested, int32_t desktopHeight);
+void HomeResizeHook(CCommandLine* line, int32_t width, int32_t height);
+// The display name of the current app (empty without one).
+const char16_t* CurrentAppDisplayName();
+// A display-only formula of value in display form, laid out for the window.
+CFormula* NewHomeFormula(const CalcValue* value, uint32_t form, Cwindow* window);
+
+// Services of other home parts.
+struct HomeServices {
+  void (*clipboardSetText)(const char16_t* text) = nullptr;
+  void (*showEntry)(CHomeList* list, int32_t index) = nullptr;  // "Show": the full-screen equation writer
+  // The integer editor over an entry's value; changes invalidate the line.
+  void (*openIntegerEditor)(CHomeList* list, int32_t index, CalcValue* value) = nullptr;
+};
+HomeServices& MutableHomeServices();
+void HomeClipboardSetText(const char16_t* text);
+void HomeShowEntry(CHomeList* list, int32_t index);
+void HomeOpenIntegerEditor(CHomeList* list, int32_t index, CalcValue* value);
+
+}  // namespace HomeScreen

@@ -1,0 +1,57 @@
+#include "home/systemviews.h"
+
+#include "apps/framework/apprecord.h"
+#include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
+#include "core/startup/startupservices.h"
+#include "home/commandline.h"
+#include "home/entrylineaccess.h"
+#include "home/homelist.h"
+#include "home/homepopup.h"
+#include "home/homeview.h"
+
+namespace {
+
+constexpr AppViewEntry EmptyRow(int32_t view) {
+  return AppViewEntry{nullptr, nullptr, nullptr, -1, view, nullptr, 0, VIEW_HELP_NONE, nullptr, 0};
+}
+
+constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
+    {HomeScreen::HomeViewOpen, HomeScreen::HomeViewLeave, nullptr, -1, 0, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
+    EmptyRow(1),  EmptyRow(2),  EmptyRow(3),  EmptyRow(4),  EmptyRow(5),  EmptyRow(6),  EmptyRow(7),
+    EmptyRow(8),  EmptyRow(9),  EmptyRow(10), EmptyRow(11), EmptyRow(12), EmptyRow(13), EmptyRow(14),
+};
+
+// Changing the current view until the window system's own switch exists: the old view left, the
+// entry line hidden, the new row current and opened.
+int32_t SwitchToRow(const void* record) {
+  CalcState* core = gCalcState;
+  auto* row = static_cast<const AppViewEntry*>(record ? record : HomeViewRecord());
+  if (!core || core->viewAction == row) return 1;
+  if (core->loopDepth > 1) return 0;
+  if (core->viewAction && core->viewAction->leaveHook) core->viewAction->leaveHook(row);
+  if (core->entryLine) core->entryLine->Hide();
+  core->viewAction = row;
+  if (row->openHook) row->openHook(row);
+  return 1;
+}
+
+}  // namespace
+
+const AppViewEntry* SystemViewTable() { return SYSTEM_VIEWS; }
+
+const AppViewEntry* HomeViewRecord() { return &SYSTEM_VIEWS[0]; }
+
+const void* SpecialViewRecord(int32_t index) {
+  return index >= 0 && index < SYSTEM_VIEW_COUNT ? &SYSTEM_VIEWS[index] : nullptr;
+}
+
+void InstallSystemViews() {
+  MutableStartupServices()->specialViewRecord = SpecialViewRecord;
+  CoreLinks links = Links();
+  links.focusIsIdleHomeList = HomeScreen::FocusIsIdleHomeList;
+  if (!links.switchViewAction) links.switchViewAction = SwitchToRow;
+  InstallCoreLinks(links);
+  InstallEntryLineText();
+  HomeScreen::InstallHomeListPopup();
+}

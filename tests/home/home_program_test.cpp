@@ -1,0 +1,93 @@
+// The home screen in the built simulator, driven by scripts: the road of an entry, its picture,
+// and the history across a power-down.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fresh start: the language list is closed with its OK key, then three entries and K_Up.
+constexpr const char* ENTRIES =
+    "advance 1000\ntap 300 230\nidle\n"
+    "insert 2+3\nkey ENTER\ninsert 1/3\nkey ENTER\ninsert 12345678901234567890\nkey ENTER\nidle\n";
+
+class HomeProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("devicefw-home-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // Runs the script on the test's flash folder; the exit code, standard output in out_.
+  int Run(const std::string& script, const std::string& options = "") {
+    std::ofstream(Path("s.txt")) << script;
+    std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                      "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash " + options +
+                      " --script s.txt >out.txt 2>err.txt";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(Path("out.txt"));
+    std::stringstream s;
+    s << in.rdbuf();
+    out_ = s.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static uint32_t Word(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+  }
+  fs::path dir_;
+  std::string out_;
+};
+
+// Textbook display (the default flag word): the title with the app's name, the three groups from
+// the bottom with their separators, the newest line selected by K_Up, the home soft keys.
+TEST_F(HomeProgram, EntriesShowAsFormulasWithTheirResults) {
+  const std::string picture = PicturePath("h2-textbook.png");
+  ASSERT_EQ(Run(std::string(ENTRIES) + "key UP\nidle\nsnap " + picture + "\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 86499be0\n") << "picture: " << picture;
+}
+
+// 2+3 typed through the keys and Enter show the entry and 5, the same screen as the inserted text.
+TEST_F(HomeProgram, TypedOrInsertedTwoPlusThreeGivesFive) {
+  const char* start = "advance 1000\ntap 300 230\nidle\n";
+  ASSERT_EQ(Run(std::string(start) + "text 2+3\nidle\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 2653dfbe\n");
+  fs::remove_all(Path("flash"));
+  ASSERT_EQ(Run(std::string(start) + "insert 2+3\nidle\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 2653dfbe\n");
+}
+
+// The history, its numbering and the result on screen come back after a power-down.
+TEST_F(HomeProgram, HistoryAndNumberingSurviveAPowerDown) {
+  ASSERT_EQ(Run(std::string(ENTRIES) + "hash\nchord SHIFT+ON\n", "--on-powerdown exit"), 0) << Bytes("err.txt");
+  const std::string before = out_;
+  ASSERT_EQ(Run("advance 1000\nidle\nhash\ninsert 4\nkey ENTER\nidle\nchord SHIFT+ON\n", "--on-powerdown exit"), 0)
+      << Bytes("err.txt");
+  EXPECT_EQ(out_.substr(0, 14), before.substr(0, 14));  // the same screen
+  // The ids of the algebraic history at offset 484 of "calc.settings": the new entry took number 3.
+  const std::string settings = Bytes("flash/C/DATA/calc.settings");
+  ASSERT_GT(settings.size(), 1000u);
+  const uint32_t ids[] = {1u | 3u << 19, 0u | 3u << 19, 1u | 2u << 19, 0u | 2u << 19, 1u | 1u << 19, 0u | 1u << 19,
+                          1u, 0u};
+  for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(Word(settings, 484 + 4 * i), ids[i]) << i;
+}
+
+}  // namespace

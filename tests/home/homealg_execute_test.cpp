@@ -1,0 +1,100 @@
+// The road of an entry: Enter on the entry line numbers the entry, stores it with its result in
+// the algebraic history and makes the result Ans.
+#include <gtest/gtest.h>
+
+#include "home/entrylineaccess.h"
+#include "home/historyaccess.h"
+#include "home_fixture.h"
+#include "numbers/values.h"
+#include "numbers/containers.h"
+#include "numbers/dcboperationsc.h"
+#include "ui/messagebox/messagebox.h"
+
+namespace {
+
+using HomeScreen::K_ENTER;
+
+class HomeExecute : public HomeTest {};
+
+TEST_F(HomeExecute, SumIsNumberedStoredAndBecomesAns) {
+  Enter(u"2+3");
+  ASSERT_EQ(HistoryCount(core.get(), 0), 2);
+  EXPECT_EQ(Id(0), PackHistoryId(1, 0, 0));
+  EXPECT_EQ(Id(1), PackHistoryId(0, 0, 0));
+  EXPECT_EQ(Narrow(EntryValueText(0)), "5");
+  EXPECT_EQ(Narrow(EntryValueText(1)), "2+3");
+  EXPECT_EQ(Narrow(AnsText()), "5");
+  EXPECT_TRUE(EntryLineIsEmpty());
+  EXPECT_EQ(desktop->GetFocus(0), list);
+  // Enter on the empty line computes the last entry again: one more result under number 0.
+  Enter(u"");
+  ASSERT_EQ(HistoryCount(core.get(), 0), 3);
+  EXPECT_EQ(Id(0), PackHistoryId(1, 0, 0));
+  EXPECT_EQ(Narrow(EntryValueText(0)), "5");
+  // The next entry takes the next number.
+  Enter(u"7");
+  EXPECT_EQ(Id(0), PackHistoryId(1, 0, 1));
+  EXPECT_EQ(Id(1), PackHistoryId(0, 0, 1));
+}
+
+TEST_F(HomeExecute, EnterOnAFreshEmptyLineDoesNothing) {
+  Enter(u"");
+  EXPECT_EQ(HistoryCount(core.get(), 0), 0);
+  EXPECT_EQ(FocusedAs<CMessageBox>(), nullptr);
+}
+
+TEST_F(HomeExecute, SyntaxErrorChangesNothingAndPlacesTheCursor) {
+  Enter(u"2+3");
+  CalcValue* ans = core->ans;
+  Enter(u"2+*3");
+  CMessageBox* box = FocusedAs<CMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Narrow(box->Text()).rfind("Error: Syntax", 0), 0u) << Narrow(box->Text());
+  CMessageBox::Close(box, 0);
+  EXPECT_EQ(HistoryCount(core.get(), 0), 2);
+  EXPECT_EQ(core->historyCounters[0], 0);
+  EXPECT_EQ(core->ans, ans);
+  EXPECT_EQ(Narrow(LineText()), "2+*3");
+  EXPECT_EQ(EntryLineCursor(), 2);
+}
+
+TEST_F(HomeExecute, EvaluationErrorIsStoredAsTheResultAndAns) {
+  Enter(u"1/0");
+  ASSERT_EQ(HistoryCount(core.get(), 0), 2);
+  CalcValue* result = HistoryValue(core.get(), 0, 0);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(ValueTypeOf(result), VALUE_ERROR);
+  EXPECT_EQ(core->ans, result);
+  EXPECT_EQ(Narrow(Text(0)).rfind("Error:", 0), 0u) << Narrow(Text(0));
+  EXPECT_EQ(FocusedAs<CMessageBox>(), nullptr);
+}
+
+TEST_F(HomeExecute, AnsOfAVariableIsADeepCopy) {
+  // A holds a counted 5, as the variables do after a state load.
+  auto* a = static_cast<CalcValue*>(ValueAlloc(sizeof(BcdReal)));
+  BcdReal five = IntToBcdValue(5);
+  RealValueFromBcd(a, &five);
+  ValueAddRef(a);
+  core->valueTable[VALUE_SLOT_REAL_FIRST] = a;
+  Enter(u"A");
+  EXPECT_EQ(Narrow(AnsText()), "5");
+  EXPECT_NE(core->ans, a);
+  EXPECT_EQ(a->refCount, 1);
+  // The copy is Ans's own: A changed in place leaves it.
+  AsReal(a)->exponent += 1;
+  EXPECT_EQ(Narrow(AnsText()), "5");
+  EXPECT_EQ(Narrow(EntryValueText(0)), "5");
+  core->valueTable[VALUE_SLOT_REAL_FIRST] = nullptr;
+  ValueRelease(a);
+}
+
+TEST_F(HomeExecute, AnsStaysUsableAcrossEntriesThatReuseIt) {
+  Enter(u"1");
+  for (int i = 0; i < 20; ++i) Enter(u"Ans+1");
+  EXPECT_EQ(Narrow(AnsText()), "21");
+  EXPECT_EQ(Narrow(EntryValueText(0)), "21");
+  EXPECT_EQ(Narrow(EntryValueText(2)), "20");
+  EXPECT_EQ(HistoryCount(core.get(), 0), 42);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The "Get from Home" pop-up that the window system's CreateHomeList opens over a view.
+#include <gtest/gtest.h>
+
+#include "core/keyboard/keystate.h"
+#include "home/homepopup.h"
+#include "home_fixture.h"
+#include "ui/forms/formservices.h"
+#include "ui/forms/popups.h"
+
+namespace {
+
+using namespace HomeScreen;
+
+class HomePopup : public HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    InstallHomeListPopup();
+    for (const char16_t* e : {u"2+3", u"1/3", u"12345678901234567890"}) Enter(e);
+    target = NewWindow(desktop, 0, 0, 320, 200);
+    target->textHook = [](Cwindow*, WindowEvent* e, int32_t phase) {
+      if (phase == 1) received = EventText(*e);
+      return int32_t(phase == 1);
+    };
+    desktop->SetFocus(target);
+    popup = dynamic_cast<CHomeList*>(CreateHomeList(desktop, 0));
+  }
+  void TearDown() override {
+    if (popup && FocusedAs<CHomeList>() == popup) delete popup;
+    delete target;
+    InstallFormServices({});
+    HomeTest::TearDown();
+  }
+  Cwindow* target = nullptr;
+  CHomeList* popup = nullptr;
+  static inline std::u16string received;
+};
+
+TEST_F(HomePopup, OpensOverTheViewWithItsFrameAndTitle) {
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->popup, 1);
+  EXPECT_EQ(popup->selection, 0);  // filled: the newest entry selected
+  EXPECT_EQ(desktop->GetFocus(0), popup);
+  EXPECT_EQ(popup->Select(-1, 0), 0);  // a pop-up never returns to the entry line
+  popup->PaintTree();
+  const std::vector<uint16_t> pixels = RootPixels(desktop);
+  auto px = [&](int32_t x, int32_t y) { return pixels[size_t(y) * 320 + size_t(x)]; };
+  const uint16_t text = DesktopThemeColour(COLOUR_TEXT);
+  // The frame: a rectangle of 298 × 197 in colour 305, the shadow of 312 outside 311.
+  EXPECT_EQ(px(10, 100), text);
+  EXPECT_EQ(px(10 + 297, 100), text);
+  EXPECT_EQ(px(10 + 298, 100), DesktopThemeColour(COLOUR_SHADOW_INNER));
+  EXPECT_EQ(px(10 + 299, 100), DesktopThemeColour(COLOUR_SEPARATOR));
+  EXPECT_EQ(px(150, 10 + 198), DesktopThemeColour(COLOUR_SEPARATOR));
+  // Content inset by 1, 21 down, 4 narrower and 24 shorter.
+  EXPECT_EQ(popup->ContentX(), 1);
+  EXPECT_EQ(popup->ContentY(), 21);
+  EXPECT_EQ(popup->ContentWidth(), 296);
+  EXPECT_EQ(popup->ContentHeight(), 175);
+  EXPECT_EQ(DumpPng(desktop, "h2-popup.png"), "");
+}
+
+TEST_F(HomePopup, EnterHandsTheSelectedEntryToTheViewAndCloses) {
+  ASSERT_NE(popup, nullptr);
+  received.clear();
+  PressKey(KEY_UP);
+  PressKey(KEY_DOWN);
+  PressKey(KEY_DOWN);  // stays on entry 0 in a pop-up
+  EXPECT_EQ(popup->selection, 0);
+  for (int i = 0; i < 3; ++i) PressKey(KEY_UP);  // the input "1/3"
+  PressKey(K_ENTER);
+  EXPECT_EQ(Narrow(received), "1/3");
+  EXPECT_EQ(desktop->GetFocus(0), target);
+  popup = nullptr;
+}
+
+TEST_F(HomePopup, EscapeClosesWithoutAnEntry) {
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(MessageQueue::ModalTop(gMessageQueue), popup);  // it sees pointer events first
+  received.clear();
+  PressKey(KEY_ESCAPE);
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(MessageQueue::ModalTop(gMessageQueue), nullptr);
+  EXPECT_EQ(desktop->GetFocus(0), target);
+  popup = nullptr;
+}
+
+}  // namespace

@@ -205,7 +205,10 @@ TEST_F(ValueToFormulaTest, ProgramText) {
 
 TEST_F(ValueToFormulaTest, UnitsErrorsAndStrings) {
   auto units = Written(N(u"5_(m/s)"));
-  EXPECT_EQ(Shape(units->root), "line\n  text \"5\"\n  unit\n    line\n      text \"m/s\"\n  text \"\"\n");
+  // The unit text is parsed into the unit's line, so m/s stands as a fraction.
+  EXPECT_EQ(Shape(units->root),
+            "line\n  text \"5\"\n  unit\n    line\n      text \"\"\n      fraction\n        line\n          text \"m\"\n"
+            "        line\n          text \"s\"\n      text \"\"\n  text \"\"\n");
   auto complexUnits = Written(N(u"(2+3*i)_m"));
   EXPECT_NE(Shape(complexUnits->root).find("bracket (\n  text \"2+3"), std::string::npos) << Shape(complexUnits->root);
   auto error = Written(v_.Hold(MakeError(ERROR_SYNTAX)));

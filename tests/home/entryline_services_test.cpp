@@ -12,10 +12,14 @@ int32_t FieldHook(Cwindow*, WindowEvent*, int32_t) { return 0; }
 TEST_F(EntryLineTest, CharacterBeforeTheCursor) {
   line_->SetText(nullptr);
   EXPECT_EQ(EntryLineCharBeforeCursor(), 0);  // empty
-  Type(u"4_m", INSERT_NO_ANS);
+  Type(u"4*m", INSERT_NO_ANS);
   EXPECT_EQ(EntryLineCharBeforeCursor(), u'm');
   line_->SetEditLineCursor(2);
-  EXPECT_EQ(EntryLineCharBeforeCursor(), u'_');
+  EXPECT_EQ(EntryLineCharBeforeCursor(), u'*');
+  // A typed unit is a unit node: the caret after it follows its closing bracket.
+  line_->SetText(nullptr);
+  Type(u"4_m", INSERT_NO_ANS);
+  EXPECT_EQ(EntryLineCharBeforeCursor(), u')');
   line_->SetEditLineCursor(0);
   EXPECT_EQ(EntryLineCharBeforeCursor(), 0);  // at the start
   line_->UsePlainText(u"ab");

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/eventloop/corelinks.h"
 #include "core/langtext.h"
 #include "ui/fonts/fonthost.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/measuretext.h"
 #include "ui/gfx/imageset.h"
 #include "ui/menubar/menubar.h"
+#include "ui/messagebox/keyprompt.h"
 #include "ui/messagebox/messagebox.h"
 #include "window_fixture.h"
 
@@ -183,6 +185,47 @@ TEST_F(MessageBoxes, SyntaxErrorReportShowsLinesUpTo2000) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(std::u16string(box->Text()), u"Syntax error in program line 12");
   EXPECT_EQ(core->perTurnHook, nullptr);
+}
+
+TEST_F(MessageBoxes, TheKeyPromptTypesTheKeysDefinitionTemplateIntoTheWindowBeneath) {
+  CoreLinks links = Links();  // typed text reaches the focused window as the display routes it
+  links.handleEvent = [](Cwindow* w, QueueMessage* m) { return w ? w->HandleEvent(m) : 0; };
+  links.getFocus = [] { return gDesktop ? gDesktop->GetFocus(0) : nullptr; };
+  InstallCoreLinks(links);
+  static std::u16string typed;
+  static int32_t adjust;
+  view->textHook = [](Cwindow*, WindowEvent* e, int32_t phase) {
+    if (phase == 1) typed = EventText(*e), adjust = int16_t(e->words[2] & 0xFFFF);
+    return 1;
+  };
+  struct Case {
+    uint8_t key;
+    const char16_t* text;  // null: no name, the error icon
+  } cases[] = {{2, u"KEY K_Up()\nBEGIN\n\nEND;"}, {30, u"KEY K_Enter()\nBEGIN\n\nEND;"}};
+  for (const Case& c : cases) {
+    typed.clear();
+    size_t sets = bar->SavedSetCount();
+    CMessageBox* box = AskKeyForTemplate();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(std::u16string(box->Text()), std::u16string(GetLangString(1023)));
+    for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(bar->KeySet().keys[k], nullptr) << "no OK key";
+    WindowEvent e = Key(c.key);
+    EXPECT_EQ(box->OnKey(&e), 1);
+    EXPECT_EQ(FocusedAs<CMessageBox>(), nullptr);
+    EXPECT_EQ(desktop->GetFocus(0), view);
+    EXPECT_EQ(bar->SavedSetCount(), sets);
+    EXPECT_EQ(typed, c.text) << int(c.key);
+    EXPECT_EQ(adjust, -5) << "the caret on the empty line";
+  }
+  // A key without a name closes the prompt and flashes the error icon.
+  int32_t flashes = Doubles().errorFlashes;
+  typed.clear();
+  CMessageBox* box = AskKeyForTemplate();
+  WindowEvent nameless = Key(255);
+  box->OnKey(&nameless);
+  EXPECT_EQ(FocusedAs<CMessageBox>(), nullptr);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_TRUE(typed.empty());
 }
 
 }  // namespace

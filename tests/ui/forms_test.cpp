@@ -10,6 +10,7 @@
 #include "core/keyboard/touch.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
+#include "ui/choosers/choosers.h"
 #include "numbers/containers.h"
 #include "numbers/dcboperationsc.h"
 #include "ui/fonts/fontengine.h"
@@ -438,6 +439,34 @@ TEST_F(Forms, MultiLineLabelsScrollWithinTheirLines) {
   EXPECT_EQ(form->state->labelScroll[0][1], 7 * lh3 - 5);
   TouchReset();
   delete form;
+}
+
+TEST_F(Forms, AChoicesDropDownAsksTheFormForTheHelpTopicItLeavesToItsOwner) {
+  static TextRows rows([](CChoose2*, int32_t, int32_t) -> const char16_t* { return u"row"; }, 3);
+  rows.row.item = ITEM_TEXT | ITEM_HELP_FROM_OWNER << ITEM_HELP_SHIFT;
+  FormChoice choices[] = {Choice(100, 60, 80)};
+  choices[0].entries = &rows.list;
+  FormPage p = Page();
+  p.helpTopic = 1190;
+  p.choiceCount = 1;
+  p.choices = choices;
+  Cdialog* form = CreateForm(&p, 0);
+  ASSERT_NE(form, nullptr);
+  form->Paint();
+  WindowEvent tap;
+  tap.type = EVENT_TAP;
+  tap.words[0] = PackPoint(100 + 80 - 5, 62);  // the arrow box opens the drop-down at once
+  form->OnPointer(&tap, 0);
+  CChoose2* dropDown = GetFocusedChooser();
+  ASSERT_NE(dropDown, nullptr);
+  EXPECT_EQ(dropDown->GetHelpTopic(), 1190);
+  delete dropDown;
+  delete form;
+  // Opened over a window that is no form, the topic stays the general one.
+  desktop->SetFocus(view);
+  CChoose2* plain = CChoose2Centered::CreatePopup(desktop, &rows.list, nullptr, 0, nullptr, 0);
+  EXPECT_EQ(plain->GetHelpTopic(), int32_t(ITEM_HELP_FROM_OWNER));
+  CloseChoosers(plain);
 }
 
 TEST_F(Forms, PressesSelectOpenAndGoToTheTitleStripFirst) {

@@ -1,4 +1,5 @@
 #include "ui/choosers/chooser.h"
+#include "ui/forms/dialog.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,7 +23,6 @@ namespace {
 constexpr int32_t MIN_CONTENT_WIDTH = 52;
 constexpr uint32_t COLOUR_ALT_BACKGROUND = 308;
 constexpr int32_t TITLE_FONT_SIZE = 3;
-constexpr uint32_t TEXT_CHECK_MARK = 16;
 constexpr uint32_t TEXT_OK = 6;
 constexpr char16_t SUBMENU_MARK[] = u" \u203A";
 
@@ -648,7 +648,9 @@ int32_t CChoose2::GetHelpTopic() {
   const TChooseItem* e = CurrentItem();
   const int32_t topic = e ? int32_t(e->HelpTopic()) : int32_t(ITEM_HELP_FROM_OWNER);
   if (topic != int32_t(ITEM_HELP_FROM_OWNER)) return topic;
-  return topic;  // a form owner answers its own topic once forms exist
+  // A form that opened the chooser answers for it; any other owner leaves the general topic.
+  if (auto* form = dynamic_cast<Cdialog*>(previousFocus)) return form->GetHelpTopic();
+  return topic;
 }
 
 void CChoose2::RefreshTitleArea() {

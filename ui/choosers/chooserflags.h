@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// The mark "✓" of mark columns and check boxes (a language text).
+constexpr uint32_t TEXT_CHECK_MARK = 16;
+
 constexpr uint32_t CH_GRID_POPUP = 0x1000;
 constexpr uint32_t CH_FIXED_WIDTH = 0x2000;  // no room added for the scroll bar and shortcut column
 constexpr uint32_t CH_MARKS = 0x4000;        // a check-mark column

@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t C_TEXT = 305, C_SUB_DISABLED = 306, C_BACK = 307, C_ALT = 308, C_SEL_FOCUS = 309, C_SEL = 310,
                    C_SHADOW_FOCUS = 311, C_SHADOW = 312;
-constexpr uint32_t TEXT_CHECK_MARK = 16;
 constexpr int32_t SHORTCUT_SIZE = 0;
 
 uint16_t Colour(uint32_t id) { return DesktopThemeColour(id); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ui/choosers/chooserflags.h"
 #include "ui/forms/formrecords.h"
 #include "ui/titlebar/titlestrip.h"
 #include "ui/windows/window.h"
@@ -24,7 +25,6 @@ constexpr uint32_t FORM_CHOICE_ENTRY_FLAGS = 0x14000;
 constexpr int32_t FORM_COPY_UNITS = 99;
 
 // Text ids of the form's own texts.
-constexpr uint32_t TEXT_CHECK_MARK = 16;
 constexpr uint32_t TEXT_FORM_EDIT = 13;
 constexpr uint32_t TEXT_FORM_CHOOSE = 14;
 constexpr uint32_t TEXT_FORM_CHECK = 15;

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 CCommandLine* Line() { return gCalcState ? gCalcState->entryLine : nullptr; }
 
 }  // namespace
@@ -74,5 +73,21 @@ void RecordExecutedText() {
 void InstallEntryLineText() {
   EntryLinks links = GetEntryLinks();
   if (!links.copyText) links.copyText = [] { return Line() ? Line()->CopyText() : nullptr; };
+  if (!links.hasFocus) links.hasFocus = [] { return Line() && gDesktop && gDesktop->GetFocus(0) == Line() ? 1 : 0; };
+  if (!links.cursor) links.cursor = [] { return Line() ? EditLineCursorPos(Line()) : 0; };
+  if (!links.setCursor)
+    links.setCursor = [](int32_t units) {
+      if (Line()) Line()->SetEditLineCursor(units);
+    };
+  if (!links.clear)
+    links.clear = [] {
+      if (Line()) Line()->Clear();
+    };
+  if (!links.flags) links.flags = [] { return Line() ? Line()->Flags() : 0u; };
+  if (!links.endFieldEdit)
+    links.endFieldEdit = [] {
+      if (CCommandLine* line = Line()) line->EndFieldEdit(line->previousFocus);
+    };
+  if (!links.takeRpnEntry) links.takeRpnEntry = [] { return Line() ? TakeRpnEntry(Line()) : nullptr; };
   InstallEntryLinks(links);
 }

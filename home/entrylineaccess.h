@@ -24,5 +24,6 @@ void FocusEntryLine();
 // line's text pushed onto the recent entries after a success.
 const char16_t* LastExecutedText();
 void RecordExecutedText();
-// The core's entry evaluation reads the line's text through its links.
+// The core's entry evaluation reaches the line through its links: text, focus, cursor, clearing,
+// flags, the end of a field edit and the RPN entry.
 void InstallEntryLineText();

@@ -2,12 +2,17 @@
 // the algebraic history and makes the result Ans.
 #include <gtest/gtest.h>
 
+#include "core/entry/entrylinks.h"
+#include "core/memory.h"
+#include "numbers/errorobject.h"
+#include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/historyaccess.h"
 #include "home_fixture.h"
 #include "numbers/values.h"
 #include "numbers/containers.h"
 #include "numbers/dcboperationsc.h"
+#include "language/printer/printer.h"
 #include "ui/messagebox/messagebox.h"
 
 namespace {
@@ -95,6 +100,33 @@ TEST_F(HomeExecute, AnsStaysUsableAcrossEntriesThatReuseIt) {
   EXPECT_EQ(Narrow(EntryValueText(0)), "21");
   EXPECT_EQ(Narrow(EntryValueText(2)), "20");
   EXPECT_EQ(HistoryCount(core.get(), 0), 42);
+}
+
+// The core's evaluation of the entry (what forms and editors use) reaches the real line: its text,
+// the caret at a syntax error, its flags and focus, and clearing it.
+TEST_F(HomeExecute, TheCoresEntryEvaluationReadsAndMovesTheRealLine) {
+  EntryLineSetText(u"6*7");
+  CalcValue* v = CalcState::EvaluateEditLine(core.get(), 0);
+  ASSERT_NE(v, nullptr);
+  char16_t* printed = ObjectToText(v, -1, -1, -1);
+  EXPECT_EQ(Narrow(printed), "42");
+  MemFree(printed);
+  ValueDestroyIfUnused(v);
+  EntryLineSetText(u"1+*2");
+  v = CalcState::EvaluateEditLine(core.get(), 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(ValueIsError(v));
+  ValueDestroyIfUnused(v);
+  EXPECT_EQ(EntryLineCursor(), 2) << "the caret at the error";
+  while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 0);
+  const EntryLinks& links = GetEntryLinks();
+  EXPECT_EQ(links.flags(), line->Flags());
+  desktop->SetFocus(line);
+  EXPECT_EQ(links.hasFocus(), 1);
+  desktop->SetFocus(list);
+  EXPECT_EQ(links.hasFocus(), 0);
+  links.clear();
+  EXPECT_TRUE(EntryLineIsEmpty());
 }
 
 }  // namespace

@@ -28,10 +28,6 @@ int32_t ExamRefuses(const CAppInstance* instance) {
   return !CAppInstance::HasBuiltInName(instance) && IsDisabledByExamMode(EXAM_FEATURE_USER_APPS);
 }
 
-void Refuse() {
-  if (Links().flashRefusalIcon) Links().flashRefusalIcon();
-}
-
 // The program's exported function of that name run and its result released; 0 when it has none.
 int32_t RunProgramFunction(CAppInstance* instance, const char16_t* name) {
   if (!ProgramFindExport(&instance->program, name)) return 0;
@@ -223,7 +219,7 @@ int32_t CalcState::RunAppAction(CalcState* core, int32_t view, const char16_t* f
   CAppInstance* app = core ? core->currentApp : nullptr;
   // 1.
   if (!app || ExamRefuses(app)) {
-    Refuse();
+    FlashRefusal();
     return 0;
   }
   // 2. The app's program replaces a view by exporting a function of its name.
@@ -236,7 +232,7 @@ int32_t CalcState::RunAppAction(CalcState* core, int32_t view, const char16_t* f
     return 1;
   }
   // 4.
-  Refuse();
+  FlashRefusal();
   return 0;
 }
 

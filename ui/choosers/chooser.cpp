@@ -26,10 +26,6 @@ constexpr int32_t TITLE_FONT_SIZE = 3;
 constexpr uint32_t TEXT_OK = 6;
 constexpr char16_t SUBMENU_MARK[] = u" \u203A";
 
-void FlashError() {
-  if (GetUiLinks().flashErrorIcon) GetUiLinks().flashErrorIcon();
-}
-
 int32_t TextWidth(const char16_t* text, int32_t size) {
   int32_t w = 0;
   if (text) MeasureText(nullptr, text, &w, nullptr, size, INT_MAX, INT_MAX, 0, 0, 0);
@@ -431,7 +427,7 @@ int32_t CChoose2::IsMarked(int32_t index) const {
 
 int32_t CChoose2::PickIndex(int32_t index) {
   if (index < 0 || index >= state.count) {
-    FlashError();
+    FlashUiError();
     return 0;
   }
   state.selection = index;
@@ -481,7 +477,7 @@ int32_t CChoose2::Notify(int32_t code, intptr_t argument) {
   if (code == CHOOSE_PICK) {
     const TChooseItem* e = CurrentItem();
     if (e && (e->item & ITEM_DISABLED)) {
-      FlashError();
+      FlashUiError();
       return 0;
     }
   }
@@ -598,7 +594,7 @@ int32_t ChooserBuiltin(CChoose2* c, int32_t code, intptr_t argument) {
 int32_t CChoose2::OpenSubmenu(const TChooseItem* entry) {
   auto* block = static_cast<SubmenuBlock*>(MemAlloc(sizeof(SubmenuBlock)));
   if (!block) {
-    FlashError();
+    FlashUiError();
     return 0;
   }
   new (block) SubmenuBlock{*entry, ChooserData(this)};
@@ -607,7 +603,7 @@ int32_t CChoose2::OpenSubmenu(const TChooseItem* entry) {
   CChoose2* sub = CreateSubmenu(this, &block->description, sx, sy, block);
   if (sub && sub->Count() == 0) {
     delete sub;
-    FlashError();
+    FlashUiError();
   }
   return 0;
 }

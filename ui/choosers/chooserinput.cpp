@@ -14,10 +14,6 @@ namespace {
 constexpr uint8_t KEY_UP = 2, KEY_LEFT = 7, KEY_RIGHT = 8, KEY_DOWN = 12, KEY_ENTER = 30, KEY_ON_CODE = 46,
                   KEY_SHIFT_UP = 53, KEY_SHIFT_DOWN = 63, KEY_ALPHA_UP = 104, KEY_ALPHA_DOWN = 114;
 
-void FlashError() {
-  if (GetUiLinks().flashErrorIcon) GetUiLinks().flashErrorIcon();
-}
-
 // The focus action of the move keys: one step of the chain (argument: the code).
 uint32_t MoveAction(Cwindow* focus, uintptr_t code, uint32_t) {
   auto* c = dynamic_cast<CChoose2*>(focus);
@@ -94,7 +90,7 @@ int32_t CChoose2::OnKey(WindowEvent* event) {
   }
   if ((flags & CH_UNOWNED) || !IsDialogNavKey(event)) return Cwindow::OnKey(event);
   if (!(flags & CH_SOFTKEY) && softKey < 0) {
-    FlashError();
+    FlashUiError();
     return 1;
   }
   CloseChoosers(this);

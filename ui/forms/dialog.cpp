@@ -102,10 +102,6 @@ Cdialog* CreateForm(const FormPage* page, uintptr_t userData) {
   return new Cdialog(WindowGeometry{0, 0, FORM_WIDTH, FORM_HEIGHT}, page, userData);
 }
 
-void FormFlashError() {
-  if (GetUiLinks().flashErrorIcon) GetUiLinks().flashErrorIcon();
-}
-
 Cdialog* GetFocusedDialog() { return FocusedAs<Cdialog>(); }
 
 int32_t Cdialog::Event(int32_t event, intptr_t a, intptr_t b) {

@@ -140,7 +140,6 @@ Cdialog* GetFocusedDialog();
 int32_t IsCurrentItemEditable(int32_t* flag);
 int32_t CheckBoxSize();
 // The error icon through the window system's link (tests count it).
-void FormFlashError();
 void DrawTitleStripById(Cwindow* window, int32_t x, int32_t y, int32_t width, uint32_t textId,
                         TitleIconCallback icons, int32_t full);
 

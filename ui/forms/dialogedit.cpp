@@ -212,7 +212,7 @@ int32_t FormEditKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
     return 1;
   }
   if (IsDialogNavKey(event)) {
-    FormFlashError();
+    FlashUiError();
     return 1;
   }
   return 0;

@@ -23,6 +23,7 @@
 #include "ui/menubar/keyfaces.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/services/uilinks.h"
 #include "ui/windows/keycodes.h"
 
 namespace {
@@ -257,7 +258,7 @@ void Cdialog::GoToPage(const FormPage* target, FormPageState* targetState) {
 
 static void PageUp(Cdialog* f) {
   if (!f->page->previousPage || (f->page->flags & FORM_PAGE_NO_PAGING_BACK) || !f->state->previous) {
-    FormFlashError();
+    FlashUiError();
     return;
   }
   f->Event(FORM_EVENT_PAGE_BACK, 0, 0);
@@ -266,7 +267,7 @@ static void PageUp(Cdialog* f) {
 
 static void PageDown(Cdialog* f) {
   if (!f->page->nextPage || !f->state->next) {
-    FormFlashError();
+    FlashUiError();
     return;
   }
   f->Event(FORM_EVENT_PAGE_FORWARD, 0, 0);
@@ -282,7 +283,7 @@ void FormPageDown() {
 
 static void CloseForm(Cdialog* f, int32_t accepted) {
   if (!f->IsPopup()) {
-    FormFlashError();
+    FlashUiError();
     return;
   }
   if (!f->page->close || f->page->close(f, accepted)) delete f;
@@ -317,7 +318,7 @@ void ActivateCurrentItem() {
     f->SetCheckBox(-1);
     return;
   }
-  FormFlashError();
+  FlashUiError();
 }
 
 int32_t Cdialog::GetTitle(char16_t* buffer, int32_t capacity) {
@@ -399,7 +400,7 @@ int32_t Cdialog::OnKey(WindowEvent* event) {
   if (IsPopup() && code == KEY_CANCEL) return CloseForm(this, 0), 1;
   if (Cwindow::OnKey(event)) return 1;
   if (IsPopup() && !IsTypingKey(event) && !IsFormPassKey(event) && code != KEY_PASS && code != KEY_ESCAPE) {
-    FormFlashError();
+    FlashUiError();
     return 1;
   }
   return 0;

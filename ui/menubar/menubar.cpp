@@ -18,14 +18,10 @@ Cbitmap* ParentOf(CDesktop* d) { return d; }
 int32_t TopOf(CDesktop* d) { return d ? d->Height() - MENU_BAR_HEIGHT : 0; }
 int32_t WidthOf(CDesktop* d) { return d ? d->Width() : 0; }
 
-void FlashError() {
-  if (GetUiLinks().flashErrorIcon) GetUiLinks().flashErrorIcon();
-}
-
 bool Temporary(const SoftKeySet& set) { return (set.stateMask & SOFT_KEYS_TEMPORARY) != 0; }
 }  // namespace
 
-const SoftKey EMPTY_SOFT_KEY = {nullptr, 0, {}, [](const SoftKey*, int32_t) { FlashError(); }, nullptr};
+const SoftKey EMPTY_SOFT_KEY = {nullptr, 0, {}, [](const SoftKey*, int32_t) { FlashUiError(); }, nullptr};
 
 Cmenu::Cmenu(CDesktop* parent)
     : Cwindow(ParentOf(parent), 0, TopOf(parent), WidthOf(parent), parent ? MENU_BAR_HEIGHT : 0) {

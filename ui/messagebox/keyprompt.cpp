@@ -23,7 +23,7 @@ int32_t KeyPromptHook(Cwindow* window, WindowEvent* event, int32_t phase) {
   char16_t nameBuffer[NAME_UNITS];
   const char16_t* name = UserKeyName(code, nameBuffer, NAME_UNITS);
   if (!name || !*name) {
-    if (GetUiLinks().flashErrorIcon) GetUiLinks().flashErrorIcon();
+    FlashUiError();
     return 1;
   }
   char16_t text[NAME_UNITS + 32];

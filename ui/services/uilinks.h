@@ -37,4 +37,8 @@ struct UiLinks {
 };
 
 const UiLinks& GetUiLinks();
+// The error icon through the installed link (nothing before the window system installs it).
+inline void FlashUiError() {
+  if (GetUiLinks().flashErrorIcon) GetUiLinks().flashErrorIcon();
+}
 void InstallUiLinks(const UiLinks& links);

@@ -18,10 +18,6 @@ namespace {
 constexpr uint32_t COLOUR_TEXT = 305;
 constexpr uint32_t COLOUR_BACKGROUND = 307;
 
-void FlashError() {
-  if (GetUiLinks().flashErrorIcon) GetUiLinks().flashErrorIcon();
-}
-
 // A hook's two calls around the built-in handling: phase 1 may end it, phase 0 has the last word.
 template <class Builtin>
 int32_t AroundHook(Cwindow* w, WindowEventHook hook, WindowEvent* e, Builtin builtin) {
@@ -189,7 +185,7 @@ int32_t Cwindow::Cancel(Cwindow* origin) {
   // Otherwise home: the CAS home when it was the last one, unless the exam forbids the CAS.
   if (core->persistent.casFlag) {
     if (IsDisabledByExamMode(EXAM_FEATURE_CAS_GROUP)) {
-      FlashError();
+      FlashUiError();
       return 1;
     }
     core->persistent.casFlag = 1;
@@ -254,7 +250,7 @@ void OpenHelp(int32_t topic) {
   bool examRefuses = core && (ExamConfigBit(core->examBlock, EXAM_FEATURE_HELP) ||
                               ExamConfigBit(core->pendingExamBlock, EXAM_FEATURE_HELP));
   if (examRefuses || (ui.helpViewerOpen && ui.helpViewerOpen())) {
-    FlashError();
+    FlashUiError();
     return;
   }
   if (ui.openHelpViewer) ui.openHelpViewer(topic);

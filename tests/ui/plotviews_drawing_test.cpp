@@ -1,5 +1,6 @@
 // The pattern window and the plot canvas, checked pixel by pixel against the theme colours.
 #include "ui/display/desktop.h"
+#include "ui/plotviews/geoplot.h"
 #include "ui/plotviews/patwindow.h"
 #include "ui/plotviews/plotcanvas.h"
 #include "window_fixture.h"
@@ -159,6 +160,23 @@ TEST_F(Canvas, ClearTakesTheThemeBackground) {
   EXPECT_EQ(GetThemeColor(), target->GetPixel(39, 29));
   EXPECT_EQ(40, canvas.Width());
   EXPECT_EQ(30, canvas.Height());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlotDrawing, GeometryPlotDrawsInItsCurrentColour) {
+  CGeoPlot plot(desktop, 0, 0, 50, 50);
+  plot.Raise();
+  plot.Clear(0x7fff);
+  plot.colour = 0x03E0;
+  plot.DrawPoint(3, 4);
+  plot.DrawLine(10, 20, 30, 20);
+  EXPECT_EQ(0x03E0, plot.GetPixel(3, 4));
+  for (int32_t x = 10; x <= 30; ++x) EXPECT_EQ(0x03E0, plot.GetPixel(x, 20)) << x;
+  EXPECT_EQ(0x7fff, plot.GetPixel(9, 20));
+  EXPECT_EQ(0x7fff, plot.GetPixel(3, 5));
 }
 
 }  // namespace

@@ -111,6 +111,14 @@ TEST_F(NumViewPaint, RowsPastAValueListAndColumnsPastTheDataAreBlank) {
   EXPECT_EQ(2u, std::count(view->log.begin(), view->log.end(), std::string("fixed text 0")));
 }
 
+TEST_F(NumViewPaint, ColumnsPastTheDataStayBlankInAPartialRepaint) {
+  auto view = MakeView(1, 1, 3, 0);
+  PaintCells(view.get(), nullptr, NumRepaintRange{0, 4, 3, 4});  // data column index 2 only
+  EXPECT_FALSE(Logged(*view, "cell value 2"));
+  EXPECT_TRUE(Logged(*view, "cell 3"));
+  EXPECT_FALSE(Logged(*view, "data text 2"));
+}
+
 TEST_F(NumViewPaint, SecondValuePastTheListIsEmpty) {
   NumDataSource source{NUM_SOURCE_VALUE_LIST};
   auto view = MakeView(2, 1, 1, 0, &source);

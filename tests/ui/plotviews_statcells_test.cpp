@@ -102,6 +102,9 @@ TEST_F(StatCells, HelpLine) {
   EXPECT_EQ(u"Enter value or expression", Text(0, 3, 0, 0));
   editor.pastEnd = 0;
   EXPECT_EQ(u"30", Text(0, 2, 0, 0));  // the entry in full precision
+  // A cell outside the ten columns has no entry to write.
+  EXPECT_EQ(u"", Text(STAT_ROW_NUMBER_COLUMN, 1, 1, 0));
+  EXPECT_EQ(u"", Text(10, 1, 0, 1));
 }
 
 TEST_F(StatCells, DisplayFormatWordReachesTheFormatter) {
@@ -122,6 +125,14 @@ TEST_F(StatCells, DisplayFormatWordReachesTheFormatter) {
     EXPECT_EQ(12, editor.lengths[0]);  // width − 2
   }
   core->currentApp = nullptr;
+}
+
+TEST_F(StatCells, WithoutAnInstalledFormatterTheNumberWritersOfTheEngineServe) {
+  StatCellServices s;
+  s.cursor = [] { return &Editor::self->cursor; };
+  InstallStatCellServices(s);
+  EXPECT_EQ(u"20", Text(0, 1, 0, 1));
+  EXPECT_EQ(u"30", Text(0, 2, 1, 0));
 }
 
 TEST_F(StatCells, InsertCurrentCellText) {

@@ -159,7 +159,7 @@ void PaintCells(ABCNumView* view, Utf16TextWriter* textContext, const NumRepaint
         painter->x += widths.data;
         continue;
       }
-      if (j == last) painter->values[0] = painter->values[1] = empty;
+      if (j >= last) painter->values[0] = painter->values[1] = empty;  // past the data: blank
       bool failed = false;
       painter->cellValue = empty;
       if (!IsNumEmptyValue(painter->values[0])) {

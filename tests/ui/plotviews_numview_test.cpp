@@ -7,6 +7,7 @@
 #include "core/textwriter.h"
 #include "plotviews_doubles.h"
 #include "ui/plotviews/numview.h"
+#include "ui/fonts/fontengine.h"
 #include "window_fixture.h"
 
 namespace {
@@ -131,6 +132,36 @@ TEST_F(NumViewPaint, SecondValuePastTheListIsEmpty) {
   // Rows 0 and 1 read item r + 1 as their second value; row 2 would read item 3, past the list.
   EXPECT_EQ(2u, std::count(view->log.begin(), view->log.end(), std::string("fixed text 1")));
   EXPECT_EQ(3u, std::count(view->log.begin(), view->log.end(), std::string("fixed text 0")));
+}
+
+TEST_F(NumViewPaint, LayoutAndTextStyleFollowTheFlags) {
+  struct Case {
+    uint32_t flags;
+    int32_t title;
+    uint32_t style;
+    int32_t topExtra, bottomFromEnd;  // body top = line + topExtra; bottom = height − bottomFromEnd
+    bool bottomByLine;
+  };
+  const Case cases[] = {
+      {0, 1, 0x10000, 3 + 19, 2, true},
+      {NUMVIEW_TEXT_LARGE, 1, 0x20000, 3 + 19, 2, true},
+      {NUMVIEW_TEXT_MEDIUM, 0, 0x18000, 3 - 20 + 19, 2, true},
+      {NUMVIEW_SHORT_HEADER, 1, 0x10000, 2 + 19, 2, true},
+      {NUMVIEW_SHORT_HEADER | NUMVIEW_NO_ECHO_LINE, 1, 0x10000, 3 + 19, 1, false},
+      {NUMVIEW_NO_ECHO_LINE, 0, 0x10000, 3 - 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    auto view = MakeView(1, 1, 1, c.flags);
+    view->title = c.title;
+    EXPECT_EQ(c.style, NumViewTextStyle(view.get())) << c.flags;
+    int32_t line = StyleFontHeight(c.style);
+    NumLayout layout = NumViewLayout(view.get());
+    EXPECT_EQ(line + 1, layout.rowHeight) << c.flags;
+    EXPECT_EQ(line + c.topExtra, layout.bodyTop) << c.flags;
+    EXPECT_EQ(219 - c.bottomFromEnd - (c.bottomByLine ? line : 0), layout.bodyBottom) << c.flags;
+  }
+  EXPECT_EQ(0x200u, StyleSizeToFontBits(0x10000));
+  EXPECT_EQ(0x300u, StyleSizeToFontBits(0x18000));
 }
 
 TEST_F(NumViewPaint, RangeTests) {

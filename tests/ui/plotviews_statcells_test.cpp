@@ -135,6 +135,27 @@ TEST_F(StatCells, WithoutAnInstalledFormatterTheNumberWritersOfTheEngineServe) {
   EXPECT_EQ(u"30", Text(0, 2, 1, 0));
 }
 
+TEST_F(StatCells, ColumnHasDataReadsTheCountOfTheCurrentAppsRecord) {
+  uint8_t state[740] = {};
+  state[472 + 8 * 3] = 5;                   // one-variable column 3: 5 entries
+  state[280 + 8 * 9] = 0x2C, state[281 + 8 * 9] = 1;  // two-variable column 9: 300 entries
+  CAppInstance app;
+  app.header.state = state;
+  app.header.appIndex = 2;
+  core->currentApp = &app;
+  EXPECT_EQ(5u, Stat1VarColumnHasData(3));
+  EXPECT_EQ(0u, Stat1VarColumnHasData(2));
+  EXPECT_EQ(0u, Stat2VarColumnHasData(9));  // not the two-variable app
+  app.header.appIndex = 3;
+  EXPECT_EQ(300u, Stat2VarColumnHasData(9));
+  EXPECT_EQ(0u, Stat1VarColumnHasData(3));
+  EXPECT_EQ(0u, Stat2VarColumnHasData(10));
+  EXPECT_EQ(0u, Stat1VarColumnHasData(-1));
+  app.header.state = nullptr;
+  core->currentApp = nullptr;
+  EXPECT_EQ(0u, Stat1VarColumnHasData(3));
+}
+
 TEST_F(StatCells, InsertCurrentCellText) {
   editor.cursor.column = STAT_ROW_NUMBER_COLUMN;
   InsertCurrentCellText();

@@ -50,7 +50,24 @@ void WriteCellFull(char16_t* buffer, int32_t column, int32_t row) {
   if (CellValue(column, row, &value)) WriteFull(&value, buffer, STAT_CELL_TEXT_UNITS - 1);
 }
 
+// Only an instance of the app that keeps its columns there is read: another app's block is shorter.
+uint32_t ColumnCountAt(uint32_t appIndex, uint32_t offset, int32_t column) {
+  if (column < 0 || column >= STAT_COLUMN_COUNT || !gCalcState || !gCalcState->currentApp) return 0;
+  if (gCalcState->currentApp->header.appIndex != appIndex) return 0;
+  const auto* state = static_cast<const uint8_t*>(CAppInstance::State(gCalcState->currentApp));
+  if (!state) return 0;
+  const uint8_t* p = state + offset + STAT_COLUMN_RECORD_BYTES * uint32_t(column);
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
 }  // namespace
+
+uint32_t Stat1VarColumnHasData(int32_t column) {
+  return ColumnCountAt(STAT1VAR_APP_INDEX, STAT1VAR_COLUMNS_OFFSET, column);
+}
+uint32_t Stat2VarColumnHasData(int32_t column) {
+  return ColumnCountAt(STAT2VAR_APP_INDEX, STAT2VAR_COLUMNS_OFFSET, column);
+}
 
 void InstallStatCellServices(const StatCellServices& services) { g_services = services; }
 

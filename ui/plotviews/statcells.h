@@ -54,6 +54,17 @@ struct StatCellServices {
 // Entries left null keep the window layer's own: the number writers of numbers/ and no editor.
 void InstallStatCellServices(const StatCellServices& services);
 
+// The first word (the count) of column record c of the current app's state block, read where the
+// one-variable (byte 472) or the two-variable app (byte 280) keeps its ten 8-byte records; 0 for a
+// column outside 0-9, without a current app or when the current app is not that one.
+constexpr uint32_t STAT1VAR_APP_INDEX = 2;
+constexpr uint32_t STAT2VAR_APP_INDEX = 3;
+constexpr uint32_t STAT1VAR_COLUMNS_OFFSET = 472;
+constexpr uint32_t STAT2VAR_COLUMNS_OFFSET = 280;
+constexpr uint32_t STAT_COLUMN_RECORD_BYTES = 8;
+uint32_t Stat1VarColumnHasData(int32_t column);
+uint32_t Stat2VarColumnHasData(int32_t column);
+
 // The entry at row, or zero (all bits 0) for a column without data or a row outside it.
 PackedReal StatColumnValue(const StatDataColumn& column, int32_t row);
 // The display format word for the current app and that format index.

@@ -77,3 +77,12 @@ inline constexpr auto TapPreHandler = &::TitleStripTap;
 // Names of other owners that the same lists carry:
 //   SetEditLineCursor, SetEditFormulaText, IsEditTextEmpty, GetEditBuffer: the entry line (home/, eqw/)
 //   ViewActionRecord → AppViewEntry (core/, apps/framework/); CalcState::FilterInput → GlobalKeyHandler (core/)
+// Plot and numeric views (ui/plotviews/):
+//   CNumView::Create, Grapher::CBaseCaption::Create, Grapher::ABCFramebufferSketch::Create,
+//   Grapher::CStat1VarSketch::Create → the classes' constructors; NumViewCellPainter → NumCellPainter
+//   Grapher::CPolarPlotModel::CreateTable → Grapher::CreatePolarTable (the Polar model's table slot)
+//   Grapher::CTable::CTableView creator → InstallTableViewCreator (apps/framework)
+//   NormaliseAutoViewKind → NormalisePoiKind, installed as AutoNumViewServices::normaliseKind
+//   StatFormatNumber → FormatRealForDisplay and WriteRealFull, installed as StatCellServices entries
+//   BuildStatDataSources, OpenImportStatsForm → BuildImportSources, OpenImportDialog (apps/stats)
+//   Grapher::CStat1VarBarModel, Grapher::CStat1VarBoxWhiskModel → StatBarModel, StatBoxWhiskerModel (apps/stats)

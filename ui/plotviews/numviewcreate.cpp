@@ -1,0 +1,89 @@
+#include "ui/plotviews/numviewcreate.h"
+
+#include "core/langtext.h"
+#include "ui/display/desktop.h"
+#include "ui/menubar/keyfaces.h"
+#include "ui/menubar/menubar.h"
+
+namespace {
+
+constexpr uint32_t TEXT_EDIT = 13, TEXT_INSERT = 426, TEXT_SORT = 118, TEXT_SIZE = 308, TEXT_COLUMN = 2395,
+                   TEXT_ZOOM = 239, TEXT_DEFINITION = 245, TEXT_DEFINITION_ON = 246;
+
+const SoftKey EDIT_KEY{nullptr, TEXT_EDIT, {}, nullptr, nullptr};
+const SoftKey INSERT_KEY{nullptr, TEXT_INSERT, {}, nullptr, nullptr};
+const SoftKey SORT_KEY{nullptr, TEXT_SORT, {}, nullptr, DrawMenuKey};
+const SoftKey SIZE_KEY{nullptr, TEXT_SIZE, {}, nullptr, DrawMenuKey};
+const SoftKey DEFINITION_KEY{DefinitionKeyLabel, TEXT_DEFINITION, {}, nullptr, nullptr};
+const SoftKey COLUMN_KEY{nullptr, TEXT_COLUMN, {}, nullptr, DrawMenuKey};
+const SoftKey ZOOM_KEY{nullptr, TEXT_ZOOM, {}, nullptr, DrawMenuKey};
+
+const SoftKeySet VALUE_LIST_KEYS{{&EDIT_KEY, &INSERT_KEY, &SORT_KEY, &SIZE_KEY, &DEFINITION_KEY, &COLUMN_KEY}, 0, nullptr};
+const SoftKeySet COMPUTED_KEYS{{&ZOOM_KEY, &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY, &SIZE_KEY, &DEFINITION_KEY, &COLUMN_KEY},
+                               0, nullptr};
+
+AutoNumViewServices g_auto;
+
+}  // namespace
+
+const SoftKeySet& NumViewValueListKeys() { return VALUE_LIST_KEYS; }
+const SoftKeySet& NumViewComputedKeys() { return COMPUTED_KEYS; }
+
+CNumView::CNumView(const BitmapTemplate& placement, NumSetup* description, NumDataSource* source, uint32_t firstColumn,
+                   uint32_t viewFlags)
+    : ABCNumView(placement, description, source, firstColumn, viewFlags), dataSource(source) {
+  SetSoftKeys(source && source->kind == NUM_SOURCE_VALUE_LIST ? &VALUE_LIST_KEYS : &COMPUTED_KEYS);
+}
+
+const char16_t* DefinitionKeyLabel(const SoftKey*) {
+  Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
+  auto* view = dynamic_cast<ABCNumView*>(focus);
+  if (!view && focus) view = dynamic_cast<ABCNumView*>(focus->parent);
+  bool definitions = view && (view->flags & NUMVIEW_COLUMN_ECHO);
+  return GetLangString(definitions ? TEXT_DEFINITION_ON : TEXT_DEFINITION);
+}
+
+void InstallAutoNumViewServices(const AutoNumViewServices& services) { g_auto = services; }
+
+void CreateAutoNumView(int32_t requested) {
+  const AutoNumViewServices& s = g_auto;
+  if (!s.currentView || !s.setCurrentView || !s.currentKind || !s.storeKind) return;
+  int32_t kind = s.normaliseKind ? s.normaliseKind(requested) : requested;
+  ABCNumView* old = s.currentView();
+  if (old && s.currentKind() == kind) return;
+  uint32_t selection = 0;
+  uint8_t selectionByte = 0;
+  if (old) {
+    selection = old->flags & AUTO_VIEW_SELECTION_MASK;
+    if (s.selectionByte) selectionByte = s.selectionByte(old);
+    s.setCurrentView(nullptr);
+    delete old;
+  }
+  s.storeKind(kind);
+  ABCNumView* view = nullptr;
+  switch (kind >> 9) {
+    case 2:
+      if (s.createBoundary) view = s.createBoundary((kind >= 1024 && kind <= 1033 ? 16 : 0) + (kind & 0xF));
+      break;
+    case 3:
+      if (s.createIntercepts) view = s.createIntercepts();
+      break;
+    case 4:
+      if (s.createIntersections) view = s.createIntersections();
+      break;
+    case 5:
+      if (s.createExtrema) view = s.createExtrema(kind == AUTO_VIEW_EXTREMA_KIND ? AUTO_VIEW_EXACT_EXTREMA : 0);
+      break;
+    case 6:
+      if (s.createInflections) view = s.createInflections();
+      break;
+    default:
+      if (s.createOff) view = s.createOff();
+      break;
+  }
+  if (view && old) {
+    view->flags = (view->flags & ~AUTO_VIEW_SELECTION_MASK) | selection;
+    if (s.setSelectionByte) s.setSelectionByte(view, selectionByte);
+  }
+  s.setCurrentView(view);
+}

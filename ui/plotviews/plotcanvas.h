@@ -1,0 +1,39 @@
+// The drawing surface through which plot windows draw. A colour with bit 15 asks for a half-tone:
+// the colour without bit 15 on the checkerboard of stripe mask 21, the other pixels kept.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/windows/window.h"
+
+namespace Grapher {
+
+constexpr uint16_t CANVAS_HALF_TONE = 0x8000;
+
+struct CanvasBounds {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+class CPlotCanvas {
+ public:
+  CPlotCanvas(void* plotRecord, uint32_t styleFlags, Cwindow* target)
+      : plotRecord(plotRecord), styleFlags(styleFlags), target(target) {}
+  virtual ~CPlotCanvas() = default;
+
+  virtual int32_t Width() { return target->width; }
+  virtual int32_t Height() { return target->height; }
+  virtual void Bounds(CanvasBounds* out) { *out = {0, 0, target->width, target->height}; }
+  // The target in the theme colour.
+  virtual void Clear();
+  // Both corners included.
+  virtual void FillRect(int32_t x1, int32_t x2, int32_t y1, int32_t y2, uint16_t colour);
+  virtual void DrawHLine(int32_t x1, int32_t x2, int32_t y, uint16_t colour);
+  virtual void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour);
+  virtual void SetPixel(int32_t x, int32_t y, uint16_t colour) { target->SetPixel(x, y, colour); }
+
+  void* plotRecord;  // a record of the plot window, given at construction
+  uint32_t styleFlags;  // the plot model's
+  Cwindow* target;
+};
+
+}  // namespace Grapher

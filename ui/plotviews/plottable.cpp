@@ -1,0 +1,52 @@
+#include "ui/plotviews/plottable.h"
+
+#include "core/memory.h"
+#include "ui/plotviews/plotmodel.h"
+
+namespace Grapher {
+
+namespace {
+
+TableViewCreator g_tableViewCreator = nullptr;
+
+}  // namespace
+
+void InstallTableViewCreator(TableViewCreator creator) { g_tableViewCreator = creator; }
+
+CTable::~CTable() {
+  delete view;
+  view = nullptr;
+  MemFree(columnDescription.ownValues);
+  columnDescription.ownValues = nullptr;
+}
+
+int32_t CTable::Init(const BitmapTemplate& placement, const NumSetup& columnTemplate, CPlotModel* plotModel,
+                     uint32_t flags) {
+  model = plotModel;
+  columnDescription = columnTemplate;
+  // The copy owns its own block of values, so that the template's stays the template's.
+  columnDescription.ownValues = nullptr;
+  columnDescription.ownCount = 0;
+  if (columnTemplate.ownValues && columnTemplate.ownCount > 0) {
+    size_t bytes = sizeof(PackedReal) * size_t(columnTemplate.ownCount);
+    if (auto* copy = static_cast<PackedReal*>(MemAlloc(bytes))) {
+      for (int32_t i = 0; i < columnTemplate.ownCount; ++i) copy[i] = columnTemplate.ownValues[i];
+      columnDescription.ownValues = copy;
+      columnDescription.ownCount = columnTemplate.ownCount;
+    }
+  }
+  if (!g_tableViewCreator) return 0;
+  NumDataSource* source = plotModel ? plotModel->Source() : nullptr;
+  view = g_tableViewCreator(placement, &columnDescription, source, 0, flags | TABLE_VIEW_FLAGS);
+  if (!view) return 0;
+  view->paintState.visibleDataColumns = (view->flags & NUMVIEW_TWO_DATA_COLUMNS) ? 2 : 1;
+  return 1;
+}
+
+CTable* CreatePolarTable(CPlotModel* model, const BitmapTemplate& placement, const NumSetup& columnTemplate) {
+  auto* table = new CPolarTable;
+  table->Init(placement, columnTemplate, model, POLAR_TABLE_FLAGS);
+  return table;
+}
+
+}  // namespace Grapher

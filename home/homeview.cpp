@@ -91,14 +91,36 @@ int32_t HomeViewIsCurrent() {
   return gCalcState && gCalcState->viewAction == HomeViewRecord() ? 1 : 0;
 }
 
+namespace {
+
+// The home view started again for the CAS-view flag now set; run after the key that asked for it,
+// once the list that took the key is no longer handling it.
+void RestartHomeView(DeferredEntry*) {
+  if (HomeViewIsCurrent()) HomeViewOpen(nullptr);
+}
+
+int32_t SwitchCasView(uint8_t shown) {
+  gCalcState->persistent.casFlag = shown;
+  DeferredEntry restart;
+  restart.callback = RestartHomeView;
+  if (!CalcState::AppendDeferred(gCalcState, restart)) FlashErrorIcon();
+  return 1;
+}
+
+}  // namespace
+
 int32_t HomeViewKey(CHomeList*, uint8_t key) {
-  if (key != K_CAS) return 0;  // K_Home: the core leaves the CAS view and starts the home view again
-  if (IsDisabledByExamMode(EXAM_FEATURE_CAS_VIEW)) {
-    FlashErrorIcon();
-    return 1;
+  if (!gCalcState) return 0;
+  const bool casShown = gCalcState->persistent.casFlag != 0;
+  if (key == K_CAS) {
+    if (IsDisabledByExamMode(EXAM_FEATURE_CAS_VIEW)) {
+      FlashErrorIcon();
+      return 1;
+    }
+    return casShown ? 1 : SwitchCasView(1);
   }
-  // Already in the CAS view: nothing to do; else the core switches views with the CAS flag set.
-  return gCalcState && gCalcState->persistent.casFlag ? 1 : 0;
+  if (key == K_HOME && casShown) return SwitchCasView(0);
+  return 0;
 }
 
 int32_t LendEntryLineToHome(CHomeList* list, WindowEvent* first) {

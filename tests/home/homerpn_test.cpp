@@ -2,6 +2,10 @@
 // keys of the stack, with the last arguments, the numbering and the messages of refusals.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "home_fixture.h"
 #include "language/printer/printer.h"
 #include "numbers/containers.h"
+#include "tests/support/oracle.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/choosers.h"
 #include "ui/menubar/softkeys.h"
@@ -260,6 +265,101 @@ TEST_F(HomeRpn, ParseErrorShowsTheMessageAndPlacesTheCursor) {
   EXPECT_NE(TakeMessage(), "");
   EXPECT_EQ(Stack(), (std::vector<std::string>{"1"}));
   EXPECT_EQ(Narrow(LineText()), "2 3 )");
+}
+
+// 300 seeded random steps on small integers against the model of tests/home/oracles/rpn_model.py:
+// after every step the stack, the selection and the last arguments agree, every line record holds
+// its level's text, and no entry number is used twice.
+TEST_F(HomeRpn, RandomStepsAgreeWithTheModel) {
+  std::mt19937 random(77);
+  auto pick = [&](int32_t n) { return int32_t(random() % uint32_t(n)); };
+  const std::string file = testsupport::TempCaseFile("rpn-steps");
+  std::ofstream steps(file);
+  std::vector<std::string> states;
+  std::set<uint32_t> numbers;
+  uint32_t newest = 0;
+  bool any = false;
+  const char* actions[] = {"rollup", "rolldown", "pick", "dropn", "dupn", "tolist"};
+  int32_t (CHomeRPN::*calls[])() = {&CHomeRPN::RollUp, &CHomeRPN::RollDown, &CHomeRPN::Pick,
+                                    &CHomeRPN::DropN,  &CHomeRPN::DupN,     &CHomeRPN::ToList};
+  for (int32_t k = 0; k < 300; ++k) {
+    const int32_t depth = rpn->EntryCount();
+    std::vector<std::string> stack = Stack();
+    const bool twoNumbers = depth >= 2 && stack[0].find('{') == std::string::npos && stack[1].find('{') == std::string::npos;
+    switch (pick(9)) {
+      case 0:
+      case 1: {
+        int32_t v = pick(10);
+        steps << "push " << v << '\n';
+        rpn->Select(-1, 0);
+        Enter(U16(std::to_string(v).c_str()));
+        break;
+      }
+      case 2:
+        steps << "drop\n";
+        ListKey(K_BKSP);
+        break;
+      case 3:
+        steps << "swap\n";
+        ListKey(K_COMMA);
+        break;
+      case 4:
+        steps << "dup\n";
+        rpn->Select(-1, 0);
+        ListKey(K_ENTER);
+        break;
+      case 5:
+        if (twoNumbers) {
+          steps << "add\n";
+          rpn->Select(-1, 0);
+          Enter(u"+");
+        } else {
+          steps << "plus\n";
+          ListKey(KS_PLUS);
+        }
+        break;
+      case 6: {
+        int32_t level = pick(depth + 1) - 1;
+        steps << "select " << level << '\n';
+        rpn->Select(level, 0);
+        break;
+      }
+      default: {
+        int32_t a = pick(int32_t(std::size(actions)));
+        steps << actions[a] << '\n';
+        (rpn->*calls[a])();
+        break;
+      }
+    }
+    TakeMessage();
+    std::string state;
+    for (size_t i = 0; i < Stack().size(); ++i) state += (i ? ";" : "") + Stack()[i];
+    states.push_back(state + "|" + std::to_string(rpn->selection) + "|" + LastArguments());
+    ExpectRecordsFollowEntries();
+    // Numbers are unique on the stack, and every number new on it lies above all earlier ones.
+    std::set<uint32_t> seen;
+    uint32_t highest = newest;
+    for (int32_t i = 0; i < rpn->EntryCount(); ++i) {
+      uint32_t number = HistoryNumber(*rpn->EntryIdRef(i));
+      EXPECT_TRUE(seen.insert(number).second) << "step " << k << ": number " << number << " twice";
+      if (numbers.insert(number).second) {
+        EXPECT_TRUE(!any || number > newest) << "step " << k << ": number " << number;
+        highest = std::max(highest, number);
+        any = true;
+      }
+    }
+    newest = highest;
+  }
+  steps.close();
+  testsupport::OracleResult r = testsupport::RunOracle("tests/home/oracles/rpn_model.py", file);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::istringstream expected(r.output);
+  std::string line;
+  for (size_t k = 0; k < states.size(); ++k) {
+    ASSERT_TRUE(std::getline(expected, line)) << k;
+    ASSERT_EQ(states[k], line) << "step " << k;
+  }
+  std::remove(file.c_str());
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 // the "simplify" key, parse errors, print output and clearing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/filestore.h"
 #include "core/memory.h"
 #include "core/startup/startupservices.h"
 #include "home/commandline.h"
@@ -18,12 +23,14 @@
 #include "home/terminal.h"
 #include "home_fixture.h"
 #include "language/cas/casbridge.h"
+#include "platform/mirel/mirel_host.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
 
 namespace {
 
 using namespace HomeScreen;
+namespace fs = std::filesystem;
 
 // One answer line of the oracle per question.
 std::vector<std::string> AskOracle(const std::vector<std::string>& questions) {
@@ -261,6 +268,14 @@ TEST_F(HomeCas, ShiftEscClearsTheHistoryAndGivesAFreshContext) {
   EXPECT_EQ(cas->EntryCount(), 0);
   Enter(u"a");
   EXPECT_EQ(EntryText(0), "a");
+  // The fresh context takes the settings in force: degrees stay degrees.
+  const int32_t angle = CasAngleVariable(-1);
+  CasAngleVariable(2);
+  desktop->SetFocus(cas);
+  PressKey(KS_ESC);
+  Enter(u"sin(90)");
+  EXPECT_EQ(EntryText(0), "1");
+  CasAngleVariable(angle);
 }
 
 TEST_F(HomeCas, PrintOutputLandsInTheTerminalAndTheNextEntryClearsIt) {
@@ -271,6 +286,33 @@ TEST_F(HomeCas, PrintOutputLandsInTheTerminalAndTheNextEntryClearsIt) {
   EXPECT_EQ(TerminalText(), printed);
   Enter(u"1+1");
   EXPECT_EQ(TerminalText().find("hello"), std::string::npos);
+}
+
+// A history read back from "cas.settings" after a restart: a K_Abc pair made before any CAS entry
+// takes the number one above the largest the history holds.
+TEST_F(HomeCas, StepPairAfterARestartContinuesTheNumbering) {
+  const fs::path flash = fs::temp_directory_path() / ("devicefw-h3-cas-" + std::to_string(::getpid()));
+  fs::remove_all(flash);
+  ASSERT_TRUE(mirel::host::SetFlashFolder(flash.string()));
+  FileStoreReset();
+  EnsureDataFolders();
+  Enter(u"1/3");
+  Enter(u"1/4");
+  Enter(u"");  // a lone result
+  SaveCasSettings(core.get());
+  HomeViewLeave(nullptr);
+  ForgetCasSettings();
+  StartCasView();
+  cas = dynamic_cast<CHomeCAS*>(CurrentHomeList());
+  ASSERT_EQ(cas->EntryCount(), 5);
+  uint32_t largest = 0;
+  for (int32_t i = 0; i < 5; ++i) largest = std::max(largest, HistoryNumber(IdAt(i)));
+  desktop->SetFocus(cas);
+  PressKey(K_ABC);
+  ASSERT_EQ(cas->EntryCount(), 7);
+  EXPECT_EQ(IdAt(1), PackHistoryId(0, 0, largest + 1));
+  EXPECT_EQ(IdAt(0), PackHistoryId(1, 0, largest + 1));
+  fs::remove_all(flash);
 }
 
 }  // namespace

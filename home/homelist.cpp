@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "eqw/formula/formula.h"
 #include "eqw/formula/formulacache.h"
+#include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/historyaccess.h"
 #include "home/homeview.h"
@@ -497,7 +498,17 @@ int32_t CHomeList::EnterEntryLine(int32_t shifted) {
   int32_t errorPosition = -1;
   int32_t ok = Execute(text, &errorPosition, repeat, shifted);
   if (ok) {
-    if (!repeat) RecordExecutedText();
+    CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+    if (ShowsLevels() && line) {
+      // RPN: a text the line has already handed over is recorded; otherwise it is taken out.
+      if (line->Flags() & ENTRY_LINE_TAKEN)
+        RecordExecutedText();
+      else
+        MemFree(GetEditBuffer(line, 1));
+      line->SetFlags(ENTRY_LINE_TAKEN, 1);
+    } else if (!repeat) {
+      RecordExecutedText();
+    }
     // RPN pushes insert their own lines; the list's class says RPN (a CAS list never is one).
     if (HomeViewIsCurrent() && !ShowsLevels()) InsertLines(repeat ? 1 : 2);
     EntryLineSetText(u"");

@@ -53,6 +53,7 @@ int32_t StartCasView() {
   delete g_list;
   g_list = nullptr;
   gCalcState->persistent.casFlag = 1;
+  if (gCalcState->entryLine) gCalcState->entryLine->SetFlags(ENTRY_LINE_RPN, 0);  // a CAS list is never RPN
   LoadCasSettingsOnce(gCalcState);
   g_list = new CHomeCAS(gDesktop, 0, 0, gDesktop->Width(), ListHeightAboveEntryLine());
   g_list->BeginEdit(nullptr);
@@ -66,7 +67,9 @@ int32_t HomeViewOpen(const AppViewEntry*) {
   g_list = nullptr;
   const int32_t height = ListHeightAboveEntryLine();
   // The mode is fixed for the list's life: RPN exactly when RPN entry was in force as it started.
-  if (gCalcState && CalcState::IsRpnEntryActive(gCalcState)) {
+  const bool rpn = gCalcState && CalcState::IsRpnEntryActive(gCalcState);
+  if (CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr) line->SetFlags(ENTRY_LINE_RPN, rpn ? 1 : 0);
+  if (rpn) {
     g_list = new CHomeRPN(gDesktop, 0, 0, gDesktop->Width(), height);
     g_list->flags |= HOME_LIST_RPN;
   } else {

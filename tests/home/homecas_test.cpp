@@ -286,6 +286,25 @@ TEST_F(HomeCas, PrintOutputLandsInTheTerminalAndTheNextEntryClearsIt) {
   EXPECT_EQ(TerminalText(), printed);
   Enter(u"1+1");
   EXPECT_EQ(TerminalText().find("hello"), std::string::npos);
+  // A printed form feed empties the terminal: what the library printed after it stays.
+  answers = AskOracle({"print print(\"a\");print(char(12));print(\"b\")"});
+  ASSERT_NE(answers[0].find("\\f"), std::string::npos) << answers[0];
+  printed = answers[0].substr(answers[0].rfind("\\f") + 2);
+  for (size_t at; (at = printed.find("\\n")) != std::string::npos;) printed.replace(at, 2, "\n");
+  Enter(u"print(\"a\");print(char(12));print(\"b\")");
+  EXPECT_EQ(TerminalText(), printed);
+}
+
+// An evaluation the library fails: its message in a box, nothing stored, the cursor at the end.
+TEST_F(HomeCas, LibraryErrorStoresNothing) {
+  Enter(u"1");
+  int32_t position = -1;
+  EXPECT_EQ(cas->Execute(u"error(\"boom\")", &position, 0, 0), 0);
+  EXPECT_EQ(TakeMessage(), "Error: Invalid input");
+  EXPECT_EQ(position, 13);
+  EXPECT_EQ(cas->EntryCount(), 2);
+  Enter(u"2");
+  EXPECT_EQ(IdAt(1), PackHistoryId(0, 0, 1));
 }
 
 // A history read back from "cas.settings" after a restart: a K_Abc pair made before any CAS entry

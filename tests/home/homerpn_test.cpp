@@ -106,6 +106,7 @@ class HomeRpn : public HomeTest {
 TEST_F(HomeRpn, HomeViewStartsAnRpnListUnderRpnEntry) {
   ASSERT_NE(rpn, nullptr);
   EXPECT_TRUE(rpn->flags & HOME_LIST_RPN);
+  EXPECT_TRUE(line->Flags() & ENTRY_LINE_RPN);
   EXPECT_EQ(rpn->ShowsLevels(), 1);
 }
 

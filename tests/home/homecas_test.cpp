@@ -19,6 +19,9 @@
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/homecas.h"
+#include "home/homepopup.h"
+#include "ui/forms/formservices.h"
+#include "ui/forms/popups.h"
 #include "home/homeview.h"
 #include "home/terminal.h"
 #include "home_fixture.h"
@@ -332,6 +335,31 @@ TEST_F(HomeCas, StepPairAfterARestartContinuesTheNumbering) {
   EXPECT_EQ(IdAt(1), PackHistoryId(0, 0, largest + 1));
   EXPECT_EQ(IdAt(0), PackHistoryId(1, 0, largest + 1));
   fs::remove_all(flash);
+}
+
+// The "Get from CAS" pop-up lists the CAS history; Enter hands the selected entry's text over.
+TEST_F(HomeCas, PopupOverTheCasHistoryHandsAnEntryOver) {
+  Enter(u"(x+1)^2-x^2");
+  HomeViewLeave(nullptr);
+  Cwindow* target = NewWindow(desktop, 0, 0, 320, 200);
+  static std::u16string received;
+  received.clear();
+  target->textHook = [](Cwindow*, WindowEvent* e, int32_t phase) {
+    if (phase == 1) received = EventText(*e);
+    return int32_t(phase == 1);
+  };
+  desktop->SetFocus(target);
+  InstallHomeListPopup();
+  auto* popup = dynamic_cast<CHomeCAS*>(CreateHomeList(desktop, 1));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->popup, 1);
+  EXPECT_EQ(popup->popupKind, 1);
+  ASSERT_EQ(popup->EntryCount(), 2);
+  ASSERT_TRUE(popup->Select(1, 1));
+  popup->TakeSelectedEntry();  // the pop-up is gone
+  EXPECT_EQ(Utf8(received), "(x+1)^2-x^2");
+  delete target;
+  InstallFormServices({});
 }
 
 }  // namespace

@@ -100,6 +100,20 @@ class HomeRpn : public HomeTest {
     }
   }
 
+  // The soft-key and chooser actions by number: ROLL↑, ROLL↓, PICK, DROPN, DUPN, Echo, →LIST, Stack.
+  int32_t Action(int32_t a) {
+    switch (a) {
+      case 0: return rpn->RollUp();
+      case 1: return rpn->RollDown();
+      case 2: return rpn->Pick();
+      case 3: return rpn->DropN();
+      case 4: return rpn->DupN();
+      case 5: return rpn->Echo();
+      case 6: return rpn->ToList();
+      default: return rpn->OpenStackChooser();
+    }
+  }
+
   CHomeRPN* rpn = nullptr;
 };
 
@@ -207,8 +221,12 @@ TEST_F(HomeRpn, SoftKeysAndStackChooserOnLevelThree) {
     }
     EXPECT_EQ(TakeMessage(), "") << r.name;
     EXPECT_EQ(Stack(), r.stack) << r.name;
-    if (r.selection != -2) EXPECT_EQ(rpn->selection, r.selection) << r.name;
-    if (r.softKey == -3) EXPECT_EQ(Narrow(LineText()), "3");
+    if (r.selection != -2) {
+      EXPECT_EQ(rpn->selection, r.selection) << r.name;
+    }
+    if (r.softKey == -3) {
+      EXPECT_EQ(Narrow(LineText()), "3");
+    }
     ExpectRecordsFollowEntries();
   }
 }
@@ -228,10 +246,8 @@ TEST_F(HomeRpn, SelectionKeysAreLabelledAndRefuseWithoutASelection) {
   for (const SoftKey* key : rpn->MenuNoSelection()->keys) EXPECT_EQ(key, nullptr);
   // Every action with nothing selected refuses and changes nothing.
   ASSERT_EQ(rpn->selection, -1);
-  int32_t (CHomeRPN::*actions[])() = {&CHomeRPN::RollUp, &CHomeRPN::RollDown, &CHomeRPN::Pick,  &CHomeRPN::DropN,
-                                      &CHomeRPN::DupN,   &CHomeRPN::Echo,     &CHomeRPN::ToList, &CHomeRPN::OpenStackChooser};
-  for (auto action : actions) {
-    EXPECT_EQ((rpn->*action)(), 0);
+  for (int32_t a = 0; a < 8; ++a) {
+    EXPECT_EQ(Action(a), 0) << a;
     EXPECT_EQ(TakeMessage(), BAD_COUNT);
     EXPECT_EQ(Stack(), (std::vector<std::string>{"2", "1"}));
   }
@@ -281,8 +297,6 @@ TEST_F(HomeRpn, RandomStepsAgreeWithTheModel) {
   uint32_t newest = 0;
   bool any = false;
   const char* actions[] = {"rollup", "rolldown", "pick", "dropn", "dupn", "tolist"};
-  int32_t (CHomeRPN::*calls[])() = {&CHomeRPN::RollUp, &CHomeRPN::RollDown, &CHomeRPN::Pick,
-                                    &CHomeRPN::DropN,  &CHomeRPN::DupN,     &CHomeRPN::ToList};
   for (int32_t k = 0; k < 300; ++k) {
     const int32_t depth = rpn->EntryCount();
     std::vector<std::string> stack = Stack();
@@ -328,7 +342,7 @@ TEST_F(HomeRpn, RandomStepsAgreeWithTheModel) {
       default: {
         int32_t a = pick(int32_t(std::size(actions)));
         steps << actions[a] << '\n';
-        (rpn->*calls[a])();
+        Action(a < 5 ? a : 6);  // "Echo" (5) leaves the stack alone
         break;
       }
     }

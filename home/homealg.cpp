@@ -46,12 +46,6 @@ const char16_t* StoreLabel(const SoftKey*) { return HomeText(HomeTextId::StoreAr
 const char16_t* CopyLabel(const SoftKey*) { return HomeText(HomeTextId::Copy); }
 const char16_t* ShowLabel(const SoftKey*) { return HomeText(HomeTextId::Show); }
 
-const SoftKey STORE_KEY{StoreLabel, 0, {}, SendStoreArrow, nullptr};
-const SoftKey COPY_KEY{CopyLabel, 0, {}, CopySelected, nullptr};
-const SoftKey SHOW_KEY{ShowLabel, 0, {}, ShowSelected, nullptr};
-
-const SoftKeySet NO_SELECTION_KEYS{{&STORE_KEY, nullptr, nullptr, nullptr, nullptr, nullptr}, 0, nullptr};
-const SoftKeySet SELECTION_KEYS{{&STORE_KEY, nullptr, nullptr, nullptr, &COPY_KEY, &SHOW_KEY}, 0, nullptr};
 
 bool CarriesFlag(uint8_t type, uint8_t flag) {
   if (type == VALUE_COMPLEX || type == VALUE_MATRIX) return true;
@@ -73,6 +67,15 @@ bool WalkFlagged(CalcValue* value, uint8_t flag, Visit visit, int32_t depth = 0)
   return false;
 }
 
+}  // namespace
+
+const SoftKey STORE_KEY{StoreLabel, 0, {}, SendStoreArrow, nullptr};
+const SoftKey COPY_KEY{CopyLabel, 0, {}, CopySelected, nullptr};
+const SoftKey SHOW_KEY{ShowLabel, 0, {}, ShowSelected, nullptr};
+
+namespace {
+const SoftKeySet NO_SELECTION_KEYS{{&STORE_KEY, nullptr, nullptr, nullptr, nullptr, nullptr}, 0, nullptr};
+const SoftKeySet SELECTION_KEYS{{&STORE_KEY, nullptr, nullptr, nullptr, &COPY_KEY, &SHOW_KEY}, 0, nullptr};
 }  // namespace
 
 DisplayFormWords WordsOfDisplayForm(uint32_t form) {
@@ -114,17 +117,37 @@ int32_t CHomeAlg::DeleteEntry(int32_t index) {
   return gCalcState ? CalcState::DeleteHistoryEntry(gCalcState, ALGEBRAIC_LIST, index) : 0;
 }
 
-char16_t* CHomeAlg::EntryText(int32_t index) {
-  const uint32_t* id = EntryIdRef(index);
+char16_t* ValueListEntryText(int32_t list, int32_t index) {
+  const uint32_t* id = HistoryIdRef(gCalcState, list, index);
   if (!id) return nullptr;
-  return PrintInDisplayForm(EntryValue(index), HistoryForm(*id));
+  return PrintInDisplayForm(HistoryValue(gCalcState, list, index), HistoryForm(*id));
 }
 
-CFormula* CHomeAlg::MakeFormula(int32_t index) {
-  const uint32_t* id = EntryIdRef(index);
+CFormula* ValueListFormula(int32_t list, int32_t index, Cwindow* window) {
+  const uint32_t* id = HistoryIdRef(gCalcState, list, index);
   if (!id) return nullptr;
-  return NewHomeFormula(EntryValue(index), HistoryForm(*id), this);
+  return NewHomeFormula(HistoryValue(gCalcState, list, index), HistoryForm(*id), window);
 }
+
+int32_t ValueListDisplayKey(int32_t list, int32_t key, int32_t index, Cwindow* window) {
+  CalcValue* value = HistoryValue(gCalcState, list, index);
+  if (!value) return 0;
+  if (key == K_ABC) {
+    uint32_t* id = HistoryIdRef(gCalcState, list, index);
+    uint32_t form = NextDisplayForm(value, HistoryForm(*id));
+    *id = (*id & ~(3u << 1)) | (form << 1);
+  } else if (key == KS_ABC || key == KS_MUL) {
+    ToggleDisplayFlag(value, key == KS_ABC ? DISPLAY_FLAG_20 : DISPLAY_FLAG_40);
+  } else {
+    return 0;
+  }
+  if (window) window->flags |= WINDOW_REDRAW;
+  return 1;
+}
+
+char16_t* CHomeAlg::EntryText(int32_t index) { return ValueListEntryText(ALGEBRAIC_LIST, index); }
+
+CFormula* CHomeAlg::MakeFormula(int32_t index) { return ValueListFormula(ALGEBRAIC_LIST, index, this); }
 
 int32_t CHomeAlg::Execute(const char16_t* text, int32_t* errorPosition, int32_t repeat, int32_t) {
   CalcState* core = gCalcState;
@@ -166,26 +189,13 @@ int32_t CHomeAlg::ModeKey(int32_t key, int32_t index) {
   CalcState* core = gCalcState;
   if (!core) return 0;
   switch (key) {
-    case K_ABC: {
-      uint32_t* id = EntryIdRef(index);
-      if (!id) return 0;
-      uint32_t form = NextDisplayForm(EntryValue(index), HistoryForm(*id));
-      *id = (*id & ~(3u << 1)) | (form << 1);
-      flags |= WINDOW_REDRAW;
-      return 1;
-    }
+    case K_ABC: return ValueListDisplayKey(ALGEBRAIC_LIST, key, index, this);
     case KS_ESC:
       CalcState::ClearHistory(core, CalcState::IsRpnEntryActive(core) ? 1 : 0);
       flags |= WINDOW_REDRAW;
       return 1;
     case KS_ABC:
-    case KS_MUL: {
-      CalcValue* v = EntryValue(index);
-      if (!v) return 0;
-      ToggleDisplayFlag(v, key == KS_ABC ? DISPLAY_FLAG_20 : DISPLAY_FLAG_40);
-      flags |= WINDOW_REDRAW;
-      return 1;
-    }
+    case KS_MUL: return ValueListDisplayKey(ALGEBRAIC_LIST, key, index, this);
     case KS_MINUS: {
       CalcValue* v = EntryValue(index);
       if (!v || ValueTypeOf(v) != VALUE_INTEGER) return 0;

@@ -5,6 +5,7 @@
 #include "home/homelist.h"
 
 struct CalcValue;
+struct SoftKey;
 
 namespace HomeScreen {
 
@@ -30,6 +31,18 @@ class CHomeAlg : public CHomeList {
   const SoftKeySet* MenuSelection() override;
   int32_t BeginEdit(void* event) override;
 };
+
+// The soft keys the algebraic and CAS modes share: "Sto ▶", "Copy" and "Show".
+extern const SoftKey STORE_KEY;
+extern const SoftKey COPY_KEY;
+extern const SoftKey SHOW_KEY;
+
+// What the algebraic mode and the RPN stack share, on list 0 or list 1 of the core's histories:
+// the entry's text and formula in its display form, and the display keys K_Abc (the next display
+// form), KS_Abc and KS_Mul (the display flags) on entry index of list (1 when handled).
+char16_t* ValueListEntryText(int32_t list, int32_t index);
+CFormula* ValueListFormula(int32_t list, int32_t index, Cwindow* window);
+int32_t ValueListDisplayKey(int32_t list, int32_t key, int32_t index, Cwindow* window);
 
 // The printer's three number words of display form 0 (the settings), 1 or 2.
 struct DisplayFormWords {

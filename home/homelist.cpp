@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "eqw/formula/formula.h"
 #include "eqw/formula/formulacache.h"
+#include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/historyaccess.h"
 #include "home/homeview.h"
@@ -481,7 +482,7 @@ void CHomeList::TakeSelectedEntry() {
   MemFree(text);
 }
 
-int32_t CHomeList::EnterEntryLine() {
+int32_t CHomeList::EnterEntryLine(int32_t shifted) {
   char16_t* typed = EntryLineTextCopy();
   if (!typed) return 0;
   int32_t repeat = 0;
@@ -495,10 +496,21 @@ int32_t CHomeList::EnterEntryLine() {
     }
   }
   int32_t errorPosition = -1;
-  int32_t ok = Execute(text, &errorPosition, repeat, 0);
+  int32_t ok = Execute(text, &errorPosition, repeat, shifted);
   if (ok) {
-    if (!repeat) RecordExecutedText();
-    if (HomeViewIsCurrent() && !CalcState::IsRpnEntryActive(gCalcState)) InsertLines(repeat ? 1 : 2);
+    CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+    if (ShowsLevels() && line) {
+      // RPN: a text the line has already handed over is recorded; otherwise it is taken out.
+      if (line->Flags() & ENTRY_LINE_TAKEN)
+        RecordExecutedText();
+      else
+        MemFree(GetEditBuffer(line, 1));
+      line->SetFlags(ENTRY_LINE_TAKEN, 1);
+    } else if (!repeat) {
+      RecordExecutedText();
+    }
+    // RPN pushes insert their own lines; the list's class says RPN (a CAS list never is one).
+    if (HomeViewIsCurrent() && !ShowsLevels()) InsertLines(repeat ? 1 : 2);
     EntryLineSetText(u"");
     Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
     if (gDesktop && (focus == this || focus == HomeEntryLine() || !focus)) gDesktop->SetFocus(this);
@@ -576,7 +588,7 @@ int32_t CHomeList::OnKey(WindowEvent* event) {
       return 1;
     case K_BKSP:
     case KS_BKSP:
-      DeleteLine(target);
+      if (!ModeKey(key, target)) DeleteLine(target);
       return 1;
     case KS_VIEW: {
       if (selection < 0) return 0;

@@ -115,8 +115,9 @@ class CHomeList : public Cwindow {
   void TakeSelectedEntry();
   // Back to the entry line (selection −1); focuses it when it holds text or when asked.
   void ReturnToEntryLine(int32_t focusAlways);
-  // Enter with no selection: the entry line's text, or the mode's last text repeated, executed.
-  int32_t EnterEntryLine();
+  // Enter with no selection: the entry line's text, or the mode's last text repeated, executed
+  // (shifted: with Shift+Enter).
+  int32_t EnterEntryLine(int32_t shifted = 0);
   // The entry's text into the entry line, which gets the focus.
   void CopyEntryToEntryLine(int32_t index);
 

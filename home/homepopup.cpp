@@ -2,6 +2,9 @@
 
 #include "core/calcstate.h"
 #include "home/homealg.h"
+#include "home/homecas.h"
+#include "home/homerpn.h"
+#include "language/cas/casbridge.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/formservices.h"
 #include "ui/forms/popups.h"
@@ -9,7 +12,13 @@
 namespace HomeScreen {
 
 Cwindow* NewHomeListPopup(Cbitmap* parent, int32_t mode) {
+  if (mode == 1) {
+    LoadCasSettingsOnce(gCalcState);
+    return new CHomeCAS(parent, HOME_LIST_X, HOME_LIST_Y, HOME_LIST_WIDTH, HOME_LIST_HEIGHT, mode);
+  }
   if (mode != 0) return nullptr;
+  if (gCalcState && CalcState::IsRpnEntryActive(gCalcState))
+    return new CHomeRPN(parent, HOME_LIST_X, HOME_LIST_Y, HOME_LIST_WIDTH, HOME_LIST_HEIGHT, mode);
   return new CHomeAlg(parent, HOME_LIST_X, HOME_LIST_Y, HOME_LIST_WIDTH, HOME_LIST_HEIGHT, mode);
 }
 

@@ -7,8 +7,8 @@
 
 namespace HomeScreen {
 
-// The list at (10, 10, 300, 199) of parent over the algebraic history (mode 0); null for the CAS
-// history, whose list does not exist yet.
+// The list at (10, 10, 300, 199) of parent over the algebraic history or the RPN stack (mode 0,
+// by the entry setting in force) or over the CAS history (mode 1); null for any other mode.
 Cwindow* NewHomeListPopup(Cbitmap* parent, int32_t mode);
 // The pop-up selects its newest entry.
 void FillHomeListPopup(Cwindow* list, int32_t how);

@@ -7,6 +7,15 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"Sto \u25B6",  // StoreArrow
     u"Copy",
     u"Show",
+    u"Stack",
+    u"ROLL\u2191",
+    u"ROLL\u2193",
+    u"PICK",
+    u"DROPN",
+    u"DUPN",
+    u"Echo",
+    u"\u2192LIST",
+    u"simplify",
 };
 
 }  // namespace

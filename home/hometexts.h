@@ -5,7 +5,20 @@
 
 namespace HomeScreen {
 
-enum class HomeTextId : int32_t { StoreArrow = 0, Copy = 1, Show = 2 };
+enum class HomeTextId : int32_t {
+  StoreArrow = 0,
+  Copy,
+  Show,
+  Stack,
+  RollUp,
+  RollDown,
+  Pick,
+  DropN,
+  DupN,
+  Echo,
+  ToList,
+  Simplify,
+};
 
 const char16_t* HomeText(HomeTextId id);
 

@@ -17,8 +17,14 @@ namespace HomeScreen {
 
 class CHomeList;
 
-// The open and leave hooks of the home record.
+// The list flag of a home list over the RPN stack.
+constexpr uint32_t HOME_LIST_RPN = 0x800;
+
+// The open and leave hooks of the home record. The home view starts the CAS view while the
+// CAS-view flag is set; otherwise its list is RPN when RPN entry is in force, else algebraic.
 int32_t HomeViewOpen(const AppViewEntry* row);
+// The CAS view: the flag set, the CAS history read, a CAS list above the entry line.
+int32_t StartCasView();
 void HomeViewLeave(const AppViewEntry* next);
 // The list being destroyed is forgotten.
 void HomeListGone(CHomeList* list);

@@ -181,3 +181,26 @@ bool CasInterruptClear();
 // Installs the bridge's services into the value stream, the printer, start-up and exam mode again
 // (linking the bridge installs them once).
 void InstallCasBridge();
+
+// ---- The CAS view's steps (on type-14 values; every new value has count 0) ----
+// The library calls behind each step, named once: Approximate is what approx does, Exact what
+// exact does, the minimum simplification the library's rational normal form, the full one its
+// simplification.
+enum class CasStep : uint8_t { Approximate, Exact, MinimumSimplify, FullSimplify };
+// The expression evaluated with its print output going to the Terminal: 0 with *out, else the
+// error code (24 for a library error, 65 after the ON key) and *out null.
+uint8_t CasEvaluateToTerminal(const CalcValue* expression, CalcValue** out);
+// The step applied to the expression and evaluated: 0 with *out, else the error code.
+uint8_t CasApplyStep(const CalcValue* expression, CasStep step, CalcValue** out);
+// The unevaluated call of the step's function on the expression (what the CAS view stores as the
+// input of a step), null when it cannot be made.
+CalcValue* CasStepCall(const CalcValue* expression, CasStep step);
+// True when a floating number occurs anywhere inside the expression.
+bool CasHoldsApproximate(const CalcValue* expression);
+// Entry i removed (later entries move toward the newest): 1, or 0 when i is outside the history.
+int32_t CasHistoryDelete(int32_t index);
+// Every entry released and the count 0 (the counter goes on).
+void CasHistoryClear();
+// Entry i's id where the history keeps it (the list window keeps its scroll offset there); null
+// outside the history.
+HistoryId* CasHistoryIdRef(int32_t index);

@@ -2,6 +2,7 @@
 
 #include "core/entry/entrylinks.h"
 #include "core/memory.h"
+#include "core/stringutil.h"
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/historyaccess.h"
@@ -120,4 +121,10 @@ std::u16string HomeTest::Text(int32_t i) { return Take(list->EntryText(i)); }
 uint32_t HomeTest::Id(int32_t i) {
   uint32_t* id = HistoryIdRef(core.get(), 0, i);
   return id ? *id : 0xFFFFFFFFu;
+}
+
+std::string Utf8(const std::u16string& s) {
+  std::string out(s.size() * 3 + 1, '\0');
+  out.resize(Utf8Encode(s.data(), s.data() + s.size(), out.data(), out.size(), 1));
+  return out;
 }

@@ -44,3 +44,4 @@ class HomeTest : public WindowTest {
 
 std::u16string U16(const char* s);
 std::string Narrow(const std::u16string& s);
+std::string Utf8(const std::u16string& s);

@@ -90,4 +90,35 @@ TEST_F(HomeProgram, HistoryAndNumberingSurviveAPowerDown) {
   for (size_t i = 0; i < std::size(ids); ++i) EXPECT_EQ(Word(settings, 484 + 4 * i), ids[i]) << i;
 }
 
+// The Entry setting at RPN, the home view started again (into the CAS view and back): the stack
+// with "1:" in the level column and 5 right-aligned; then the CAS view with a factored pair in
+// textbook display and "simplify" on soft key 2.
+constexpr const char* RPN_ENTRY =
+    "advance 1000\ntap 300 230\nidle\ninsert Entry:=2\nkey ENTER\nkey 10\nkey HOME\nidle\n";
+
+TEST_F(HomeProgram, RpnStackAndCasViewPictures) {
+  const std::string rpn = PicturePath("h3-rpn.png"), cas = PicturePath("h3-cas.png");
+  ASSERT_EQ(Run(std::string(RPN_ENTRY) + "insert 2\nkey ENTER\ninsert 3\nkey ENTER\ninsert +\nkey ENTER\nidle\nsnap " + rpn +
+                "\nhash\nkey 10\nidle\ninsert factor(x^2-1)\nkey ENTER\nidle\nsnap " + cas + "\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 83ec7d42\nhash 37cca737\n") << "pictures: " << rpn << ", " << cas;
+}
+
+// A stack numbered up to 40 survives a power-down; the first copy after the restart, made with
+// "PICK" on level 1 before any line is entered, takes number 41.
+TEST_F(HomeProgram, RpnNumberingContinuesAfterARestart) {
+  std::string line = "insert";
+  for (int i = 0; i <= 40; ++i) line += " " + std::to_string(i);
+  ASSERT_EQ(Run(std::string(RPN_ENTRY) + line + "\nkey ENTER\nidle\nchord SHIFT+ON\n", "--on-powerdown exit"), 0)
+      << Bytes("err.txt");
+  ASSERT_EQ(Word(Bytes("flash/C/DATA/calc.settings"), 996), 1u | 40u << 19);
+  ASSERT_EQ(Run("advance 1000\nidle\nkey UP\nidle\ntap 185 230\nidle\nchord SHIFT+ON\n", "--on-powerdown exit"), 0)
+      << Bytes("err.txt");
+  const std::string settings = Bytes("flash/C/DATA/calc.settings");
+  EXPECT_EQ(Word(settings, 480), 42u);  // the count
+  EXPECT_EQ(Word(settings, 996), 1u | 41u << 19);
+  EXPECT_EQ(Word(settings, 1000), 1u | 40u << 19);
+}
+
 }  // namespace

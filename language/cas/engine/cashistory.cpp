@@ -110,3 +110,26 @@ CalcValue* CasHistoryEntry(int32_t index) {
   if (!InHistory(index) || !OnCasThread()) return nullptr;
   return WrapCasValue(TheCasHistory().entries[static_cast<size_t>(index)]);
 }
+
+int32_t CasHistoryDelete(int32_t index) {
+  if (!InHistory(index) || !OnCasThread() || index >= TheCasHistory().count) return 0;
+  CasHistory& h = TheCasHistory();
+  h.entries.erase(h.entries.begin() + index);
+  h.ids.erase(h.ids.begin() + index);
+  h.count = static_cast<int32_t>(h.entries.size());
+  return 1;
+}
+
+void CasHistoryClear() {
+  if (!OnCasThread()) return;
+  EnsureRead();
+  CasHistory& h = TheCasHistory();
+  h.entries.clear();
+  h.ids.clear();
+  h.count = 0;
+}
+
+HistoryId* CasHistoryIdRef(int32_t index) {
+  if (!InHistory(index) || index >= TheCasHistory().count) return nullptr;
+  return &TheCasHistory().ids[static_cast<size_t>(index)];
+}

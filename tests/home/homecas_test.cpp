@@ -37,16 +37,23 @@ namespace fs = std::filesystem;
 
 // One answer line of the oracle per question.
 std::vector<std::string> AskOracle(const std::vector<std::string>& questions) {
-  const std::string in = PicturePath("cas-oracle-in.txt"), out = PicturePath("cas-oracle-out.txt");
+  // Each test runs in its own process, side by side: the files are the process's own.
+  const std::string pid = std::to_string(::getpid());
+  const std::string in = PicturePath(("cas-oracle-in-" + pid + ".txt").c_str());
+  const std::string out = PicturePath(("cas-oracle-out-" + pid + ".txt").c_str());
   {
     std::ofstream f(in);
     for (const std::string& q : questions) f << q << '\n';
   }
   std::string cmd = std::string("'") + DEVICEFW_BINARY_DIR + "/tests/tools/cas_oracle' <'" + in + "' >'" + out + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
-  std::ifstream f(out);
   std::vector<std::string> answers;
-  for (std::string line; std::getline(f, line);) answers.push_back(line);
+  {
+    std::ifstream f(out);
+    for (std::string line; std::getline(f, line);) answers.push_back(line);
+  }
+  std::remove(in.c_str());
+  std::remove(out.c_str());
   EXPECT_EQ(answers.size(), questions.size());
   answers.resize(questions.size());
   return answers;

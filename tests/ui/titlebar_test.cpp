@@ -8,6 +8,9 @@
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "core/power/power.h"
+#include "platform/hw/devices.h"
+#include "platform/mirel/mirel_host.h"
 #include "ui/fonts/fonthost.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/measuretext.h"
@@ -285,6 +288,129 @@ TEST_F(TitleStrip, DetailAreaTapsKeysTimerAndFocus) {
   MessageQueue::RemoveModal(&queue_, above);
   delete above;
   delete view;
+}
+
+// Every row of the indicator tables from the keyboard state: the strip's first 32 pixels are the
+// background with exactly the expected marks drawn over it (size 0, field width 127, clipped), each
+// mark's ink in its colour inside its own cell.
+TEST_F(TitleStrip, IndicatorMarksInTheirColoursAndPlaces) {
+  struct Mark {
+    const char16_t* text;
+    int32_t x, y;
+    uint16_t colour;
+  };
+  const Mark CAS = {u"CAS", 15, 10, 0x7FFF}, USER1 = {u"1U", 1, 10, 0x7F40}, USER = {u"\u2B06U", 1, 10, 0x7F40},
+             SHIFT = {u"\u2B06S", 1, 1, 0x03FF};
+  auto alpha = [](const char16_t* text) { return Mark{text, 15, 1, 0x7E80}; };
+  const char16_t *UP = u"A\u2026Z", *LOW = u"a\u2026z", *LOCK_UP = u"\u2B06AZ", *LOCK_LOW = u"\u2B06az";
+  struct Case {
+    uint8_t cas, user, shift, alpha, lock, toggle;
+    std::vector<Mark> marks;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0, {}},
+      {1, 0, 0, 0, 0, 0, {CAS}},
+      {0, 1, 0, 0, 0, 0, {USER1}},
+      {0, 2, 0, 0, 0, 0, {USER}},
+      {0, 0, 1, 0, 0, 0, {SHIFT}},
+      {0, 0, 0, 1, 0, 0, {alpha(UP)}},
+      {1, 0, 0, 1, 0, 0, {CAS, alpha(LOW)}},
+      {0, 0, 0, 0, 1, 0, {alpha(LOCK_UP)}},
+      {1, 0, 0, 0, 1, 0, {CAS, alpha(LOCK_LOW)}},
+      {0, 0, 0, 1, 0, 1, {alpha(LOCK_LOW)}},
+      {1, 0, 0, 0, 1, 1, {CAS, alpha(LOCK_UP)}},
+      {0, 0, 1, 0, 1, 1, {SHIFT, alpha(UP)}},
+      {1, 0, 1, 0, 1, 1, {CAS, SHIFT, alpha(LOW)}},
+      {0, 0, 1, 1, 0, 0, {SHIFT, alpha(LOW)}},
+      {1, 1, 1, 0, 1, 0, {CAS, USER1, SHIFT, alpha(UP)}},
+  };
+  const int32_t tall = GetLineHeight(0);
+  const uint32_t theme = uint32_t(GetThemeColor()) << 16;
+  auto area = [&] {
+    std::vector<uint16_t> px;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < TITLE_INDICATOR_WIDTH; ++x) px.push_back(At(x, y));
+    return px;
+  };
+  for (const Case& c : cases) {
+    core->persistent.casFlag = c.cas;
+    core->persistent.userKeyboard = c.user;
+    core->alpha = c.alpha;
+    core->alphaLock = c.lock;
+    core->lowerCase = c.toggle;
+    desktop->indicators = c.shift ? INDICATOR_SHIFT : 0;
+    FillRect(desktop, 0, 0, 320, 40, 0x0000);
+    DrawTitleIndicators(desktop, 0, 0);
+    const std::vector<uint16_t> drawn = area();
+    FillRect(desktop, 0, 0, 320, 40, 0x0000);
+    DrawTitleBackground(desktop, 0, 0, TITLE_INDICATOR_WIDTH, 0);
+    const std::vector<uint16_t> background = area();
+    for (const Mark& m : c.marks) {
+      // Alone over the background, the mark changes only pixels of its cell, to its colour.
+      DrawTitleBackground(desktop, 0, 0, TITLE_INDICATOR_WIDTH, 0);
+      DrawText(desktop, m.text, m.x, m.y, TEXT_CLIP | 127u | (TEXT_NO_LIMIT << TEXT_LIMIT_SHIFT), m.colour | theme);
+      int32_t ink = 0, stray = 0;
+      for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < TITLE_INDICATOR_WIDTH; ++x) {
+          if (At(x, y) == background[size_t(y * TITLE_INDICATOR_WIDTH + x)]) continue;
+          (x >= m.x && y >= m.y && y < m.y + tall && At(x, y) == m.colour ? ink : stray)++;
+        }
+      EXPECT_GT(ink, 0) << m.x << "," << m.y << " colour " << m.colour;
+      EXPECT_EQ(stray, 0) << m.x << "," << m.y << " colour " << m.colour;
+    }
+    DrawTitleBackground(desktop, 0, 0, TITLE_INDICATOR_WIDTH, 0);
+    for (const Mark& m : c.marks)
+      DrawText(desktop, m.text, m.x, m.y, TEXT_CLIP | 127u | (TEXT_NO_LIMIT << TEXT_LIMIT_SHIFT), m.colour | theme);
+    EXPECT_EQ(drawn, area()) << "cas " << int(c.cas) << " user " << int(c.user) << " shift " << int(c.shift) << " alpha "
+                             << int(c.alpha) << " lock " << int(c.lock) << " toggle " << int(c.toggle);
+  }
+  core->persistent.casFlag = core->persistent.userKeyboard = 0;
+  core->alpha = core->alphaLock = core->lowerCase = 0;
+  desktop->indicators = 0;
+}
+
+// The detail area's battery level: the number and "%", centred on (width - 20, 20) in size 1;
+// nothing there once a critically low battery has set the core's critical-battery byte.
+TEST_F(TitleStrip, DetailAreaShowsTheBatteryPercentUnlessCritical) {
+  hw::BatterySet(2, false);  // half a charge
+  ReadBatteryLevelReset();
+  GetBatteryLevel(nullptr);  // the first reading opens the device
+  ASSERT_EQ(GetBatteryLevel(nullptr), 50u);
+  auto* area = OpenTitleDetailArea(desktop, 320, 0);
+  const uint16_t back = area->backgroundColour, ink = C(305);
+  // Rows 19-34 of the right-hand field, below the gauge.
+  auto percentArea = [&] {
+    std::vector<uint16_t> px;
+    for (int32_t y = 19; y < 35; ++y)
+      for (int32_t x = 89; x < 121; ++x) px.push_back(At(area->x + x, area->y + y));
+    return px;
+  };
+  auto drawn = [&](const char16_t* text) {
+    FillRect(area, 89, 2, 32, 33, back);
+    if (text)
+      DrawText(area, text, area->width - 20, 20,
+               (1u << TEXT_SIZE_SHIFT) | TEXT_ANCHOR | TEXT_CENTRE | TEXT_WIDTH_TO_EDGE | (10u << TEXT_LIMIT_SHIFT),
+               uint32_t(ink) | uint32_t(back) << 16);
+    return percentArea();
+  };
+  const std::vector<uint16_t> withPercent = drawn(u"50%"), number = drawn(u"50"), empty = drawn(nullptr);
+  ASSERT_NE(withPercent, number);
+  area->Paint();
+  EXPECT_EQ(percentArea(), withPercent);
+  EXPECT_EQ(core->criticalBattery, 0);
+  mirel::host::SetBatteryState(mirel::BATTERY_CRITICAL);
+  area->Paint();
+  EXPECT_EQ(core->criticalBattery, 1);
+  EXPECT_EQ(percentArea(), empty);
+  // Back to normal: the gauge clears the byte and the percent shows again.
+  mirel::host::SetBatteryState(0);
+  area->Paint();
+  EXPECT_EQ(core->criticalBattery, 0);
+  EXPECT_EQ(percentArea(), withPercent);
+  delete area;
+  RunDeferred();
+  while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 1);
+  hw::BatterySet(4, false);
+  ReadBatteryLevelReset();
 }
 
 TEST_F(TitleStrip, PictureOfTheFullStrip) {

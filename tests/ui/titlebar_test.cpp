@@ -368,34 +368,48 @@ TEST_F(TitleStrip, IndicatorMarksInTheirColoursAndPlaces) {
   desktop->indicators = 0;
 }
 
-// The detail area's battery level: the number and "%", centred on (width - 20, 20) in size 1;
-// nothing there once a critically low battery has set the core's critical-battery byte.
+// The detail area's battery level: the number and "%" whole, centred on (width - 20, 20) in size
+// 1; nothing there once a critically low battery has set the core's critical-battery byte. The
+// clock in its longest form is whole as well.
 TEST_F(TitleStrip, DetailAreaShowsTheBatteryPercentUnlessCritical) {
-  hw::BatterySet(2, false);  // half a charge
+  core->persistent.homeSettingsBits = 0;  // twelve-hour clock with its suffix
   ReadBatteryLevelReset();
   GetBatteryLevel(nullptr);  // the first reading opens the device
-  ASSERT_EQ(GetBatteryLevel(nullptr), 50u);
+  ASSERT_EQ(GetBatteryLevel(nullptr), 100u);
   auto* area = OpenTitleDetailArea(desktop, 320, 0);
   const uint16_t back = area->backgroundColour, ink = C(305);
-  // Rows 19-34 of the right-hand field, below the gauge.
-  auto percentArea = [&] {
+  auto pixels = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     std::vector<uint16_t> px;
-    for (int32_t y = 19; y < 35; ++y)
-      for (int32_t x = 89; x < 121; ++x) px.push_back(At(area->x + x, area->y + y));
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) px.push_back(At(area->x + x, area->y + y));
     return px;
   };
-  auto drawn = [&](const char16_t* text) {
+  // Rows 19-34 of the right-hand field, below the gauge.
+  auto percentArea = [&] { return pixels(89, 19, 121, 35); };
+  // A text whole, centred on (x, y): its field is the area's width.
+  auto centred = [&](const char16_t* text, int32_t x, int32_t y, int32_t size) {
+    DrawText(area, text, x, y,
+             (uint32_t(size) << TEXT_SIZE_SHIFT) | TEXT_ANCHOR | TEXT_CENTRE | uint32_t(area->width) | (20u << TEXT_LIMIT_SHIFT),
+             uint32_t(ink) | uint32_t(back) << 16);
+  };
+  auto percentDrawn = [&](const char16_t* text) {
     FillRect(area, 89, 2, 32, 33, back);
-    if (text)
-      DrawText(area, text, area->width - 20, 20,
-               (1u << TEXT_SIZE_SHIFT) | TEXT_ANCHOR | TEXT_CENTRE | TEXT_WIDTH_TO_EDGE | (10u << TEXT_LIMIT_SHIFT),
-               uint32_t(ink) | uint32_t(back) << 16);
+    if (text) centred(text, area->width - 20, 20, 1);
     return percentArea();
   };
-  const std::vector<uint16_t> withPercent = drawn(u"50%"), number = drawn(u"50"), empty = drawn(nullptr);
+  const std::vector<uint16_t> withPercent = percentDrawn(u"100%"), number = percentDrawn(u"100"),
+                              empty = percentDrawn(nullptr);
   ASSERT_NE(withPercent, number);
+  int32_t first = 0;
+  DrawTitleDetails(nullptr, &first, nullptr);
+  const int32_t tall = GetLineHeight(2);
+  FillRect(area, 2, 2, 86, 20, back);
+  centred(FormatClockText(1, 1, 1), 47, first, 2);
+  ASSERT_EQ(std::u16string(FormatClockText(1, 1, 1)).size(), 11u);  // the longest form, such as "12:00:00 AM"
+  const std::vector<uint16_t> clock = pixels(2, first, 88, first + tall);
   area->Paint();
   EXPECT_EQ(percentArea(), withPercent);
+  EXPECT_EQ(pixels(2, first, 88, first + tall), clock);
   EXPECT_EQ(core->criticalBattery, 0);
   mirel::host::SetBatteryState(mirel::BATTERY_CRITICAL);
   area->Paint();
@@ -409,8 +423,8 @@ TEST_F(TitleStrip, DetailAreaShowsTheBatteryPercentUnlessCritical) {
   delete area;
   RunDeferred();
   while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 1);
-  hw::BatterySet(4, false);
   ReadBatteryLevelReset();
+  core->persistent.homeSettingsBits = 1;
 }
 
 TEST_F(TitleStrip, PictureOfTheFullStrip) {

@@ -211,7 +211,10 @@ void DrawTitleDetails(Cwindow* window, int32_t* firstRow, int32_t* secondRow) {
   if (!gCalcState || !gCalcState->criticalBattery) {
     char16_t percent[16];
     *PutText(PutNumber(percent, int32_t(GetBatteryLevel(nullptr)), 1), u"%") = 0;
-    DrawText(window, percent, window->width - 20, 20, SizeBits(1) | TEXT_ANCHOR | TEXT_CENTRE | TEXT_WIDTH_TO_EDGE | LimitBits(10),
+    // The field is the window's width: one to the edge, 20 pixels from the anchor, cuts "100%".
+    DrawText(window, percent, window->width - 20, 20,
+             SizeBits(1) | TEXT_ANCHOR | TEXT_CENTRE | uint32_t(std::min(window->width, int32_t(TEXT_WIDTH_MASK - 1))) |
+                 LimitBits(10),
              Colours(ink, back));
   }
   const char16_t* clock = FormatClockText((DateFormatByte() & DATE_FORMAT_24_HOUR) ? 0 : 1, 1, 1);

@@ -8,6 +8,7 @@
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "core/programs/appinstance.h"
 #include "core/power/power.h"
 #include "platform/hw/devices.h"
 #include "platform/mirel/mirel_host.h"
@@ -425,6 +426,37 @@ TEST_F(TitleStrip, DetailAreaShowsTheBatteryPercentUnlessCritical) {
   while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 1);
   ReadBatteryLevelReset();
   core->persistent.homeSettingsBits = 1;
+}
+
+// An app with an angle mode of its own: it is the mode in force, the detail area highlights its
+// label, and the labels cannot change it (a tap leaves the area open).
+TEST_F(TitleStrip, AnAppsOwnAngleModeIsShownAndFixed) {
+  core->persistent.homeAngle = 1;  // degrees
+  CAppInstance app;
+  app.header.angleMode = 1;  // its own: radians
+  core->currentApp = &app;
+  EXPECT_EQ(GetAngleMode(), 0);
+  EXPECT_EQ(AppFixesAngleMode(), 1);
+  auto* area = OpenTitleDetailArea(desktop, 320, 0);
+  area->Paint();
+  // The highlighted label: colour 309 inside the radians label's tap box, none in the degrees one.
+  auto highlighted = [&](int32_t x0, int32_t x1) {
+    int32_t n = 0;
+    for (int32_t y = 46; y <= 68; ++y)
+      for (int32_t x = x0; x <= x1; ++x) n += At(area->x + x, area->y + y) == C(309);
+    return n;
+  };
+  EXPECT_GT(highlighted(21, 44), 0);
+  EXPECT_EQ(highlighted(51, 74), 0);
+  WindowEvent tap = Tap(62, 50);  // the degrees label
+  EXPECT_EQ(area->OnPointer(&tap, 0), 0);
+  EXPECT_EQ(core->persistent.homeAngle, 1);
+  EXPECT_EQ(MessageQueue::ModalTop(&queue_), area);
+  delete area;
+  app.header.angleMode = 0;  // Home's
+  EXPECT_EQ(GetAngleMode(), 1);
+  EXPECT_EQ(AppFixesAngleMode(), 0);
+  core->currentApp = nullptr;
 }
 
 TEST_F(TitleStrip, PictureOfTheFullStrip) {

@@ -6,6 +6,7 @@
 #include "core/eventloop/eventloop.h"
 #include "core/langtext.h"
 #include "core/persistentblock.h"
+#include "core/programs/appinstance.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
 #include "ui/fonts/fontengine.h"
@@ -67,15 +68,18 @@ char16_t g_clockFallback[16];
 
 }  // namespace
 
-int32_t AppFixesAngleMode() {
-  return GetUiLinks().appAngleMode && GetUiLinks().appAngleMode() >= 0 ? 1 : 0;
+// The current app's own angle mode (its header's angle word − 1), −1 when it keeps Home's.
+static int32_t AppOwnAngleMode() {
+  if (GetUiLinks().appAngleMode) return GetUiLinks().appAngleMode();
+  const CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
+  return app && app->header.angleMode ? CAppInstance::AngleSetting(app) : -1;
 }
 
+int32_t AppFixesAngleMode() { return AppOwnAngleMode() >= 0 ? 1 : 0; }
+
 int32_t GetAngleMode() {
-  if (GetUiLinks().appAngleMode) {
-    int32_t own = GetUiLinks().appAngleMode();
-    if (own >= 0) return own;
-  }
+  const int32_t own = AppOwnAngleMode();
+  if (own >= 0) return own;
   return gCalcState ? gCalcState->persistent.homeAngle : 0;
 }
 

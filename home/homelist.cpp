@@ -56,6 +56,25 @@ uint32_t ScrollLineAction(Cwindow* focus, uintptr_t step, uint32_t) {
   return 1;
 }
 
+// The shared entry line while window is its owner, else null.
+CCommandLine* LineLentTo(const Cwindow* window) {
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  return line && line->Owner() == window ? line : nullptr;
+}
+
+// The line's content in its saved form into text slot 0, the edit text in use.
+void KeepEntryLineText(CalcState* core) {
+  MemFree(core->textSlots[0]);
+  core->textSlots[0] = EntryLineSavedString();
+}
+
+// The window the event being dispatched was aimed at; null when it goes to the focus.
+const Cwindow* DispatchedTarget() {
+  const MessageQueue* q = gMessageQueue;
+  if (!q || q->dispatchDepth == 0 || !q->dispatching[q->dispatchDepth - 1]) return nullptr;
+  return q->dispatching[q->dispatchDepth - 1]->target;
+}
+
 }  // namespace
 
 CHomeList::CHomeList(Cbitmap* parent, int32_t px, int32_t py, int32_t w, int32_t h, int32_t kind)
@@ -79,17 +98,22 @@ CHomeList::~CHomeList() {
     if (gDesktop && previousFocus) gDesktop->SetFocus(previousFocus);
   } else {
     SaveEntryLineText();
+    // The loan ends with the list: the soft-key bar comes back and the line forgets its owner.
+    if (CCommandLine* line = LineLentTo(this)) line->EndFieldEdit(nullptr);
   }
   HomeListGone(this);
   TheFormulaCache().Reset();
 }
 
 void CHomeList::SaveEntryLineText() {
-  CalcState* core = gCalcState;
-  if (!core) return;
-  MemFree(core->textSlots[0]);
-  core->textSlots[0] = EntryLineSavedString();
+  if (!gCalcState) return;
+  KeepEntryLineText(gCalcState);
   EntryLineSetText(u"");
+}
+
+void KeepHomeEditText() {
+  CHomeList* list = CurrentHomeList();
+  if (gCalcState && list && !list->popup && LineLentTo(list)) KeepEntryLineText(gCalcState);
 }
 
 int32_t CHomeList::GetHelpTopic() { return LIST_HELP_TOPIC; }
@@ -625,6 +649,14 @@ int32_t CHomeList::OnKey(WindowEvent* event) {
 // ---- Touch ----
 
 int32_t CHomeList::OnPointer(WindowEvent* event, int32_t grabbed) {
+  if (const Cwindow* target = popup ? DispatchedTarget() : nullptr; target && target != this) {
+    // A touch on the soft-key bar is the bar's; any other closes the pop-up and goes on to the
+    // window it was aimed at.
+    if (target == MenuBar()) return 0;
+    delete this;
+    if (gMessageQueue) gMessageQueue->redeliver = 1;
+    return 0;
+  }
   Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
   if (focus != this && focus != HomeEntryLine()) return Cwindow::OnPointer(event, grabbed);
   if (pointerHook && pointerHook(this, event, 1)) return 1;

@@ -156,5 +156,7 @@ class CHomeList : public Cwindow {
 
 // The focused window when it is a home list that is not a pop-up and the home view is not busy.
 int32_t FocusIsIdleHomeList();
+// Before a save: the home view's unfinished entry text into text slot 0, the line left as it is.
+void KeepHomeEditText();
 
 }  // namespace HomeScreen

@@ -50,6 +50,7 @@ void InstallSystemViews() {
   MutableStartupServices()->specialViewRecord = SpecialViewRecord;
   CoreLinks links = Links();
   links.focusIsIdleHomeList = HomeScreen::FocusIsIdleHomeList;
+  links.keepEditText = HomeScreen::KeepHomeEditText;
   if (!links.switchViewAction) links.switchViewAction = SwitchToRow;
   InstallCoreLinks(links);
   InstallEntryLineText();

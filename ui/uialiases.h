@@ -10,6 +10,7 @@
 #include "ui/menubar/keyfaces.h"
 #include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/titlebar/titlestrip.h"
 #include "ui/windows/window.h"
 
 // Records.
@@ -35,6 +36,7 @@ inline constexpr auto OnActivate = &::Cwindow::Cancel;
 inline constexpr auto BlitTo = &::Cbitmap::Notify;  // the plot windows' override of the slot
 inline constexpr auto PointToScreen = &::Cwindow::WindowToScreen;
 inline constexpr auto MoveTo = &::Cwindow::SetGeometry;  // (width, height, x, y)
+inline constexpr auto DrawTitleBarById = &::DrawTitleBarById;  // the window is its first argument
 }  // namespace Cwindow
 
 namespace CDesktop {
@@ -63,6 +65,8 @@ inline constexpr auto KeyRepeat = &::RunKeyAction;
 inline constexpr auto ScrollBitmap = &::Cwindow::ScrollContent;
 inline constexpr auto HeadingTapTest = &::TitleStripTap;
 inline constexpr auto TapPreHandler = &::TitleStripTap;
+inline constexpr auto DrawTitleBar = &::DrawViewTitleBar;
+inline constexpr auto ViewTitleRefresh = &::RefreshStatusArea;
 
 }  // namespace ui_alias
 

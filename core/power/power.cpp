@@ -76,6 +76,7 @@ void SetBrightness(uint32_t level) {
 void CalcState::PowerDown(CalcState* core, int32_t) {
   // 1. The state goes to the files before anything else.
   core->refusalIconOff = 0;
+  if (Links().keepEditText) Links().keepEditText();
   CalcState::SaveCalcSettings(core);
   if (Startup().saveCasSettings) Startup().saveCasSettings(core);
   // 2. An exam in force keeps the calculator running in the power-saving state.

@@ -39,6 +39,11 @@ class FormOverEntryLine : public ::testing::Test {
     line_.reset();
     gDesktop = nullptr;
     desktop_.reset();
+    // A committed field pushes its text onto the recent entries.
+    for (char16_t*& t : core_->textSlots) {
+      MemFree(t);
+      t = nullptr;
+    }
     gCalcState = nullptr;
   }
   std::unique_ptr<CalcState> core_;

@@ -79,7 +79,10 @@ TEST_F(HomeProgram, TypedOrInsertedTwoPlusThreeGivesFive) {
 TEST_F(HomeProgram, HistoryAndNumberingSurviveAPowerDown) {
   ASSERT_EQ(Run(std::string(ENTRIES) + "hash\nchord SHIFT+ON\n", "--on-powerdown exit"), 0) << Bytes("err.txt");
   const std::string before = out_;
-  ASSERT_EQ(Run("advance 1000\nidle\nhash\ninsert 4\nkey ENTER\nidle\nchord SHIFT+ON\n", "--on-powerdown exit"), 0)
+  const std::string picture = PicturePath("h1-restart.png");
+  ASSERT_EQ(Run("advance 1000\nidle\nhash\ninsert 4\nkey ENTER\nidle\nsnap " + picture + "\nchord SHIFT+ON\n",
+                "--on-powerdown exit"),
+            0)
       << Bytes("err.txt");
   EXPECT_EQ(out_.substr(0, 14), before.substr(0, 14));  // the same screen
   // The ids of the algebraic history at offset 484 of "calc.settings": the new entry took number 3.
@@ -119,6 +122,47 @@ TEST_F(HomeProgram, RpnNumberingContinuesAfterARestart) {
   EXPECT_EQ(Word(settings, 480), 42u);  // the count
   EXPECT_EQ(Word(settings, 996), 1u | 41u << 19);
   EXPECT_EQ(Word(settings, 1000), 1u | 40u << 19);
+}
+
+// Text left on the entry line at a power-down is there again at the next start: Enter on it then
+// shows the same screen as typing it afresh.
+TEST_F(HomeProgram, UnfinishedEntryTextSurvivesAPowerDown) {
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\ninsert 2+3\nidle\nchord SHIFT+ON\n", "--on-powerdown exit"), 0)
+      << Bytes("err.txt");
+  const std::string picture = PicturePath("h2-unfinished.png");
+  ASSERT_EQ(Run("advance 1000\nidle\nsnap " + picture + "\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 2653dfbe\n") << "picture before Enter: " << picture;
+}
+
+// Plain display: no user path clears the textbook bit yet, so the flag word of a saved
+// "calc.settings" is changed between two starts.
+TEST_F(HomeProgram, EntriesShowAsTextInPlainDisplay) {
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\nchord SHIFT+ON\n", "--on-powerdown exit"), 0) << Bytes("err.txt");
+  std::string settings = Bytes("flash/C/DATA/calc.settings");
+  constexpr size_t FLAG_WORD = 472;
+  constexpr uint8_t TEXTBOOK_DISPLAY = 0x4;
+  ASSERT_GT(settings.size(), FLAG_WORD);
+  ASSERT_TRUE(settings[FLAG_WORD] & TEXTBOOK_DISPLAY);  // the default
+  settings[FLAG_WORD] = char(settings[FLAG_WORD] & ~TEXTBOOK_DISPLAY);
+  std::ofstream(Path("flash/C/DATA/calc.settings"), std::ios::binary) << settings;
+  const std::string picture = PicturePath("h2-plain.png");
+  std::string entries = ENTRIES;
+  entries.replace(0, std::string("advance 1000\ntap 300 230\nidle\n").size(), "advance 1000\nidle\n");
+  ASSERT_EQ(Run(entries + "key UP\nidle\nsnap " + picture + "\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash b3b58e3d\n") << "picture: " << picture;
+}
+
+// A message box over the home screen (the syntax error of "2+") closes on a key and leaves the
+// screen exactly as it was.
+TEST_F(HomeProgram, AMessageBoxLeavesTheHomeScreenAsItWas) {
+  const std::string picture = PicturePath("u6-home-box.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\ninsert 2+\nidle\nhash\nkey ENTER\nidle\nsnap " + picture +
+                "\nhash\nkey ENTER\nidle\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  ASSERT_EQ(out_.size(), 3 * 14u) << out_;
+  EXPECT_NE(out_.substr(14, 14), out_.substr(0, 14)) << "picture: " << picture;
+  EXPECT_EQ(out_.substr(28, 14), out_.substr(0, 14));
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "home/entrylineaccess.h"
 #include "home/historyaccess.h"
 #include "home_fixture.h"
+#include "numbers/containers.h"
+#include "numbers/dcboperationsc.h"
+#include "numbers/values.h"
 
 namespace {
 
@@ -163,6 +166,28 @@ TEST_F(HomeKeys, ShiftEscClearsTheHistory) {
   EXPECT_EQ(list->selection, -1);
   Enter(u"8");  // numbering goes on
   EXPECT_EQ(HistoryNumber(Id(0)), 5u);
+}
+
+// Under RPN entry the same key clears the RPN stack (list 1) and leaves the algebraic history.
+TEST_F(HomeKeys, ShiftEscUnderRpnEntryClearsTheStackInstead) {
+  for (int32_t n : {7, 8}) {
+    auto* v = static_cast<CalcValue*>(ValueAlloc(sizeof(BcdReal)));
+    BcdReal x;
+    IntToBcd(n, &x);
+    RealValueFromBcd(v, &x);
+    CalcState::AddHistoryEntry(core.get(), v, PackHistoryId(HISTORY_KIND_RESULT, 0, 0), HISTORY_LIST_RPN);
+    ValueRelease(v);
+  }
+  const uint32_t flags = core->persistent.flags;
+  core->persistent.flags = (flags & ~FLAGS_ENTRY_MASK) | uint32_t(ENTRY_MODE_RPN) << FLAGS_ENTRY_SHIFT;
+  ASSERT_TRUE(CalcState::IsRpnEntryActive(core.get()));
+  desktop->SetFocus(list);
+  list->Select(2, 0);
+  PressKey(KS_ESC);
+  EXPECT_EQ(HistoryCount(core.get(), HISTORY_LIST_RPN), 0);
+  EXPECT_EQ(HistoryCount(core.get(), HISTORY_LIST_HOME), 10);
+  EXPECT_EQ(list->selection, -1);  // back on the entry line all the same
+  core->persistent.flags = flags;
 }
 
 // Random keys and deletions: every line text stays owned by one record (ASan/LSan see a double

@@ -1,11 +1,13 @@
 // The "Get from Home" pop-up that the window system's CreateHomeList opens over a view.
 #include <gtest/gtest.h>
 
+#include "core/eventloop/corelinks.h"
 #include "core/keyboard/keystate.h"
 #include "home/homepopup.h"
 #include "home_fixture.h"
 #include "ui/forms/formservices.h"
 #include "ui/forms/popups.h"
+#include "ui/menubar/menubar.h"
 
 namespace {
 
@@ -82,6 +84,44 @@ TEST_F(HomePopup, EscapeClosesWithoutAnEntry) {
   EXPECT_TRUE(received.empty());
   EXPECT_EQ(MessageQueue::ModalTop(gMessageQueue), nullptr);
   EXPECT_EQ(desktop->GetFocus(0), target);
+  popup = nullptr;
+}
+
+// A touch aimed at the pop-up or at the soft-key bar leaves it open; one aimed at any other window
+// closes it and goes on to that window.
+TEST_F(HomePopup, ATouchOutsideItAndTheBarClosesIt) {
+  ASSERT_NE(popup, nullptr);
+  static int touches;
+  touches = 0;
+  received.clear();
+  target->pointerHook = [](Cwindow*, WindowEvent* e, int32_t phase) {
+    if (phase == 1 && e->type == EVENT_POINTER_DOWN) ++touches;
+    return int32_t(phase == 1);
+  };
+  // The queue reaches the windows as the display installs it.
+  const CoreLinks saved = Links();
+  CoreLinks links = saved;
+  links.onPointer = [](Cwindow* w, WindowEvent* e, int32_t grabbed) { return w->OnPointer(e, grabbed); };
+  links.handleEvent = [](Cwindow* w, QueueMessage* m) { return w->HandleEvent(m); };
+  InstallCoreLinks(links);
+  auto touch = [&](Cwindow* at, int32_t x, int32_t y) {
+    WindowEvent e;
+    e.type = EVENT_POINTER_DOWN;
+    e.words[0] = PackPoint(x, y);
+    MessageQueue::PostEvent(gMessageQueue, at, e);
+    MessageQueue::Dispatch(gMessageQueue, nullptr);
+  };
+  touch(popup, 100, 100);
+  touch(bar, 10, 5);
+  EXPECT_EQ(MessageQueue::ModalTop(gMessageQueue), popup);
+  EXPECT_EQ(desktop->GetFocus(0), popup);
+  EXPECT_EQ(touches, 0);
+  touch(target, 5, 5);
+  EXPECT_EQ(MessageQueue::ModalTop(gMessageQueue), nullptr);
+  EXPECT_EQ(desktop->GetFocus(0), target);
+  EXPECT_EQ(touches, 1);  // the touch reached the window it was aimed at
+  EXPECT_TRUE(received.empty());  // no entry was taken
+  InstallCoreLinks(saved);
   popup = nullptr;
 }
 

@@ -232,4 +232,29 @@ TEST_F(Startup, APlatformMemoryWarningIsShownOnce) {
   }
 }
 
+// The warning is a framed box with OK over the first screen; a key closes it. The language list of
+// a first start follows, and once it is closed too the screen is the one a start without the
+// warning shows.
+TEST_F(Startup, TheMemoryWarningBoxClosesOnAKeyAndGivesTheScreenBack) {
+  const std::string options = "--clock 2026-03-01T10:00 --freeze";
+  const std::string closeLanguageList = "tap 300 230\nidle\n";
+  ASSERT_EQ(Run("advance 1000\nidle\n" + closeLanguageList + "hash\nquit\n", options), 0) << Read(dir_ / "err.txt");
+  const std::string plain = Read(dir_ / "out.txt");
+  ASSERT_EQ(plain.size(), 14u) << plain;
+  fs::remove_all(dir_ / "flash");
+  fs::create_directories(Flash("DATA"));
+  fs::create_directories(fs::path(DEVICEFW_BINARY_DIR) / "pictures");
+  const std::string picture = (fs::path(DEVICEFW_BINARY_DIR) / "pictures" / "u6-memory.png").string();
+  Put(Flash("SYSTEM/MYSET.INI"), "[ENV]\r\nPBITS=1\r\n");
+  ASSERT_EQ(Run("advance 1000\nidle\nsnap " + picture + "\nhash\nkey ENTER\nidle\n" + closeLanguageList + "hash\nquit\n",
+                options),
+            0)
+      << Read(dir_ / "err.txt");
+  EXPECT_EQ(Count("[MSGBOX] Warning: Memory full!\n"), 1u);
+  const std::string out = Read(dir_ / "out.txt");
+  ASSERT_EQ(out.size(), 28u) << out;
+  EXPECT_NE(out.substr(0, 14), plain) << "picture: " << picture;
+  EXPECT_EQ(out.substr(14), plain);
+}
+
 }  // namespace

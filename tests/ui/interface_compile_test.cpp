@@ -55,6 +55,9 @@ static_assert(ui_alias::CDesktop::ClearStateFlags == &CDesktop::ClearIndicators)
 static_assert(ui_alias::KeyRepeat == &RunKeyAction);
 static_assert(ui_alias::HeadingTapTest == &TitleStripTap);
 static_assert(ui_alias::TapPreHandler == &TitleStripTap);
+static_assert(ui_alias::DrawTitleBar == &DrawViewTitleBar);
+static_assert(ui_alias::Cwindow::DrawTitleBarById == &DrawTitleBarById);
+static_assert(ui_alias::ViewTitleRefresh == &RefreshStatusArea);
 static_assert(std::is_same_v<ChooserItemProvider, TChooseItem>);
 static_assert(std::is_same_v<MenuItemRecord, TChooseItem>);
 static_assert(std::is_same_v<ChooserDescriptor, TChooseItem>);

@@ -8,6 +8,10 @@
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "core/programs/appinstance.h"
+#include "core/power/power.h"
+#include "platform/hw/devices.h"
+#include "platform/mirel/mirel_host.h"
 #include "ui/fonts/fonthost.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/measuretext.h"
@@ -285,6 +289,174 @@ TEST_F(TitleStrip, DetailAreaTapsKeysTimerAndFocus) {
   MessageQueue::RemoveModal(&queue_, above);
   delete above;
   delete view;
+}
+
+// Every row of the indicator tables from the keyboard state: the strip's first 32 pixels are the
+// background with exactly the expected marks drawn over it (size 0, field width 127, clipped), each
+// mark's ink in its colour inside its own cell.
+TEST_F(TitleStrip, IndicatorMarksInTheirColoursAndPlaces) {
+  struct Mark {
+    const char16_t* text;
+    int32_t x, y;
+    uint16_t colour;
+  };
+  const Mark CAS = {u"CAS", 15, 10, 0x7FFF}, USER1 = {u"1U", 1, 10, 0x7F40}, USER = {u"\u2B06U", 1, 10, 0x7F40},
+             SHIFT = {u"\u2B06S", 1, 1, 0x03FF};
+  auto alpha = [](const char16_t* text) { return Mark{text, 15, 1, 0x7E80}; };
+  const char16_t *UP = u"A\u2026Z", *LOW = u"a\u2026z", *LOCK_UP = u"\u2B06AZ", *LOCK_LOW = u"\u2B06az";
+  struct Case {
+    uint8_t cas, user, shift, alpha, lock, toggle;
+    std::vector<Mark> marks;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0, {}},
+      {1, 0, 0, 0, 0, 0, {CAS}},
+      {0, 1, 0, 0, 0, 0, {USER1}},
+      {0, 2, 0, 0, 0, 0, {USER}},
+      {0, 0, 1, 0, 0, 0, {SHIFT}},
+      {0, 0, 0, 1, 0, 0, {alpha(UP)}},
+      {1, 0, 0, 1, 0, 0, {CAS, alpha(LOW)}},
+      {0, 0, 0, 0, 1, 0, {alpha(LOCK_UP)}},
+      {1, 0, 0, 0, 1, 0, {CAS, alpha(LOCK_LOW)}},
+      {0, 0, 0, 1, 0, 1, {alpha(LOCK_LOW)}},
+      {1, 0, 0, 0, 1, 1, {CAS, alpha(LOCK_UP)}},
+      {0, 0, 1, 0, 1, 1, {SHIFT, alpha(UP)}},
+      {1, 0, 1, 0, 1, 1, {CAS, SHIFT, alpha(LOW)}},
+      {0, 0, 1, 1, 0, 0, {SHIFT, alpha(LOW)}},
+      {1, 1, 1, 0, 1, 0, {CAS, USER1, SHIFT, alpha(UP)}},
+  };
+  const int32_t tall = GetLineHeight(0);
+  const uint32_t theme = uint32_t(GetThemeColor()) << 16;
+  auto area = [&] {
+    std::vector<uint16_t> px;
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < TITLE_INDICATOR_WIDTH; ++x) px.push_back(At(x, y));
+    return px;
+  };
+  for (const Case& c : cases) {
+    core->persistent.casFlag = c.cas;
+    core->persistent.userKeyboard = c.user;
+    core->alpha = c.alpha;
+    core->alphaLock = c.lock;
+    core->lowerCase = c.toggle;
+    desktop->indicators = c.shift ? INDICATOR_SHIFT : 0;
+    FillRect(desktop, 0, 0, 320, 40, 0x0000);
+    DrawTitleIndicators(desktop, 0, 0);
+    const std::vector<uint16_t> drawn = area();
+    FillRect(desktop, 0, 0, 320, 40, 0x0000);
+    DrawTitleBackground(desktop, 0, 0, TITLE_INDICATOR_WIDTH, 0);
+    const std::vector<uint16_t> background = area();
+    for (const Mark& m : c.marks) {
+      // Alone over the background, the mark changes only pixels of its cell, to its colour.
+      DrawTitleBackground(desktop, 0, 0, TITLE_INDICATOR_WIDTH, 0);
+      DrawText(desktop, m.text, m.x, m.y, TEXT_CLIP | 127u | (TEXT_NO_LIMIT << TEXT_LIMIT_SHIFT), m.colour | theme);
+      int32_t ink = 0, stray = 0;
+      for (int32_t y = 0; y < 20; ++y)
+        for (int32_t x = 0; x < TITLE_INDICATOR_WIDTH; ++x) {
+          if (At(x, y) == background[size_t(y * TITLE_INDICATOR_WIDTH + x)]) continue;
+          (x >= m.x && y >= m.y && y < m.y + tall && At(x, y) == m.colour ? ink : stray)++;
+        }
+      EXPECT_GT(ink, 0) << m.x << "," << m.y << " colour " << m.colour;
+      EXPECT_EQ(stray, 0) << m.x << "," << m.y << " colour " << m.colour;
+    }
+    DrawTitleBackground(desktop, 0, 0, TITLE_INDICATOR_WIDTH, 0);
+    for (const Mark& m : c.marks)
+      DrawText(desktop, m.text, m.x, m.y, TEXT_CLIP | 127u | (TEXT_NO_LIMIT << TEXT_LIMIT_SHIFT), m.colour | theme);
+    EXPECT_EQ(drawn, area()) << "cas " << int(c.cas) << " user " << int(c.user) << " shift " << int(c.shift) << " alpha "
+                             << int(c.alpha) << " lock " << int(c.lock) << " toggle " << int(c.toggle);
+  }
+  core->persistent.casFlag = core->persistent.userKeyboard = 0;
+  core->alpha = core->alphaLock = core->lowerCase = 0;
+  desktop->indicators = 0;
+}
+
+// The detail area's battery level: the number and "%" whole, centred on (width - 20, 20) in size
+// 1; nothing there once a critically low battery has set the core's critical-battery byte. The
+// clock in its longest form is whole as well.
+TEST_F(TitleStrip, DetailAreaShowsTheBatteryPercentUnlessCritical) {
+  core->persistent.homeSettingsBits = 0;  // twelve-hour clock with its suffix
+  ReadBatteryLevelReset();
+  GetBatteryLevel(nullptr);  // the first reading opens the device
+  ASSERT_EQ(GetBatteryLevel(nullptr), 100u);
+  auto* area = OpenTitleDetailArea(desktop, 320, 0);
+  const uint16_t back = area->backgroundColour, ink = C(305);
+  auto pixels = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    std::vector<uint16_t> px;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) px.push_back(At(area->x + x, area->y + y));
+    return px;
+  };
+  // Rows 19-34 of the right-hand field, below the gauge.
+  auto percentArea = [&] { return pixels(89, 19, 121, 35); };
+  // A text whole, centred on (x, y): its field is the area's width.
+  auto centred = [&](const char16_t* text, int32_t x, int32_t y, int32_t size) {
+    DrawText(area, text, x, y,
+             (uint32_t(size) << TEXT_SIZE_SHIFT) | TEXT_ANCHOR | TEXT_CENTRE | uint32_t(area->width) | (20u << TEXT_LIMIT_SHIFT),
+             uint32_t(ink) | uint32_t(back) << 16);
+  };
+  auto percentDrawn = [&](const char16_t* text) {
+    FillRect(area, 89, 2, 32, 33, back);
+    if (text) centred(text, area->width - 20, 20, 1);
+    return percentArea();
+  };
+  const std::vector<uint16_t> withPercent = percentDrawn(u"100%"), number = percentDrawn(u"100"),
+                              empty = percentDrawn(nullptr);
+  ASSERT_NE(withPercent, number);
+  int32_t first = 0;
+  DrawTitleDetails(nullptr, &first, nullptr);
+  const int32_t tall = GetLineHeight(2);
+  FillRect(area, 2, 2, 86, 20, back);
+  centred(FormatClockText(1, 1, 1), 47, first, 2);
+  ASSERT_EQ(std::u16string(FormatClockText(1, 1, 1)).size(), 11u);  // the longest form, such as "12:00:00 AM"
+  const std::vector<uint16_t> clock = pixels(2, first, 88, first + tall);
+  area->Paint();
+  EXPECT_EQ(percentArea(), withPercent);
+  EXPECT_EQ(pixels(2, first, 88, first + tall), clock);
+  EXPECT_EQ(core->criticalBattery, 0);
+  mirel::host::SetBatteryState(mirel::BATTERY_CRITICAL);
+  area->Paint();
+  EXPECT_EQ(core->criticalBattery, 1);
+  EXPECT_EQ(percentArea(), empty);
+  // Back to normal: the gauge clears the byte and the percent shows again.
+  mirel::host::SetBatteryState(0);
+  area->Paint();
+  EXPECT_EQ(core->criticalBattery, 0);
+  EXPECT_EQ(percentArea(), withPercent);
+  delete area;
+  RunDeferred();
+  while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 1);
+  ReadBatteryLevelReset();
+  core->persistent.homeSettingsBits = 1;
+}
+
+// An app with an angle mode of its own: it is the mode in force, the detail area highlights its
+// label, and the labels cannot change it (a tap leaves the area open).
+TEST_F(TitleStrip, AnAppsOwnAngleModeIsShownAndFixed) {
+  core->persistent.homeAngle = 1;  // degrees
+  CAppInstance app;
+  app.header.angleMode = 1;  // its own: radians
+  core->currentApp = &app;
+  EXPECT_EQ(GetAngleMode(), 0);
+  EXPECT_EQ(AppFixesAngleMode(), 1);
+  auto* area = OpenTitleDetailArea(desktop, 320, 0);
+  area->Paint();
+  // The highlighted label: colour 309 inside the radians label's tap box, none in the degrees one.
+  auto highlighted = [&](int32_t x0, int32_t x1) {
+    int32_t n = 0;
+    for (int32_t y = 46; y <= 68; ++y)
+      for (int32_t x = x0; x <= x1; ++x) n += At(area->x + x, area->y + y) == C(309);
+    return n;
+  };
+  EXPECT_GT(highlighted(21, 44), 0);
+  EXPECT_EQ(highlighted(51, 74), 0);
+  WindowEvent tap = Tap(62, 50);  // the degrees label
+  EXPECT_EQ(area->OnPointer(&tap, 0), 0);
+  EXPECT_EQ(core->persistent.homeAngle, 1);
+  EXPECT_EQ(MessageQueue::ModalTop(&queue_), area);
+  delete area;
+  app.header.angleMode = 0;  // Home's
+  EXPECT_EQ(GetAngleMode(), 1);
+  EXPECT_EQ(AppFixesAngleMode(), 0);
+  core->currentApp = nullptr;
 }
 
 TEST_F(TitleStrip, PictureOfTheFullStrip) {

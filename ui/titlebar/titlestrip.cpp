@@ -6,6 +6,7 @@
 #include "core/eventloop/eventloop.h"
 #include "core/langtext.h"
 #include "core/persistentblock.h"
+#include "core/programs/appinstance.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
 #include "ui/fonts/fontengine.h"
@@ -67,15 +68,18 @@ char16_t g_clockFallback[16];
 
 }  // namespace
 
-int32_t AppFixesAngleMode() {
-  return GetUiLinks().appAngleMode && GetUiLinks().appAngleMode() >= 0 ? 1 : 0;
+// The current app's own angle mode (its header's angle word − 1), −1 when it keeps Home's.
+static int32_t AppOwnAngleMode() {
+  if (GetUiLinks().appAngleMode) return GetUiLinks().appAngleMode();
+  const CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
+  return app && app->header.angleMode ? CAppInstance::AngleSetting(app) : -1;
 }
 
+int32_t AppFixesAngleMode() { return AppOwnAngleMode() >= 0 ? 1 : 0; }
+
 int32_t GetAngleMode() {
-  if (GetUiLinks().appAngleMode) {
-    int32_t own = GetUiLinks().appAngleMode();
-    if (own >= 0) return own;
-  }
+  const int32_t own = AppOwnAngleMode();
+  if (own >= 0) return own;
   return gCalcState ? gCalcState->persistent.homeAngle : 0;
 }
 
@@ -211,7 +215,10 @@ void DrawTitleDetails(Cwindow* window, int32_t* firstRow, int32_t* secondRow) {
   if (!gCalcState || !gCalcState->criticalBattery) {
     char16_t percent[16];
     *PutText(PutNumber(percent, int32_t(GetBatteryLevel(nullptr)), 1), u"%") = 0;
-    DrawText(window, percent, window->width - 20, 20, SizeBits(1) | TEXT_ANCHOR | TEXT_CENTRE | TEXT_WIDTH_TO_EDGE | LimitBits(10),
+    // The field is the window's width: one to the edge, 20 pixels from the anchor, cuts "100%".
+    DrawText(window, percent, window->width - 20, 20,
+             SizeBits(1) | TEXT_ANCHOR | TEXT_CENTRE | uint32_t(std::min(window->width, int32_t(TEXT_WIDTH_MASK - 1))) |
+                 LimitBits(10),
              Colours(ink, back));
   }
   const char16_t* clock = FormatClockText((DateFormatByte() & DATE_FORMAT_24_HOUR) ? 0 : 1, 1, 1);

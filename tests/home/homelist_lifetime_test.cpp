@@ -1,0 +1,75 @@
+// The home list's life: what its going gives back (the entry line's loan, the soft keys, the
+// unfinished text) and what a save keeps while it stays.
+#include <gtest/gtest.h>
+
+#include "core/eventloop/corelinks.h"
+#include "core/memory.h"
+#include "eqw/formula/formula.h"
+#include "eqw/formula/savedformula.h"
+#include "home/commandline.h"
+#include "home/entrylineaccess.h"
+#include "home/homeview.h"
+#include "home/systemviews.h"
+#include "home_fixture.h"
+#include "ui/menubar/menubar.h"
+
+namespace {
+
+using namespace HomeScreen;
+
+// The text of the formula that slot 0 holds in its saved form.
+std::u16string Slot0(CalcState* core) {
+  CFormula* f = core->textSlots[0] ? LoadFormula(core->textSlots[0]) : nullptr;
+  if (!f) return u"<none>";
+  char16_t* text = f->GetText();
+  std::u16string s = text ? text : u"";
+  MemFree(text);
+  CFormula::DeleteFormula(f);
+  return s;
+}
+
+TEST_F(HomeTest, LeavingEndsTheLoanAndKeepsTheUnfinishedText) {
+  const size_t depth = line->FieldEditDepth();
+  const size_t savedSets = bar->SavedSetCount();
+  ASSERT_EQ(line->Owner(), list);
+  EntryLineSetText(u"2+3");
+  const Cwindow* gone = list;
+  delete list;
+  list = nullptr;
+  EXPECT_EQ(Slot0(core.get()), u"2+3");
+  EXPECT_EQ(LineText(), u"");
+  EXPECT_EQ(line->FieldEditDepth(), depth - 1);
+  EXPECT_EQ(bar->SavedSetCount(), savedSets - 1);  // the soft keys from before the list
+  EXPECT_NE(line->Owner(), gone);
+  // The home view opened and left again and again: each list gives back what it took, and each
+  // new one takes the text back.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(HomeViewOpen(HomeViewRecord()), 1);
+    ASSERT_NE(CurrentHomeList(), nullptr);
+    EXPECT_EQ(line->Owner(), CurrentHomeList());
+    EXPECT_EQ(LineText(), u"2+3") << i;
+    HomeViewLeave(nullptr);
+    EXPECT_EQ(line->FieldEditDepth(), depth - 1) << i;
+    EXPECT_EQ(bar->SavedSetCount(), savedSets - 1) << i;
+  }
+}
+
+TEST_F(HomeTest, ASaveKeepsTheLineTextOnlyWhileHomeHoldsTheLine) {
+  InstallSystemViews();
+  ASSERT_NE(Links().keepEditText, nullptr);
+  ASSERT_EQ(CurrentHomeList(), list);  // the fixture's list stands for the home view's
+  EntryLineSetText(u"7*6");
+  Links().keepEditText();
+  EXPECT_EQ(Slot0(core.get()), u"7*6");
+  EXPECT_EQ(LineText(), u"7*6");  // the line keeps it
+  // A field that borrows the line holds its own text: the home slot stays as it was.
+  Cwindow* field = NewWindow(desktop, 0, 0, 100, 20);
+  line->BeginFieldEdit(field, nullptr, nullptr, nullptr, 1, 0, nullptr, 0, 0);
+  EntryLineSetText(u"field");
+  Links().keepEditText();
+  EXPECT_EQ(Slot0(core.get()), u"7*6");
+  line->EndFieldEdit(list);
+  delete field;
+}
+
+}  // namespace

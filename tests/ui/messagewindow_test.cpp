@@ -120,6 +120,8 @@ TEST_F(MessageWindows, AModalWindowRemembersTheFocusAndBorrowsTheEntryLine) {
 
 TEST_F(MessageWindows, CreateShowsTheWindowAndTakesKeysThroughItsCallback) {
   const MessageWindowDescription d = Description(0);
+  line->Unhide();
+  desktop->SetFocus(line);  // the entry line had the focus: it gets it back, shown again
   CMessageWindow* w = CreateMessageWindow(&d, 5);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->IsVisible());
@@ -131,7 +133,8 @@ TEST_F(MessageWindows, CreateShowsTheWindowAndTakesKeysThroughItsCallback) {
   ASSERT_GE(g_events.size(), 2u);
   EXPECT_EQ(g_events.back().first, MESSAGE_EVENT_KEY);
   Press(4);  // escape closes it, the focus goes back
-  EXPECT_EQ(desktop->GetFocus(0), view);
+  EXPECT_EQ(desktop->GetFocus(0), line);
+  EXPECT_TRUE(line->IsVisible());
 }
 
 TEST_F(MessageWindows, AChooserFieldOpensItsChooserAndTheWindowClosesWithIt) {

@@ -87,8 +87,9 @@ CMessageWindow::CMessageWindow(const BitmapTemplate& placement, const MessageWin
   }
   if (last) last->next = fields;
   if (Cwindow* line = EntryLine()) {
+    // Hidden without losing the focus: the window shown next records the focus to give back.
     entryLineWasShown = line->IsVisible() ? 1 : 0;
-    line->Hide();
+    line->SetFlags(WINDOW_HIDDEN, 1);
   }
   if (gDesktop) SetFlags(WINDOW_NO_TEXT, gDesktop->HasFlag(WINDOW_NO_TEXT));
 }

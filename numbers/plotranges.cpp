@@ -99,7 +99,7 @@ void PlotRangeDefaults(PlotRangePair* ranges, int32_t degrees) {
 void PlotRangeDefaultsForAngleMode(PlotRangePair* ranges) {
   int32_t angle = gCalcState ? gCalcState->persistent.homeAngle : ANGLE_RADIANS;
   if (gCalcState && gCalcState->currentApp) angle = CAppInstance::AngleSetting(gCalcState->currentApp);
-  PlotRangeDefaults(ranges, angle == ANGLE_DEGREES);
+  PlotRangeDefaults(ranges, angle == ANGLE_DEGREES || angle == ANGLE_DMS);
 }
 
 void PlotRangeDefaultsWide(PlotRangePair* ranges) {

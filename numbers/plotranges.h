@@ -47,7 +47,8 @@ bool YRangeValid(const PlotRange* y, int32_t splitScreen);
 // ---- Default windows ----
 // Function plot: X ±10.4065256650 (radians) or ±596.25 (degrees), Y ±10.9.
 void PlotRangeDefaults(PlotRangePair* ranges, int32_t degrees);
-// PlotRangeDefaults for the angle mode in force (the current app's, else Home's).
+// PlotRangeDefaults for the angle mode in force (the current app's, else Home's); degrees for the
+// degree and degree-minute-second modes.
 void PlotRangeDefaultsForAngleMode(PlotRangePair* ranges);
 // X ±15.9, Y ±10.9.
 void PlotRangeDefaultsWide(PlotRangePair* ranges);

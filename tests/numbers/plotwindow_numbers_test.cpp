@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "bcd_test_util.h"
+#include "core/programs/appinstance.h"
+#include "numbers/trigcalc.h"
+#include "vars_support.h"
 #include "numbers/curvecolours.h"
 #include "numbers/plotpixels.h"
 #include "numbers/plotranges.h"
@@ -40,6 +43,31 @@ TEST(PlotWindowNumbers, DefaultWindows) {
   EXPECT_TRUE(BcdIsPlusInfinity(&p.x.min) && BcdIsMinusInfinity(&p.x.max));
   EXPECT_TRUE(BcdIsPlusInfinity(&p.y.min) && BcdIsMinusInfinity(&p.y.max));
   EXPECT_FALSE(RangesFinite(&p));
+}
+
+class PlotDefaultsByAngle : public varstest::VarsTest {};
+
+TEST_F(PlotDefaultsByAngle, TheAngleModeInForceChoosesTheXRange) {
+  struct {
+    int32_t home, appWord;  // app word 0 follows Home, n is Home mode n − 1
+    const char* x;
+  } cases[] = {{ANGLE_RADIANS, 0, "10.4065256650"}, {ANGLE_DEGREES, 0, "596.25"}, {ANGLE_GRADIANS, 0, "10.4065256650"},
+               {ANGLE_RADIANS, 1 + ANGLE_DEGREES, "596.25"}, {ANGLE_DEGREES, 1 + ANGLE_RADIANS, "10.4065256650"}};
+  CAppInstance app;
+  for (const auto& c : cases) {
+    core_->persistent.homeAngle = c.home;
+    app.header.angleMode = uint32_t(c.appWord);
+    for (CAppInstance* current : {static_cast<CAppInstance*>(nullptr), &app}) {
+      if (!current && c.appWord) continue;
+      core_->currentApp = current;
+      PlotRangePair p{};
+      PlotRangeDefaultsForAngleMode(&p);
+      const std::string minus = std::string("-") + c.x;
+      ExpectRange(p.x, minus.c_str(), c.x, "x");
+      ExpectRange(p.y, "-10.9", "10.9", "y");
+    }
+  }
+  core_->currentApp = nullptr;
 }
 
 TEST(PlotWindowNumbers, DerivingTheStoredWindow) {

@@ -12,7 +12,10 @@
 #include "ui/choosers/chooserpreview.h"
 #include "ui/choosers/choosers.h"
 #include "ui/forms/messagewindow.h"
+#include "ui/forms/plotlabel.h"
 #include "ui/forms/popups.h"
+#include "ui/fonts/fontengine.h"
+#include "ui/fonts/fonthost.h"
 #include "ui/gfx/forwardspan.h"
 #include "ui/gfx/imageset.h"
 #include "ui/gfx/strips.h"
@@ -355,6 +358,55 @@ TEST_F(MessageWindows, ThemeBarTilesThePictureOfTheTheme) {
   }
   core->persistent.themeAccent = 0;
   delete w;
+}
+
+// ---- The label of a plot field, on the synthetic box font (advance 2 + code % 4: "e" is 3) ----
+
+std::u16string g_label;
+const char16_t* LabelOf(Grapher::CPlotModel*, int32_t a, int32_t b) {
+  g_label = std::u16string(size_t(a), u'e') + std::u16string(size_t(b), u'd');
+  return g_label.c_str();
+}
+
+TEST_F(MessageWindows, FitPlotModelLabelCutsTheModelsLabelAndSetsTheWidths) {
+  const std::string font = PicturePath("box14.bdf");
+  MakeBoxFont(font, " 14");
+  SetFontFilePath(FACE_REGULAR, font.c_str());
+  RestartFontEngine();
+  Cwindow* w = NewWindow(desktop, 0, 0, 240, 40);
+  PlotLabelField f;
+  SetPlotModelTextOperation(LabelOf);
+  core->plotModel = nullptr;
+  FitPlotModelLabel(&f, w, 4, 0);
+  EXPECT_EQ(std::u16string(f.label), u"") << "no plot model";
+  core->plotModel = reinterpret_cast<Grapher::CPlotModel*>(&f);  // only handed to the text operation
+  struct {
+    int32_t e, d;
+    std::u16string shown;
+    int32_t labelWidth;
+  } cases[] = {
+      {4, 0, u"eeee", 50},                                // 12 pixels: at least 30, plus 20
+      {25, 0, std::u16string(19, u'e') + u"\u2026", 80},  // the leading 20 units fit in 60 pixels
+      {20, 0, std::u16string(20, u'e'), 80},              // exactly 20 units: not cut
+      {0, 60, std::u16string(19, u'd') + u"\u2026", 60},  // 20 units of 2 pixels
+  };
+  for (const auto& c : cases) {
+    FitPlotModelLabel(&f, w, c.e, c.d);
+    EXPECT_EQ(std::u16string(f.label), c.shown) << c.e << " e, " << c.d << " d";
+    EXPECT_EQ(f.labelWidth, c.labelWidth) << c.e << " e, " << c.d << " d";
+    EXPECT_EQ(f.valueWidth, 240 - c.labelWidth - 2);
+  }
+  // The pixel limit first: 19 "c" of 5 pixels take 95, a 6-pixel "…" would pass 100.
+  SetPlotModelTextOperation(
+      [](Grapher::CPlotModel*, int32_t, int32_t) -> const char16_t* { return u"ccccccccccccccccccc\u2026c"; });
+  FitPlotModelLabel(&f, w, 0, 0);
+  EXPECT_EQ(std::u16string(f.label), std::u16string(18, u'c') + u"\u2026");
+  EXPECT_EQ(f.labelWidth, 115);
+  SetPlotModelTextOperation(nullptr);
+  core->plotModel = nullptr;
+  delete w;
+  SetFontFilePath(FACE_REGULAR, nullptr);
+  RestartFontEngine();
 }
 
 }  // namespace

@@ -58,3 +58,10 @@ void IntervalStackRelease(IntervalStack* stack) {
   stack->capacity = 0;
   stack->count = 0;
 }
+
+void IntervalStackAssign(IntervalStack* stack, double lower, double upper) {
+  stack->records[0] = Interval{lower, upper, 0, 0, 0};
+  stack->count = 1;
+}
+
+void IntervalStackAssignPoint(IntervalStack* stack, double x) { IntervalStackAssign(stack, x, x); }

@@ -31,5 +31,9 @@ struct IntervalStack {
   static Interval* Reserve(IntervalStack* stack);
 };
 
+// Count 1 and the leading record [lower, upper] with its flags cleared, in the stack's own storage.
+void IntervalStackAssign(IntervalStack* stack, double lower, double upper);
+void IntervalStackAssignPoint(IntervalStack* stack, double x);
+
 // Gives the storage back to its class (capacity - 1); the stack is left empty with no storage.
 void IntervalStackRelease(IntervalStack* stack);

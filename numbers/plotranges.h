@@ -12,6 +12,14 @@ struct PlotRange {
   BcdReal min;
   BcdReal max;
 };
+static_assert(sizeof(PlotRange) == 32);
+
+// A plot window's ranges: X, then Y.
+struct PlotRangePair {
+  PlotRange x;
+  PlotRange y;
+};
+static_assert(sizeof(PlotRangePair) == 64);
 
 // UI texts of the range checks.
 constexpr uint32_t RANGE_TEXT_X_RESOLUTION = 751;   // "Insufficient numerical resolution"
@@ -35,3 +43,24 @@ uint32_t CheckXRange(const PlotRange* x, int32_t given);
 uint32_t CheckYRange(const PlotRange* y, int32_t splitScreen);
 bool XRangeValid(const PlotRange* x, int32_t given);
 bool YRangeValid(const PlotRange* y, int32_t splitScreen);
+
+// ---- Default windows ----
+// Function plot: X ±10.4065256650 (radians) or ±596.25 (degrees), Y ±10.9.
+void PlotRangeDefaults(PlotRangePair* ranges, int32_t degrees);
+// PlotRangeDefaults for the angle mode in force (the current app's, else Home's); degrees for the
+// degree and degree-minute-second modes.
+void PlotRangeDefaultsForAngleMode(PlotRangePair* ranges);
+// X ±15.9, Y ±10.9.
+void PlotRangeDefaultsWide(PlotRangePair* ranges);
+// Both ranges [+infinity, −infinity]: the start of a running minimum and maximum.
+void EmptyInterval(PlotRangePair* pair);
+bool RangesFinite(const PlotRangePair* ranges);
+
+// ---- Stored and shown windows ----
+// X by PlotRangeDeriveX and Y by PlotRangeDeriveY, both with the same flag.
+void PlotRangePairDerive(PlotRangePair* result, const PlotRangePair* source, int32_t flag);
+// flag set: a copy. Clear: min + (max − min) / 319 (rounded as RoundRangeEnds), max kept — what
+// CheckXRange's lowering by a 318th of the width undoes.
+void PlotRangeDeriveX(PlotRange* result, const PlotRange* range, int32_t flag);
+// flag clear: a copy. Set: the middle half (a quarter of the width in from each end, rounded).
+void PlotRangeDeriveY(PlotRange* result, const PlotRange* range, int32_t flag);

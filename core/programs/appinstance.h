@@ -88,6 +88,9 @@ struct CAppInstance {
   static int32_t SaveAs(CAppInstance* instance, const char16_t* newName, int32_t index, uint32_t options);
   // SaveAs at the instance's own list position; 0 when it is not in the list.
   static int32_t SaveAsInList(CAppInstance* instance, const char16_t* newName, uint32_t options);
+  // The four reals at the head of the state block (X min, X max, Y min, Y max), bytes as they
+  // are, for the apps with a plot window (kinds 0-3 and 5-7); other kinds leave the outputs alone.
+  static void GetPlotRange(CAppInstance* instance, BcdReal* xMin, BcdReal* xMax, BcdReal* yMin, BcdReal* yMax);
 };
 
 constexpr uint32_t APP_SAVE_AS_NO_NOTE = 0x01;

@@ -164,12 +164,13 @@ TEST_F(DevicefwProgram, TraceAndLogGoToTheLogFile) {
 }
 
 TEST_F(DevicefwProgram, FreshStartShowsTheLanguageListOverTheDesktop) {
-  // A fresh flash folder starts with the language list over the home screen; a tap on the bar
-  // closes it and leaves the home screen: the title, an empty history, the entry line and the
-  // home soft keys. One reference hash each; the list's bar offers "OK".
+  // A fresh flash folder starts with the language list in a message window that covers the home
+  // screen above the bar; a tap on the bar closes both and leaves the home screen: the title, an
+  // empty history, the entry line and the home soft keys. One reference hash each; the list's bar
+  // offers "OK".
   WriteScript("s.txt", "idle\nhash\nadvance 1000\ntap 30 230\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
-  EXPECT_EQ(out_, "hash c48ab007\nhash 708c3fe9\n");
+  EXPECT_EQ(out_, "hash e288c1f5\nhash 708c3fe9\n");
 }
 
 TEST_F(DevicefwProgram, WindowRunsTheScriptWithTheDummyVideoDriver) {

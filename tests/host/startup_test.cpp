@@ -205,9 +205,9 @@ TEST_F(Startup, TheFrameBufferShowsTheDesktopsFirstFrame) {
     uint16_t colour;
     const char* what;
   } cases[] = {
-      {0, 40, 0x7FFF, "the home list under its title: light theme colour 307"},
-      {40, 120, 0x7FFF, "background beside the language list of a first start"},
-      {319, 218, 0x7FFF, "just above the soft-key bar"},
+      {0, 40, 0x77DE, "the message window of the first start's language list: light theme colour 308"},
+      {40, 120, 0x77DE, "the message window beside the language list"},
+      {319, 218, 0x77DE, "the message window's last pixel, just above the soft-key bar"},
       {10, 219, 0x7FFF, "bar top line: the accent colour, colour 307 by default"},
       {52, 230, 0x7FFF, "separator after key 0"},
       {10, 220, 0x0000, "key outline: colour 305"},

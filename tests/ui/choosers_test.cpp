@@ -16,6 +16,7 @@
 #include "ui/choosers/languagelist.h"
 #include "ui/choosers/choosers.h"
 #include "ui/choosers/listrow.h"
+#include "ui/forms/messagewindow.h"
 #include "numbers/values.h"
 #include "ui/fonts/measuretext.h"
 #include "ui/fonts/fontengine.h"
@@ -634,6 +635,7 @@ TEST_F(Choosers, TheLanguageListReportsMovesChoicesAndClosing) {
   EXPECT_EQ(names, (std::vector<std::u16string>{u"German", u"English", u"Spanish", u"French", u"Dutch",
                                                 u"Portuguese", u"Chinese"}));
   EXPECT_EQ(c->Selection(), 1);
+  EXPECT_NE(dynamic_cast<CMessageWindow*>(c->previousFocus), nullptr) << "the list opens in a message window";
   WindowEvent down = Key(12);
   c->OnKey(&down);
   EXPECT_EQ(GetFocusedChooser(), nullptr);  // rebuilt at the next turn in the language below

@@ -80,6 +80,12 @@ void DrawRow(const TChooseItem* e, CChoose2* c, int32_t x, int32_t y, int32_t w,
     Text(c, u"\u203A", x + w - 2 - mw, y, mw, h, size, ink, back);
     room -= mw + 2;
   }
+  // The highlighted row ends in the preview of its value, which takes at most half the room.
+  if (!submenu && index == c->Selection() && !c->PreviewText().empty()) {
+    const int32_t pw = std::min(Width(c->PreviewText().c_str(), size), room / 2);
+    Text(c, c->PreviewText().c_str(), x + w - 2 - pw, y, pw, h, size, ink, back);
+    room -= pw + 2;
+  }
   Text(c, shown.c_str(), tx + 2, y, room, h, size, ink, back);
   if (index > 0) c->DrawHLine(x, x + w - 1, y, Colour(C_SHADOW));
 }

@@ -5,6 +5,7 @@
 #include "core/startup/languagechooser.h"
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
+#include "ui/forms/messagewindow.h"
 
 namespace {
 
@@ -66,12 +67,36 @@ int32_t LanguageOwner(CChoose2* chooser, int32_t code, intptr_t) {
 
 void OpenFromCore(uint32_t position) { OpenLanguageChooser(position); }
 
+// The window's one field is the list; the owner data is the position to highlight.
+int32_t LanguageWindowEvent(CMessageWindow* window, int32_t event, intptr_t) {
+  if (MessageFieldNode* list = window->Field(0); list && event == MESSAGE_EVENT_LOAD) list->item = int32_t(window->ownerData);
+  return 0;
+}
+
+const MessageField LANGUAGE_FIELD = [] {
+  MessageField f;
+  f.kind = MESSAGE_FIELD_CHOOSER;
+  f.chooser = &LANGUAGE_LIST;
+  f.chooserOwner = LanguageOwner;
+  return f;
+}();
+
+const MessageWindowDescription LANGUAGE_WINDOW = [] {
+  MessageWindowDescription d;
+  d.fieldCount = 1;
+  d.fields = &LANGUAGE_FIELD;
+  d.callback = LanguageWindowEvent;
+  return d;
+}();
+
 }  // namespace
 
 CChoose2* OpenLanguageChooser(unsigned position) {
   if (!gDesktop) return nullptr;
   g_reported = false;
-  return CChoose2Centered::CreatePopup(gDesktop, &LANGUAGE_LIST, LanguageOwner, int32_t(position), nullptr, 0);
+  CMessageWindow* window = CreateMessageWindow(&LANGUAGE_WINDOW, position);
+  MessageFieldNode* field = window ? window->Field(0) : nullptr;
+  return field ? field->chooser : nullptr;
 }
 
 void InstallLanguageChooserLink() {

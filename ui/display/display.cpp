@@ -11,6 +11,7 @@
 #include "ui/display/desktop.h"
 #include "ui/fonts/measuretext.h"
 #include "ui/forms/formservices.h"
+#include "ui/forms/popups.h"
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
@@ -114,6 +115,7 @@ void InstallDisplayStartup() {
   links.windowAt = LinkWindowAt;
   links.screenToWindow = LinkScreenToWindow;
   links.markTreeForRedraw = LinkMarkTree;
+  links.closePopupChain = [] { ClosePopupChain(); };
   InstallCoreLinks(links);
   InstallSignalLinks();
   InstallFontServices();

@@ -92,7 +92,7 @@ int32_t CalcState::CloseAllPopups(CalcState* core, uint8_t* flag) {
   return 1;
 }
 
-int32_t CloseHelp() {
+int32_t ClosePopupChain() {
   const FormServices& services = GetFormServices();
   Cwindow* viewer = services.helpViewer ? services.helpViewer() : nullptr;
   if (!viewer) return 0;

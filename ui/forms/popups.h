@@ -10,8 +10,11 @@
 // The one chat window while it exists (its destructor clears it).
 extern Cwindow* gChatWindow;
 
-// Closes what has the focus above the help viewer, then the viewer: 1; 0 when none is open.
-int32_t CloseHelp();
+// The floating pop-up (the help viewer): closes what has the focus above it (a field edit of the
+// entry line ended, any other window deleted) until the pop-up or one of its two inner windows has
+// the focus, then the pop-up: 1; 0 when none is open.
+int32_t ClosePopupChain();
+inline int32_t CloseHelp() { return ClosePopupChain(); }
 // A text event with the text straight to the window's OnText (no queue, no flag test).
 int32_t SendTextEvent(Cwindow* window, const char16_t* text);
 // The home history list over the desktop: modal, focused, keyed by the home list's handler, filled.

@@ -45,6 +45,14 @@ const TBitmap* ThemeTile(int32_t variant) {
   return dark ? &IMAGE_TITLE_TILE_ALTERNATE : &IMAGE_TITLE_TILE_NORMAL;
 }
 
+// The tile repeated from x to x + width, the last one cut, each `height` rows high.
+void TileAcross(Cwindow* window, const TBitmap* tile, int32_t x, int32_t y, int32_t width, int32_t height) {
+  for (int32_t at = 0; tile->width > 0 && at < width; at += tile->width) {
+    const int32_t w = std::min<int32_t>(tile->width, width - at);
+    BlitWithSource(window, x + at, y, w, height, tile, COLOUR_NONE, BLIT_COPY);
+  }
+}
+
 // Writes n with at least `digits` digits; answers the new end.
 char16_t* PutNumber(char16_t* out, int32_t n, int32_t digits) {
   char16_t reversed[12];
@@ -125,13 +133,15 @@ void FormatDateText(int32_t year, int32_t month, int32_t day, uint32_t dateForma
 
 void DrawTitleBackground(Cwindow* window, int32_t x, int32_t y, int32_t width, int32_t variant) {
   if (!window) return;
-  const TBitmap* tile = ThemeTile(variant);
-  for (int32_t at = 0; tile->width > 0 && at <= width; at += tile->width) {
-    int32_t w = std::min<int32_t>(tile->width, width - at);
-    if (w > 0) BlitWithSource(window, x + at, y, w, TITLE_BACKGROUND_HEIGHT, tile, 0x8000, 0);
-  }
+  TileAcross(window, ThemeTile(variant), x, y, width, TITLE_BACKGROUND_HEIGHT);
   window->DrawHLine(x, x + width - 1, y + TITLE_BACKGROUND_HEIGHT, DesktopThemeColour(COLOUR_OUTLINE));
   window->DrawHLine(x, x + width - 1, y + TITLE_BACKGROUND_HEIGHT + 1, DesktopThemeColour(COLOUR_SEPARATOR));
+}
+
+void DrawThemeBar(Cwindow* window, int32_t x, int32_t y, int32_t width) {
+  if (!window) return;
+  const TBitmap* tile = ThemeTile(0);
+  TileAcross(window, tile, x, y + 1, width, std::min<int32_t>(tile->height, TITLE_BACKGROUND_HEIGHT));
 }
 
 void DrawStatusArea(Cwindow* window, int32_t x, int32_t y, int32_t width) {

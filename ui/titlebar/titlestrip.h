@@ -24,6 +24,8 @@ void DrawViewTitleBar(Cwindow* window, int32_t x, int32_t y, int32_t width, cons
 void DrawTitleBarById(Cwindow* window, uint32_t textId, TitleIconCallback icons, int32_t full);
 void DrawTitleBackground(Cwindow* window, int32_t x, int32_t y, int32_t width, int32_t variant);
 void DrawStatusArea(Cwindow* window, int32_t x, int32_t y, int32_t width);
+// The theme's bar picture tiled from x to x + width at y + 1, the last tile cut, at most 18 rows.
+void DrawThemeBar(Cwindow* window, int32_t x, int32_t y, int32_t width);
 // From the clock's time of day; the text lives in the core object's buffer (a static one before
 // the core exists) until the next call.
 const char16_t* FormatClockText(int32_t twelveHour, int32_t withSeconds, int32_t withSuffix);

@@ -1,0 +1,46 @@
+#include "core/plotwindow.h"
+
+#include <cfenv>
+#include <cstring>
+
+#include "core/programs/appinstance.h"
+
+namespace {
+
+// The app kinds whose state block starts with the plot window.
+bool HasPlotWindow(uint32_t appKind) { return appKind <= 7 && appKind != 4; }
+
+void Widen(PlotRange* range, const BcdReal& v) {
+  if (BcdLess(&v, &range->min)) range->min = v;
+  if (BcdLess(&range->max, &v)) range->max = v;
+}
+
+}  // namespace
+
+void CAppInstance::GetPlotRange(CAppInstance* instance, BcdReal* xMin, BcdReal* xMax, BcdReal* yMin,
+                                BcdReal* yMax) {
+  if (!instance || !HasPlotWindow(instance->header.appIndex)) return;
+  const auto* block = static_cast<const uint8_t*>(State(instance));
+  if (!block) return;
+  BcdReal* outs[4] = {xMin, xMax, yMin, yMax};
+  for (int i = 0; i < 4; ++i) std::memcpy(outs[i], block + i * sizeof(BcdReal), sizeof(BcdReal));
+}
+
+void BoundsAddPackedPoint(PlotRangePair* box, PackedReal x, PackedReal y) {
+  BcdReal vx, vy;
+  PackedToBcd(x, &vx);
+  PackedToBcd(y, &vy);
+  if (BcdIsUndefined(&vx) || BcdIsUndefined(&vy)) return;
+  Widen(&box->x, vx);
+  Widen(&box->y, vy);
+}
+
+void IntervalFromRange(DoubleInterval* result, const BcdReal* a, const BcdReal* b) {
+  const int mode = std::fegetround();
+  double lower, upper, unused;
+  BcdToDoubleInterval(a, &lower, &unused);
+  BcdToDoubleInterval(b, &unused, &upper);
+  std::fesetround(mode);
+  result->lower = lower;
+  result->upper = upper;
+}

@@ -87,11 +87,11 @@ LayoutContext ContextOfKind(int32_t kind) {
 }
 
 // The selection keys of the line: a temporary set, so escape pops it.
-void ActionBegin(const SoftKey*, int32_t);
-void ActionEnd(const SoftKey*, int32_t);
+void CmdSelectBegin(const SoftKey*, int32_t);
+void CmdSelectEnd(const SoftKey*, int32_t);
 void ActionAll(const SoftKey*, int32_t);
-void ActionCut(const SoftKey*, int32_t);
-void ActionCopy(const SoftKey*, int32_t);
+void CmdCut(const SoftKey*, int32_t);
+void CmdCopy(const SoftKey*, int32_t);
 
 SoftKey MakeKey(uint32_t textId, void (*action)(const SoftKey*, int32_t)) {
   SoftKey key;
@@ -100,11 +100,11 @@ SoftKey MakeKey(uint32_t textId, void (*action)(const SoftKey*, int32_t)) {
   return key;
 }
 
-const SoftKey KEY_BEGIN = MakeKey(550, ActionBegin);
-const SoftKey KEY_END = MakeKey(397, ActionEnd);
+const SoftKey KEY_BEGIN = MakeKey(550, CmdSelectBegin);
+const SoftKey KEY_END = MakeKey(397, CmdSelectEnd);
 const SoftKey KEY_ALL = MakeKey(429, ActionAll);
-const SoftKey KEY_CUT = MakeKey(1400, ActionCut);
-const SoftKey KEY_COPY = MakeKey(81, ActionCopy);
+const SoftKey KEY_CUT = MakeKey(1400, CmdCut);
+const SoftKey KEY_COPY = MakeKey(81, CmdCopy);
 
 SoftKeySet MakeSelectionSet() {
   SoftKeySet set;
@@ -137,8 +137,8 @@ void MarkSelectionEnd(bool begin) {
   (begin ? line->selectionStartPending : line->selectionMarked) = 1;
   line->markedLength = line->PlainLength();
 }
-void ActionBegin(const SoftKey*, int32_t) { MarkSelectionEnd(true); }
-void ActionEnd(const SoftKey*, int32_t) { MarkSelectionEnd(false); }
+void CmdSelectBegin(const SoftKey*, int32_t) { MarkSelectionEnd(true); }
+void CmdSelectEnd(const SoftKey*, int32_t) { MarkSelectionEnd(false); }
 
 void ActionAll(const SoftKey*, int32_t) {
   CCommandLine* line = EntryLine();
@@ -172,8 +172,8 @@ void CutOrCopy(bool cut) {
   if (ui.softKeysTemporary && ui.softKeysTemporary() && ui.popSoftKeySet) ui.popSoftKeySet(1);
   line->Relayout();
 }
-void ActionCut(const SoftKey*, int32_t) { CutOrCopy(true); }
-void ActionCopy(const SoftKey*, int32_t) { CutOrCopy(false); }
+void CmdCut(const SoftKey*, int32_t) { CutOrCopy(true); }
+void CmdCopy(const SoftKey*, int32_t) { CutOrCopy(false); }
 
 }  // namespace
 

@@ -341,10 +341,10 @@ uint32_t EditQueryRecord::Size(const EditQueryRecord* record) {
   return record ? uint32_t(record->titleLength) * 2 + 16 : 0;
 }
 
-EditQueryRecord* CEqw5::MakeEditQueryRecord(const CEqw5* editor) {
+struct EditQueryRecord* CEqw5::EditQueryRecord(const CEqw5* editor) {
   if (!editor) return nullptr;
   const int32_t n = int32_t(Units(editor->title_));
-  auto* record = static_cast<EditQueryRecord*>(MemAlloc(size_t(n) * 2 + 18));
+  auto* record = static_cast<struct EditQueryRecord*>(MemAlloc(size_t(n) * 2 + 18));
   if (!record) return nullptr;
   record->kind = 0;
   record->objectKind = 0;
@@ -356,7 +356,7 @@ EditQueryRecord* CEqw5::MakeEditQueryRecord(const CEqw5* editor) {
   return record;
 }
 
-void CEqw5::RestoreEditorState(CEqw5* editor, const EditQueryRecord* record) {
+void CEqw5::RestoreEditorState(CEqw5* editor, const struct EditQueryRecord* record) {
   if (!editor || !record) return;
   editor->wordA_ = record->wordA;
   editor->wordB_ = record->wordB;

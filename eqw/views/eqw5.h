@@ -84,8 +84,8 @@ class CEqw5 : public Cwindow {
   // An empty document gets "EXPORT ", the title with "_" for spaces and the program body.
   void InsertProgramTemplate();
   // A new record (MemFree) of the title with the state words; null when the heap is full.
-  static EditQueryRecord* MakeEditQueryRecord(const CEqw5* editor);
-  static void RestoreEditorState(CEqw5* editor, const EditQueryRecord* record);
+  static struct EditQueryRecord* EditQueryRecord(const CEqw5* editor);
+  static void RestoreEditorState(CEqw5* editor, const struct EditQueryRecord* record);
 
   CFormula* Formula() const { return formula_; }
   const char16_t* Title() const { return title_; }

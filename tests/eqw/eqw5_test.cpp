@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "apps/framework/apprecord.h"
+#include "core/exammode.h"
+#include "core/programs/appinstance.h"
+#include "eqw/formula/richclipboard.h"
+#include "ui/fonts/textstyle.h"
+#include "ui/titlebar/titlestrip.h"
 #include "core/stringutil.h"
 #include "eqw/formula/savedformula.h"
 #include "eqw/views/scrollarrows.h"
@@ -27,6 +32,12 @@ constexpr uint8_t LEFT = 7;
 
 class Eqw5WindowTest : public Eqw5Test {
  protected:
+  // The note editor on the desktop, if any.
+  static CEqw5* OpenNoteEditorOnScreen() {
+    for (Cbitmap* c = gDesktop->firstChild; c; c = c->nextSibling)
+      if (auto* e = dynamic_cast<CEqw5*>(c); e && e->Record()) return e;
+    return nullptr;
+  }
   CEqw5* Text(const char16_t* text, int32_t readOnly, int32_t w = 320, int32_t h = -1, int32_t x = 0, int32_t y = 0) {
     return CEqw5::CreateWithText(nullptr, gDesktop, x, y, w, h < 0 ? WindowHeight() : h, readOnly, text);
   }
@@ -437,7 +448,7 @@ TEST_F(Eqw5WindowTest, EditQueryRecordCarriesTheWordsAndTheTitle) {
                                          -2);
   extra_.push_back(editor);
   editor->SetWords(-2, 9);
-  EditQueryRecord* record = CEqw5::MakeEditQueryRecord(editor);
+  EditQueryRecord* record = CEqw5::EditQueryRecord(editor);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->wordA, -2);
   EXPECT_EQ(record->wordB, 9);
@@ -469,6 +480,150 @@ TEST_F(Eqw5WindowTest, CaretPositionCallbackAnswersTheFormulaCaret) {
   EXPECT_EQ(x, editor->Formula()->CursorScreenX());
   EXPECT_EQ(y, editor->Formula()->CursorScreenY());
   EXPECT_EQ(CaretPositionCallback(gDesktop, &x, &y), 1);
+}
+
+
+TEST_F(Eqw5WindowTest, PointerOnATitledEditorReachesTheFormulaTwentyPixelsHigher) {
+  FormatState state = NoteState(-1);
+  const char16_t* text = u"one\ntwo\nthree";
+  CEqw5* plain = CEqw5::CreateWithStyle(nullptr, gDesktop, 0, 0, 320, WindowHeight(), state, text, nullptr, 3);
+  extra_.push_back(plain);
+  CEqw5* titled = CEqw5::CreateWithStyle(nullptr, gDesktop, 0, 0, 320, WindowHeight(), state, text, u"T", 3);
+  extra_.push_back(titled);
+  for (CEqw5* e : {plain, titled}) e->Formula()->root->x = e->Formula()->root->y = 0;
+  const int32_t lineY = plain->Formula()->root->height / 2;  // the middle line
+  auto tap = [](CEqw5* e, int32_t x, int32_t y) {
+    WindowEvent t;
+    t.type = EVENT_TAP;
+    t.words[0] = PackPoint(x, y);
+    const int32_t answer = e->OnPointer(&t, 0);
+    EXPECT_EQ(EventY(t), y) << "the event is given back as it came";
+    return answer;
+  };
+  gDesktop->SetFocus(plain);
+  tap(plain, 10, lineY);
+  const int32_t expected = plain->Formula()->CursorTextOffset();
+  ASSERT_GT(expected, 3);
+  ASSERT_LT(expected, 8);
+  // Not focused: nothing happens.
+  const int32_t before = titled->Formula()->CursorTextOffset();
+  EXPECT_EQ(tap(titled, 10, lineY + 20), 0);
+  EXPECT_EQ(titled->Formula()->CursorTextOffset(), before);
+  gDesktop->SetFocus(titled);
+  tap(titled, 10, lineY + 20);
+  EXPECT_EQ(titled->Formula()->CursorTextOffset(), expected);
+}
+
+TEST_F(Eqw5WindowTest, TitleAreaRedrawsTheWholeTitleOrOnlyTheStatusArea) {
+  CEqw5* editor =
+      CEqw5::CreateWithStyle(nullptr, gDesktop, 0, 0, 320, WindowHeight(), NoteState(-1), u"", u"Title", 3);
+  extra_.push_back(editor);
+  Paint();
+  auto wipe = [&] { FillRect(editor, 0, 0, 320, 20, 0x1234); };
+  auto changed = [&](int32_t x, int32_t w) { return w * 20 - Count(x, 0, w, 20, 0x1234); };
+  wipe();
+  gDesktop->SetFlags(DESKTOP_KEYS_REFRESH | DESKTOP_CLOCK_REFRESH, 0);
+  editor->RefreshTitleArea();
+  EXPECT_EQ(changed(0, 320), 0);
+  gDesktop->SetFlags(DESKTOP_CLOCK_REFRESH, 1);
+  editor->RefreshTitleArea();
+  EXPECT_EQ(changed(0, 320 - TITLE_STATUS_WIDTH), 0);
+  EXPECT_GT(changed(320 - TITLE_STATUS_WIDTH, TITLE_STATUS_WIDTH), 0);
+  wipe();
+  gDesktop->SetFlags(DESKTOP_CLOCK_REFRESH, 0);
+  gDesktop->SetFlags(DESKTOP_KEYS_REFRESH, 1);
+  editor->RefreshTitleArea();
+  EXPECT_GT(changed(0, 100), 0);
+}
+
+TEST_F(Eqw5WindowTest, StyleMenuMarksTheCaretsAttributesAndTogglesThem) {
+  CEqw5* editor =
+      CEqw5::CreateWithStyle(nullptr, gDesktop, 0, 0, 320, WindowHeight(), NoteState(-1), u"ab", nullptr, 3);
+  extra_.push_back(editor);
+  SetSoftKeys(&EQW5_EDIT_KEYS);
+  auto pick = [&](int32_t index) {
+    Press(1);
+    auto* chooser = FocusedAs<CChoose2>();
+    EXPECT_NE(chooser, nullptr);
+    if (!chooser) return std::vector<int32_t>{};
+    std::vector<int32_t> marks;
+    for (int32_t i = 0; i < 6; ++i) marks.push_back(chooser->IsMarked(i));
+    chooser->SetSelection(index);
+    chooser->Notify(CHOOSE_PICK, index);
+    EXPECT_EQ(chooser->IsMarked(index), marks[size_t(index)] ? 0 : 1);
+    CloseChoosers(chooser);
+    return marks;
+  };
+  auto format = [&] {
+    FormatState state{};
+    editor->Formula()->GetFormatState(&state);
+    return state.text;
+  };
+  EXPECT_EQ(pick(0), (std::vector<int32_t>{0, 0, 0, 0, 0, 0}));
+  EXPECT_TRUE(format().attributes & TEXT_BOLD);
+  EXPECT_EQ(pick(4), (std::vector<int32_t>{1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(format().lineSpacing, 1);
+  EXPECT_EQ(pick(5), (std::vector<int32_t>{1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(format().lineSpacing, 2);
+  EXPECT_EQ(pick(0), (std::vector<int32_t>{1, 0, 0, 0, 0, 1}));
+  EXPECT_FALSE(format().attributes & TEXT_BOLD);
+  EXPECT_EQ(pick(5), (std::vector<int32_t>{0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(format().lineSpacing, 0);
+}
+
+TEST_F(Eqw5WindowTest, PastingARichObjectInsertsIt) {
+  FormatState rich = NoteState(-1);
+  rich.context.documentMode = RICH_CLIPBOARD_DOCUMENT_MODE;
+  CEqw5* source = CEqw5::CreateWithStyle(nullptr, gDesktop, 0, 0, 320, WindowHeight(), rich, u"xy", nullptr, 3);
+  extra_.push_back(source);
+  source->Formula()->SelectAll();
+  CopyToClipboard(source->Formula());
+  ASSERT_EQ(ClipboardKind(core_), int32_t(CLIPBOARD_KIND_RICH_DOCUMENT));
+  CEqw5* target = CEqw5::CreateWithStyle(nullptr, gDesktop, 0, 0, 320, WindowHeight(), rich, u"ab", nullptr, 3);
+  extra_.push_back(target);
+  EXPECT_EQ(target->InsertObject(nullptr), 0);
+  EXPECT_EQ(target->InsertObject(core_->clipboard), 1);
+  EXPECT_EQ(TextOf(target), u"abxy");
+}
+
+TEST_F(Eqw5WindowTest, NoteCommandOpensTheAppNoteOnceWithItsKeys) {
+  CAppInstance instance;
+  WideCopyN(instance.name, u"&Function", APP_INSTANCE_NAME_UNITS);
+  auto* note = static_cast<AppNote*>(MemAlloc(sizeof(AppNote)));
+  *note = AppNote{10, WideDup(u"note"), 0};
+  instance.header.note = note;
+  core_->currentApp = &instance;
+  struct EditQueryRecord query {};
+  query.wordA = 5;
+  query.wordB = 6;
+  for (int exam = 0; exam < 2; ++exam) {
+    SCOPED_TRACE(exam);
+    core_->examBlock[EXAM_BLOCK_IN_FORCE] = uint8_t(exam);
+    core_->examBlock[EXAM_BLOCK_BITMAP + EXAM_FEATURE_NEW_NOTES_PROGRAMS / 8] =
+        uint8_t(exam << (EXAM_FEATURE_NEW_NOTES_PROGRAMS % 8));
+    CEqw5* editor = OpenNoteEditor(&query);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(OpenNoteEditor(nullptr), editor) << "the open note editor is used again";
+    EXPECT_EQ(std::u16string(editor->Title()), u"Function");
+    EXPECT_EQ(editor->WordA(), 5);
+    EXPECT_EQ(editor->WordB(), 6);
+    EXPECT_EQ(TextOf(editor), u"note");
+    EXPECT_EQ(editor->HasFlag(WINDOW_NO_TEXT), 1) << "read until Edit";
+    EXPECT_EQ(gDesktop->GetFocus(0), editor);
+    EXPECT_EQ(editor->height, 240 - MENU_BAR_HEIGHT);
+    const SoftKeySet& keys = MenuBar()->KeySet();
+    for (int k : {0, 1, 4, 5}) EXPECT_EQ(keys.keys[k] == nullptr, exam == 1) << "key " << k;
+    if (!exam) {
+      Press(0);  // Edit
+      EXPECT_EQ(editor->HasFlag(WINDOW_NO_TEXT), 0);
+      EXPECT_EQ(MenuBar()->KeySet().keys[5], EQW5_EDIT_KEYS.keys[5]);
+    }
+    EXPECT_EQ(Key(editor, ESC), 1);  // closes
+    EXPECT_EQ(OpenNoteEditorOnScreen(), nullptr);
+  }
+  core_->currentApp = nullptr;
+  MemFree(note->text);
+  MemFree(note);
 }
 
 }  // namespace

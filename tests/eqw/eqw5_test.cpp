@@ -8,6 +8,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "core/exammode.h"
+#include "core/keyboard/keystate.h"
 #include "core/programs/appinstance.h"
 #include "eqw/formula/richclipboard.h"
 #include "ui/fonts/textstyle.h"
@@ -231,6 +232,25 @@ TEST_F(Eqw5WindowTest, ArrowsAndDeleteRunThroughTheFocusAction) {
   char16_t title[16];
   EXPECT_EQ(editor->GetTitle(title, 16), 5);
   EXPECT_EQ(std::u16string(title), u"12357");
+}
+
+// Delete held: the first press at once, then the repeat on the virtual clock until the formula
+// has nothing left to delete.
+TEST_F(Eqw5WindowTest, HeldDeleteRepeatsWhileTheFormulaStillDeletes) {
+  CEqw5* editor = Text(u"abc", 0);
+  MarkKeyHeld(19);
+  WindowEvent e;
+  e.type = EVENT_KEY;
+  e.words[0] = 19;
+  EXPECT_EQ(editor->OnKey(&e), 1);
+  EXPECT_EQ(TextOf(editor), u"ab");
+  for (int i = 0; i < 10; ++i) {
+    mirel::host::AdvanceClock(500);
+    TimerList::Service(&timers_);
+  }
+  EXPECT_EQ(TextOf(editor), u"");
+  EXPECT_EQ(gDesktop->repeatTimer, 0) << "the repeat stopped when the formula answered 0";
+  ClearKeyMask();
 }
 
 TEST_F(Eqw5WindowTest, SelectKeyRefusesOverATemporarySetOrWithoutSelection) {

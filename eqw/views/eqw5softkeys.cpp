@@ -15,6 +15,7 @@
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
+#include "ui/fonts/textstyle.h"
 #include "ui/gfx/icons.h"
 #include "ui/menubar/keyfaces.h"
 #include "ui/menubar/menubar.h"
@@ -158,7 +159,8 @@ int32_t DrawPageDownKey(const SoftKey*, int32_t index, Cmenu* bar, int32_t x, in
                   DesktopThemeColour(305));
   }
   const int32_t start = bar->KeyLeft(index - 1) + PAGE_LABEL_INSET;
-  DrawText(bar, GetLangString(TEXT_PAGE), start, y + 4, 0, DesktopThemeColour(305));
+  DrawText(bar, GetLangString(TEXT_PAGE), start, y + 4, TEXT_WIDTH_TO_EDGE | TEXT_NO_LIMIT << TEXT_LIMIT_SHIFT,
+           DesktopThemeColour(305));
   return 1;
 }
 

@@ -21,6 +21,9 @@ FormatState NoteFormatState() {
   return state;
 }
 
+// The owner's rebuild of a note: an empty one.
+void EmptyNote(CEqw5* editor) { editor->ReplaceFormula(NoteFormatState()); }
+
 CEqw5* OpenNoteEditorOnDesktop() {
   for (Cbitmap* c = gDesktop ? gDesktop->firstChild : nullptr; c; c = c->nextSibling) {
     auto* editor = dynamic_cast<CEqw5*>(c);
@@ -52,6 +55,7 @@ CEqw5* OpenNoteEditor(const EditQueryRecord* query) {
                                      NoteTitle(instance), EQW5_NOTE_WORD_A, 1);
     if (!editor) return nullptr;
     editor->cancelHook = CloseEditorOnCancel;
+    editor->SetResetCallback(EmptyNote);
     gDesktop->SetFocus(editor);
   }
   CEqw5::RestoreEditorState(editor, query);

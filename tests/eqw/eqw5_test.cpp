@@ -377,6 +377,38 @@ TEST_F(Eqw5WindowTest, PageKeysPageByTheVisibleHeightAndRefuseOnAFormulaThatFits
   EXPECT_EQ(small->Formula()->root->y, y);
 }
 
+// The page keys show their arrows only for an editor that can scroll; "Page" starts three pixels
+// into the page-up key and runs on into the page-down key.
+TEST_F(Eqw5WindowTest, PageKeysShowArrowsOnlyOnAnEditorThatScrolls) {
+  std::u16string text;
+  for (int i = 0; i < 40; ++i) text += u"line\n";
+  for (int scrolls = 0; scrolls < 2; ++scrolls) {
+    SCOPED_TRACE(scrolls);
+    CEqw5* editor = CEqw5::CreateWithStyle(nullptr, gDesktop, 0, 0, 320, WindowHeight(), NoteState(-1),
+                                           scrolls ? text.c_str() : u"x", nullptr, 3);
+    SetSoftKeys(&EQW5_EDIT_KEYS);
+    Cmenu* bar = MenuBar();
+    bar->Paint();
+    const uint16_t ink = DesktopThemeColour(305);
+    const int32_t top = bar->Top();
+    const TBitmap* up = ScrollArrowImage(ScrollArrowSet(), ARROW_UP);
+    const TBitmap* down = ScrollArrowImage(ScrollArrowSet(), ARROW_DOWN);
+    auto arrowAt = [&](const TBitmap* image, int32_t x) {
+      const int32_t y = top + (MENU_BAR_HEIGHT - 1 - image->height) / 2;
+      for (int32_t v = 0; v < image->height; ++v)
+        for (int32_t u = 0; u < image->width; ++u)
+          if (!(ReadPixel(image, u, v) & COLOUR_NONE) && ReadPixel(gDesktop, x + u, y + v) != ink) return false;
+      return true;
+    };
+    const int32_t upLeft = bar->KeyLeft(2), downLeft = bar->KeyLeft(3), downWidth = bar->KeyWidth(3);
+    EXPECT_EQ(arrowAt(up, upLeft + 3), scrolls == 1);
+    EXPECT_EQ(arrowAt(down, downLeft + downWidth - down->width - 3), scrolls == 1);
+    // "Page": ink from three pixels into the page-up key, none in its first three columns' text rows.
+    EXPECT_GT(Count(upLeft + 3, top + 4, 30, 12, ink), 0);
+    delete editor;
+  }
+}
+
 TEST_F(Eqw5WindowTest, ListLevelKeyCyclesThroughFourLevels) {
   CEqw5* editor =
       CEqw5::CreateWithStyle(nullptr, gDesktop, 0, 0, 320, WindowHeight(), NoteState(-1), u"item", nullptr, 3);
@@ -618,6 +650,8 @@ TEST_F(Eqw5WindowTest, NoteCommandOpensTheAppNoteOnceWithItsKeys) {
   query.wordB = 6;
   for (int exam = 0; exam < 2; ++exam) {
     SCOPED_TRACE(exam);
+    MemFree(note->text);
+    *note = AppNote{10, WideDup(u"note"), 0};
     core_->examBlock[EXAM_BLOCK_IN_FORCE] = uint8_t(exam);
     core_->examBlock[EXAM_BLOCK_BITMAP + EXAM_FEATURE_NEW_NOTES_PROGRAMS / 8] =
         uint8_t(exam << (EXAM_FEATURE_NEW_NOTES_PROGRAMS % 8));
@@ -638,6 +672,10 @@ TEST_F(Eqw5WindowTest, NoteCommandOpensTheAppNoteOnceWithItsKeys) {
       EXPECT_EQ(editor->HasFlag(WINDOW_NO_TEXT), 0);
       EXPECT_EQ(MenuBar()->KeySet().keys[5], EQW5_EDIT_KEYS.keys[5]);
     }
+    ASSERT_NE(editor->GetResetCallback(), nullptr);
+    editor->GetResetCallback()(editor);
+    EXPECT_EQ(TextOf(editor), u"") << "the rebuild empties the note";
+    EXPECT_NE(editor->Formula()->context.documentMode, 0);
     EXPECT_EQ(Key(editor, ESC), 1);  // closes
     EXPECT_EQ(OpenNoteEditorOnScreen(), nullptr);
   }

@@ -40,6 +40,7 @@ class CEqw5 : public Cwindow {
 
   ~CEqw5() override;
 
+  // Every creator takes the caller's memory word first; here each editor comes from the heap.
   // An editor of a copy of source; with adopt it also owns source until it closes. Read-only gives
   // window flag 0x40, a non-editing copy centred both ways. Pushed on the stack with the confirm keys.
   static CEqw5* CreateWithFormula(void* memory, Cbitmap* parent, int32_t x, int32_t y, int32_t width, int32_t height,

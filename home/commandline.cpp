@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "core/calcstate.h"
+#include "core/programs/appinstance.h"
 #include "core/eventloop/corelinks.h"
 #include "core/memory.h"
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
 #include "eqw/formula/formula.h"
+#include "eqw/formula/richclipboard.h"
+#include "core/entry/clipboard.h"
 #include "eqw/nodes/eqw5node.h"
 #include "home/systemviews.h"
 #include "home/terminal.h"
@@ -84,11 +87,11 @@ LayoutContext ContextOfKind(int32_t kind) {
 }
 
 // The selection keys of the line: a temporary set, so escape pops it.
-void ActionBegin(const SoftKey*, int32_t);
-void ActionEnd(const SoftKey*, int32_t);
+void CmdSelectBegin(const SoftKey*, int32_t);
+void CmdSelectEnd(const SoftKey*, int32_t);
 void ActionAll(const SoftKey*, int32_t);
-void ActionCut(const SoftKey*, int32_t);
-void ActionCopy(const SoftKey*, int32_t);
+void CmdCut(const SoftKey*, int32_t);
+void CmdCopy(const SoftKey*, int32_t);
 
 SoftKey MakeKey(uint32_t textId, void (*action)(const SoftKey*, int32_t)) {
   SoftKey key;
@@ -97,11 +100,11 @@ SoftKey MakeKey(uint32_t textId, void (*action)(const SoftKey*, int32_t)) {
   return key;
 }
 
-const SoftKey KEY_BEGIN = MakeKey(550, ActionBegin);
-const SoftKey KEY_END = MakeKey(397, ActionEnd);
+const SoftKey KEY_BEGIN = MakeKey(550, CmdSelectBegin);
+const SoftKey KEY_END = MakeKey(397, CmdSelectEnd);
 const SoftKey KEY_ALL = MakeKey(429, ActionAll);
-const SoftKey KEY_CUT = MakeKey(1400, ActionCut);
-const SoftKey KEY_COPY = MakeKey(81, ActionCopy);
+const SoftKey KEY_CUT = MakeKey(1400, CmdCut);
+const SoftKey KEY_COPY = MakeKey(81, CmdCopy);
 
 SoftKeySet MakeSelectionSet() {
   SoftKeySet set;
@@ -130,12 +133,12 @@ void MarkSelectionEnd(bool begin) {
   }
   if (line->PlainLength() == 0) return FlashErrorIcon();
   line->SyncPlainSelection();
-  (begin ? line->selectionStart : line->selectionEnd) = line->PlainCursor();
+  (begin ? line->selectionStart : line->selectionEnd) = EditLineCursorPos(line);
   (begin ? line->selectionStartPending : line->selectionMarked) = 1;
   line->markedLength = line->PlainLength();
 }
-void ActionBegin(const SoftKey*, int32_t) { MarkSelectionEnd(true); }
-void ActionEnd(const SoftKey*, int32_t) { MarkSelectionEnd(false); }
+void CmdSelectBegin(const SoftKey*, int32_t) { MarkSelectionEnd(true); }
+void CmdSelectEnd(const SoftKey*, int32_t) { MarkSelectionEnd(false); }
 
 void ActionAll(const SoftKey*, int32_t) {
   CCommandLine* line = EntryLine();
@@ -149,27 +152,28 @@ void ActionAll(const SoftKey*, int32_t) {
   line->SyncPlainSelection();
 }
 
-// The formula's selection as text on the clipboard; cut removes it.
+// The formula's selection onto the clipboard (the rich form from a document); cut removes it.
 void CutOrCopy(bool cut) {
   CCommandLine* line = EntryLine();
   if (!line) return;
   CFormula* f = line->Formula();
-  if (!f || f->HasNoSelection()) return FlashErrorIcon();
-  char16_t* text = f->SelectedText();
-  if (text && gCalcState) {
-    MemFree(gCalcState->textSlots[0]);
-    gCalcState->textSlots[0] = text;
-  } else {
-    MemFree(text);
+  if (!f) {
+    if (line->PlainLength() == 0) return FlashErrorIcon();
+    line->PlainTextCut(cut, true);
+    return;
   }
-  if (cut) f->DeleteSelection();
+  if (f->HasNoSelection()) return FlashErrorIcon();
+  if (cut)
+    CutToClipboard(f);
+  else
+    CopyToClipboard(f);
   f->ClearSelection();
   const UiLinks& ui = GetUiLinks();
   if (ui.softKeysTemporary && ui.softKeysTemporary() && ui.popSoftKeySet) ui.popSoftKeySet(1);
   line->Relayout();
 }
-void ActionCut(const SoftKey*, int32_t) { CutOrCopy(true); }
-void ActionCopy(const SoftKey*, int32_t) { CutOrCopy(false); }
+void CmdCut(const SoftKey*, int32_t) { CutOrCopy(true); }
+void CmdCopy(const SoftKey*, int32_t) { CutOrCopy(false); }
 
 }  // namespace
 
@@ -200,6 +204,8 @@ void CCommandLine::DropContent() {
 
 void CCommandLine::ReplaceFormula(const char16_t* text, int32_t kind) {
   DropContent();
+  MemFree(cachedText_);
+  cachedText_ = nullptr;
   formula = new CFormula(ContextOfKind(kind), text ? text : u"");
   if (!formula->root) formula->Reset();
   formula->SetFontSize(FontSize());
@@ -217,16 +223,11 @@ void CCommandLine::UsePlainText(const char16_t* text) {
 }
 
 void CCommandLine::SetEditLineCursor(int32_t position) {
-  if (formula && formula->root && position >= 0) {
-    EqwCursor scratch;
-    scratch.Init(nullptr, 0);
-    int32_t count = 0;
-    if (formula->root->LocateTextOffset(uint32_t(position), &count, &scratch)) {
-      formula->cursor.Init(scratch.node, int32_t(scratch.offset));
-      formula->Relayout(this);
-    }
+  if (formula) {
+    formula->SetCaretFromTextOffset(position);
+    Relayout();
   }
-  flags |= WINDOW_REDRAW;
+  flags |= ENTRY_LINE_EDITING | WINDOW_REDRAW;
 }
 
 const char16_t* CCommandLine::CachedText() {
@@ -236,8 +237,62 @@ const char16_t* CCommandLine::CachedText() {
 }
 
 bool CCommandLine::IsEditTextEmpty() {
-  const char16_t* text = CachedText();
-  return !text || !*text;
+  if (formula) {
+    MemFree(cachedText_);
+    cachedText_ = EditLineText(this);
+    return !cachedText_ || !*cachedText_;
+  }
+  // A plain line has no cached copy: its own text answers.
+  return PlainLength() == 0;
+}
+
+char16_t* EditLineText(const CCommandLine* line) { return line && line->formula ? line->formula->GetText() : nullptr; }
+
+void CCommandLine::PlainTextCut(bool remove, bool toClipboard) {
+  if (!editBuffer) return FlashErrorIcon();
+  const int32_t length = PlainLength();
+  if (selectionMarkAll) selectionStart = 0;
+  if (!selectionMarked && selectionStartPending) {
+    selectionEnd = EditLineCursorPos(this);
+    selectionMarked = 1;
+  }
+  if (selectionStart == selectionEnd || !selectionMarked || selectionStart < 0 || selectionEnd < 0 || length == 0)
+    return FlashErrorIcon();
+  // Both ends are included; the larger stops at the last character, never on the terminator.
+  const int32_t low = std::min(std::min(selectionStart, selectionEnd), length - 1);
+  const int32_t high = std::min(std::max(selectionStart, selectionEnd), length - 1);
+  const int32_t count = high - low + 1;
+  if (toClipboard && gCalcState) {
+    auto* piece = static_cast<char16_t*>(MemAlloc(size_t(count + 1) * 2));
+    if (piece) {
+      std::memcpy(piece, editBuffer + low, size_t(count) * 2);
+      piece[count] = 0;
+      ClipboardSetText(gCalcState, piece, 1, 0);
+    }
+  }
+  if (!remove) return;
+  std::memmove(editBuffer + low, editBuffer + high + 1, size_t(length - high) * 2);
+  if (plainCaret > high)
+    plainCaret -= count;
+  else if (plainCaret > low)
+    plainCaret = low;
+  ResetPlainSelection();
+  if (PlainLength() == 0) SetEditFormulaText(nullptr);
+  flags |= WINDOW_REDRAW;
+  Relayout();
+}
+
+void EditLineStartWithText(const char16_t* text, uint8_t value, uint32_t stateOffset, const SoftKeySet* keys,
+                           WindowEventHook keyHook) {
+  CCommandLine* line = EntryLine();
+  if (!line) return;
+  if (gCalcState && gCalcState->currentApp)
+    if (auto* state = static_cast<uint8_t*>(CAppInstance::StateForChange(gCalcState->currentApp)))
+      state[stateOffset] = value;
+  Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
+  line->BeginFieldEdit(focus, keys, keyHook, nullptr, 0, 0, nullptr, 0, 0);
+  line->SetEditFormulaText(text);
+  line->SetEditLineCursor(text ? int32_t(WideLength(text)) : 0);
 }
 
 void CCommandLine::Clear() {

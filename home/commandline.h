@@ -124,7 +124,11 @@ class CCommandLine : public Cwindow {
   void SetEditLineCursor(int32_t position);
   // The content as a new text the caller frees (MemFree); never null while the heap gives a unit.
   char16_t* CopyText() const;
+  // With a formula the cached text is refreshed first; null or empty counts as empty.
   bool IsEditTextEmpty();
+  // The plain-text selection (both ends included) onto the clipboard when asked, and removed with
+  // remove; the error icon when no range is set. A text cut to nothing becomes an empty formula.
+  void PlainTextCut(bool remove, bool toClipboard);
   // The content as stored with a view or by the home list: a formula's saved-formula string (its
   // tree, style and caret), a plain line's text; a new text the caller frees (null: no heap).
   char16_t* SavedContentText() const;
@@ -230,6 +234,12 @@ int32_t EditLineCursorPos(Cwindow* line);
 // The line's text; with take, the caller owns it (MemFree) and the line restarts empty with a
 // 32-unit buffer, flag 0x4000 and the core's three alpha bytes cleared.
 char16_t* GetEditBuffer(CCommandLine* line, int32_t take);
+// With a formula a new text of it (MemFree); null without one.
+char16_t* EditLineText(const CCommandLine* line);
+// Field editing of text on the focused window: value into the current app's state byte at
+// stateOffset, the line lent with keys and keyHook, the text in linear form, the caret at its end.
+void EditLineStartWithText(const char16_t* text, uint8_t value, uint32_t stateOffset, const SoftKeySet* keys,
+                           WindowEventHook keyHook);
 // The character left of the core entry line's cursor, 0 at the start or without a line.
 char16_t EntryLineCharBeforeCursor();
 // A type-10 event with every payload word zero.

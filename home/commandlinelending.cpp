@@ -34,13 +34,7 @@ void CCommandLine::ReleaseEditBuffer() {
   plainCaret = 0;
 }
 
-void CCommandLine::SetText(const char16_t* text) {
-  ReleaseEditBuffer();
-  CFormula::DeleteFormula(formula);
-  formula = new CFormula(EntryLineContext(), text ? text : u"");
-  if (formulaChanged) formulaChanged(this);
-  Relayout();
-}
+void CCommandLine::SetText(const char16_t* text) { ReplaceFormula(text, ENTRY_KIND_SETTINGS); }
 
 char16_t* CCommandLine::CopyText() const {
   if (formula) return formula->GetText();

@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "eqw/formula/formula.h"
+#include "eqw/views/eqw5.h"
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/homealg.h"
@@ -195,7 +196,16 @@ void HomeClipboardSetText(const char16_t* text) {
 }
 
 void HomeShowEntry(CHomeList* list, int32_t index) {
-  if (g_services.showEntry) g_services.showEntry(list, index);
+  if (g_services.showEntry) {
+    g_services.showEntry(list, index);
+    return;
+  }
+  // The entry read-only over the screen above the soft keys; escape or "OK" closes it.
+  CFormula* formula = list ? list->FormulaFor(index) : nullptr;
+  if (!formula || !gDesktop) return;
+  const int32_t height = gDesktop->Height() - (MenuBar() ? MENU_BAR_HEIGHT : 0);
+  if (CEqw5* viewer = CEqw5::CreateWithFormula(nullptr, gDesktop, 0, 0, gDesktop->Width(), height, 1, formula, 0))
+    viewer->cancelHook = CloseEditorOnCancel;
 }
 
 void HomeOpenIntegerEditor(CHomeList* list, int32_t index, CalcValue* value) {

@@ -17,6 +17,7 @@ struct CommandEntry;
 struct AppNote {
   uint32_t length;
   char16_t* text;
+  uint8_t dirty;  // set by the note editor when it stored a changed text
 };
 
 // Nine words. In a built-in header `state` is the app's default state block (read-only except for

@@ -70,8 +70,15 @@ int32_t WriteNoteFile(CAppInstance* instance) {
   const AppNote* note = instance->header.note;
   size_t bytes = 0;
   if (note && note->text) {
-    // Never past the text's terminator, whatever the length says.
-    bytes = WideLength(note->text) * 2;
+    // Never past the text's terminator, whatever the length says; a note editor's saved formula
+    // after that terminator goes with it when the length covers it.
+    const size_t units = note->length / 2, plain = WideLength(note->text);
+    bytes = plain * 2;
+    if (units > plain + 1) {
+      size_t second = 0;
+      while (plain + 1 + second < units && note->text[plain + 1 + second]) ++second;
+      if (second) bytes = (plain + 1 + second) * 2;
+    }
     if (note->length < bytes) bytes = note->length;
   }
   if (bytes == 0) return WriteRecordFile(FILE_APP_NOTE, instance->name, kNone, int32_t(sizeof kNone), nullptr, nullptr);
@@ -385,6 +392,11 @@ void CAppInstance::Flush(CAppInstance* instance) {
     // A write the flash refused stays pending, so that the state is not lost.
     if (instance->header.state && WriteAppFile(instance) != 0) instance->flags |= APP_FLAG_STATE_CHANGED;
   }
+  // The note editor marks what it stored in the note itself.
+  if (AppNote* note = instance->header.note; note && note->dirty) {
+    note->dirty = 0;
+    instance->flags |= APP_FLAG_NOTE_CHANGED;
+  }
   if (instance->flags & APP_FLAG_NOTE_CHANGED) {
     instance->flags &= ~APP_FLAG_NOTE_CHANGED;
     if (WriteNoteFile(instance) != 0) instance->flags |= APP_FLAG_NOTE_CHANGED;
@@ -393,8 +405,7 @@ void CAppInstance::Flush(CAppInstance* instance) {
   instance->storageSize = APP_STORAGE_SIZE_UNKNOWN;  // its files may have changed
 }
 
-AppNote* CAppInstance::Note(CAppInstance* instance) {
-  if (instance->header.note) return instance->header.note;
+AppNote* LoadAppRecordText(CAppInstance* instance) {
   auto* note = static_cast<AppNote*>(MemAlloc(sizeof(AppNote)));
   if (!note) return nullptr;
   uint32_t size = 0;
@@ -405,8 +416,14 @@ AppNote* CAppInstance::Note(CAppInstance* instance) {
   }
   note->length = size;
   note->text = text;
+  note->dirty = 0;
   instance->header.note = note;
   return note;
+}
+
+AppNote* CAppInstance::Note(CAppInstance* instance) {
+  if (instance->header.note) return instance->header.note;
+  return LoadAppRecordText(instance);
 }
 
 uint32_t CAppInstance::NoteLength(CAppInstance* instance) {

@@ -98,6 +98,10 @@ constexpr uint32_t APP_SAVE_AS_NO_PROGRAM = 0x02;
 
 class CalcState;
 
+// The instance's stored note read into a new terminated text and made its note {size, text,
+// dirty 0}; null when the heap is full.
+AppNote* LoadAppRecordText(CAppInstance* instance);
+
 // The built-in header of that app index (through the start-up services); null for 18 and more or
 // while no app is built in.
 const AppHeader* BuiltInAppHeader(uint32_t appIndex);

@@ -48,6 +48,8 @@ class CFormula {
   // A new string the caller frees (MemFree); never null while the heap gives a unit.
   char16_t* GetText() const;
   int32_t CursorTextOffset() const;
+  // The caret at that offset of the linear text; kept where it is when the root does not reach it.
+  void SetCaretFromTextOffset(int32_t offset);
   int32_t FormulaTextLength() const;
   bool IsEmpty() const;
   // Replaces the tree; the formula takes node and puts the caret at the end of its last text.
@@ -90,6 +92,8 @@ class CFormula {
               uint32_t colour, uint32_t background);
   // The same at (x, y) without a viewport: for owners that clip themselves.
   void PaintAt(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background);
+  // PaintAt over the theme background (colour 307), for rows and views that draw formulas themselves.
+  void PaintAtThemed(Cwindow* window, int32_t x, int32_t y, uint32_t colour);
 
   // ---- Selection ----
   void StartSelection();

@@ -293,6 +293,42 @@ TEST_F(ProgramFileTest, AppFlushWritesWhatChangedAndReleaseGivesEverythingBack) 
   ResetStartupServices();
 }
 
+// A note the note editor stored (its dirty byte set): the plain text, its terminator and the saved
+// formula after it reach the note file, and come back as one record of the same bytes.
+TEST_F(ProgramFileTest, EditedNoteIsWrittenWithItsSavedPartAndReadBackWhole) {
+  MutableStartupServices()->appHeaders = kTestHeaders;
+  CAppInstance* app = NewAppInstanceFromFile(u"Mine");
+  ASSERT_NE(app, nullptr);
+  AppNote* note = CAppInstance::Note(app);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->dirty, 0);
+  // "ab", 0, "CS" and the terminator: (2 + 2) x 2 + 4 bytes.
+  static const char16_t kStored[] = {u'a', u'b', 0, u'C', u'S', 0};
+  auto* block = static_cast<char16_t*>(MemAlloc(sizeof kStored));
+  std::memcpy(block, kStored, sizeof kStored);
+  MemFree(note->text);
+  note->text = block;
+  note->length = sizeof kStored;
+  note->dirty = 1;
+  CAppInstance::Flush(app);
+  EXPECT_EQ(note->dirty, 0);
+  EXPECT_EQ(FileBytes("Mine.kvappnote"), (std::vector<uint8_t>{'a', 0, 'b', 0, 0, 0, 'C', 0, 'S', 0}));
+  CAppInstance::Unload(app);
+  note = CAppInstance::Note(app);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->length, 10u);
+  EXPECT_EQ(std::u16string(note->text + 3), u"CS");
+  // Without a second part the note is written up to its terminator, whatever the length says.
+  note->length = 100;
+  note->text[3] = 0;
+  app->flags |= APP_FLAG_NOTE_CHANGED;
+  CAppInstance::Flush(app);
+  EXPECT_EQ(FileBytes("Mine.kvappnote"), (std::vector<uint8_t>{'a', 0, 'b', 0}));
+  CAppInstance::Destroy(app);
+  MemFree(app);
+  ResetStartupServices();
+}
+
 TEST(AppNameTest, SpaceMatchesUnderscoreAndLeadingAmpersandIsIgnored) {
   struct Case {
     const char16_t* a;

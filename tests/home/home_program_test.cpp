@@ -75,6 +75,23 @@ TEST_F(HomeProgram, TypedOrInsertedTwoPlusThreeGivesFive) {
   EXPECT_EQ(out_, "hash 2653dfbe\n");
 }
 
+// "Show" on the selected line opens it read-only over the screen above the soft keys (centred,
+// with "OK"); escape closes it and the home screen comes back as it was.
+TEST_F(HomeProgram, ShowOpensTheSelectedLineFullScreenAndEscapeClosesIt) {
+  const std::string picture = PicturePath("e8-show.png");
+  const std::string script = std::string(ENTRIES) + "key UP\nidle\nhash\ntap 295 230\nidle\nsnap " + picture +
+                             "\nhash\nkey ESC\nidle\nhash\nquit\n";
+  ASSERT_EQ(Run(script), 0) << Bytes("err.txt");
+  std::istringstream lines(out_);
+  std::string before, shown, after;
+  std::getline(lines, before);
+  std::getline(lines, shown);
+  std::getline(lines, after);
+  EXPECT_EQ(before, "hash 86499be0") << "the same screen as the selected-line picture";
+  EXPECT_EQ(shown, "hash 8f944e1c") << "picture: " << picture;
+  EXPECT_EQ(after, before);
+}
+
 // The history, its numbering and the result on screen come back after a power-down.
 TEST_F(HomeProgram, HistoryAndNumberingSurviveAPowerDown) {
   ASSERT_EQ(Run(std::string(ENTRIES) + "hash\nchord SHIFT+ON\n", "--on-powerdown exit"), 0) << Bytes("err.txt");

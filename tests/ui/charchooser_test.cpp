@@ -21,6 +21,7 @@
 #include "ui/forms/formservices.h"
 #include "ui/menubar/menubar.h"
 #include "ui/services/pinyinchooserowner.h"
+#include "ui/choosers/pinyintables.h"
 #include "ui/choosers/chooserflags.h"
 #include "window_fixture.h"
 
@@ -346,6 +347,102 @@ TEST_F(CharChooserTest, PictureOnTheBuiltFace) {
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "u10-chars.png"), "");
   Key(c, KEY_ESCAPE);
+}
+
+// The generated tables: keys in order, each syllable pointing at its first reading with the tone
+// flags of its readings, every character one the built face draws.
+TEST_F(CharChooserTest, PinyinTablesAreOrderedAndMatchTheirSyllables) {
+  SetFontFilePath(FACE_REGULAR, nullptr);
+  RestartFontEngine();
+  ASSERT_GT(PINYIN_READING_COUNT, 1000);
+  ASSERT_GT(PINYIN_SYLLABLE_COUNT, 300);
+  auto split = [](const char16_t* key) {
+    std::u16string k(key);
+    return std::make_pair(k.substr(0, k.size() - 1), int(k.back() - u'0'));
+  };
+  int32_t syllable = -1;
+  std::u16string previous;
+  for (int32_t r = 0; r < PINYIN_READING_COUNT; ++r) {
+    const std::u16string key(PINYIN_READINGS[r].key);
+    EXPECT_LT(previous, key) << r;
+    previous = key;
+    auto [name, tone] = split(PINYIN_READINGS[r].key);
+    EXPECT_GE(tone, 1);
+    EXPECT_LE(tone, 5);
+    if (syllable < 0 || r == (syllable + 1 < PINYIN_SYLLABLE_COUNT ? PINYIN_SYLLABLES[syllable + 1].firstReading : -1)) {
+      ++syllable;
+      ASSERT_LT(syllable, PINYIN_SYLLABLE_COUNT);
+      EXPECT_EQ(PINYIN_SYLLABLES[syllable].firstReading, r);
+    }
+    char16_t text[16];
+    PinyinSyllableText(syllable, text);
+    EXPECT_EQ(std::u16string(text), name) << r;
+    EXPECT_TRUE(PINYIN_SYLLABLES[syllable].tones & (1 << (tone - 1))) << r;
+    EXPECT_EQ(PinyinReadingOf(syllable, tone), r);
+    const char16_t* chars = PINYIN_READINGS[r].characters;
+    ASSERT_NE(chars[0], 0) << r;
+    for (int32_t i = 0; chars[i]; ++i) EXPECT_TRUE(CCharChooser::Exists(chars[i])) << r << " " << i;
+  }
+  EXPECT_EQ(syllable, PINYIN_SYLLABLE_COUNT - 1);
+  // Tone flags name no tone without a reading.
+  for (int32_t s = 0; s < PINYIN_SYLLABLE_COUNT; ++s) {
+    for (int32_t t = 1; t <= 5; ++t) EXPECT_EQ(PinyinReadingOf(s, t) >= 0, (PINYIN_SYLLABLES[s].tones >> (t - 1)) & 1);
+  }
+  EXPECT_EQ(PINYIN_READINGS[PinyinReadingOf(PinyinSyllableStarting(u"zheng"), 3)].key, std::u16string(u"zheng3"));
+  EXPECT_EQ(PinyinSyllableStarting(u""), -1);
+}
+
+TEST_F(CharChooserTest, PinyinModeShowsAReadingAndReturnsWithTheCompositionKept) {
+  SetFontFilePath(FACE_REGULAR, nullptr);
+  RestartFontEngine();
+  CCharChooser* c = Open();
+  c->Echo();
+  const size_t sets = bar->SavedSetCount();
+  WindowEvent text = MakeTextEvent(u"zh");
+  EXPECT_EQ(c->OnText(&text), 1);
+  text = MakeTextEvent(u"eng");
+  c->OnText(&text);
+  const int32_t zheng = PinyinSyllableStarting(u"zheng");
+  EXPECT_EQ(c->HighlightedSyllable(), zheng);
+  EXPECT_EQ(bar->SavedSetCount(), sets + 1);
+  // A tone the syllable lacks flashes; tone 3 shows that reading 16 to a row.
+  int32_t missing = 0;
+  while (PinyinReadingOf(zheng, missing + 1) >= 0) ++missing;
+  ASSERT_LT(missing, 5);
+  c->ChooseTone(missing + 1);
+  EXPECT_EQ(Doubles().errorFlashes, 1);
+  EXPECT_FALSE(c->InPinyinMode());
+  c->ChooseTone(3);
+  ASSERT_TRUE(c->InPinyinMode());
+  const int32_t reading = PinyinReadingOf(zheng, 3);
+  EXPECT_EQ(c->ReadingIndex(), reading);
+  const int32_t n = int32_t(std::u16string(PINYIN_READINGS[reading].characters).size());
+  EXPECT_EQ(c->SetCount(), n);
+  EXPECT_EQ(c->PinyinHeight(), (n + 15) / 16 * 24);
+  EXPECT_EQ(c->CurrentIndex(), 0);
+  EXPECT_EQ(bar->SavedSetCount(), sets + 1);  // the syllable set gone, the pinyin set in
+  // Moves wrap over the set; key 30 appends and stays.
+  Key(c, KEY_LEFT);
+  EXPECT_EQ(c->CurrentIndex(), n - 1);
+  Key(c, KEY_RIGHT);
+  EXPECT_EQ(c->CurrentIndex(), 0);
+  Key(c, KEY_UP);
+  EXPECT_EQ(c->CurrentIndex(), n - 1);
+  Key(c, KEY_RIGHT);
+  Key(c, 30);
+  EXPECT_TRUE(c->InPinyinMode());
+  EXPECT_EQ(std::u16string(c->Composition()), std::u16string(u" ") + PINYIN_READINGS[reading].characters[0]);
+  // A tap below the set's short grid hits nothing.
+  Tap(c, 300, CHAR_GRID_TOP + c->PinyinHeight() + 30);
+  EXPECT_EQ(c->CurrentIndex(), 0);
+  c->Paint();
+  EXPECT_EQ(DumpPng(desktop, "u10-pinyin.png"), "");
+  // Cancel: all characters again, the composition kept.
+  c->Cancel(c);
+  EXPECT_FALSE(c->InPinyinMode());
+  EXPECT_EQ(std::u16string(c->Composition()).size(), 2u);
+  EXPECT_EQ(bar->SavedSetCount(), sets);
+  EXPECT_EQ(FocusedAs<CCharChooser>(), c);
 }
 
 TEST(PinyinChooserOwner, APickIsConsumedEveryOtherCodeGoesOn) {

@@ -12,6 +12,7 @@
 #include "ui/fonts/drawtext.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/textstyle.h"
+#include "ui/choosers/pinyintables.h"
 #include "ui/forms/formservices.h"
 #include "ui/gfx/blits.h"
 #include "ui/gfx/icons.h"
@@ -105,6 +106,35 @@ const SoftKey PAGE_UP_KEY{nullptr, 0, {}, PageUpAction, DrawPageUpKey};
 const SoftKey PAGE_DOWN_KEY{nullptr, 0, {}, PageDownAction, DrawPageDownKey};
 const SoftKey OK_KEY{nullptr, TEXT_OK, {}, OkAction, nullptr};
 const SoftKeySet NORMAL_KEYS{{&ECHO_KEY, &MORE_KEY, &PAGE_UP_KEY, &PAGE_DOWN_KEY, nullptr, &OK_KEY}, 0, nullptr};
+
+// The syllable set: tone keys 1-5, each shown only when the highlighted syllable has that tone.
+extern const SoftKey SYLLABLE_KEYS[5];
+const char16_t* ToneLabel(const SoftKey* key) {
+  CCharChooser* c = Focused();
+  const int32_t tone = int32_t(key - SYLLABLE_KEYS) + 1;
+  if (!c || PinyinReadingOf(c->HighlightedSyllable(), tone) < 0) return u"";
+  return key->inlineLabel;
+}
+void ToneAction(const SoftKey* key, int32_t) {
+  if (CCharChooser* c = Focused()) c->ChooseTone(int32_t(key - SYLLABLE_KEYS) + 1);
+}
+const SoftKey SYLLABLE_KEYS[5] = {
+    {ToneLabel, 0, u"1", ToneAction, nullptr}, {ToneLabel, 0, u"2", ToneAction, nullptr},
+    {ToneLabel, 0, u"3", ToneAction, nullptr}, {ToneLabel, 0, u"4", ToneAction, nullptr},
+    {ToneLabel, 0, u"5", ToneAction, nullptr},
+};
+const SoftKeySet SYLLABLE_SET{
+    {&SYLLABLE_KEYS[0], &SYLLABLE_KEYS[1], &SYLLABLE_KEYS[2], &SYLLABLE_KEYS[3], &SYLLABLE_KEYS[4], nullptr}, 0, nullptr};
+
+void PinyinOkAction(const SoftKey*, int32_t) {
+  if (CCharChooser* c = Focused()) c->PinyinOk();
+}
+const char16_t* PinyinOkLabel(const SoftKey*) {
+  CCharChooser* c = Focused();
+  return c && c->InPinyinMode() ? GetLangString(TEXT_OK) : u"";
+}
+const SoftKey PINYIN_OK_KEY{PinyinOkLabel, 0, {}, PinyinOkAction, nullptr};
+const SoftKeySet PINYIN_SET{{nullptr, nullptr, nullptr, nullptr, nullptr, &PINYIN_OK_KEY}, 0, nullptr};
 
 int32_t OpenFromCore() { return OpenCharChooserWindow(); }
 
@@ -223,7 +253,26 @@ int32_t CCharChooser::RowBottom(char16_t c) const {
   return pair.top + CHAR_CELL_HEIGHT + (count / CHAR_ROW_CELLS) * CHAR_CELL_HEIGHT;
 }
 
+int32_t CCharChooser::SetCount() const {
+  if (readingIndex < 0) return 0;
+  int32_t n = 0;
+  while (PINYIN_READINGS[readingIndex].characters[n]) ++n;
+  return n;
+}
+
+char16_t CCharChooser::SetCharacter(int32_t index) const {
+  return readingIndex >= 0 && index >= 0 && index < SetCount() ? PINYIN_READINGS[readingIndex].characters[index] : 0;
+}
+
 void CCharChooser::SetCurrent(uint32_t value) {
+  if (readingIndex >= 0) {
+    currentIndex = uint16_t(std::min<uint32_t>(value, uint32_t(std::max(0, SetCount() - 1))));
+    const int32_t b = (currentIndex / CHAR_ROW_CELLS) * CHAR_CELL_HEIGHT + CHAR_CELL_HEIGHT;
+    if (b - CHAR_CELL_HEIGHT < pinyinScroll) pinyinScroll = b - CHAR_CELL_HEIGHT;
+    if (b - pinyinScroll > VisibleHeight()) pinyinScroll = b - VisibleHeight();
+    MarkWindowTreeForRedraw(this);
+    return;
+  }
   current = char16_t(std::min<uint32_t>(value, last));
   const int32_t b = RowBottom(current);
   if (b - CHAR_CELL_HEIGHT < scroll) scroll = b - CHAR_CELL_HEIGHT;
@@ -243,12 +292,14 @@ void CCharChooser::Append(char16_t c) {
 }
 
 void CCharChooser::PageUp() {
+  int32_t& scroll = readingIndex >= 0 ? pinyinScroll : this->scroll;
   scroll = std::max(0, scroll - VisibleHeight());
   MarkWindowTreeForRedraw(this);
 }
 
 void CCharChooser::PageDown() {
-  scroll = std::min(gridHeight, scroll + VisibleHeight());
+  int32_t& scroll = readingIndex >= 0 ? pinyinScroll : this->scroll;
+  scroll = std::min(readingIndex >= 0 ? pinyinHeight : gridHeight, scroll + VisibleHeight());
   MarkWindowTreeForRedraw(this);
 }
 
@@ -263,6 +314,23 @@ void CCharChooser::PickBlock(const CharBlock* block) {
 }
 
 uint32_t CCharChooser::RunMove(uint32_t key) {
+  if (readingIndex >= 0) {
+    const int32_t n = SetCount();
+    const int32_t i = currentIndex;
+    const int32_t rowStart = i - i % CHAR_ROW_CELLS;
+    switch (key) {
+      case KEY_UP: SetCurrent(uint16_t(i - CHAR_ROW_CELLS)); break;  // past 0: the last
+      case KEY_DOWN: SetCurrent(i + CHAR_ROW_CELLS >= n ? 0 : i + CHAR_ROW_CELLS); break;
+      case KEY_LEFT: SetCurrent(i == 0 ? n - 1 : i - 1); break;
+      case KEY_RIGHT: SetCurrent(i >= n - 1 ? 0 : i + 1); break;
+      case KEY_SHIFT_UP: SetCurrent(0); break;
+      case KEY_SHIFT_DOWN: SetCurrent(n - 1); break;
+      case KEY_ROW_FIRST: SetCurrent(rowStart); break;
+      case KEY_ROW_LAST: SetCurrent(std::min(rowStart + CHAR_ROW_CELLS - 1, n - 1)); break;
+      default: return 0;
+    }
+    return 1;
+  }
   switch (key) {
     case KEY_UP: {
       // Over 16 existing characters back; below U+0020 the walk wraps to U+FFFE.
@@ -335,8 +403,71 @@ void CCharChooser::Close() {
   delete this;
 }
 
+void CCharChooser::CloseSyllables() {
+  syllable = -1;
+  typed[0] = 0;
+  if (Cmenu* bar = MenuBar()) bar->PopKeySet(1);
+  MarkWindowTreeForRedraw(this);
+}
+
+void CCharChooser::LeavePinyin() {
+  readingIndex = -1;
+  if (Cmenu* bar = MenuBar()) bar->PopKeySet(1);
+  MarkWindowTreeForRedraw(this);
+}
+
 int32_t CCharChooser::Cancel(Cwindow*) {
-  Close();
+  if (syllable >= 0) {
+    CloseSyllables();
+  } else if (readingIndex >= 0) {
+    LeavePinyin();
+  } else {
+    Close();
+  }
+  return 1;
+}
+
+void CCharChooser::TypeSyllable(const char16_t* text) {
+  if (!text || !text[0]) return;
+  int32_t n = 0;
+  if (syllable >= 0) {
+    while (typed[n]) ++n;
+  }
+  for (int32_t i = 0; text[i] && n < 7; ++i) typed[n++] = text[i];
+  typed[n] = 0;
+  const int32_t found = PinyinSyllableStarting(typed);
+  if (found < 0) return;
+  if (syllable < 0) {
+    if (Cmenu* bar = MenuBar()) bar->SetKeySet(&SYLLABLE_SET, 1);
+  }
+  syllable = found;
+  if (Cmenu* bar = MenuBar()) bar->MarkForRedraw();
+  MarkWindowTreeForRedraw(this);
+}
+
+void CCharChooser::ChooseTone(int32_t tone) {
+  const int32_t reading = PinyinReadingOf(syllable, tone);
+  if (reading < 0) {
+    FlashUiError();
+    return;
+  }
+  CloseSyllables();
+  readingIndex = reading;
+  pinyinHeight = ((SetCount() + CHAR_ROW_CELLS - 1) / CHAR_ROW_CELLS) * CHAR_CELL_HEIGHT;
+  pinyinScroll = 0;
+  SetCurrent(0);
+  if (Cmenu* bar = MenuBar()) bar->SetKeySet(&PINYIN_SET, 1);
+}
+
+void CCharChooser::PinyinOk() {
+  if (readingIndex < 0) return;
+  if (!composition[0]) Append(SetCharacter(currentIndex));
+  LeavePinyin();
+}
+
+int32_t CCharChooser::OnText(WindowEvent* event) {
+  if (event->type != EVENT_TEXT) return 0;
+  TypeSyllable(EventText(*event));
   return 1;
 }
 
@@ -369,7 +500,11 @@ int32_t CCharChooser::OnKey(WindowEvent* event) {
       RunKeyAction(event, this, MoveAction, 0);
       return 1;
     case KEY_OK:
-      Ok();
+      if (readingIndex >= 0) {
+        Append(SetCharacter(currentIndex));
+      } else {
+        Ok();
+      }
       return 1;
     case KEY_COPY: {
       char16_t title[CHAR_COMPOSITION_MAX + 1];
@@ -406,6 +541,12 @@ int32_t CCharChooser::OnKey(WindowEvent* event) {
 }
 
 char16_t CCharChooser::CharAt(int32_t px, int32_t py) const {
+  if (readingIndex >= 0) {
+    const int32_t gy = pinyinScroll + py - CHAR_GRID_TOP;
+    if (gy < 0 || px < 0 || px >= CHAR_ROW_CELLS * CHAR_CELL_WIDTH) return 0;
+    const int32_t index = (gy / CHAR_CELL_HEIGHT) * CHAR_ROW_CELLS + px / CHAR_CELL_WIDTH;
+    return index < SetCount() ? char16_t(index + 1) : 0;  // index + 1: 0 stays "no hit"
+  }
   if (!rowIndexCount) return 0;
   const int32_t gy = scroll + py - CHAR_GRID_TOP;
   if (gy < 0 || px < 0) return 0;
@@ -433,6 +574,14 @@ int32_t CCharChooser::OnPointer(WindowEvent* event, int32_t) {
       if (TitleStripTap(event, x, y, 0, 0, width)) return 1;
       const char16_t c = CharAt(EventX(*event), EventY(*event));
       if (!c) return 1;
+      if (readingIndex >= 0) {
+        if (c - 1 == currentIndex) {
+          Append(SetCharacter(currentIndex));
+        } else {
+          SetCurrent(c - 1);
+        }
+        return 1;
+      }
       if (c == current) {
         Append(c);
       } else {
@@ -442,9 +591,10 @@ int32_t CCharChooser::OnPointer(WindowEvent* event, int32_t) {
     }
     case EVENT_DRAG: {
       const int32_t dy = int32_t(event->words[1]);
-      const int32_t limit = std::max(0, gridHeight - VisibleHeight());
-      if (dy == 0 || (dy > 0 && scroll <= 0) || (dy < 0 && scroll >= limit)) return 1;
-      scroll = std::clamp(scroll - dy, 0, limit);
+      int32_t& offset = readingIndex >= 0 ? pinyinScroll : scroll;
+      const int32_t limit = std::max(0, (readingIndex >= 0 ? pinyinHeight : gridHeight) - VisibleHeight());
+      if (dy == 0 || (dy > 0 && offset <= 0) || (dy < 0 && offset >= limit)) return 1;
+      offset = std::clamp(offset - dy, 0, limit);
       MarkWindowTreeForRedraw(this);
       return 1;
     }
@@ -547,6 +697,11 @@ void CCharChooser::PaintInformation() {
     const TextStyle decimal = PackTextStyle(0, 100, 0, text, 0, background, 0, 0, 0, 1, 6, 1, 0, 0, 0, 0, 0);
     DrawText(this, number, width, lineY, decimal.attributes, decimal.colours);
   }
+  PaintBottom();
+}
+
+void CCharChooser::PaintBottom() {
+  const uint16_t text = Colour(305), background = Colour(307);
   if (composition[0]) {
     const int32_t size = GetDefaultFontSize();
     const TextStyle style = PackTextStyle(size, std::min((width * 8) / 9, int32_t(TEXT_WIDTH_MASK)), 1, text, 0,
@@ -560,7 +715,40 @@ void CCharChooser::PaintInformation() {
   }
 }
 
+void CCharChooser::PaintPinyin() {
+  const uint16_t background = Colour(307), border = Colour(312);
+  DrawRect(0, 0, width, height, background, background);
+  const int32_t visible = VisibleHeight();
+  PushViewport(width, std::max(0, visible), x, y + CHAR_GRID_TOP);
+  const int32_t size = GetDefaultFontSize();
+  const int32_t lineHeight = GetLineHeight(size);
+  const int32_t n = SetCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t cellX = (i % CHAR_ROW_CELLS) * CHAR_CELL_WIDTH;
+    const int32_t rowTop = (i / CHAR_ROW_CELLS) * CHAR_CELL_HEIGHT - pinyinScroll;
+    if (rowTop >= visible) break;
+    if (rowTop + CHAR_CELL_HEIGHT <= 0) continue;
+    DrawRect(cellX - 1, rowTop - 1, CHAR_CELL_WIDTH + 1, CHAR_CELL_HEIGHT + 1, border, background);
+    if (i == currentIndex) {
+      DrawRect(cellX, rowTop, CHAR_CELL_WIDTH, CHAR_CELL_HEIGHT, border, Colour(309));
+      selectedCellX = cellX;
+      selectedCellY = rowTop + CHAR_GRID_TOP;
+    }
+    const char16_t text[2] = {SetCharacter(i), 0};
+    const TextStyle style = PackTextStyle(size, CHAR_CELL_WIDTH, 0, Colour(305), 0, background, 0, 1, 1, 0, 1, 1, 0, 0,
+                                          0, 0, 0);
+    DrawText(this, text, cellX + CHAR_CELL_WIDTH / 2, rowTop + (CHAR_CELL_HEIGHT - lineHeight) / 2, style.attributes,
+             style.colours);
+  }
+  PopViewport();
+  PaintInformation();
+}
+
 void CCharChooser::Paint() {
+  if (readingIndex >= 0) {
+    PaintPinyin();
+    return;
+  }
   DrawViewTitleBar(this, 0, 0, width, GetLangString(TEXT_CHARACTERS), nullptr, 1);
   PaintGrid();
   PaintInformation();

@@ -57,6 +57,24 @@ class CCharChooser : public Cwindow {
   // Selects the block's first existing character.
   void PickBlock(const CharBlock* block);
 
+  // Pinyin: typed letters highlight the first syllable they start (interim: the syllable chooser
+  // window is still to come) and its tone keys choose the reading that the grid then shows.
+  void TypeSyllable(const char16_t* text);
+  // Tone 1-5 of the highlighted syllable: its reading in the grid, or the error icon when the
+  // syllable lacks the tone.
+  void ChooseTone(int32_t tone);
+  // The pinyin set's "OK": its selected character when the composition is empty, then all
+  // characters again.
+  void PinyinOk();
+  int32_t OnText(WindowEvent* event) override;
+  bool InPinyinMode() const { return readingIndex >= 0; }
+  int32_t ReadingIndex() const { return readingIndex; }
+  int32_t HighlightedSyllable() const { return syllable; }
+  int32_t CurrentIndex() const { return currentIndex; }
+  int32_t PinyinHeight() const { return pinyinHeight; }
+  int32_t PinyinScroll() const { return pinyinScroll; }
+  int32_t SetCount() const;
+
   int32_t VisibleHeight() const { return height - CHAR_GRID_TOP - CHAR_INFO_HEIGHT; }
   char16_t Current() const { return current; }
   char16_t First() const { return first; }
@@ -86,6 +104,11 @@ class CCharChooser : public Cwindow {
   void PaintGrid();
   void PaintInformation();
   void Close();
+  void LeavePinyin();
+  void CloseSyllables();
+  char16_t SetCharacter(int32_t index) const;
+  void PaintPinyin();
+  void PaintBottom();
 
   char16_t current = CHAR_FIRST_CODE;
   char16_t first = 0;
@@ -97,6 +120,10 @@ class CCharChooser : public Cwindow {
   int32_t scroll = 0, gridHeight = 0;
   char16_t composition[CHAR_COMPOSITION_MAX + 1] = {};
   int32_t readingIndex = -1;  // −1: all characters
+  uint16_t currentIndex = 0;  // the selected position in pinyin mode
+  int32_t pinyinScroll = 0, pinyinHeight = 0;
+  int32_t syllable = -1;  // the highlighted syllable while the tone keys are up, else −1
+  char16_t typed[8] = {};
   const CharBlock** blockList = nullptr;
   int32_t blockCount = 0;
 };

@@ -22,6 +22,7 @@
 #include "ui/menubar/menubar.h"
 #include "ui/services/pinyinchooserowner.h"
 #include "ui/choosers/pinyintables.h"
+#include "ui/choosers/chooser.h"
 #include "ui/choosers/chooserflags.h"
 #include "window_fixture.h"
 
@@ -403,8 +404,21 @@ TEST_F(CharChooserTest, PinyinModeShowsAReadingAndReturnsWithTheCompositionKept)
   text = MakeTextEvent(u"eng");
   c->OnText(&text);
   const int32_t zheng = PinyinSyllableStarting(u"zheng");
+  CChoose2* grid = c->SyllableChooser();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(desktop->GetFocus(0), grid);
+  EXPECT_EQ(grid->columns, 6);
+  EXPECT_EQ(grid->visibleRows, 5);
+  EXPECT_EQ(grid->Count(), PINYIN_SYLLABLE_COUNT);
   EXPECT_EQ(c->HighlightedSyllable(), zheng);
   EXPECT_EQ(bar->SavedSetCount(), sets + 1);
+  // Picking a syllable types nothing into the chooser.
+  const std::u16string before = c->Composition();
+  EXPECT_EQ(grid->Notify(CHOOSE_PICK, 0), 0);
+  EXPECT_EQ(std::u16string(c->Composition()), before);
+  EXPECT_EQ(c->SyllableChooser(), grid);
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "u10-syllables.png"), "");
   // A tone the syllable lacks flashes; tone 3 shows that reading 16 to a row.
   int32_t missing = 0;
   while (PinyinReadingOf(zheng, missing + 1) >= 0) ++missing;
@@ -414,6 +428,8 @@ TEST_F(CharChooserTest, PinyinModeShowsAReadingAndReturnsWithTheCompositionKept)
   EXPECT_FALSE(c->InPinyinMode());
   c->ChooseTone(3);
   ASSERT_TRUE(c->InPinyinMode());
+  EXPECT_EQ(c->SyllableChooser(), nullptr);
+  EXPECT_EQ(desktop->GetFocus(0), c);
   const int32_t reading = PinyinReadingOf(zheng, 3);
   EXPECT_EQ(c->ReadingIndex(), reading);
   const int32_t n = int32_t(std::u16string(PINYIN_READINGS[reading].characters).size());
@@ -441,6 +457,14 @@ TEST_F(CharChooserTest, PinyinModeShowsAReadingAndReturnsWithTheCompositionKept)
   c->Cancel(c);
   EXPECT_FALSE(c->InPinyinMode());
   EXPECT_EQ(std::u16string(c->Composition()).size(), 2u);
+  EXPECT_EQ(bar->SavedSetCount(), sets);
+  EXPECT_EQ(FocusedAs<CCharChooser>(), c);
+  // Escape on an open syllable chooser closes it alone.
+  text = MakeTextEvent(u"a");
+  c->OnText(&text);
+  ASSERT_NE(c->SyllableChooser(), nullptr);
+  c->Cancel(c);
+  EXPECT_EQ(c->SyllableChooser(), nullptr);
   EXPECT_EQ(bar->SavedSetCount(), sets);
   EXPECT_EQ(FocusedAs<CCharChooser>(), c);
 }

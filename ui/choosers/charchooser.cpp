@@ -12,7 +12,9 @@
 #include "ui/fonts/drawtext.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/textstyle.h"
+#include "ui/choosers/choosers.h"
 #include "ui/choosers/pinyintables.h"
+#include "ui/services/pinyinchooserowner.h"
 #include "ui/forms/formservices.h"
 #include "ui/gfx/blits.h"
 #include "ui/gfx/icons.h"
@@ -60,7 +62,40 @@ void NumberText(uint32_t value, uint32_t base, char16_t* out) {
   out[n] = 0;
 }
 
-CCharChooser* Focused() { return FocusedAs<CCharChooser>(); }
+// The open chooser: its soft keys act on it also while the syllable chooser has the focus.
+CCharChooser* g_open = nullptr;
+CCharChooser* Focused() { return g_open; }
+
+// The syllable chooser: every syllable in 6 columns, 5 rows visible, titled "Characters".
+constexpr uintptr_t SYLLABLE_GRID_BYTES = 50u | 21u << 8 | 5u << 16 | 6u << 24;
+const char16_t* SyllableText(CChoose2*, int32_t index, int32_t) {
+  static char16_t text[16];
+  PinyinSyllableText(index, text);
+  return text;
+}
+TChooseItem g_syllableCell = [] {
+  TChooseItem e;
+  e.item = ITEM_CELL;
+  e.entryText = SyllableText;
+  return e;
+}();
+TChooseItem* SyllableEntry(CChoose2*, int32_t index) {
+  return index >= 0 && index < PINYIN_SYLLABLE_COUNT ? &g_syllableCell : nullptr;
+}
+int32_t SyllableEvent(CChoose2* chooser, const TChooseItem*, int32_t code, intptr_t) {
+  if (code == CHOOSE_CLOSING && g_open) g_open->SyllablesClosed(chooser);
+  return code;  // the chain goes on with the same code
+}
+const ChooseItemOps SYLLABLE_OPS{nullptr, nullptr, nullptr, SyllableEvent};
+const TChooseItem SYLLABLE_GRID = [] {
+  TChooseItem d;
+  d.item = ITEM_GRID | (TEXT_CHARACTERS << ITEM_TEXT_ID_SHIFT) | ITEM_HAS_TITLE;
+  d.ops = &SYLLABLE_OPS;
+  d.count = PINYIN_SYLLABLE_COUNT;
+  d.getEntry = SyllableEntry;
+  d.extra = SYLLABLE_GRID_BYTES;
+  return d;
+}();
 
 void EchoAction(const SoftKey*, int32_t) {
   if (CCharChooser* c = Focused()) c->Echo();
@@ -149,6 +184,7 @@ CCharChooser::CCharChooser(Cbitmap* parent, int32_t w, int32_t h) : Cwindow(pare
   BuildBlockList();
   previousFocus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
   SaveUnder();
+  g_open = this;
 }
 
 CCharChooser* CCharChooser::Create() {
@@ -166,6 +202,8 @@ CCharChooser* CCharChooser::Create() {
 }
 
 CCharChooser::~CCharChooser() {
+  CloseSyllables();
+  if (g_open == this) g_open = nullptr;
   Cwindow* back = previousFocus;
   MemFree(rowIndex);
   MemFree(blockList);
@@ -399,16 +437,23 @@ uint32_t CCharChooser::MoveAction(Cwindow* focus, uintptr_t, uint32_t keyCode) {
 }
 
 void CCharChooser::Close() {
+  CloseSyllables();
   if (Cmenu* bar = MenuBar()) bar->PopKeySet(1);
   delete this;
 }
 
 void CCharChooser::CloseSyllables() {
-  syllable = -1;
-  typed[0] = 0;
+  if (syllables) delete syllables;  // its closing notice pops the syllable keys
+}
+
+void CCharChooser::SyllablesClosed(CChoose2* chooser) {
+  if (chooser != syllables) return;
+  syllables = nullptr;
   if (Cmenu* bar = MenuBar()) bar->PopKeySet(1);
   MarkWindowTreeForRedraw(this);
 }
+
+int32_t CCharChooser::HighlightedSyllable() const { return syllables ? syllables->Selection() : -1; }
 
 void CCharChooser::LeavePinyin() {
   readingIndex = -1;
@@ -417,7 +462,7 @@ void CCharChooser::LeavePinyin() {
 }
 
 int32_t CCharChooser::Cancel(Cwindow*) {
-  if (syllable >= 0) {
+  if (syllables) {
     CloseSyllables();
   } else if (readingIndex >= 0) {
     LeavePinyin();
@@ -428,25 +473,19 @@ int32_t CCharChooser::Cancel(Cwindow*) {
 }
 
 void CCharChooser::TypeSyllable(const char16_t* text) {
-  if (!text || !text[0]) return;
-  int32_t n = 0;
-  if (syllable >= 0) {
-    while (typed[n]) ++n;
-  }
-  for (int32_t i = 0; text[i] && n < 7; ++i) typed[n++] = text[i];
-  typed[n] = 0;
-  const int32_t found = PinyinSyllableStarting(typed);
-  if (found < 0) return;
-  if (syllable < 0) {
+  if (!text || !text[0] || !gDesktop) return;
+  if (!syllables) {
+    syllables = CChoose2Grid::CreatePopup(gDesktop, &SYLLABLE_GRID, PinyinChooserOwnerCallback, 0, nullptr, 0);
+    if (!syllables) return;
     if (Cmenu* bar = MenuBar()) bar->SetKeySet(&SYLLABLE_SET, 1);
   }
-  syllable = found;
+  WindowEvent event = MakeTextEvent(text);
+  syllables->OnText(&event);
   if (Cmenu* bar = MenuBar()) bar->MarkForRedraw();
-  MarkWindowTreeForRedraw(this);
 }
 
 void CCharChooser::ChooseTone(int32_t tone) {
-  const int32_t reading = PinyinReadingOf(syllable, tone);
+  const int32_t reading = PinyinReadingOf(HighlightedSyllable(), tone);
   if (reading < 0) {
     FlashUiError();
     return;

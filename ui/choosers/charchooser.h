@@ -26,6 +26,8 @@ struct CharRowIndex {
   uint16_t top;    // the row's top y in the grid
 };
 
+class CChoose2;
+
 class CCharChooser : public Cwindow {
  public:
   // On the desktop, full width and as tall as the area above the soft-key bar, its soft-key set
@@ -57,8 +59,8 @@ class CCharChooser : public Cwindow {
   // Selects the block's first existing character.
   void PickBlock(const CharBlock* block);
 
-  // Pinyin: typed letters highlight the first syllable they start (interim: the syllable chooser
-  // window is still to come) and its tone keys choose the reading that the grid then shows.
+  // Pinyin: typed letters open the syllable chooser at the syllables they start; its tone keys
+  // choose the reading that the grid then shows.
   void TypeSyllable(const char16_t* text);
   // Tone 1-5 of the highlighted syllable: its reading in the grid, or the error icon when the
   // syllable lacks the tone.
@@ -69,7 +71,11 @@ class CCharChooser : public Cwindow {
   int32_t OnText(WindowEvent* event) override;
   bool InPinyinMode() const { return readingIndex >= 0; }
   int32_t ReadingIndex() const { return readingIndex; }
-  int32_t HighlightedSyllable() const { return syllable; }
+  // The syllable highlighted in the open syllable chooser, else −1.
+  int32_t HighlightedSyllable() const;
+  CChoose2* SyllableChooser() const { return syllables; }
+  // The syllable chooser's closing notice.
+  void SyllablesClosed(CChoose2* chooser);
   int32_t CurrentIndex() const { return currentIndex; }
   int32_t PinyinHeight() const { return pinyinHeight; }
   int32_t PinyinScroll() const { return pinyinScroll; }
@@ -122,8 +128,7 @@ class CCharChooser : public Cwindow {
   int32_t readingIndex = -1;  // −1: all characters
   uint16_t currentIndex = 0;  // the selected position in pinyin mode
   int32_t pinyinScroll = 0, pinyinHeight = 0;
-  int32_t syllable = -1;  // the highlighted syllable while the tone keys are up, else −1
-  char16_t typed[8] = {};
+  CChoose2* syllables = nullptr;  // the open syllable chooser
   const CharBlock** blockList = nullptr;
   int32_t blockCount = 0;
 };

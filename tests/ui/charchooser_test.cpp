@@ -97,6 +97,7 @@ class CharChooserTest : public WindowTest {
     delete view;
     delete bar;
     core->menuBar = nullptr;
+    ClipboardSetText(core.get(), nullptr, 0, 1);  // the copy's block
     SetFontFilePath(FACE_REGULAR, nullptr);
     RestartFontEngine();
     WindowTest::TearDown();

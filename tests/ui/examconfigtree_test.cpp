@@ -74,6 +74,9 @@ class ExamTreeTest : public WindowTest {
       MemFree(root);
     }
     delete view;
+    MemFree(core->examConfigs);  // the list the save test filled
+    core->examConfigs = nullptr;
+    core->examConfigCount = 0;
     WindowTest::TearDown();
   }
   static TreeItem* Child(TreeItem* parent, const std::u16string& text) {

@@ -169,8 +169,9 @@ int32_t CTreeControl::Select(TreeItem* item) {
 
 void CTreeControl::CollapseToLevel(int32_t level) {
   if (!root) return;
+  level = std::max(level, 1);  // the top level always shows
   for (TreeItem* p = root; p; ) {
-    if (p->depth >= level - 1 && p->firstChild) p->flags |= TREE_ITEM_COLLAPSED;
+    if (p->depth >= level - 1 && p->firstChild && p != root) p->flags |= TREE_ITEM_COLLAPSED;
     // Depth first over the whole tree, collapsed or not.
     if (p->firstChild && p->depth < level - 1) {
       p = p->firstChild;

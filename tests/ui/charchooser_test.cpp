@@ -303,6 +303,22 @@ TEST_F(CharChooserTest, OkSendsTheCompositionToThePreviousFocusAndCloses) {
   EXPECT_EQ(desktop->GetFocus(0), view);
 }
 
+TEST_F(CharChooserTest, TheBlockListOpensAtTheCurrentBlockAndPickingSelectsItsFirstCharacter) {
+  CCharChooser* c = Open();
+  c->SetCurrent(0x3A0);
+  CChoose2* list = c->OpenBlockList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), c->BlockCount());
+  EXPECT_EQ(list->Selection(), 2);  // Greek and Coptic
+  EXPECT_EQ(std::u16string(list->EntryText(3)), std::u16string(GetLangString(1225)));
+  EXPECT_EQ(list->GetHelpTopic(), 1105);
+  list->SetSelection(4);  // CJK Uni. Ideographs
+  EXPECT_EQ(list->Notify(CHOOSE_PICK, 0), 0);
+  EXPECT_EQ(c->Current(), 0x4E00);
+  EXPECT_EQ(desktop->GetFocus(0), c);
+  EXPECT_EQ(std::u16string(c->Composition()), u"");  // nothing typed
+}
+
 TEST_F(CharChooserTest, TheCoreOpensItAndTheFormsRecogniseIt) {
   EXPECT_EQ(OpenCharChooser(), 0);  // nothing installed
   InstallCharChooserLinks();

@@ -109,8 +109,49 @@ void PageDownAction(const SoftKey*, int32_t) {
 void OkAction(const SoftKey*, int32_t) {
   if (CCharChooser* c = Focused()) c->Ok();
 }
-// The block list opens from here once its description exists; until then the key refuses.
-void MoreAction(const SoftKey*, int32_t) { FlashUiError(); }
+// The block list: "Character Pages", one entry per listed block, picking one selects its first
+// existing character.
+constexpr uint32_t TEXT_CHARACTER_PAGES = 546;
+constexpr uint32_t HELP_CHARACTER_PAGES = 1105;
+const char16_t* BlockText(CChoose2*, int32_t index, int32_t) {
+  CCharChooser* c = Focused();
+  return c && index >= 0 && index < c->BlockCount() ? GetLangString(c->Blocks()[index]->nameTextId) : nullptr;
+}
+TChooseItem g_blockEntry = [] {
+  TChooseItem e;
+  e.item = ITEM_TEXT | (HELP_CHARACTER_PAGES << ITEM_HELP_SHIFT);
+  e.entryText = BlockText;
+  return e;
+}();
+TChooseItem* BlockEntry(CChoose2*, int32_t index) {
+  CCharChooser* c = Focused();
+  return c && index >= 0 && index < c->BlockCount() ? &g_blockEntry : nullptr;
+}
+int32_t BlockCount(CChoose2*, const TChooseItem*) {
+  CCharChooser* c = Focused();
+  return c ? c->BlockCount() : 0;
+}
+const TChooseItem BLOCK_LIST = [] {
+  TChooseItem d;
+  d.item = ITEM_LIST | (TEXT_CHARACTER_PAGES << ITEM_TEXT_ID_SHIFT) | (HELP_CHARACTER_PAGES << ITEM_HELP_SHIFT) |
+           ITEM_HAS_TITLE;
+  d.getEntry = BlockEntry;
+  d.getCount = BlockCount;
+  return d;
+}();
+int32_t BlockOwner(CChoose2* chooser, int32_t code, intptr_t) {
+  if (code != CHOOSE_PICK) return code;
+  CCharChooser* c = Focused();
+  const int32_t at = chooser->Selection();
+  if (c && at >= 0 && at < c->BlockCount()) {
+    c->PickBlock(c->Blocks()[at]);
+    CloseChoosers(chooser);
+  }
+  return 0;
+}
+void MoreAction(const SoftKey*, int32_t) {
+  if (CCharChooser* c = Focused()) c->OpenBlockList();
+}
 
 void DrawArrow(Cmenu* bar, int32_t x, int32_t y, const TBitmap pair[2]) {
   DrawBitmap(bar, x, y, ThemeImage(pair), COLOUR_NONE, BLIT_TRANSPARENT);
@@ -339,6 +380,16 @@ void CCharChooser::PageDown() {
   int32_t& scroll = readingIndex >= 0 ? pinyinScroll : this->scroll;
   scroll = std::min(readingIndex >= 0 ? pinyinHeight : gridHeight, scroll + VisibleHeight());
   MarkWindowTreeForRedraw(this);
+}
+
+CChoose2* CCharChooser::OpenBlockList() {
+  if (!gDesktop || !blockCount) return nullptr;
+  int32_t at = 0;
+  const CharBlock* block = BlockOf(current);
+  for (int32_t i = 0; i < blockCount; ++i) {
+    if (blockList[i] == block) at = i;
+  }
+  return CChoose2Centered::CreatePopup(gDesktop, &BLOCK_LIST, BlockOwner, at, nullptr, 0);
 }
 
 void CCharChooser::PickBlock(const CharBlock* block) {

@@ -56,6 +56,9 @@ class CCharChooser : public Cwindow {
   void PageDown();
   // The block of c: the first listed block holding it, else the last listed block; null when none.
   const CharBlock* BlockOf(char16_t c) const;
+  // The "Character Pages" list with the current character's block highlighted; picking a block
+  // selects its first existing character and closes the list.
+  CChoose2* OpenBlockList();
   // Selects the block's first existing character.
   void PickBlock(const CharBlock* block);
 

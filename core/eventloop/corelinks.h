@@ -61,6 +61,7 @@ struct CoreLinks {
   int32_t (*contextMenuAnchor)(Cwindow* focus, int32_t* x, int32_t* y) = nullptr;
   int32_t (*openViewsChooser)(CAppInstance* app) = nullptr;  // the "Views" chooser of the app
   int32_t (*openDefineForm)() = nullptr;                     // the form that defines a user function
+  int32_t (*openCharChooser)() = nullptr;  // the character chooser on the desktop
 
   // Storage of the memory screen: the CAS history (its archive sizes, or the size of "cas.settings"
   // while it is not loaded) and the CAS variables.

@@ -9,6 +9,7 @@ const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_APPVARS_EN,
     &LANG_TEXTS_VIEWS_EN,
     &LANG_TEXTS_NUMVIEWS_EN,
+    &LANG_TEXTS_CHARCHOOSER_EN,
 };
 }  // namespace
 

@@ -9,5 +9,6 @@ extern const LangTextRange LANG_TEXTS_ERRORS_EN;  // error messages, 647 + error
 extern const LangTextRange LANG_TEXTS_EXAM_EN;    // exam configuration screens
 extern const LangTextRange LANG_TEXTS_APPS_EN;    // app library: app names, view captions
 extern const LangTextRange LANG_TEXTS_APPVARS_EN; // app variable groups, plot range checks
+extern const LangTextRange LANG_TEXTS_CHARCHOOSER_EN;  // the character chooser and the block names
 extern const LangTextRange LANG_TEXTS_VIEWS_EN;   // wireless status, inference rows, plot menus
 extern const LangTextRange LANG_TEXTS_NUMVIEWS_EN;  // numeric view keys, statistics cell help

@@ -7,6 +7,7 @@
 #include "core/startup/startupservices.h"
 #include "platform/hw/display.h"
 #include "platform/mirel/mirel.h"
+#include "ui/choosers/charchooser.h"
 #include "ui/choosers/languagelist.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/measuretext.h"
@@ -16,6 +17,7 @@
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/titlebar/titlebar.h"
+#include "ui/tree/examconfigtree.h"
 
 namespace {
 
@@ -122,4 +124,6 @@ void InstallDisplayStartup() {
   InstallMenuBarLinks();
   InstallLanguageChooserLink();
   InstallFormEntryEvaluation();
+  InstallTreeLinks();
+  InstallCharChooserLinks();
 }

@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libgiac-dev libfreetype-dev libtommath-dev liblodepng-dev libsqlite3-dev libsdl2-dev
   fonts-dejavu-core fonts-wqy-microhei xfonts-base python3-fonttools pcf2bdf
-  python3 python3-mpmath
+  python3 python3-mpmath unicode-data
   libfec-dev
   libintelrdfpmath-dev
   libncurses-dev tmux

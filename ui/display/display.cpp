@@ -14,6 +14,8 @@
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/services/clipboardtext.h"
+#include "ui/services/viewswitch.h"
 #include "ui/titlebar/titlebar.h"
 
 namespace {
@@ -120,4 +122,6 @@ void InstallDisplayStartup() {
   InstallMenuBarLinks();
   InstallLanguageChooserLink();
   InstallFormEntryEvaluation();
+  InstallViewSwitch();
+  InstallClipboardText();
 }

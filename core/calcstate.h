@@ -107,6 +107,7 @@ class CalcState {
   DeferredEntry* deferred = nullptr;
   const AppViewEntry* viewAction = nullptr;  // the current view row
   void* resumeView = nullptr;        // view record read from "calc.settings", consumed by Start
+  void* settingsBindings = nullptr;  // the table of settings-form bindings; null when there is none
   std::atomic<int32_t> idleTimer{0};  // software timer handle; −1 none; −2 handed to the OS power-saving state
   std::atomic<uint32_t> wakeGuard{0};  // tick until which input is held back
   uint8_t userAbort = 0;
@@ -214,6 +215,10 @@ class CalcState {
   // 0 inside a nested event loop or when a form keeps itself open, else 1. The flag byte is set when
   // the terminal was hidden. Built by the window system (ui/forms/popups.cpp).
   static int32_t CloseAllPopups(CalcState* core, uint8_t* flag);
+  // Makes record (null: the home record) the current view action: pop-ups closed, the old leave
+  // hook, the entry line hidden, the new enter hook. 0 when refused (a nested event loop), else 1.
+  // Built by the window system (ui/services/viewswitch.cpp).
+  static int32_t SwitchViewAction(CalcState* core, const AppViewEntry* record);
   // Releases the home history values (rpn 0: slots from 37) or the RPN history values (slots from
   // 165), as many as the block's count says, from the last down; the count becomes 0.
   static void ClearHistory(CalcState* core, int32_t rpn);
@@ -233,6 +238,7 @@ class CalcState {
   // all, or an index at or beyond the end: every program; a negative index: nothing.
   static void DeletePrograms(CalcState* core, int32_t index, int32_t all);
   static int32_t FindProgramIndex(const CalcState* core, const char16_t* text);  // earliest match, or −1
+  static ProgramRecord* FindProgram(const CalcState* core, const char16_t* name);  // that match, or null
   static void OrderPrograms(CalcState* core);
   static void OrderNotes(CalcState* core);
   static int32_t FindNote(const CalcState* core, const char16_t* name);  // over 32 units, or −1

@@ -98,9 +98,21 @@ uint32_t Magnitude(int32_t value) { return value < 0 ? 0u - uint32_t(value) : ui
 
 }  // namespace
 
-char* IntToText(int32_t value, char* buffer, int radix) {
-  return WriteDigitsBackwards(Magnitude(value), value < 0, buffer + INT_TEXT_BUFFER - 1, SoundRadix(radix));
+char* IntToText(int32_t value, char* buffer, size_t size, int radix) {
+  if (size == 0) return buffer;
+  char digits[40];  // 32 binary digits, the sign and the terminator
+  char* start = WriteDigitsBackwards(Magnitude(value), value < 0, digits + sizeof digits - 1, SoundRadix(radix));
+  size_t length = size_t(digits + sizeof digits - 1 - start);
+  char* end = buffer + size - 1;
+  if (length > size - 1) {
+    *end = 0;
+    return end;
+  }
+  std::memcpy(end - length, start, length + 1);
+  return end - length;
 }
+
+char* IntToText(int32_t value, char* buffer, int radix) { return IntToText(value, buffer, INT_TEXT_BUFFER, radix); }
 
 char16_t* IntToWide(int32_t value, char16_t* dst, int radix) {
   char buffer[INT_TEXT_BUFFER];

@@ -33,8 +33,10 @@ struct TextTokenCursor {
 size_t ReadTextToken(TextTokenCursor* cursor, const char16_t** tokenStart);
 
 constexpr size_t INT_TEXT_BUFFER = 100;
-// Writes the digits of value (radix 2-36; others are taken as 10) backwards from the end of a
-// 100-byte buffer, terminated, and answers where they start.
+// Writes the digits of value (radix 2-36; others are taken as 10) right-aligned into a buffer of
+// size bytes (100 without a size), terminated in its last byte, and answers where they start.
+// Digits that do not all fit give the empty text in the last byte; size 0 writes nothing.
+char* IntToText(int32_t value, char* buffer, size_t size, int radix);
 char* IntToText(int32_t value, char* buffer, int radix);
 // The signed value as UTF-16 in the radix ("0"-"9", "A"-"Z", leading "-"), at most 100 units.
 char16_t* IntToWide(int32_t value, char16_t* dst, int radix);

@@ -21,6 +21,7 @@
 #include "ui/gfx/blits.h"
 #include "ui/gfx/imageset.h"
 #include "ui/menubar/menubar.h"
+#include "ui/services/viewswitch.h"
 #include "ui/titlebar/titlestrip.h"
 
 namespace HomeScreen {
@@ -431,7 +432,7 @@ void CHomeList::Paint() {
     const char16_t* title = GetLangString(popupKind ? TEXT_GET_FROM_CAS : TEXT_GET_FROM_HOME);
     DrawViewTitleBar(this, 1, 1, width - 4, title ? title : u"", nullptr, 0);
   } else {
-    DrawViewTitleBar(this, 0, 0, width, CurrentAppDisplayName(), nullptr, 1);
+    DrawViewTitleBar(this, 0, 0, width, AppInstanceDisplayName(gCalcState ? gCalcState->currentApp : nullptr), nullptr, 1);
   }
 }
 

@@ -7,7 +7,6 @@
 #include "core/entry/clipboard.h"
 #include "core/exammode.h"
 #include "core/memory.h"
-#include "core/programs/appinstance.h"
 #include "eqw/formula/formula.h"
 #include "eqw/views/eqw5.h"
 #include "home/commandline.h"
@@ -169,14 +168,6 @@ int32_t HomeKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
 
 int32_t HomeResizeHeight(int32_t requested, int32_t desktopHeight) {
   return std::min(requested, 2 * desktopHeight / 3);
-}
-
-const char16_t* CurrentAppDisplayName() {
-  const CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
-  if (!app) return u"";
-  const UiLinks& links = GetUiLinks();
-  if (links.appInstanceDisplayName) return links.appInstanceDisplayName(app);
-  return app->name[0] == APP_BUILT_IN_MARK ? app->name + 1 : app->name;
 }
 
 CFormula* NewHomeFormula(const CalcValue* value, uint32_t form, Cwindow* window) {

@@ -41,8 +41,6 @@ int32_t HomeKeyHook(Cwindow* window, WindowEvent* event, int32_t phase);
 // The home resize hook: the line may take at most two thirds of the desktop.
 int32_t HomeResizeHeight(int32_t requested, int32_t desktopHeight);
 void HomeResizeHook(CCommandLine* line, int32_t width, int32_t height);
-// The display name of the current app (empty without one).
-const char16_t* CurrentAppDisplayName();
 // A display-only formula of value in display form, laid out for the window.
 CFormula* NewHomeFormula(const CalcValue* value, uint32_t form, Cwindow* window);
 

@@ -9,6 +9,7 @@
 #include "home/homelist.h"
 #include "home/homepopup.h"
 #include "home/homeview.h"
+#include "ui/services/uilinks.h"
 
 namespace {
 
@@ -21,20 +22,6 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     EmptyRow(1),  EmptyRow(2),  EmptyRow(3),  EmptyRow(4),  EmptyRow(5),  EmptyRow(6),  EmptyRow(7),
     EmptyRow(8),  EmptyRow(9),  EmptyRow(10), EmptyRow(11), EmptyRow(12), EmptyRow(13), EmptyRow(14),
 };
-
-// Changing the current view until the window system's own switch exists: the old view left, the
-// entry line hidden, the new row current and opened.
-int32_t SwitchToRow(const void* record) {
-  CalcState* core = gCalcState;
-  auto* row = static_cast<const AppViewEntry*>(record ? record : HomeViewRecord());
-  if (!core || core->viewAction == row) return 1;
-  if (core->loopDepth > 1) return 0;
-  if (core->viewAction && core->viewAction->leaveHook) core->viewAction->leaveHook(row);
-  if (core->entryLine) core->entryLine->Hide();
-  core->viewAction = row;
-  if (row->openHook) row->openHook(row);
-  return 1;
-}
 
 }  // namespace
 
@@ -51,8 +38,10 @@ void InstallSystemViews() {
   CoreLinks links = Links();
   links.focusIsIdleHomeList = HomeScreen::FocusIsIdleHomeList;
   links.keepEditText = HomeScreen::KeepHomeEditText;
-  if (!links.switchViewAction) links.switchViewAction = SwitchToRow;
   InstallCoreLinks(links);
+  UiLinks ui = GetUiLinks();
+  ui.homeViewRecord = HomeViewRecord;
+  InstallUiLinks(ui);
   InstallEntryLineText();
   HomeScreen::InstallHomeListPopup();
 }

@@ -189,15 +189,17 @@ void CalcState::SetCurrentApp(CalcState* core, CAppInstance* instance, int32_t s
   // 1.
   if (CAppInstance* old = core->currentApp)
     if (old->header.record && old->header.record->leaveHook) old->header.record->leaveHook(old);
-  // 2.
+  // 2. As DeleteApp and RebuildAppList pick: the first of the list.
+  if (!instance && AppCount(core) > 0) instance = core->appInstances[0];
+  // 3.
   core->currentApp = instance;
   CopySettingsToCas(core);
-  // 3.
-  if (!start || !instance) return;
   // 4.
+  if (!start || !instance) return;
+  // 5.
   const AppRecord* record = instance->header.record;
   if (!record || !record->startHook || record->startHook(instance)) RunAppAction(core, APP_VIEW_SYMBOLIC, nullptr);
-  // 5.
+  // 6 and 7.
   RunProgramFunction(instance, u"START");
 }
 
@@ -249,6 +251,8 @@ int32_t CalcState::DeleteApp(CalcState* core, CAppInstance* instance) {
     int32_t count = AppCount(core);
     CAppInstance* next = core->appInstances[0] != instance ? core->appInstances[0] : count > 1 ? core->appInstances[1] : nullptr;
     SetCurrentApp(core, next, 0);
+    // With no other instance the list's first is this one: nothing stays current.
+    if (core->currentApp == instance) core->currentApp = nullptr;
   }
   // 3. The program's record forgets its file too, so that nothing writes it back.
   FileDelete(FILE_APP, instance->name);

@@ -425,6 +425,11 @@ int32_t CalcState::FindProgramIndex(const CalcState* core, const char16_t* text)
   return -1;
 }
 
+ProgramRecord* CalcState::FindProgram(const CalcState* core, const char16_t* name) {
+  int32_t index = core ? FindProgramIndex(core, name) : -1;
+  return index < 0 ? nullptr : core->programs[index];
+}
+
 void CalcState::OrderPrograms(CalcState* core) {
   ForEachFileOfType(FILE_PROGRAM, AddProgramFromFile, core);
   int32_t placed = 0;

@@ -29,6 +29,7 @@ int32_t TimerList::Arm(TimerList* list, uint32_t periodMs, TimerCallback callbac
     e.due = mirel::TickMs() + periodMs;
     e.callback = callback;
     e.argument = argument;
+    e.suspended = false;
     handle = i + 1;
     break;
   }
@@ -52,6 +53,14 @@ void TimerList::KillAndClear(TimerList* list, int32_t* handle) {
 
 void TimerList::Cancel(TimerList* list, int32_t handle) { Kill(list, handle); }
 
+void TimerList::Suspend(TimerList* list, int32_t handle) {
+  if (handle < 1 || handle > TIMER_LIST_SIZE) return;
+  LockEnter(&list->lock);
+  TimerEntry& e = list->entries[handle - 1];
+  if (e.period != 0) e.suspended = true;
+  LockLeave(&list->lock);
+}
+
 int32_t TimerList::Service(TimerList* list) {
   LockEnter(&list->lock);
   uint32_t now = mirel::TickMs();
@@ -61,7 +70,7 @@ int32_t TimerList::Service(TimerList* list) {
     ran = false;
     for (int i = 0; i < TIMER_LIST_SIZE; ++i) {
       TimerEntry& e = list->entries[i];
-      if (e.period == 0 || Until(e.due, now) > margin) continue;
+      if (e.period == 0 || e.suspended || Until(e.due, now) > margin) continue;
       TimerCallback callback = e.callback;
       uintptr_t argument = e.argument;
       uint32_t result = callback ? callback(i + 1, argument) : 0;
@@ -85,7 +94,7 @@ void TimerList::Rebase(TimerList* list) {
   LockEnter(&list->lock);
   uint32_t now = mirel::TickMs();
   for (TimerEntry& e : list->entries)
-    if (e.period != 0) e.due = now + e.period;
+    if (e.period != 0 && !e.suspended) e.due = now + e.period;
   LockLeave(&list->lock);
 }
 
@@ -97,7 +106,7 @@ int32_t TimerList::TimeToNext(TimerList* list) {
   list->next = 0;
   for (int i = 0; i < TIMER_LIST_SIZE; ++i) {
     const TimerEntry& e = list->entries[i];
-    if (e.period == 0) continue;
+    if (e.period == 0 || e.suspended) continue;
     int32_t left = Until(e.due, now);
     if (left <= 0) {
       list->next = ~i;

@@ -21,6 +21,7 @@ struct TimerEntry {
   uint32_t due = 0;
   TimerCallback callback = nullptr;
   uintptr_t argument = 0;
+  bool suspended = false;  // allocated but never due until the slot is armed again
 };
 
 struct TimerList {
@@ -35,6 +36,8 @@ struct TimerList {
   static void Kill(TimerList* list, int32_t handle);                // 1 to 12; others do nothing
   static void KillAndClear(TimerList* list, int32_t* handle);      // kills and sets *handle to 0
   static void Cancel(TimerList* list, int32_t handle);             // = Kill, under the lock
+  // The timer keeps its slot but is skipped by Service and TimeToNext until Kill frees the slot.
+  static void Suspend(TimerList* list, int32_t handle);            // 1 to 12; others do nothing
   // Runs the due callbacks (2 ms early on the first pass); 1 when at least one ran.
   static int32_t Service(TimerList* list);
   // Every armed entry gets due = now + period (after the tick wrapped, after power-down).

@@ -132,6 +132,8 @@ TEST_F(ProgramFileTest, DeletingTwoOfFiveKeepsTheOthersInOrder) {
   EXPECT_FALSE(Exists("P2.kvprgm"));
   EXPECT_TRUE(Exists("P3.kvprgm"));
   EXPECT_EQ(CalcState::FindProgramIndex(core_.get(), u"P4"), 2);
+  EXPECT_EQ(CalcState::FindProgram(core_.get(), u"P4"), core_->programs[2]);
+  EXPECT_EQ(CalcState::FindProgram(core_.get(), u"P2"), nullptr);  // deleted
   CalcState::DeletePrograms(core_.get(), -1, 0);
   EXPECT_EQ(core_->programCount, 3) << "a negative index deletes nothing";
   CalcState::DeletePrograms(core_.get(), 7, 0);

@@ -145,6 +145,27 @@ TEST_F(StringUtil, IntToWideInEveryRadix) {
     char* start = IntToText(c.value, text, c.radix);
     EXPECT_EQ(text + INT_TEXT_BUFFER - 1 - std::strlen(start), start) << "written backwards from the end";
   }
+  // With a buffer size the text ends in its last byte; digits that do not fit write nothing
+  // before the buffer.
+  struct SizedCase {
+    int32_t value;
+    size_t size;
+    int radix;
+    const char* expected;
+  } sized[] = {
+      {-255, 8, 16, "-FF"}, {0, 8, 10, "0"}, {-2147483647 - 1, 12, 10, "-2147483648"},
+      {-255, 4, 16, "-FF"}, {-255, 3, 16, ""}, {123456, 2, 10, ""}, {7, 1, 10, ""},
+  };
+  for (const SizedCase& c : sized) {
+    char text[16];
+    std::memset(text, '#', sizeof text);
+    char* inside = text + 2;  // two guard bytes before and after
+    char* start = IntToText(c.value, inside, c.size, c.radix);
+    EXPECT_STREQ(start, c.expected) << c.value << " size " << c.size;
+    EXPECT_EQ(start + std::strlen(start), inside + c.size - 1) << "ends in the last byte";
+    EXPECT_EQ(std::string(text, 2), "##") << c.value << " size " << c.size;
+    EXPECT_EQ(std::string(inside + c.size, 2), "##");
+  }
   char16_t buf[40];
   EXPECT_EQ(U16(UnsignedToWide(4294967295u, buf, 10)), u"4294967295");
   EXPECT_EQ(U16(SignedToWide(-305, buf, 10)), u"-305");

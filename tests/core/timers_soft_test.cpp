@@ -139,6 +139,38 @@ TEST_F(SoftTimerTest, NoEarlyRunAcrossTheWrap) {
   EXPECT_EQ(1, TimerList::Service(&list));
 }
 
+// A suspended timer keeps its slot and never comes due, even with the tick just before its wrap,
+// until its slot is freed and armed again.
+TEST_F(SoftTimerTest, ASuspendedTimerWaitsUntilItIsArmedAgain) {
+  SetTickStart(0xFFFFFF00);
+  g_runs.clear();
+  g_results = {1, 1, 1};
+  int32_t h = TimerList::Arm(&list, 50, Record, 0);
+  int32_t other = TimerList::Arm(&list, 400, Keep, 0);
+  TimerList::Suspend(&list, h);
+  TimerList::Suspend(&list, 0);   // not a handle
+  TimerList::Suspend(&list, 13);  // not a handle
+  for (int i = 0; i < 8; ++i) {
+    AdvanceClock(100);  // across the wrap
+    TimerList::Service(&list);
+  }
+  TimerList::Rebase(&list);
+  AdvanceClock(100);
+  TimerList::Service(&list);
+  EXPECT_TRUE(g_runs.empty());
+  EXPECT_EQ(300, TimerList::TimeToNext(&list));  // only the other timer counts: rebased, 100 ms ago
+  EXPECT_EQ(other, list.next);  // its index + 1
+  // Its slot stays taken: a new timer gets another one until Kill frees it.
+  int32_t third = TimerList::Arm(&list, 10, Keep, 0);
+  EXPECT_NE(third, h);
+  TimerList::Kill(&list, third);
+  TimerList::Kill(&list, h);
+  EXPECT_EQ(h, TimerList::Arm(&list, 50, Record, 0));
+  AdvanceClock(50);
+  EXPECT_EQ(1, TimerList::Service(&list));
+  EXPECT_EQ(1u, g_runs.size());
+}
+
 TEST_F(SoftTimerTest, TimeToNext) {
   EXPECT_EQ(-1, TimerList::TimeToNext(&list));
   EXPECT_EQ(0, list.next);

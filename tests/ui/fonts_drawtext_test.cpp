@@ -11,6 +11,7 @@
 #include "core/calcstate.h"
 #include "core/langtext.h"
 #include "core/memory.h"
+#include "apps/framework/apprecord.h"
 #include "core/programs/appinstance.h"
 #include "ui/services/uilinks.h"
 #include "core/uishared/textspans.h"
@@ -309,7 +310,6 @@ TEST_F(Text, EntryLineFontRule) {
   EXPECT_EQ(height, 21);
 }
 
-const char16_t* FakeDisplayName(const CAppInstance*) { return u"ABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCDABCD"; }
 int32_t g_bare = 0;
 int32_t FakeBareDialog(const Cbitmap*) { return g_bare; }
 
@@ -324,18 +324,26 @@ TEST_F(Text, ViewTitleCutsTheAppName) {
   EXPECT_EQ(BuildViewTitle(&window, 737, &writer), GetLangString(737));  // no mark: the text itself
   EXPECT_EQ(buffer[0], 0);
   auto core = std::make_unique<CalcState>();
+  // A built-in instance shows its app's name text: a long one to cut.
+  AppRecord record{};
+  record.nameTextId = 2430;
   CAppInstance app;
+  app.name[0] = APP_BUILT_IN_MARK;
+  app.name[1] = u'X';
+  app.header.record = &record;
   core->currentApp = &app;
   gCalcState = core.get();
-  InstallUiLinks({FakeDisplayName, FakeBareDialog});
+  UiLinks links;
+  links.isBareDialog = FakeBareDialog;
+  InstallUiLinks(links);
   // 320 × 110 / 128 = 275; " Plot View" measures 2+2+2+5+2+2+4+3+3+5 = 30; so 275 − 46 − 30 − 4 = 195
   // pixels for the name, 241 without the margin; "ABCD" is 14 pixels.
   for (int32_t bare = 0; bare <= 1; ++bare) {
     g_bare = bare;
     int32_t room = bare ? 241 : 195, n = 0, used = 0;
-    const char16_t* name = FakeDisplayName(nullptr);
+    const char16_t* name = GetLangString(2430);
     while (used + Advance(name[n]) <= room) used += Advance(name[n++]);
-    EXPECT_EQ(n, bare ? 69 : 55);
+    EXPECT_EQ(n, bare ? 74 : 60);  // of 78: cut in both
     writer.Init(buffer, 128);
     EXPECT_EQ(std::u16string(BuildViewTitle(&window, 1341, &writer)), std::u16string(name, size_t(n)) + u" Plot View");
   }

@@ -55,6 +55,18 @@ std::string DumpRgb555(const TBitmap* root, const std::string& name) {
   return devicefw_host::WriteRgb555(PicturePath(name), RootPixels(root));
 }
 
+std::string RunToolScript(const std::string& script, const std::string& arguments) {
+  const std::string command = std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/tools/" + script +
+                              "' " + arguments + " 2>&1";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) out += line;
+    pclose(pipe);
+  }
+  return out;
+}
+
 void MakeBoxFont(const std::string& path, const char* size) {
   const std::string own = path + "." + std::to_string(getpid());
   const std::string command = std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/ui/make_box_font.py' '" +

@@ -35,6 +35,8 @@ void CountingSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t coun
 std::vector<uint16_t> RootPixels(const TBitmap* root);
 // CRC-32 of the pixels' little-endian bytes, the host's frame hash.
 uint32_t RootHash(const TBitmap* root);
+// What tests/tools/SCRIPT prints with the arguments (standard error included).
+std::string RunToolScript(const std::string& script, const std::string& arguments);
 // build/pictures/NAME; the folder is made when missing.
 std::string PicturePath(const std::string& name);
 // Writes the root as build/pictures/NAME (8-bit RGB); "" or the error.

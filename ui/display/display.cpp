@@ -16,6 +16,8 @@
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/services/clipboardtext.h"
+#include "ui/services/viewswitch.h"
 #include "ui/titlebar/titlebar.h"
 #include "ui/tree/examconfigtree.h"
 
@@ -126,4 +128,6 @@ void InstallDisplayStartup() {
   InstallFormEntryEvaluation();
   InstallTreeLinks();
   InstallCharChooserLinks();
+  InstallViewSwitch();
+  InstallClipboardText();
 }

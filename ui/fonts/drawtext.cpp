@@ -7,6 +7,7 @@
 #include "core/programs/appinstance.h"
 #include "core/uishared/textspans.h"
 #include "ui/services/uilinks.h"
+#include "ui/services/viewswitch.h"
 #include "ui/fonts/measuretext.h"
 #include "ui/fonts/textstyle.h"
 
@@ -145,7 +146,7 @@ const char16_t* BuildViewTitle(Cbitmap* window, uint32_t textId, Utf16TextWriter
   if (text[mark] == 0) return text;
   const CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
   const UiLinks& links = GetUiLinks();
-  const char16_t* name = !app ? u"" : links.appInstanceDisplayName ? links.appInstanceDisplayName(app) : app->name;
+  const char16_t* name = AppInstanceDisplayName(app);
   int32_t margin = links.isBareDialog && links.isBareDialog(window) ? 0 : 46;
   int32_t available = window->width * 110 / 128 - margin - SplitTextWidth(TextTemplate{text, MARK}, 3) - 4;
   int32_t n = MeasureText(nullptr, name, nullptr, nullptr, 3, available, INT32_MAX, 0, 0, 0);

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-struct CAppInstance;
+struct AppViewEntry;
 class Cbitmap;
 class Cwindow;
 
 struct UiLinks {
-  // The name an app instance shows: the localised app name for a built-in instance.
-  const char16_t* (*appInstanceDisplayName)(const CAppInstance* instance) = nullptr;
+  // The home screen's view record (home/), which a switch to no record makes current.
+  const AppViewEntry* (*homeViewRecord)() = nullptr;
   // 1 when the window is a form whose description lacks flag 2 (its titles take no margin).
   int32_t (*isBareDialog)(const Cbitmap* window) = nullptr;
 

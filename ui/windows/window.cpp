@@ -12,6 +12,7 @@
 #include "core/textwriter.h"
 #include "ui/display/desktop.h"
 #include "ui/services/uilinks.h"
+#include "ui/services/viewswitch.h"
 
 namespace {
 
@@ -183,16 +184,10 @@ int32_t Cwindow::Cancel(Cwindow* origin) {
     }
   }
   // Otherwise home: the CAS home when it was the last one, unless the exam forbids the CAS.
-  if (core->persistent.casFlag) {
-    if (IsDisabledByExamMode(EXAM_FEATURE_CAS_GROUP)) {
-      FlashUiError();
-      return 1;
-    }
-    core->persistent.casFlag = 1;
-  } else {
-    core->persistent.casFlag = 0;
-  }
-  if (Links().switchViewAction) Links().switchViewAction(nullptr);
+  if (core->persistent.casFlag)
+    ShowCasHome(core);
+  else
+    ShowHome(core);
   return 1;
 }
 

@@ -8,6 +8,7 @@ const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_APPS_EN,
     &LANG_TEXTS_APPVARS_EN,
     &LANG_TEXTS_VIEWS_EN,
+    &LANG_TEXTS_MENUS_EN,
 };
 }  // namespace
 

@@ -10,3 +10,4 @@ extern const LangTextRange LANG_TEXTS_EXAM_EN;    // exam configuration screens
 extern const LangTextRange LANG_TEXTS_APPS_EN;    // app library: app names, view captions
 extern const LangTextRange LANG_TEXTS_APPVARS_EN; // app variable groups, plot range checks
 extern const LangTextRange LANG_TEXTS_VIEWS_EN;   // wireless status, inference rows, plot menus
+extern const LangTextRange LANG_TEXTS_MENUS_EN;   // command, units, constants and formatting menus

@@ -1,4 +1,5 @@
 #include "ui/display/display.h"
+#include "ui/menus/keymenus.h"
 
 #include <cstdio>
 #include <cstring>
@@ -120,4 +121,5 @@ void InstallDisplayStartup() {
   InstallMenuBarLinks();
   InstallLanguageChooserLink();
   InstallFormEntryEvaluation();
+  InstallMenuKeyLinks();
 }

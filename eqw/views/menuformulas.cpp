@@ -8,15 +8,15 @@
 namespace {
 
 // The cached formula of text laid out at size; the cache keeps one formula per text, so a size
-// other than the last one lays it out again.
+// other than the last one lays it out again. Layout reads the fonts through a window: the desktop.
 CFormula* FormulaAt(const char16_t* text, int32_t size) {
   if (!text || !text[0]) return nullptr;
   FormulaCacheSlot* slot = TheFormulaCache().FindOrAddText(text);
   if (!slot || !slot->formula) return nullptr;
   CFormula* f = slot->formula;
-  if (f->context.fontSize != size) {
+  if (f->context.fontSize != size || f->RootWidth() == 0) {
     f->SetFontSize(size);
-    f->Relayout(nullptr);
+    f->Relayout(gDesktop);
   }
   return f;
 }

@@ -1,6 +1,10 @@
 // The command menus, units and constants menus, program templates and the toolbox pop-up: menus
 // built from a small fake command table and from the system's own group tables, the texts that
 // picks type, exam mode, and the menus opened in a desktop and driven with keys.
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 #include "ui/choosers/choosers.h"
 #include "ui/forms/popups.h"
 #include "ui/menubar/menubar.h"
+#include "tests/support/oracle.h"
+#include "ui/menus/colourmenus.h"
 #include "ui/menus/commandmenu.h"
 #include "ui/menus/menutables.h"
 #include "ui/menus/programcommands.h"
@@ -540,6 +546,49 @@ TEST_F(Menus, ToolboxPopupEntriesAndTheirRefusals) {
   g_fixed = 3;
   view->toolboxItems = nullptr;
   InstallToolboxPopupLinks({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaletteColours, EachMapsToItselfAndTiesGoToTheHigherIndex) {
+  for (int32_t i = 0; i < PALETTE_COLOUR_COUNT; ++i) EXPECT_EQ(NearestPaletteColour(PALETTE_COLOURS[i]), i);
+  // Halfway between black (0) and 0x0010 (17, blue 16): blue 8 is 64 from both.
+  EXPECT_EQ(NearestPaletteColour(0x0008), 17);
+  // Halfway between 0x4000 (13, red 16) and 0x4010 (18, red 16 blue 16).
+  EXPECT_EQ(NearestPaletteColour(0x4008), 18);
+}
+
+TEST(PaletteColours, RandomColoursAgreeWithABruteForceSearch) {
+  std::mt19937 random(52);
+  std::vector<uint16_t> colours;
+  for (int i = 0; i < 400; ++i) colours.push_back(uint16_t(random() & 0x7FFF));
+  const std::string cases = testsupport::TempCaseFile("palette");
+  {
+    std::ofstream out(cases);
+    for (uint16_t c : colours) out << std::hex << c << "\n";
+  }
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/ui/palette_oracle.py", cases);
+  std::remove(cases.c_str());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::istringstream expected(r.output);
+  for (uint16_t c : colours) {
+    int32_t index = -1;
+    expected >> index;
+    EXPECT_EQ(NearestPaletteColour(c), index) << std::hex << c;
+  }
+}
+
+TEST_F(Menus, TheValueToggleKeyFlipsTheFlagAndItsLabel) {
+  core->valueFlag = 0;
+  EXPECT_EQ(std::u16string(SoftKey::Label(&VALUE_TOGGLE_KEY)), u"Value\u2022");
+  SoftKey::Run(&VALUE_TOGGLE_KEY, VALUE_TOGGLE_KEY_INDEX);
+  EXPECT_EQ(core->valueFlag, 1);
+  EXPECT_EQ(std::u16string(SoftKey::Label(&VALUE_TOGGLE_KEY)), u"Value");
+  SoftKey::Run(&VALUE_TOGGLE_KEY, VALUE_TOGGLE_KEY_INDEX);
+  EXPECT_EQ(core->valueFlag, 0);
+  EXPECT_EQ(VALUE_TOGGLE_STATE_BIT, 1u << 11);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ui/menus/colourmenus.h"
 #include "ui/menus/commandmenu.h"
 #include "ui/menus/menutables.h"
+#include "ui/menus/palettes.h"
 #include "ui/menus/programcommands.h"
 #include "ui/menus/toolboxpopup.h"
 #include "ui/menus/unitsmenu.h"
@@ -589,6 +590,48 @@ TEST_F(Menus, TheValueToggleKeyFlipsTheFlagAndItsLabel) {
   SoftKey::Run(&VALUE_TOGGLE_KEY, VALUE_TOGGLE_KEY_INDEX);
   EXPECT_EQ(core->valueFlag, 0);
   EXPECT_EQ(VALUE_TOGGLE_STATE_BIT, 1u << 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, PalettesGiveTheirCellsTextsAndHelp) {
+  struct {
+    const TChooseItem* palette;
+    uint32_t count, help, width, height, rows, columns;
+  } palettes[] = {{&RELATION_PALETTE, 10, 1110, 40, 35, 3, 4}, {&SPECIAL_CHAR_PALETTE, 24, 1109, 30, 35, 3, 8}};
+  for (const auto& p : palettes) {
+    EXPECT_EQ(p.palette->Kind(), ITEM_GRID);
+    EXPECT_EQ(p.palette->count, p.count);
+    EXPECT_EQ(p.palette->HelpTopic(), p.help);
+    EXPECT_EQ(p.palette->extra, uintptr_t(p.width) | uintptr_t(p.height) << 8 | uintptr_t(p.rows) << 16 |
+                                    uintptr_t(p.columns) << 24);
+  }
+  const std::vector<std::u16string> relations = {u"<", u"\u2264", u">", u"\u2265", u"==",
+                                                 u"\u2260", u" AND ", u" OR ", u" NOT ", u" XOR "};
+  const uint32_t helps[] = {1177, 1171, 1175, 1173, 1176, 1172, 721, 942, 937, 1174};
+  for (int32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(Str(RelationPaletteText(i)), relations[size_t(i)]);
+    EXPECT_EQ(RelationPaletteItem(nullptr, i)->HelpTopic(), helps[i]);
+  }
+  EXPECT_EQ(RelationPaletteItem(nullptr, 10), nullptr);
+  const std::u16string specials = u"!\u2192\u221E\u00B0\u2032\u2033&\u00C5\u03B1\u03B2\u03B3\u0394\u03B4\u03B5"
+                                  u"\u03B8\u03BB\u03BC\u03C1\u03A3\u03C3\u03C4\u03C6\u03C7\u03A9";
+  for (int32_t i = 0; i < SPECIAL_CHAR_COUNT; ++i) EXPECT_EQ(Str(SpecialCharText(i)), specials.substr(size_t(i), 1));
+  EXPECT_EQ(SpecialCharItem(nullptr, 0)->HelpTopic(), ITEM_HELP_FROM_OWNER);
+
+  // A picked cell goes into the window beneath as typed text.
+  CChoose2* c = OpenPalette(&RELATION_PALETTE, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->columns, 4);
+  Key(KEY_DOWN);   // a row of four down: "=="
+  Key(KEY_RIGHT);
+  Key(KEY_RIGHT);  // " AND "
+  Key(ENTER_KEY);
+  ASSERT_EQ(view->texts.size(), 1u);
+  EXPECT_EQ(view->texts[0], u" AND ");
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/menus/textpicks.h"
 #include "ui/menus/commandmenu.h"
 #include "ui/menus/menutables.h"
+#include "ui/menus/palettes.h"
 #include "ui/menus/toolboxpopup.h"
 #include "ui/menus/unitsmenu.h"
 
@@ -60,6 +61,10 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
       return Adopt(OpenUnitsMenu(1, UnitPick, page), menu);
     case MENU_KEY_CONSTANTS:
       return Adopt(OpenConstantsMenu(2, ToolboxConstantPick, page), menu);
+    case MENU_KEY_RELATIONS:
+      return Adopt(OpenPalette(&RELATION_PALETTE, int32_t(page)), menu);
+    case MENU_KEY_SPECIAL_CHARACTERS:
+      return Adopt(OpenPalette(&SPECIAL_CHAR_PALETTE, int32_t(page)), menu);
     default:
       return 0;
   }

@@ -22,6 +22,7 @@
 #include "tests/support/oracle.h"
 #include "ui/menus/colourmenus.h"
 #include "ui/menus/commandmenu.h"
+#include "ui/menus/formatmenus.h"
 #include "ui/menus/menutables.h"
 #include "ui/menus/palettes.h"
 #include "ui/menus/programcommands.h"
@@ -632,6 +633,57 @@ TEST_F(Menus, PalettesGiveTheirCellsTextsAndHelp) {
   ASSERT_EQ(view->texts.size(), 1u);
   EXPECT_EQ(view->texts[0], u" AND ");
   EXPECT_EQ(GetFocusedChooser(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct AppliedFormat {
+  Cwindow* editor;
+  uint32_t mask, value;
+};
+std::vector<AppliedFormat> g_applied;
+uint32_t g_currentValue = 0;
+
+TEST_F(Menus, FormatMenusShowTheCurrentValueAndApplyTheirField) {
+  FormatMenuLinks links;
+  links.current = [](Cwindow*, uint32_t, uint32_t* value) -> int32_t {
+    *value = g_currentValue;
+    return 1;
+  };
+  links.apply = [](Cwindow* editor, uint32_t mask, uint32_t value) { g_applied.push_back({editor, mask, value}); };
+  InstallFormatMenuLinks(links);
+  g_applied.clear();
+  struct {
+    uint32_t mask, current;
+    int32_t shown;
+    bool down;  // one entry further before the pick
+    uint32_t applied;
+  } cases[] = {
+      {FORMAT_MASK_ALIGNMENT, 2, 2, false, 2},
+      {FORMAT_MASK_ALIGNMENT, 0, 0, true, 1},
+      {FORMAT_MASK_FONT_SIZE, 4, 3, true, 5},
+      {FORMAT_MASK_TEXT_COLOUR, 0x4008, 18, false, 0x4010},  // halfway: the higher index
+      {FORMAT_MASK_BACKGROUND, 0x7FFF, 1, false, 0x7FFF},
+  };
+  for (const auto& c : cases) {
+    g_currentValue = c.current;
+    CChoose2* menu = OpenFormatMenu(c.mask, 2);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Selection(), c.shown) << std::hex << c.mask;
+    EXPECT_EQ((menu->flags & CH_MARKS) != 0, c.mask == FORMAT_MASK_ALIGNMENT);
+    if (c.mask == FORMAT_MASK_ALIGNMENT) EXPECT_EQ(menu->state.secondSelection, c.shown);
+    if (c.down) Key(KEY_DOWN);
+    Key(ENTER_KEY);
+    ASSERT_FALSE(g_applied.empty());
+    EXPECT_EQ(g_applied.back().editor, view);
+    EXPECT_EQ(g_applied.back().mask, c.mask);
+    EXPECT_EQ(g_applied.back().value, c.applied) << std::hex << c.mask;
+    EXPECT_EQ(GetFocusedChooser(), nullptr);
+  }
+  EXPECT_EQ(g_applied.size(), std::size(cases));
+  InstallFormatMenuLinks({});
 }
 
 }  // namespace

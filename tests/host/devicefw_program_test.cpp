@@ -232,3 +232,27 @@ TEST_F(DevicefwProgram, TheToolboxKeyOpensTheMathMenuAndItsSubmenus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The relation key (shift 39) and the special-character key (shift 34) open their palettes.
+TEST_F(DevicefwProgram, TheRelationAndSpecialCharacterKeysOpenTheirPalettes) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/u8-palettes.png";
+  fs::create_directories(fs::path(picture).parent_path());
+  WriteScript("s.txt",
+              "idle\nkey ENTER\nidle\nhash\n"
+              "key SHIFT\nkey 39\nidle\nsnap " + picture + "\nhash\nkey ESC\nidle\n"
+              "key SHIFT\nkey 34\nidle\nhash\nkey ESC\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  std::vector<std::string> hashes;
+  std::istringstream lines(out_);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  ASSERT_EQ(hashes.size(), 4u) << out_;
+  EXPECT_NE(hashes[1], hashes[0]);
+  EXPECT_NE(hashes[2], hashes[0]);
+  EXPECT_NE(hashes[2], hashes[1]) << "two different palettes";
+  EXPECT_EQ(hashes[3], hashes[0]);
+}
+
+}  // namespace

@@ -28,6 +28,8 @@
 #include "ui/menus/programcommands.h"
 #include "ui/menus/toolboxpopup.h"
 #include "ui/menus/unitsmenu.h"
+#include "ui/menus/usermenus.h"
+#include "numbers/vars.h"
 #include "ui/windows/keycodes.h"
 #include "window_fixture.h"
 
@@ -137,7 +139,12 @@ class Menus : public WindowTest {
       adjusts.push_back(int16_t(e->words[2]));
       return 1;
     }
+    int32_t OnKey(WindowEvent* e) override {
+      keys.push_back(EventKeyCode(*e));
+      return 1;
+    }
     std::vector<std::u16string> texts;
+    std::vector<uint8_t> keys;
     std::vector<uint32_t> insertions;
     std::vector<int16_t> adjusts;
   };
@@ -684,6 +691,52 @@ TEST_F(Menus, FormatMenusShowTheCurrentValueAndApplyTheirField) {
   }
   EXPECT_EQ(g_applied.size(), std::size(cases));
   InstallFormatMenuLinks({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, UserFunctionsAndVariablesAreListedAndDeletedByKey) {
+  static CalcValue function{0, VALUE_TYPE_USER_FUNCTION, 0}, real{0, 0, 0}, list{0, 6, 0};
+  ASSERT_EQ(StoreUserVariable(core.get(), u"F1", &function), 1);
+  ASSERT_EQ(StoreUserVariable(core.get(), u"V1", &real), 1);
+  ASSERT_EQ(StoreUserVariable(core.get(), u"F2", &function), 1);
+  ASSERT_EQ(StoreUserVariable(core.get(), u"V2", &list), 1);
+  EXPECT_EQ(UserEntryCount(core.get(), true), 2);
+  EXPECT_EQ(UserEntryCount(core.get(), false), 2);
+  EXPECT_EQ(UserEntryIndex(core.get(), true, 1), 2);
+  EXPECT_EQ(UserEntryIndex(core.get(), false, 1), 3);
+  EXPECT_EQ(UserEntryIndex(core.get(), false, 2), -1);
+
+  ASSERT_NE(OpenProgramFunctionsMenu(0), nullptr);
+  Key(ENTER_KEY);  // "User Functions"
+  CChoose2* group = GetFocusedChooser();
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->level, 1);
+  EXPECT_EQ(Str(group->EntryText(1)), u"F2");
+  Key(19);  // F1 goes
+  EXPECT_EQ(core->userVariableCount, 3);
+  EXPECT_EQ(Str(GetFocusedChooser()->EntryText(0)), u"F2");
+  Key(70);  // F2 goes: the group and the menu close, soft key 0 is posted
+  EXPECT_EQ(UserEntryCount(core.get(), true), 0);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(view->keys, std::vector<uint8_t>{210});
+
+  // With nothing to list the menu is empty and the delete key posts soft key 0.
+  ASSERT_NE(OpenProgramFunctionsMenu(0), nullptr);
+  EXPECT_EQ(GetFocusedChooser()->Count(), 0);
+  Key(19);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(view->keys.size(), 2u);
+
+  ASSERT_NE(OpenProgramVariablesMenu(0), nullptr);
+  Key(ENTER_KEY);
+  Key(KEY_DOWN);
+  Key(19);  // V2
+  EXPECT_EQ(core->userVariableCount, 1);
+  EXPECT_EQ(std::u16string(core->userVariables[0].name), u"V1");
+  CloseFocusedChoosers();
 }
 
 }  // namespace

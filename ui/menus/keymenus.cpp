@@ -9,6 +9,7 @@
 #include "ui/menus/palettes.h"
 #include "ui/menus/toolboxpopup.h"
 #include "ui/menus/unitsmenu.h"
+#include "ui/menus/usermenus.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
       return Adopt(OpenUnitsMenu(1, UnitPick, page), menu);
     case MENU_KEY_CONSTANTS:
       return Adopt(OpenConstantsMenu(2, ToolboxConstantPick, page), menu);
+    case MENU_KEY_USER_FUNCTIONS:
+      return Adopt(OpenProgramFunctionsMenu(0), menu);
+    case MENU_KEY_USER_VARS:
+      return Adopt(OpenProgramVariablesMenu(0), menu);
     case MENU_KEY_RELATIONS:
       return Adopt(OpenPalette(&RELATION_PALETTE, int32_t(page)), menu);
     case MENU_KEY_SPECIAL_CHARACTERS:

@@ -34,6 +34,7 @@ class MenuFormulas : public EqwTest {
     gDesktop = nullptr;
     desktop_.reset();
     gMessageQueue = nullptr;
+    MessageQueue::Destroy(&queue_);
     InstallMenuFormulaLinks({});
     TheFormulaCache().Reset();
     EqwTest::TearDown();

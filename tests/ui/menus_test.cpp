@@ -737,6 +737,7 @@ TEST_F(Menus, UserFunctionsAndVariablesAreListedAndDeletedByKey) {
   EXPECT_EQ(core->userVariableCount, 1);
   EXPECT_EQ(std::u16string(core->userVariables[0].name), u"V1");
   CloseFocusedChoosers();
+  DeleteUserVariable(core.get(), 0);  // the table goes with its last entry
 }
 
 }  // namespace

@@ -256,3 +256,24 @@ TEST_F(DevicefwProgram, TheRelationAndSpecialCharacterKeysOpenTheirPalettes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Key 13 opens the toolbox pop-up at the corner; with empty histories its "Get from" rows are
+// refused (drawn disabled) and escape closes it.
+TEST_F(DevicefwProgram, KeyThirteenOpensTheToolboxPopup) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/s3-toolbox.png";
+  fs::create_directories(fs::path(picture).parent_path());
+  WriteScript("s.txt", "idle\nkey ENTER\nidle\nhash\nkey 13\nidle\nsnap " + picture +
+                           "\nhash\nkey ENTER\nidle\nhash\nkey ESC\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  std::vector<std::string> hashes;
+  std::istringstream lines(out_);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  ASSERT_EQ(hashes.size(), 4u) << out_;
+  EXPECT_NE(hashes[1], hashes[0]) << "the pop-up is shown";
+  EXPECT_EQ(hashes[3], hashes[0]) << "escape restores the screen";
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "eqw/eqwservices.h"
 
 #include "eqw/build/intervalnode.h"
+#include "eqw/views/menuformulas.h"
 #include "numbers/eqwnodehooks.h"
 
 void InstallEqwServices() {
@@ -10,4 +11,5 @@ void InstallEqwServices() {
   hooks->NewEqwNode1 = NewIntervalOp1;
   hooks->NewEqwNode2 = NewIntervalOp2;
   hooks->ReleaseEqwNode = ReleaseIntervalTree;
+  InstallMenuFormulas();
 }

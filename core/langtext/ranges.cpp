@@ -10,6 +10,7 @@ const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_VIEWS_EN,
     &LANG_TEXTS_NUMVIEWS_EN,
     &LANG_TEXTS_CHARCHOOSER_EN,
+    &LANG_TEXTS_MENUS_EN,
 };
 }  // namespace
 

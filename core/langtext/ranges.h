@@ -12,3 +12,4 @@ extern const LangTextRange LANG_TEXTS_APPVARS_EN; // app variable groups, plot r
 extern const LangTextRange LANG_TEXTS_CHARCHOOSER_EN;  // the character chooser and the block names
 extern const LangTextRange LANG_TEXTS_VIEWS_EN;   // wireless status, inference rows, plot menus
 extern const LangTextRange LANG_TEXTS_NUMVIEWS_EN;  // numeric view keys, statistics cell help
+extern const LangTextRange LANG_TEXTS_MENUS_EN;   // command, units, constants and formatting menus

@@ -49,6 +49,9 @@ char16_t* CasExpressionText(const CalcValue* value, void* casContext);
 CalcValue* CasExpressionToValue(const CalcValue* value);
 
 // ---- CAS names ----
+// 1 when the CAS library knows name as one of its upper-case spellings of a calculator command
+// (its lower-case spelling names a CAS function); such names are typed in lower case in CAS mode.
+int32_t CasIsUpperCaseCommandName(const char16_t* name);
 // The interpreter's last name store: binds the name to a new run-time entry (the frame that uses
 // it frees it) when the CAS has a function of that name or, with anyIdentifier, any identifier;
 // without it only an identifier that holds a value in the CAS. 0 when nothing binds it (also while

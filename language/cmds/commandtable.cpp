@@ -1,4 +1,5 @@
 #include "language/cmds/commandtable.h"
+#include "language/cas/cascommandtable.h"
 
 #include <algorithm>
 
@@ -84,7 +85,6 @@ uint32_t MatchCommandName(const char16_t* text, const char16_t* name, bool exact
 }
 
 std::vector<uint32_t> BuildCatalogueList(uint8_t category, bool includeCasCommands) {
-  (void)includeCasCommands;  // the CAS commands have no table of their own yet
   std::vector<uint32_t> list;
   for (uint32_t start : {0u, KEYWORD_TABLE_START}) {
     for (uint32_t i = start; !EntryIsEnd(&kBuiltinEntries[i]); ++i) {
@@ -94,6 +94,16 @@ std::vector<uint32_t> BuildCatalogueList(uint8_t category, bool includeCasComman
     }
   }
   std::sort(list.begin(), list.end(), CatalogueBefore);
+  if (!includeCasCommands) return list;
+  // The CAS commands follow, numbered from CAS_COMMAND_NUMBER_BASE, in their own name order.
+  const auto cas = CasCommandRows();
+  const size_t first = list.size();
+  for (uint32_t i = 0; i < cas.size(); ++i)
+    if (category == 0 || CasEntryInCategory(cas[i], category)) list.push_back(CAS_COMMAND_NUMBER_BASE + i);
+  std::sort(list.begin() + std::ptrdiff_t(first), list.end(), [&](uint32_t a, uint32_t b) {
+    const int folded = CompareTextNoCase(cas[a - CAS_COMMAND_NUMBER_BASE].name, cas[b - CAS_COMMAND_NUMBER_BASE].name);
+    return folded != 0 ? folded > 0 : a < b;
+  });
   return list;
 }
 

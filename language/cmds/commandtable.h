@@ -60,7 +60,8 @@ uint32_t MatchCommandName(const char16_t* text, const char16_t* name, bool exact
 
 // Entry numbers sorted by name (a-z folded, then by unit). Category 0: every entry of both tables
 // without CMD_NOT_LISTED; otherwise the entries with either category byte equal to category. The
-// CAS commands would follow from CAS_COMMAND_NUMBER_BASE; no CAS command table exists yet.
+// with includeCasCommands, the CAS command table's rows of the same category follow, numbered from
+// CAS_COMMAND_NUMBER_BASE and sorted by name among themselves.
 std::vector<uint32_t> BuildCatalogueList(uint8_t category, bool includeCasCommands);
 
 // The constant value that a constant entry (MAXREAL, MINREAL, e, i, U+E003, π, PI) stands for;

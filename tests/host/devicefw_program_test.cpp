@@ -207,3 +207,74 @@ TEST(KeyTable, NamesNumbersAndOsCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The toolbox key opens the Math menu over the home screen; its "Probability" group opens as a
+// submenu; escape closes both and the screen is as it was.
+TEST_F(DevicefwProgram, TheToolboxKeyOpensTheMathMenuAndItsSubmenus) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/u8-math.png";
+  fs::create_directories(fs::path(picture).parent_path());
+  WriteScript("s.txt",
+              "idle\nkey ENTER\nidle\nhash\n"  // the language chosen: the home screen
+              "key 15\nidle\nhash\n"
+              "key DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey RIGHT\nidle\nsnap " + picture + "\nhash\n"
+              "key ESC\nkey ESC\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  std::vector<std::string> hashes;
+  std::istringstream lines(out_);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  ASSERT_EQ(hashes.size(), 4u) << out_;
+  EXPECT_NE(hashes[1], hashes[0]) << "the menu is shown";
+  EXPECT_NE(hashes[2], hashes[1]) << "the submenu is shown";
+  EXPECT_EQ(hashes[3], hashes[0]) << "closing restores the screen";
+  EXPECT_TRUE(fs::exists(picture));
+}
+
+}  // namespace
+
+namespace {
+
+// The relation key (shift 39) and the special-character key (shift 34) open their palettes.
+TEST_F(DevicefwProgram, TheRelationAndSpecialCharacterKeysOpenTheirPalettes) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/u8-palettes.png";
+  fs::create_directories(fs::path(picture).parent_path());
+  WriteScript("s.txt",
+              "idle\nkey ENTER\nidle\nhash\n"
+              "key SHIFT\nkey 39\nidle\nsnap " + picture + "\nhash\nkey ESC\nidle\n"
+              "key SHIFT\nkey 34\nidle\nhash\nkey ESC\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  std::vector<std::string> hashes;
+  std::istringstream lines(out_);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  ASSERT_EQ(hashes.size(), 4u) << out_;
+  EXPECT_NE(hashes[1], hashes[0]);
+  EXPECT_NE(hashes[2], hashes[0]);
+  EXPECT_NE(hashes[2], hashes[1]) << "two different palettes";
+  EXPECT_EQ(hashes[3], hashes[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// Key 13 opens the toolbox pop-up at the corner; with empty histories its "Get from" rows are
+// refused (drawn disabled) and escape closes it.
+TEST_F(DevicefwProgram, KeyThirteenOpensTheToolboxPopup) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/s3-toolbox.png";
+  fs::create_directories(fs::path(picture).parent_path());
+  WriteScript("s.txt", "idle\nkey ENTER\nidle\nhash\nkey 13\nidle\nsnap " + picture +
+                           "\nhash\nkey ENTER\nidle\nhash\nkey ESC\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  std::vector<std::string> hashes;
+  std::istringstream lines(out_);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  ASSERT_EQ(hashes.size(), 4u) << out_;
+  EXPECT_NE(hashes[1], hashes[0]) << "the pop-up is shown";
+  EXPECT_EQ(hashes[3], hashes[0]) << "escape restores the screen";
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/stringutil.h"
+#include "language/cas/cascommandtable.h"
 #include "language/cmds/commandtable.h"
 #include "language_test_util.h"
 
@@ -73,6 +74,22 @@ TEST(BuildCatalogueList, CategoryTakesEitherByte) {
   EXPECT_TRUE(BuildCatalogueList(200, false).empty());
 }
 
-TEST(BuildCatalogueList, CasRequestAddsNothingWithoutCasTable) {
-  EXPECT_EQ(BuildCatalogueList(0, true), BuildCatalogueList(0, false));
+TEST(BuildCatalogueList, CasRequestAppendsTheCasRowsOfTheCategorySortedByName) {
+  const std::vector<uint32_t> builtin = BuildCatalogueList(0, false), all = BuildCatalogueList(0, true);
+  ASSERT_EQ(all.size(), builtin.size() + CasCommandRows().size());
+  EXPECT_TRUE(std::equal(builtin.begin(), builtin.end(), all.begin()));
+  for (size_t i = builtin.size(); i < all.size(); ++i) {
+    ASSERT_GE(all[i], CAS_COMMAND_NUMBER_BASE);
+    if (i > builtin.size())
+      EXPECT_GE(CompareTextNoCase(CasCommandRows()[all[i - 1] - CAS_COMMAND_NUMBER_BASE].name,
+                                  CasCommandRows()[all[i] - CAS_COMMAND_NUMBER_BASE].name), 0);
+  }
+  // A category keeps only its rows: the Geometry app's curve group holds nine commands.
+  const std::vector<uint32_t> curves = BuildCatalogueList(uint8_t(CAS_GROUP_CURVE), true);
+  std::vector<std::u16string> names;
+  for (uint32_t n : curves)
+    if (n >= CAS_COMMAND_NUMBER_BASE) names.push_back(CasCommandRows()[n - CAS_COMMAND_NUMBER_BASE].name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"circle", u"circumcircle", u"conic", u"ellipse", u"excircle",
+                                                 u"hyperbola", u"incircle", u"locus", u"parabola"}));
+  EXPECT_EQ(CasCommandTable().back().name[0], 0);  // the empty end row
 }

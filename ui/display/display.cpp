@@ -1,4 +1,5 @@
 #include "ui/display/display.h"
+#include "ui/menus/keymenus.h"
 
 #include <cstdio>
 #include <cstring>
@@ -130,4 +131,5 @@ void InstallDisplayStartup() {
   InstallCharChooserLinks();
   InstallViewSwitch();
   InstallClipboardText();
+  InstallMenuKeyLinks();
 }

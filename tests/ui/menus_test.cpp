@@ -1,0 +1,743 @@
+// The command menus, units and constants menus, program templates and the toolbox pop-up: menus
+// built from a small fake command table and from the system's own group tables, the texts that
+// picks type, exam mode, and the menus opened in a desktop and driven with keys.
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
+#include "core/entry/typetext.h"
+#include "core/exammode.h"
+#include "core/langtext.h"
+#include "core/memory.h"
+#include "core/persistentblock.h"
+#include "language/units/unittable.h"
+#include "ui/choosers/choosers.h"
+#include "ui/forms/popups.h"
+#include "ui/menubar/menubar.h"
+#include "tests/support/oracle.h"
+#include "ui/menus/colourmenus.h"
+#include "ui/menus/commandmenu.h"
+#include "ui/menus/formatmenus.h"
+#include "ui/menus/menutables.h"
+#include "ui/menus/palettes.h"
+#include "ui/menus/programcommands.h"
+#include "ui/menus/toolboxpopup.h"
+#include "ui/menus/unitsmenu.h"
+#include "ui/menus/usermenus.h"
+#include "numbers/vars.h"
+#include "ui/windows/keycodes.h"
+#include "window_fixture.h"
+
+namespace {
+
+constexpr uint8_t ENTER_KEY = 30;
+
+struct FixtureGroup {
+  uint16_t textId, help, category, parent;
+  uint32_t sort;
+};
+struct FixtureUnitCategory {
+  uint32_t textId, width, height, rows, columns;
+};
+struct FixtureConstant {
+  uint32_t textId;
+  const char16_t *symbol, *value, *unit;
+};
+struct FixtureTemplate {
+  const char16_t *label, *text;
+  int32_t caret;
+  uint32_t help;
+};
+#include "menu_tables_fixture.inc"
+
+CalcValue* FakeRun(const CommandEntry*, CalcValue**, int32_t) { return nullptr; }
+CalcValue* FakeListRun(const CommandEntry*, CalcValue**, int32_t) { return nullptr; }
+
+CommandEntry Entry(const char16_t* name, uint8_t category, uint8_t second, uint8_t minArgs, uint8_t maxArgs,
+                   uint16_t position, RunHandler run = FakeRun, uint16_t feature = 0) {
+  CommandEntry e{};
+  e.name = name;
+  e.run = run;
+  e.minArgs = minArgs;
+  e.maxArgs = maxArgs;
+  e.category = category;
+  e.secondCategory = second;
+  e.menuPosition = position;
+  e.commandNumber = feature;
+  e.helpTopic = 700;
+  return e;
+}
+
+// Entry 0 is the operator word AND (entries up to 0 are operator words here).
+const CommandEntry FAKE_BUILTIN[] = {
+    Entry(u"AND", 1, 0, 2, 2, 0),
+    Entry(u"SIN", 2, 0, 1, 1, 30, FakeRun, 77),
+    Entry(u"PI", 2, 0, 0, 0, 10),
+    Entry(u"L1", 3, 0, 0, 2, 0, FakeListRun),
+    Entry(u"COS", 0, 2, 1, 1, 20),  // category 2 in the high byte
+    Entry(u"\u221Aroot", 4, 0, 1, 1, 0),
+    Entry(u"abs", 4, 0, 1, 1, 0),
+    Entry(u"Zeta", 4, 0, 1, 1, 0),
+    Entry(u"VERYLONGCOMMANDNAMETHATGOESONANDON", 5, 0, 1, 1, 0),
+    Entry(u"", 0, 0, 0, 0, 0),
+    Entry(u"KW", 2, 0, 0, 0, 5),  // keyword table: still walked
+    Entry(u"", 0, 0, 0, 0, 0),
+    Entry(u"HIDDEN", 2, 0, 0, 0, 0),  // past the second end: never listed
+};
+const CasCommandEntry FAKE_CAS[] = {
+    {u"factor", 6, 2, 1, 0, 1, 0, 901, 0},
+    {u"SOLVE", 6, 1, 1, 0, 0, 0, 902, 0},
+    {u"", 0, 0, 0, 0, 0, 0, 0, 0},
+};
+int32_t FakeUpperCase(const char16_t* name) { return std::u16string(name) == u"SOLVE" ? 1 : 0; }
+
+CommandMenuTables FakeTables() {
+  CommandMenuTables t;
+  t.builtin = FAKE_BUILTIN;
+  t.cas = FAKE_CAS;
+  t.upperCaseName = FakeUpperCase;
+  t.listVariableRun = FakeListRun;
+  t.lastOperatorWord = 0;
+  return t;
+}
+const CommandMenuTables FAKE_TABLES = FakeTables();
+
+std::u16string Str(const char16_t* s) { return s ? s : u"(null)"; }
+
+class Menus : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    UseCore();
+    CoreLinks links = Links();
+    links.getFocus = [] { return gDesktop ? gDesktop->GetFocus(0) : nullptr; };
+    links.handleEvent = [](Cwindow* w, QueueMessage* m) { return w ? w->HandleEvent(m) : 0; };
+    InstallCoreLinks(links);
+    bar = new Cmenu(desktop);
+    core->menuBar = bar;
+    view = new Receiver(desktop);
+    view->Raise();
+    desktop->SetFocus(view);
+  }
+  void TearDown() override {
+    CloseFocusedChoosers();
+    delete view;
+    delete bar;
+    WindowTest::TearDown();
+  }
+  // The window that records the text events it receives.
+  struct Receiver : Cwindow {
+    explicit Receiver(Cbitmap* parent) : Cwindow(parent, 0, 0, 320, 219) { flags &= ~TOOLBOX_OWNER_NO_GET; }
+    int32_t OnText(WindowEvent* e) override {
+      texts.push_back(EventText(*e));
+      insertions.push_back(e->words[1]);
+      adjusts.push_back(int16_t(e->words[2]));
+      return 1;
+    }
+    int32_t OnKey(WindowEvent* e) override {
+      keys.push_back(EventKeyCode(*e));
+      return 1;
+    }
+    std::vector<std::u16string> texts;
+    std::vector<uint8_t> keys;
+    std::vector<uint32_t> insertions;
+    std::vector<int16_t> adjusts;
+  };
+  CommandMenuData* Build(const MenuGroup* groups, int32_t n, CommandMenuOptions o = {}) {
+    if (!o.tables) o.tables = &FAKE_TABLES;
+    CommandMenuData* d = BuildCommandMenuData(1, 2, groups, n, o);
+    blocks.push_back(d);
+    return d;
+  }
+  std::vector<std::u16string> Names(const CommandMenuData* d, int32_t group) {
+    std::vector<std::u16string> out;
+    for (int32_t i = 0; i < MenuGroupEntryCount(d, group); ++i) out.push_back(Str(CommandMenuText(d, group, i, false)));
+    return out;
+  }
+  void Key(uint8_t code) {
+    WindowEvent e;
+    e.type = EVENT_KEY;
+    e.words[0] = code;
+    if (Cwindow* f = desktop->GetFocus(0)) f->OnKey(&e);
+  }
+  ~Menus() override {
+    for (CommandMenuData* d : blocks) MemFree(d);
+  }
+  Cmenu* bar = nullptr;
+  Receiver* view = nullptr;
+  std::vector<CommandMenuData*> blocks;
+};
+
+const MenuGroup GROUPS[] = {
+    {10, 11, 2, 0, 0, 0, 0, 0, MENU_SORT_BY_NUMBER},  // SIN, PI, COS, KW
+    {12, 13, 4, 0, 0, 0, 0, 0, MENU_SORT_BY_NAME},    // √root, abs, Zeta
+    {14, 15, 6, 2, 0, 0, 0, 0, MENU_SORT_BY_NUMBER},  // the CAS rows, inside group 0
+};
+
+TEST_F(Menus, GroupsListTheirCategoryOnceSortedAndLinkNestedGroups) {
+  CommandMenuData* d = Build(GROUPS, 3);
+  ASSERT_NE(d, nullptr);
+  // Two groups at the top level: three groups, no leading entries, one link.
+  EXPECT_EQ(d->description.count, 2u);
+  EXPECT_EQ(MenuGroupEntryCount(d, -1), 2);
+  // Sort numbers 5, 10, 20, 30; COS is in category 2 by its second byte and is listed once; the
+  // nested group follows as a link.
+  EXPECT_EQ(Names(d, 0), (std::vector<std::u16string>{u"KW", u"PI", u"COS", u"SIN", Str(GetLangString(14))}));
+  // Alphabetically without case, "√" skipped before "root".
+  EXPECT_EQ(Names(d, 1), (std::vector<std::u16string>{u"abs", u"\u221Aroot", u"Zeta"}));
+  EXPECT_EQ(Names(d, 2), (std::vector<std::u16string>{u"SOLVE", u"factor"}));
+  uint16_t code = 0;
+  EXPECT_EQ(MenuEntryCode(d, 0, 4, &code), 0);
+  EXPECT_EQ(code, MENU_CODE_LINK | 2);
+  EXPECT_EQ(MenuEntryCode(d, 2, 0, &code), 1);
+  EXPECT_EQ(code, MENU_CODE_CAS | 1);  // SOLVE: no library-function mark
+  EXPECT_EQ(MenuEntryCode(d, 2, 1, &code), 1);
+  EXPECT_EQ(code, MENU_CODE_CAS | MENU_CODE_CAS_FUNCTION | 0);
+  EXPECT_EQ(MenuEntryCode(d, 0, 3, &code), 1);
+  EXPECT_EQ(code, 1);  // SIN is entry 1 of the table
+  EXPECT_EQ(MenuEntryCode(d, 0, 5, &code), 0);  // past the group
+}
+
+TEST_F(Menus, NestedOnlyTableShowsTheLeadingCategoryEntries) {
+  const MenuGroup nested[] = {{10, 11, 4, 2, 0, 0, 0, 0, 1}, {12, 13, 6, 2, 0, 0, 0, 0, 1}};
+  CommandMenuOptions o;
+  o.categoryFilter = 2;
+  CommandMenuData* d = Build(nested, 2, o);
+  EXPECT_EQ(d->leadingCount, 4);  // SIN, PI, COS, KW in table order
+  EXPECT_EQ(Names(d, -1), (std::vector<std::u16string>{u"SIN", u"PI", u"COS", u"KW"}));
+  TChooseItem* e = CommandMenuEntry(d, -1, 0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Kind(), ITEM_TEXT);
+  EXPECT_EQ(e->HelpTopic(), 700u);
+  EXPECT_EQ(CommandMenuEntry(d, -1, 4), nullptr);
+}
+
+TEST_F(Menus, GridGroupsGiveCellsAndTheirGridBytesByName) {
+  const MenuGroup grid[] = {{10, 11, 4, 0, 3, 2, 40, 30, 2}};
+  CommandMenuData* d = Build(grid, 1);
+  TChooseItem* g = CommandMenuEntry(d, -1, 0);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Kind(), ITEM_GRID);
+  EXPECT_EQ(g->TextId(), 10u);
+  EXPECT_EQ(g->count, 3u);
+  // The description's order: cell width, cell height, visible rows, columns.
+  EXPECT_EQ(g->extra, uintptr_t(40) | uintptr_t(30) << 8 | uintptr_t(2) << 16 | uintptr_t(3) << 24);
+  EXPECT_EQ(CommandMenuEntry(d, 0, 0)->Kind(), ITEM_CELL);
+}
+
+struct PickCase {
+  int32_t group, index;
+  int32_t casMode;
+  const char16_t* text;
+  uint32_t flags;
+  int16_t adjust;
+};
+
+TEST_F(Menus, PickTextsFollowTheCommandKind) {
+  const MenuGroup all[] = {{1, 1, 1, 0, 0, 0, 0, 0, 0}, {1, 1, 2, 0, 0, 0, 0, 0, 0}, {1, 1, 3, 0, 0, 0, 0, 0, 0},
+                           {1, 1, 5, 0, 0, 0, 0, 0, 0}, {1, 1, 6, 0, 0, 0, 0, 0, 0}};
+  const PickCase cases[] = {
+      {1, 0, 0, u"SIN()", TEXT_INSERT_BRACKETS | TEXT_INSERT_COMMAND_WORD, -1},
+      {1, 1, 0, u"PI", TEXT_INSERT_COMMAND_WORD, 0},
+      {2, 0, 0, u"L1", TEXT_INSERT_COMMAND_WORD, 0},
+      {0, 0, 0, u" AND ", 0, 0},
+      {4, 0, 0, u"CAS.factor()", TEXT_INSERT_BRACKETS | TEXT_INSERT_COMMAND_WORD, -1},
+      {4, 0, 1, u"factor()", TEXT_INSERT_BRACKETS | TEXT_INSERT_COMMAND_WORD, -1},
+      {4, 1, 0, u"CAS.SOLVE()", TEXT_INSERT_BRACKETS | TEXT_INSERT_COMMAND_WORD, -1},
+      {4, 1, 1, u"solve()", TEXT_INSERT_BRACKETS | TEXT_INSERT_COMMAND_WORD, -1},
+      {3, 0, 0, u"VERYLONGCOMMANDNAMETHATGOESONAN()", TEXT_INSERT_BRACKETS | TEXT_INSERT_COMMAND_WORD, -1},
+  };
+  for (const PickCase& c : cases) {
+    CommandMenuOptions o;
+    o.casMode = c.casMode;
+    CommandMenuData* d = Build(all, 5, o);
+    uint16_t code = 0;
+    ASSERT_EQ(MenuEntryCode(d, c.group, c.index, &code), 1);
+    CommandPickText pick;
+    ASSERT_EQ(BuildCommandPickText(d, code, core.get(), &pick), 1);
+    EXPECT_EQ(std::u16string(core->textBuffer), c.text);
+    EXPECT_EQ(pick.flags, c.flags) << int(c.group) << "," << int(c.index);
+    EXPECT_EQ(pick.cursorAdjust, c.adjust);
+  }
+}
+
+TEST_F(Menus, FixedArgumentFlagOnlyInRpnEntryOutsideCas) {
+  const MenuGroup g[] = {{1, 1, 2, 0, 0, 0, 0, 0, 0}, {1, 1, 3, 0, 0, 0, 0, 0, 0}};
+  struct {
+    uint32_t entryMode;
+    int32_t casMode, group;
+    bool fixed;
+  } cases[] = {{2, 0, 0, true}, {1, 0, 0, false}, {2, 1, 0, false}, {2, 0, 1, false} /* L1: 0 to 2 */};
+  for (const auto& c : cases) {
+    core->persistent.flags = (core->persistent.flags & ~FLAGS_ENTRY_MASK) | c.entryMode << FLAGS_ENTRY_SHIFT;
+    CommandMenuOptions o;
+    o.casMode = c.casMode;
+    CommandMenuData* d = Build(g, 2, o);
+    uint16_t code = 0;
+    MenuEntryCode(d, c.group, 0, &code);
+    CommandPickText pick;
+    BuildCommandPickText(d, code, core.get(), &pick);
+    EXPECT_EQ((pick.flags & TEXT_INSERT_FIXED_ARGS) != 0, c.fixed) << c.entryMode << c.casMode << c.group;
+  }
+}
+
+int g_actionRuns = 0;
+intptr_t g_actionArgument = 0;
+void CountAction(intptr_t a) {
+  ++g_actionRuns;
+  g_actionArgument = a;
+}
+
+TEST_F(Menus, PickInTheDesktopTypesIntoTheOpenerOrRunsTheAction) {
+  CommandMenuOptions o;
+  o.tables = &FAKE_TABLES;
+  o.categoryFilter = 2;
+  CChoose2* c = CreateCommandMenu(1, 2, GROUPS, 0, o);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->flags & CH_BAR_STYLE);
+  Key(ENTER_KEY);  // SIN
+  ASSERT_EQ(view->texts.size(), 1u);
+  EXPECT_EQ(view->texts[0], u"SIN()");
+  EXPECT_EQ(view->adjusts[0], -1);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+
+  const MenuAction actions[] = {{20, 21, 9, CountAction, 5}, {22, 23, 2, CountAction, 6}};
+  o.actions = actions;
+  o.categoryFilter = 0;
+  const MenuGroup g[] = {{1, 1, 2, 0, 0, 0, 0, 0, 0}};
+  ASSERT_NE(CreateCommandMenu(1, 2, g, 1, o), nullptr);
+  Key(ENTER_KEY);  // the group
+  Key(ENTER_KEY);  // its one action
+  EXPECT_EQ(g_actionRuns, 1);
+  EXPECT_EQ(g_actionArgument, 6);
+  EXPECT_EQ(view->texts.size(), 1u);  // nothing typed
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_TRUE(bar->flags & WINDOW_REDRAW);
+}
+
+TEST_F(Menus, ExamModeDisablesFeaturesAndEveryCasCommandButNoAction) {
+  core->examBlock[EXAM_BLOCK_IN_FORCE] = 1;
+  auto setBit = [&](uint32_t n) { core->examBlock[EXAM_BLOCK_BITMAP + n / 8] |= uint8_t(1u << (n % 8)); };
+  setBit(77);
+  setBit(EXAM_FEATURE_CAS_GROUP);
+  const MenuGroup g[] = {{1, 1, 2, 0, 0, 0, 0, 0, 1}, {1, 1, 6, 0, 0, 0, 0, 0, 1}};
+  CommandMenuData* d = Build(g, 2);
+  EXPECT_TRUE(CommandMenuEntry(d, 0, 3)->item & ITEM_DISABLED);   // SIN, feature 77
+  EXPECT_FALSE(CommandMenuEntry(d, 0, 1)->item & ITEM_DISABLED);  // PI
+  EXPECT_TRUE(CommandMenuEntry(d, 1, 0)->item & ITEM_DISABLED);
+  EXPECT_TRUE(CommandMenuEntry(d, 1, 1)->item & ITEM_DISABLED);
+  const MenuAction actions[] = {{20, 21, 2, CountAction, 5}};
+  CommandMenuOptions o;
+  o.actions = actions;
+  CommandMenuData* a = Build(g, 1, o);
+  EXPECT_FALSE(CommandMenuEntry(a, 0, 0)->item & ITEM_DISABLED);
+  // A disabled pick flashes the error icon and types nothing.
+  o = {};
+  o.tables = &FAKE_TABLES;
+  o.categoryFilter = 6;
+  ASSERT_NE(CreateCommandMenu(1, 2, g, 0, o), nullptr);
+  const int32_t before = Doubles().errorFlashes;
+  Key(ENTER_KEY);
+  EXPECT_EQ(Doubles().errorFlashes, before + 1);
+  EXPECT_TRUE(view->texts.empty());
+}
+
+template <class Row>
+void ExpectGroups(const MenuGroup* code, const Row* fixture, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(code[i].textId, fixture[i].textId) << i;
+    EXPECT_EQ(code[i].helpTopic, fixture[i].help) << i;
+    EXPECT_EQ(code[i].category, fixture[i].category) << i;
+    EXPECT_EQ(code[i].parentCategory, fixture[i].parent) << i;
+    EXPECT_EQ(code[i].sortKind, fixture[i].sort) << i;
+    EXPECT_EQ(code[i].columns, 0) << i;
+  }
+}
+
+TEST(MenuTables, EqualTheirTranscription) {
+  ASSERT_EQ(std::size(FIXTURE_MATH), size_t(MATH_GROUP_COUNT));
+  ASSERT_EQ(std::size(FIXTURE_CAS), size_t(CAS_GROUP_COUNT));
+  ASSERT_EQ(std::size(FIXTURE_HOME_VARS), size_t(HOME_VARS_GROUP_COUNT));
+  ASSERT_EQ(std::size(FIXTURE_CMDS), size_t(CMDS_GROUP_COUNT));
+  ExpectGroups(MATH_GROUPS, FIXTURE_MATH, MATH_GROUP_COUNT);
+  ExpectGroups(CAS_GROUPS, FIXTURE_CAS, CAS_GROUP_COUNT);
+  ExpectGroups(HOME_VARS_GROUPS, FIXTURE_HOME_VARS, HOME_VARS_GROUP_COUNT);
+  ExpectGroups(CMDS_GROUPS, FIXTURE_CMDS, CMDS_GROUP_COUNT);
+  ASSERT_EQ(std::size(FIXTURE_UNIT_CATEGORIES), size_t(UNIT_CATEGORY_COUNT));
+  for (int32_t i = 0; i < UNIT_CATEGORY_COUNT; ++i) {
+    const auto& f = FIXTURE_UNIT_CATEGORIES[i];
+    const UnitCategory& c = UNIT_CATEGORIES[i];
+    EXPECT_EQ(c.textId, f.textId);
+    EXPECT_EQ(c.cellWidth, f.width);
+    EXPECT_EQ(c.cellHeight, f.height);
+    EXPECT_EQ(c.visibleRows, f.rows);
+    EXPECT_EQ(c.columns, f.columns);
+  }
+  ASSERT_EQ(std::size(FIXTURE_CONSTANTS), size_t(CONSTANT_COUNT));
+  for (int32_t i = 0; i < CONSTANT_COUNT; ++i) {
+    EXPECT_EQ(CONSTANTS[i].textId, FIXTURE_CONSTANTS[i].textId);
+    EXPECT_EQ(std::u16string(CONSTANTS[i].symbol), FIXTURE_CONSTANTS[i].symbol);
+    EXPECT_EQ(std::u16string(CONSTANTS[i].value), FIXTURE_CONSTANTS[i].value);
+    EXPECT_EQ(std::u16string(CONSTANTS[i].unit), FIXTURE_CONSTANTS[i].unit);
+  }
+  ASSERT_EQ(std::size(FIXTURE_TEMPLATES), size_t(PROGRAM_COMMAND_COUNT));
+  for (int32_t i = 0; i < PROGRAM_COMMAND_COUNT; ++i) {
+    EXPECT_EQ(std::u16string(PROGRAM_COMMANDS[i].label), FIXTURE_TEMPLATES[i].label);
+    EXPECT_EQ(std::u16string(PROGRAM_COMMANDS[i].text), FIXTURE_TEMPLATES[i].text);
+    EXPECT_EQ(PROGRAM_COMMANDS[i].caretOffset, FIXTURE_TEMPLATES[i].caret);
+    EXPECT_EQ(PROGRAM_COMMANDS[i].helpTopic, FIXTURE_TEMPLATES[i].help);
+  }
+  // Every title the tables name has a text.
+  for (const MenuGroup& g : MATH_GROUPS) EXPECT_NE(GetLangString(g.textId), nullptr) << g.textId;
+  for (const MenuGroup& g : CMDS_GROUPS) EXPECT_NE(GetLangString(g.textId), nullptr) << g.textId;
+  EXPECT_EQ(std::u16string(GetLangString(1969)), u"Cart\u00E9sian");
+}
+
+TEST(MenuTables, TheSystemMenusCountTheirTopLevel) {
+  struct {
+    const MenuGroup* groups;
+    int32_t n, top;
+  } menus[] = {{MATH_GROUPS, MATH_GROUP_COUNT, 8}, {CAS_GROUPS, CAS_GROUP_COUNT, 7},
+               {HOME_VARS_GROUPS, HOME_VARS_GROUP_COUNT, 6}, {CMDS_GROUPS, CMDS_GROUP_COUNT, 7}};
+  for (const auto& m : menus) {
+    CommandMenuData* d = BuildCommandMenuData(1, 1, m.groups, m.n, {});
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(int32_t(d->description.count), m.top);
+    MemFree(d);
+  }
+}
+
+TEST_F(Menus, UnitsGridsComeFromTheUnitTable) {
+  ASSERT_EQ(UnitCountOfCategory(0), 20);
+  EXPECT_EQ(Str(UnitOfCategory(0, 0)), u"Y");
+  EXPECT_EQ(Str(UnitOfCategory(0, 19)), u"y");
+  EXPECT_EQ(std::u16string(GetLangString(UNIT_PREFIX_FIRST_TEXT)), u"yotta 10\u00B2\u2074");
+  EXPECT_EQ(std::u16string(GetLangString(UNIT_PREFIX_FIRST_TEXT + 19)), u"yocto 10\u207B\u00B2\u2074");
+  for (uint32_t id = 1639; id <= 1658; ++id) EXPECT_NE(GetLangString(id), nullptr) << id;
+  // The n-th unit of a category is the n-th record of its group, from an independent scan.
+  for (int32_t category = 1; category < UNIT_CATEGORY_COUNT; ++category) {
+    std::vector<std::u16string> expected;
+    for (int32_t i = 0; i < UNIT_COUNT; ++i)
+      if (UnitRecordAt(i)->group + 1 == category) expected.push_back(UnitRecordAt(i)->name);
+    ASSERT_EQ(UnitCountOfCategory(category), int32_t(expected.size())) << category;
+    for (size_t n = 0; n < expected.size(); ++n) EXPECT_EQ(Str(UnitOfCategory(category, int32_t(n))), expected[n]);
+    EXPECT_EQ(UnitOfCategory(category, int32_t(expected.size())), nullptr);
+  }
+  EXPECT_EQ(Str(UnitOfCategory(1, 0)), u"m");
+  EXPECT_EQ(UnitCellText(u"(kg/(m*s\u00B2))"), u"kg/(m*s\u00B2)");
+  EXPECT_EQ(UnitCellText(u"(m\u00B2)"), u"m\u00B2");
+  EXPECT_EQ(UnitCellText(u"kg"), u"kg");
+  EXPECT_EQ(UnitCellText(u"("), u"(");
+}
+
+std::vector<std::u16string> g_unitPicks;
+int32_t RecordUnit(CalcState*, const char16_t* text) {
+  g_unitPicks.push_back(text);
+  return 1;
+}
+
+TEST_F(Menus, APickedUnitCellGoesToTheCallersCallback) {
+  g_unitPicks.clear();
+  ASSERT_NE(OpenUnitsMenu(1, RecordUnit), nullptr);
+  Key(KEY_DOWN);   // Length
+  Key(ENTER_KEY);  // its grid
+  CChoose2* grid = GetFocusedChooser();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->IsGrid());
+  EXPECT_EQ(grid->columns, 3);
+  EXPECT_EQ(grid->cellWidth, 45);
+  Key(KEY_RIGHT);  // "cm"
+  Key(ENTER_KEY);
+  EXPECT_EQ(g_unitPicks, std::vector<std::u16string>{u"cm"});
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_TRUE(view->texts.empty());
+}
+
+std::vector<const ConstantRecord*> g_constantPicks;
+int32_t RecordConstant(CalcState*, const ConstantRecord* c) {
+  g_constantPicks.push_back(c);
+  return 1;
+}
+
+TEST_F(Menus, ConstantsShowSymbolAndValueAndHandTheRecordOn) {
+  EXPECT_EQ(ConstantEntryText(CONSTANTS[2], false), u"Vm:22.41410");
+  EXPECT_EQ(ConstantEntryText(CONSTANTS[2], true), u"Vm:22,41410");
+  EXPECT_EQ(ConstantEntryText(CONSTANTS[7], true), u"c:299792458");
+  EXPECT_EQ(ConstantEntryText(CONSTANTS[26], true), u"\u03BB\u20800:1,23984246739E3");
+  g_constantPicks.clear();
+  ASSERT_NE(OpenConstantsMenu(2, RecordConstant), nullptr);
+  Key(KEY_DOWN);
+  Key(KEY_DOWN);   // Quantum
+  Key(ENTER_KEY);
+  Key(KEY_DOWN);   // hbar
+  Key(ENTER_KEY);
+  ASSERT_EQ(g_constantPicks.size(), 1u);
+  EXPECT_EQ(g_constantPicks[0], &CONSTANTS[13]);
+  // The toolbox's pick: the value, and its unit while the value flag is set.
+  core->valueFlag = 0;
+  ToolboxConstantPick(core.get(), &CONSTANTS[14]);
+  core->valueFlag = 1;
+  ToolboxConstantPick(core.get(), &CONSTANTS[14]);
+  ToolboxConstantPick(core.get(), &CONSTANTS[19]);  // no unit
+  EXPECT_EQ(view->texts, (std::vector<std::u16string>{u"1.602176487E-19", u"1.602176487E-19_C", u"7.2973525376E-3"}));
+}
+
+TEST_F(Menus, ProgramTemplatesKeepTheCaretInside) {
+  const WindowEvent e = ProgramCommandEvent(3);
+  EXPECT_EQ(std::u16string(EventText(e)), u"IF  THEN\n\nEND;\n");
+  EXPECT_EQ(int16_t(e.words[2]), -12);
+  EXPECT_EQ((std::vector<int32_t>(PROGRAM_COMMAND_SPLITS, PROGRAM_COMMAND_SPLITS + 6)),
+            (std::vector<int32_t>{0, 3, 8, 16, 18, 21}));
+  ASSERT_NE(OpenProgramCommandsMenu(1), nullptr);
+  Key(KEY_DOWN);   // Branch
+  Key(ENTER_KEY);
+  Key(KEY_DOWN);   // IF THEN ELSE
+  Key(ENTER_KEY);
+  ASSERT_EQ(view->texts.size(), 1u);
+  EXPECT_EQ(view->texts[0], u"IF  THEN\n\nELSE\n\nEND;\n");
+  EXPECT_EQ(view->adjusts[0], -18);
+}
+
+int32_t g_fixed = 3;
+int32_t g_casEntries = 0;
+
+TEST_F(Menus, ToolboxPopupEntriesAndTheirRefusals) {
+  ToolboxPopupLinks links;
+  links.fileMenuFixedCount = [] { return g_fixed; };
+  links.casHistoryEntries = [] { return g_casEntries; };
+  links.examName = [] { return u"Exam A"; };
+  InstallToolboxPopupLinks(links);
+  TChooseItem extraItems[2];
+  const TChooseItem* extraList[2] = {&extraItems[0], &extraItems[1]};
+  TChooseItem owned;
+  owned.item = ITEM_LIST;
+  owned.entries = extraList;
+  owned.count = 2;
+  view->toolboxItems = &owned;
+
+  // Empty histories: both "Get from" entries refused; "Messages" only while the chat is open.
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_GET_FROM_HOME), 1);
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_GET_FROM_CAS), 1);
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_MESSAGES), 0);
+  core->persistent.homeHistoryCount = 1;
+  g_casEntries = 2;
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_GET_FROM_HOME), 0);
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_GET_FROM_CAS), 0);
+  view->flags |= TOOLBOX_OWNER_NO_GET;
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_GET_FROM_HOME), 1);
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_GET_FROM_CAS), 1);
+  view->flags &= ~TOOLBOX_OWNER_NO_GET;
+  gChatWindow = view;
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_MESSAGES), 1);
+  gChatWindow = nullptr;
+
+  CChoose2* c = OpenToolboxPopup(view, 5, 5);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Count(), 3 + 2);
+  EXPECT_EQ(Str(c->EntryText(0)), Str(GetLangString(1745)));
+  EXPECT_EQ(Str(c->EntryText(2)), u"Messages");
+  EXPECT_TRUE(c->flags & CH_BAR_STYLE);
+  WindowEvent key13;
+  key13.type = EVENT_KEY;
+  key13.words[0] = 13;
+  EXPECT_EQ(c->Notify(CHOOSE_KEY, reinterpret_cast<intptr_t>(&key13)), 0);  // consumed
+  delete c;
+  g_fixed = 4;
+  c = OpenToolboxPopup(view, 5, 5);
+  EXPECT_EQ(c->Count(), 4 + 2);
+  EXPECT_EQ(Str(c->EntryText(3)), u"Exam A");
+  delete c;
+  g_fixed = 3;
+  view->toolboxItems = nullptr;
+  InstallToolboxPopupLinks({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaletteColours, EachMapsToItselfAndTiesGoToTheHigherIndex) {
+  for (int32_t i = 0; i < PALETTE_COLOUR_COUNT; ++i) EXPECT_EQ(NearestPaletteColour(PALETTE_COLOURS[i]), i);
+  // Halfway between black (0) and 0x0010 (17, blue 16): blue 8 is 64 from both.
+  EXPECT_EQ(NearestPaletteColour(0x0008), 17);
+  // Halfway between 0x4000 (13, red 16) and 0x4010 (18, red 16 blue 16).
+  EXPECT_EQ(NearestPaletteColour(0x4008), 18);
+}
+
+TEST(PaletteColours, RandomColoursAgreeWithABruteForceSearch) {
+  std::mt19937 random(52);
+  std::vector<uint16_t> colours;
+  for (int i = 0; i < 400; ++i) colours.push_back(uint16_t(random() & 0x7FFF));
+  const std::string cases = testsupport::TempCaseFile("palette");
+  {
+    std::ofstream out(cases);
+    for (uint16_t c : colours) out << std::hex << c << "\n";
+  }
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/ui/palette_oracle.py", cases);
+  std::remove(cases.c_str());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::istringstream expected(r.output);
+  for (uint16_t c : colours) {
+    int32_t index = -1;
+    expected >> index;
+    EXPECT_EQ(NearestPaletteColour(c), index) << std::hex << c;
+  }
+}
+
+TEST_F(Menus, TheValueToggleKeyFlipsTheFlagAndItsLabel) {
+  core->valueFlag = 0;
+  EXPECT_EQ(std::u16string(SoftKey::Label(&VALUE_TOGGLE_KEY)), u"Value\u2022");
+  SoftKey::Run(&VALUE_TOGGLE_KEY, VALUE_TOGGLE_KEY_INDEX);
+  EXPECT_EQ(core->valueFlag, 1);
+  EXPECT_EQ(std::u16string(SoftKey::Label(&VALUE_TOGGLE_KEY)), u"Value");
+  SoftKey::Run(&VALUE_TOGGLE_KEY, VALUE_TOGGLE_KEY_INDEX);
+  EXPECT_EQ(core->valueFlag, 0);
+  EXPECT_EQ(VALUE_TOGGLE_STATE_BIT, 1u << 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, PalettesGiveTheirCellsTextsAndHelp) {
+  struct {
+    const TChooseItem* palette;
+    uint32_t count, help, width, height, rows, columns;
+  } palettes[] = {{&RELATION_PALETTE, 10, 1110, 40, 35, 3, 4}, {&SPECIAL_CHAR_PALETTE, 24, 1109, 30, 35, 3, 8}};
+  for (const auto& p : palettes) {
+    EXPECT_EQ(p.palette->Kind(), ITEM_GRID);
+    EXPECT_EQ(p.palette->count, p.count);
+    EXPECT_EQ(p.palette->HelpTopic(), p.help);
+    EXPECT_EQ(p.palette->extra, uintptr_t(p.width) | uintptr_t(p.height) << 8 | uintptr_t(p.rows) << 16 |
+                                    uintptr_t(p.columns) << 24);
+  }
+  const std::vector<std::u16string> relations = {u"<", u"\u2264", u">", u"\u2265", u"==",
+                                                 u"\u2260", u" AND ", u" OR ", u" NOT ", u" XOR "};
+  const uint32_t helps[] = {1177, 1171, 1175, 1173, 1176, 1172, 721, 942, 937, 1174};
+  for (int32_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(Str(RelationPaletteText(i)), relations[size_t(i)]);
+    EXPECT_EQ(RelationPaletteItem(nullptr, i)->HelpTopic(), helps[i]);
+  }
+  EXPECT_EQ(RelationPaletteItem(nullptr, 10), nullptr);
+  const std::u16string specials = u"!\u2192\u221E\u00B0\u2032\u2033&\u00C5\u03B1\u03B2\u03B3\u0394\u03B4\u03B5"
+                                  u"\u03B8\u03BB\u03BC\u03C1\u03A3\u03C3\u03C4\u03C6\u03C7\u03A9";
+  for (int32_t i = 0; i < SPECIAL_CHAR_COUNT; ++i) EXPECT_EQ(Str(SpecialCharText(i)), specials.substr(size_t(i), 1));
+  EXPECT_EQ(SpecialCharItem(nullptr, 0)->HelpTopic(), ITEM_HELP_FROM_OWNER);
+
+  // A picked cell goes into the window beneath as typed text.
+  CChoose2* c = OpenPalette(&RELATION_PALETTE, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->columns, 4);
+  Key(KEY_DOWN);   // a row of four down: "=="
+  Key(KEY_RIGHT);
+  Key(KEY_RIGHT);  // " AND "
+  Key(ENTER_KEY);
+  ASSERT_EQ(view->texts.size(), 1u);
+  EXPECT_EQ(view->texts[0], u" AND ");
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct AppliedFormat {
+  Cwindow* editor;
+  uint32_t mask, value;
+};
+std::vector<AppliedFormat> g_applied;
+uint32_t g_currentValue = 0;
+
+TEST_F(Menus, FormatMenusShowTheCurrentValueAndApplyTheirField) {
+  FormatMenuLinks links;
+  links.current = [](Cwindow*, uint32_t, uint32_t* value) -> int32_t {
+    *value = g_currentValue;
+    return 1;
+  };
+  links.apply = [](Cwindow* editor, uint32_t mask, uint32_t value) { g_applied.push_back({editor, mask, value}); };
+  InstallFormatMenuLinks(links);
+  g_applied.clear();
+  struct {
+    uint32_t mask, current;
+    int32_t shown;
+    bool down;  // one entry further before the pick
+    uint32_t applied;
+  } cases[] = {
+      {FORMAT_MASK_ALIGNMENT, 2, 2, false, 2},
+      {FORMAT_MASK_ALIGNMENT, 0, 0, true, 1},
+      {FORMAT_MASK_FONT_SIZE, 4, 3, true, 5},
+      {FORMAT_MASK_TEXT_COLOUR, 0x4008, 18, false, 0x4010},  // halfway: the higher index
+      {FORMAT_MASK_BACKGROUND, 0x7FFF, 1, false, 0x7FFF},
+  };
+  for (const auto& c : cases) {
+    g_currentValue = c.current;
+    CChoose2* menu = OpenFormatMenu(c.mask, 2);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Selection(), c.shown) << std::hex << c.mask;
+    EXPECT_EQ((menu->flags & CH_MARKS) != 0, c.mask == FORMAT_MASK_ALIGNMENT);
+    if (c.mask == FORMAT_MASK_ALIGNMENT) EXPECT_EQ(menu->state.secondSelection, c.shown);
+    if (c.down) Key(KEY_DOWN);
+    Key(ENTER_KEY);
+    ASSERT_FALSE(g_applied.empty());
+    EXPECT_EQ(g_applied.back().editor, view);
+    EXPECT_EQ(g_applied.back().mask, c.mask);
+    EXPECT_EQ(g_applied.back().value, c.applied) << std::hex << c.mask;
+    EXPECT_EQ(GetFocusedChooser(), nullptr);
+  }
+  EXPECT_EQ(g_applied.size(), std::size(cases));
+  InstallFormatMenuLinks({});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, UserFunctionsAndVariablesAreListedAndDeletedByKey) {
+  static CalcValue function{0, VALUE_TYPE_USER_FUNCTION, 0}, real{0, 0, 0}, list{0, 6, 0};
+  ASSERT_EQ(StoreUserVariable(core.get(), u"F1", &function), 1);
+  ASSERT_EQ(StoreUserVariable(core.get(), u"V1", &real), 1);
+  ASSERT_EQ(StoreUserVariable(core.get(), u"F2", &function), 1);
+  ASSERT_EQ(StoreUserVariable(core.get(), u"V2", &list), 1);
+  EXPECT_EQ(UserEntryCount(core.get(), true), 2);
+  EXPECT_EQ(UserEntryCount(core.get(), false), 2);
+  EXPECT_EQ(UserEntryIndex(core.get(), true, 1), 2);
+  EXPECT_EQ(UserEntryIndex(core.get(), false, 1), 3);
+  EXPECT_EQ(UserEntryIndex(core.get(), false, 2), -1);
+
+  ASSERT_NE(OpenProgramFunctionsMenu(0), nullptr);
+  Key(ENTER_KEY);  // "User Functions"
+  CChoose2* group = GetFocusedChooser();
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->level, 1);
+  EXPECT_EQ(Str(group->EntryText(1)), u"F2");
+  Key(19);  // F1 goes
+  EXPECT_EQ(core->userVariableCount, 3);
+  EXPECT_EQ(Str(GetFocusedChooser()->EntryText(0)), u"F2");
+  Key(70);  // F2 goes: the group and the menu close, soft key 0 is posted
+  EXPECT_EQ(UserEntryCount(core.get(), true), 0);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(view->keys, std::vector<uint8_t>{210});
+
+  // With nothing to list the menu is empty and the delete key posts soft key 0.
+  ASSERT_NE(OpenProgramFunctionsMenu(0), nullptr);
+  EXPECT_EQ(GetFocusedChooser()->Count(), 0);
+  Key(19);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(view->keys.size(), 2u);
+
+  ASSERT_NE(OpenProgramVariablesMenu(0), nullptr);
+  Key(ENTER_KEY);
+  Key(KEY_DOWN);
+  Key(19);  // V2
+  EXPECT_EQ(core->userVariableCount, 1);
+  EXPECT_EQ(std::u16string(core->userVariables[0].name), u"V1");
+  CloseFocusedChoosers();
+  DeleteUserVariable(core.get(), 0);  // the table goes with its last entry
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "ui/menus/keymenus.h"
+
+#include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
+#include "core/keyboard/menukeys.h"
+#include "core/menus/textpicks.h"
+#include "ui/menus/commandmenu.h"
+#include "ui/menus/menutables.h"
+#include "ui/menus/palettes.h"
+#include "ui/menus/toolboxpopup.h"
+#include "ui/menus/unitsmenu.h"
+#include "ui/menus/usermenus.h"
+
+namespace {
+
+constexpr uint16_t MATH_TEXT = 275, CAS_TEXT = 274, HOME_VARS_TEXT = 203;
+constexpr uint16_t TOOLBOX_HELP = 438, HOME_VARS_HELP = 1083;
+
+// The one key menu open at a time: its variant and the owner its picks go to.
+int32_t g_menu = MENU_KEY_NONE;
+ChooserOwnerCallback g_owner = nullptr;
+
+int32_t KeyMenuOwner(CChoose2* c, int32_t code, intptr_t argument) {
+  if (code == CHOOSE_CLOSING && c && c->level == 0 && g_menu != MENU_KEY_NONE) {
+    const int32_t menu = g_menu;
+    g_menu = MENU_KEY_NONE;
+    MenuKeyClosed(menu, uint32_t(c->Selection() < 0 ? 0 : c->Selection()));
+  }
+  return g_owner ? g_owner(c, code, argument) : code;
+}
+
+// The opened chooser takes the key menu's owner in front of its own.
+int32_t Adopt(CChoose2* c, int32_t menu) {
+  if (!c) return 0;
+  g_menu = menu;
+  g_owner = c->owner;
+  c->owner = KeyMenuOwner;
+  return 1;
+}
+
+CChoose2* CommandMenu(uint16_t title, uint16_t help, const MenuGroup* groups, int32_t count, int32_t softKey,
+                      uint32_t page) {
+  CommandMenuOptions o;
+  o.softKey = softKey;
+  o.initialSelection = int32_t(page);
+  return CreateCommandMenu(title, help, groups, count, o);
+}
+
+int32_t OpenFocusContextMenu(Cwindow* focus, int32_t x, int32_t y) { return OpenToolboxPopup(focus, x, y) ? 1 : 0; }
+
+}  // namespace
+
+int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
+  switch (menu) {
+    case MENU_KEY_MATH:
+      return Adopt(CommandMenu(MATH_TEXT, TOOLBOX_HELP, MATH_GROUPS, MATH_GROUP_COUNT, 0, page), menu);
+    case MENU_KEY_CAS:
+      return Adopt(CommandMenu(CAS_TEXT, TOOLBOX_HELP, CAS_GROUPS, CAS_GROUP_COUNT, 1, page), menu);
+    case MENU_KEY_HOME_VARS:
+      return Adopt(CommandMenu(HOME_VARS_TEXT, HOME_VARS_HELP, HOME_VARS_GROUPS, HOME_VARS_GROUP_COUNT, 0, page), menu);
+    case MENU_KEY_UNITS:
+      return Adopt(OpenUnitsMenu(1, UnitPick, page), menu);
+    case MENU_KEY_CONSTANTS:
+      return Adopt(OpenConstantsMenu(2, ToolboxConstantPick, page), menu);
+    case MENU_KEY_USER_FUNCTIONS:
+      return Adopt(OpenProgramFunctionsMenu(0), menu);
+    case MENU_KEY_USER_VARS:
+      return Adopt(OpenProgramVariablesMenu(0), menu);
+    case MENU_KEY_RELATIONS:
+      return Adopt(OpenPalette(&RELATION_PALETTE, int32_t(page)), menu);
+    case MENU_KEY_SPECIAL_CHARACTERS:
+      return Adopt(OpenPalette(&SPECIAL_CHAR_PALETTE, int32_t(page)), menu);
+    default:
+      return 0;
+  }
+}
+
+void InstallMenuKeyLinks() {
+  CoreLinks links = Links();
+  links.openKeyMenu = OpenKeyMenu;
+  links.openContextMenu = OpenFocusContextMenu;
+  links.contextMenuAnchor = ToolboxAnchor;
+  InstallCoreLinks(links);
+}

@@ -503,12 +503,10 @@ TEST_F(Menus, ProgramTemplatesKeepTheCaretInside) {
   EXPECT_EQ(view->adjusts[0], -18);
 }
 
-int32_t g_fixed = 3;
 int32_t g_casEntries = 0;
 
 TEST_F(Menus, ToolboxPopupEntriesAndTheirRefusals) {
   ToolboxPopupLinks links;
-  links.fileMenuFixedCount = [] { return g_fixed; };
   links.casHistoryEntries = [] { return g_casEntries; };
   links.examName = [] { return u"Exam A"; };
   InstallToolboxPopupLinks(links);
@@ -547,12 +545,13 @@ TEST_F(Menus, ToolboxPopupEntriesAndTheirRefusals) {
   key13.words[0] = 13;
   EXPECT_EQ(c->Notify(CHOOSE_KEY, reinterpret_cast<intptr_t>(&key13)), 0);  // consumed
   delete c;
-  g_fixed = 4;
+  int bindings = 0;  // with a settings-form table the file menus show four fixed rows
+  core->settingsBindings = &bindings;
   c = OpenToolboxPopup(view, 5, 5);
   EXPECT_EQ(c->Count(), 4 + 2);
   EXPECT_EQ(Str(c->EntryText(3)), u"Exam A");
   delete c;
-  g_fixed = 3;
+  core->settingsBindings = nullptr;
   view->toolboxItems = nullptr;
   InstallToolboxPopupLinks({});
 }

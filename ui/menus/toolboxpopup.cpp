@@ -5,6 +5,7 @@
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/popups.h"
+#include "ui/services/textservices.h"
 #include "ui/services/uilinks.h"
 
 namespace {
@@ -93,11 +94,6 @@ const TChooseItem TOOLBOX_POPUP = [] {
 
 const ToolboxPopupLinks& GetToolboxPopupLinks() { return g_links; }
 void InstallToolboxPopupLinks(const ToolboxPopupLinks& links) { g_links = links; }
-
-int32_t FileMenuFixedCount() {
-  const int32_t n = g_links.fileMenuFixedCount ? g_links.fileMenuFixedCount() : 3;
-  return n == 4 ? 4 : 3;
-}
 
 int32_t ChooserCountWithExtra(CChoose2* c, const TChooseItem*) { return FileMenuFixedCount() + OwnerItemCount(OwnerOf(c)); }
 

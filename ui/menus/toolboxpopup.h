@@ -15,7 +15,6 @@ constexpr uint32_t TOOLBOX_OWNER_NO_GET = 0x40;  // owner flag: the two "Get fro
 
 // What the pop-up reaches beyond the window system; null entries: the service is absent.
 struct ToolboxPopupLinks {
-  int32_t (*fileMenuFixedCount)() = nullptr;   // 3 or 4; absent: 3
   const char16_t* (*examName)() = nullptr;     // the name held by the core's exam record
   void (*openExamView)() = nullptr;
   int32_t (*casHistoryEntries)() = nullptr;    // entries of the CAS history; absent: none
@@ -23,8 +22,6 @@ struct ToolboxPopupLinks {
 const ToolboxPopupLinks& GetToolboxPopupLinks();
 void InstallToolboxPopupLinks(const ToolboxPopupLinks& links);
 
-// 3 or 4, as the file menus show fixed rows.
-int32_t FileMenuFixedCount();
 // The pop-up's count: the fixed rows + the owner's toolbox items.
 int32_t ChooserCountWithExtra(CChoose2* chooser, const TChooseItem* description);
 // 1 when fixed entry index is disabled for owner now.

@@ -163,6 +163,7 @@ class CalcState {
   // The entry counters of the algebraic history and the RPN stack: −1 until first used, never saved.
   int32_t historyCounters[2] = {-1, -1};
   uint32_t remotePick = 0;  // the computer's pick: key code 209 starts the app of this key
+  uint32_t remoteResetBlock[5] = {};  // cleared by the computer's reset of the home settings
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation (none), and the windows the installed start-up services

@@ -24,7 +24,7 @@ void LinkTest::SetUp() {
   InstallCoreLinks(links);
 }
 
-std::string LinkTest::SaveMessage(const std::vector<uint8_t>& message, const std::string& name) {
+std::string SaveMessage(const std::vector<uint8_t>& message, const std::string& name) {
   std::string path = PicturePath(name);
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(message.data(), 1, message.size(), f);

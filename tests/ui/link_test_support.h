@@ -13,6 +13,7 @@ class LinkTest : public WindowTest {
   void SetUp() override;
   // The messages sent since SetUp, oldest first.
   static std::vector<std::vector<uint8_t>>& Sent();
-  // Writes the message to build/pictures/NAME and returns the path.
-  static std::string SaveMessage(const std::vector<uint8_t>& message, const std::string& name);
 };
+
+// Writes the message to build/pictures/NAME and returns the path.
+std::string SaveMessage(const std::vector<uint8_t>& message, const std::string& name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/currentsettings.h"
+#include "core/exammode.h"
 #include "core/persistentblock.h"
 #include "core/stringutil.h"
 #include "link_test_support.h"
@@ -12,6 +13,7 @@
 #include "platform/mirel/mirel.h"
 #include "platform/mirel/mirel_host.h"
 #include "ui/services/remoteinput.h"
+#include "ui/services/screencapture.h"
 
 namespace {
 
@@ -186,6 +188,24 @@ TEST_F(Remote, PickGivesUpOnAFullQueue) {
   EXPECT_EQ(core->remotePick, 3u);
   EXPECT_EQ(g_seen.keys, std::vector<uint32_t>(size_t(waiting), 50));
   EXPECT_EQ(MessageQueue::WaitingCount(gMessageQueue), 0);
+}
+
+// An exam that locks I/O refuses the computer's input and captures silently.
+TEST_F(Remote, ExamLockingInputOutputRefusesEverything) {
+  core->examBlock[EXAM_BLOCK_IN_FORCE] = 1;
+  core->examBlock[EXAM_BLOCK_BITMAP + EXAM_FEATURE_IO / 8] = uint8_t(1u << (EXAM_FEATURE_IO % 8));
+  ASSERT_EQ(IsDisabledByExamMode(EXAM_FEATURE_IO), 1);
+  core->persistent.homeAngle = 1;
+  EXPECT_EQ(Run({30, REMOTE_TEXT, 1, 'a', REMOTE_PICK, 4, REMOTE_RESET_SETTINGS, 0, REMOTE_FOCUS_TEXT, REMOTE_CAPTURE, 0}), 1);
+  EXPECT_EQ(RemotePick(5), 1);
+  EXPECT_EQ(SendFocusText(), 1);
+  EXPECT_EQ(CaptureScreen(0), 1);
+  EXPECT_TRUE(g_seen.keys.empty());
+  EXPECT_TRUE(g_seen.texts.empty());
+  EXPECT_EQ(core->remotePick, 0u);
+  EXPECT_EQ(core->persistent.homeAngle, 1);
+  EXPECT_EQ(core->FlagWord() & FLAGS_NO_BUSY_INDICATOR, 0u);
+  EXPECT_TRUE(Sent().empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/calcstate.h"
 #include "core/currentsettings.h"
 #include "core/eventloop/corelinks.h"
+#include "core/exammode.h"
 #include "core/persistentblock.h"
 #include "core/programs/appinstance.h"
 #include "core/stringutil.h"
@@ -39,7 +40,10 @@ void PostKey(uint8_t code) {
 
 }  // namespace
 
+int32_t RemoteRefusedByExam() { return IsDisabledByExamMode(EXAM_FEATURE_IO); }
+
 int32_t RemoteKeyBuffer(const uint8_t* payload, size_t length) {
+  if (RemoteRefusedByExam()) return 1;
   if (gCalcState) gCalcState->persistent.flags |= FLAGS_NO_BUSY_INDICATOR;
   size_t at = 0;
   while (at < length) {
@@ -85,6 +89,7 @@ int32_t RemoteKeyBuffer(const uint8_t* payload, size_t length) {
 }
 
 int32_t RemotePick(uint32_t value) {
+  if (RemoteRefusedByExam()) return 1;
   if (gCalcState) gCalcState->remotePick = value;
   if (!gMessageQueue) return 1;
   // The main thread is the queue's only reader: waiting here cannot empty it, so give up in time.
@@ -98,7 +103,7 @@ int32_t RemotePick(uint32_t value) {
 
 int32_t RemoteResetSettings(uint32_t digits) {
   CalcState* core = gCalcState;
-  if (!core) return 1;
+  if (!core || RemoteRefusedByExam()) return 1;
   PersistentBlock& block = core->persistent;
   block.homeAngle = 0;
   SetCurrentNumberFormatWord(0);
@@ -115,6 +120,7 @@ int32_t RemoteResetSettings(uint32_t digits) {
 }
 
 int32_t SendFocusText() {
+  if (RemoteRefusedByExam()) return 1;
   std::vector<char16_t> title(FOCUS_TEXT_MAX_UNITS + 1, 0);
   Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
   if (focus) Cwindow::GetTitleText(focus, title.data(), FOCUS_TEXT_MAX_UNITS + 1);

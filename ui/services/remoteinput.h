@@ -17,6 +17,11 @@ constexpr int32_t REMOTE_PICK_TRIES = 100;  // 10 ms apart
 constexpr uint32_t REMOTE_PICK_RETRY_MS = 10;
 constexpr int32_t FOCUS_TEXT_MAX_UNITS = 1000;
 
+// While an exam locks I/O (feature 8) the computer neither drives nor watches the calculator:
+// every entry below and CaptureScreen answer as usual and do nothing, as incoming objects are
+// refused silently.
+int32_t RemoteRefusedByExam();
+
 // The payload of link command 236, run byte by byte with the remote-input flag set. A command whose
 // argument or text runs past length is dropped. Returns 1.
 int32_t RemoteKeyBuffer(const uint8_t* payload, size_t length);

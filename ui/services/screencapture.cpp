@@ -18,6 +18,7 @@
 #include "ui/display/desktop.h"
 #include "ui/display/pixelsource.h"
 #include "ui/services/capturepalette.h"
+#include "ui/services/remoteinput.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ int32_t CaptureChangedArea(int32_t encoding, size_t headerLength, CPixelSource* 
 
 int32_t CaptureScreen(int32_t type) {
   if (g_capture.busy.load()) return 0;
-  if (type < 0 || type >= SCREEN_CAPTURE_TYPE_COUNT || !gDesktop) return 1;
+  if (type < 0 || type >= SCREEN_CAPTURE_TYPE_COUNT || !gDesktop || RemoteRefusedByExam()) return 1;
   const uint16_t* frame = gDesktop->Pixels();
   int32_t w = gDesktop->width, h = gDesktop->height;
   bool half = type == 2 || type == 3 || type == 6 || type == 7 || type == 10 || type == 11;

@@ -135,7 +135,11 @@ TEST_F(Remote, FocusTextIsCutAndMarksTheDesktopUnchanged) {
   EXPECT_EQ(Sent()[1], (std::vector<uint8_t>{0xFB, 1, 0, 0, 0, 0}));
 }
 
+int32_t g_casCopies = 0;
+
 TEST_F(Remote, ResetSettings) {
+  SetCasSettingsCopier([] { ++g_casCopies; });
+  g_casCopies = 0;
   struct Case {
     uint32_t digits;
     int32_t format, digitsAfter;
@@ -155,6 +159,8 @@ TEST_F(Remote, ResetSettings) {
     EXPECT_EQ(DecimalMarkChar(), u'.');
     for (uint32_t w : core->remoteResetBlock) EXPECT_EQ(w, 0u);
   }
+  EXPECT_EQ(g_casCopies, 2);
+  SetCasSettingsCopier(nullptr);
 }
 
 TEST_F(Remote, PickIsStoredBeforeKey209) {

@@ -9,7 +9,6 @@
 #include "core/persistentblock.h"
 #include "core/programs/appinstance.h"
 #include "core/stringutil.h"
-#include "language/cas/casbridge.h"
 #include "numbers/settingsvars.h"
 #include "platform/mirel/mirel.h"
 #include "ui/display/desktop.h"
@@ -115,7 +114,7 @@ int32_t RemoteResetSettings(uint32_t digits) {
     block.homeFormat = 0;
   }
   for (uint32_t& w : core->remoteResetBlock) w = 0;
-  CopySettingsToCas(core);
+  CopySettingsThroughCasCopier();
   return 1;
 }
 

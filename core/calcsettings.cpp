@@ -555,6 +555,7 @@ CalcSettingsLoad LoadCalcSettings(PersistentBlock* block, CalcSettingsContent* c
     return CalcSettingsLoad::Defaults;
   }
   *block = read;
+  EndRemoteInput(block);
   // The counts say how many records came back, never more.
   block->appEntryCount = int32_t(content->appCount);
   block->homeHistoryCount = int32_t(content->homeCount);

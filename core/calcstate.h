@@ -165,6 +165,7 @@ class CalcState {
   int32_t historyCounters[2] = {-1, -1};
   uint32_t remotePick = 0;  // the computer's pick: key code 209 starts the app of this key
   uint8_t valueFlag = 0;    // the toolbox's picks type values (and constants their units) while set
+  uint32_t remoteResetBlock[5] = {};  // cleared by the computer's reset of the home settings
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation (none), and the windows the installed start-up services

@@ -20,6 +20,7 @@ constexpr uint32_t FLAGS_TEXTBOOK_DISPLAY = 0x4;
 constexpr uint32_t FLAGS_DESCRIPTIVE_NAMES = 0x8;
 constexpr uint32_t FLAGS_CLOCK_IN_TITLE = 0x10;
 constexpr uint32_t FLAGS_NO_BUSY_INDICATOR = 0x20;
+// 0x20 also marks remote input from the computer link (EndRemoteInput).
 constexpr uint32_t FLAGS_ENTRY_SHIFT = 7;  // bits 7-8: 0 textbook, 1 algebraic, 2 RPN
 constexpr uint32_t FLAGS_ENTRY_MASK = 0x180;
 
@@ -104,6 +105,10 @@ const PersistentBlock& DefaultPersistentBlock();
 // Little-endian image of the block, 1720 bytes.
 void EncodePersistentBlock(const PersistentBlock& block, uint8_t out[PERSISTENT_BLOCK_BYTES]);
 void DecodePersistentBlock(const uint8_t in[PERSISTENT_BLOCK_BYTES], PersistentBlock* block);
+
+// Remote input lasts while the computer link is attached: its detach ends it, and loading
+// "calc.settings" never brings it back.
+inline void EndRemoteInput(PersistentBlock* block) { block->flags &= ~FLAGS_NO_BUSY_INDICATOR; }
 
 // The theme bit and accent index of the theme byte.
 inline uint32_t BlockTheme(const PersistentBlock& b) { return b.themeAccent & 1u; }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
 #include "core/examclock/examclock.h"
 #include "core/examclock/factoryrecord.h"
 #include "core/keyboard/inputpump.h"
@@ -122,12 +123,12 @@ void BuildExamStartPayload(const uint8_t* block, const mirel::ClockRecord& clock
 }
 
 int32_t SendExamStart(CalcState* core) {
-  if (!core || !gServices.sendPcLinkMessage) return 0;
+  if (!core || !Links().sendPcLinkMessage) return 0;
   mirel::ClockRecord clock;
   OsGetClock(&clock);
   uint8_t payload[EXAM_START_PAYLOAD_BYTES];
   BuildExamStartPayload(core->examBlock, clock, payload);
-  return gServices.sendPcLinkMessage(LINK_COMMAND_EXAM_START, payload, EXAM_START_PAYLOAD_BYTES);
+  return SendPcLinkMessage(LINK_COMMAND_EXAM_START, payload, EXAM_START_PAYLOAD_BYTES);
 }
 
 void ExamModeStartCommand(ExamConfigForm* form) {

@@ -38,8 +38,6 @@ struct ExamModeServices {
   void (*returnHome)(CalcState* core) = nullptr;  // back to the home view
   // ---- Link ----
   int32_t (*checkLinkAdapter)() = nullptr;  // CheckLinkAdapter: 1 when the adapter answers
-  // SendPcLinkMessage: a computer-link message of that command byte and payload.
-  int32_t (*sendPcLinkMessage)(uint8_t command, const uint8_t* payload, uint32_t length) = nullptr;
 };
 
 const ExamModeServices& ExamServices();

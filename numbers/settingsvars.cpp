@@ -141,8 +141,12 @@ CalcValue* StoreAppModeVariable(int32_t* words, int32_t selector, CalcValue* v) 
   int32_t n = BcdToInt(&x);
   if (n < 0 || n > limit) return ErrorConstant(ERROR_INVALID_INPUT);
   words[selector] = n;
-  if (g_copySettingsToCas) g_copySettingsToCas();
+  CopySettingsThroughCasCopier();
   return v;
 }
 
 void SetCasSettingsCopier(void (*copySettingsToCas)()) { g_copySettingsToCas = copySettingsToCas; }
+
+void CopySettingsThroughCasCopier() {
+  if (g_copySettingsToCas) g_copySettingsToCas();
+}

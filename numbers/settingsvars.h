@@ -45,3 +45,5 @@ CalcValue* StoreAppModeVariable(int32_t* words, int32_t selector, CalcValue* v);
 // The CAS bridge copies the settings in force into its context after an app mode changes; absent,
 // nothing is copied.
 void SetCasSettingsCopier(void (*copySettingsToCas)());
+// The settings in force copied to the CAS through the installed copier (nothing when absent).
+void CopySettingsThroughCasCopier();

@@ -72,11 +72,18 @@ struct CoreLinks {
   int32_t (*linkDataAvailable)() = nullptr;     // computer-link data waits
   int32_t (*linkExecuteCommand)() = nullptr;    // runs one computer-link command → 1 when one ran
   void (*noticeListener)(uint32_t id, uint32_t code) = nullptr;  // system notices (0x3000, code)
+  // One whole computer-link message of that command byte and payload → 1 sent. Reached through
+  // SendPcLinkMessage, which keeps the messages of different threads apart.
+  int32_t (*sendPcLinkMessage)(uint8_t command, const uint8_t* payload, uint32_t length) = nullptr;
 };
 
 // The installed table (an empty one until something is installed).
 const CoreLinks& Links();
 void InstallCoreLinks(const CoreLinks& links);
+
+// The installed sender under one lock, so that a message from the capture thread never interleaves
+// with one from the main thread; 0 when no sender is installed.
+int32_t SendPcLinkMessage(uint8_t command, const uint8_t* payload, uint32_t length);
 
 // The refusal icon, when the window system is there to show it.
 inline void FlashRefusal() {

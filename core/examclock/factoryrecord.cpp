@@ -31,16 +31,6 @@ void CloseFactory(mirel::Handle h) {
 
 }  // namespace
 
-uint16_t Crc16Xmodem(const void* bytes, size_t size) {
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  uint16_t crc = 0;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= uint16_t(p[i] << 8);
-    for (int k = 0; k < 8; ++k) crc = (crc & 0x8000) ? uint16_t(crc << 1 ^ 0x1021) : uint16_t(crc << 1);
-  }
-  return crc;
-}
-
 void EncodeFactoryRecord(const uint8_t block[FACTORY_EXAM_BLOCK_BYTES], uint8_t out[FACTORY_RECORD_BYTES]) {
   uint16_t crc = Crc16Xmodem(block, FACTORY_EXAM_BLOCK_BYTES);
   out[RECORD_CRC] = uint8_t(crc);

@@ -5,14 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/crc16xmodem.h"
+
 class CalcState;
 
 constexpr size_t FACTORY_EXAM_BLOCK_BYTES = 176;
 constexpr size_t FACTORY_RECORD_BYTES = 2 + FACTORY_EXAM_BLOCK_BYTES;  // CRC, then the block
 static_assert(FACTORY_RECORD_BYTES == 178);
-
-// CRC-16 with polynomial 0x1021, start value 0, no reflection, no final xor.
-uint16_t Crc16Xmodem(const void* bytes, size_t size);
 
 // The record: u16 little-endian CRC of the block at 0, the 176 bytes at 2.
 void EncodeFactoryRecord(const uint8_t block[FACTORY_EXAM_BLOCK_BYTES], uint8_t out[FACTORY_RECORD_BYTES]);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/examclock/factoryrecord.h"
+#include "core/crc16xmodem.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
 
@@ -15,7 +15,7 @@ constexpr size_t SENT_NAME_MAX_UNITS = 127;
 
 uint32_t LinkMessageLength(const uint8_t* message) { return ReadU32Be(message + 2); }
 
-void SetLinkHeader(uint8_t* message, uint8_t command, uint32_t length) {
+void MakePcLinkHeader(uint8_t* message, uint8_t command, uint32_t length) {
   message[0] = command;
   message[1] = LINK_HEADER_ONE;
   message[2] = uint8_t(length >> 24);
@@ -58,7 +58,7 @@ uint8_t* BuildFileMessage(const char16_t* name, uint8_t type, uint32_t payloadLe
   auto* m = static_cast<uint8_t*>(MemAlloc(total));
   if (!m) return nullptr;
   std::memset(m, 0, total);
-  SetLinkHeader(m, LINK_COMMAND_FILE, uint32_t(total - LINK_HEADER_BYTES));
+  MakePcLinkHeader(m, LINK_COMMAND_FILE, uint32_t(total - LINK_HEADER_BYTES));
   m[FILE_MESSAGE_TYPE] = type;
   m[FILE_MESSAGE_NAME_LENGTH] = uint8_t(nameBytes);
   for (size_t i = 0; i < units; ++i) {
@@ -86,7 +86,7 @@ bool ParseFileMessage(const uint8_t* message, size_t received, FileMessageView* 
 
 void BuildIdentityMessage(const char16_t* calculatorName, const char* osText, uint8_t out[IDENTITY_MESSAGE_BYTES]) {
   std::memset(out, 0, IDENTITY_MESSAGE_BYTES);
-  SetLinkHeader(out, LINK_COMMAND_IDENTITY, IDENTITY_MESSAGE_BYTES - LINK_HEADER_BYTES);
+  MakePcLinkHeader(out, LINK_COMMAND_IDENTITY, IDENTITY_MESSAGE_BYTES - LINK_HEADER_BYTES);
   // At most 31 units, so the field keeps its terminator.
   for (size_t i = 0; calculatorName && i < 31 && calculatorName[i]; ++i) {
     out[IDENTITY_NAME + 2 * i] = uint8_t(calculatorName[i]);
@@ -98,4 +98,4 @@ void BuildIdentityMessage(const char16_t* calculatorName, const char* osText, ui
     out[IDENTITY_OS_TEXT + i] = uint8_t(osText[i]);
 }
 
-void BuildBackupEndMarker(uint8_t out[LINK_HEADER_BYTES]) { SetLinkHeader(out, LINK_COMMAND_BACKUP_END, 0); }
+void BuildBackupEndMarker(uint8_t out[LINK_HEADER_BYTES]) { MakePcLinkHeader(out, LINK_COMMAND_BACKUP_END, 0); }

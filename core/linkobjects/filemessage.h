@@ -27,7 +27,7 @@ constexpr size_t IDENTITY_OS_TEXT_BYTES = 16;
 
 // The big-endian length of the rest of the message (bytes 2 to 5).
 uint32_t LinkMessageLength(const uint8_t* message);
-void SetLinkHeader(uint8_t* message, uint8_t command, uint32_t length);
+void MakePcLinkHeader(uint8_t* message, uint8_t command, uint32_t length);
 
 // CRC-16 (0x1021, start 0) over the first L bytes from the command byte, L the header length,
 // with bytes 8 and 9 taken as 0; the message must hold max(L, 10) bytes. Alias SealFileMessage

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/eventloop/corelinks.h"
 #include "core/examclock/examclock.h"
 #include "core/power/power.h"
 #include "core/stringutil.h"
@@ -48,12 +49,20 @@ void InstallRecorders() {
   s->saveCalcSettings = [](CalcState*) { gCalls.order.push_back("calc.settings"); };
   s->returnHome = [](CalcState*) { gCalls.order.push_back("home"); };
   s->checkLinkAdapter = [] { return gCalls.adapterAnswer; };
-  s->sendPcLinkMessage = [](uint8_t command, const uint8_t* payload, uint32_t length) -> int32_t {
+  CoreLinks links = Links();
+  links.sendPcLinkMessage = [](uint8_t command, const uint8_t* payload, uint32_t length) -> int32_t {
     gCalls.sentCommand = command;
     gCalls.sent.assign(payload, payload + length);
     gCalls.order.push_back("send");
     return 1;
   };
+  InstallCoreLinks(links);
+}
+
+void RemoveSender() {
+  CoreLinks links = Links();
+  links.sendPcLinkMessage = nullptr;
+  InstallCoreLinks(links);
 }
 
 bool IsRealZero(const CalcValue* v) { return v && ValueTypeOf(v) == VALUE_REAL && BcdIsZero(AsReal(v)); }
@@ -74,6 +83,7 @@ class ExamStartTest : public ExamModeTest {
     for (CalcValue*& v : core_->matrices) ValueSlotRelease(&v);
     for (CalcValue*& v : core_->lists) ValueSlotRelease(&v);
     while (core_->userVariableCount > 0) DeleteUserVariable(core_.get(), core_->userVariableCount - 1);
+    RemoveSender();
     ExamModeTest::TearDown();
   }
   ExamConfigForm Select(const ExamConfig& config) {
@@ -301,6 +311,7 @@ TEST_F(ExamStartTest, ClearAllMemoryRunsEveryCategoryInOrder) {
 
 TEST_F(ExamStartTest, MissingServicesAreSkipped) {
   ResetExamModeServices();
+  RemoveSender();
   FillMemory();
   ExamConfigForm form = Select(MakeConfig(u"Bare", u"", 60, EXAM_OPTION_ERASE, {1}));
   ExamModeStartCommand(&form);

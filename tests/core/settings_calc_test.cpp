@@ -136,6 +136,16 @@ class CalcSettingsTest : public FileStoreTest {
   CalcSettingsContent saved_, loaded_;
 };
 
+// Remote input from the computer link never outlives a restart; the other flag bits come back.
+TEST_F(CalcSettingsTest, RemoteInputFlagIsNotBroughtBack) {
+  PersistentBlock saved = Block();
+  saved.flags |= FLAGS_NO_BUSY_INDICATOR | FLAGS_CLOCK_IN_TITLE;
+  ASSERT_EQ(WriteCalcSettingsFile(saved, saved_), 0);
+  PersistentBlock block = DefaultPersistentBlock();
+  ASSERT_EQ(LoadCalcSettings(&block, &loaded_), CalcSettingsLoad::Loaded);
+  EXPECT_EQ(block.flags, saved.flags & ~FLAGS_NO_BUSY_INDICATOR);
+}
+
 TEST_F(CalcSettingsTest, SaveLoadSaveGivesTheSameFile) {
   FillEverything();
   ASSERT_EQ(WriteCalcSettingsFile(Block(), saved_), 0);

@@ -4,9 +4,13 @@ usage: png_check.py FILE.png FILE.rgb555 [HASH]
 Each 8-bit channel must be the 5-bit channel c expanded as c << 3 | c >> 2; HASH, when given,
 must be the CRC-32 of the dump's bytes. Prints "ok" or the first difference.
 """
+import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from png_rows import unfilter  # noqa: E402
 
 
 def decode_png(data):
@@ -31,31 +35,7 @@ def decode_png(data):
     if depth != 8 or colour not in (2, 6) or interlace != 0:
         raise ValueError("unexpected format depth=%d colour=%d interlace=%d" % (depth, colour, interlace))
     bpp = 3 if colour == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * bpp
-    rows, prev, p = [], bytearray(stride), 0
-    for _ in range(height):
-        ftype = raw[p]
-        line = bytearray(raw[p + 1:p + 1 + stride])
-        p += 1 + stride
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if ftype == 1:
-                line[i] = (line[i] + a) & 255
-            elif ftype == 2:
-                line[i] = (line[i] + b) & 255
-            elif ftype == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif ftype == 4:
-                pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-            elif ftype != 0:
-                raise ValueError("bad filter %d" % ftype)
-        rows.append(line)
-        prev = line
+    rows = unfilter(zlib.decompress(idat), width, height, 8 * bpp)
     return width, height, bpp, rows
 
 

@@ -30,17 +30,6 @@ int32_t Advance(char16_t c) { return c == u'\u2026' ? 6 : 2 + c % 4; }
 constexpr int32_t ASCENT = 7, LINE = 8, BOX_ROWS = 5;
 constexpr uint16_t WHITE = 0x7FFF, INK = 0x001F, BACK = 0x7C00;
 
-std::string RunPython(const std::string& arguments) {
-  std::string command = std::string(DEVICEFW_PYTHON) + " " + arguments + " 2>&1";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, pipe)) out += line;
-    pclose(pipe);
-  }
-  return out;
-}
-
 class Text : public UiTest {
  protected:
   static void SetUpTestSuite() {
@@ -192,7 +181,7 @@ TEST_F(Text, GlyphSpanMatchesTheFormula) {
     }
     std::fclose(f);
   }
-  std::string out = RunPython("'" + std::string(DEVICEFW_SOURCE_DIR) + "/tests/ui/glyph_blend_oracle.py' '" + input + "'");
+  std::string out = PythonOutput("'" + std::string(DEVICEFW_SOURCE_DIR) + "/tests/ui/glyph_blend_oracle.py' '" + input + "'");
   Cbitmap root(1, 1);
   size_t pos = 0;
   for (size_t i = 0; i < olds.size(); ++i) {

@@ -763,13 +763,7 @@ TEST_F(StateStream, AnItemReadBackThatThePageLacksIsReset) {
 namespace {
 
 std::string RunPython(const std::string& arguments) {
-  std::string command = std::string(DEVICEFW_PYTHON) + " " + arguments + " 2>&1";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
+  std::string out = PythonOutput(arguments);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }

@@ -79,3 +79,14 @@ void MakeBoxFont(const std::string& path, const char* size) {
   }
   std::rename(own.c_str(), path.c_str());
 }
+
+std::string PythonOutput(const std::string& arguments) {
+  std::string command = std::string(DEVICEFW_PYTHON) + " " + arguments + " 2>&1";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) out += line;
+    pclose(pipe);
+  }
+  return out;
+}

@@ -43,6 +43,8 @@ std::string PicturePath(const std::string& name);
 std::string DumpPng(const TBitmap* root, const std::string& name);
 // The little-endian RGB555 dump of the root beside it.
 std::string DumpRgb555(const TBitmap* root, const std::string& name);
+// The test Python with these arguments (quoted by the caller): its standard output and errors.
+std::string PythonOutput(const std::string& arguments);
 // The synthetic box font of tests/ui/make_box_font.py at path (strike given as an argument string,
 // "" for 8 pixels). Test programs run side by side and share the picture folder: each writes its own
 // copy and renames it into place, so no program reads a font another is half way through writing.

@@ -86,6 +86,8 @@ CHomeList::CHomeList(Cbitmap* parent, int32_t px, int32_t py, int32_t w, int32_t
     popupKind = uint8_t(kind);
     return;
   }
+  // Typed text reaches the entry line through the list, so senders may send it here.
+  flags &= ~WINDOW_NO_TEXT;
   // The entry line takes back what it held when the last list went.
   if (gCalcState && gCalcState->textSlots[0]) EntryLineRestoreSavedString(gCalcState->textSlots[0]);
   if (gDesktop) gDesktop->SetFocus(this);

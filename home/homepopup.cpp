@@ -8,15 +8,16 @@
 #include "ui/display/desktop.h"
 #include "ui/forms/formservices.h"
 #include "ui/forms/popups.h"
+#include "ui/menus/toolboxpopup.h"
 
 namespace HomeScreen {
 
 Cwindow* NewHomeListPopup(Cbitmap* parent, int32_t mode) {
-  if (mode == 1) {
+  if (mode == HOME_LIST_MODE_CAS) {
     LoadCasSettingsOnce(gCalcState);
     return new CHomeCAS(parent, HOME_LIST_X, HOME_LIST_Y, HOME_LIST_WIDTH, HOME_LIST_HEIGHT, mode);
   }
-  if (mode != 0) return nullptr;
+  if (mode != HOME_LIST_MODE_HOME) return nullptr;
   if (gCalcState && CalcState::IsRpnEntryActive(gCalcState))
     return new CHomeRPN(parent, HOME_LIST_X, HOME_LIST_Y, HOME_LIST_WIDTH, HOME_LIST_HEIGHT, mode);
   return new CHomeAlg(parent, HOME_LIST_X, HOME_LIST_Y, HOME_LIST_WIDTH, HOME_LIST_HEIGHT, mode);
@@ -50,7 +51,17 @@ int32_t HomeListKeyHook(Cwindow* window, WindowEvent* event, int32_t phase) {
   return 0;
 }
 
+// "Get from CAS" is offered while the CAS history, read from "cas.settings" first, holds entries.
+static int32_t CasHistoryEntries() {
+  LoadCasSettingsOnce(gCalcState);
+  const int32_t count = CasHistoryCount();
+  return count > 0 ? count : 0;
+}
+
 void InstallHomeListPopup() {
+  ToolboxPopupLinks toolbox = GetToolboxPopupLinks();
+  toolbox.casHistoryEntries = CasHistoryEntries;
+  InstallToolboxPopupLinks(toolbox);
   FormServices s = GetFormServices();
   s.newHomeList = NewHomeListPopup;
   s.fillHomeList = FillHomeListPopup;

@@ -169,6 +169,18 @@ TEST_F(HomeProgram, EntriesShowAsTextInPlainDisplay) {
   EXPECT_EQ(out_, "hash b3b58e3d\n") << "picture: " << picture;
 }
 
+// The toolbox's "Get from Home" on the home screen: the pop-up over the history hands the selected
+// result to the entry line, so entering it shows what typing it would.
+TEST_F(HomeProgram, GetFromHomeTypesTheSelectedResult) {
+  const std::string picture = PicturePath("u8-get-from-home.png");
+  const std::string start = "advance 1000\ntap 300 230\nidle\ninsert 2+3\nkey ENTER\nidle\n";
+  ASSERT_EQ(Run(start + "key 13\nidle\nkey ENTER\nidle\nsnap " + picture + "\nkey ENTER\nidle\nkey ENTER\nidle\nhash\nquit\n"), 0)
+      << Bytes("err.txt");
+  const std::string taken = out_;
+  ASSERT_EQ(Run(start + "insert 5\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(taken, out_) << "picture of the pop-up: " << picture;
+}
+
 // A message box over the home screen (the syntax error of "2+") closes on a key and leaves the
 // screen exactly as it was.
 TEST_F(HomeProgram, AMessageBoxLeavesTheHomeScreenAsItWas) {

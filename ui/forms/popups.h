@@ -18,6 +18,8 @@ inline int32_t CloseHelp() { return ClosePopupChain(); }
 // A text event with the text straight to the window's OnText (no queue, no flag test).
 int32_t SendTextEvent(Cwindow* window, const char16_t* text);
 // The home history list over the desktop: modal, focused, keyed by the home list's handler, filled.
+// The mode: the home history (the RPN stack while RPN entry is in force) or the CAS history.
+constexpr int32_t HOME_LIST_MODE_HOME = 0, HOME_LIST_MODE_CAS = 1;
 Cwindow* CreateHomeList(Cbitmap* parent, int32_t mode);
 // The chat window above the soft-key bar, holding a loan of the entry line; an open one is only
 // laid out again.

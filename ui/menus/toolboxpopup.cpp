@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t TEXT_GET_FROM_HOME = 1745, TEXT_GET_FROM_CAS = 1746, TEXT_MESSAGES = 1747;
 constexpr int32_t KEY_TOOLBOX = 13;
-constexpr int32_t HOME_LIST_ALGEBRAIC = 0, HOME_LIST_RPN = 1, HOME_LIST_CAS = 2;
 
 ToolboxPopupLinks g_links;
 
@@ -46,10 +45,10 @@ bool RpnHome() { return gCalcState && CalcState::IsRpnEntryActive(gCalcState); }
 void RunFixedEntry(int32_t index) {
   switch (index) {
     case TOOLBOX_GET_FROM_HOME:
-      CreateHomeList(gDesktop, RpnHome() ? HOME_LIST_RPN : HOME_LIST_ALGEBRAIC);
+      CreateHomeList(gDesktop, HOME_LIST_MODE_HOME);
       break;
     case TOOLBOX_GET_FROM_CAS:
-      CreateHomeList(gDesktop, HOME_LIST_CAS);
+      CreateHomeList(gDesktop, HOME_LIST_MODE_CAS);
       break;
     case TOOLBOX_MESSAGES:
       OpenChat();

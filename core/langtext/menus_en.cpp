@@ -1,13 +1,10 @@
 // English interface texts of the command, units, constants, program and formatting menus. The
-// names of the prefixes between yotta and yocto follow the pattern of those two.
+// names of the prefixes between yotta and yocto follow the pattern of those two. Group titles the
+// exam tree and the character chooser also show are in their tables.
 #include "core/langtext/ranges.h"
 
 namespace {
 constexpr LangTextEntry TEXTS[] = {
-    {12, u"More"},
-    {191, u"Complex"},
-    {193, u"List"},
-    {194, u"Matrix"},
     {195, u"Settings"},
     {200, u"Program Functions"},
     {201, u"Program Variables"},
@@ -18,20 +15,15 @@ constexpr LangTextEntry TEXTS[] = {
     {252, u"Calculus"},
     {253, u"Algebra"},
     {254, u"Extract"},
-    {265, u"Hyperbolic"},
     {266, u"Integer"},
     {267, u"Loop"},
     {268, u"Polynomial"},
-    {269, u"Probability"},
-    {272, u"Trigonometry"},
     {274, u"CAS"},
     {275, u"Math"},
     {414, u"Chemistry"},
-    {415, u"Physics"},
     {416, u"Quantum"},
     {421, u"Branch"},
     {422, u"Drawing"},
-    {423, u"I/O"},
     {424, u"Strings"},
     {425, u"App Functions"},
     {551, u"Center"},
@@ -40,7 +32,6 @@ constexpr LangTextEntry TEXTS[] = {
     {568, u"Align"},
     {569, u"Font Size"},
     {603, u"Graphics"},
-    {855, u"Units"},
     {858, u"Prefix"},
     {859, u"Length"},
     {860, u"Area"},
@@ -90,7 +81,6 @@ constexpr LangTextEntry TEXTS[] = {
     {1077, u"Compton wavelength"},
     {1085, u"Background Color"},
     {1086, u"Foreground Color"},
-    {1140, u"Random"},
     {1316, u"Prgm. Commands"},
     {1354, u"Block"},
     {1355, u"Variable"},
@@ -118,11 +108,6 @@ constexpr LangTextEntry TEXTS[] = {
     {1740, u"User Variables"},
     {1741, u"User Functions"},
     {1747, u"Messages"},
-    {1782, u"Create"},
-    {1784, u"Advanced"},
-    {1786, u"Exponential"},
-    {1787, u"Arithmetic"},
-    {1788, u"Numbers"},
     {1934, u"Plot"},
     {1935, u"Rewrite"},
     {1936, u"Differential"},
@@ -139,13 +124,6 @@ constexpr LangTextEntry TEXTS[] = {
     {1947, u"Sine"},
     {1948, u"Tangent"},
     {1949, u"Trig"},
-    {1950, u"Density"},
-    {1951, u"Cumulative"},
-    {1952, u"Inverse"},
-    {1953, u"Special"},
-    {1954, u"Vector"},
-    {1955, u"Basic"},
-    {1956, u"Factorize"},
     {1968, u"Pixels"},
     {1969, u"Cart\u00E9sian"},
 };

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t units = size / 2;
   auto* text = static_cast<char16_t*>(MemAlloc((units + 1) * 2));
   if (!text) return 0;
-  std::memcpy(text, data, units * 2);
+  if (units) std::memcpy(text, data, units * 2);  // an empty input may come with no buffer
   text[units] = 0;
   AppNote note{uint32_t(units * 2), text, 0};
   FormatState state = DefaultDocumentFormatState();

@@ -1,6 +1,7 @@
 #include "eqw/eqwservices.h"
 
 #include "eqw/build/intervalnode.h"
+#include "eqw/views/eqw5formatlinks.h"
 #include "eqw/views/menuformulas.h"
 #include "numbers/eqwnodehooks.h"
 
@@ -12,4 +13,5 @@ void InstallEqwServices() {
   hooks->NewEqwNode2 = NewIntervalOp2;
   hooks->ReleaseEqwNode = ReleaseIntervalTree;
   InstallMenuFormulas();
+  InstallEqw5FormatMenuLinks();
 }

@@ -9,12 +9,16 @@
 #include "ui/display/desktop.h"
 #include "ui/fonts/textstyle.h"
 #include "ui/gfx/icons.h"
-
-const void* (*gEqw5FormatMenuDescription)() = nullptr;
+#include "ui/menus/formatmenus.h"
 
 namespace {
 
 constexpr uint32_t TEXT_INSERT_FORMULA = 1728;
+constexpr int32_t FORMAT_ENTRIES = 4;
+// "Font Size", "Foreground Color", "Background Color", "Align" and the field each one sets.
+constexpr uint32_t FORMAT_ENTRY_TEXTS[FORMAT_ENTRIES] = {569, 1086, 1085, 568};
+constexpr uint32_t FORMAT_ENTRY_MASKS[FORMAT_ENTRIES] = {FORMAT_MASK_FONT_SIZE, FORMAT_MASK_TEXT_COLOUR,
+                                                         FORMAT_MASK_BACKGROUND, FORMAT_MASK_ALIGNMENT};
 constexpr int32_t STYLE_ENTRIES = 6;
 constexpr int32_t STYLE_SUPERSCRIPT = 4;
 constexpr int32_t STYLE_SUBSCRIPT = 5;
@@ -37,27 +41,33 @@ TChooseItem g_styleEntry = [] {
 TChooseItem* StyleEntry(CChoose2*, int32_t index) {
   return index >= 0 && index < STYLE_ENTRIES ? &g_styleEntry : nullptr;
 }
-const TChooseItem STYLE_MENU = [] {
-  TChooseItem d;
-  d.item = ITEM_LIST;
-  d.count = STYLE_ENTRIES;
-  d.getEntry = StyleEntry;
-  return d;
-}();
 
-const TChooseItem INSERT_FORMULA = [] {
+TChooseItem TextEntry(uint32_t textId) {
   TChooseItem e;
-  e.item = ITEM_STRING | (TEXT_INSERT_FORMULA << ITEM_TEXT_ID_SHIFT);
+  e.item = ITEM_STRING | (textId << ITEM_TEXT_ID_SHIFT);
   return e;
-}();
-const TChooseItem* const INSERT_ENTRIES[1] = {&INSERT_FORMULA};
-const TChooseItem INSERT_MENU = [] {
+}
+TChooseItem List(int32_t count, const TChooseItem* const* entries, ChooseEntryCallback getEntry) {
   TChooseItem d;
   d.item = ITEM_LIST;
-  d.count = 1;
-  d.entries = INSERT_ENTRIES;
+  d.count = uint32_t(count);
+  d.entries = entries;
+  d.getEntry = getEntry;
   return d;
-}();
+}
+
+const TChooseItem STYLE_MENU = List(STYLE_ENTRIES, nullptr, StyleEntry);
+
+const TChooseItem FORMAT_ENTRY_ITEMS[FORMAT_ENTRIES] = {
+    TextEntry(FORMAT_ENTRY_TEXTS[0]), TextEntry(FORMAT_ENTRY_TEXTS[1]), TextEntry(FORMAT_ENTRY_TEXTS[2]),
+    TextEntry(FORMAT_ENTRY_TEXTS[3])};
+const TChooseItem* const FORMAT_ENTRY_LIST[FORMAT_ENTRIES] = {&FORMAT_ENTRY_ITEMS[0], &FORMAT_ENTRY_ITEMS[1],
+                                                              &FORMAT_ENTRY_ITEMS[2], &FORMAT_ENTRY_ITEMS[3]};
+const TChooseItem FORMAT_MENU = List(FORMAT_ENTRIES, FORMAT_ENTRY_LIST, nullptr);
+
+const TChooseItem INSERT_FORMULA = TextEntry(TEXT_INSERT_FORMULA);
+const TChooseItem* const INSERT_ENTRIES[1] = {&INSERT_FORMULA};
+const TChooseItem INSERT_MENU = List(1, INSERT_ENTRIES, nullptr);
 
 // The editor that had the focus before the chooser opened, when it is a full-screen editor.
 CEqw5* EditorBehind(CChoose2* chooser) { return chooser ? dynamic_cast<CEqw5*>(chooser->PreviousFocus()) : nullptr; }
@@ -75,6 +85,17 @@ void SetMarked(CChoose2* chooser, int32_t index, bool on) {
 }
 
 }  // namespace
+
+int32_t Eqw5FormatMenuEvent(CChoose2* chooser, int32_t code, intptr_t) {
+  if (code != CHOOSE_PICK) return 1;
+  const int32_t index = chooser->Selection();
+  if (index < 0 || index >= FORMAT_ENTRIES) return 0;
+  const int32_t key = chooser->softKey;
+  // Closing first gives the focus back to the editor, whose format the menu then shows.
+  CloseChoosers(chooser);
+  OpenFormatMenu(FORMAT_ENTRY_MASKS[index], key);
+  return 0;
+}
 
 int32_t Eqw5StyleMenuEvent(CChoose2* chooser, int32_t code, intptr_t) {
   if (code != CHOOSE_SHOWN && code != CHOOSE_PICK) return 1;
@@ -117,13 +138,11 @@ int32_t Eqw5InsertMenuEvent(CChoose2* chooser, int32_t code, intptr_t) {
 }
 
 CChoose2* OpenEqw5FormatMenu(int32_t keyIndex) {
-  const auto* description =
-      gEqw5FormatMenuDescription ? static_cast<const TChooseItem*>(gEqw5FormatMenuDescription()) : nullptr;
-  if (!description || !FocusedAs<CEqw5>()) {
+  if (!FocusedAs<CEqw5>()) {
     FlashErrorIcon();
     return nullptr;
   }
-  return CreateMenuChooser(description, keyIndex, nullptr, 0, nullptr, 0);
+  return CreateMenuChooser(&FORMAT_MENU, keyIndex, Eqw5FormatMenuEvent, 0, nullptr, 0);
 }
 
 CChoose2* OpenEqw5StyleMenu(int32_t keyIndex) {

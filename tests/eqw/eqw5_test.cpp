@@ -10,7 +10,9 @@
 #include "core/exammode.h"
 #include "core/keyboard/keystate.h"
 #include "core/programs/appinstance.h"
+#include "eqw/eqwservices.h"
 #include "eqw/formula/richclipboard.h"
+#include "ui/fonts/fontengine.h"
 #include "ui/fonts/textstyle.h"
 #include "ui/titlebar/titlestrip.h"
 #include "core/stringutil.h"
@@ -621,6 +623,62 @@ TEST_F(Eqw5WindowTest, StyleMenuMarksTheCaretsAttributesAndTogglesThem) {
   EXPECT_FALSE(format().attributes & TEXT_BOLD);
   EXPECT_EQ(pick(5), (std::vector<int32_t>{0, 0, 0, 0, 0, 1}));
   EXPECT_EQ(format().lineSpacing, 0);
+}
+
+TEST_F(Eqw5WindowTest, FormatMenuOpensTheFormattingMenusOnTheCaretsFormat) {
+  InstallEqwServices();
+  CEqw5* editor =
+      CEqw5::CreateWithStyle(nullptr, gDesktop, 0, 0, 320, WindowHeight(), NoteState(-1), u"ab cd", nullptr, 3);
+  extra_.push_back(editor);
+  SetSoftKeys(&EQW5_EDIT_KEYS);
+  // "Format" above key 0, then the picked entry's menu above the same key, serving the editor.
+  auto open = [&](int32_t entry) -> CChoose2* {
+    Press(0);
+    CChoose2* format = FocusedAs<CChoose2>();
+    EXPECT_NE(format, nullptr);
+    if (!format) return nullptr;
+    EXPECT_EQ(format->Count(), 4);
+    format->SetSelection(entry);
+    format->Notify(CHOOSE_PICK, entry);
+    CChoose2* menu = FocusedAs<CChoose2>();
+    EXPECT_NE(menu, nullptr);
+    if (menu) EXPECT_EQ(menu->PreviousFocus(), editor);
+    if (menu) EXPECT_EQ(menu->softKey, 0);
+    return menu;
+  };
+  const int32_t defaultSize = GetDefaultFontSize();
+  struct {
+    int32_t entry;         // 0 "Font Size", 1 "Foreground Color", 2 "Background Color", 3 "Align"
+    int32_t shownBefore;   // the entry of the caret's value when the menu opens
+    int32_t pick;
+    const char* spelled;   // the note afterwards: the word under the caret or its paragraph changed
+  } cases[] = {
+      {3, 0, 2, "P0R: \"ab\"_ \"cd|\"\n"},
+      {0, defaultSize - 1, 4, "P0R: \"ab\"_ \"cd|\"{s5}\n"},
+      {1, 0, 5, "P0R: \"ab\"_ \"cd|\"{s5t7C00}\n"},
+      {2, 1, 11, "P0R: \"ab\"_ \"cd|\"{s5t7C00g001F}\n"},
+  };
+  for (const auto& c : cases) {
+    CChoose2* menu = open(c.entry);
+    ASSERT_NE(menu, nullptr) << c.entry;
+    EXPECT_EQ(menu->Selection(), c.shownBefore) << c.entry;
+    if (c.entry == 3) EXPECT_EQ(menu->state.secondSelection, c.shownBefore);
+    menu->SetSelection(c.pick);
+    menu->Notify(CHOOSE_PICK, c.pick);
+    EXPECT_EQ(GetFocusedChooser(), nullptr) << "the pick closes the menu";
+    EXPECT_EQ(Spell(*editor->Formula()), c.spelled) << c.entry;
+    // Open again: the picked value is now the current one.
+    menu = open(c.entry);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Selection(), c.pick) << c.entry;
+    if (c.entry == 3) {
+      EXPECT_EQ(menu->state.secondSelection, c.pick) << "Align marks the current alignment";
+      Paint();
+      EXPECT_EQ(WritePicture(gDesktop, "e8-format.png"), "");
+    }
+    CloseChoosers(menu);
+  }
+  EXPECT_EQ(Flashes(), 0);
 }
 
 TEST_F(Eqw5WindowTest, PastingARichObjectInsertsIt) {

@@ -34,6 +34,14 @@ std::vector<uint16_t> RootPixels(const TBitmap* root) {
   return out;
 }
 
+std::string WritePicture(const TBitmap* root, const std::string& file) {
+  const std::filesystem::path dir = std::filesystem::path(DEVICEFW_BINARY_DIR) / "pictures";
+  std::error_code ignored;
+  std::filesystem::create_directories(dir, ignored);
+  return devicefw_host::WritePng((dir / file).string(), RootPixels(root), uint32_t(root->width),
+                                 uint32_t(root->height));
+}
+
 ::testing::AssertionResult MatchesGolden(const TBitmap* root, const std::string& name) {
   std::vector<uint16_t> actual = RootPixels(root);
   uint32_t w = uint32_t(root->width), h = uint32_t(root->height);

@@ -16,5 +16,7 @@ namespace eqwtest {
 // The root's pixels, rows top to bottom.
 std::vector<uint16_t> RootPixels(const TBitmap* root);
 ::testing::AssertionResult MatchesGolden(const TBitmap* root, const std::string& name);
+// Writes the root as build/pictures/FILE to look at; "" or the error.
+std::string WritePicture(const TBitmap* root, const std::string& file);
 
 }  // namespace eqwtest

@@ -26,8 +26,6 @@
 namespace HomeScreen {
 namespace {
 
-constexpr uint32_t EXAM_FEATURE_CAS_VIEW = 7;
-
 CHomeList* g_list = nullptr;
 HomeServices g_services;
 
@@ -116,7 +114,7 @@ int32_t HomeViewKey(CHomeList*, uint8_t key) {
   if (!gCalcState) return 0;
   const bool casShown = gCalcState->persistent.casFlag != 0;
   if (key == K_CAS) {
-    if (IsDisabledByExamMode(EXAM_FEATURE_CAS_VIEW)) {
+    if (IsDisabledByExamMode(EXAM_FEATURE_CAS_GROUP)) {
       FlashErrorIcon();
       return 1;
     }

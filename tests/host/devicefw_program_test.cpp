@@ -210,6 +210,15 @@ TEST(KeyTable, NamesNumbersAndOsCodes) {
 
 namespace {
 
+// The frame hashes a script's "hash" commands printed, in order.
+std::vector<std::string> ScriptHashes(const std::string& out) {
+  std::vector<std::string> hashes;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  return hashes;
+}
+
 // The toolbox key opens the Math menu over the home screen; its "Probability" group opens as a
 // submenu; escape closes both and the screen is as it was.
 TEST_F(DevicefwProgram, TheToolboxKeyOpensTheMathMenuAndItsSubmenus) {
@@ -221,10 +230,7 @@ TEST_F(DevicefwProgram, TheToolboxKeyOpensTheMathMenuAndItsSubmenus) {
               "key DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey RIGHT\nidle\nsnap " + picture + "\nhash\n"
               "key ESC\nkey ESC\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
-  std::vector<std::string> hashes;
-  std::istringstream lines(out_);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  const std::vector<std::string> hashes = ScriptHashes(out_);
   ASSERT_EQ(hashes.size(), 4u) << out_;
   EXPECT_NE(hashes[1], hashes[0]) << "the menu is shown";
   EXPECT_NE(hashes[2], hashes[1]) << "the submenu is shown";
@@ -232,9 +238,6 @@ TEST_F(DevicefwProgram, TheToolboxKeyOpensTheMathMenuAndItsSubmenus) {
   EXPECT_TRUE(fs::exists(picture));
 }
 
-}  // namespace
-
-namespace {
 
 // The relation key (shift 39) and the special-character key (shift 34) open their palettes.
 TEST_F(DevicefwProgram, TheRelationAndSpecialCharacterKeysOpenTheirPalettes) {
@@ -245,10 +248,7 @@ TEST_F(DevicefwProgram, TheRelationAndSpecialCharacterKeysOpenTheirPalettes) {
               "key SHIFT\nkey 39\nidle\nsnap " + picture + "\nhash\nkey ESC\nidle\n"
               "key SHIFT\nkey 34\nidle\nhash\nkey ESC\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
-  std::vector<std::string> hashes;
-  std::istringstream lines(out_);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  const std::vector<std::string> hashes = ScriptHashes(out_);
   ASSERT_EQ(hashes.size(), 4u) << out_;
   EXPECT_NE(hashes[1], hashes[0]);
   EXPECT_NE(hashes[2], hashes[0]);
@@ -256,9 +256,6 @@ TEST_F(DevicefwProgram, TheRelationAndSpecialCharacterKeysOpenTheirPalettes) {
   EXPECT_EQ(hashes[3], hashes[0]);
 }
 
-}  // namespace
-
-namespace {
 
 // Key 13 opens the toolbox pop-up at the corner; with empty histories its "Get from" rows are
 // refused (drawn disabled) and escape closes it.
@@ -268,10 +265,7 @@ TEST_F(DevicefwProgram, KeyThirteenOpensTheToolboxPopup) {
   WriteScript("s.txt", "idle\nkey ENTER\nidle\nhash\nkey 13\nidle\nsnap " + picture +
                            "\nhash\nkey ENTER\nidle\nhash\nkey ESC\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
-  std::vector<std::string> hashes;
-  std::istringstream lines(out_);
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  const std::vector<std::string> hashes = ScriptHashes(out_);
   ASSERT_EQ(hashes.size(), 4u) << out_;
   EXPECT_NE(hashes[1], hashes[0]) << "the pop-up is shown";
   EXPECT_EQ(hashes[3], hashes[0]) << "escape restores the screen";

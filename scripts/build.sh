@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # build.sh [BUILD_DIR] [extra cmake options...]: configures (once) and builds with Ninja.
-# DEVICEFW_BUILD_TARGETS="a b" builds only those targets.
+# DEVICEFW_BUILD_TARGETS="a b" builds only those targets; DEVICEFW_JOBS=N limits the parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
@@ -11,7 +11,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "$@"
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${DEVICEFW_JOBS:-$(nproc 2>/dev/null || echo 2)}
 targets=()
 if [ -n "${DEVICEFW_BUILD_TARGETS:-}" ]; then
   read -r -a names <<<"$DEVICEFW_BUILD_TARGETS"

@@ -23,6 +23,9 @@ add_custom_target(threaded_tests)
 
 # A test that hangs fails after this many seconds instead of stalling the whole run.
 set(DEVICEFW_TEST_TIMEOUT 300 CACHE STRING "Seconds each unit test may take")
+# 0: CTest runs every test in a process of its own. N: each test program runs as N CTest shards
+# instead, which the sanitizer builds use: there every process start costs about half a second.
+set(DEVICEFW_TEST_SHARDS 0 CACHE STRING "CTest shards per test program (0: one CTest test per test)")
 
 # devicefw_test_suite(NAME <exe> DEPS <libs...> [THREADED])
 # One GoogleTest program per source folder, from every .cpp under the calling tests/<folder>.
@@ -38,6 +41,8 @@ function(devicefw_test_suite)
   # with line tables only, which costs well under half the compile time of -O2 -g and still
   # names file and line in every failure and sanitizer report.
   target_compile_options(${ARG_NAME} PRIVATE -O0 -g1)
+  # The test framework's headers are most of a test file's compile time: parse them once per program.
+  target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>)
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${ARG_NAME} PRIVATE
@@ -50,5 +55,15 @@ function(devicefw_test_suite)
     set(label threaded)
     add_dependencies(threaded_tests ${ARG_NAME})
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT ${DEVICEFW_TEST_TIMEOUT})
+  if(DEVICEFW_TEST_SHARDS GREATER 0)
+    math(EXPR last "${DEVICEFW_TEST_SHARDS} - 1")
+    math(EXPR shard_timeout "${DEVICEFW_TEST_TIMEOUT} * 6")
+    foreach(index RANGE ${last})
+      add_test(NAME ${ARG_NAME}.shard${index} COMMAND ${ARG_NAME} --gtest_brief=1)
+      set_tests_properties(${ARG_NAME}.shard${index} PROPERTIES LABELS ${label} TIMEOUT ${shard_timeout}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${DEVICEFW_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label} TIMEOUT ${DEVICEFW_TEST_TIMEOUT})
+  endif()
 endfunction()

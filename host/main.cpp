@@ -76,7 +76,7 @@ bool Number(const char* text, uint32_t* value) {
   return true;
 }
 
-constexpr uint32_t END_LIMIT_MS = 2000;
+constexpr uint32_t END_LIMIT_MS = 10000;
 
 // Ends the program: the OS asks the firmware to end, its threads return (the resource file is
 // closed on the way) and main returns through the exit list. A firmware still running after the

@@ -8,8 +8,12 @@ shift || true
 export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/devicefw-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# The test programs' precompiled headers can be cached only with these.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "$@"
+elif [ $# -gt 0 ]; then
+  cmake -S "$root" -B "$dir" "$@" >/dev/null  # options given again take effect in a configured folder
 fi
 jobs=${DEVICEFW_JOBS:-$(nproc 2>/dev/null || echo 2)}
 targets=()

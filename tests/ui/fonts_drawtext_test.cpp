@@ -338,6 +338,9 @@ TEST_F(Text, ViewTitleCutsTheAppName) {
   }
   InstallUiLinks({});
   gCalcState = nullptr;
+  // Later tests in the same process draw with the real regular face.
+  SetFontFilePath(FACE_REGULAR, nullptr);
+  RestartFontEngine();
 }
 
 // Every face at sizes 0-7 in regular, bold, monospaced and italic, the private-use signs, and the

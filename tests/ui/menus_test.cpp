@@ -8,19 +8,29 @@
 #include <string>
 #include <vector>
 
+#include "apps/framework/apprecord.h"
+#include "apps/framework/appvargroups.h"
 #include "core/calcstate.h"
+#include "core/programs/appinstance.h"
 #include "core/eventloop/corelinks.h"
 #include "core/entry/typetext.h"
 #include "core/exammode.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "language/compiledform.h"
+#include "language/interpreter/evalcontext.h"
+#include "language/program/program.h"
 #include "language/units/unittable.h"
 #include "ui/choosers/choosers.h"
 #include "ui/forms/popups.h"
 #include "ui/menubar/menubar.h"
 #include "tests/support/oracle.h"
+#include "ui/menus/appmenus.h"
+#include "ui/menus/casvarsmenu.h"
 #include "ui/menus/colourmenus.h"
+#include "ui/menus/debugvariables.h"
+#include "ui/menus/keymenus.h"
 #include "ui/menus/commandmenu.h"
 #include "ui/menus/formatmenus.h"
 #include "ui/menus/menutables.h"
@@ -737,6 +747,253 @@ TEST_F(Menus, UserFunctionsAndVariablesAreListedAndDeletedByKey) {
   EXPECT_EQ(std::u16string(core->userVariables[0].name), u"V1");
   CloseFocusedChoosers();
   DeleteUserVariable(core.get(), 0);  // the table goes with its last entry
+}
+
+// ---- App menus ----
+
+const CommandEntry ALPHA_VARS[] = {{.name = u"Xmin"}, {.name = u"Xmax"}, {.name = u""}};
+const CommandEntry ALPHA_MODES[] = {{.name = u"AAngle"}, {.name = u"ADigits"}, {.name = u"AFormat"}};
+const CommandEntry ALPHA_COMMANDS[] = {{.name = u"CHECK"}, {.name = u"UNCHECK"}};
+const AppVarGroup ALPHA_GROUPS[] = {{757, 3, ALPHA_VARS, 0}, {1129, 3, ALPHA_MODES, AppMenuGrid(2, 1)}};
+const AppVarGroup ALPHA_COMMAND_GROUP = {122, 2, ALPHA_COMMANDS, 0};
+const CommandEntry BETA_HOOK_VARS[] = {{.name = u"GA"}};
+const AppVarGroup BETA_HOOK_GROUPS[] = {{760, 1, BETA_HOOK_VARS, 0}};
+// Beta's record has groups of its own, but its catalogue hook answers first.
+int32_t BetaCatalogue(CAppInstance*, int32_t query, const void** out, int32_t, const void*) {
+  if (query == APP_CATALOGUE_VAR_GROUPS) {
+    *out = BETA_HOOK_GROUPS;
+    return 1;
+  }
+  return -1;
+}
+AppRecord MakeRecord(const AppVarGroup* vars, uint32_t varCount, const AppVarGroup* commands, AppCatalogueHook hook) {
+  AppRecord r{};
+  r.varGroups = vars;
+  r.varGroupCount = varCount;
+  r.commandGroup = commands;
+  r.commandGroupCount = commands ? 1 : 0;
+  r.catalogueHook = hook;
+  return r;
+}
+const AppRecord ALPHA_RECORD = MakeRecord(ALPHA_GROUPS, 2, &ALPHA_COMMAND_GROUP, nullptr);
+const AppRecord BETA_RECORD = MakeRecord(ALPHA_GROUPS, 2, nullptr, BetaCatalogue);
+
+class AppMenus : public Menus {
+ protected:
+  void SetUp() override {
+    Menus::SetUp();
+    std::char_traits<char16_t>::copy(alpha.name, u"Alpha", 6);
+    std::char_traits<char16_t>::copy(beta.name, u"Beta", 5);
+    alpha.header.record = &ALPHA_RECORD;
+    beta.header.record = &BETA_RECORD;
+    savedInstances = core->appInstances;
+    savedCount = core->persistent.appEntryCount;
+    core->appInstances = list;
+    core->persistent.appEntryCount = 2;
+  }
+  void TearDown() override {
+    CloseFocusedChoosers();
+    core->appInstances = savedInstances;
+    core->persistent.appEntryCount = savedCount;
+    Menus::TearDown();
+  }
+  std::vector<std::u16string> Rows() {
+    std::vector<std::u16string> out;
+    CChoose2* c = GetFocusedChooser();
+    for (int32_t i = 0; c && i < c->Count(); ++i) out.push_back(Str(c->EntryText(i)));
+    return out;
+  }
+  CAppInstance alpha, beta;
+  CAppInstance* list[2] = {&alpha, &beta};
+  CAppInstance** savedInstances = nullptr;
+  int32_t savedCount = 0;
+};
+
+TEST_F(AppMenus, AppVarsListAppsTheirGroupsAndVariables) {
+  ASSERT_NE(OpenAppVarsMenu(0, 0), nullptr);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Alpha", u"Beta"}));
+  Key(ENTER_KEY);  // Alpha: its record's two groups
+  EXPECT_EQ(GetFocusedChooser()->level, 1);
+  EXPECT_EQ(GetFocusedChooser()->Count(), 2);
+  Key(ENTER_KEY);  // the list group, walked to its empty entry
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Xmin", u"Xmax"}));
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"Xmax"});
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+
+  // A grid group takes its grid bytes from the group's word, ordered by name.
+  ASSERT_NE(OpenAppVarsMenu(0, 0), nullptr);
+  Key(ENTER_KEY);
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  CChoose2* grid = GetFocusedChooser();
+  ASSERT_TRUE(grid->IsGrid());
+  EXPECT_EQ(grid->columns, 2);
+  EXPECT_EQ(grid->visibleRows, 1);
+  EXPECT_EQ(grid->cellWidth, 30);
+  EXPECT_EQ(grid->cellHeight, 30);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"AAngle", u"ADigits", u"AFormat"}));
+  CloseFocusedChoosers();
+
+  // Beta's catalogue hook is asked before its record's groups.
+  ASSERT_NE(OpenAppVarsMenu(0, 1), nullptr);
+  Key(ENTER_KEY);
+  EXPECT_EQ(GetFocusedChooser()->Count(), 1);
+  Key(ENTER_KEY);
+  EXPECT_EQ(Rows(), std::vector<std::u16string>{u"GA"});
+}
+
+TEST_F(AppMenus, AppFunctionsListEachAppsCommandGroup) {
+  TChooseItem* level = AppCommandsChooser();
+  ASSERT_EQ(level, &core->menuItem);
+  EXPECT_EQ(level->TextId(), 425u);
+  EXPECT_EQ(ChooserItemCount(level, nullptr), 2);
+  const AppVarGroup* groups = nullptr;
+  EXPECT_EQ(AppMenuGroups(&alpha, true, &groups), 1);
+  EXPECT_EQ(groups, &ALPHA_COMMAND_GROUP);
+  EXPECT_EQ(AppMenuGroups(&beta, true, &groups), 0);  // the hook knows no command query: the record has none
+  EXPECT_EQ(groups, nullptr);
+
+  // The menu keys' variant numbers (their header's names clash with the soft-key bar's).
+  constexpr int32_t APP_FUNCTIONS_MENU = 2, APP_FUNCTIONS_VARIANT = 2;
+  ASSERT_EQ(OpenKeyMenu(APP_FUNCTIONS_MENU, 0), 1);
+  Key(ENTER_KEY);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"CHECK", u"UNCHECK"}));
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"UNCHECK"});
+  // The key remembers the variant it used.
+  EXPECT_EQ(core->persistent.menuState[MENU_STATE_TOOLBOX_VARIANT], APP_FUNCTIONS_VARIANT);
+}
+
+// ---- CAS Vars ----
+
+TEST_F(Menus, CasVarsTypeTheirNamesCutToTheTextBuffer) {
+  char16_t longName[41];
+  for (int i = 0; i < 40; ++i) longName[i] = char16_t(u'a' + i % 26);
+  longName[40] = 0;
+  char16_t* programs[] = {const_cast<char16_t*>(u"f")};
+  char16_t* all[] = {const_cast<char16_t*>(u"f"), longName};
+  const CasNameGroup groups[2] = {{u"Program", 1, programs}, {u"All", 2, all}};
+  const CasVarsData data{groups, 2};
+  ASSERT_NE(OpenCasVarsMenu(&data, 0, 0), nullptr);
+  CChoose2* top = GetFocusedChooser();
+  EXPECT_EQ(top->description->TextId(), 212u);
+  EXPECT_EQ(Str(top->EntryText(0)), u"Program");
+  EXPECT_EQ(Str(top->EntryText(1)), u"All");
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(GetFocusedChooser()->Count(), 2);
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  ASSERT_EQ(view->texts.size(), 1u);
+  EXPECT_EQ(view->texts[0], std::u16string(longName, 33));  // 33 units, never more
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+}
+
+// ---- Program exports ----
+
+// A name table by its byte layout: counts, then each entry's kind and name and an empty text.
+struct NameTableImage {
+  std::vector<uint8_t> bytes;
+  NameTableImage(uint32_t variables, uint16_t functions, std::vector<std::u16string> entries) {
+    auto u16 = [&](uint16_t v) { bytes.push_back(uint8_t(v)), bytes.push_back(uint8_t(v >> 8)); };
+    u16(uint16_t(variables)), u16(uint16_t(variables >> 16)), u16(functions), u16(0), u16(0), u16(0);
+    for (const std::u16string& e : entries) {
+      for (char16_t c : e) u16(c);
+      u16(0), u16(0);
+    }
+  }
+};
+
+TEST_F(Menus, ProgramSubmenusListTheirExportsAndSkipStart) {
+  NameTableImage table(2, 3, {u"1A", u"0B", u"1START", u"1F1", u"1F2"});
+  ProgramRecord program{};
+  program.nameTable = table.bytes.data();
+  program.nameTableSize = program.nameTableCapacity = uint32_t(table.bytes.size());
+  std::char_traits<char16_t>::copy(program.name, u"Prog", 5);
+  ProgramRecord* programs[] = {&program};
+  core->programs = programs;
+  core->programCount = 1;
+
+  EXPECT_FALSE(StartIsListed(&program));  // no app is current: no function of its name
+  EXPECT_EQ(ProgramExportCount(&program, true), 2);
+  EXPECT_EQ(Str(ProgramExportName(&program, true, 0)), u"F1");
+  EXPECT_EQ(ProgramExportCount(&program, false), 1);  // B is private
+  EXPECT_EQ(Str(ProgramExportName(&program, false, 0)), u"A");
+
+  ASSERT_NE(OpenProgramFunctionsMenu(0), nullptr);
+  EXPECT_EQ(Str(GetFocusedChooser()->EntryText(0)), u"Prog");
+  EXPECT_EQ(GetFocusedChooser()->Count(), 1);  // no user function
+  Key(ENTER_KEY);
+  EXPECT_EQ(Str(GetFocusedChooser()->EntryText(1)), u"F2");
+  Key(19);  // exports are not deleted here
+  EXPECT_EQ(GetFocusedChooser()->Count(), 2);
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"F2"});
+
+  ASSERT_NE(OpenProgramVariablesMenu(0), nullptr);
+  Key(ENTER_KEY);
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts.back(), u"A");
+  core->programs = nullptr;
+  core->programCount = 0;
+}
+
+// ---- The debugger's variables ----
+
+// A block frame with one group of locals, as the LOCAL statement leaves it.
+void PushBlockWithLocals(CEvalContext* context, CalcValue* block, std::u16string names, uint32_t n, bool scope) {
+  ASSERT_EQ(CEvalContext::PushFrame(context, block, 3, nullptr), 1);
+  EvalWord* f = context->topFrame;
+  auto* text = static_cast<char16_t*>(MemAlloc(sizeof(char16_t) * (names.size() + 1)));
+  std::char_traits<char16_t>::copy(text, names.c_str(), names.size() + 1);
+  auto** values = static_cast<CalcValue**>(MemAlloc(sizeof(CalcValue*) * n));
+  for (uint32_t i = 0; i < n; ++i) values[i] = EmptyValue();
+  FrameArgs(f)[0] = reinterpret_cast<CalcValue*>(uintptr_t(n));
+  FrameArgs(f)[1] = reinterpret_cast<CalcValue*>(text);
+  FrameArgs(f)[2] = reinterpret_cast<CalcValue*>(values);
+  SetBlockProgress(f, 0, 1);
+  static const int kProgram = 0;
+  if (scope) f[FRAME_BINDING] = reinterpret_cast<EvalWord>(const_cast<int*>(&kProgram));
+}
+
+TEST_F(Menus, DebugVariablesListTheLocalsUpToTheProgramScope) {
+  CEvalContext context;
+  CEvalContext::Init(&context);
+  CalcValue* block = NewBlockFromItems(nullptr, 0);
+  ValueAddRef(block);
+  PushBlockWithLocals(&context, block, std::u16string(u"outside\0", 8), 1, false);  // beyond the scope
+  PushBlockWithLocals(&context, block, std::u16string(u"a\0b", 3), 2, true);
+  PushBlockWithLocals(&context, block, std::u16string(u"i", 1), 1, false);
+  EXPECT_EQ(LocalCount(&context), 3);
+  const char16_t* name = nullptr;
+  EXPECT_EQ(LocalSlotAt(&context, 1, &name), FindLocalSlot(&context, u"a"));
+  EXPECT_EQ(Str(name), u"a");
+  EXPECT_EQ(LocalSlotAt(&context, 3, &name), nullptr);
+  EXPECT_EQ(FindLocalSlot(&context, u"outside"), nullptr);
+
+  static std::vector<int32_t> picked;
+  picked.clear();
+  CChoose2* c = DebugVariablesChooser(&context, [](CChoose2* c, int32_t code, intptr_t) {
+    if (code != CHOOSE_PICK) return code;
+    picked.push_back(c->Selection());
+    CloseChoosers(c);
+    return 0;
+  });
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Count(), 3);
+  EXPECT_EQ(Str(c->EntryText(0)), u"i");
+  EXPECT_EQ(Str(c->EntryText(2)), u"b");
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(picked, std::vector<int32_t>{1});
+  EXPECT_TRUE(view->texts.empty());
+  EXPECT_EQ(DebugVariablesChooser(nullptr, nullptr), nullptr);
+  CEvalContext::Destroy(&context);
+  ValueRelease(block);
 }
 
 }  // namespace

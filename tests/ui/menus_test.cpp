@@ -26,6 +26,10 @@
 #include "ui/forms/popups.h"
 #include "ui/menubar/menubar.h"
 #include "tests/support/oracle.h"
+#include "host/frame.h"
+#include "ui/gfx/imageset.h"
+#include "ui/gfx/imageset_data.h"
+#include "ui/services/textservices.h"
 #include "ui/menus/appmenus.h"
 #include "ui/menus/casvarsmenu.h"
 #include "ui/menus/colourmenus.h"
@@ -617,7 +621,9 @@ TEST_F(Menus, PalettesGiveTheirCellsTextsAndHelp) {
   struct {
     const TChooseItem* palette;
     uint32_t count, help, width, height, rows, columns;
-  } palettes[] = {{&RELATION_PALETTE, 10, 1110, 40, 35, 3, 4}, {&SPECIAL_CHAR_PALETTE, 24, 1109, 30, 35, 3, 8}};
+  } palettes[] = {{&RELATION_PALETTE, 10, 1110, 40, 35, 3, 4},
+                  {&SPECIAL_CHAR_PALETTE, 24, 1109, 30, 35, 3, 8},
+                  {&TEMPLATE_PALETTE, 17, 1108, 38, 36, 3, 6}};
   for (const auto& p : palettes) {
     EXPECT_EQ(p.palette->Kind(), ITEM_GRID);
     EXPECT_EQ(p.palette->count, p.count);
@@ -649,6 +655,124 @@ TEST_F(Menus, PalettesGiveTheirCellsTextsAndHelp) {
   ASSERT_EQ(view->texts.size(), 1u);
   EXPECT_EQ(view->texts[0], u" AND ");
   EXPECT_EQ(GetFocusedChooser(), nullptr);
+}
+
+TEST_F(Menus, TemplatePaletteTypesTemplatesAndPaintsTheirIcons) {
+  struct {
+    std::u16string text;
+    int16_t cursor;
+    int32_t width, height;
+  } rows[] = {{u"/", 0, 14, 25},           {u"^", 0, 14, 16},         {u"|", -1, 18, 16},
+              {u"\u2202()", -1, 13, 19},   {u"PIECEWISE()", -1, 24, 21}, {u"[[,],[,]]", -7, 18, 22},
+              {u"\u221A", 0, 20, 16},      {u" NTHROOT ", 0, 22, 16},  {u"limit()", -1, 24, 19},
+              {u"\u222B()", -1, 24, 23},   {u"[[,]]", -3, 18, 13},     {u"[[],[]]", -5, 11, 21},
+              {u"ABS()", -1, 16, 16},      {u"+/", -1, 24, 17},        {u"\u2211()", -1, 19, 21},
+              {u"logb(,)", -2, 23, 14},    {u"\u00B0\u2032\u2033", -2, 29, 10}};
+  for (int32_t i = 0; i < TEMPLATE_PALETTE_COUNT; ++i) {
+    EXPECT_EQ(Str(TemplateInsertText(i)), rows[i].text) << i;
+    EXPECT_EQ(TemplateCursorDisplacement(i), rows[i].cursor) << i;
+    for (int32_t theme = 0; theme < 2; ++theme) {
+      EXPECT_EQ(IMAGE_TEMPLATE_ICONS[2 * i + theme].width, rows[i].width) << i;
+      EXPECT_EQ(IMAGE_TEMPLATE_ICONS[2 * i + theme].height, rows[i].height) << i;
+    }
+    const TChooseItem* item = TemplatePaletteItem(nullptr, i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Kind(), ITEM_CELL);
+    EXPECT_EQ(Str(item->entryText(nullptr, i, i)), u"");
+    ASSERT_NE(item->ops, nullptr);
+  }
+  EXPECT_EQ(TemplatePaletteItem(nullptr, 17), nullptr);
+
+  // A cell: the selection colour, its lines, and the icon of the theme centred (offsets halved down).
+  CChoose2* c = OpenPalette(&TEMPLATE_PALETTE, 0);
+  ASSERT_NE(c, nullptr);
+  for (uint8_t theme : {uint8_t(1), uint8_t(0)}) {
+    core->persistent.themeAccent = theme;
+    c->Clear(0x1234);
+    EXPECT_EQ(PaintTemplateIcon(c, 0, 0, 38, 36, PAINT_SELECTED, 12), 1);  // ABS: first row, column 0
+    EXPECT_EQ(c->GetPixel(0, 0), DesktopThemeColour(309));
+    EXPECT_EQ(c->GetPixel(37, 5), DesktopThemeColour(311)) << "the line right of an even cell";
+    EXPECT_EQ(c->GetPixel(5, 35), DesktopThemeColour(309)) << "the last row has no bottom line";
+    const TBitmap& icon = IMAGE_TEMPLATE_ICONS[24 + theme];
+    int32_t mismatches = 0;
+    for (int32_t y = 0; y < icon.height; ++y)
+      for (int32_t x = 0; x < icon.width; ++x) {
+        const uint16_t p = ReadPixel(&icon, x, y);
+        if (!(p & 0x8000)) mismatches += c->GetPixel(11 + x, 10 + y) != p;
+      }
+    EXPECT_EQ(mismatches, 0) << "theme " << int(theme);
+    // The bar of ABS is stroke colour: dark on the light theme, light on the dark one.
+    EXPECT_EQ(c->GetPixel(12, 10), theme ? (27 << 10 | 27 << 5 | 29) : (4 << 10 | 4 << 5 | 6));
+  }
+  c->Clear(0x1234);
+  PaintTemplateIcon(c, 0, 0, 38, 36, 0, 1);  // an odd cell of the first row, unselected
+  EXPECT_EQ(c->GetPixel(0, 0), DesktopThemeColour(308));
+  EXPECT_EQ(c->GetPixel(37, 5), DesktopThemeColour(310)) << "the line right of an odd cell";
+  EXPECT_EQ(c->GetPixel(5, 35), DesktopThemeColour(311));
+
+  Key(KEY_DOWN);   // "√" below "/"
+  Key(KEY_RIGHT);
+  Key(KEY_RIGHT);
+  Key(KEY_RIGHT);  // "∫()"
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"\u222B()"});
+  EXPECT_EQ(view->adjusts, std::vector<int16_t>{-1});
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+}
+
+TEST_F(Menus, TemplateMenuChoiceAsksForAKeyOnTheOwnersFirstItem) {
+  static const TChooseItem keyItem = [] {
+    TChooseItem e;
+    e.item = ITEM_TEXT;
+    e.entryText = [](CChoose2*, int32_t, int32_t) -> const char16_t* { return u"KEY"; };
+    return e;
+  }();
+  static const TChooseItem* const entries[] = {&keyItem};
+  static const TChooseItem items = [] {
+    TChooseItem d;
+    d.item = ITEM_LIST;
+    d.entries = entries;
+    d.count = 1;
+    return d;
+  }();
+  view->toolboxItems = &items;
+  const int32_t fixed = FileMenuFixedCount();
+  for (int32_t pick : {0, fixed}) {
+    CChoose2* c = OpenToolboxPopup(view, 5, 5);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Count(), fixed + 1);
+    c->SetSelection(pick);
+    EXPECT_EQ(TemplateMenuChoice(c, CHOOSE_PICK, 0), 0);
+    EXPECT_EQ(GetFocusedChooser(), nullptr);
+    Cwindow* focus = desktop->GetFocus(0);
+    EXPECT_EQ(focus != view, pick == fixed) << "the key prompt opens only for the owner's first item";
+    if (focus != view) delete focus;
+  }
+  CChoose2* c = OpenToolboxPopup(view, 5, 5);
+  EXPECT_EQ(TemplateMenuChoice(c, CHOOSE_KEY, 0), CHOOSE_KEY);  // other statuses are passed on
+  CloseFocusedChoosers();
+  view->toolboxItems = nullptr;
+}
+
+// The three palettes in both themes, side by side: build/pictures/u8-palettes.png.
+TEST_F(Menus, PalettesPicture) {
+  const TChooseItem* palettes[] = {&RELATION_PALETTE, &SPECIAL_CHAR_PALETTE, &TEMPLATE_PALETTE};
+  std::vector<uint16_t> sheet(640 * 720);
+  for (uint32_t theme = 0; theme < 2; ++theme) {
+    core->persistent.themeAccent = uint8_t(theme);
+    std::copy_n(ThemeColourTable(theme), THEME_COLOUR_COUNT, core->persistent.colours);
+    for (int32_t p = 0; p < 3; ++p) {
+      ASSERT_NE(OpenPalette(palettes[p], 2), nullptr);
+      desktop->PaintTree();
+      const std::vector<uint16_t> frame = RootPixels(desktop);
+      for (int32_t y = 0; y < 240; ++y)
+        std::copy_n(frame.begin() + y * 320, 320, sheet.begin() + (p * 240 + y) * 640 + theme * 320);
+      CloseFocusedChoosers();
+    }
+  }
+  core->persistent.themeAccent = 0;
+  std::copy_n(ThemeColourTable(0), THEME_COLOUR_COUNT, core->persistent.colours);
+  EXPECT_EQ(devicefw_host::WritePng(PicturePath("u8-palettes.png"), sheet, 640, 720), "");
 }
 
 }  // namespace

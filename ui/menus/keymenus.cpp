@@ -98,6 +98,8 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
       return Adopt(OpenCasVars(page), menu);
     case MENU_KEY_RELATIONS:
       return Adopt(OpenPalette(&RELATION_PALETTE, int32_t(page)), menu);
+    case MENU_KEY_MATH_TEMPLATE_PALETTE:
+      return Adopt(OpenPalette(&TEMPLATE_PALETTE, int32_t(page)), menu);
     case MENU_KEY_SPECIAL_CHARACTERS:
       return Adopt(OpenPalette(&SPECIAL_CHAR_PALETTE, int32_t(page)), menu);
     default:

@@ -31,6 +31,8 @@
 #include "ui/gfx/imageset_data.h"
 #include "ui/services/textservices.h"
 #include "ui/menus/appmenus.h"
+#include "ui/menus/menurecords.h"
+#include "ui/menus/editormenus.h"
 #include "ui/menus/casvarsmenu.h"
 #include "ui/menus/colourmenus.h"
 #include "ui/menus/debugvariables.h"
@@ -989,6 +991,36 @@ TEST_F(AppMenus, AppFunctionsListEachAppsCommandGroup) {
   EXPECT_EQ(view->texts, std::vector<std::u16string>{u"UNCHECK"});
   // The key remembers the variant it used.
   EXPECT_EQ(core->persistent.menuState[MENU_STATE_TOOLBOX_VARIANT], APP_FUNCTIONS_VARIANT);
+}
+
+// ---- Editor menus ----
+
+TEST_F(Menus, TheCmdsMenuOpensWithoutTheBarStyle) {
+  CChoose2* c = OpenCmdsMenu(2);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->description->TextId(), 1394u);
+  EXPECT_EQ(c->description->HelpTopic(), 1187u);
+  EXPECT_EQ(c->Count(), 7);  // nine groups, two of them inside "Drawing"
+  EXPECT_EQ(c->flags & CH_BAR_STYLE, 0u);
+  EXPECT_EQ(c->softKey, 2);
+}
+
+TEST_F(Menus, TheBackquotePickTypesAFormulaPairOnlyForTheFirstEntry) {
+  static const TChooseItem rows = [] {
+    TChooseItem d;
+    d.item = ITEM_LIST;
+    d.count = 2;
+    d.getEntry = [](CChoose2*, int32_t) { return SharedTextEntry([](CChoose2*, int32_t, int32_t) { return u"x"; }); };
+    return d;
+  }();
+  for (int32_t pick : {1, 0}) {
+    CChoose2* c = CChoose2MenuSelection::Create(desktop, &rows, BackquotePick, 0, pick, nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    Key(ENTER_KEY);
+    EXPECT_EQ(GetFocusedChooser(), nullptr);
+  }
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"``"});
+  EXPECT_EQ(view->adjusts, std::vector<int16_t>{-1});
 }
 
 // ---- CAS Vars ----

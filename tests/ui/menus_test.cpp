@@ -877,12 +877,17 @@ TEST_F(Menus, UserFunctionsAndVariablesAreListedAndDeletedByKey) {
 
 // ---- App menus ----
 
-const CommandEntry ALPHA_VARS[] = {{.name = u"Xmin"}, {.name = u"Xmax"}, {.name = u""}};
-const CommandEntry ALPHA_MODES[] = {{.name = u"AAngle"}, {.name = u"ADigits"}, {.name = u"AFormat"}};
-const CommandEntry ALPHA_COMMANDS[] = {{.name = u"CHECK"}, {.name = u"UNCHECK"}};
+CommandEntry Named(const char16_t* name) {
+  CommandEntry e{};
+  e.name = name;
+  return e;
+}
+const CommandEntry ALPHA_VARS[] = {Named(u"Xmin"), Named(u"Xmax"), Named(u"")};
+const CommandEntry ALPHA_MODES[] = {Named(u"AAngle"), Named(u"ADigits"), Named(u"AFormat")};
+const CommandEntry ALPHA_COMMANDS[] = {Named(u"CHECK"), Named(u"UNCHECK")};
 const AppVarGroup ALPHA_GROUPS[] = {{757, 3, ALPHA_VARS, 0}, {1129, 3, ALPHA_MODES, AppMenuGrid(2, 1)}};
 const AppVarGroup ALPHA_COMMAND_GROUP = {122, 2, ALPHA_COMMANDS, 0};
-const CommandEntry BETA_HOOK_VARS[] = {{.name = u"GA"}};
+const CommandEntry BETA_HOOK_VARS[] = {Named(u"GA")};
 const AppVarGroup BETA_HOOK_GROUPS[] = {{760, 1, BETA_HOOK_VARS, 0}};
 // Beta's record has groups of its own, but its catalogue hook answers first.
 int32_t BetaCatalogue(CAppInstance*, int32_t query, const void** out, int32_t, const void*) {

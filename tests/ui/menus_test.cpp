@@ -815,7 +815,9 @@ TEST_F(Menus, FormatMenusShowTheCurrentValueAndApplyTheirField) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->Selection(), c.shown) << std::hex << c.mask;
     EXPECT_EQ((menu->flags & CH_MARKS) != 0, c.mask == FORMAT_MASK_ALIGNMENT);
-    if (c.mask == FORMAT_MASK_ALIGNMENT) EXPECT_EQ(menu->state.secondSelection, c.shown);
+    if (c.mask == FORMAT_MASK_ALIGNMENT) {
+      EXPECT_EQ(menu->state.secondSelection, c.shown);
+    }
     if (c.down) Key(KEY_DOWN);
     Key(ENTER_KEY);
     ASSERT_FALSE(g_applied.empty());

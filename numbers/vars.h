@@ -95,6 +95,9 @@ struct ProgramRecord;
 // calls, units and list mappings are passed over, and a program's scope ends the walk after its
 // own locals. Null when there is none.
 CalcValue** FindLocalSlot(CEvalContext* context, const char16_t* name);
+// The locals in that same order: their number, and the slot and name of the index-th (null past them).
+int32_t LocalCount(CEvalContext* context);
+CalcValue** LocalSlotAt(CEvalContext* context, int32_t index, const char16_t** name);
 // A local bound to a run-time entry (0 to 16 arguments) that reads and assigns its slot.
 bool ResolveLocal(CEvalContext* context, const CalcValue* name, const CommandEntry** out);
 // A function or a variable of the program by name (nothing while exam mode locks programs). Mode 2

@@ -11,7 +11,11 @@
 #include "language/program/program.h"
 #include "numbers/vars.h"
 
-CalcValue** FindLocalSlot(CEvalContext* context, const char16_t* name) {
+namespace {
+
+// Calls visit(name, slot) for each local in FindLocalSlot's order until it answers true; that slot.
+template <class Visit>
+CalcValue** WalkLocals(CEvalContext* context, Visit visit) {
   for (EvalWord* f = context ? context->topFrame : nullptr; f; f = CEvalContext::FrameAt(context, f)) {
     if (ValueTypeOf(FrameObject(f)) != VALUE_BLOCK) continue;
     uint32_t groups = BlockFlags(f) & BLOCK_FLAG_GROUPS_MASK;
@@ -22,13 +26,36 @@ CalcValue** FindLocalSlot(CEvalContext* context, const char16_t* name) {
       auto** values = reinterpret_cast<CalcValue**>(group[2]);
       for (uint32_t i = 0; i < n; ++i) {
         size_t length = std::char_traits<char16_t>::length(names);
-        if (std::u16string_view(names, length) == std::u16string_view(name)) return &values[i];
+        if (visit(names, &values[i])) return &values[i];
         names += length + 1;
       }
     }
     if (BlockProgram(f)) break;
   }
   return nullptr;
+}
+
+}  // namespace
+
+CalcValue** FindLocalSlot(CEvalContext* context, const char16_t* name) {
+  const std::u16string_view wanted(name);
+  return WalkLocals(context, [&](const char16_t* n, CalcValue**) { return std::u16string_view(n) == wanted; });
+}
+
+CalcValue** LocalSlotAt(CEvalContext* context, int32_t index, const char16_t** name) {
+  if (name) *name = nullptr;
+  if (index < 0) return nullptr;
+  return WalkLocals(context, [&](const char16_t* n, CalcValue**) {
+    if (index-- != 0) return false;
+    if (name) *name = n;
+    return true;
+  });
+}
+
+int32_t LocalCount(CEvalContext* context) {
+  int32_t n = 0;
+  WalkLocals(context, [&](const char16_t*, CalcValue**) { return ++n, false; });
+  return n;
 }
 
 bool ResolveLocal(CEvalContext* context, const CalcValue* name, const CommandEntry** out) {

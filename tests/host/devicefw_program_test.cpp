@@ -241,7 +241,7 @@ TEST_F(DevicefwProgram, TheToolboxKeyOpensTheMathMenuAndItsSubmenus) {
 
 // The relation key (shift 39) and the special-character key (shift 34) open their palettes.
 TEST_F(DevicefwProgram, TheRelationAndSpecialCharacterKeysOpenTheirPalettes) {
-  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/u8-palettes.png";
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/u8-relations.png";
   fs::create_directories(fs::path(picture).parent_path());
   WriteScript("s.txt",
               "idle\nkey ENTER\nidle\nhash\n"
@@ -254,6 +254,25 @@ TEST_F(DevicefwProgram, TheRelationAndSpecialCharacterKeysOpenTheirPalettes) {
   EXPECT_NE(hashes[2], hashes[0]);
   EXPECT_NE(hashes[2], hashes[1]) << "two different palettes";
   EXPECT_EQ(hashes[3], hashes[0]);
+}
+
+// Key 16 opens the math template palette; a picked template goes into the entry line.
+TEST_F(DevicefwProgram, KeySixteenOpensTheTemplatePaletteAndTypesTheTemplate) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/u8-templates.png";
+  fs::create_directories(fs::path(picture).parent_path());
+  WriteScript("s.txt",
+              "idle\nkey ENTER\nidle\nhash\n"
+              "key 16\nidle\nsnap " + picture + "\nhash\n"
+              "key DOWN\nkey RIGHT\nkey RIGHT\nkey RIGHT\nkey ENTER\nidle\nhash\n"  // the integral
+              "key ESC\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  const std::vector<std::string> hashes = ScriptHashes(out_);
+  ASSERT_EQ(hashes.size(), 4u) << out_;
+  EXPECT_NE(hashes[1], hashes[0]) << "the palette is shown";
+  EXPECT_NE(hashes[2], hashes[1]) << "the palette closed";
+  EXPECT_NE(hashes[2], hashes[0]) << "the entry line holds the template";
+  EXPECT_NE(hashes[3], hashes[2]) << "escape clears the entry line";
+  EXPECT_TRUE(fs::exists(picture));
 }
 
 

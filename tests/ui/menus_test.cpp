@@ -8,19 +8,35 @@
 #include <string>
 #include <vector>
 
+#include "apps/framework/apprecord.h"
+#include "apps/framework/appvargroups.h"
 #include "core/calcstate.h"
+#include "core/programs/appinstance.h"
 #include "core/eventloop/corelinks.h"
 #include "core/entry/typetext.h"
 #include "core/exammode.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "language/compiledform.h"
+#include "language/interpreter/evalcontext.h"
+#include "language/program/program.h"
 #include "language/units/unittable.h"
 #include "ui/choosers/choosers.h"
 #include "ui/forms/popups.h"
 #include "ui/menubar/menubar.h"
 #include "tests/support/oracle.h"
+#include "host/frame.h"
+#include "ui/gfx/imageset.h"
+#include "ui/gfx/imageset_data.h"
+#include "ui/services/textservices.h"
+#include "ui/menus/appmenus.h"
+#include "ui/menus/menurecords.h"
+#include "ui/menus/editormenus.h"
+#include "ui/menus/casvarsmenu.h"
 #include "ui/menus/colourmenus.h"
+#include "ui/menus/debugvariables.h"
+#include "ui/menus/keymenus.h"
 #include "ui/menus/commandmenu.h"
 #include "ui/menus/formatmenus.h"
 #include "ui/menus/menutables.h"
@@ -607,7 +623,9 @@ TEST_F(Menus, PalettesGiveTheirCellsTextsAndHelp) {
   struct {
     const TChooseItem* palette;
     uint32_t count, help, width, height, rows, columns;
-  } palettes[] = {{&RELATION_PALETTE, 10, 1110, 40, 35, 3, 4}, {&SPECIAL_CHAR_PALETTE, 24, 1109, 30, 35, 3, 8}};
+  } palettes[] = {{&RELATION_PALETTE, 10, 1110, 40, 35, 3, 4},
+                  {&SPECIAL_CHAR_PALETTE, 24, 1109, 30, 35, 3, 8},
+                  {&TEMPLATE_PALETTE, 17, 1108, 38, 36, 3, 6}};
   for (const auto& p : palettes) {
     EXPECT_EQ(p.palette->Kind(), ITEM_GRID);
     EXPECT_EQ(p.palette->count, p.count);
@@ -639,6 +657,124 @@ TEST_F(Menus, PalettesGiveTheirCellsTextsAndHelp) {
   ASSERT_EQ(view->texts.size(), 1u);
   EXPECT_EQ(view->texts[0], u" AND ");
   EXPECT_EQ(GetFocusedChooser(), nullptr);
+}
+
+TEST_F(Menus, TemplatePaletteTypesTemplatesAndPaintsTheirIcons) {
+  struct {
+    std::u16string text;
+    int16_t cursor;
+    int32_t width, height;
+  } rows[] = {{u"/", 0, 14, 25},           {u"^", 0, 14, 16},         {u"|", -1, 18, 16},
+              {u"\u2202()", -1, 13, 19},   {u"PIECEWISE()", -1, 24, 21}, {u"[[,],[,]]", -7, 18, 22},
+              {u"\u221A", 0, 20, 16},      {u" NTHROOT ", 0, 22, 16},  {u"limit()", -1, 24, 19},
+              {u"\u222B()", -1, 24, 23},   {u"[[,]]", -3, 18, 13},     {u"[[],[]]", -5, 11, 21},
+              {u"ABS()", -1, 16, 16},      {u"+/", -1, 24, 17},        {u"\u2211()", -1, 19, 21},
+              {u"logb(,)", -2, 23, 14},    {u"\u00B0\u2032\u2033", -2, 29, 10}};
+  for (int32_t i = 0; i < TEMPLATE_PALETTE_COUNT; ++i) {
+    EXPECT_EQ(Str(TemplateInsertText(i)), rows[i].text) << i;
+    EXPECT_EQ(TemplateCursorDisplacement(i), rows[i].cursor) << i;
+    for (int32_t theme = 0; theme < 2; ++theme) {
+      EXPECT_EQ(IMAGE_TEMPLATE_ICONS[2 * i + theme].width, rows[i].width) << i;
+      EXPECT_EQ(IMAGE_TEMPLATE_ICONS[2 * i + theme].height, rows[i].height) << i;
+    }
+    const TChooseItem* item = TemplatePaletteItem(nullptr, i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Kind(), ITEM_CELL);
+    EXPECT_EQ(Str(item->entryText(nullptr, i, i)), u"");
+    ASSERT_NE(item->ops, nullptr);
+  }
+  EXPECT_EQ(TemplatePaletteItem(nullptr, 17), nullptr);
+
+  // A cell: the selection colour, its lines, and the icon of the theme centred (offsets halved down).
+  CChoose2* c = OpenPalette(&TEMPLATE_PALETTE, 0);
+  ASSERT_NE(c, nullptr);
+  for (uint8_t theme : {uint8_t(1), uint8_t(0)}) {
+    core->persistent.themeAccent = theme;
+    c->Clear(0x1234);
+    EXPECT_EQ(PaintTemplateIcon(c, 0, 0, 38, 36, PAINT_SELECTED, 12), 1);  // ABS: first row, column 0
+    EXPECT_EQ(c->GetPixel(0, 0), DesktopThemeColour(309));
+    EXPECT_EQ(c->GetPixel(37, 5), DesktopThemeColour(311)) << "the line right of an even cell";
+    EXPECT_EQ(c->GetPixel(5, 35), DesktopThemeColour(309)) << "the last row has no bottom line";
+    const TBitmap& icon = IMAGE_TEMPLATE_ICONS[24 + theme];
+    int32_t mismatches = 0;
+    for (int32_t y = 0; y < icon.height; ++y)
+      for (int32_t x = 0; x < icon.width; ++x) {
+        const uint16_t p = ReadPixel(&icon, x, y);
+        if (!(p & 0x8000)) mismatches += c->GetPixel(11 + x, 10 + y) != p;
+      }
+    EXPECT_EQ(mismatches, 0) << "theme " << int(theme);
+    // The bar of ABS is stroke colour: dark on the light theme, light on the dark one.
+    EXPECT_EQ(c->GetPixel(12, 10), theme ? (27 << 10 | 27 << 5 | 29) : (4 << 10 | 4 << 5 | 6));
+  }
+  c->Clear(0x1234);
+  PaintTemplateIcon(c, 0, 0, 38, 36, 0, 1);  // an odd cell of the first row, unselected
+  EXPECT_EQ(c->GetPixel(0, 0), DesktopThemeColour(308));
+  EXPECT_EQ(c->GetPixel(37, 5), DesktopThemeColour(310)) << "the line right of an odd cell";
+  EXPECT_EQ(c->GetPixel(5, 35), DesktopThemeColour(311));
+
+  Key(KEY_DOWN);   // "√" below "/"
+  Key(KEY_RIGHT);
+  Key(KEY_RIGHT);
+  Key(KEY_RIGHT);  // "∫()"
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"\u222B()"});
+  EXPECT_EQ(view->adjusts, std::vector<int16_t>{-1});
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+}
+
+TEST_F(Menus, TemplateMenuChoiceAsksForAKeyOnTheOwnersFirstItem) {
+  static const TChooseItem keyItem = [] {
+    TChooseItem e;
+    e.item = ITEM_TEXT;
+    e.entryText = [](CChoose2*, int32_t, int32_t) -> const char16_t* { return u"KEY"; };
+    return e;
+  }();
+  static const TChooseItem* const entries[] = {&keyItem};
+  static const TChooseItem items = [] {
+    TChooseItem d;
+    d.item = ITEM_LIST;
+    d.entries = entries;
+    d.count = 1;
+    return d;
+  }();
+  view->toolboxItems = &items;
+  const int32_t fixed = FileMenuFixedCount();
+  for (int32_t pick : {0, fixed}) {
+    CChoose2* c = OpenToolboxPopup(view, 5, 5);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Count(), fixed + 1);
+    c->SetSelection(pick);
+    EXPECT_EQ(TemplateMenuChoice(c, CHOOSE_PICK, 0), 0);
+    EXPECT_EQ(GetFocusedChooser(), nullptr);
+    Cwindow* focus = desktop->GetFocus(0);
+    EXPECT_EQ(focus != view, pick == fixed) << "the key prompt opens only for the owner's first item";
+    if (focus != view) delete focus;
+  }
+  CChoose2* c = OpenToolboxPopup(view, 5, 5);
+  EXPECT_EQ(TemplateMenuChoice(c, CHOOSE_KEY, 0), CHOOSE_KEY);  // other statuses are passed on
+  CloseFocusedChoosers();
+  view->toolboxItems = nullptr;
+}
+
+// The three palettes in both themes, side by side: build/pictures/u8-palettes.png.
+TEST_F(Menus, PalettesPicture) {
+  const TChooseItem* palettes[] = {&RELATION_PALETTE, &SPECIAL_CHAR_PALETTE, &TEMPLATE_PALETTE};
+  std::vector<uint16_t> sheet(640 * 720);
+  for (uint32_t theme = 0; theme < 2; ++theme) {
+    core->persistent.themeAccent = uint8_t(theme);
+    std::copy_n(ThemeColourTable(theme), THEME_COLOUR_COUNT, core->persistent.colours);
+    for (int32_t p = 0; p < 3; ++p) {
+      ASSERT_NE(OpenPalette(palettes[p], 2), nullptr);
+      desktop->PaintTree();
+      const std::vector<uint16_t> frame = RootPixels(desktop);
+      for (int32_t y = 0; y < 240; ++y)
+        std::copy_n(frame.begin() + y * 320, 320, sheet.begin() + (p * 240 + y) * 640 + theme * 320);
+      CloseFocusedChoosers();
+    }
+  }
+  core->persistent.themeAccent = 0;
+  std::copy_n(ThemeColourTable(0), THEME_COLOUR_COUNT, core->persistent.colours);
+  EXPECT_EQ(devicefw_host::WritePng(PicturePath("u8-palettes.png"), sheet, 640, 720), "");
 }
 
 }  // namespace
@@ -679,7 +815,9 @@ TEST_F(Menus, FormatMenusShowTheCurrentValueAndApplyTheirField) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->Selection(), c.shown) << std::hex << c.mask;
     EXPECT_EQ((menu->flags & CH_MARKS) != 0, c.mask == FORMAT_MASK_ALIGNMENT);
-    if (c.mask == FORMAT_MASK_ALIGNMENT) EXPECT_EQ(menu->state.secondSelection, c.shown);
+    if (c.mask == FORMAT_MASK_ALIGNMENT) {
+      EXPECT_EQ(menu->state.secondSelection, c.shown);
+    }
     if (c.down) Key(KEY_DOWN);
     Key(ENTER_KEY);
     ASSERT_FALSE(g_applied.empty());
@@ -737,6 +875,288 @@ TEST_F(Menus, UserFunctionsAndVariablesAreListedAndDeletedByKey) {
   EXPECT_EQ(std::u16string(core->userVariables[0].name), u"V1");
   CloseFocusedChoosers();
   DeleteUserVariable(core.get(), 0);  // the table goes with its last entry
+}
+
+// ---- App menus ----
+
+CommandEntry Named(const char16_t* name) {
+  CommandEntry e{};
+  e.name = name;
+  return e;
+}
+const CommandEntry ALPHA_VARS[] = {Named(u"Xmin"), Named(u"Xmax"), Named(u"")};
+const CommandEntry ALPHA_MODES[] = {Named(u"AAngle"), Named(u"ADigits"), Named(u"AFormat")};
+const CommandEntry ALPHA_COMMANDS[] = {Named(u"CHECK"), Named(u"UNCHECK")};
+const AppVarGroup ALPHA_GROUPS[] = {{757, 3, ALPHA_VARS, 0}, {1129, 3, ALPHA_MODES, AppMenuGrid(2, 1)}};
+const AppVarGroup ALPHA_COMMAND_GROUP = {122, 2, ALPHA_COMMANDS, 0};
+const CommandEntry BETA_HOOK_VARS[] = {Named(u"GA")};
+const AppVarGroup BETA_HOOK_GROUPS[] = {{760, 1, BETA_HOOK_VARS, 0}};
+// Beta's record has groups of its own, but its catalogue hook answers first.
+int32_t BetaCatalogue(CAppInstance*, int32_t query, const void** out, int32_t, const void*) {
+  if (query == APP_CATALOGUE_VAR_GROUPS) {
+    *out = BETA_HOOK_GROUPS;
+    return 1;
+  }
+  return -1;
+}
+AppRecord MakeRecord(const AppVarGroup* vars, uint32_t varCount, const AppVarGroup* commands, AppCatalogueHook hook) {
+  AppRecord r{};
+  r.varGroups = vars;
+  r.varGroupCount = varCount;
+  r.commandGroup = commands;
+  r.commandGroupCount = commands ? 1 : 0;
+  r.catalogueHook = hook;
+  return r;
+}
+const AppRecord ALPHA_RECORD = MakeRecord(ALPHA_GROUPS, 2, &ALPHA_COMMAND_GROUP, nullptr);
+const AppRecord BETA_RECORD = MakeRecord(ALPHA_GROUPS, 2, nullptr, BetaCatalogue);
+
+class AppMenus : public Menus {
+ protected:
+  void SetUp() override {
+    Menus::SetUp();
+    std::char_traits<char16_t>::copy(alpha.name, u"Alpha", 6);
+    std::char_traits<char16_t>::copy(beta.name, u"Beta", 5);
+    alpha.header.record = &ALPHA_RECORD;
+    beta.header.record = &BETA_RECORD;
+    savedInstances = core->appInstances;
+    savedCount = core->persistent.appEntryCount;
+    core->appInstances = list;
+    core->persistent.appEntryCount = 2;
+  }
+  void TearDown() override {
+    CloseFocusedChoosers();
+    core->appInstances = savedInstances;
+    core->persistent.appEntryCount = savedCount;
+    Menus::TearDown();
+  }
+  std::vector<std::u16string> Rows() {
+    std::vector<std::u16string> out;
+    CChoose2* c = GetFocusedChooser();
+    for (int32_t i = 0; c && i < c->Count(); ++i) out.push_back(Str(c->EntryText(i)));
+    return out;
+  }
+  CAppInstance alpha, beta;
+  CAppInstance* list[2] = {&alpha, &beta};
+  CAppInstance** savedInstances = nullptr;
+  int32_t savedCount = 0;
+};
+
+TEST_F(AppMenus, AppVarsListAppsTheirGroupsAndVariables) {
+  ASSERT_NE(OpenAppVarsMenu(0, 0), nullptr);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Alpha", u"Beta"}));
+  Key(ENTER_KEY);  // Alpha: its record's two groups
+  EXPECT_EQ(GetFocusedChooser()->level, 1);
+  EXPECT_EQ(GetFocusedChooser()->Count(), 2);
+  Key(ENTER_KEY);  // the list group, walked to its empty entry
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Xmin", u"Xmax"}));
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"Xmax"});
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+
+  // A grid group takes its grid bytes from the group's word, ordered by name.
+  ASSERT_NE(OpenAppVarsMenu(0, 0), nullptr);
+  Key(ENTER_KEY);
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  CChoose2* grid = GetFocusedChooser();
+  ASSERT_TRUE(grid->IsGrid());
+  EXPECT_EQ(grid->columns, 2);
+  EXPECT_EQ(grid->visibleRows, 1);
+  EXPECT_EQ(grid->cellWidth, 30);
+  EXPECT_EQ(grid->cellHeight, 30);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"AAngle", u"ADigits", u"AFormat"}));
+  CloseFocusedChoosers();
+
+  // Beta's catalogue hook is asked before its record's groups.
+  ASSERT_NE(OpenAppVarsMenu(0, 1), nullptr);
+  Key(ENTER_KEY);
+  EXPECT_EQ(GetFocusedChooser()->Count(), 1);
+  Key(ENTER_KEY);
+  EXPECT_EQ(Rows(), std::vector<std::u16string>{u"GA"});
+}
+
+TEST_F(AppMenus, AppFunctionsListEachAppsCommandGroup) {
+  TChooseItem* level = AppCommandsChooser();
+  ASSERT_EQ(level, &core->menuItem);
+  EXPECT_EQ(level->TextId(), 425u);
+  EXPECT_EQ(ChooserItemCount(level, nullptr), 2);
+  const AppVarGroup* groups = nullptr;
+  EXPECT_EQ(AppMenuGroups(&alpha, true, &groups), 1);
+  EXPECT_EQ(groups, &ALPHA_COMMAND_GROUP);
+  EXPECT_EQ(AppMenuGroups(&beta, true, &groups), 0);  // the hook knows no command query: the record has none
+  EXPECT_EQ(groups, nullptr);
+
+  // The menu keys' variant numbers (their header's names clash with the soft-key bar's).
+  constexpr int32_t APP_FUNCTIONS_MENU = 2, APP_FUNCTIONS_VARIANT = 2;
+  ASSERT_EQ(OpenKeyMenu(APP_FUNCTIONS_MENU, 0), 1);
+  Key(ENTER_KEY);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"CHECK", u"UNCHECK"}));
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"UNCHECK"});
+  // The key remembers the variant it used.
+  EXPECT_EQ(core->persistent.menuState[MENU_STATE_TOOLBOX_VARIANT], APP_FUNCTIONS_VARIANT);
+}
+
+// ---- Editor menus ----
+
+TEST_F(Menus, TheCmdsMenuOpensWithoutTheBarStyle) {
+  CChoose2* c = OpenCmdsMenu(2);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->description->TextId(), 1394u);
+  EXPECT_EQ(c->description->HelpTopic(), 1187u);
+  EXPECT_EQ(c->Count(), 7);  // nine groups, two of them inside "Drawing"
+  EXPECT_EQ(c->flags & CH_BAR_STYLE, 0u);
+  EXPECT_EQ(c->softKey, 2);
+}
+
+TEST_F(Menus, TheBackquotePickTypesAFormulaPairOnlyForTheFirstEntry) {
+  static const TChooseItem rows = [] {
+    TChooseItem d;
+    d.item = ITEM_LIST;
+    d.count = 2;
+    d.getEntry = [](CChoose2*, int32_t) { return SharedTextEntry([](CChoose2*, int32_t, int32_t) { return u"x"; }); };
+    return d;
+  }();
+  for (int32_t pick : {1, 0}) {
+    CChoose2* c = CChoose2MenuSelection::Create(desktop, &rows, BackquotePick, 0, pick, nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    Key(ENTER_KEY);
+    EXPECT_EQ(GetFocusedChooser(), nullptr);
+  }
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"``"});
+  EXPECT_EQ(view->adjusts, std::vector<int16_t>{-1});
+}
+
+// ---- CAS Vars ----
+
+TEST_F(Menus, CasVarsTypeTheirNamesCutToTheTextBuffer) {
+  char16_t longName[41];
+  for (int i = 0; i < 40; ++i) longName[i] = char16_t(u'a' + i % 26);
+  longName[40] = 0;
+  char16_t* programs[] = {const_cast<char16_t*>(u"f")};
+  char16_t* all[] = {const_cast<char16_t*>(u"f"), longName};
+  const CasNameGroup groups[2] = {{u"Program", 1, programs}, {u"All", 2, all}};
+  const CasVarsData data{groups, 2};
+  ASSERT_NE(OpenCasVarsMenu(&data, 0, 0), nullptr);
+  CChoose2* top = GetFocusedChooser();
+  EXPECT_EQ(top->description->TextId(), 212u);
+  EXPECT_EQ(Str(top->EntryText(0)), u"Program");
+  EXPECT_EQ(Str(top->EntryText(1)), u"All");
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(GetFocusedChooser()->Count(), 2);
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  ASSERT_EQ(view->texts.size(), 1u);
+  EXPECT_EQ(view->texts[0], std::u16string(longName, 33));  // 33 units, never more
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+}
+
+// ---- Program exports ----
+
+// A name table by its byte layout: counts, then each entry's kind and name and an empty text.
+struct NameTableImage {
+  std::vector<uint8_t> bytes;
+  NameTableImage(uint32_t variables, uint16_t functions, std::vector<std::u16string> entries) {
+    auto u16 = [&](uint16_t v) { bytes.push_back(uint8_t(v)), bytes.push_back(uint8_t(v >> 8)); };
+    u16(uint16_t(variables)), u16(uint16_t(variables >> 16)), u16(functions), u16(0), u16(0), u16(0);
+    for (const std::u16string& e : entries) {
+      for (char16_t c : e) u16(c);
+      u16(0), u16(0);
+    }
+  }
+};
+
+TEST_F(Menus, ProgramSubmenusListTheirExportsAndSkipStart) {
+  NameTableImage table(2, 3, {u"1A", u"0B", u"1START", u"1F1", u"1F2"});
+  ProgramRecord program{};
+  program.nameTable = table.bytes.data();
+  program.nameTableSize = program.nameTableCapacity = uint32_t(table.bytes.size());
+  std::char_traits<char16_t>::copy(program.name, u"Prog", 5);
+  ProgramRecord* programs[] = {&program};
+  core->programs = programs;
+  core->programCount = 1;
+
+  EXPECT_FALSE(StartIsListed(&program));  // no app is current: no function of its name
+  EXPECT_EQ(ProgramExportCount(&program, true), 2);
+  EXPECT_EQ(Str(ProgramExportName(&program, true, 0)), u"F1");
+  EXPECT_EQ(ProgramExportCount(&program, false), 1);  // B is private
+  EXPECT_EQ(Str(ProgramExportName(&program, false, 0)), u"A");
+
+  ASSERT_NE(OpenProgramFunctionsMenu(0), nullptr);
+  EXPECT_EQ(Str(GetFocusedChooser()->EntryText(0)), u"Prog");
+  EXPECT_EQ(GetFocusedChooser()->Count(), 1);  // no user function
+  Key(ENTER_KEY);
+  EXPECT_EQ(Str(GetFocusedChooser()->EntryText(1)), u"F2");
+  Key(19);  // exports are not deleted here
+  EXPECT_EQ(GetFocusedChooser()->Count(), 2);
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"F2"});
+
+  ASSERT_NE(OpenProgramVariablesMenu(0), nullptr);
+  Key(ENTER_KEY);
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts.back(), u"A");
+  core->programs = nullptr;
+  core->programCount = 0;
+}
+
+// ---- The debugger's variables ----
+
+// A block frame with one group of locals, as the LOCAL statement leaves it.
+void PushBlockWithLocals(CEvalContext* context, CalcValue* block, std::u16string names, uint32_t n, bool scope) {
+  ASSERT_EQ(CEvalContext::PushFrame(context, block, 3, nullptr), 1);
+  EvalWord* f = context->topFrame;
+  auto* text = static_cast<char16_t*>(MemAlloc(sizeof(char16_t) * (names.size() + 1)));
+  std::char_traits<char16_t>::copy(text, names.c_str(), names.size() + 1);
+  auto** values = static_cast<CalcValue**>(MemAlloc(sizeof(CalcValue*) * n));
+  for (uint32_t i = 0; i < n; ++i) values[i] = EmptyValue();
+  FrameArgs(f)[0] = reinterpret_cast<CalcValue*>(uintptr_t(n));
+  FrameArgs(f)[1] = reinterpret_cast<CalcValue*>(text);
+  FrameArgs(f)[2] = reinterpret_cast<CalcValue*>(values);
+  SetBlockProgress(f, 0, 1);
+  static const int kProgram = 0;
+  if (scope) f[FRAME_BINDING] = reinterpret_cast<EvalWord>(const_cast<int*>(&kProgram));
+}
+
+TEST_F(Menus, DebugVariablesListTheLocalsUpToTheProgramScope) {
+  CEvalContext context;
+  CEvalContext::Init(&context);
+  CalcValue* block = NewBlockFromItems(nullptr, 0);
+  ValueAddRef(block);
+  PushBlockWithLocals(&context, block, std::u16string(u"outside\0", 8), 1, false);  // beyond the scope
+  PushBlockWithLocals(&context, block, std::u16string(u"a\0b", 3), 2, true);
+  PushBlockWithLocals(&context, block, std::u16string(u"i", 1), 1, false);
+  EXPECT_EQ(LocalCount(&context), 3);
+  const char16_t* name = nullptr;
+  EXPECT_EQ(LocalSlotAt(&context, 1, &name), FindLocalSlot(&context, u"a"));
+  EXPECT_EQ(Str(name), u"a");
+  EXPECT_EQ(LocalSlotAt(&context, 3, &name), nullptr);
+  EXPECT_EQ(FindLocalSlot(&context, u"outside"), nullptr);
+
+  static std::vector<int32_t> picked;
+  picked.clear();
+  CChoose2* c = DebugVariablesChooser(&context, [](CChoose2* c, int32_t code, intptr_t) {
+    if (code != CHOOSE_PICK) return code;
+    picked.push_back(c->Selection());
+    CloseChoosers(c);
+    return 0;
+  });
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Count(), 3);
+  EXPECT_EQ(Str(c->EntryText(0)), u"i");
+  EXPECT_EQ(Str(c->EntryText(2)), u"b");
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(picked, std::vector<int32_t>{1});
+  EXPECT_TRUE(view->texts.empty());
+  EXPECT_EQ(DebugVariablesChooser(nullptr, nullptr), nullptr);
+  CEvalContext::Destroy(&context);
+  ValueRelease(block);
 }
 
 }  // namespace

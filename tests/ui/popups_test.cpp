@@ -264,6 +264,17 @@ TEST_F(Popups, TheLivePreviewFollowsEachMoveAndCancelRestores) {
   EXPECT_EQ(preview.index, 1);
   EXPECT_EQ(GetFocusedChooser(), nullptr);
   EXPECT_EQ(g_previews, (std::vector<int32_t>{5, 3, 1}));
+
+  // A pick keeps the value at the selection and closes.
+  StartLivePreviewChooser(0);
+  chooser = GetFocusedChooser();
+  ASSERT_NE(chooser, nullptr);
+  chooser->SetSelection(4);
+  EXPECT_EQ(chooser->Notify(CHOOSE_PICK, 0), 0);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(preview.index, 4);
+  EXPECT_EQ(g_previews.back(), 6);
+  EXPECT_EQ(core->perTurnHook, nullptr);
   preview = LivePreview{};
 }
 

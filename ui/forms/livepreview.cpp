@@ -31,6 +31,16 @@ int32_t Restore(Cwindow*) {
 
 int32_t PreviewPick(CChoose2* chooser, int32_t code, intptr_t) {
   if (code == CHOOSE_CLOSING && chooser == g_chooser) g_chooser = nullptr;
+  if (code == CHOOSE_PICK && chooser) {
+    // The picked value is kept: set, written to the settings file, and the chooser closed.
+    const int32_t picked = chooser->Selection();
+    if (picked < 0 || picked >= PREVIEW_VALUE_COUNT) return 0;
+    g_preview.index = picked;
+    Apply(picked);
+    if (gCalcState) CalcState::SaveCalcSettings(gCalcState);
+    Close();
+    return 0;
+  }
   if (code != CHOOSE_UP && code != CHOOSE_DOWN) return 1;
   const int32_t next = g_preview.index + (code == CHOOSE_DOWN ? 1 : -1);
   if (next < 0 || next >= PREVIEW_VALUE_COUNT) return 0;

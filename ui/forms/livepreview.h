@@ -1,5 +1,6 @@
 // The live-preview chooser of one display setting of the entry line: each move up or down sets
-// the setting at once and the chooser is rebuilt around the new entry; cancelling restores it.
+// the setting at once and the chooser is rebuilt around the new entry; a pick keeps the value and
+// writes the settings file; cancelling restores it.
 #pragma once
 
 #include <cstdint>

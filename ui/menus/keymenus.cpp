@@ -4,6 +4,8 @@
 #include "core/eventloop/corelinks.h"
 #include "core/keyboard/menukeys.h"
 #include "core/menus/textpicks.h"
+#include "ui/menus/appmenus.h"
+#include "ui/menus/casvarsmenu.h"
 #include "ui/menus/commandmenu.h"
 #include "ui/menus/menutables.h"
 #include "ui/menus/palettes.h"
@@ -20,11 +22,33 @@ constexpr uint16_t TOOLBOX_HELP = 438, HOME_VARS_HELP = 1083;
 int32_t g_menu = MENU_KEY_NONE;
 ChooserOwnerCallback g_owner = nullptr;
 
+// The CAS variables the "CAS Vars" menu lists, read when it opens and freed when it closes.
+CasNameGroup g_casGroups[2] = {};
+CasVarsData g_casData;
+
+void FreeCasVars() {
+  if (g_casData.groups) FreeCasProgramList(g_casGroups);
+  g_casData = CasVarsData{};
+}
+
+CChoose2* OpenCasVars(uint32_t page) {
+  FreeCasVars();
+  if (!CasProgramList(g_casGroups)) return nullptr;
+  g_casData.groups = g_casGroups;
+  g_casData.groupCount = 2;
+  CChoose2* c = OpenCasVarsMenu(&g_casData, 0, int32_t(page));
+  if (!c) FreeCasVars();
+  return c;
+}
+
 int32_t KeyMenuOwner(CChoose2* c, int32_t code, intptr_t argument) {
   if (code == CHOOSE_CLOSING && c && c->level == 0 && g_menu != MENU_KEY_NONE) {
     const int32_t menu = g_menu;
     g_menu = MENU_KEY_NONE;
     MenuKeyClosed(menu, uint32_t(c->Selection() < 0 ? 0 : c->Selection()));
+    const int32_t answer = g_owner ? g_owner(c, code, argument) : code;
+    if (menu == MENU_KEY_CAS_VARS) FreeCasVars();
+    return answer;
   }
   return g_owner ? g_owner(c, code, argument) : code;
 }
@@ -66,8 +90,16 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
       return Adopt(OpenProgramFunctionsMenu(0), menu);
     case MENU_KEY_USER_VARS:
       return Adopt(OpenProgramVariablesMenu(0), menu);
+    case MENU_KEY_APP_FUNCTIONS:
+      return Adopt(OpenAppFunctionsMenu(0, int32_t(page)), menu);
+    case MENU_KEY_APP_VARS:
+      return Adopt(OpenAppVarsMenu(0, int32_t(page)), menu);
+    case MENU_KEY_CAS_VARS:
+      return Adopt(OpenCasVars(page), menu);
     case MENU_KEY_RELATIONS:
       return Adopt(OpenPalette(&RELATION_PALETTE, int32_t(page)), menu);
+    case MENU_KEY_MATH_TEMPLATE_PALETTE:
+      return Adopt(OpenPalette(&TEMPLATE_PALETTE, int32_t(page)), menu);
     case MENU_KEY_SPECIAL_CHARACTERS:
       return Adopt(OpenPalette(&SPECIAL_CHAR_PALETTE, int32_t(page)), menu);
     default:

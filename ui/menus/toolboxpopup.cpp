@@ -5,6 +5,7 @@
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/popups.h"
+#include "ui/messagebox/keyprompt.h"
 #include "ui/services/textservices.h"
 #include "ui/services/uilinks.h"
 
@@ -95,6 +96,14 @@ const ToolboxPopupLinks& GetToolboxPopupLinks() { return g_links; }
 void InstallToolboxPopupLinks(const ToolboxPopupLinks& links) { g_links = links; }
 
 int32_t ChooserCountWithExtra(CChoose2* c, const TChooseItem*) { return FileMenuFixedCount() + OwnerItemCount(OwnerOf(c)); }
+
+int32_t TemplateMenuChoice(CChoose2* c, int32_t code, intptr_t) {
+  if (code != CHOOSE_PICK || !c) return code;
+  const int32_t index = c->Selection();
+  CloseChoosers(c);
+  if (index == FileMenuFixedCount()) AskKeyForTemplate();
+  return 0;
+}
 
 int32_t ToolboxEntryDisabled(const Cwindow* owner, int32_t index) {
   const bool ownerRefuses = owner && (owner->flags & TOOLBOX_OWNER_NO_GET);

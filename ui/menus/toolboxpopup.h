@@ -26,6 +26,9 @@ void InstallToolboxPopupLinks(const ToolboxPopupLinks& links);
 int32_t ChooserCountWithExtra(CChoose2* chooser, const TChooseItem* description);
 // 1 when fixed entry index is disabled for owner now.
 int32_t ToolboxEntryDisabled(const Cwindow* owner, int32_t index);
+// The owner callback of the template pop-up (help topic 1186): a pick closes the menu, and a pick of
+// the first of the owner's own items (index = the fixed rows' count) asks for a key to define.
+int32_t TemplateMenuChoice(CChoose2* chooser, int32_t code, intptr_t argument);
 // The pop-up for owner at (x, y), or null.
 CChoose2* OpenToolboxPopup(Cwindow* owner, int32_t x, int32_t y);
 // The anchor of owner's pop-up: its hook's point → 1, else 0 (the default 5, 5).

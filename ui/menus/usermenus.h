@@ -8,6 +8,7 @@
 #include "ui/choosers/chooser.h"
 
 class CalcState;
+struct ProgramRecord;
 
 constexpr uint8_t VALUE_TYPE_USER_FUNCTION = 0xB;
 
@@ -16,7 +17,15 @@ constexpr uint8_t VALUE_TYPE_USER_FUNCTION = 0xB;
 int32_t UserEntryCount(const CalcState* core, bool functions);
 int32_t UserEntryIndex(const CalcState* core, bool functions, int32_t n);
 
-// The menus above the soft key. With nothing left to list, a delete key closes the menu and posts
+// The exports of a program that the menus list: its exported functions (functions 1; "START" only
+// while StartIsListed) or its exported variables, their number and the name of the n-th.
+int32_t ProgramExportCount(const ProgramRecord* program, bool functions);
+const char16_t* ProgramExportName(const ProgramRecord* program, bool functions, int32_t n);
+// "START" is listed when the program has a function named after the current app.
+bool StartIsListed(const ProgramRecord* program);
+
+// The menus above the soft key: one submenu per program that exports functions (variables), then
+// the user functions (variables). With nothing left to list, a delete key closes the menu and posts
 // the key code of soft key 0 to the focused window.
 CChoose2* OpenProgramFunctionsMenu(int32_t softKey);
 CChoose2* OpenProgramVariablesMenu(int32_t softKey);

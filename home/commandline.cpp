@@ -13,6 +13,7 @@
 #include "eqw/formula/richclipboard.h"
 #include "core/entry/clipboard.h"
 #include "eqw/nodes/eqw5node.h"
+#include "home/help/helpviewer.h"
 #include "home/systemviews.h"
 #include "home/terminal.h"
 #include "language/parser/parser.h"
@@ -890,4 +891,5 @@ void InstallHomeStartup() {
   InstallUiLinks(ui);
   InstallSystemViews();
   InstallEntryLineLending();
+  _help::InstallHelpViewer();
 }

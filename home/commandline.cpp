@@ -888,6 +888,7 @@ void InstallHomeStartup() {
   InstallCoreLinks(links);
   UiLinks ui = GetUiLinks();
   ui.entryLine = SharedEntryLine;
+  ui.terminalWindow = [] { return static_cast<Cwindow*>(gCalcState ? gCalcState->terminal : nullptr); };
   InstallUiLinks(ui);
   InstallSystemViews();
   InstallEntryLineLending();

@@ -374,6 +374,13 @@ TEST_F(HelpViewer, OtherListsTheRelatedTitlesAndShowsTheChoice) {
   EXPECT_EQ(FocusedAs<CChoose2>(), nullptr);
   EXPECT_EQ(viewer->currentTopic, 5);
   EXPECT_EQ(Focus(), viewer->textView);
+  // Closing with a chooser still open above the viewer closes the chooser first.
+  CHelp::ShowTopic(viewer, 2);
+  ASSERT_NE(OpenRelatedChooser(), nullptr);
+  CHelp::Close();
+  EXPECT_EQ(CHelp::Instance(), nullptr);
+  EXPECT_EQ(FocusedAs<CChoose2>(), nullptr);
+  EXPECT_EQ(Focus(), list);
 }
 
 TEST_F(HelpViewer, AnExampleGoesIntoTheEntryLine) {

@@ -195,16 +195,17 @@ TEST_F(HomeProgram, AMessageBoxLeavesTheHomeScreenAsItWas) {
 }
 
 // CAS print output shows the terminal; a letter key brings the CAS view back with the entry in its
-// history.
+// history; ON with the terminal key shows the terminal again.
 TEST_F(HomeProgram, CasPrintShowsTheTerminalUntilALetterKey) {
   const std::string terminal = PicturePath("h5-terminal-screen.png"), cas = PicturePath("h5-cas-after.png");
   ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\nkey 10\nidle\ninsert print(1234)\nkey ENTER\nidle\nsnap " +
-                terminal + "\nhash\nkey 14\nidle\nsnap " + cas + "\nhash\nquit\n"),
+                terminal + "\nhash\nkey 14\nidle\nsnap " + cas + "\nhash\nchord ON+35\nidle\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  ASSERT_EQ(out_.size(), 2 * 14u) << out_;
+  ASSERT_EQ(out_.size(), 3 * 14u) << out_;
   EXPECT_EQ(out_.substr(0, 14), "hash 462f082a\n") << "picture: " << terminal;
   EXPECT_NE(out_.substr(14, 14), out_.substr(0, 14)) << "picture: " << cas;
+  EXPECT_EQ(out_.substr(28, 14), out_.substr(0, 14));  // ON with key 35 shows it again
 }
 
 // The help key on the home list opens its topic; the tree, the next node, "OK" shows it, "OK" again

@@ -18,6 +18,7 @@
 #include "ui/display/desktop.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/textline.h"
+#include "ui/messagebox/messagebox.h"
 #include "ui/windows/keycodes.h"
 
 namespace {
@@ -171,6 +172,14 @@ TEST_F(TerminalTest, HomeFillsTheOutputEntries) {
   EXPECT_EQ(terminal->Text(), u"");
   s.terminalAppendChar(nullptr, u'x');  // no terminal yet: nothing happens
   *MutableStartupServices() = saved;
+  // A new message box hides the shown terminal and takes the focus.
+  desktop->SetFocus(list);
+  terminal->Print(u"out", 1, 0);
+  ASSERT_FALSE(terminal->Hidden());
+  CMessageBox* box = ShowMessageBox(5, nullptr, nullptr, 0);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(terminal->Hidden());
+  EXPECT_EQ(desktop->GetFocus(0), box);
 }
 
 TEST_F(TerminalTest, KeysScrollClearAndLeave) {

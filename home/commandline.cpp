@@ -13,6 +13,7 @@
 #include "eqw/formula/richclipboard.h"
 #include "core/entry/clipboard.h"
 #include "eqw/nodes/eqw5node.h"
+#include "home/help/helpviewer.h"
 #include "home/systemviews.h"
 #include "home/terminal.h"
 #include "language/parser/parser.h"
@@ -887,7 +888,9 @@ void InstallHomeStartup() {
   InstallCoreLinks(links);
   UiLinks ui = GetUiLinks();
   ui.entryLine = SharedEntryLine;
+  ui.terminalWindow = [] { return static_cast<Cwindow*>(gCalcState ? gCalcState->terminal : nullptr); };
   InstallUiLinks(ui);
   InstallSystemViews();
   InstallEntryLineLending();
+  _help::InstallHelpViewer();
 }

@@ -16,6 +16,14 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"Echo",
     u"\u2192LIST",
     u"simplify",
+    u"Help Topics",
+    u"Search",
+    u"Next",
+    u"Text",
+    u"Find in content",
+    u"Enter Text to find",
+    u"Check to also search in help content",
+    u"Press the key you want help on",
 };
 
 }  // namespace

@@ -18,6 +18,14 @@ enum class HomeTextId : int32_t {
   Echo,
   ToList,
   Simplify,
+  HelpTopics,
+  Search,
+  Next,
+  SearchText,
+  FindInContent,
+  EnterTextToFind,
+  CheckToSearchContent,
+  PressKeyForHelp,
 };
 
 const char16_t* HomeText(HomeTextId id);

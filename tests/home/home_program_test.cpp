@@ -194,4 +194,32 @@ TEST_F(HomeProgram, AMessageBoxLeavesTheHomeScreenAsItWas) {
   EXPECT_EQ(out_.substr(28, 14), out_.substr(0, 14));
 }
 
+// CAS print output shows the terminal; a letter key brings the CAS view back with the entry in its
+// history; ON with the terminal key shows the terminal again.
+TEST_F(HomeProgram, CasPrintShowsTheTerminalUntilALetterKey) {
+  const std::string terminal = PicturePath("h5-terminal-screen.png"), cas = PicturePath("h5-cas-after.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\nkey 10\nidle\ninsert print(1234)\nkey ENTER\nidle\nsnap " +
+                terminal + "\nhash\nkey 14\nidle\nsnap " + cas + "\nhash\nchord ON+35\nidle\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  ASSERT_EQ(out_.size(), 3 * 14u) << out_;
+  EXPECT_EQ(out_.substr(0, 14), "hash 462f082a\n") << "picture: " << terminal;
+  EXPECT_NE(out_.substr(14, 14), out_.substr(0, 14)) << "picture: " << cas;
+  EXPECT_EQ(out_.substr(28, 14), out_.substr(0, 14));  // ON with key 35 shows it again
+}
+
+// The help key on the home list opens its topic; the tree, the next node, "OK" shows it, "OK" again
+// closes the viewer and leaves the screen exactly as it was.
+TEST_F(HomeProgram, TheHelpKeyOpensTheViewerAndOkLeavesTheScreenAsItWas) {
+  const std::string text = PicturePath("h5-help-screen.png"), tree = PicturePath("h5-tree-screen.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\ninsert 2+3\nkey ENTER\nidle\nhash\nkey HELP\nidle\nsnap " + text +
+                "\ntap 26 229\nidle\nadvance 600\nsnap " + tree +
+                "\nkey DOWN\nidle\nadvance 600\ntap 291 229\nidle\nadvance 600\ntap 291 229\nidle\nadvance 600\n"
+                "idle\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  ASSERT_EQ(out_.size(), 2 * 14u) << out_;
+  EXPECT_EQ(out_.substr(14, 14), out_.substr(0, 14)) << "pictures: " << text << ", " << tree;
+}
+
 }  // namespace

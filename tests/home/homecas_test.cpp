@@ -118,11 +118,7 @@ class HomeCas : public HomeTest {
     desktop->SetFocus(line);
     PressKey(KS_ENTER);
   }
-  std::string TerminalText() {
-    std::u16string all;
-    for (const std::u16string& l : core->terminal->Lines()) all += l + u"\n";
-    return Utf8(all + core->terminal->PendingLine());
-  }
+  std::string TerminalText() { return Utf8(core->terminal->Text()); }
 
   CHomeCAS* cas = nullptr;
   StartupServices saved_;

@@ -309,7 +309,7 @@ TEST(FirmwareHelpStore, NamedTopicsHaveTheirEnglishTitles) {
       {1177, u"<"},             {1185, u"Program Catalog"}, {1186, u"Program Editor"},
       {1187, u"Program Functions"},                      {1188, u"Strings"},      {1194, u"Drawing"},
       {1240, u"Prgm. Commands"}, {1248, u"KEY"},         {1249, u"Note Catalog"},    {1250, u"Notes"},
-      {1251, u"Chat"},          {1257, u"Help"},
+      {1251, u"Messages"},          {1257, u"Help"},
   };
   for (const Named& n : named) EXPECT_EQ(EnglishTitle(n.topic), n.title) << n.topic;
 }

@@ -54,7 +54,7 @@ SCREEN_TOPICS = {
     1240: "Prgm. Commands",
     1249: "Note Catalog",
     1250: "Notes",
-    1251: "Chat",
+    1251: "Messages",
     NO_TOPIC: "Help",
 }
 # The order of topic 0's children: the screens, then the menus; the apps follow.

@@ -83,7 +83,8 @@ inline constexpr auto ViewTitleRefresh = &::RefreshStatusArea;
 //   ViewActionRecord → AppViewEntry (core/, apps/framework/); CalcState::FilterInput → GlobalKeyHandler (core/)
 // Plot and numeric views (ui/plotviews/):
 //   CNumView::Create, Grapher::CBaseCaption::Create, Grapher::ABCFramebufferSketch::Create,
-//   Grapher::CStat1VarSketch::Create → the classes' constructors; NumViewCellPainter → NumCellPainter
+//   Grapher::CStat1VarSketch::Create, Grapher::CCaption::New → the classes' constructors;
+//   NumViewCellPainter → NumCellPainter
 //   Grapher::CPolarPlotModel::CreateTable → Grapher::CreatePolarTable (the Polar model's table slot)
 //   Grapher::CTable::CTableView creator → InstallTableViewCreator (apps/framework)
 //   NormaliseAutoViewKind → NormalisePoiKind, installed as AutoNumViewServices::normaliseKind

@@ -1,6 +1,8 @@
 // The help store's packed strings against the encoder of tests/tools/packed_help_text.py, written
 // from the format alone; topic bodies, their language fallback and the "about" placeholders.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -244,20 +246,138 @@ TEST_F(HelpTopics, ExamplesAndRelatedTopicsAreCounted) {
   EXPECT_EQ(HelpExampleCount(2), 1);
 }
 
+// String i of the topic, decoded whole; false when it does not decode to its own count.
+bool DecodeWhole(const uint8_t* s, std::u16string* text, const uint8_t** next) {
+  const HelpStore& store = CurrentHelpStore();
+  const int32_t count = PackedTextCount(s, store.stringsEnd);
+  std::vector<char16_t> out(size_t(count) + 2, u'#');
+  *next = HelpTextReader(s, count + 1, out.data());
+  *text = std::u16string(out.data());
+  return int32_t(text->size()) == count && *next == SkipHelpString(s) && *next <= store.stringsEnd;
+}
+
+std::u16string EnglishTitle(int32_t topic) {
+  std::u16string title;
+  const uint8_t* next = nullptr;
+  const uint8_t* s = HelpTopicString(topic, 0);
+  return s && DecodeWhole(s, &title, &next) ? title : u"<bad>";
+}
+
+std::vector<uint16_t> List(const uint16_t* list) {
+  return list ? std::vector<uint16_t>(list + 1, list + 1 + list[0]) : std::vector<uint16_t>{};
+}
+
 TEST(FirmwareHelpStore, HasEveryTopicAndItsStringsDecode) {
   UseHelpStore(nullptr);
   const HelpStore& store = CurrentHelpStore();
   ASSERT_EQ(store.topicCount, HELP_TOPIC_COUNT);
   size_t bytes = size_t(store.stringsEnd - store.stringsBegin);
+  int32_t withText = 0;
   for (int32_t t = 0; t < store.topicCount; ++t) {
     const uint8_t* s = store.topics[t].textBlock;
+    bool any = false;
     for (int k = 0; k < 21; ++k) {
       ASSERT_NE(s, nullptr) << t;
       ASSERT_LT(s, store.stringsEnd) << t;
-      s = SkipHelpString(s);
+      std::u16string text;
+      ASSERT_TRUE(DecodeWhole(s, &text, &s)) << "topic " << t << " string " << k;
+      if (k != 0 && k != 14) EXPECT_TRUE(text.empty()) << "only English titles and bodies: " << t << " " << k;
+      any = any || !text.empty();
     }
+    withText += any;
   }
-  std::printf("help store: %d topics, %zu bytes of strings\n", store.topicCount, bytes);
+  std::printf("help store: %d topics (%d with text), %zu bytes of strings\n", store.topicCount, withText, bytes);
+}
+
+// The topic numbers the system's screens and tables name, with the titles those screens show.
+TEST(FirmwareHelpStore, NamedTopicsHaveTheirEnglishTitles) {
+  UseHelpStore(nullptr);
+  struct Named {
+    int32_t topic;
+    std::u16string title;
+  } named[] = {
+      {0, u"Help Topics"},      {1, u"About"},           {4, u"Home Settings"},      {12, u"Symbolic Setup"},
+      {17, u"Note"},            {59, u"Independent Variable X"},                    {348, u"Solve"},
+      {355, u"Linear Solver"},  {356, u"Linear Equation Solver"},                   {374, u"Triangle Solver"},
+      {421, u"Independent variable T"},                  {428, u"Independent variable \u03b8"},
+      {435, u"Independent Variable N"},                  {438, u"Mathematics"},   {721, u"AND"},
+      {741, u"BEGIN END"},      {830, u"FOR"},           {867, u"IF THEN"},          {1080, u"Units"},
+      {1081, u"Constants"},     {1083, u"Home Vars"},    {1084, u"Real"},            {1085, u"Complex"},
+      {1086, u"List"},          {1087, u"Matrix"},       {1088, u"Graphics"},        {1089, u"Settings"},
+      {1104, u"Memory Manager"}, {1105, u"Character Pages"},                        {1108, u"Template Palette"},
+      {1109, u"Special Characters"},                     {1110, u"Relations"},    {1171, u"\u2264"},
+      {1177, u"<"},             {1185, u"Program Catalog"}, {1186, u"Program Editor"},
+      {1187, u"Program Functions"},                      {1188, u"Strings"},      {1194, u"Drawing"},
+      {1240, u"Prgm. Commands"}, {1248, u"KEY"},         {1249, u"Note Catalog"},    {1250, u"Notes"},
+      {1251, u"Messages"},          {1257, u"Help"},
+  };
+  for (const Named& n : named) EXPECT_EQ(EnglishTitle(n.topic), n.title) << n.topic;
+}
+
+TEST(FirmwareHelpStore, TheAboutTopicExpands) {
+  UseHelpStore(nullptr);
+  char16_t* text = GetHelpText(HELP_TOPIC_ABOUT, 1, 0, nullptr);
+  ASSERT_NE(text, nullptr);
+  const std::u16string about(text);
+  MemFree(text);
+  EXPECT_NE(about.find(u"1.1.0"), std::u16string::npos);
+  EXPECT_NE(about.find(u"("), std::u16string::npos);  // the build number of the version line
+  for (const char16_t* placeholder : {u"|V|", u"|C|", u"|O|", u"|S|"})
+    EXPECT_EQ(about.find(placeholder), std::u16string::npos) << "unexpanded";
+}
+
+// From topic 0 the child lists reach the Math and CAS groups and their commands without a cycle
+// (a command in two groups is listed in both); every topic reached has a title, and a group and its
+// commands name each other as related.
+TEST(FirmwareHelpStore, TheTreeReachesTheCommandMenusAndRelatesGroupsToCommands) {
+  UseHelpStore(nullptr);
+  const HelpStore& store = CurrentHelpStore();
+  std::vector<int> depth(HELP_TOPIC_COUNT, -1);
+  std::vector<bool> onPath(HELP_TOPIC_COUNT, false);
+  int32_t reached = 0;
+  std::function<void(int32_t, int)> visit = [&](int32_t t, int level) {
+    ASSERT_FALSE(onPath[size_t(t)]) << "a cycle through topic " << t;
+    if (depth[size_t(t)] < 0) ++reached;
+    depth[size_t(t)] = std::max(depth[size_t(t)], level);
+    EXPECT_NE(EnglishTitle(t), u"") << t;
+    const std::vector<uint16_t> children = List(store.topics[t].children);
+    EXPECT_LE(children.size(), 196u) << t;
+    onPath[size_t(t)] = true;
+    for (uint16_t c : children) {
+      ASSERT_LT(c, HELP_TOPIC_COUNT - 1) << t;  // 1257 is never in the tree
+      visit(c, level + 1);
+    }
+    onPath[size_t(t)] = false;
+  };
+  visit(0, 0);
+  const std::vector<uint16_t> mathGroups = List(store.topics[438].children);
+  ASSERT_FALSE(mathGroups.empty());
+  int32_t commands = 0;
+  for (int32_t t = 0; t < HELP_TOPIC_COUNT; ++t)
+    for (uint16_t r : List(store.topics[t].related)) {
+      const std::vector<uint16_t> back = List(store.topics[r].related);
+      EXPECT_NE(std::find(back.begin(), back.end(), t), back.end()) << t << " -> " << r;
+      commands += depth[r] > depth[size_t(t)];
+    }
+  EXPECT_GT(commands, 0);
+  std::printf("help tree: %d topics reached, %d commands listed in groups\n", reached, commands);
+}
+
+// A command's topic names the command, its argument counts and where its menu lists it.
+TEST(FirmwareHelpStore, ACommandTopicGivesItsNameArgumentsAndMenuPath) {
+  UseHelpStore(nullptr);
+  const HelpStore& store = CurrentHelpStore();
+  int32_t found = -1;
+  for (int32_t t = 0; t < HELP_TOPIC_COUNT && found < 0; ++t)
+    if (EnglishTitle(t) == u"SINH") found = t;
+  ASSERT_GE(found, 0);
+  char16_t* body = GetHelpText(found, 1, 0, nullptr);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(std::u16string(body), u"SINH\nArguments: 1\nMath > Hyperbolic");
+  MemFree(body);
+  const std::vector<uint16_t> related = List(store.topics[found].related);
+  ASSERT_EQ(related.size(), 1u);
+  EXPECT_EQ(EnglishTitle(related[0]), u"Hyperbolic");
 }
 
 }  // namespace

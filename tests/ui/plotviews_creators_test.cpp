@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "numbers/values.h"
+#include "plot_fixture.h"
 #include "plotviews_doubles.h"
 #include "ui/forms/formrecords.h"
 #include "ui/menubar/menubar.h"
@@ -14,7 +15,6 @@
 #include "ui/plotviews/sketch.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/measuretext.h"
-#include "window_fixture.h"
 
 namespace {
 
@@ -38,27 +38,13 @@ class FakeModel : public CPlotModel {
   NumDataSource source{7};
 };
 
-class PlotCreators : public WindowTest {
+class PlotCreators : public PlotWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    UseCore();
-    bar = new Cmenu(desktop);
-    core->menuBar = bar;
-  }
   void TearDown() override {
     Grapher::InstallTableViewCreator(nullptr);
     InstallAutoNumViewServices({});
-    delete bar;
-    core->menuBar = nullptr;
-    WindowTest::TearDown();
+    PlotWindowTest::TearDown();
   }
-  BitmapTemplate Placement(int32_t x, int32_t y, int32_t w, int32_t h) {
-    parent_ = desktop;
-    return BitmapTemplate{&parent_, x, y, w, h};
-  }
-  Cmenu* bar = nullptr;
-  Cbitmap* parent_ = nullptr;
 };
 
 TEST_F(PlotCreators, FormKindIsTheFirstMatchingKindInOrder) {
@@ -342,6 +328,49 @@ TEST_F(PlotCreators, FramebufferSketchBitmaps) {
     EXPECT_EQ(GetLineHeight(style ? 0 : 2) + 2, sketch->label.height);
     delete sketch;  // label, marker and base go; the sanitizer build checks the heap
   }
+}
+
+// The frame-buffer sketch goes down in the order label bitmap, marker, sketch base: when the window
+// base runs (it hands the focus back, calling the sketch's focus hook) both bitmaps are released
+// and the marker has let go of its sketch.
+struct SketchRemains {
+  int32_t* labelWidth;
+  uint16_t** labelPixels;
+  uint16_t** markerPixels;
+  Grapher::CSketch** markerOwner;
+  int32_t seenLabelWidth = -1;
+  bool labelPixelsGone = false, markerPixelsGone = false, ownerCleared = false, called = false;
+};
+SketchRemains* g_remains = nullptr;
+
+TEST_F(PlotCreators, FramebufferSketchGoesDownLabelMarkerThenBase) {
+  FakeModel model;
+  auto* sketch = new Grapher::CStat1VarSketch(Placement(0, 0, 320, 219), &model);
+  ASSERT_NE(nullptr, sketch->label.pixels);
+  ASSERT_NE(nullptr, sketch->marker.bitmap.pixels);
+  // Members go in reverse order of declaration: the label, declared after the marker, goes first.
+  EXPECT_LT(static_cast<void*>(&sketch->marker), static_cast<void*>(&sketch->label));
+  SketchRemains remains{&sketch->label.width, &sketch->label.pixels, &sketch->marker.bitmap.pixels,
+                        &sketch->marker.owner};
+  g_remains = &remains;
+  sketch->focusHook = [](Cwindow*, int32_t gaining) {
+    if (!gaining && g_remains) {  // fields read through plain pointers: the sketch is only a window now
+      g_remains->called = true;
+      g_remains->seenLabelWidth = *g_remains->labelWidth;
+      g_remains->labelPixelsGone = *g_remains->labelPixels == nullptr;
+      g_remains->markerPixelsGone = *g_remains->markerPixels == nullptr;
+      g_remains->ownerCleared = *g_remains->markerOwner == nullptr;
+    }
+    return int32_t(1);
+  };
+  ASSERT_EQ(1, desktop->SetFocus(sketch));
+  delete sketch;
+  g_remains = nullptr;
+  ASSERT_TRUE(remains.called) << "the window base gives up the focus";
+  EXPECT_EQ(0, remains.seenLabelWidth);
+  EXPECT_TRUE(remains.labelPixelsGone);
+  EXPECT_TRUE(remains.markerPixelsGone);
+  EXPECT_TRUE(remains.ownerCleared);
 }
 
 }  // namespace

@@ -41,6 +41,16 @@ class CBaseCaption : public Cwindow {
   void SetText(Utf16TextWriter* textContext, const char16_t* text);
 };
 
+// The captions of the plots: a caption base whose content is one of three trace read-outs, chosen
+// by the caption's state. The read-outs are the app framework's.
+class CCaption : public CBaseCaption {
+ public:
+  CCaption(const BitmapTemplate& placement, CPlotModel* model) : CBaseCaption(placement, model) {}
+  virtual void DrawTracedReadout(Utf16TextWriter* textContext) = 0;      // while tracing
+  virtual void DrawPointReadout(Utf16TextWriter* textContext) = 0;       // without tracing
+  virtual void DrawDefinitionReadout(Utf16TextWriter* textContext) = 0;  // showing the definitions
+};
+
 // The split point of DrawTwoColumns.
 int32_t CaptionSplitPoint(int32_t leftLabelWidth, int32_t captionWidth, int32_t rightLabelWidth);
 

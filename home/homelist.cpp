@@ -515,7 +515,7 @@ int32_t CHomeList::EnterEntryLine(int32_t shifted) {
   int32_t repeat = 0;
   const char16_t* text = typed;
   if (typed[0] == 0) {
-    text = LastExecutedText();
+    text = ModeLastText(this);
     repeat = 1;
     if (!text || text[0] == 0) {
       MemFree(typed);
@@ -533,8 +533,10 @@ int32_t CHomeList::EnterEntryLine(int32_t shifted) {
       else
         MemFree(GetEditBuffer(line, 1));
       line->SetFlags(ENTRY_LINE_TAKEN, 1);
+      if (!repeat) KeepModeLastText(this, text);
     } else if (!repeat) {
       RecordExecutedText();
+      KeepModeLastText(this, text);
     }
     // RPN pushes insert their own lines; the list's class says RPN (a CAS list never is one).
     if (HomeViewIsCurrent() && !ShowsLevels()) InsertLines(repeat ? 1 : 2);

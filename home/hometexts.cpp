@@ -16,6 +16,15 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"Echo",
     u"\u2192LIST",
     u"simplify",
+    u"Views",
+    u"Define",
+    u"Name",
+    u"Function",
+    u"Function already exists",
+    u"User Functions",
+    u"Enter name for user function",
+    u"Enter the function",
+    u"Check if you want this to be an input variable",
 };
 
 }  // namespace

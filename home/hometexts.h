@@ -18,6 +18,15 @@ enum class HomeTextId : int32_t {
   Echo,
   ToList,
   Simplify,
+  Views,
+  Define,
+  Name,
+  Function,
+  FunctionExists,
+  UserFunctions,
+  NameHelp,
+  FunctionHelp,
+  InputVariableHelp,
 };
 
 const char16_t* HomeText(HomeTextId id);

@@ -25,6 +25,16 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"Enter name for user function",
     u"Enter the function",
     u"Check if you want this to be an input variable",
+    u"Edit Integer",
+    u"Was:",
+    u"Out:",
+    u"Reset",
+    u"Base",
+    u"Signed",
+    u"NOT",
+    u"Edit",
+    u"Edit\u2022",
+    u"\u2194: Shift \u2195:Bits \u00B1: Neg +-: Cycle base",
 };
 
 }  // namespace

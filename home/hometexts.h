@@ -27,6 +27,16 @@ enum class HomeTextId : int32_t {
   NameHelp,
   FunctionHelp,
   InputVariableHelp,
+  EditIntegerTitle,
+  Was,
+  Out,
+  Reset,
+  Base,
+  Signed,
+  Not,
+  Edit,
+  EditOn,
+  IntegerHelp,
 };
 
 const char16_t* HomeText(HomeTextId id);

@@ -16,6 +16,8 @@
 #include "home/entrylineaccess.h"
 #include "home/homealg.h"
 #include "home/homecas.h"
+#include "home/historyaccess.h"
+#include "home/integereditor.h"
 #include "home/homerpn.h"
 #include "language/cas/casbridge.h"
 #include "home/systemviews.h"
@@ -341,8 +343,30 @@ void HomeShowEntry(CHomeList* list, int32_t index) {
     viewer->cancelHook = CloseEditorOnCancel;
 }
 
+namespace {
+
+// The history line that the open integer editor changes.
+struct EditedEntry {
+  CHomeList* list;
+  int32_t index;
+} g_edited{};
+
+void IntegerEdited(Cwindow*, void* data) {
+  const auto* entry = static_cast<const EditedEntry*>(data);
+  if (entry->list && entry->list == g_list) entry->list->InvalidateLine(entry->index);
+}
+
+}  // namespace
+
 void HomeOpenIntegerEditor(CHomeList* list, int32_t index, CalcValue* value) {
-  if (g_services.openIntegerEditor) g_services.openIntegerEditor(list, index, value);
+  if (g_services.openIntegerEditor) {
+    g_services.openIntegerEditor(list, index, value);
+    return;
+  }
+  CalcValue** slot = HistoryValueSlot(gCalcState, 0, index);
+  if (!slot || *slot != value) return;
+  g_edited = EditedEntry{list, index};
+  if (!BaseMenu::CBase::Open(slot, IntegerEdited, &g_edited)) FlashErrorIcon();
 }
 
 }  // namespace HomeScreen

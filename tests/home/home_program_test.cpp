@@ -219,4 +219,15 @@ TEST_F(HomeProgram, TheDefineFormMakesAUserFunction) {
   EXPECT_EQ(out_, "hash c245d6f5\nhash 97bb6a81\n") << "pictures: " << form << ", " << home;
 }
 
+// Shift+Minus on a selected integer result opens "Edit Integer"; a shift right and "OK" change the
+// entry in the history.
+TEST_F(HomeProgram, TheIntegerEditorChangesAHistoryEntry) {
+  const std::string editor = PicturePath("h4-integer-home.png"), after = PicturePath("h4-integer-after.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\ninsert #FFh\nkey ENTER\nidle\nkey UP\nidle\nkey SHIFT\nkey 45\n"
+                "idle\nsnap " + editor + "\nhash\nkey RIGHT\nidle\ntap 292 230\nidle\nsnap " + after + "\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 339ac6ca\nhash 70a9015e\n") << "pictures: " << editor << ", " << after;
+}
+
 }  // namespace

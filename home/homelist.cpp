@@ -98,6 +98,7 @@ CHomeList::~CHomeList() {
   if (gMessageQueue && MessageQueue::ModalTop(gMessageQueue) == this) MessageQueue::RemoveModal(gMessageQueue, this);
   for (int32_t i = 0; i < HOME_LIST_LINES; ++i) FreeLineText(i);
   if (popup) {
+    if (Cmenu* bar = MenuBar(); bar && filled) bar->PopKeySet(1);
     if (gDesktop && previousFocus) gDesktop->SetFocus(previousFocus);
   } else {
     SaveEntryLineText();

@@ -35,6 +35,8 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"Edit",
     u"Edit\u2022",
     u"\u2194: Shift \u2195:Bits \u00B1: Neg +-: Cycle base",
+    u"CAS",
+    u"CAS\u2022",
 };
 
 }  // namespace

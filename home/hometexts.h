@@ -37,6 +37,8 @@ enum class HomeTextId : int32_t {
   Edit,
   EditOn,
   IntegerHelp,
+  Cas,
+  CasShown,
 };
 
 const char16_t* HomeText(HomeTextId id);

@@ -195,7 +195,7 @@ CBase* CBase::Open(CalcValue** slot, IntegerEditorCallback callback, void* userD
 CBase::~CBase() {
   if (working) ValueRelease(working);
   if (g_current == this) g_current = nullptr;
-  if (Cmenu* bar = MenuBar()) bar->PopKeySet(0);
+  if (Cmenu* bar = MenuBar()) bar->PopKeySet(1);
   if (gDesktop && previousFocus) gDesktop->SetFocus(previousFocus);
 }
 

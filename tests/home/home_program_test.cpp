@@ -227,7 +227,7 @@ TEST_F(HomeProgram, TheIntegerEditorChangesAHistoryEntry) {
                 "idle\nsnap " + editor + "\nhash\nkey RIGHT\nidle\ntap 292 230\nidle\nsnap " + after + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 339ac6ca\nhash 70a9015e\n") << "pictures: " << editor << ", " << after;
+  EXPECT_EQ(out_, "hash 339ac6ca\nhash 2daf8d44\n") << "pictures: " << editor << ", " << after;
 }
 
 }  // namespace

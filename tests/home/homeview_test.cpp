@@ -8,6 +8,7 @@
 #include "apps/framework/apprecord.h"
 #include "core/exammode.h"
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/stringutil.h"
 #include "home/commandline.h"
@@ -49,6 +50,9 @@ class HomeView : public HomeTest {
     if (CurrentHomeList() != list) HomeViewLeave(nullptr);
     list = CurrentHomeList() == list ? list : nullptr;
     core->persistent.casFlag = 0;
+    MemFree(core->deferred);  // the queue the view switches grew
+    core->deferred = nullptr;
+    core->deferredCount = core->deferredCapacity = 0;
     HomeTest::TearDown();
   }
   // The fixture's list replaced by the home view's own.

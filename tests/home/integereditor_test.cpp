@@ -141,6 +141,7 @@ TEST_F(IntegerEditor, MenuActions) {
   EXPECT_EQ(e->Size(), 64);
   // The menu's "Edit" label follows the mode.
   const SoftKey* edit = MenuBar()->KeySet().keys[4];
+  ASSERT_NE(edit, nullptr);
   EXPECT_EQ(std::u16string(SoftKey::Label(edit)), u"Edit");
   e->ToggleEdit();
   EXPECT_EQ(std::u16string(SoftKey::Label(edit)), u"Edit\u2022");
@@ -167,13 +168,16 @@ TEST_F(IntegerEditor, DigitsTypeOnlyInTheRowsThatTakeThem) {
 }
 
 TEST_F(IntegerEditor, OnLeavesTheSlotAndOkStoresIntoItAndCallsBack) {
+  const SoftKey* before0 = MenuBar()->KeySet().keys[0];
   CBase* e = Open(7, 8);
+  EXPECT_NE(MenuBar()->KeySet().keys[0], before0);
   CalcValue* before = slot_;
   Press(e, K_NEG);
   Press(e, K_ON);
   EXPECT_EQ(CurrentIntegerEditor(), nullptr);
   EXPECT_EQ(slot_, before);
   EXPECT_EQ(AsInteger(slot_)->bits, 7u);
+  EXPECT_EQ(MenuBar()->KeySet().keys[0], before0);  // the soft keys from before
   EXPECT_EQ(done_, 0);
   e = Open(7, 8);
   const CalcValue* working = e->Working();

@@ -32,6 +32,7 @@ void EntryLineRestoreSavedString(const char16_t* saved) {
   if (CFormula* f = LoadFormula(saved)) {
     char16_t* text = f->GetText();
     line->SetText(text);
+    if (text && text[0]) line->SetEditLineCursor(f->CursorTextOffset());  // the caret the string kept
     MemFree(text);
     CFormula::DeleteFormula(f);
   } else {

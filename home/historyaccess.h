@@ -17,5 +17,7 @@ inline uint32_t HistoryOffset(HistoryId id) { return (id & HISTORY_OFFSET_MASK) 
 int32_t HistoryCount(CalcState* core, int32_t list);
 // The value of entry i (not held for the caller), null past the end.
 CalcValue* HistoryValue(CalcState* core, int32_t list, int32_t i);
+// The slot that holds the value of entry i, null past the end.
+CalcValue** HistoryValueSlot(CalcState* core, int32_t list, int32_t i);
 // The id of entry i, null past the end.
 HistoryId* HistoryIdRef(CalcState* core, int32_t list, int32_t i);

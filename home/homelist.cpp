@@ -98,6 +98,7 @@ CHomeList::~CHomeList() {
   if (gMessageQueue && MessageQueue::ModalTop(gMessageQueue) == this) MessageQueue::RemoveModal(gMessageQueue, this);
   for (int32_t i = 0; i < HOME_LIST_LINES; ++i) FreeLineText(i);
   if (popup) {
+    if (Cmenu* bar = MenuBar(); bar && filled) bar->PopKeySet(1);
     if (gDesktop && previousFocus) gDesktop->SetFocus(previousFocus);
   } else {
     SaveEntryLineText();
@@ -515,7 +516,7 @@ int32_t CHomeList::EnterEntryLine(int32_t shifted) {
   int32_t repeat = 0;
   const char16_t* text = typed;
   if (typed[0] == 0) {
-    text = LastExecutedText();
+    text = ModeLastText(this);
     repeat = 1;
     if (!text || text[0] == 0) {
       MemFree(typed);
@@ -533,8 +534,10 @@ int32_t CHomeList::EnterEntryLine(int32_t shifted) {
       else
         MemFree(GetEditBuffer(line, 1));
       line->SetFlags(ENTRY_LINE_TAKEN, 1);
+      if (!repeat) KeepModeLastText(this, text);
     } else if (!repeat) {
       RecordExecutedText();
+      KeepModeLastText(this, text);
     }
     // RPN pushes insert their own lines; the list's class says RPN (a CAS list never is one).
     if (HomeViewIsCurrent() && !ShowsLevels()) InsertLines(repeat ? 1 : 2);

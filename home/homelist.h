@@ -138,6 +138,7 @@ class CHomeList : public Cwindow {
   int32_t selection = -1;
   uint8_t popup = 0;
   uint8_t popupKind = 0;
+  uint8_t filled = 0;  // a pop-up whose soft keys are installed
   HomeLine lines[HOME_LIST_LINES] = {};
   int32_t dragAxis = 0;
   // Where the current touch went down, for the drag's line and the tap's copy.

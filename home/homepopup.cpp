@@ -4,13 +4,18 @@
 #include "home/homealg.h"
 #include "home/homecas.h"
 #include "home/homerpn.h"
+#include "home/hometexts.h"
 #include "language/cas/casbridge.h"
 #include "ui/display/desktop.h"
+#include "ui/menubar/menubar.h"
+#include "ui/menubar/softkeys.h"
 #include "ui/forms/formservices.h"
 #include "ui/forms/popups.h"
 #include "ui/menus/toolboxpopup.h"
 
 namespace HomeScreen {
+
+constexpr uint32_t TEXT_OK_LABEL = 6;
 
 Cwindow* NewHomeListPopup(Cbitmap* parent, int32_t mode) {
   if (mode == HOME_LIST_MODE_CAS) {
@@ -23,11 +28,46 @@ Cwindow* NewHomeListPopup(Cbitmap* parent, int32_t mode) {
   return new CHomeAlg(parent, HOME_LIST_X, HOME_LIST_Y, HOME_LIST_WIDTH, HOME_LIST_HEIGHT, mode);
 }
 
+namespace {
+
+CHomeList* FocusedPopup() {
+  auto* list = FocusedAs<CHomeList>();
+  return list && list->popup ? list : nullptr;
+}
+
+const char16_t* OtherHistoryLabel(const SoftKey*) {
+  CHomeList* list = FocusedPopup();
+  return HomeText(list && list->popupKind == HOME_LIST_MODE_CAS ? HomeTextId::CasShown : HomeTextId::Cas);
+}
+
+// Key 1: the pop-up of the other history instead of this one.
+void OtherHistory(const SoftKey*, int32_t) {
+  CHomeList* list = FocusedPopup();
+  if (!list) return;
+  const int32_t other = list->popupKind == HOME_LIST_MODE_CAS ? HOME_LIST_MODE_HOME : HOME_LIST_MODE_CAS;
+  delete list;
+  CreateHomeList(gDesktop, other);
+}
+
+void TakeEntry(const SoftKey*, int32_t) {
+  if (CHomeList* list = FocusedPopup()) list->TakeSelectedEntry();
+}
+
+const SoftKey OTHER_HISTORY_KEY{OtherHistoryLabel, 0, {}, OtherHistory, nullptr};
+const SoftKey TAKE_KEY{nullptr, TEXT_OK_LABEL, {}, TakeEntry, nullptr};
+const SoftKeySet POPUP_KEYS{{&OTHER_HISTORY_KEY, nullptr, nullptr, nullptr, nullptr, &TAKE_KEY}, 0, nullptr};
+
+}  // namespace
+
 void FillHomeListPopup(Cwindow* window, int32_t) {
   auto* list = dynamic_cast<CHomeList*>(window);
   if (!list) return;
   if (list->EntryCount() > 0) list->Select(0, 0);
   list->flags |= WINDOW_REDRAW;
+  if (Cmenu* bar = MenuBar()) {
+    bar->SetKeySet(&POPUP_KEYS, 1);  // given back when the pop-up goes
+    list->filled = 1;
+  }
 }
 
 int32_t HomeListKeyHook(Cwindow* window, WindowEvent* event, int32_t phase) {

@@ -1,26 +1,34 @@
 #include "home/homeview.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "apps/framework/apprecord.h"
 #include "core/calcstate.h"
 #include "core/entry/clipboard.h"
 #include "core/exammode.h"
 #include "core/memory.h"
+#include "core/stringutil.h"
 #include "eqw/formula/formula.h"
 #include "eqw/views/eqw5.h"
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/homealg.h"
 #include "home/homecas.h"
+#include "home/historyaccess.h"
+#include "home/integereditor.h"
 #include "home/homerpn.h"
 #include "language/cas/casbridge.h"
 #include "home/systemviews.h"
+#include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
+#include "ui/messagebox/messagebox.h"
+#include "ui/services/viewswitch.h"
 #include "ui/services/uilinks.h"
 
 namespace HomeScreen {
@@ -78,8 +86,69 @@ int32_t HomeViewOpen(const AppViewEntry*) {
 }
 
 void HomeViewLeave(const AppViewEntry*) {
+  if (auto* chooser = FocusedAs<CChoose2>()) CloseChoosers(chooser);
+  if (auto* box = FocusedAs<CMessageBox>()) delete box;
   delete g_list;
   g_list = nullptr;
+}
+
+namespace {
+
+std::vector<uint8_t> g_savedState;
+
+void Put32(uint8_t* at, int32_t v) {
+  const auto u = uint32_t(v);
+  for (int i = 0; i < 4; ++i) at[i] = uint8_t(u >> (8 * i));
+}
+
+int32_t Get32(const uint8_t* at) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= uint32_t(at[i]) << (8 * i);
+  return int32_t(u);
+}
+
+}  // namespace
+
+void HomeViewSave(const AppViewEntry*, uint32_t* outLength, const void** outBuffer) {
+  if (auto* chooser = FocusedAs<CChoose2>()) CloseChoosers(chooser);
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  char16_t* text = line && (line->Flags() & ENTRY_LINE_EDITING) ? line->CopyText() : nullptr;
+  const size_t units = text ? WideLength(text) + 1 : 0;
+  g_savedState.assign(HOME_VIEW_STATE_HEAD + units * sizeof(char16_t), 0);
+  uint8_t* b = g_savedState.data();
+  Put32(b, -1);
+  Put32(b + 4, 0);
+  Put32(b + 8, line ? EditLineCursorPos(line) : 0);
+  Put32(b + 12, line ? line->FirstVisible() : 0);
+  Put32(b + 16, int32_t(units * sizeof(char16_t)));
+  for (size_t i = 0; i < units; ++i) {
+    b[HOME_VIEW_STATE_HEAD + 2 * i] = uint8_t(text[i]);
+    b[HOME_VIEW_STATE_HEAD + 2 * i + 1] = uint8_t(text[i] >> 8);
+  }
+  MemFree(text);
+  *outLength = uint32_t(g_savedState.size());
+  *outBuffer = g_savedState.data();
+}
+
+void HomeViewRestore(const AppViewEntry*, const void* buffer, uint32_t length) {
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  if (!line) return;
+  const auto* b = static_cast<const uint8_t*>(buffer);
+  const int32_t bytes = b && length >= uint32_t(HOME_VIEW_STATE_HEAD) ? Get32(b + 16) : 0;
+  // A block shorter than it says, or with an odd length, counts as empty.
+  if (bytes < int32_t(sizeof(char16_t)) || (bytes & 1) || uint32_t(bytes) > length - HOME_VIEW_STATE_HEAD) {
+    line->Clear();
+    return;
+  }
+  const size_t units = size_t(bytes) / sizeof(char16_t);
+  std::vector<char16_t> text(units + 1, 0);
+  for (size_t i = 0; i < units; ++i)
+    text[i] = char16_t(b[HOME_VIEW_STATE_HEAD + 2 * i] | (b[HOME_VIEW_STATE_HEAD + 2 * i + 1] << 8));
+  line->SetText(text.data());
+  line->SetEditLineCursor(Get32(b + 8));
+  line->SetFirstVisible(std::max(0, Get32(b + 12)));
+  line->SetFlags(ENTRY_LINE_EDITING, 1);
+  FocusEntryLine();
 }
 
 void HomeListGone(CHomeList* list) {
@@ -94,33 +163,37 @@ int32_t HomeViewIsCurrent() {
 
 namespace {
 
-// The home view started again for the CAS-view flag now set; run after the key that asked for it,
-// once the list that took the key is no longer handling it.
-void RestartHomeView(DeferredEntry*) {
-  if (HomeViewIsCurrent()) HomeViewOpen(nullptr);
+// The view that the CAS-view flag asks for, when it is not the one open.
+bool ShownViewDiffers() {
+  const bool casList = dynamic_cast<CHomeCAS*>(g_list) != nullptr;
+  return !g_list || casList != (gCalcState->persistent.casFlag != 0);
 }
 
-int32_t SwitchCasView(uint8_t shown) {
-  gCalcState->persistent.casFlag = shown;
-  DeferredEntry restart;
-  restart.callback = RestartHomeView;
-  if (!CalcState::AppendDeferred(gCalcState, restart)) FlashErrorIcon();
-  return 1;
+// Run after the key that asked for it, once the list that took the key no longer handles it.
+void RestartHomeView(DeferredEntry*) {
+  if (gCalcState && HomeViewIsCurrent() && ShownViewDiffers()) HomeViewOpen(nullptr);
 }
 
 }  // namespace
+
+void RefreshHomeView() {
+  if (!gCalcState || !HomeViewIsCurrent() || !ShownViewDiffers()) return;
+  DeferredEntry restart;
+  restart.callback = RestartHomeView;
+  if (!CalcState::AppendDeferred(gCalcState, restart)) FlashErrorIcon();
+}
 
 int32_t HomeViewKey(CHomeList*, uint8_t key) {
   if (!gCalcState) return 0;
   const bool casShown = gCalcState->persistent.casFlag != 0;
   if (key == K_CAS) {
-    if (IsDisabledByExamMode(EXAM_FEATURE_CAS_GROUP)) {
-      FlashErrorIcon();
-      return 1;
-    }
-    return casShown ? 1 : SwitchCasView(1);
+    if (!casShown) ShowCasHome(gCalcState);  // refused with the error flash under the exam's feature 7
+    return 1;
   }
-  if (key == K_HOME && casShown) return SwitchCasView(0);
+  if (key == K_HOME && casShown) {
+    ShowHome(gCalcState);
+    return 1;
+  }
   return 0;
 }
 
@@ -136,18 +209,51 @@ void HomeResizeHook(CCommandLine* line, int32_t width, int32_t height) {
   EntryLineSizeCallback(line, width, HomeResizeHeight(height, gDesktop ? gDesktop->Height() : height));
 }
 
+namespace {
+
+// Up keys move a multi-line formula's caret first; else they select in the list.
+int32_t UpKey(CHomeList* list, CCommandLine* line, WindowEvent* event, bool oldest) {
+  if (line && line->Formula() && line->Formula()->HandleKey(event, line)) {
+    line->Relayout();
+    return 1;
+  }
+  const int32_t count = list->EntryCount();
+  if (count == 0 || !list->Select(oldest ? count - 1 : 0, 1)) return 0;
+  if (gDesktop) gDesktop->SetFocus(list);
+  return 1;
+}
+
+// The key goes to the owner list, which takes the focus.
+int32_t PassToList(CHomeList* list, WindowEvent* event) {
+  if (gDesktop) gDesktop->SetFocus(list);
+  return list->OnKey(event);
+}
+
+int32_t TypeDegreeMark(CCommandLine* line) {
+  if (!line || EntryLineIsEmpty()) return 0;
+  char16_t* text = EntryLineTextCopy();
+  if (!text) return 0;
+  const char16_t* mark = DegreeMarkAt(text, EntryLineCursor(), DecimalMarkChar());
+  MemFree(text);
+  EntryLineInsert(mark);
+  return 1;
+}
+
+}  // namespace
+
 int32_t HomeKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
   CHomeList* list = g_list;
   if (phase != 1 || !list || event->type != EVENT_KEY) return 0;
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
   switch (EventKeyCode(*event)) {
-    case KEY_UP:
-      if (list->EntryCount() == 0 || !list->Select(0, 1)) return 0;
-      if (gDesktop) gDesktop->SetFocus(list);
-      return 1;
-    case KS_UP:
-      if (list->EntryCount() == 0 || !list->Select(list->EntryCount() - 1, 1)) return 0;
-      if (gDesktop) gDesktop->SetFocus(list);
-      return 1;
+    case KEY_UP: return UpKey(list, line, event, false);
+    case KS_UP: return UpKey(list, line, event, true);
+    case KS_ESC: return EntryLineIsEmpty() ? PassToList(list, event) : 0;
+    case K_BKSP:
+    case KS_BKSP:
+      if (!EntryLineIsEmpty() || (line && (line->Flags() & ENTRY_LINE_EDITING))) return 0;
+      return PassToList(list, event);
+    case KS_ABC: return TypeDegreeMark(line);
     case K_ABC:
       // The CAS list takes it from the line (an approximation pair); elsewhere the line types it.
       if (!dynamic_cast<CHomeCAS*>(list)) return 0;
@@ -161,6 +267,46 @@ int32_t HomeKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
       if (list->ModeKey(KS_ENTER, 0)) return 1;
       return list->EnterEntryLine(1);
     default: return 0;
+  }
+}
+
+const char16_t* DegreeMarkAt(const char16_t* text, int32_t cursor, char16_t decimalMark) {
+  int32_t i = std::max(0, cursor);
+  while (i > 0 && ((text[i - 1] >= u'0' && text[i - 1] <= u'9') || text[i - 1] == decimalMark)) --i;
+  const char16_t before = i > 0 ? text[i - 1] : 0;
+  if (before == u'\u00B0') return u"\u2032";
+  if (before == u'\u2032') return u"\u2033";
+  return u"\u00B0";
+}
+
+namespace {
+
+// Algebraic, CAS, RPN, any other owner.
+char16_t* g_modeTexts[4] = {};
+
+int32_t ModeOf(const CHomeList* list) {
+  if (dynamic_cast<const CHomeCAS*>(list)) return 1;
+  if (dynamic_cast<const CHomeRPN*>(list)) return 2;
+  if (dynamic_cast<const CHomeAlg*>(list)) return 0;
+  return 3;
+}
+
+}  // namespace
+
+const char16_t* ModeLastText(const CHomeList* list) { return g_modeTexts[ModeOf(list)]; }
+
+void KeepModeLastText(const CHomeList* list, const char16_t* text) {
+  char16_t*& slot = g_modeTexts[ModeOf(list)];
+  char16_t* copy = text ? WideDup(text) : nullptr;
+  if (text && !copy) return;  // the old text stays when no memory is left
+  MemFree(slot);
+  slot = copy;
+}
+
+void ForgetModeLastTexts() {
+  for (char16_t*& text : g_modeTexts) {
+    MemFree(text);
+    text = nullptr;
   }
 }
 
@@ -197,8 +343,30 @@ void HomeShowEntry(CHomeList* list, int32_t index) {
     viewer->cancelHook = CloseEditorOnCancel;
 }
 
+namespace {
+
+// The history line that the open integer editor changes.
+struct EditedEntry {
+  CHomeList* list;
+  int32_t index;
+} g_edited{};
+
+void IntegerEdited(Cwindow*, void* data) {
+  const auto* entry = static_cast<const EditedEntry*>(data);
+  if (entry->list && entry->list == g_list) entry->list->InvalidateLine(entry->index);
+}
+
+}  // namespace
+
 void HomeOpenIntegerEditor(CHomeList* list, int32_t index, CalcValue* value) {
-  if (g_services.openIntegerEditor) g_services.openIntegerEditor(list, index, value);
+  if (g_services.openIntegerEditor) {
+    g_services.openIntegerEditor(list, index, value);
+    return;
+  }
+  CalcValue** slot = HistoryValueSlot(gCalcState, 0, index);
+  if (!slot || *slot != value) return;
+  g_edited = EditedEntry{list, index};
+  if (!BaseMenu::CBase::Open(slot, IntegerEdited, &g_edited)) FlashErrorIcon();
 }
 
 }  // namespace HomeScreen

@@ -25,7 +25,18 @@ constexpr uint32_t HOME_LIST_RPN = 0x800;
 int32_t HomeViewOpen(const AppViewEntry* row);
 // The CAS view: the flag set, the CAS history read, a CAS list above the entry line.
 int32_t StartCasView();
+// Closes a focused chooser and a focused message box, then the list.
 void HomeViewLeave(const AppViewEntry* next);
+// The view's state block: −1, 0, the caret, the first visible character, the byte length L of the
+// text (0 while the line is not being edited), the UTF-16 text with its terminator. The buffer is
+// the module's until the next save.
+constexpr int32_t HOME_VIEW_STATE_HEAD = 20;
+void HomeViewSave(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer);
+// An empty block empties the entry line; otherwise text and caret come back and the line is focused.
+void HomeViewRestore(const AppViewEntry* row, const void* buffer, uint32_t length);
+// While the home record is current, the view the CAS-view flag asks for replaces the one open
+// (after the event being handled).
+void RefreshHomeView();
 // The list being destroyed is forgotten.
 void HomeListGone(CHomeList* list);
 // The list of the home view, null while it is not open.
@@ -36,11 +47,20 @@ int32_t HomeViewKey(CHomeList* list, uint8_t key);
 // The entry line lent to the list's mode with its soft keys and the home key hook; the first event
 // (or null) delivered to the line.
 int32_t LendEntryLineToHome(CHomeList* list, WindowEvent* first);
-// The home key hook on the entry line: K_Up and KS_Up select in the list, K_Enter executes.
+// The home key hook on the entry line: K_Up and KS_Up select in the list (after the line's own
+// cursor movement), Shift+Esc and Backspace on an empty line go to the list, Shift+Abc types a
+// degree mark, the CAS and Home keys switch views, K_Enter executes.
 int32_t HomeKeyHook(Cwindow* window, WindowEvent* event, int32_t phase);
 // The home resize hook: the line may take at most two thirds of the desktop.
 int32_t HomeResizeHeight(int32_t requested, int32_t desktopHeight);
 void HomeResizeHook(CCommandLine* line, int32_t width, int32_t height);
+// The mark Shift+Abc types at the caret: scanning back over digits and the decimal mark, "′" after
+// "°", "″" after "′", else "°".
+const char16_t* DegreeMarkAt(const char16_t* text, int32_t cursor, char16_t decimalMark);
+// The last text the owner's mode ran (algebraic, CAS, RPN, any other owner); null before one.
+const char16_t* ModeLastText(const CHomeList* list);
+void KeepModeLastText(const CHomeList* list, const char16_t* text);
+void ForgetModeLastTexts();
 // A display-only formula of value in display form, laid out for the window.
 CFormula* NewHomeFormula(const CalcValue* value, uint32_t form, Cwindow* window);
 

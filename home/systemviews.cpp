@@ -5,10 +5,12 @@
 #include "core/eventloop/corelinks.h"
 #include "core/startup/startupservices.h"
 #include "home/commandline.h"
+#include "home/define.h"
 #include "home/entrylineaccess.h"
 #include "home/homelist.h"
 #include "home/homepopup.h"
 #include "home/homeview.h"
+#include "home/viewschooser.h"
 #include "ui/services/uilinks.h"
 
 namespace {
@@ -18,7 +20,8 @@ constexpr AppViewEntry EmptyRow(int32_t view) {
 }
 
 constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
-    {HomeScreen::HomeViewOpen, HomeScreen::HomeViewLeave, nullptr, -1, 0, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
+    {HomeScreen::HomeViewOpen, HomeScreen::HomeViewLeave, HomeScreen::HomeViewSave, -1, 0, HomeScreen::HomeViewRestore,
+     0, VIEW_HELP_NONE, nullptr, 0},
     EmptyRow(1),  EmptyRow(2),  EmptyRow(3),  EmptyRow(4),  EmptyRow(5),  EmptyRow(6),  EmptyRow(7),
     EmptyRow(8),  EmptyRow(9),  EmptyRow(10), EmptyRow(11), EmptyRow(12), EmptyRow(13), EmptyRow(14),
 };
@@ -38,9 +41,12 @@ void InstallSystemViews() {
   CoreLinks links = Links();
   links.focusIsIdleHomeList = HomeScreen::FocusIsIdleHomeList;
   links.keepEditText = HomeScreen::KeepHomeEditText;
+  links.openViewsChooser = HomeScreen::OpenViewsChooser;
+  links.openDefineForm = HomeScreen::OpenDefineForm;
   InstallCoreLinks(links);
   UiLinks ui = GetUiLinks();
   ui.homeViewRecord = HomeViewRecord;
+  ui.refreshHomeView = HomeScreen::RefreshHomeView;
   InstallUiLinks(ui);
   InstallEntryLineText();
   HomeScreen::InstallHomeListPopup();

@@ -140,7 +140,8 @@ void MenuKeyClosed(int32_t menu, uint32_t page) {
 int32_t OpenAppViewMenu(CalcState* core) {
   CAppInstance* app = core ? core->currentApp : nullptr;
   const AppRecord* record = app ? app->header.record : nullptr;
-  bool further = false;
+  // The app's program may declare views of its own.
+  bool further = app && NameTableViewCount(&app->program) > 0;
   if (record && record->views)
     for (uint32_t i = FIRST_FURTHER_VIEW; i < record->viewCount && !further; ++i)
       further = record->views[i].captionTextId != 0;

@@ -290,6 +290,34 @@ bool NameTableEntryExported(const ProgramRecord* program, uint32_t i) {
   return text && *text == u'1';
 }
 
+namespace {
+// Text k of view entry b's pair, null past the view count.
+const char16_t* ViewEntryText(const ProgramRecord* program, uint32_t b, int32_t k) {
+  if (b >= NameTableViewCount(program)) return nullptr;
+  const uint32_t entry = NameTableVariableCount(program) + NameTableExportedFunctionCount(program) + b;
+  return ProgramGetLine(program, static_cast<int32_t>(2 * entry), k);
+}
+}  // namespace
+
+const char16_t* ProgramViewName(const ProgramRecord* program, uint32_t b) {
+  const char16_t* text = ViewEntryText(program, b, 0);
+  return text && *text ? text + 1 : nullptr;  // after the marker unit
+}
+
+const char16_t* ProgramViewFunctionName(const ProgramRecord* program, uint32_t b) {
+  return ViewEntryText(program, b, 1);
+}
+
+const CalcValue* ProgramViewExport(ProgramRecord* program, uint32_t b) {
+  const char16_t* name = ProgramViewFunctionName(program, b);
+  if (!name || !*name) return nullptr;
+  if (const CalcValue* exported = ProgramFindExport(program, name)) return exported;
+  // A view's function need not be exported itself: the table names it only in its view entry.
+  if (!program->body) ProgramLoad(program);
+  uint32_t index = 0;
+  return ProgramFindFunction(program, name, &index);
+}
+
 // ---- Compiling ----
 
 int32_t CompileProgram(ProgramRecord* program, char16_t* text, int32_t keepOldSource, int32_t quiet,

@@ -38,6 +38,13 @@ const char16_t* ProgramGetLine(const ProgramRecord* program, int32_t n, int32_t 
 const char16_t* NameTableName(const ProgramRecord* program, uint32_t i);
 // Whether entry i is exported (kind character "1").
 bool NameTableEntryExported(const ProgramRecord* program, uint32_t i);
+// View entry b (after the variables and the exported functions): its view name and the name of the
+// function it runs; null past the view count.
+const char16_t* ProgramViewName(const ProgramRecord* program, uint32_t b);
+const char16_t* ProgramViewFunctionName(const ProgramRecord* program, uint32_t b);
+// The function definition that view entry b runs, the compiled form loaded when needed; null past
+// the view count or when the body holds no such function.
+const CalcValue* ProgramViewExport(ProgramRecord* program, uint32_t b);
 
 // ---- Running ----
 // Runs the body's declarations in a fresh context whose bottom frame is the program's scope.

@@ -84,6 +84,7 @@ void HomeTest::TearDown() {
     t = nullptr;
   }
   HomeScreen::MutableHomeServices() = {};
+  HomeScreen::ForgetModeLastTexts();
   InstallEntryLinks({});
   WindowTest::TearDown();
 }

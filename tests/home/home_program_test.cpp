@@ -220,6 +220,40 @@ TEST_F(HomeProgram, TheHelpKeyOpensTheViewerAndOkLeavesTheScreenAsItWas) {
       << Bytes("err.txt");
   ASSERT_EQ(out_.size(), 2 * 14u) << out_;
   EXPECT_EQ(out_.substr(14, 14), out_.substr(0, 14)) << "pictures: " << text << ", " << tree;
+// Text typed with degree marks (Shift+Abc) survives a trip to the CAS view and back: the home
+// screen then looks as it did before the CAS key.
+TEST_F(HomeProgram, CasAndHomeKeysKeepTheTypedTextWithItsDegreeMarks) {
+  const std::string cas = PicturePath("h4-cas.png"), home = PicturePath("h4-home.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\ninsert 2+3\nkey ENTER\ninsert 12\nkey SHIFT\nkey 18\n"
+                "insert 30\nkey SHIFT\nkey 18\nidle\nsnap " + home + "\nhash\nkey 10\nidle\nsnap " + cas +
+                "\nhash\nkey HOME\nidle\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  ASSERT_EQ(out_.size(), 3 * 14u) << out_;
+  EXPECT_NE(out_.substr(14, 14), out_.substr(0, 14)) << "pictures: " << home << ", " << cas;
+  EXPECT_EQ(out_.substr(28, 14), out_.substr(0, 14)) << "pictures: " << home << ", " << cas;
+}
+
+// The Define form from its key (Shift+17): a user function typed in it runs on the home screen.
+TEST_F(HomeProgram, TheDefineFormMakesAUserFunction) {
+  const std::string form = PicturePath("h4-define.png"), home = PicturePath("h4-define-home.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\nkey SHIFT\nkey 17\nidle\ninsert FX\nkey ENTER\nidle\n"
+                "insert X^2+1\nkey ENTER\nidle\nsnap " + form + "\nhash\ntap 292 230\nidle\ninsert FX(3)\nkey ENTER\n"
+                "idle\nsnap " + home + "\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash c245d6f5\nhash 97bb6a81\n") << "pictures: " << form << ", " << home;
+}
+
+// Shift+Minus on a selected integer result opens "Edit Integer"; a shift right and "OK" change the
+// entry in the history.
+TEST_F(HomeProgram, TheIntegerEditorChangesAHistoryEntry) {
+  const std::string editor = PicturePath("h4-integer-home.png"), after = PicturePath("h4-integer-after.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\ninsert #FFh\nkey ENTER\nidle\nkey UP\nidle\nkey SHIFT\nkey 45\n"
+                "idle\nsnap " + editor + "\nhash\nkey RIGHT\nidle\ntap 292 230\nidle\nsnap " + after + "\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 339ac6ca\nhash 2daf8d44\n") << "pictures: " << editor << ", " << after;
 }
 
 }  // namespace

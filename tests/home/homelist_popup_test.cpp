@@ -3,6 +3,7 @@
 
 #include "core/eventloop/corelinks.h"
 #include "core/keyboard/keystate.h"
+#include "core/memory.h"
 #include "home/homepopup.h"
 #include "home_fixture.h"
 #include "ui/forms/formservices.h"
@@ -122,6 +123,35 @@ TEST_F(HomePopup, ATouchOutsideItAndTheBarClosesIt) {
   EXPECT_EQ(touches, 1);  // the touch reached the window it was aimed at
   EXPECT_TRUE(received.empty());  // no entry was taken
   InstallCoreLinks(saved);
+  popup = nullptr;
+}
+
+TEST_F(HomePopup, ItsSoftKeysSwitchHistoriesAndTakeTheEntry) {
+  ASSERT_NE(popup, nullptr);
+  const size_t sets = bar->SavedSetCount();
+  const SoftKey* other = bar->KeySet().keys[0];
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(std::u16string(SoftKey::Label(other)), u"CAS");
+  // Key 1 opens the CAS history's pop-up instead ("CAS•"), and back again.
+  SoftKey::Run(other, 0);
+  auto* cas = FocusedAs<CHomeList>();
+  ASSERT_NE(cas, nullptr);
+  EXPECT_EQ(cas->popupKind, 1);
+  EXPECT_EQ(std::u16string(SoftKey::Label(bar->KeySet().keys[0])), u"CAS\u2022");
+  EXPECT_EQ(bar->SavedSetCount(), sets);
+  SoftKey::Run(bar->KeySet().keys[0], 0);
+  popup = FocusedAs<CHomeList>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->popupKind, 0);
+  // "OK" hands the selected entry to the window below and gives the soft keys back.
+  received.clear();
+  char16_t* newest = popup->EntryText(0);
+  const std::u16string expected = newest;
+  MemFree(newest);
+  SoftKey::Run(bar->KeySet().keys[5], 5);
+  EXPECT_EQ(received, expected);
+  EXPECT_EQ(desktop->GetFocus(0), target);
+  EXPECT_EQ(bar->SavedSetCount(), sets - 1);
   popup = nullptr;
 }
 

@@ -48,6 +48,7 @@ class CMessageBox : public Cwindow {
   int32_t LineCount() const { return lineCount_; }
   const MessageLine& Line(int32_t i) const { return lines_[i]; }
   int32_t ImageScale() const { return imageScale_; }
+  const TBitmap* Image() const { return image_; }
 
  private:
   char16_t text_[MESSAGE_TEXT_UNITS] = {};

@@ -11,6 +11,8 @@ class Cwindow;
 struct UiLinks {
   // The home screen's view record (home/), which a switch to no record makes current.
   const AppViewEntry* (*homeViewRecord)() = nullptr;
+  // The home view shows the view the CAS-view flag asks for, also while its record stays current.
+  void (*refreshHomeView)() = nullptr;
   // 1 when the window is a form whose description lacks flag 2 (its titles take no margin).
   int32_t (*isBareDialog)(const Cbitmap* window) = nullptr;
 

@@ -25,6 +25,7 @@ int32_t SwitchThroughLink(const void* record) {
 // Whoever installed the core's switch sees the home views change too.
 void SwitchHome() {
   if (Links().switchViewAction) Links().switchViewAction(nullptr);
+  if (GetUiLinks().refreshHomeView) GetUiLinks().refreshHomeView();
 }
 
 }  // namespace

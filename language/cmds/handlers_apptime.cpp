@@ -86,8 +86,18 @@ CalcValue* RunTime(const CommandEntry*, CalcValue** args, int32_t count) {
     BcdDiv(&second, &hour, &hours);
     return BcdToObject(&hours, TO_OBJECT_DMS, 1);
   }
-  EvalWord* frame = HandlerContext(args, count)->topFrame;
+  CEvalContext* context = HandlerContext(args, count);
+  EvalWord* frame = context->topFrame;
   if (FramePhase(frame) == 0) {
+    // The result slot and the tick word become the frame's own before the expression runs, so
+    // that its frames build above them.
+    int32_t end = FrameIndex(context, frame) + EVAL_FRAME_HEADER + count + 3;
+    if (context->used < end) {
+      if (!CEvalContext::Reserve(context, end - context->used)) return MakeError(ERROR_INSUFFICIENT_MEMORY);
+      frame = context->topFrame;
+      args = FrameArgs(frame);
+      args[count + 1] = nullptr;
+    }
     TickWord(args, count) = reinterpret_cast<CalcValue*>(static_cast<uintptr_t>(GetTickMs()));
     SetFramePhase(frame, 1);
     return RequestPart(args, count, args[0]);

@@ -339,3 +339,54 @@ TEST_F(IoCommands, PrintWritesLinesAndClears) {
 
 }  // namespace
 }  // namespace langtest
+
+namespace langtest {
+namespace {
+
+class TimeCommands : public IoCommands {};
+
+TEST_F(TimeCommands, TimeOfDayInHoursShownAsHoursMinutesSeconds) {
+  ASSERT_TRUE(mirel::host::SetClockLocal(2026, 3, 1, 13, 30, 0));
+  EXPECT_EQ(Line(u"TIME()"), "13°30");
+  EXPECT_EQ(Line(u"TIME()==13.5"), "1");
+}
+
+TEST_F(TimeCommands, TicksAreTheMillisecondTick) {
+  mirel::host::SetTickStart(123456);
+  EXPECT_EQ(Line(u"TICKS"), "123456");
+  mirel::host::SetTickStart(0xFFFFFFF0u);
+  EXPECT_EQ(Line(u"TICKS"), "4294967280");
+}
+
+TEST_F(TimeCommands, TimeOfAnExpressionInSeconds) {
+  for (uint32_t start : {1000u, 0xFFFFFF00u}) {  // the second run passes the tick's wrap
+    mirel::host::SetTickStart(start);
+    LineThread t;
+    t.Start(u"TIME(WAIT(1.5))");
+    Settle();
+    mirel::host::AdvanceClock(1500);
+    Settle();
+    ASSERT_TRUE(t.done) << start;
+    EXPECT_EQ(ToUtf8(t.result), "1.5_s") << start;
+  }
+}
+
+TEST_F(TimeCommands, EvalEvaluatesOnceMore) {
+  struct {
+    const char16_t* line;
+    const char* expected;
+  } cases[] = {
+      {u"EVAL(QUOTE(1+2))", "3"},
+      {u"QUOTE(1+2)", "1+2"},
+      {u"X:=2", "2"},
+      // A name whose value is an expression: the expression's value.
+      {u"LOCAL c:=QUOTE(X+1); EVAL(c)", "3"},
+      {u"L1:={QUOTE(X+1)}", "{X+1}"},
+      {u"EVAL(L1(1))", "3"},
+      {u"EVAL(5)", "5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Line(c.line), c.expected) << ToUtf8(c.line);
+}
+
+}  // namespace
+}  // namespace langtest

@@ -122,7 +122,7 @@ TEST_F(IoCommands, NothingInteractsInAPlotEvaluation) {
       {u"STARTAPP(\"Function\")", "error 54"}, {u"STARTVIEW(1)", "error 54"},
       {u"GETKEY", "\xE2\x88\x92" "1"},              {u"WAIT(5)", "0"},
       {u"WAIT()", "0"},               {u"PRINT(\"x\")", "\"x\""},
-      {u"PRINT()", "1"},              {u"ISKEYDOWN(12)", "0"},
+      {u"PRINT()", "1"},
       {u"MOUSE(1)", "\xE2\x88\x92" "1"},            {u"EVAL(QUOTE(1+2))", "3"},
   };
   for (const auto& c : cases) EXPECT_EQ(Line(c.line, EVAL_FLAG_NO_INTERACTION), c.expected) << ToUtf8(c.line);
@@ -131,7 +131,9 @@ TEST_F(IoCommands, NothingInteractsInAPlotEvaluation) {
   EXPECT_TRUE(rec_.chooserItems.empty());
   EXPECT_EQ(rec_.terminal, u"");
   EXPECT_EQ(rec_.terminalClears, 0);
-  // ISKEYDOWN flushes, as outside; the others left the key alone.
+  EXPECT_EQ(Waiting(), 1);
+  // ISKEYDOWN flushes, as outside.
+  EXPECT_EQ(Line(u"ISKEYDOWN(12)", EVAL_FLAG_NO_INTERACTION), "0");
   EXPECT_EQ(Waiting(), 0);
 }
 
@@ -171,6 +173,12 @@ TEST_F(IoCommands, ChooseStoresThePickedNumber) {
   EXPECT_EQ(Line(u"CHOOSE(B, \"T\", {2+3, \"abcdefghijklmnopqrstuvwxyz0123456789\"})"), "1");
   EXPECT_EQ(rec_.chooserItems, (std::vector<std::u16string>{u"5", u"abcdefghijklmnopqrstuvwxyz01234"}));
   EXPECT_EQ(Line(u"B"), "1");
+  // An empty list opens an empty chooser that only cancel leaves.
+  rec_.chooserAnswer = -1;
+  EXPECT_EQ(Line(u"CHOOSE(B, \"T\", {})"), "0");
+  EXPECT_TRUE(rec_.chooserItems.empty());
+  EXPECT_EQ(rec_.chooserInitial, -1);
+  EXPECT_EQ(Line(u"B"), "0");
 }
 
 TEST_F(IoCommands, ChooseKeepsPicksBeyondAByte) {

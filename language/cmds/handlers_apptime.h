@@ -1,6 +1,4 @@
 // App, view and time commands; evaluation wrappers.
-// Until the bodies are written every one but the pass-through entries returns error 48
-// "Undefined native call".
 #pragma once
 
 #include "language/cmds/commandentry.h"

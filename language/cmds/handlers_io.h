@@ -1,5 +1,5 @@
 // Input and output commands.
-// Until the bodies are written every one returns error 48 "Undefined native call".
+// INPUT still answers error 48 "Undefined native call": its form window has no editable fields yet.
 #pragma once
 
 #include "language/cmds/commandentry.h"

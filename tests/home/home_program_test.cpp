@@ -220,6 +220,8 @@ TEST_F(HomeProgram, TheHelpKeyOpensTheViewerAndOkLeavesTheScreenAsItWas) {
       << Bytes("err.txt");
   ASSERT_EQ(out_.size(), 2 * 14u) << out_;
   EXPECT_EQ(out_.substr(14, 14), out_.substr(0, 14)) << "pictures: " << text << ", " << tree;
+}
+
 // Text typed with degree marks (Shift+Abc) survives a trip to the CAS view and back: the home
 // screen then looks as it did before the CAS key.
 TEST_F(HomeProgram, CasAndHomeKeysKeepTheTypedTextWithItsDegreeMarks) {
@@ -254,6 +256,38 @@ TEST_F(HomeProgram, TheIntegerEditorChangesAHistoryEntry) {
             0)
       << Bytes("err.txt");
   EXPECT_EQ(out_, "hash 339ac6ca\nhash 2daf8d44\n") << "pictures: " << editor << ", " << after;
+}
+
+// A program's message box and chooser typed on the home screen: the box shows its text in its
+// frame until Enter, whose answer 1 the history receives; the chooser's second item stores 2 into A.
+TEST_F(HomeProgram, MessageBoxAndChooserAnswerIntoTheHistory) {
+  const std::string picture = PicturePath("l12-choose.png"), finished = PicturePath("l12-choose-stored.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\ninsert MSGBOX(\"Hello\")\nkey ENTER\nidle\ndump box.rgb555\n"
+                "key ENTER\nidle\ninsert CHOOSE(A,\"Pick\",\"a\",\"b\",\"c\")\nkey ENTER\nidle\nsnap " +
+                picture + "\nkey DOWN\nkey ENTER\nidle\ninsert A\nkey ENTER\nidle\nsnap " + finished +
+                "\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  const std::string box = Bytes("box.rgb555");
+  ASSERT_EQ(box.size(), 320u * 240u * 2u);
+  auto pixel = [&](int x, int y) { return uint16_t(uint8_t(box[2 * (y * 320 + x)]) | uint8_t(box[2 * (y * 320 + x) + 1]) << 8); };
+  const uint16_t white = 0x7FFF;
+  // The frame's outline across the middle of the screen, the box's face inside it.
+  EXPECT_NE(pixel(138, 118), white);
+  EXPECT_NE(pixel(179, 118), white);
+  EXPECT_NE(pixel(150, 108), white);
+  EXPECT_NE(pixel(150, 111), pixel(138, 118));
+  // "Hello": dark pixels in the box's text rows, none in its margins.
+  int ink = 0, margin = 0;
+  for (int x = 140; x < 178; ++x) {
+    for (int y = 113; y < 124; ++y) ink += pixel(x, y) < 0x4000;
+    margin += pixel(x, 110) < 0x4000;
+  }
+  EXPECT_GT(ink, 40);
+  EXPECT_EQ(margin, 0);
+  EXPECT_NE(Bytes("err.txt").find("[MSGBOX] Hello"), std::string::npos);
+  // The history: MSGBOX gave 1, CHOOSE 2, and A holds 2.
+  EXPECT_EQ(out_, "hash f1b1f371\n") << "pictures: " << picture << ", " << finished;
 }
 
 }  // namespace

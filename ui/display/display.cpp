@@ -18,6 +18,7 @@
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/services/clipboardtext.h"
+#include "ui/services/commandwindows.h"
 #include "ui/services/viewswitch.h"
 #include "ui/titlebar/titlebar.h"
 #include "ui/tree/examconfigtree.h"
@@ -132,4 +133,5 @@ void InstallDisplayStartup() {
   InstallViewSwitch();
   InstallClipboardText();
   InstallMenuKeyLinks();
+  InstallCommandWindows();
 }

@@ -36,7 +36,7 @@ class FirmwareServicesScope {
 
 }  // namespace
 
-std::u16string RunLanguageLine(const std::u16string& line) {
+std::u16string RunLanguageLine(const std::u16string& line, uint32_t contextFlags) {
   FirmwareServicesScope services;
   CalcValue* tree = ParseText(line.c_str(), nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
   if (!tree) return u"parse error";
@@ -47,6 +47,7 @@ std::u16string RunLanguageLine(const std::u16string& line) {
   }
   CEvalContext context;
   CEvalContext::Init(&context);
+  context.flags |= contextFlags;
   CalcValue* result = Evaluate(tree, &context);
   CEvalContext::Destroy(&context);
   std::u16string text;

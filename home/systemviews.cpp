@@ -9,6 +9,7 @@
 #include "home/homelist.h"
 #include "home/homepopup.h"
 #include "home/homeview.h"
+#include "ui/catalogues/applibrary.h"
 #include "ui/services/uilinks.h"
 
 namespace {
@@ -19,7 +20,9 @@ constexpr AppViewEntry EmptyRow(int32_t view) {
 
 constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     {HomeScreen::HomeViewOpen, HomeScreen::HomeViewLeave, nullptr, -1, 0, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
-    EmptyRow(1),  EmptyRow(2),  EmptyRow(3),  EmptyRow(4),  EmptyRow(5),  EmptyRow(6),  EmptyRow(7),
+    EmptyRow(1),  EmptyRow(2),
+    {AppLibraryViewOpen, AppLibraryViewLeave, nullptr, -1, VIEW_CODE_APP_LIBRARY, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
+    EmptyRow(4),  EmptyRow(5),  EmptyRow(6),  EmptyRow(7),
     EmptyRow(8),  EmptyRow(9),  EmptyRow(10), EmptyRow(11), EmptyRow(12), EmptyRow(13), EmptyRow(14),
 };
 

@@ -13,3 +13,4 @@ extern const LangTextRange LANG_TEXTS_CHARCHOOSER_EN;  // the character chooser 
 extern const LangTextRange LANG_TEXTS_VIEWS_EN;   // wireless status, inference rows, plot menus
 extern const LangTextRange LANG_TEXTS_NUMVIEWS_EN;  // numeric view keys, statistics cell help
 extern const LangTextRange LANG_TEXTS_MENUS_EN;   // command, units, constants and formatting menus
+extern const LangTextRange LANG_TEXTS_CATALOGUES_EN;  // app library, program and note catalogues

@@ -523,3 +523,5 @@ void AppLibraryViewLeave(const AppViewEntry*) { CloseAppLibrary(); }
 CChoose2* AppLibraryChooser() { return g.chooser; }
 
 int32_t AppLibraryDragIndex() { return g.dragIndex; }
+
+const SoftKeySet* AppLibraryKeySet() { return &LIBRARY_KEYS; }

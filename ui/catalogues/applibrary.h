@@ -50,5 +50,9 @@ uint32_t SortModeOfEntry(int32_t entry, uint8_t display);
 // Picks entry e of the sort menu: the mode set, the order rebuilt, the same app selected.
 void PickSortEntry(int32_t entry);
 
+struct SoftKeySet;
+// The soft keys installed while the library is open.
+const SoftKeySet* AppLibraryKeySet();
+
 // The cell being dragged, −1 while none.
 int32_t AppLibraryDragIndex();

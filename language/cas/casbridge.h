@@ -139,6 +139,8 @@ struct CasNameGroup {
 };
 bool CasProgramList(CasNameGroup groups[2]);
 void FreeCasProgramList(CasNameGroup groups[2]);
+// The CAS variable of that name removed from the context → 1; 0 when there is none.
+int32_t CasVariableRemove(const char16_t* name);
 
 // ---- Settings and state ----
 // The angle, complex, digits and format settings in force for the current app into the CAS context.

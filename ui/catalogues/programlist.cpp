@@ -31,7 +31,7 @@ void BuildProgramList(ProgramCatalogList* list, CalcState* core, const std::vect
     if (ProgramRecord* p = core->programs[i])
       list->entries.push_back(MakeEntry(p->name, PROGRAM_ENTRY_USER, ProgramStorageSize(p)));
   for (const CasFunctionInfo& f : casFunctions)
-    if (f.size > CAS_FUNCTION_LISTING_LIMIT) list->entries.push_back(MakeEntry(f.name, PROGRAM_ENTRY_CAS, f.size));
+    if (f.size > CAS_FUNCTION_LISTING_LIMIT) list->entries.push_back(MakeEntry(f.name.c_str(), PROGRAM_ENTRY_CAS, f.size));
   RebuildProgramOrder(list, alphabetical);
 }
 

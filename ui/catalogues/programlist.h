@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CalcState;
@@ -25,7 +26,7 @@ static_assert(sizeof(ProgramCatalogEntry) == 68);
 
 // A CAS function offered to the list: its name and stored size.
 struct CasFunctionInfo {
-  const char16_t* name;
+  std::u16string name;
   uint32_t size;
 };
 

@@ -280,3 +280,18 @@ void FreeCasProgramList(CasNameGroup groups[2]) {
     groups[g].names = nullptr;
   }
 }
+
+int32_t CasVariableRemove(const char16_t* name) {
+  if (!name || !*name || !OnCasThread()) return 0;
+  giac::context* ctx = Context();
+  if (!ctx || !ctx->tabptr) return 0;
+  const std::string utf8 = Utf8Text(name);
+  try {
+    auto found = ctx->tabptr->find(utf8.c_str());
+    if (found == ctx->tabptr->end()) return 0;
+    ctx->tabptr->erase(found);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}

@@ -94,21 +94,6 @@ TChooseItem StringEntry(uint32_t textId) {
   return e;
 }
 
-const TChooseItem MORE_SAVE = StringEntry(TEXT_SAVE);
-const TChooseItem MORE_RENAME = StringEntry(TEXT_RENAME);
-const TChooseItem MORE_DELETE = StringEntry(TEXT_DELETE);
-const TChooseItem MORE_CLEAR = StringEntry(TEXT_CLEAR);
-const TChooseItem SORT_CHRONOLOGICALLY = StringEntry(TEXT_CHRONOLOGICALLY);
-const TChooseItem SORT_ALPHABETICALLY = StringEntry(TEXT_ALPHABETICALLY);
-const TChooseItem* const SORT_ENTRIES[] = {&SORT_CHRONOLOGICALLY, &SORT_ALPHABETICALLY};
-const TChooseItem NOTE_SORT_MENU = [] {
-  TChooseItem d;
-  d.item = ItemWord(ITEM_LIST, TEXT_SORT, ITEM_HELP_FROM_OWNER);
-  d.entries = SORT_ENTRIES;
-  d.count = 2;
-  return d;
-}();
-const TChooseItem* const NOTE_MORE_ENTRIES[] = {&MORE_SAVE, &MORE_RENAME, &NOTE_SORT_MENU, &MORE_DELETE, &MORE_CLEAR};
 
 bool MemoryLeft() { return FreeUserMemory() != 0; }
 
@@ -151,7 +136,25 @@ FormPage NameForm(const FormEditField* field, uint32_t titleTextId) {
   return p;
 }
 
+const TChooseItem* const SORT_ENTRIES[] = {&SORT_CHRONOLOGICALLY_ENTRY, &SORT_ALPHABETICALLY_ENTRY};
+const TChooseItem* const NOTE_MORE_ENTRIES[] = {&MORE_SAVE_ENTRY, &MORE_RENAME_ENTRY, &CATALOG_SORT_MENU,
+                                                &MORE_DELETE_ENTRY, &MORE_CLEAR_ENTRY};
+
 }  // namespace
+
+const TChooseItem MORE_SAVE_ENTRY = StringEntry(TEXT_SAVE);
+const TChooseItem MORE_RENAME_ENTRY = StringEntry(TEXT_RENAME);
+const TChooseItem MORE_DELETE_ENTRY = StringEntry(TEXT_DELETE);
+const TChooseItem MORE_CLEAR_ENTRY = StringEntry(TEXT_CLEAR);
+const TChooseItem SORT_CHRONOLOGICALLY_ENTRY = StringEntry(TEXT_CHRONOLOGICALLY);
+const TChooseItem SORT_ALPHABETICALLY_ENTRY = StringEntry(TEXT_ALPHABETICALLY);
+const TChooseItem CATALOG_SORT_MENU = [] {
+  TChooseItem d;
+  d.item = ItemWord(ITEM_LIST, TEXT_SORT, ITEM_HELP_FROM_OWNER) | ITEM_HAS_TITLE;
+  d.entries = SORT_ENTRIES;
+  d.count = 2;
+  return d;
+}();
 
 // ---- Rows ----
 
@@ -221,7 +224,7 @@ int32_t NoteMoreMenuCount(CChoose2*, const TChooseItem*) {
 TChooseItem* NoteMoreMenuEntry(CChoose2*, int32_t index) {
   const bool notes = gCalcState && gCalcState->noteCount > 0;
   if (!notes || index < 0 || size_t(index) >= std::size(NOTE_MORE_ENTRIES))
-    return const_cast<TChooseItem*>(&NOTE_SORT_MENU);
+    return const_cast<TChooseItem*>(&CATALOG_SORT_MENU);
   return const_cast<TChooseItem*>(NOTE_MORE_ENTRIES[index]);
 }
 

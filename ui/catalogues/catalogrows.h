@@ -24,6 +24,10 @@ int32_t DrawNoteRow(const TChooseItem* entry, CChoose2* chooser, int32_t x, int3
 extern const TChooseItem PROGRAM_CATALOG;
 extern const TChooseItem NOTE_CATALOG;
 extern const TChooseItem NOTE_MORE_MENU;
+// The entries both "More" menus share, and their "Sort" list ("Chronologically", "Alphabetically").
+extern const TChooseItem MORE_SAVE_ENTRY, MORE_RENAME_ENTRY, MORE_DELETE_ENTRY, MORE_CLEAR_ENTRY;
+extern const TChooseItem SORT_CHRONOLOGICALLY_ENTRY, SORT_ALPHABETICALLY_ENTRY;
+extern const TChooseItem CATALOG_SORT_MENU;
 
 TChooseItem* ProgramCatalogGetEntry(CChoose2* chooser, int32_t index);
 int32_t ProgramCatalogCount(CChoose2* chooser, const TChooseItem* description);

@@ -30,8 +30,7 @@
 namespace {
 
 constexpr uint32_t TEXT_EDIT = 13, TEXT_MORE = 12, TEXT_SEND = 119, TEXT_DEBUG = 1393, TEXT_RUN = 120;
-constexpr uint32_t TEXT_SAVE = 115, TEXT_RENAME = 1421, TEXT_SORT = 118, TEXT_DELETE = 496, TEXT_CLEAR = 1392;
-constexpr uint32_t TEXT_CHRONOLOGICALLY = 188, TEXT_ALPHABETICALLY = 187, TEXT_CHOOSE_FUNCTION = 1395;
+constexpr uint32_t TEXT_SORT = 118, TEXT_DELETE = 496, TEXT_CLEAR = 1392, TEXT_CHOOSE_FUNCTION = 1395;
 constexpr uint32_t TEXT_ASK_DELETE = 1329, TEXT_ASK_CLEAR = 642;
 constexpr uint8_t KEY_DELETE = 19, KEY_BACKSPACE = 70, KEY_CLEAR = 55;
 constexpr int32_t MORE_KEY = 2, DEBUG_KEY = 4, RUN_KEY = 5;
@@ -205,30 +204,18 @@ void RunOrDebug(int32_t debug, int32_t key) {
 
 // ---- The "More" menu ----
 
-TChooseItem StringEntry(uint32_t textId) {
-  TChooseItem e;
-  e.item = ITEM_STRING | (textId << ITEM_TEXT_ID_SHIFT) | (ITEM_HELP_FROM_OWNER << ITEM_HELP_SHIFT);
-  return e;
-}
-const TChooseItem MORE_SAVE = StringEntry(TEXT_SAVE);
-const TChooseItem MORE_RENAME = StringEntry(TEXT_RENAME);
-const TChooseItem MORE_DELETE = StringEntry(TEXT_DELETE);
-const TChooseItem MORE_CLEAR = StringEntry(TEXT_CLEAR);
-const TChooseItem SORT_CHRONOLOGICALLY = StringEntry(TEXT_CHRONOLOGICALLY);
-const TChooseItem SORT_ALPHABETICALLY = StringEntry(TEXT_ALPHABETICALLY);
-const TChooseItem* const SORT_ENTRIES[] = {&SORT_CHRONOLOGICALLY, &SORT_ALPHABETICALLY};
-TChooseItem List(uint32_t textId, const TChooseItem* const* entries, uint32_t count, uint32_t extraFlags) {
+TChooseItem List(uint32_t textId, const TChooseItem* const* entries, uint32_t count) {
   TChooseItem d;
-  d.item = ITEM_LIST | (textId << ITEM_TEXT_ID_SHIFT) | (ITEM_HELP_FROM_OWNER << ITEM_HELP_SHIFT) | extraFlags;
+  d.item = ITEM_LIST | (textId << ITEM_TEXT_ID_SHIFT) | (ITEM_HELP_FROM_OWNER << ITEM_HELP_SHIFT) | ITEM_HAS_TITLE;
   d.entries = entries;
   d.count = count;
   return d;
 }
-const TChooseItem SORT_MENU = List(TEXT_SORT, SORT_ENTRIES, 2, ITEM_HAS_TITLE);
-const TChooseItem* const MORE_USER[] = {&MORE_SAVE, &MORE_RENAME, &SORT_MENU, &MORE_DELETE, &MORE_CLEAR};
-const TChooseItem* const MORE_OTHER[] = {&SORT_MENU, &MORE_CLEAR};
-const TChooseItem MORE_MENU_USER = List(TEXT_MORE, MORE_USER, 5, ITEM_HAS_TITLE);
-const TChooseItem MORE_MENU_OTHER = List(TEXT_MORE, MORE_OTHER, 2, ITEM_HAS_TITLE);
+const TChooseItem* const MORE_USER[] = {&MORE_SAVE_ENTRY, &MORE_RENAME_ENTRY, &CATALOG_SORT_MENU, &MORE_DELETE_ENTRY,
+                                        &MORE_CLEAR_ENTRY};
+const TChooseItem* const MORE_OTHER[] = {&CATALOG_SORT_MENU, &MORE_CLEAR_ENTRY};
+const TChooseItem MORE_MENU_USER = List(TEXT_MORE, MORE_USER, 5);
+const TChooseItem MORE_MENU_OTHER = List(TEXT_MORE, MORE_OTHER, 2);
 
 int32_t SortOwner(CChoose2* c, int32_t code, intptr_t) {
   if (code != CHOOSE_PICK || c->Selection() < 0 || !Core()) return code;
@@ -241,7 +228,7 @@ int32_t SortOwner(CChoose2* c, int32_t code, intptr_t) {
 
 void OpenSortMenu() {
   const int32_t current = Alphabetical() ? 1 : 0;
-  CChoose2* c = CChoose2MenuSelection::Create(gDesktop, &SORT_MENU, SortOwner, MORE_KEY, current, nullptr,
+  CChoose2* c = CChoose2MenuSelection::Create(gDesktop, &CATALOG_SORT_MENU, SortOwner, MORE_KEY, current, nullptr,
                                               CH_MARKS | CH_BAR_STYLE);
   if (c) c->SetSecondSelection(current);
 }

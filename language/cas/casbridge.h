@@ -128,6 +128,8 @@ VariableList* CasHomeVariable(int32_t kindCount, const int32_t* kinds, bool incl
 // is full (the list is unchanged).
 bool AddVariableListEntry(VariableList* list, const char16_t* name, int32_t kind, CalcValue** slot);
 void FreeVariableList(VariableList* list);
+// Entry n removed (its copies freed, its size taken off the total); later entries move up.
+void VariableListRemove(VariableList* list, uint32_t n);
 
 // The CAS variables for the program catalogue: groups[0] "Program" lists those whose value,
 // evaluated, is a CAS program; groups[1] "All" lists every one. False with nothing allocated when

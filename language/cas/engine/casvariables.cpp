@@ -3,6 +3,7 @@
 #include "language/cas/casbridge.h"
 #include "language/cas/engine/casinternal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -294,4 +295,14 @@ int32_t CasVariableRemove(const char16_t* name) {
   } catch (...) {
     return 0;
   }
+}
+
+void VariableListRemove(VariableList* list, uint32_t n) {
+  if (!list || n >= list->count) return;
+  VariableListEntry& e = list->entries[n];
+  list->totalSize -= std::min(list->totalSize, e.size);
+  MemFree(e.name);
+  if (e.kind == VARIABLE_KIND_CAS) delete static_cast<giac::gen*>(e.value);
+  std::memmove(&list->entries[n], &list->entries[n + 1], (list->count - n - 1) * sizeof(VariableListEntry));
+  --list->count;
 }

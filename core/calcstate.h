@@ -253,6 +253,8 @@ class CalcState {
   // instance made current and the settings copied to the CAS; with start, its start hook, view 0
   // and its program's "START".
   static void SetCurrentApp(CalcState* core, CAppInstance* instance, int32_t start);
+  // The instance at that list position moved to the front with its key; null outside the list.
+  static CAppInstance* MoveAppToFront(CalcState* core, int32_t index);
   // The instance at that list position moved to the front and started.
   static void StartAppAt(CalcState* core, int32_t index);
   // SetCurrentApp with the instance of that name; without one, the first instance of the list.

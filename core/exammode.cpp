@@ -1,6 +1,7 @@
 #include "core/exammode.h"
 
 #include "core/calcstate.h"
+#include "core/testmode.h"
 
 static_assert(sizeof(ExamConfig) == EXAM_CONFIG_BYTES, "a configuration is one 216-byte record");
 static_assert(EXAM_CONFIG_ZERO + 1 == EXAM_CONFIG_BYTES);
@@ -105,4 +106,12 @@ int32_t IsDisabledByExamMode(uint32_t n) {
   if (active[EXAM_BLOCK_IN_FORCE] && ExamConfigBit(active, n)) return 1;
   if (pending[EXAM_BLOCK_IN_FORCE] && ExamConfigBit(pending, n)) return 1;
   return 0;
+}
+
+int32_t PendingExamBlockInForce() { return gCalcState && gCalcState->pendingExamBlock[EXAM_BLOCK_IN_FORCE] ? 1 : 0; }
+
+int32_t SendingAllowed() {
+  if (IsDisabledByExamMode(EXAM_FEATURE_IO)) return 0;
+  const auto check = ExamServices().checkLinkAdapter;
+  return check && check() ? 1 : 0;
 }

@@ -95,5 +95,9 @@ void SetExamBlockEndTime(uint8_t* image, uint64_t seconds);
 // 1 when the active exam block is in force and its bit n is set, or the pending block is in force
 // and its bit n is set; else 0 (also for n of 672 and above).
 int32_t IsDisabledByExamMode(uint32_t n);
+// 1 while a pending exam block received from the computer is in force (its start key then sends).
+int32_t PendingExamBlockInForce();
+// 1 when objects can be sent: exam mode leaves I/O (feature 8) and a link adapter answers.
+int32_t SendingAllowed();
 // Bit n of the bitmap 88 bytes after the block's start (its in-force byte); 0 for n ≥ 672.
 int32_t ExamConfigBit(const uint8_t* block, uint32_t n);

@@ -117,7 +117,10 @@ void EncodePersistentBlock(const PersistentBlock& b, uint8_t out[PERSISTENT_BLOC
   Put8(out, 1699, uint8_t(b.bits));
   Put8(out, 1700, b.base);
   Put8(out, 1701, b.userKeyboard);
-  PutBytes(out, 1702, b.bytes1702, 10);
+  Put8(out, 1702, b.libraryDisplay);
+  Put8(out, 1703, b.programSort);
+  Put8(out, 1704, b.noteSort);
+  PutBytes(out, 1705, b.bytes1705, 7);
   Put8(out, 1712, b.homeSettingsBits);
   Put8(out, 1713, b.titleVariant);
   PutBytes(out, 1714, b.bytes1714, 6);
@@ -163,7 +166,10 @@ void DecodePersistentBlock(const uint8_t in[PERSISTENT_BLOCK_BYTES], PersistentB
   b->bits = int8_t(in[1699]);
   b->base = in[1700];
   b->userKeyboard = in[1701];
-  GetBytes(in, 1702, b->bytes1702, 10);
+  b->libraryDisplay = in[1702];
+  b->programSort = in[1703];
+  b->noteSort = in[1704];
+  GetBytes(in, 1705, b->bytes1705, 7);
   b->homeSettingsBits = in[1712];
   b->titleVariant = in[1713];
   GetBytes(in, 1714, b->bytes1714, 6);

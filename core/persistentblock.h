@@ -23,6 +23,10 @@ constexpr uint32_t FLAGS_NO_BUSY_INDICATOR = 0x20;
 // 0x20 also marks remote input from the computer link (EndRemoteInput).
 constexpr uint32_t FLAGS_ENTRY_SHIFT = 7;  // bits 7-8: 0 textbook, 1 algebraic, 2 RPN
 constexpr uint32_t FLAGS_ENTRY_MASK = 0x180;
+// Bits 11-12: the application library's sort mode, 0 fixed positions, 1 most recently used first,
+// 2 by name.
+constexpr uint32_t FLAGS_APP_SORT_SHIFT = 11;
+constexpr uint32_t FLAGS_APP_SORT_MASK = 0x1800;
 
 // The remembered menu state (menuState, 14 bytes): the variant each menu key used last and the
 // page of every variant. A page field's bits are its shift and mask; zero bytes (older files)
@@ -77,7 +81,10 @@ struct PersistentBlock {
   int8_t bits;                       // 1699 integer word size, negative for signed
   uint8_t base;                      // 1700 integer base 0-3
   uint8_t userKeyboard;              // 1701
-  uint8_t bytes1702[10];             // 1702
+  uint8_t libraryDisplay;            // 1702 2: the library's sort menu offers no "Alphabetically"
+  uint8_t programSort;               // 1703 1: the program catalogue sorted by name
+  uint8_t noteSort;                  // 1704 1: the note catalogue sorted by name
+  uint8_t bytes1705[7];              // 1705
   uint8_t homeSettingsBits;          // 1712 bits 0-2
   uint8_t titleVariant;              // 1713 non-zero: title strips use the variant tile
   uint8_t bytes1714[6];              // 1714
@@ -111,6 +118,10 @@ void DecodePersistentBlock(const uint8_t in[PERSISTENT_BLOCK_BYTES], PersistentB
 inline void EndRemoteInput(PersistentBlock* block) { block->flags &= ~FLAGS_NO_BUSY_INDICATOR; }
 
 // The theme bit and accent index of the theme byte.
+inline uint32_t AppSortMode(const PersistentBlock& b) { return (b.flags & FLAGS_APP_SORT_MASK) >> FLAGS_APP_SORT_SHIFT; }
+inline void SetAppSortMode(PersistentBlock* b, uint32_t mode) {
+  b->flags = (b->flags & ~FLAGS_APP_SORT_MASK) | ((mode << FLAGS_APP_SORT_SHIFT) & FLAGS_APP_SORT_MASK);
+}
 inline uint32_t BlockTheme(const PersistentBlock& b) { return b.themeAccent & 1u; }
 inline uint32_t BlockAccent(const PersistentBlock& b) { return (b.themeAccent >> 1) & 7u; }
 

@@ -2,6 +2,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "core/calcstate.h"
+#include "core/exammode.h"
 #include "core/eventloop/corelinks.h"
 #include "core/startup/startupservices.h"
 #include "home/commandline.h"
@@ -11,6 +12,9 @@
 #include "home/homepopup.h"
 #include "home/homeview.h"
 #include "home/viewschooser.h"
+#include "ui/catalogues/applibrary.h"
+#include "ui/catalogues/notecatalog.h"
+#include "ui/catalogues/programcatalog.h"
 #include "ui/services/uilinks.h"
 
 namespace {
@@ -22,8 +26,14 @@ constexpr AppViewEntry EmptyRow(int32_t view) {
 constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     {HomeScreen::HomeViewOpen, HomeScreen::HomeViewLeave, HomeScreen::HomeViewSave, -1, 0, HomeScreen::HomeViewRestore,
      0, VIEW_HELP_NONE, nullptr, 0},
-    EmptyRow(1),  EmptyRow(2),  EmptyRow(3),  EmptyRow(4),  EmptyRow(5),  EmptyRow(6),  EmptyRow(7),
-    EmptyRow(8),  EmptyRow(9),  EmptyRow(10), EmptyRow(11), EmptyRow(12), EmptyRow(13), EmptyRow(14),
+    EmptyRow(1),  EmptyRow(2),
+    {AppLibraryViewOpen, AppLibraryViewLeave, nullptr, -1, VIEW_CODE_APP_LIBRARY, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
+    {ProgramCatalogViewOpen, ProgramCatalogViewLeave, nullptr, -1, VIEW_CODE_PROGRAM_CATALOG, nullptr, 0, VIEW_HELP_NONE,
+     nullptr, EXAM_FEATURE_NOTES_PROGRAMS},
+    EmptyRow(5),  EmptyRow(6),  EmptyRow(7),  EmptyRow(8),  EmptyRow(9),  EmptyRow(10),
+    {NoteCatalogViewOpen, NoteCatalogViewLeave, nullptr, -1, VIEW_CODE_NOTES_CHOOSER, nullptr, 0, VIEW_HELP_NONE, nullptr,
+     EXAM_FEATURE_NOTES_PROGRAMS},
+    EmptyRow(12), EmptyRow(13), EmptyRow(14),
 };
 
 }  // namespace

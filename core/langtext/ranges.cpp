@@ -12,6 +12,7 @@ const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_CHARCHOOSER_EN,
     &LANG_TEXTS_MENUS_EN,
     &LANG_TEXTS_HELP_EN,
+    &LANG_TEXTS_CATALOGUES_EN,
 };
 }  // namespace
 

@@ -14,3 +14,4 @@ extern const LangTextRange LANG_TEXTS_VIEWS_EN;   // wireless status, inference 
 extern const LangTextRange LANG_TEXTS_NUMVIEWS_EN;  // numeric view keys, statistics cell help
 extern const LangTextRange LANG_TEXTS_MENUS_EN;   // command, units, constants and formatting menus
 extern const LangTextRange LANG_TEXTS_HELP_EN;    // the help viewer's soft keys
+extern const LangTextRange LANG_TEXTS_CATALOGUES_EN;  // app library, program and note catalogues

@@ -141,6 +141,8 @@ int32_t StoreSystemFile(CalcState* core, uint32_t type, const char16_t* name, co
 
 }  // namespace
 
+const LinkObjectServices& GetLinkObjectServices() { return g_services; }
+
 void SetLinkObjectServices(const LinkObjectServices* services) {
   g_services = WithCoreDefaults(services ? *services : LinkObjectServices{});
 }

@@ -26,6 +26,7 @@ struct LinkObjectServices {
   CAppInstance* (*appendAppFromFile)(CalcState* core, const char16_t* name);
 };
 void SetLinkObjectServices(const LinkObjectServices* services);
+const LinkObjectServices& GetLinkObjectServices();
 
 // A name the computer may give an object of that type: no control character, none of
 // " \ / : * ? < > |, no "..", at most 31 units; type 0 only "settings", "calc.settings" and

@@ -203,8 +203,8 @@ void CalcState::SetCurrentApp(CalcState* core, CAppInstance* instance, int32_t s
   RunProgramFunction(instance, u"START");
 }
 
-void CalcState::StartAppAt(CalcState* core, int32_t index) {
-  if (!core || index < 0 || index >= AppCount(core)) return;
+CAppInstance* CalcState::MoveAppToFront(CalcState* core, int32_t index) {
+  if (!core || index < 0 || index >= AppCount(core)) return nullptr;
   CAppInstance* instance = core->appInstances[index];
   uint32_t key = core->appKeys ? core->appKeys[index] : uint32_t(index);
   // Most recently used first: the entries before it move up by one.
@@ -214,7 +214,11 @@ void CalcState::StartAppAt(CalcState* core, int32_t index) {
     std::memmove(core->appKeys + 1, core->appKeys, size_t(index) * sizeof(uint32_t));
     core->appKeys[0] = key;
   }
-  SetCurrentApp(core, instance, 1);
+  return instance;
+}
+
+void CalcState::StartAppAt(CalcState* core, int32_t index) {
+  if (CAppInstance* instance = MoveAppToFront(core, index)) SetCurrentApp(core, instance, 1);
 }
 
 int32_t CalcState::RunAppAction(CalcState* core, int32_t view, const char16_t* functionName) {

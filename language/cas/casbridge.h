@@ -128,6 +128,8 @@ VariableList* CasHomeVariable(int32_t kindCount, const int32_t* kinds, bool incl
 // is full (the list is unchanged).
 bool AddVariableListEntry(VariableList* list, const char16_t* name, int32_t kind, CalcValue** slot);
 void FreeVariableList(VariableList* list);
+// Entry n removed (its copies freed, its size taken off the total); later entries move up.
+void VariableListRemove(VariableList* list, uint32_t n);
 
 // The CAS variables for the program catalogue: groups[0] "Program" lists those whose value,
 // evaluated, is a CAS program; groups[1] "All" lists every one. False with nothing allocated when
@@ -139,6 +141,8 @@ struct CasNameGroup {
 };
 bool CasProgramList(CasNameGroup groups[2]);
 void FreeCasProgramList(CasNameGroup groups[2]);
+// The CAS variable of that name removed from the context → 1; 0 when there is none.
+int32_t CasVariableRemove(const char16_t* name);
 
 // ---- Settings and state ----
 // The angle, complex, digits and format settings in force for the current app into the CAS context.

@@ -3,6 +3,7 @@
 #include "language/cas/casbridge.h"
 #include "language/cas/engine/casinternal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -279,4 +280,29 @@ void FreeCasProgramList(CasNameGroup groups[2]) {
     groups[g].count = 0;
     groups[g].names = nullptr;
   }
+}
+
+int32_t CasVariableRemove(const char16_t* name) {
+  if (!name || !*name || !OnCasThread()) return 0;
+  giac::context* ctx = Context();
+  if (!ctx || !ctx->tabptr) return 0;
+  const std::string utf8 = Utf8Text(name);
+  try {
+    auto found = ctx->tabptr->find(utf8.c_str());
+    if (found == ctx->tabptr->end()) return 0;
+    ctx->tabptr->erase(found);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void VariableListRemove(VariableList* list, uint32_t n) {
+  if (!list || n >= list->count) return;
+  VariableListEntry& e = list->entries[n];
+  list->totalSize -= std::min(list->totalSize, e.size);
+  MemFree(e.name);
+  if (e.kind == VARIABLE_KIND_CAS) delete static_cast<giac::gen*>(e.value);
+  std::memmove(&list->entries[n], &list->entries[n + 1], (list->count - n - 1) * sizeof(VariableListEntry));
+  --list->count;
 }

@@ -17,6 +17,8 @@
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/plotviews/graphicscommands.h"
+#include "ui/plotviews/grobtargets.h"
 #include "ui/services/clipboardtext.h"
 #include "ui/services/viewswitch.h"
 #include "ui/titlebar/titlebar.h"
@@ -95,6 +97,7 @@ void SetDisplayController(int32_t on) {
 }
 
 void ReleaseDisplay() {
+  ReleaseGraphicObjects();
   delete gDesktop;
   gDesktop = nullptr;
   delete g_display;
@@ -132,4 +135,5 @@ void InstallDisplayStartup() {
   InstallViewSwitch();
   InstallClipboardText();
   InstallMenuKeyLinks();
+  InstallGraphicsCommandLinks();
 }

@@ -126,6 +126,8 @@ class CalcState {
   int32_t tracedRelation = -1;
   uint32_t intersectionOption = 0;
   void* plotSketch = nullptr;
+  // The plot view's height above the soft-key bar, which the square zoom makes square.
+  int32_t plotHeight = 219;
   PersistentBlock persistent{};
   CalcValue* valueTable[VALUE_TABLE_SLOTS] = {};
   uint32_t randomState[2] = {};  // the random generator's two words

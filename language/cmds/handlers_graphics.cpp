@@ -1,5 +1,6 @@
 #include "language/cmds/handlers_graphics.h"
 
+#include "language/cmds/graphicslinks.h"
 #include "language/errors.h"
 
 CalcValue* RunArc(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
@@ -15,7 +16,10 @@ CalcValue* RunPixOn(const CommandEntry*, CalcValue**, int32_t) { return MakeErro
 CalcValue* RunRect(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
 CalcValue* RunSubGrob(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
 CalcValue* RunTextOut(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
-CalcValue* RunDrawMenu(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
+CalcValue* RunDrawMenu(const CommandEntry*, CalcValue** args, int32_t count) {
+  const GraphicsLinks& links = GetGraphicsLinks();
+  return links.drawMenu ? links.drawMenu(args, count) : MakeError(ERROR_UNDEFINED_NATIVE_CALL);
+}
 CalcValue* RunFreeze(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
 CalcValue* RunCToPx(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }
 CalcValue* RunPxToC(const CommandEntry*, CalcValue**, int32_t) { return MakeError(ERROR_UNDEFINED_NATIVE_CALL); }

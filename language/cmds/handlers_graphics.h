@@ -1,5 +1,6 @@
 // Graphics commands (one handler per plain and _P pair, told apart by the parameter).
-// Until the bodies are written every one returns error 48 "Undefined native call".
+// Until the bodies are written every one returns error 48 "Undefined native call"; DRAWMENU runs
+// the window system's body (language/cmds/graphicslinks.h) once that is installed.
 #pragma once
 
 #include "language/cmds/commandentry.h"

@@ -17,6 +17,8 @@
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/plotviews/graphicscommands.h"
+#include "ui/plotviews/grobtargets.h"
 #include "ui/services/clipboardtext.h"
 #include "ui/services/commandwindows.h"
 #include "ui/services/viewswitch.h"
@@ -96,6 +98,7 @@ void SetDisplayController(int32_t on) {
 }
 
 void ReleaseDisplay() {
+  ReleaseGraphicObjects();
   delete gDesktop;
   gDesktop = nullptr;
   delete g_display;
@@ -134,4 +137,5 @@ void InstallDisplayStartup() {
   InstallClipboardText();
   InstallMenuKeyLinks();
   InstallCommandWindows();
+  InstallGraphicsCommandLinks();
 }

@@ -42,16 +42,13 @@ void Cmenu::Paint() {
   const uint16_t background = GetThemeColor();
   FillRect(this, 0, 0, width, height, background);
   const uint16_t accent = GetAccentColour(this);
-  const uint16_t outline = DesktopThemeColour(COLOUR_OUTLINE);
   for (int32_t k = 0; k < MENU_KEY_COUNT; ++k) {
     if (current_.stateMask & (1u << k)) continue;
     const int32_t x = KeyLeft(k), w = KeyWidth(k);
     DrawVLine(x + w, 0, MENU_BAR_HEIGHT - 1, accent);
     const SoftKey* key = current_.keys[k];
     if (key && key->draw && key->draw(key, k, this, x, 0, w, MENU_BAR_HEIGHT - 1)) continue;
-    DrawHLineTheme(x, x + w, 0);
-    DrawHLine(x, x + w, 0, accent);
-    DrawRect(x, 1, w, MENU_BAR_HEIGHT - 1, outline, COLOUR_NONE);
+    DrawSoftKeyFace(this, x, 0, w, accent);
     if (key) {
       TextStyle style = MakeTextStyle(MENU_LABEL_STYLE, uint32_t(w - 2), DesktopThemeColour(COLOUR_LABEL), background,
                                       LABEL_LIMIT);
@@ -154,6 +151,12 @@ void AppendSuperscript(int32_t n, char16_t** text) {
 
 void AppendSubscript(int32_t n, char16_t** text) {
   AppendDigits(n, text, [](int32_t d) { return char16_t(0x2080 + d); });
+}
+
+void DrawSoftKeyFace(Cbitmap* target, int32_t x, int32_t top, int32_t width, uint16_t accent) {
+  target->DrawHLineTheme(x, x + width, top);
+  target->DrawHLine(x, x + width, top, accent);
+  target->DrawRect(x, top + 1, width, MENU_BAR_HEIGHT - 1, DesktopThemeColour(COLOUR_OUTLINE), COLOUR_NONE);
 }
 
 Cmenu* BuildMenuBar() { return gDesktop ? new Cmenu(gDesktop) : nullptr; }

@@ -56,6 +56,9 @@ class Cmenu : public Cwindow {
   SoftKeySet current_;
 };
 
+// The face of a key without a draw override: the theme line with its shadow strip from top, the
+// accent line over it and the 305 outline of width × 20 below it.
+void DrawSoftKeyFace(Cbitmap* target, int32_t x, int32_t top, int32_t width, uint16_t accent);
 // The core's menu bar, built over the desktop (null without one).
 Cmenu* BuildMenuBar();
 // The core object's bar (null before it exists).

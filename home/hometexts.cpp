@@ -16,6 +16,14 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"Echo",
     u"\u2192LIST",
     u"simplify",
+    u"Row",
+    u"Matrix",
+    u"Small Font",
+    u"Medium Font",
+    u"Large Font",
+    u"Go",
+    u"Go \u2192",
+    u"Go \u2193",
 };
 
 }  // namespace

@@ -18,6 +18,15 @@ enum class HomeTextId : int32_t {
   Echo,
   ToList,
   Simplify,
+  // The matrix editor's.
+  MatrixRow,
+  MatrixWhole,
+  SmallFont,
+  MediumFont,
+  LargeFont,
+  Go,
+  GoRight,
+  GoDown,
 };
 
 const char16_t* HomeText(HomeTextId id);

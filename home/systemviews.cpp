@@ -9,6 +9,7 @@
 #include "home/homelist.h"
 #include "home/homepopup.h"
 #include "home/homeview.h"
+#include "home/matedit/matrixedit.h"
 #include "ui/services/uilinks.h"
 
 namespace {
@@ -19,7 +20,10 @@ constexpr AppViewEntry EmptyRow(int32_t view) {
 
 constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     {HomeScreen::HomeViewOpen, HomeScreen::HomeViewLeave, nullptr, -1, 0, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
-    EmptyRow(1),  EmptyRow(2),  EmptyRow(3),  EmptyRow(4),  EmptyRow(5),  EmptyRow(6),  EmptyRow(7),
+    EmptyRow(1),  EmptyRow(2),  EmptyRow(3),  EmptyRow(4),  EmptyRow(5),
+    {matedit::MatrixEditViewOpen, matedit::MatrixEditViewLeave, matedit::MatrixEditViewSave, -1,
+     matedit::MATRIX_EDIT_VIEW, matedit::MatrixEditViewRestore, 0, matedit::MATRIX_EDIT_HELP_TOPIC, nullptr, 0},
+    EmptyRow(7),
     EmptyRow(8),  EmptyRow(9),  EmptyRow(10), EmptyRow(11), EmptyRow(12), EmptyRow(13), EmptyRow(14),
 };
 
@@ -44,4 +48,5 @@ void InstallSystemViews() {
   InstallUiLinks(ui);
   InstallEntryLineText();
   HomeScreen::InstallHomeListPopup();
+  matedit::InstallMatrixEditor();
 }

@@ -64,6 +64,10 @@ int32_t RpnCallItem(CalcState* core, RpnWorkingStack& stack, CalcValue* item) {
 
 CalcValue* EvaluateRpnLine(CalcState* core, const char16_t* text) {
   if (!text) return nullptr;
+  // An empty line has no items: no result, and no message.
+  const char16_t* first = text;
+  while (*first == u' ') ++first;
+  if (!*first) return nullptr;
   const char16_t* at = nullptr;
   CalcValue* parsed = ParseText(text, &at, nullptr, nullptr, nullptr, PARSE_RPN);
   if (at) {

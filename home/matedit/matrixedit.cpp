@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/calcstate.h"
+#include "core/langtext.h"
 #include "core/memory.h"
 #include "home/homeerrorbox.h"
 #include "language/cas/casbridge.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int32_t MATRIX_KIND = VALUE_MATRIX;
 constexpr int32_t FONT_SETTING_MEDIUM = 3, FONT_SETTING_LARGE = 4;
 constexpr int32_t DEFAULT_WINDOW_HEIGHT = 219;
+constexpr uint32_t ERROR_TEXT_BASE = 647;  // the message of error code n is text 647 + n
 
 int32_t WindowHeight() {
   Cmenu* bar = MenuBar();
@@ -282,7 +284,8 @@ int32_t CMatrixEdit::StoreValue(const CalcValue* value) {
   if (!status && imaginary && !MatrixIsComplex(work)) status = MatrixMakeComplex(&work);
   if (status) {
     ValueRelease(work);
-    HomeScreen::ShowErrorCode(uint8_t(status));
+    // The language's own text: at the memory limit nothing may be left to print an error value.
+    HomeScreen::ShowErrorText(GetLangString(ERROR_TEXT_BASE + uint32_t(status)));
     return 0;
   }
   uint32_t r, c;

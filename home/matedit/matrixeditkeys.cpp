@@ -13,7 +13,6 @@
 #include "numbers/errorobject.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/fontengine.h"
-#include "ui/gfx/icons.h"
 #include "ui/messagebox/messagebox.h"
 
 namespace matedit {
@@ -214,7 +213,7 @@ int32_t CMatrixEdit::OnKey(WindowEvent* event) {
       return 1;
     case KS_VIEW: {
       if (!CellExists()) {
-        FlashErrorIcon();
+        FlashRefusal();
         return 1;
       }
       char16_t text[MATRIX_EDIT_COPY_UNITS];
@@ -334,7 +333,7 @@ void CMatrixEdit::BeginCellEdit(WindowEvent* first) {
 
 void CMatrixEdit::EditExistingCell() {
   if (!CellExists()) {
-    FlashErrorIcon();
+    FlashRefusal();
     return;
   }
   char16_t text[MATRIX_EDIT_COPY_UNITS];

@@ -6,10 +6,10 @@
 #include "home/matedit/matrixedit.h"
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
-#include "ui/gfx/icons.h"
 #include "ui/menubar/keyfaces.h"
 #include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/services/uilinks.h"
 
 namespace matedit {
 namespace {
@@ -89,7 +89,7 @@ int32_t MenuOwner(CChoose2* c, int32_t code, intptr_t) {
 void OpenAbove(const TChooseItem* menu, int32_t key, int32_t selection) {
   CMatrixEdit* editor = FocusedMatrixEditor();
   if (!editor || !gDesktop) {
-    FlashErrorIcon();
+    FlashRefusal();
     return;
   }
   CChoose2MenuSelection::Create(gDesktop, menu, MenuOwner, key, selection, editor, CH_BAR_STYLE);
@@ -159,6 +159,10 @@ const SoftKeySet TYPING_KEYS = [] {
 }  // namespace
 
 const SoftKeySet* TypingKeys() { return &TYPING_KEYS; }
+
+void FlashRefusal() {
+  if (const auto flash = GetUiLinks().flashErrorIcon) flash();
+}
 
 void OpenDeleteMenu(CMatrixEdit* editor) {
   if (!editor || !gDesktop) return;

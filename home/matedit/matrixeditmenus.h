@@ -7,6 +7,8 @@ namespace matedit {
 
 class CMatrixEdit;
 
+// The error icon through the window system's link (what a refused key shows).
+void FlashRefusal();
 // "Cancel" and "OK" while a cell value is typed.
 const SoftKeySet* TypingKeys();
 // "Delete" (Row, Column, Matrix) over the editor, centred.

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/framework/apprecord.h"
 #include "core/memory.h"
+#include "home/systemviews.h"
+#include "numbers/vars.h"
+#include "ui/menubar/menubar.h"
+#include "ui/menubar/softkeys.h"
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/matedit/matrixedit.h"
@@ -33,6 +38,7 @@ using matedit::CMatrixEdit;
 
 constexpr uint8_t K_UP = 2, K_LEFT = 7, K_RIGHT = 8, K_DOWN = 12, K_BKSP = 19, K_ENTER = 30, K_ESC = 4;
 constexpr uint8_t KS = 51, KA = 102;
+constexpr uint8_t K_VIEW_SHIFTED = 9 + KS;
 
 class MatrixEdit : public HomeTest {
  protected:
@@ -515,6 +521,89 @@ TEST_F(MatrixEdit, TapsDragsAndPinches) {
   editor->cursorRow = 0;
   editor->OnPointer(&tap, 0);
   EXPECT_EQ(editor->cursorRow, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Views, records and soft keys ----
+
+TEST_F(MatrixEdit, ViewSixOpensOnTheEditorTargetAndSavesItsState) {
+  const AppViewEntry* row = &SystemViewTable()[matedit::MATRIX_EDIT_VIEW];
+  ASSERT_NE(row->openHook, nullptr);
+  EXPECT_EQ(row->viewIndex, matedit::MATRIX_EDIT_VIEW);
+  core->matrices[0] = Eval(u"[[1,2],[3,4]]");
+  core->editorTarget = 9;  // record 9 is M0
+  ASSERT_EQ(row->openHook(row), 1);
+  CMatrixEdit* view = matedit::ViewMatrixEditor();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetHelpTopic(), matedit::MATRIX_EDIT_HELP_TOPIC);
+  EXPECT_EQ(Utf8(view->RecordName()), "M0");
+  WindowEvent e = MakeTextEvent(u"5");
+  view->OnText(&e);
+  PressKey(K_ENTER);
+  EXPECT_EQ(Matrix(0), "[[5,2],[3,4]]");
+  EXPECT_TRUE(core->changedMatrices & 1u);
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  row->saveHook(row, &length, &buffer);
+  ASSERT_EQ(length, matedit::MATRIX_EDIT_STATE_HEAD + 2);
+  matedit::MatrixEditState s;
+  ASSERT_TRUE(matedit::DecodeMatrixEditState(static_cast<const uint8_t*>(buffer), length, &s, nullptr, 0));
+  EXPECT_EQ(s.record, 9);
+  EXPECT_EQ(s.cursorColumn, 1);
+  MemFree(const_cast<void*>(buffer));
+  row->leaveHook(nullptr);
+  EXPECT_EQ(matedit::ViewMatrixEditor(), nullptr);
+}
+
+TEST_F(MatrixEdit, AUserMatrixVariableKeepsItsEdits) {
+  CalcValue* m = Eval(u"[[1,2]]");
+  ASSERT_EQ(StoreUserVariable(core.get(), u"MAT", m), 1);
+  ValueRelease(m);
+  const int32_t kinds[1] = {VALUE_MATRIX};
+  VariableList* all = CasHomeVariable(1, kinds, true, true);
+  ASSERT_NE(all, nullptr);
+  int32_t record = -1;
+  for (uint32_t i = 0; i < all->count; ++i)
+    if (Utf8(all->entries[i].name) == "MAT") record = int32_t(i);
+  ASSERT_GE(record, matedit::MATRIX_EDIT_HOME_RECORDS);
+  editor = new CMatrixEdit(record, all, matedit::MATRIX_EDIT_HELP_TOPIC);
+  editor->visibleRows = 8;
+  Put(0, 1);
+  Type(u"9");
+  const int32_t at = FindUserVariable(core.get(), u"MAT");
+  ASSERT_GE(at, 0);
+  char16_t* t = ObjectToText(core->userVariables[at].value, -1, -1, -1);
+  EXPECT_EQ(Utf8(t), "[[1,9]]");
+  MemFree(t);
+  editor->Close(false);
+  editor = nullptr;
+  DeleteUserVariable(core.get(), at);
+}
+
+TEST_F(MatrixEdit, SoftKeysOfferEditOnCellsAndNameTheAdvance) {
+  Open(1, u"[[1,2]]");
+  struct Case {
+    int32_t row, column, advance;
+    bool edit;
+    std::u16string go;
+  };
+  const Case cases[] = {{0, 0, 1, true, u"Go \u2192"}, {1, 0, 2, false, u"Go \u2193"}, {0, 2, 0, false, u"Go"}};
+  for (const Case& c : cases) {
+    Put(c.row, c.column);
+    editor->advance = c.advance;
+    editor->InstallSoftKeys();
+    EXPECT_EQ(bar->KeySet().keys[0] != nullptr, c.edit) << c.row << c.column;
+    EXPECT_EQ(SoftKey::Label(bar->KeySet().keys[4]), c.go);
+    EXPECT_EQ(bar->KeySet().keys[2], nullptr);  // "OK" only while modal
+  }
+  // Copy needs an existing cell: the extra column flashes.
+  const int32_t flashes = Doubles().errorFlashes;
+  WindowEvent e = Key(K_VIEW_SHIFTED);
+  editor->OnKey(&e);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
 }
 
 }  // namespace

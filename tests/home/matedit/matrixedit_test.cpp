@@ -607,3 +607,29 @@ TEST_F(MatrixEdit, SoftKeysOfferEditOnCellsAndNameTheAdvance) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Ins", "Size" and "Column" open their pop-ups above their keys; a pick applies to the editor.
+TEST_F(MatrixEdit, SoftKeyMenusOpenAndApply) {
+  Open(1, u"[[1,2],[3,4]]");
+  struct Case {
+    int32_t key, pick;
+  };
+  const Case cases[] = {{1, 0}, {3, 2}, {5, 1}};
+  for (const Case& c : cases) {
+    bar->PressKey(c.key);
+    CChoose2* chooser = GetFocusedChooser();
+    ASSERT_NE(chooser, nullptr) << c.key;
+    chooser->SelectIndex(c.pick);
+    WindowEvent enter = Key(K_ENTER);
+    chooser->OnKey(&enter);
+    EXPECT_EQ(GetFocusedChooser(), nullptr);
+    EXPECT_EQ(FocusedAs<CMatrixEdit>(), editor);
+  }
+  EXPECT_EQ(Matrix(1), "[[0,0],[1,2],[3,4]]");
+  EXPECT_EQ(editor->fontIndex, 2);
+  EXPECT_EQ(editor->columnIndex, 1);
+}
+
+}  // namespace

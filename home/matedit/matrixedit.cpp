@@ -72,6 +72,17 @@ int GrowHeld(CalcValue** holder, bool column) {
   return 0;
 }
 
+// A printed text cut into the buffer, then freed.
+void TakeText(char16_t* text, char16_t* buffer, int32_t capacity) {
+  int32_t n = 0;
+  while (text && n < capacity - 1 && text[n]) {
+    buffer[n] = text[n];
+    ++n;
+  }
+  buffer[n] = 0;
+  MemFree(text);
+}
+
 }  // namespace
 
 CMatrixEdit::CMatrixEdit(int32_t recordIndex, VariableList* givenList, int32_t topic)
@@ -134,7 +145,9 @@ int32_t CMatrixEdit::HeaderHeight() const { return GetLineHeight(MATRIX_EDIT_HEA
 void CMatrixEdit::LoadDimensions() {
   isCas = 0;
   const CalcValue* m = Value();
-  if (!m) {
+  if (CasObject()) {
+    LoadCasDimensions();
+  } else if (!m) {
     isVector = 0;
     rows = columns = 1;
   } else if (AsMatrix(m)->shape == MATRIX_SHAPE_VECTOR) {
@@ -176,6 +189,11 @@ void CMatrixEdit::AfterStructureChange() {
 }
 
 int32_t CMatrixEdit::ClearObject() {
+  if (CasObject()) {
+    const int32_t ok = ClearCas();
+    LoadDimensions();
+    return ok;
+  }
   const CalcValue* m = Value();
   if (!m) return 0;
   const bool vector = AsMatrix(m)->shape == MATRIX_SHAPE_VECTOR;
@@ -199,6 +217,11 @@ int32_t CMatrixEdit::TakeEngineResult(int status, CalcValue* out) {
 }
 
 int32_t CMatrixEdit::InsertRowColumn(int32_t index, int32_t column) {
+  if (CasObject()) {
+    const int32_t ok = index >= 0 ? InsertCas(index, column) : 0;
+    LoadDimensions();
+    return ok;
+  }
   const CalcValue* m = Value();
   if (!m || index < 0) return 0;
   CalcValue* out = nullptr;
@@ -213,8 +236,14 @@ int32_t CMatrixEdit::InsertRowColumn(int32_t index, int32_t column) {
 
 int32_t CMatrixEdit::DeleteRowColumn(int32_t index, int32_t column) {
   const CalcValue* m = Value();
-  if (!m || index < 0 || (column ? index >= columns : index >= rows)) return 0;
+  if (index < 0 || (column ? index >= columns : index >= rows)) return 0;
   if (column && isVector) return 0;
+  if (CasObject()) {
+    const int32_t ok = DeleteCas(index, column);
+    LoadDimensions();
+    return ok;
+  }
+  if (!m) return 0;
   // Nothing left: the object is cleared, keeping its kind (the engine would answer a 1 × 1 matrix).
   if (column ? columns == 1 : rows == 1) return ClearObject();
   CalcValue* out = nullptr;
@@ -232,7 +261,17 @@ void CMatrixEdit::CellText(int32_t row, int32_t column, char16_t* buffer, int32_
   if (!buffer || capacity <= 0) return;
   buffer[0] = 0;
   const CalcValue* m = Value();
-  if (!m || row < 0 || column < 0 || row >= rows || column >= columns) return;
+  if (row < 0 || column < 0 || row >= rows || column >= columns) return;
+  if (void* cas = CasObject()) {
+    void* element = CasVectorElement(cas, row);
+    void* cell = isVector ? nullptr : CasVectorElement(element, column);
+    char16_t* text = CasValueText(isVector ? element : cell);
+    CasValueRelease(cell);
+    CasValueRelease(element);
+    TakeText(text, buffer, capacity);
+    return;
+  }
+  if (!m) return;
   uint32_t r, c;
   ElementPosition(m, row, column, &r, &c);
   if (MatrixIsComplex(m)) {
@@ -241,13 +280,7 @@ void CMatrixEdit::CellText(int32_t row, int32_t column, char16_t* buffer, int32_
     CalcValue* v = NewComplex(&z, 0);
     char16_t* text = v ? ObjectToText(v, -1, -1, -1) : nullptr;
     if (v) ValueDestroyIfUnused(v);
-    int32_t n = 0;
-    while (text && n < capacity - 1 && text[n]) {
-      buffer[n] = text[n];
-      ++n;
-    }
-    buffer[n] = 0;
-    MemFree(text);
+    TakeText(text, buffer, capacity);
     return;
   }
   BcdReal x{};
@@ -257,7 +290,21 @@ void CMatrixEdit::CellText(int32_t row, int32_t column, char16_t* buffer, int32_
 
 void CMatrixEdit::ZeroCell() {
   CalcValue* m = Value();
-  if (!m || !CellExists()) return;
+  if (!CellExists()) return;
+  if (void* cas = CasObject()) {
+    bool ok;
+    if (isVector) {
+      ok = CasVectorSet(cas, AbsoluteRow(), nullptr);
+    } else {
+      void* row = CasVectorElement(cas, AbsoluteRow());
+      ok = row && CasVectorSet(row, AbsoluteColumn(), nullptr) && CasVectorSet(cas, AbsoluteRow(), row);
+      CasValueRelease(row);
+    }
+    if (ok) ReplaceCas(cas);
+    Changed();
+    return;
+  }
+  if (!m) return;
   uint32_t r, c;
   ElementPosition(m, AbsoluteRow(), AbsoluteColumn(), &r, &c);
   PackedReal zero[2] = {PackedReal{0}, PackedReal{0}};

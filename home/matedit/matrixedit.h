@@ -128,6 +128,10 @@ class CMatrixEdit : public Cwindow {
   int32_t Commit();
   // value (real, integer or complex) into the cell, growing the object first: 0 when refused.
   int32_t StoreValue(const CalcValue* value);
+  // The entry line's text evaluated by the CAS into the cell of a CAS object, growing it first.
+  int32_t StoreCasText(const char16_t* text);
+  // The edited record's CAS copy (null for a numeric record).
+  void* CasObject() const;
   void EndCellEdit();
   bool Editing() const;
 
@@ -151,6 +155,13 @@ class CMatrixEdit : public Cwindow {
   void Replace(CalcValue* value);
   // A structural result of the number engine made the object: 0 when it refused (status above 1).
   int32_t TakeEngineResult(int status, CalcValue* out);
+  // The record's CAS copy replaced (the old one released) and assigned to its CAS variable.
+  int32_t ReplaceCas(void* fresh);
+  void LoadCasDimensions();
+  int32_t ClearCas();
+  int32_t InsertCas(int32_t index, int32_t column);
+  int32_t DeleteCas(int32_t index, int32_t column);
+  void Advance();
   void AfterStructureChange();
 };
 

@@ -354,6 +354,15 @@ int32_t CMatrixEdit::Commit() {
   CalcState* core = gCalcState;
   CCommandLine* line = SharedLine();
   if (!core || !line || line->Owner() != this) return 0;
+  if (CasObject()) {
+    char16_t* text = line->CopyText();
+    const int32_t stored = StoreCasText(text);
+    MemFree(text);
+    if (!stored) return 0;
+    Advance();
+    EndCellEdit();
+    return 1;
+  }
   CalcValue* value = nullptr;
   if (CalcState::IsRpnEntryActive(core)) {
     char16_t* text = line->CopyText();
@@ -376,6 +385,12 @@ int32_t CMatrixEdit::Commit() {
   const int32_t stored = StoreValue(value);
   ValueDestroyIfUnused(value);
   if (!stored) return 0;
+  Advance();
+  EndCellEdit();
+  return 1;
+}
+
+void CMatrixEdit::Advance() {
   if (advance == ADVANCE_RIGHT && !isVector) {
     if (AbsoluteColumn() == columns - 1 && columns > 1) {
       firstColumn = cursorColumn = 0;
@@ -392,8 +407,6 @@ int32_t CMatrixEdit::Commit() {
     }
   }
   ClampCursor();
-  EndCellEdit();
-  return 1;
 }
 
 void CMatrixEdit::Changed() {

@@ -633,3 +633,109 @@ TEST_F(MatrixEdit, SoftKeyMenusOpenAndApply) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- CAS objects ----
+
+class MatrixEditCas : public MatrixEdit {
+ protected:
+  void SetUp() override {
+    MatrixEdit::SetUp();
+    CalcState::ResetCasContext(core.get());
+  }
+  void TearDown() override {
+    if (editor) editor->Close(false);
+    editor = nullptr;
+    CalcState::ResetCasContext(core.get());
+    MatrixEdit::TearDown();
+  }
+  // The CAS evaluates text (an assignment makes a variable); its printed answer.
+  static std::string Cas(const char16_t* text) {
+    uint8_t code = 0;
+    void* v = CasEvaluateToCopy(text, nullptr, &code);
+    char16_t* t = CasValueText(v);
+    std::string s = t ? Utf8(t) : "<error " + std::to_string(code) + ">";
+    MemFree(t);
+    CasValueRelease(v);
+    return s;
+  }
+  CMatrixEdit* OpenCas(const char16_t* name) {
+    const int32_t kinds[1] = {VALUE_MATRIX};
+    VariableList* all = CasHomeVariable(1, kinds, true, true);
+    int32_t record = -1;
+    for (uint32_t i = 0; all && i < all->count; ++i)
+      if (all->entries[i].kind == VARIABLE_KIND_CAS && std::u16string(all->entries[i].name) == name) record = int32_t(i);
+    EXPECT_GE(record, 0);
+    editor = new CMatrixEdit(record, all, matedit::MATRIX_EDIT_HELP_TOPIC);
+    editor->visibleRows = editor->paintedRows = 8;
+    return editor;
+  }
+  std::string CellText(int32_t r, int32_t c) {
+    char16_t t[100];
+    editor->CellText(r, c, t, 100);
+    return Utf8(t);
+  }
+};
+
+TEST_F(MatrixEditCas, OpensEditsAndAssignsBack) {
+  Cas(u"a:=[[1,2],[3,4]]");
+  OpenCas(u"a");
+  EXPECT_EQ(editor->isCas, 1);
+  EXPECT_EQ((std::vector<int32_t>{editor->rows, editor->columns, editor->isVector}), (std::vector<int32_t>{2, 2, 0}));
+  EXPECT_EQ(CellText(1, 0), "3");
+  Put(1, 1);
+  Type(u"x^2");
+  EXPECT_EQ(Cas(u"a"), Cas(u"[[1,2],[3,x^2]]"));
+  // The extra row grows the matrix by a row of zeros first.
+  Put(2, 0);
+  Type(u"5");
+  EXPECT_EQ(Cas(u"a"), Cas(u"[[1,2],[3,x^2],[5,0]]"));
+  // A syntax error: its message, nothing stored, the entry line still open.
+  Put(0, 0);
+  Type(u"1+");
+  EXPECT_EQ(MessageText(), "Error: Syntax Error");
+  EXPECT_TRUE(editor->Editing());
+  EXPECT_EQ(Cas(u"a"), Cas(u"[[1,2],[3,x^2],[5,0]]"));
+}
+
+struct CasShapeCase {
+  const char16_t* assignment;
+  const char16_t* name;
+  int32_t rows, columns, vector;
+  const char16_t* after;  // the variable's value after opening
+};
+
+TEST_F(MatrixEditCas, EmptyAndMixedVectorsOpenAsTheirShapes) {
+  const CasShapeCase cases[] = {
+      {u"b:=[]", u"b", 1, 1, 0, u"[[0]]"},
+      {u"c:=[[],[1]]", u"c", 1, 1, 0, u"[[0]]"},
+      {u"d:=[1,[2,3]]", u"d", 2, 1, 1, u"[1,[2,3]]"},
+  };
+  for (const CasShapeCase& c : cases) {
+    Cas(c.assignment);
+    OpenCas(c.name);
+    EXPECT_EQ((std::vector<int32_t>{editor->rows, editor->columns, editor->isVector}),
+              (std::vector<int32_t>{c.rows, c.columns, c.vector}))
+        << Utf8(c.assignment);
+    EXPECT_EQ(Cas(c.name), Cas(c.after)) << Utf8(c.assignment);
+    editor->Close(false);
+    editor = nullptr;
+  }
+}
+
+TEST_F(MatrixEditCas, RowsAndColumnsComeAndGoAndTheOnlyRowClears) {
+  Cas(u"g:=[[1,2],[3,4]]");
+  OpenCas(u"g");
+  Put(1, 1);
+  editor->InsertAt(1);
+  EXPECT_EQ(Cas(u"g"), Cas(u"[[1,0,2],[3,0,4]]"));
+  editor->DeleteAt(0);
+  EXPECT_EQ(Cas(u"g"), Cas(u"[[1,0,2]]"));
+  Put(0, 0);
+  editor->DeleteAt(0);
+  EXPECT_EQ(Cas(u"g"), Cas(u"[[0]]"));
+  EXPECT_EQ(editor->rows, 1);
+}
+
+}  // namespace

@@ -73,6 +73,7 @@ class MatrixEdit : public HomeTest {
   }
   // Mn set to the value of text, then the editor opened on its record.
   CMatrixEdit* Open(int32_t n, const char16_t* text) {
+    if (core->matrices[n]) ValueRelease(core->matrices[n]);  // a list made earlier loads every slot
     core->matrices[n] = Eval(text);
     editor = new CMatrixEdit(n == 0 ? 9 : n - 1, nullptr, matedit::MATRIX_EDIT_HELP_TOPIC);
     editor->visibleRows = editor->paintedRows = 8;
@@ -645,6 +646,7 @@ class MatrixEditCas : public MatrixEdit {
     CalcState::ResetCasContext(core.get());
   }
   void TearDown() override {
+    while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 0);
     if (editor) editor->Close(false);
     editor = nullptr;
     CalcState::ResetCasContext(core.get());

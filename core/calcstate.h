@@ -16,6 +16,7 @@
 
 struct AppViewEntry;
 
+struct BcdReal;
 struct CalcValue;
 struct NoteEntry;
 struct ProgramRecord;
@@ -168,6 +169,8 @@ class CalcState {
   uint32_t remotePick = 0;  // the computer's pick: key code 209 starts the app of this key
   uint8_t valueFlag = 0;    // the toolbox's picks type values (and constants their units) while set
   uint32_t remoteResetBlock[5] = {};  // cleared by the computer's reset of the home settings
+  // The record the matrix editor opens on (the list editor's record + 1); kept across views.
+  int32_t editorTarget = 0;
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation (none), and the windows the installed start-up services
@@ -214,6 +217,8 @@ class CalcState {
   // value shows its message; a good result with push goes to the recent entries. The caller owns
   // the result (a temporary, or the parse error).
   static CalcValue* EvaluateEditLine(CalcState* core, int32_t push);
+  // x in the Home number format and digits, at most capacity − 1 units and a terminator; → out.
+  static char16_t* FormatReal(CalcState* core, const BcdReal* x, char16_t* out, int32_t capacity);
 
   // Closes every pop-up (help, terminal, message boxes, choosers, pop-up forms) before a view switch;
   // 0 inside a nested event loop or when a form keeps itself open, else 1. The flag byte is set when

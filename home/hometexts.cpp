@@ -45,6 +45,14 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"\u2194: Shift \u2195:Bits \u00B1: Neg +-: Cycle base",
     u"CAS",
     u"CAS\u2022",
+    u"Row",
+    u"Matrix",
+    u"Small Font",
+    u"Medium Font",
+    u"Large Font",
+    u"Go",
+    u"Go \u2192",
+    u"Go \u2193",
 };
 
 }  // namespace

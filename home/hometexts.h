@@ -47,6 +47,15 @@ enum class HomeTextId : int32_t {
   IntegerHelp,
   Cas,
   CasShown,
+  // The matrix editor's.
+  MatrixRow,
+  MatrixWhole,
+  SmallFont,
+  MediumFont,
+  LargeFont,
+  Go,
+  GoRight,
+  GoDown,
 };
 
 const char16_t* HomeText(HomeTextId id);

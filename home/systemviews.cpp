@@ -11,6 +11,7 @@
 #include "home/homelist.h"
 #include "home/homepopup.h"
 #include "home/homeview.h"
+#include "home/matedit/matrixedit.h"
 #include "home/viewschooser.h"
 #include "ui/catalogues/applibrary.h"
 #include "ui/catalogues/notecatalog.h"
@@ -30,7 +31,10 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     {AppLibraryViewOpen, AppLibraryViewLeave, nullptr, -1, VIEW_CODE_APP_LIBRARY, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
     {ProgramCatalogViewOpen, ProgramCatalogViewLeave, nullptr, -1, VIEW_CODE_PROGRAM_CATALOG, nullptr, 0, VIEW_HELP_NONE,
      nullptr, EXAM_FEATURE_NOTES_PROGRAMS},
-    EmptyRow(5),  EmptyRow(6),  EmptyRow(7),  EmptyRow(8),  EmptyRow(9),  EmptyRow(10),
+    EmptyRow(5),
+    {matedit::MatrixEditViewOpen, matedit::MatrixEditViewLeave, matedit::MatrixEditViewSave, -1,
+     matedit::MATRIX_EDIT_VIEW, matedit::MatrixEditViewRestore, 0, matedit::MATRIX_EDIT_HELP_TOPIC, nullptr, 0},
+    EmptyRow(7),  EmptyRow(8),  EmptyRow(9),  EmptyRow(10),
     {NoteCatalogViewOpen, NoteCatalogViewLeave, nullptr, -1, VIEW_CODE_NOTES_CHOOSER, nullptr, 0, VIEW_HELP_NONE, nullptr,
      EXAM_FEATURE_NOTES_PROGRAMS},
     EmptyRow(12), EmptyRow(13), EmptyRow(14),
@@ -60,4 +64,5 @@ void InstallSystemViews() {
   InstallUiLinks(ui);
   InstallEntryLineText();
   HomeScreen::InstallHomeListPopup();
+  matedit::InstallMatrixEditor();
 }

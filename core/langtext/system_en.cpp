@@ -16,6 +16,7 @@ constexpr LangTextEntry TEXTS[] = {
     {475, u"Ascending"},
     {476, u"Descending"},
     {491, u"Invalid input"},
+    {585, u"Insert"},
     {594, u"Column Count"},
     {1127, u"undefined"},
     {1128, u"undef"},

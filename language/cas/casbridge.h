@@ -131,6 +131,30 @@ void FreeVariableList(VariableList* list);
 // Entry n removed (its copies freed, its size taken off the total); later entries move up.
 void VariableListRemove(VariableList* list, uint32_t n);
 
+// ---- CAS vectors (the matrix editor's CAS objects) ----
+// On CAS copies held as the variable lists hold them (VariableListEntry::value of kind 1). Every
+// copy made here is the caller's and goes back through CasValueRelease.
+// Elements of a CAS vector; −1 for any other value.
+int32_t CasVectorCount(const void* cas);
+// A copy of element i, or null outside the vector.
+void* CasVectorElement(const void* cas, int32_t i);
+// A copy without element i, or with the integer 0 inserted before element i (i = count appends).
+void* CasVectorWithout(const void* cas, int32_t i);
+void* CasVectorWithZero(const void* cas, int32_t i);
+// A vector of count elements, copies of the given ones (null: the integer 0); matrix picks the
+// matrix subtype, else a plain vector.
+void* CasVectorBuild(int32_t count, const void* const* elements, bool matrix);
+// Element i replaced by a copy of element (null: the integer 0); false outside the vector.
+bool CasVectorSet(void* cas, int32_t i, const void* element);
+void CasValueRelease(void* cas);
+// The CAS printer's text of the value (MemFree it); null when printing fails.
+char16_t* CasValueText(const void* cas);
+// CAS text parsed and evaluated: a new copy, or null with the error code (24 with *error filled
+// when the text does not parse, else the evaluation's code).
+void* CasEvaluateToCopy(const char16_t* text, CasSyntaxError* error, uint8_t* code);
+// The CAS variable of that name set to a copy of the value; false when the library refuses.
+bool CasAssignVariable(const char16_t* name, const void* cas);
+
 // The CAS variables for the program catalogue: groups[0] "Program" lists those whose value,
 // evaluated, is a CAS program; groups[1] "All" lists every one. False with nothing allocated when
 // the heap is full.

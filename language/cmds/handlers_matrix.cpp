@@ -399,7 +399,21 @@ CalcValue* RunAddRow(const CommandEntry*, CalcValue** args, int32_t count) { ret
 CalcValue* RunDelCol(const CommandEntry*, CalcValue** args, int32_t count) { return DeleteRowOrColumn(args, count, true); }
 CalcValue* RunDelRow(const CommandEntry*, CalcValue** args, int32_t count) { return DeleteRowOrColumn(args, count, false); }
 
+namespace {
+MatrixEditorOpener g_matrixEditorOpener = nullptr;
+}  // namespace
+
+void InstallMatrixEditorOpener(MatrixEditorOpener opener) { g_matrixEditorOpener = opener; }
+
 CalcValue* RunEditMat(const CommandEntry*, CalcValue** args, int32_t count) {
+  // The editor runs before the value is read, so the command answers the edited matrix.
+  const CalcValue* name = args[0];
+  const CommandEntry* entry = ValueTypeOf(name) == VALUE_CALL ? AsCall(name)->entry : nullptr;
+  if (g_matrixEditorOpener && FramePhase(HandlerContext(args, count)->topFrame) == 0 && entry && name->count == 0 &&
+      entry->name && entry->name[0] == u'M' && entry->name[1] >= u'0' && entry->name[1] <= u'9' && entry->name[2] == 0) {
+    const int32_t digit = entry->name[1] - u'0';
+    g_matrixEditorOpener(digit == 0 ? 9 : digit - 1);
+  }
   return EditorVariableValue(args, count, u'M');
 }
 

@@ -28,6 +28,10 @@ CalcValue* RunAddRow(const CommandEntry* entry, CalcValue** args, int32_t count)
 CalcValue* RunDelCol(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* RunDelRow(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* RunEditMat(const CommandEntry* entry, CalcValue** args, int32_t count);
+// The matrix editor run modally on home matrix slot k (M1-M9 slots 0-8, M0 slot 9); the home
+// screen installs it. Without one EDITMAT only answers the variable's value.
+using MatrixEditorOpener = void (*)(int32_t slot);
+void InstallMatrixEditorOpener(MatrixEditorOpener opener);
 CalcValue* RunRedim(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* RunScale(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* RunScaleAdd(const CommandEntry* entry, CalcValue** args, int32_t count);

@@ -10,19 +10,21 @@ using U128 = unsigned __int128;
 constexpr uint64_t kTen8 = 100000000ull;
 constexpr uint64_t kTen14 = 100000000000000ull;
 
-// n < 10^8 as 8 nibbles, by splitting into lanes without a loop: 4-digit halves in 32-bit lanes,
-// then 2-digit quarters in 16-bit lanes, then digits in bytes; the bytes are packed last.
+// The four BCD nibbles of every n < 10^4: binary-to-decimal conversion is then a few
+// multiplications by reciprocals and one load per four digits.
+struct Bcd4Table {
+  uint16_t digits[10000];
+  constexpr Bcd4Table() : digits() {
+    for (uint32_t n = 0; n < 10000; ++n)
+      digits[n] = static_cast<uint16_t>(((n / 1000) << 12) | ((n / 100 % 10) << 8) | ((n / 10 % 10) << 4) | (n % 10));
+  }
+};
+constexpr Bcd4Table kBcd4;
+
+// n < 10^8 as 8 nibbles.
 inline uint64_t Bcd8(uint32_t n) {
-  uint64_t x = (static_cast<uint64_t>(n / 10000) << 32) | (n % 10000);
-  // Per lane: v / 100 = (v x 5243) >> 19 for v < 43699; products stay inside the lane.
-  uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007Full;
-  x = (q << 16) | (x - q * 100);
-  // v / 10 = (v x 103) >> 10 for v < 179.
-  q = ((x * 103) >> 10) & 0x000F000F000F000Full;
-  x = (q << 8) | (x - q * 10);
-  x = (x | (x >> 4)) & 0x00FF00FF00FF00FFull;
-  x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
-  return (x | (x >> 16)) & 0xFFFFFFFFull;
+  const uint32_t high = n / 10000;
+  return (static_cast<uint64_t>(kBcd4.digits[high]) << 16) | kBcd4.digits[n - high * 10000];
 }
 
 // n / d for a quotient known to fit 64 bits: one hardware division where there is one.

@@ -91,10 +91,46 @@ uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
   return BinaryToBcdNibbles(r);
 }
 
+namespace {
+
+constexpr uint64_t kTen16 = 10000000000000000ull;
+
+U128 WideToBinary(BcdWideWord w) {
+  return static_cast<U128>(BcdNibblesToBinary(static_cast<uint64_t>(w >> 64))) * kTen16 +
+         BcdNibblesToBinary(static_cast<uint64_t>(w));
+}
+
+// n < 10^32 as 32 nibbles.
+BcdWideWord BinaryToWide(U128 n) {
+  uint64_t low = 0;
+  const uint64_t high = DivideToWord(n, kTen16, &low);
+  return (static_cast<BcdWideWord>(BinaryToBcdNibbles(high)) << 64) | BinaryToBcdNibbles(low);
+}
+
+}  // namespace
+
+BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero) {
+  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000};
+  const U128 d = WideToBinary(den);
+  U128 r = WideToBinary(num);
+  U128 q = r / d;
+  r -= q * d;
+  // Five digits a step: r < d < 10^31, so r x 10^5 stays below 2^128.
+  while (digits > 0) {
+    const int step = digits < 5 ? digits : 5;
+    r *= kPowers[step];
+    const U128 part = r / d;
+    r -= part * d;
+    q = q * kPowers[step] + part;
+    digits -= step;
+  }
+  *remainderNonzero = r != 0;
+  return BinaryToWide(q);
+}
+
 BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift) {
   if (digits <= 0) return 0;
   if (digits < 32) b &= (static_cast<U128>(1) << (4 * digits)) - 1;
-  constexpr uint64_t kTen16 = 10000000000000000ull;
   const uint64_t a0 = BcdNibblesToBinary(static_cast<uint64_t>(a)), a1 = BcdNibblesToBinary(static_cast<uint64_t>(a >> 64));
   const uint64_t b0 = BcdNibblesToBinary(static_cast<uint64_t>(b)), b1 = BcdNibblesToBinary(static_cast<uint64_t>(b >> 64));
   // Limbs of 10^16: each converts to one word of 16 nibbles. Every carry fits 64 bits.

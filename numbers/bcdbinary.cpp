@@ -10,19 +10,21 @@ using U128 = unsigned __int128;
 constexpr uint64_t kTen8 = 100000000ull;
 constexpr uint64_t kTen14 = 100000000000000ull;
 
-// n < 10^8 as 8 nibbles, by splitting into lanes without a loop: 4-digit halves in 32-bit lanes,
-// then 2-digit quarters in 16-bit lanes, then digits in bytes; the bytes are packed last.
+// The four BCD nibbles of every n < 10^4: binary-to-decimal conversion is then a few
+// multiplications by reciprocals and one load per four digits.
+struct Bcd4Table {
+  uint16_t digits[10000];
+  constexpr Bcd4Table() : digits() {
+    for (uint32_t n = 0; n < 10000; ++n)
+      digits[n] = static_cast<uint16_t>(((n / 1000) << 12) | ((n / 100 % 10) << 8) | ((n / 10 % 10) << 4) | (n % 10));
+  }
+};
+constexpr Bcd4Table kBcd4;
+
+// n < 10^8 as 8 nibbles.
 inline uint64_t Bcd8(uint32_t n) {
-  uint64_t x = (static_cast<uint64_t>(n / 10000) << 32) | (n % 10000);
-  // Per lane: v / 100 = (v x 5243) >> 19 for v < 43699; products stay inside the lane.
-  uint64_t q = ((x * 5243) >> 19) & 0x0000007F0000007Full;
-  x = (q << 16) | (x - q * 100);
-  // v / 10 = (v x 103) >> 10 for v < 179.
-  q = ((x * 103) >> 10) & 0x000F000F000F000Full;
-  x = (q << 8) | (x - q * 10);
-  x = (x | (x >> 4)) & 0x00FF00FF00FF00FFull;
-  x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
-  return (x | (x >> 16)) & 0xFFFFFFFFull;
+  const uint32_t high = n / 10000;
+  return (static_cast<uint64_t>(kBcd4.digits[high]) << 16) | kBcd4.digits[n - high * 10000];
 }
 
 // n / d for a quotient known to fit 64 bits: one hardware division where there is one.
@@ -89,10 +91,46 @@ uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
   return BinaryToBcdNibbles(r);
 }
 
+namespace {
+
+constexpr uint64_t kTen16 = 10000000000000000ull;
+
+U128 WideToBinary(BcdWideWord w) {
+  return static_cast<U128>(BcdNibblesToBinary(static_cast<uint64_t>(w >> 64))) * kTen16 +
+         BcdNibblesToBinary(static_cast<uint64_t>(w));
+}
+
+// n < 10^32 as 32 nibbles.
+BcdWideWord BinaryToWide(U128 n) {
+  uint64_t low = 0;
+  const uint64_t high = DivideToWord(n, kTen16, &low);
+  return (static_cast<BcdWideWord>(BinaryToBcdNibbles(high)) << 64) | BinaryToBcdNibbles(low);
+}
+
+}  // namespace
+
+BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero) {
+  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000};
+  const U128 d = WideToBinary(den);
+  U128 r = WideToBinary(num);
+  U128 q = r / d;
+  r -= q * d;
+  // Five digits a step: r < d < 10^31, so r x 10^5 stays below 2^128.
+  while (digits > 0) {
+    const int step = digits < 5 ? digits : 5;
+    r *= kPowers[step];
+    const U128 part = r / d;
+    r -= part * d;
+    q = q * kPowers[step] + part;
+    digits -= step;
+  }
+  *remainderNonzero = r != 0;
+  return BinaryToWide(q);
+}
+
 BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift) {
   if (digits <= 0) return 0;
   if (digits < 32) b &= (static_cast<U128>(1) << (4 * digits)) - 1;
-  constexpr uint64_t kTen16 = 10000000000000000ull;
   const uint64_t a0 = BcdNibblesToBinary(static_cast<uint64_t>(a)), a1 = BcdNibblesToBinary(static_cast<uint64_t>(a >> 64));
   const uint64_t b0 = BcdNibblesToBinary(static_cast<uint64_t>(b)), b1 = BcdNibblesToBinary(static_cast<uint64_t>(b >> 64));
   // Limbs of 10^16: each converts to one word of 16 nibbles. Every carry fits 64 bits.

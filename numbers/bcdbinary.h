@@ -26,3 +26,6 @@ using BcdWideWord = unsigned __int128;
 
 // a times the low `digits` digits of b, shifted right `shift` digits (truncated), mod 10^32.
 BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift);
+// floor(num x 10^digits / den) as BCD nibbles, for num < 10 x den, den < 10^31 and a quotient
+// below 10^32; *remainderNonzero when the division was not exact.
+BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero);

@@ -186,24 +186,6 @@ void BcdCopy(BcdReal* dst, const BcdReal* src) { *dst = *src; }
 
 // ---------------------------------------------------------------------------------------------
 
-bool BcdIsFinite(const BcdReal* x) {
-  return x->kind == BCD_KIND_POSITIVE || x->kind == BCD_KIND_NEGATIVE || x->kind == BCD_KIND_RESERVED;
-}
-bool BcdIsUndefined(const BcdReal* x) { return x->kind == BCD_KIND_UNDEFINED; }
-bool BcdIsZero(const BcdReal* x) { return x->kind == BCD_KIND_POSITIVE && (x->mantissa >> 32) == 0; }
-bool BcdIsInfinite(const BcdReal* x) {
-  return x->kind == BCD_KIND_PLUS_INFINITY || x->kind == BCD_KIND_MINUS_INFINITY;
-}
-bool BcdIsPlusInfinity(const BcdReal* x) { return x->kind == BCD_KIND_PLUS_INFINITY; }
-bool BcdIsMinusInfinity(const BcdReal* x) { return x->kind == BCD_KIND_MINUS_INFINITY; }
-
-bool BcdDigitsDecimal(uint64_t mantissa) {
-  // Adding 6 to a nibble of 10 or more carries into the next one; the top nibble is tested alone.
-  const uint64_t low = mantissa & 0x0FFFFFFFFFFFFFFFull;
-  const uint64_t biased = low + 0x0666666666666666ull;
-  const uint64_t carries = (biased ^ low ^ 0x0666666666666666ull) & 0x1111111111111110ull;
-  return carries == 0 && (mantissa >> 60) <= 9;
-}
 
 bool PackedWellFormed(uint64_t word) {
   const uint32_t kindNibble = static_cast<uint32_t>(word >> 60);

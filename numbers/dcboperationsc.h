@@ -179,13 +179,18 @@ int BcdRoundArray(int status, BcdReal* array, int n);
 // Copies all 16 bytes.
 void BcdCopy(BcdReal* dst, const BcdReal* src);
 
-// Kind tests.
-bool BcdIsFinite(const BcdReal* x);         // kind 1, -1 or 3
-bool BcdIsUndefined(const BcdReal* x);      // kind 0
-bool BcdIsZero(const BcdReal* x);           // kind 1 and the high mantissa word zero
-bool BcdIsInfinite(const BcdReal* x);       // kind 2 or -2
-bool BcdIsPlusInfinity(const BcdReal* x);   // kind 2
-bool BcdIsMinusInfinity(const BcdReal* x);  // kind -2
+// Kind tests, inline as every operation starts with them.
+inline bool BcdIsFinite(const BcdReal* x) {  // kind 1, -1 or 3
+  return x->kind == BCD_KIND_POSITIVE || x->kind == BCD_KIND_NEGATIVE || x->kind == BCD_KIND_RESERVED;
+}
+inline bool BcdIsUndefined(const BcdReal* x) { return x->kind == BCD_KIND_UNDEFINED; }
+// Kind 1 and the high mantissa word zero.
+inline bool BcdIsZero(const BcdReal* x) { return x->kind == BCD_KIND_POSITIVE && (x->mantissa >> 32) == 0; }
+inline bool BcdIsInfinite(const BcdReal* x) {  // kind 2 or -2
+  return x->kind == BCD_KIND_PLUS_INFINITY || x->kind == BCD_KIND_MINUS_INFINITY;
+}
+inline bool BcdIsPlusInfinity(const BcdReal* x) { return x->kind == BCD_KIND_PLUS_INFINITY; }
+inline bool BcdIsMinusInfinity(const BcdReal* x) { return x->kind == BCD_KIND_MINUS_INFINITY; }
 
 // Sign and scale, in place.
 void BcdNegate(BcdReal* x);         // kind 3 -> 1, then negates the kind unless x is zero

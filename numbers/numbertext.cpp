@@ -390,6 +390,14 @@ int ParseBcdText(const char* text, BcdReal* out, const char** endOut, int requir
         --position;
       }
       ++p;
+      // The rest of a run of significant digits without the separator and mark tests.
+      while (nonzeroSeen && IsDigit(*p) && *p != group && *p != dec) {
+        if (exponent > BCD_WORKING_EXPONENT_MAX) return fail(TEXT_BAD_EXPONENT, p);
+        if (position >= 0) mantissa |= static_cast<uint64_t>(*p - '0') << (4 * position);
+        if (!separatorSeen) ++exponent;
+        --position;
+        ++p;
+      }
       continue;
     }
     if (c == 'E') {

@@ -45,6 +45,11 @@ int64_t bcdwide::WToInt(Wide w) {
 }
 
 Wide bcdwide::WDivFraction(Wide num, Wide den, int digits) {
+  if (num < den && WDigits(den) <= 31 && digits <= 32) {
+    bool inexact = false;
+    return BcdWideQuotient(num, den, digits, &inexact);
+  }
+  // A 32-digit divisor: the long-hand steps, whose shifts drop the digit that leaves the word.
   Wide q = 0;
   for (int i = 0; i < digits; ++i) {
     num = WShl(num, 1);
@@ -85,6 +90,13 @@ int bcdwide::WDivToBcd(Wide num, Wide den, bool negative, BcdReal* out) {
     num = WShl(num, 1);
     --exponent;
   }
+  if (WDigits(den) <= 31) {
+    bool inexact = false;
+    const uint64_t q = static_cast<uint64_t>(BcdWideQuotient(num, den, 14, &inexact));
+    SetFinite(out, negative, exponent, q);
+    return inexact ? 1 : 0;
+  }
+  // A 32-digit divisor: the long-hand steps, whose shifts drop the digit that leaves the word.
   uint64_t q = 0;
   for (int i = 0; i < 15; ++i) {
     int d = 0;

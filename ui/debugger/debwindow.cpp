@@ -60,8 +60,10 @@ CDebWindow::CDebWindow(CDesktop* desktop, const DebuggerStop* stop, uint8_t* exi
   previousFocus = desktop->GetFocus(0);
   // Directly above the window that had the focus, so pop-ups over it stay over the stop too.
   if (Cbitmap* below = DesktopChildOf(desktop, previousFocus); below && below != this) {
-    int32_t index = ChildIndex(desktop, below);  // counted with this window on top
-    MoveInZOrder(desktop, this, uint32_t(int32_t(desktop->childCount) - 2 - index));
+    for (uint32_t depth = 0; depth <= desktop->childCount; ++depth) {
+      MoveInZOrder(desktop, this, depth);
+      if (ChildIndex(desktop, this) == ChildIndex(desktop, below) + 1) break;
+    }
   } else {
     MoveInZOrder(desktop, this, 0);
   }

@@ -6,9 +6,11 @@
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
 #include "home/commandline.h"
+#include "language/interpreter/debugger.h"
 #include "language/languageservices.h"
 #include "language/stream/valuestream.h"
 #include "link/linkmanager.h"
+#include "ui/debugger/debwindow.h"
 #include "ui/display/display.h"
 
 namespace {
@@ -24,6 +26,8 @@ struct FirmwareServices {
     InstallAppVariables();
     InstallEquationTemplate();
     InstallEqwServices();
+    // The interpreter stops at the debugger window of the window system.
+    SetDebuggerWindow(RunDebuggerStop);
     // Stored lists, histories, Ans and user variables come back through the value stream.
     MutableStartupServices()->valueFromImage = ValueFromImage;
   }

@@ -13,6 +13,7 @@
 #include "language/compiledform.h"
 #include "language/errors.h"
 #include "language/indexed/indexed.h"
+#include "language/interpreter/debugger.h"
 #include "language/program/program.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
@@ -417,6 +418,12 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             if (slot == context->runToSlot) context->stepFlag = 1;
             SetBlockProgress(frame, index + 1, flags);
             p = *slot;
+            if (context->stepFlag && OpenDebugger(context, p)) {
+              ValueDestroyIfUnused(p);
+              r = MakeError(ERROR_USER_ABORT);
+              step = Step::End;
+              break;
+            }
             step = Step::Evaluate;
             break;
           }

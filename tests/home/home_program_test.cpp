@@ -290,4 +290,22 @@ TEST_F(HomeProgram, MessageBoxAndChooserAnswerIntoTheHistory) {
   EXPECT_EQ(out_, "hash f1b1f371\n") << "pictures: " << picture << ", " << finished;
 }
 
+// A DEBUG line stops at each statement with the debugger over the screen; Step twice shows B's value
+// among the watched items, Cont ends the run. The run ends on the same screen as one continued at
+// its first stop: the history shows 3.
+TEST_F(HomeProgram, DebugLineStopsAtEachStatementUntilCont) {
+  const std::string stop = PicturePath("l13-home-stop.png"), stepped = PicturePath("l13-home-stepped.png");
+  const std::string start = "advance 1000\ntap 300 230\nidle\ninsert DEBUG;A:=1;B:=A+2;C:=B*A\nkey ENTER\nidle\n";
+  ASSERT_EQ(Run(start + "snap " + stop + "\nhash\nadvance 1000\ntap 79 229\nidle\nadvance 1000\ntap 79 229\nidle\nsnap " +
+                stepped + "\nhash\nadvance 1000\ntap 238 229\nidle\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  const std::string stepping = out_;
+  ASSERT_EQ(stepping.size(), 42u) << stepping;
+  EXPECT_NE(stepping.substr(0, 14), stepping.substr(14, 14)) << "pictures: " << stop << " " << stepped;
+  ASSERT_EQ(Run(start + "advance 1000\ntap 238 229\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(out_, stepping.substr(28, 14));
+  EXPECT_NE(out_, stepping.substr(0, 14));
+}
+
 }  // namespace

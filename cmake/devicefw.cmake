@@ -27,6 +27,17 @@ set(DEVICEFW_TEST_TIMEOUT 300 CACHE STRING "Seconds each unit test may take")
 # instead, which the sanitizer builds use: there every process start costs about half a second.
 set(DEVICEFW_TEST_SHARDS 0 CACHE STRING "CTest shards per test program (0: one CTest test per test)")
 
+# The source folder, the build folder and the oracle scripts' interpreter, for every test program.
+set(DEVICEFW_TEST_PATHS_SOURCE ${CMAKE_BINARY_DIR}/test_paths.cpp)
+file(CONFIGURE OUTPUT ${DEVICEFW_TEST_PATHS_SOURCE} CONTENT [[
+#include "tests/support/test_paths.h"
+namespace devicefw_test_paths {
+const char sourceDir[] = "@CMAKE_SOURCE_DIR@";
+const char binaryDir[] = "@CMAKE_BINARY_DIR@";
+const char python[] = "@DEVICEFW_PYTHON@";
+}
+]] @ONLY)
+
 # devicefw_test_suite(NAME <exe> DEPS <libs...> [THREADED])
 # One GoogleTest program per source folder, from every .cpp under the calling tests/<folder>.
 # THREADED: the program's threads are checked under ThreadSanitizer too.
@@ -42,13 +53,17 @@ function(devicefw_test_suite)
   # names file and line in every failure and sanitizer report.
   target_compile_options(${ARG_NAME} PRIVATE -O0 -g1)
   # The test framework's headers are most of a test file's compile time: parse them once per program.
-  target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>)
+  target_precompile_headers(${ARG_NAME} PRIVATE <gtest/gtest.h> <string> <vector> <memory> <functional>
+    [["tests/support/test_paths.h"]])
   target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # The folders live in one generated file: a path on every compile line would key each test
+  # file's cache entry to this clone's folder.
+  target_sources(${ARG_NAME} PRIVATE ${DEVICEFW_TEST_PATHS_SOURCE})
   target_compile_definitions(${ARG_NAME} PRIVATE
-    DEVICEFW_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    DEVICEFW_PYTHON="${DEVICEFW_PYTHON}"
-    DEVICEFW_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    DEVICEFW_SOURCE_DIR=::devicefw_test_paths::sourceDir
+    DEVICEFW_PYTHON=::devicefw_test_paths::python
+    DEVICEFW_BINARY_DIR=::devicefw_test_paths::binaryDir)
   # One label each: the discovery script cannot carry a list. Threaded suites are unit tests too.
   set(label unit)
   if(ARG_THREADED)

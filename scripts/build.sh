@@ -6,6 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
 shift || true
 export CCACHE_BASEDIR="$root"
+# Paths under the root are hashed relative to it and the build folder is not hashed, so a clone
+# in another folder (CI, a second work tree) reuses what this one compiled.
+export CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/devicefw-ccache}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # The test programs' precompiled headers can be cached only with these.

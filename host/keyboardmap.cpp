@@ -28,6 +28,8 @@ constexpr KeyboardMapEntry kMap[] = {
     {"*", 0, U'*', 40, 0, "multiply"},
     {"/", 0, U'/', 35, 0, "divide"},
     {"space", 0, U' ', 49, 0, "space"},
+    {"^", 0, U'^', 20, 0, "power"},
+    {"(", 0, U'(', 28, 0, "parentheses"},
     {"A", 0, U'A', 14, 0, "A"},
     {"B", 0, U'B', 15, 0, "B"},
     {"C", 0, U'C', 16, 0, "C"},
@@ -78,6 +80,11 @@ constexpr KeyboardMapEntry kMap[] = {
     {"F12", SDLK_F12, 0, 46, 0, "ON"},
 };
 
+// Characters that are the shifted text of their key.
+constexpr KeyboardMapEntry kShiftedMap[] = {
+    {")", 0, U')', 28, 0, "Shift, then parentheses"},
+};
+
 bool IsCapital(char32_t c) { return c >= U'A' && c <= U'Z'; }
 
 }  // namespace
@@ -93,6 +100,12 @@ const KeyboardMapEntry* MapCharacter(char32_t character, PlaneKeys* plane) {
   for (const KeyboardMapEntry& e : kMap) {
     if (e.character == character && character != 0) {
       if (plane) *plane = p;
+      return &e;
+    }
+  }
+  for (const KeyboardMapEntry& e : kShiftedMap) {
+    if (e.character == character) {
+      if (plane) *plane = PlaneKeys::Shift;
       return &e;
     }
   }
@@ -124,6 +137,8 @@ std::string KeyboardMapHelp() {
     else
       line(e.pcKey, std::string(e.calculator) + " (key " + std::to_string(e.key) + ")");
   }
+  for (const KeyboardMapEntry& e : kShiftedMap)
+    line(e.pcKey, std::string(e.calculator) + " (key " + std::to_string(e.key) + ")");
   line("A-Z", "Alpha, then the letter's key: " + capitals);
   line("a-z", "Shift, Alpha, then the same key (a small letter)");
   return text;

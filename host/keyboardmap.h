@@ -13,6 +13,7 @@ enum class PlaneKeys {
   None,        // the key alone
   Alpha,       // Alpha, then the key: a capital letter
   ShiftAlpha,  // Shift, Alpha, then the key: a small letter
+  Shift,       // Shift, then the key: its shifted text
 };
 
 struct KeyboardMapEntry {

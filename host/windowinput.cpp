@@ -46,8 +46,8 @@ void WindowInput::Typed(const char* utf8) {
     const KeyboardMapEntry* entry = MapCharacter(NextCodePoint(p), &plane);
     if (!entry || entry->key < 0) continue;
     std::vector<int> keys;
-    if (plane == PlaneKeys::ShiftAlpha) keys.push_back(KEY_SHIFT);
-    if (plane != PlaneKeys::None) keys.push_back(KEY_ALPHA);
+    if (plane == PlaneKeys::ShiftAlpha || plane == PlaneKeys::Shift) keys.push_back(KEY_SHIFT);
+    if (plane == PlaneKeys::Alpha || plane == PlaneKeys::ShiftAlpha) keys.push_back(KEY_ALPHA);
     keys.push_back(entry->key);
     for (int k : keys) PushCalculatorKey(k, true);
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) PushCalculatorKey(*it, false);

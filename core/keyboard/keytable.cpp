@@ -6,7 +6,11 @@
 // - the letters are the alpha planes of the keys whose OS key codes are the letters' character
 //   codes (A-E on 14-18, F-O on 20-29, P-T on 31-35, U-X on 37-40, Y-Z on 42-43), capitals in
 //   the alpha plane and small letters in the other case; 49 types the space (OS code 32);
-// - the system's own: 35 types "/", the PC keyboard's divide key.
+// - the system's own: 35 types "/", the PC keyboard's divide key; the row above the letters F-L
+//   and N holds the power and the functions, with their inverses shifted: 20 "^", 21-23 SIN,
+//   COS, TAN (ASIN, ACOS, ATAN), 24 LN (EXP), 25 LOG (ALOG), 26 "²" ("√"), and 28 the
+//   parentheses, "(" plain and ")" shifted. A text of two or more capitals names a function of
+//   the command table and types as one: its name + "()", the cursor inside.
 // A plane that nothing above fills types nothing. The user names are "K_", "KS_", "KA_" and
 // "KSA_" + the key's name, for the keys that have a name.
 #include "core/keyboard/keytable.h"
@@ -49,15 +53,15 @@ constexpr KeyRow KEY_ROWS[51] = {
     /* 17 */ {nullptr, nullptr, nullptr, u'D'},
     /* 18 */ {u"Abc", nullptr, nullptr, u'E'},
     /* 19 */ {u"Bksp", nullptr, nullptr, 0},
-    /* 20 */ {nullptr, nullptr, nullptr, u'F'},
-    /* 21 */ {nullptr, nullptr, nullptr, u'G'},
-    /* 22 */ {nullptr, nullptr, nullptr, u'H'},
-    /* 23 */ {nullptr, nullptr, nullptr, u'I'},
-    /* 24 */ {nullptr, nullptr, nullptr, u'J'},
-    /* 25 */ {nullptr, nullptr, nullptr, u'K'},
-    /* 26 */ {nullptr, nullptr, nullptr, u'L'},
+    /* 20 */ {nullptr, u"^", nullptr, u'F'},
+    /* 21 */ {nullptr, u"SIN", u"ASIN", u'G'},
+    /* 22 */ {nullptr, u"COS", u"ACOS", u'H'},
+    /* 23 */ {nullptr, u"TAN", u"ATAN", u'I'},
+    /* 24 */ {nullptr, u"LN", u"EXP", u'J'},
+    /* 25 */ {nullptr, u"LOG", u"ALOG", u'K'},
+    /* 26 */ {nullptr, u"\u00B2", u"\u221A", u'L'},
     /* 27 */ {u"Neg", u"\u2212", nullptr, u'M'},
-    /* 28 */ {nullptr, nullptr, nullptr, u'N'},
+    /* 28 */ {nullptr, u"(", u")", u'N'},
     /* 29 */ {u"Comma", nullptr, nullptr, u'O'},  // plain: the list separator
     /* 30 */ {u"Enter", nullptr, nullptr, 0},
     /* 31 */ {nullptr, nullptr, nullptr, u'P'},
@@ -82,6 +86,13 @@ constexpr KeyRow KEY_ROWS[51] = {
     /* 50 */ {u"Plus", u"+", nullptr, 0},
 };
 
+bool IsFunctionName(const char16_t* text) {
+  if (!text || !text[0] || !text[1]) return false;
+  for (const char16_t* c = text; *c; ++c)
+    if (*c < u'A' || *c > u'Z') return false;
+  return true;
+}
+
 constexpr const char16_t* USER_PREFIX[KEY_TABLE_PLANES] = {u"K_", u"KS_", u"KA_", u"KSA_"};
 
 struct BuiltTable {
@@ -97,6 +108,7 @@ struct BuiltTable {
         KeyLegend& e = entries[i];
         if (plane == 0) e.text = row.plain;
         if (plane == 1) e.text = row.shifted;
+        if (plane < 2 && IsFunctionName(e.text)) e.flags |= KEY_FUNCTION;
         if (plane >= 2 && row.letter) {
           letters[i][0] = plane == 2 ? row.letter : char16_t(row.letter - u'A' + u'a');
           e.text = letters[i].data();

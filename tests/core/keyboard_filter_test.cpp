@@ -132,12 +132,34 @@ TEST_F(FilterTest, DigitsOperatorsAndSpaceTypeTheirText) {
     const char16_t* text;
   } cases[] = {{42, u"1"}, {43, u"2"}, {44, u"3"}, {37, u"4"}, {38, u"5"}, {39, u"6"},       {32, u"7"},
                {33, u"8"}, {34, u"9"}, {47, u"0"}, {50, u"+"}, {45, u"-"}, {40, u"*"},       {35, u"/"},
-               {27, u"\u2212"}, {49, u" "}, {48, u"."}, {150, u"."}, {201, u"."}, {29, u","}};
+               {27, u"\u2212"}, {49, u" "}, {48, u"."}, {150, u"."}, {201, u"."}, {29, u","},
+               {20, u"^"}, {26, u"\u00B2"}, {26 + 51, u"\u221A"}, {28, u"("}, {28 + 51, u")"}};
   for (const Case& c : cases) {
     texts.clear();
     EXPECT_EQ(1, Key(c.code)) << c.code;
     EXPECT_EQ(texts, std::vector<std::u16string>{c.text}) << c.code;
   }
+}
+
+// The function row types names of the command table with the cursor inside their parentheses.
+TEST_F(FilterTest, FunctionRowTypesCommandsWithTheirParentheses) {
+  struct Case {
+    int32_t code;
+    const char16_t* name;
+  } cases[] = {{21, u"SIN"}, {22, u"COS"}, {23, u"TAN"}, {24, u"LN"}, {25, u"LOG"},
+               {21 + 51, u"ASIN"}, {22 + 51, u"ACOS"}, {23 + 51, u"ATAN"}, {24 + 51, u"EXP"}, {25 + 51, u"ALOG"}};
+  for (const Case& c : cases) {
+    const KeyLegend* entry = KeyTableEntry(c.code);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(std::u16string(entry->text), c.name) << c.code;
+    EXPECT_EQ(entry->flags, KEY_FUNCTION) << c.code;
+    QueueMessage m;
+    ASSERT_EQ(1, TypeKeyText(&m, entry, c.code));
+    EXPECT_EQ(std::u16string(EventText(m.event)), std::u16string(c.name) + u"()");
+    EXPECT_EQ(int16_t(m.event.words[2]), -1);
+  }
+  // The single-character texts of the row are not functions.
+  for (int32_t code : {20, 26, 28, 26 + 51, 28 + 51}) EXPECT_EQ(KeyTableEntry(code)->flags, 0u) << code;
 }
 
 TEST_F(FilterTest, LettersAreTheAlphaPlanesOfTheirOsKeys) {
@@ -161,11 +183,13 @@ TEST_F(FilterTest, CommaFormatChangesTheMarkAndTheSeparator) {
 
 TEST_F(FilterTest, EveryTypedCodeArrivesAsTheTablesText) {
   for (uint32_t code = 0; code <= 203; ++code) {
-    const char16_t* label = KeyLabelText(KeyTableEntry(int32_t(code)), int32_t(code));
+    const KeyLegend* entry = KeyTableEntry(int32_t(code));
+    const char16_t* label = KeyLabelText(entry, int32_t(code));
     if (!label) continue;
     texts.clear();
     Key(code);
-    EXPECT_EQ(texts, std::vector<std::u16string>{label}) << code;
+    std::u16string typed = std::u16string(label) + (entry->flags & KEY_FUNCTION ? u"()" : u"");
+    EXPECT_EQ(texts, std::vector<std::u16string>{typed}) << code;
   }
 }
 

@@ -29,7 +29,7 @@ TEST_F(FilterTest, EveryTypedCharacterHasKeysFromEveryModifierState) {
       {"alpha lock", {0, 1, 1, 0}},   {"lower-case lock", {0, 1, 1, 1}}, {"small letter once", {1, 1, 0, 0}},
   };
   std::set<char16_t> all = TypedCharacters();
-  EXPECT_EQ(all.size(), 70u);  // 10 digits, 52 letters, + - * / − space . ,
+  EXPECT_EQ(all.size(), 75u);  // 10 digits, 52 letters, + - * / − space . , ^ ² √ ( )
   for (const Start& s : starts) {
     for (char16_t c : all) {
       uint8_t keys[TYPING_KEYS_MOST];
@@ -50,7 +50,7 @@ TEST_F(FilterTest, EveryTypedCharacterHasKeysFromEveryModifierState) {
 
 TEST_F(FilterTest, ACharacterNoKeyTypesHasNoKeys) {
   uint8_t keys[TYPING_KEYS_MOST];
-  for (char16_t c : {u'€', u'(', u'#', u'\n', char16_t(0)}) EXPECT_EQ(KeysForCharacter(c, KeyModifiers{}, keys), 0) << int(c);
+  for (char16_t c : {u'€', u'[', u'#', u'\n', char16_t(0)}) EXPECT_EQ(KeysForCharacter(c, KeyModifiers{}, keys), 0) << int(c);
   // The plain digit is one key; a capital is alpha and its key.
   EXPECT_EQ(KeysForCharacter(u'2', KeyModifiers{}, keys), 1);
   EXPECT_EQ(keys[0], 43);

@@ -75,6 +75,26 @@ TEST_F(HomeProgram, TypedOrInsertedTwoPlusThreeGivesFive) {
   EXPECT_EQ(out_, "hash 2653dfbe\n");
 }
 
+// Parentheses, the power and the function row typed through their keys give the screen of the
+// same texts inserted: (2+3)*4 is 20, SIN types "SIN()" with the caret inside, Shift+26 the root.
+TEST_F(HomeProgram, ParenthesesPowerAndFunctionKeysTypeWhatInsertingGives) {
+  const char* start = "advance 1000\ntap 300 230\nidle\n";
+  ASSERT_EQ(Run(std::string(start) +
+                "text (2+3)*4\nkey ENTER\nidle\ntext 2^10\nkey ENTER\nidle\n"
+                "key 21\ntext 30\nkey ENTER\nidle\nchord SHIFT+26\ntext 16\nkey ENTER\nidle\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  const std::string typed = out_;
+  fs::remove_all(Path("flash"));
+  ASSERT_EQ(Run(std::string(start) +
+                "insert (2+3)*4\nkey ENTER\nidle\ninsert 2^10\nkey ENTER\nidle\n"
+                "insert SIN(30)\nkey ENTER\nidle\ninsert \u221A16\nkey ENTER\nidle\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  EXPECT_EQ(typed, out_);
+  EXPECT_EQ(typed.rfind("hash ", 0), 0u);
+}
+
 // "Show" on the selected line opens it read-only over the screen above the soft keys (centred,
 // with "OK"); escape closes it and the home screen comes back as it was.
 TEST_F(HomeProgram, ShowOpensTheSelectedLineFullScreenAndEscapeClosesIt) {

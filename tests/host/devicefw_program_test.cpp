@@ -290,4 +290,41 @@ TEST_F(DevicefwProgram, KeyThirteenOpensTheToolboxPopup) {
   EXPECT_EQ(hashes[3], hashes[0]) << "escape restores the screen";
 }
 
+// The keyboard reaches the screens: the Apps key shows the application library with its first
+// cell selected and "Start" on the last soft key, Shift+Apps the program catalogue, the toolbox
+// key the Math menu, whose own soft key closes it; an app view key of an app without views
+// flashes the refusal icon and the screen comes back.
+TEST_F(DevicefwProgram, ViewAndMenuKeysOpenTheirScreens) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/s3-library.png";
+  fs::create_directories(fs::path(picture).parent_path());
+  WriteScript("s.txt",
+              "idle\nkey ENTER\nidle\nhash\n"
+              "key 0\nidle\nsnap " + picture + "\ndump library.rgb555\nhash\nkey HOME\nidle\nhash\n"
+              "chord SHIFT+0\nidle\nhash\nkey HOME\nidle\n"
+              "key 15\nidle\nhash\ntap 26 229\nadvance 600\nidle\nhash\n"
+              "key 1\nidle\nhash\nadvance 2000\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  const std::vector<std::string> h = ScriptHashes(out_);
+  ASSERT_EQ(h.size(), 8u) << out_;
+  EXPECT_NE(h[1], h[0]) << "the library is shown";
+  EXPECT_EQ(h[2], h[0]) << "Home goes back";
+  EXPECT_NE(h[3], h[0]) << "the program catalogue is shown";
+  EXPECT_NE(h[3], h[1]);
+  EXPECT_NE(h[4], h[0]) << "the Math menu is shown";
+  EXPECT_EQ(h[5], h[0]) << "its soft key closes it";
+  EXPECT_NE(h[6], h[0]) << "the refusal icon";
+  EXPECT_EQ(h[7], h[0]) << "the screen comes back";
+  const std::string frame = Read("library.rgb555");
+  ASSERT_EQ(frame.size(), 320u * 240u * 2u);
+  auto pixel = [&](int x, int y) {
+    return uint16_t(uint8_t(frame[size_t(y * 320 + x) * 2]) | uint8_t(frame[size_t(y * 320 + x) * 2 + 1]) << 8);
+  };
+  EXPECT_NE(pixel(6, 66), pixel(86, 66)) << "the first cell is selected, the second not";
+  EXPECT_EQ(pixel(86, 66), pixel(166, 66));
+  int labelPixels = 0;  // the "Start" label on soft key 6
+  for (int y = 223; y < 236; ++y)
+    for (int x = 268; x < 316; ++x) labelPixels += pixel(x, y) != pixel(267, 238);
+  EXPECT_GT(labelPixels, 10);
+}
+
 }  // namespace

@@ -20,13 +20,16 @@ TEST(KeyboardMapAndKeyTable, EveryMappedCharacterIsWhatItsCodeTypes) {
     PlaneKeys plane = PlaneKeys::None;
     const KeyboardMapEntry* e = MapCharacter(c, &plane);
     if (!e || e->key < 0) continue;
-    int32_t code = e->key + (plane == PlaneKeys::Alpha ? KEY_ALPHA_PLANE : plane == PlaneKeys::ShiftAlpha ? KEY_ALPHA_OTHER : 0);
+    int32_t code = e->key + (plane == PlaneKeys::Alpha        ? KEY_ALPHA_PLANE
+                             : plane == PlaneKeys::ShiftAlpha ? KEY_ALPHA_OTHER
+                             : plane == PlaneKeys::Shift      ? KEY_SHIFTED
+                                                              : 0);
     const char16_t* text = KeyLabelText(KeyTableEntry(code), code);
     ASSERT_NE(text, nullptr) << char(c) << " as code " << code;
     EXPECT_EQ(std::u16string(text), std::u16string(1, char16_t(c))) << char(c) << " as code " << code;
     ++mapped;
   }
-  EXPECT_EQ(mapped, 10 + 52 + 7);  // digits, letters, . , + - * / and the space
+  EXPECT_EQ(mapped, 10 + 52 + 10);  // digits, letters, . , + - * / ^ ( ) and the space
 }
 
 }  // namespace

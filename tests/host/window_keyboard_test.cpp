@@ -91,7 +91,9 @@ TEST_F(WindowKeyboard, EveryKindOfPcKey) {
       {{Text("z")}, "+41 +36 +43 -43 -36 -41"},
       {{Text("QuT")}, "+36 +32 -32 -36 +41 +36 +37 -37 -36 -41 +36 +35 -35 -36"},
       // Characters no key types, and a PC key pressed with nothing mapped, give nothing.
-      {{Text("é(^"), Key(SDLK_a, true), Key(SDLK_a, false), Key(SDLK_LSHIFT, true)}, ""},
+      {{Text("é[#"), Key(SDLK_a, true), Key(SDLK_a, false), Key(SDLK_LSHIFT, true)}, ""},
+      // The power and the parentheses; ")" is the shifted text of the parentheses key.
+      {{Text("(^)")}, "+28 -28 +20 -20 +41 +28 -28 -41"},
       {{Key(SDLK_BACKSPACE, true), Key(SDLK_BACKSPACE, false), Key(SDLK_DELETE, true)}, "+19 -19 +19"},
       {{Key(SDLK_UP, true), Key(SDLK_DOWN, true), Key(SDLK_LEFT, true), Key(SDLK_RIGHT, true), Key(SDLK_ESCAPE, true)},
        "+2 +12 +7 +8 +4"},

@@ -1000,6 +1000,36 @@ TEST_F(AppMenus, AppFunctionsListEachAppsCommandGroup) {
   EXPECT_EQ(core->persistent.menuState[MENU_STATE_TOOLBOX_VARIANT], APP_FUNCTIONS_VARIANT);
 }
 
+// The units key's Tools menu: the unit commands in table order, then "Constants" and "Units",
+// which open those menus; units stay out while exam mode disables them.
+TEST_F(AppMenus, TheToolsMenuTypesUnitCommandsAndOpensConstantsAndUnits) {
+  constexpr int32_t TOOLS_MENU = 9, CONSTANTS_VARIANT = 2;
+  const std::vector<std::u16string> commands = {u"MKSA", u"CONVERT", u"UFACTOR", u"USIMPLIFY"};
+  ASSERT_EQ(OpenKeyMenu(TOOLS_MENU, 1), 1);
+  std::vector<std::u16string> rows = commands;
+  rows.insert(rows.end(), {u"Constants", u"Units"});
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(GetFocusedChooser()->Selection(), 1);  // the remembered page
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"CONVERT()"});
+  EXPECT_EQ(view->adjusts, std::vector<int16_t>{-1});
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(core->persistent.menuState[MENU_STATE_CONSTANTS_TOOLS_PAGE] >> 4, 1);
+
+  ASSERT_EQ(OpenKeyMenu(TOOLS_MENU, 4), 1);
+  Key(ENTER_KEY);  // "Constants": the constants menu takes its place and the key remembers it
+  ASSERT_NE(GetFocusedChooser(), nullptr);
+  EXPECT_EQ(GetFocusedChooser()->description, &CONSTANTS_MENU);
+  CloseFocusedChoosers();
+  EXPECT_EQ(core->persistent.menuState[MENU_STATE_UNITS_VARIANT], CONSTANTS_VARIANT);
+
+  core->examBlock[EXAM_BLOCK_IN_FORCE] = 1;
+  core->examBlock[EXAM_BLOCK_BITMAP + EXAM_FEATURE_UNITS_GROUP / 8] |= uint8_t(1u << (EXAM_FEATURE_UNITS_GROUP % 8));
+  ASSERT_EQ(OpenKeyMenu(TOOLS_MENU, 0), 1);
+  rows.pop_back();
+  EXPECT_EQ(Rows(), rows);
+}
+
 // ---- Editor menus ----
 
 TEST_F(Menus, TheCmdsMenuOpensWithoutTheBarStyle) {

@@ -432,10 +432,14 @@ int32_t CommandMenuPick(CChoose2* chooser, int32_t code, intptr_t) {
     if (gCalcState->menuBar) gCalcState->menuBar->MarkForRedraw();
     return 0;
   }
+  return TypeCommandPick(chooser, d, entry) ? 0 : code;
+}
+
+int32_t TypeCommandPick(CChoose2* chooser, const CommandMenuData* d, uint16_t entry) {
   CommandPickText text;
-  if (!BuildCommandPickText(d, entry, gCalcState, &text)) return code;
+  if (!gCalcState || !BuildCommandPickText(d, entry, gCalcState, &text)) return 0;
   WindowEvent ev = MakeTextEvent(gCalcState->textBuffer, text.flags, text.cursorAdjust);
   Cwindow* target = CloseChoosers(chooser);
   if (target) target->OnText(&ev);
-  return 0;
+  return 1;
 }

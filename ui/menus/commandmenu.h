@@ -94,6 +94,9 @@ struct CommandPickText {
   int16_t cursorAdjust = 0;
 };
 int32_t BuildCommandPickText(const CommandMenuData* data, uint16_t code, CalcState* core, CommandPickText* out);
+// Closes the menu and types the command of entry into the window that opened it → 1; 0 when the
+// entry names no command.
+int32_t TypeCommandPick(CChoose2* chooser, const CommandMenuData* data, uint16_t entry);
 // The standard pick handler (the owner callback when the options give none).
 int32_t CommandMenuPick(CChoose2* chooser, int32_t code, intptr_t argument);
 // The group a chooser of a command menu shows (-1: the top level).

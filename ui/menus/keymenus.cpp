@@ -10,6 +10,7 @@
 #include "ui/menus/menutables.h"
 #include "ui/menus/palettes.h"
 #include "ui/menus/toolboxpopup.h"
+#include "ui/menus/toolsmenu.h"
 #include "ui/menus/unitsmenu.h"
 #include "ui/menus/usermenus.h"
 
@@ -84,6 +85,8 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
       return Adopt(CommandMenu(HOME_VARS_TEXT, HOME_VARS_HELP, HOME_VARS_GROUPS, HOME_VARS_GROUP_COUNT, 0, page), menu);
     case MENU_KEY_UNITS:
       return Adopt(OpenUnitsMenu(1, UnitPick, page), menu);
+    case MENU_KEY_TOOLS:
+      return Adopt(OpenToolsMenu(page), menu);
     case MENU_KEY_CONSTANTS:
       return Adopt(OpenConstantsMenu(2, ToolboxConstantPick, page), menu);
     case MENU_KEY_USER_FUNCTIONS:

@@ -328,4 +328,21 @@ TEST_F(HomeProgram, DebugLineStopsAtEachStatementUntilCont) {
   EXPECT_NE(out_, stepping.substr(0, 14));
 }
 
+// "Vars" at a stop lists the locals over the standing stop: the program does not advance while it
+// is open (escape gives back the same stop, pixel for pixel), and Step then goes on as without it.
+TEST_F(HomeProgram, VarsAtADebugStopKeepsTheStopStanding) {
+  const std::string start =
+      "advance 1000\ntap 300 230\nidle\ninsert DEBUG;A:=1;B:=A+2;C:=B*A\nkey ENTER\nidle\nadvance 1000\n";
+  ASSERT_EQ(Run(start + "hash\ntap 132 229\nidle\nhash\nkey ESC\nidle\nhash\nadvance 1000\ntap 79 229\nidle\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  ASSERT_EQ(out_.size(), 4u * 14u) << out_;
+  const std::string atStop = out_.substr(0, 14), withVars = out_.substr(14, 14), closed = out_.substr(28, 14),
+                    stepped = out_.substr(42, 14);
+  EXPECT_NE(withVars, atStop) << "the list is shown";
+  EXPECT_EQ(closed, atStop) << "the same stop";
+  ASSERT_EQ(Run(start + "tap 79 229\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
+  EXPECT_EQ(out_, stepped) << "Step goes on as without Vars";
+}
+
 }  // namespace

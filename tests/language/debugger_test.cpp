@@ -176,6 +176,44 @@ TEST_F(Debugger, WatchedValuesAreReadWithoutRunningCode) {
   EXPECT_EQ(Run(u"cnt", {}), "0");
 }
 
+// At the first stop the window sets the run-to slot two statements ahead and continues: the
+// program runs to that statement and stops there, and from there Cont runs to the end.
+void RunToWindow(const DebuggerStop* stop, uint8_t* exit) {
+  RecordingWindow(stop, exit);
+  if (g_log.size() != 1) return;
+  CEvalContext* c = stop->context;
+  ASSERT_GE(c->nearestBlock, 0);
+  EvalWord* block = c->storage + c->nearestBlock;
+  const uint32_t current = BlockStatementIndex(block) - 1;  // the index already points past it
+  c->runToSlot = &AsList(FrameObject(block))->items[current + 2];
+  *exit = DEBUGGER_KEY_CONT;
+}
+
+TEST_F(Debugger, ARunToSlotTurnsSteppingOnWhenItsStatementIsReached) {
+  AddProgram(u"runto", u"EXPORT RT()\nBEGIN\n DEBUG;\n LOCAL a:=1;\n a:=a+1;\n a:=a*3;\n RETURN a;\nEND;");
+  SetDebuggerWindow(RunToWindow);
+  ASSERT_EQ(Run(u"RT()", {CONT}), "6");
+  ASSERT_EQ(g_log.size(), 2u);
+  EXPECT_EQ(g_log[0].statement, "LOCAL a:= 1");
+  EXPECT_EQ(g_log[1].statement, "a:=a*3");
+  EXPECT_EQ(g_log[1].items, (Items{"a: 2"}));
+}
+
+// Locals, parameters and exported program variables are read at a stop; a CAS function named in
+// the statement is never called and shows nothing.
+TEST_F(Debugger, LocalsParametersAndProgramVariablesShowAndCasFunctionsDoNot) {
+  ASSERT_EQ(Run(u"CAS(\"casf(x):=x^2\")", {}).empty(), false);
+  AddProgram(u"kinds", u"EXPORT pv:=3;\nEXPORT KINDS(p)\nBEGIN\n LOCAL loc:=2;\n DEBUG;\n loc:=loc+p+pv;\n "
+                       u"RETURN loc;\nEND;");
+  ASSERT_EQ(Run(u"KINDS(10)", {STEP, STEP}), "15");
+  ASSERT_EQ(g_log.size(), 2u);
+  EXPECT_EQ(g_log[0].items, (Items{"loc: 2", "p: 10", "pv: 3"}));
+  EXPECT_EQ(g_log[1].items, (Items{"loc: 15", "p: 10", "pv: 3"}));
+  EXPECT_EQ(Run(u"DEBUG;casf(4)+1", {STEP}), "17");
+  ASSERT_EQ(g_log.size(), 1u);
+  EXPECT_TRUE(g_log[0].items.empty());
+}
+
 TEST_F(Debugger, WithoutAWindowTheProgramRunsStraightThrough) {
   SetDebuggerWindow(nullptr);
   AddProgram(u"calls", CALLER);

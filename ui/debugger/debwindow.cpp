@@ -38,8 +38,13 @@ void SoftKeyAction(const SoftKey*, int32_t keyIndex) {
   if (CDebWindow* window = FocusedAs<CDebWindow>()) window->PressSoftKey(static_cast<uint8_t>(keyIndex + 1));
 }
 
-// The list of locals closes itself; a pick changes nothing at the stop.
-int32_t VariablesOwner(CChoose2*, int32_t, intptr_t) { return 0; }
+// A pick closes the list of locals and changes nothing at the stop (no name is typed into the
+// window); every other code goes on, so that escape and touches outside close the list as usual.
+int32_t VariablesOwner(CChoose2* chooser, int32_t code, intptr_t) {
+  if (code != CHOOSE_PICK) return code;
+  CloseChoosers(chooser);
+  return 0;
+}
 
 // The desktop child that holds window, or null.
 Cbitmap* DesktopChildOf(Cbitmap* desktop, Cbitmap* window) {

@@ -264,11 +264,12 @@ TEST_F(DevicefwProgram, KeySixteenOpensTheTemplatePaletteAndTypesTheTemplate) {
               "idle\nkey ENTER\nidle\nhash\n"
               "key 16\nidle\nsnap " + picture + "\nhash\n"
               "key DOWN\nkey RIGHT\nkey RIGHT\nkey RIGHT\nkey ENTER\nidle\nhash\n"  // the integral
-              "key ESC\nidle\nhash\nquit\n");
+              "key ESC\nidle\nhash\nchord SHIFT+14\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
   const std::vector<std::string> hashes = ScriptHashes(out_);
-  ASSERT_EQ(hashes.size(), 4u) << out_;
+  ASSERT_EQ(hashes.size(), 5u) << out_;
   EXPECT_NE(hashes[1], hashes[0]) << "the palette is shown";
+  EXPECT_EQ(hashes[4], hashes[1]) << "key 65 opens the same palette of templates";
   EXPECT_NE(hashes[2], hashes[1]) << "the palette closed";
   EXPECT_NE(hashes[2], hashes[0]) << "the entry line holds the template";
   EXPECT_NE(hashes[3], hashes[2]) << "escape clears the entry line";

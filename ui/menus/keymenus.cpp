@@ -101,6 +101,8 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
       return Adopt(OpenCasVars(page), menu);
     case MENU_KEY_RELATIONS:
       return Adopt(OpenPalette(&RELATION_PALETTE, int32_t(page)), menu);
+    // Key 65's palette of templates: the templates the system has are those of the math palette.
+    case MENU_KEY_TEMPLATES:
     case MENU_KEY_MATH_TEMPLATE_PALETTE:
       return Adopt(OpenPalette(&TEMPLATE_PALETTE, int32_t(page)), menu);
     case MENU_KEY_SPECIAL_CHARACTERS:

@@ -29,7 +29,7 @@ class HomeDrawing : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("devicefw-l11-" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("devicefw-drawing-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

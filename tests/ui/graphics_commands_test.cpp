@@ -134,8 +134,8 @@ TEST_F(GraphicsOnScreen, RectanglesCoverThePixelsThePythonModelSays) {
   for (const auto& c : cases) {
     Paint(0x1234);
     ASSERT_EQ(Line(c.line), "1") << c.line;
-    ASSERT_EQ(DumpRgb555(desktop, "l11-rect.rgb555"), "");
-    const std::string dump = PicturePath("l11-rect.rgb555");
+    ASSERT_EQ(DumpRgb555(desktop, "rect-frame.rgb555"), "");
+    const std::string dump = PicturePath("rect-frame.rgb555");
     char args[160];
     std::snprintf(args, sizeof args, " %d %d %d %d %x %x 1234", c.x1, c.y1, c.x2, c.y2, c.border, c.fill);
     const testsupport::OracleResult r = testsupport::RunOracle("tests/ui/graphics_area_oracle.py", dump, args);

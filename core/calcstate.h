@@ -171,6 +171,8 @@ class CalcState {
   uint32_t remoteResetBlock[5] = {};  // cleared by the computer's reset of the home settings
   // The record the matrix editor opens on (the list editor's record + 1); kept across views.
   int32_t editorTarget = 0;
+  // The colour programs draw in where a command is given none (15-bit screen form).
+  uint16_t drawingColour = 0x0000;
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation (none), and the windows the installed start-up services

@@ -5,6 +5,7 @@
 
 #include "core/memory.h"
 #include "language/cmds/commandtable.h"
+#include "language/cmds/graphicsargs.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
 #include "language/interpreter/evalcontext.h"
@@ -133,35 +134,12 @@ CalcValue* FunctionBodyOf(CalcValue* value, const CalcValue* independent) {
 CalcValue* DeriveBoundDefinition(const CallNodeValue* call, const CommandEntry* entry, const CalcValue* variable,
                                  int keep);
 
-// ValueToColour's rule for a colour store: an integer 0 to 0xFFFFFF is red, green, blue from the
-// high byte down; a list of three reals 0 to 1 gives each component × 255 + 0.5. 0, or the error
-// code: 18 out of range, 24 another kind.
+// A colour store reads its value as ValueToColour does: red, green, blue from the high byte down.
+// 0, or the error code: 18 out of range, 24 another kind.
 uint8_t ColourOfValue(const CalcValue* value, uint32_t* rgb) {
-  if (ValueTypeOf(value) == VALUE_LIST) {
-    const ListValue* list = AsList(value);
-    if (list->itemCount != 3) return ERROR_INVALID_INPUT;
-    uint32_t out = 0;
-    for (uint32_t k = 0; k < 3; ++k) {
-      BcdReal c{};
-      if (!list->items[k] || ValueTypeOf(list->items[k]) != VALUE_REAL || !ObjectToBcd(list->items[k], &c))
-        return ERROR_INVALID_INPUT;
-      BcdReal scaled{}, half{}, rounded{};
-      IntToBcd(255, &half);
-      BcdMul(&c, &half, &scaled);
-      half = MakeBcdReal(BCD_KIND_POSITIVE, -1, 0x0500000000000000ull);
-      BcdAdd(&scaled, &half, &rounded, Subtract::No);
-      int32_t byte = BcdToInt(&rounded);
-      if (c.kind != BCD_KIND_POSITIVE || byte < 0 || byte > 255) return ERROR_OUT_OF_BOUNDS;
-      out = out << 8 | static_cast<uint32_t>(byte);
-    }
-    *rgb = out;
-    return 0;
-  }
-  int64_t n = 0;
-  if (ValueTypeOf(value) != VALUE_REAL && ValueTypeOf(value) != VALUE_INTEGER) return ERROR_INVALID_INPUT;
-  if (!ObjectToInt64(value, &n, false)) return ERROR_INVALID_INPUT;
-  if (n < 0 || n > 0xFFFFFF) return ERROR_OUT_OF_BOUNDS;
-  *rgb = static_cast<uint32_t>(n);
+  uint8_t bytes[3];
+  if (uint8_t status = ValueToColour(bytes, value)) return status;
+  *rgb = uint32_t(bytes[0]) << 16 | uint32_t(bytes[1]) << 8 | bytes[2];
   return 0;
 }
 

@@ -1,6 +1,6 @@
-// Graphics commands (one handler per plain and _P pair, told apart by the parameter).
-// Until the bodies are written every one returns error 48 "Undefined native call"; DRAWMENU runs
-// the window system's body (language/cmds/graphicslinks.h) once that is installed.
+// Graphics commands (one handler per plain and _P pair, told apart by the parameter): drawing on
+// the screen (G0) and on G1-G9 through the window system's table (language/cmds/graphicslinks.h).
+// Until the window system has installed it every one returns error 48 "Undefined native call".
 #pragma once
 
 #include "language/cmds/commandentry.h"

@@ -8,6 +8,7 @@
 #include "ui/fonts/drawtext.h"
 #include "ui/fonts/textstyle.h"
 #include "ui/menubar/menubar.h"
+#include "ui/plotviews/grobtargets.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ CalcValue* RunDrawMenuCommand(CalcValue** args, int32_t count) {
   CDesktop* screen = gDesktop;
   if (screen) {
     // Without its children the desktop's drawing is not clipped by any window over it.
-    Cbitmap* children = screen->firstChild;
-    const uint32_t childCount = screen->childCount;
-    screen->firstChild = nullptr;
-    screen->childCount = 0;
+    const GraphicChildren children = DetachGraphicChildren(screen);
     const Cmenu* bar = MenuBar();
     const int32_t top = bar ? bar->Top() : screen->Height() - MENU_BAR_HEIGHT;
     for (int32_t k = 0; k < MENU_KEY_COUNT; ++k) {
@@ -56,8 +54,7 @@ CalcValue* RunDrawMenuCommand(CalcValue** args, int32_t count) {
       DrawSoftKeyFace(screen, x, top, w, GetAccentColour(MenuBar()));
       if (k < labelCount) DrawLabel(screen, labels[k], x, top, w);
     }
-    screen->firstChild = children;
-    screen->childCount = childCount;
+    AttachGraphicChildren(screen, children);
   }
   return SharedSmallInteger(1);
 }

@@ -1,21 +1,12 @@
 #include "ui/plotviews/grobtargets.h"
 
-#include "language/cmds/commandentry.h"
+#include "language/cmds/graphicsargs.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/bitmap.h"
 
 namespace {
 
 Cbitmap* g_objects[GRAPHIC_OBJECT_COUNT] = {};
-
-// The digit of a variable named "G0"-"G9", else -1.
-int32_t GraphicDigit(const CallNodeValue* call) {
-  const CommandEntry* entry = call->entry;
-  if (!entry || !entry->name) return -1;
-  const char16_t* name = entry->name;
-  if (name[0] != u'G' || name[1] < u'0' || name[1] > u'9' || name[2] != 0) return -1;
-  return entry->parameter;
-}
 
 Cbitmap* Screen() {
   StopBusyIndicator();
@@ -27,7 +18,7 @@ Cbitmap* Screen() {
 Cbitmap* ResolveGrobArgument(CalcValue*** args, int32_t* count) {
   if (!args || !count || *count <= 0 || !*args || !(*args)[0] || ValueTypeOf((*args)[0]) != VALUE_CALL)
     return Screen();
-  const int32_t digit = GraphicDigit(reinterpret_cast<const CallNodeValue*>((*args)[0]));
+  const int32_t digit = GraphicArgumentDigit((*args)[0]);
   if (digit < 0 || digit > GRAPHIC_OBJECT_COUNT) return nullptr;
   ++*args;
   --*count;
@@ -46,4 +37,16 @@ void ReleaseGraphicObjects() {
     delete object;
     object = nullptr;
   }
+}
+
+GraphicChildren DetachGraphicChildren(Cbitmap* graphic) {
+  GraphicChildren children{graphic->firstChild, graphic->childCount};
+  graphic->firstChild = nullptr;
+  graphic->childCount = 0;
+  return children;
+}
+
+void AttachGraphicChildren(Cbitmap* graphic, GraphicChildren children) {
+  graphic->firstChild = children.first;
+  graphic->childCount = children.count;
 }

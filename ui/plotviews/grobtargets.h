@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "language/cmds/graphicslinks.h"
 #include "numbers/values.h"
 
 class Cbitmap;
@@ -19,3 +20,6 @@ Cbitmap* ResolveGrobArgument(CalcValue*** args, int32_t* count);
 Cbitmap* GraphicObject(int32_t index);
 // Frees G1-G9; the next use starts from empty bitmaps again.
 void ReleaseGraphicObjects();
+// Takes a graphic's child windows off (its drawing is then clipped by none of them) and puts them back.
+GraphicChildren DetachGraphicChildren(Cbitmap* graphic);
+void AttachGraphicChildren(Cbitmap* graphic, GraphicChildren children);

@@ -1,7 +1,6 @@
 #include "ui/plotviews/pointarguments.h"
 
-#include "core/calcstate.h"
-#include "core/programs/appinstance.h"
+#include "language/cmds/graphicsargs.h"
 #include "numbers/containers.h"
 #include "numbers/plotranges.h"
 #include "numbers/valueconversions.h"
@@ -11,15 +10,6 @@
 namespace {
 
 constexpr int32_t SCREEN_WIDTH = 320, SCREEN_HEIGHT = 240;
-
-// The starting window, then the current app's own when it has one.
-PlotRangePair PlotWindow() {
-  PlotRangePair window;
-  PlotRangeDefaultsWide(&window);
-  if (gCalcState && gCalcState->currentApp)
-    CAppInstance::GetPlotRange(gCalcState->currentApp, &window.x.min, &window.x.max, &window.y.min, &window.y.max);
-  return window;
-}
 
 bool ToPixels(const CalcValue* vx, const CalcValue* vy, int32_t pixel, int32_t* x, int32_t* y) {
   if (!vx || !vy) return false;
@@ -34,7 +24,8 @@ bool ToPixels(const CalcValue* vx, const CalcValue* vy, int32_t pixel, int32_t* 
   if (!ObjectToBcd(vx, &rx) || !ObjectToBcd(vy, &ry)) return false;
   const int32_t width = gDesktop ? gDesktop->Width() : SCREEN_WIDTH;
   const int32_t height = gDesktop ? gDesktop->Height() : SCREEN_HEIGHT;
-  const PlotRangePair window = PlotWindow();
+  PlotRangePair window;
+  CurrentPlotWindow(&window);
   *x = MapToPixel(&rx, &window.x.min, &window.x.max, width - 2);
   *y = MapToPixel(&ry, &window.y.max, &window.y.min, height - MENU_BAR_HEIGHT - 1);
   return true;

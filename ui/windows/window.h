@@ -141,6 +141,8 @@ class Cwindow : public Cbitmap {
 
 // The window when it is a window (the run-time type test of the tree walks), else null.
 Cwindow* AsWindow(Cbitmap* bitmap);
+// Cwindow::InvertRect on any bitmap of the tree (a window or an off-screen bitmap).
+void InvertBitmapRect(Cbitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t h);
 void MarkWindowTreeForRedraw(Cbitmap* window);
 void StopBusyIndicator();
 // Opens the help viewer on the topic, or flashes the error icon while a viewer is open or an exam

@@ -125,10 +125,12 @@ int32_t Cwindow::IsColumnVisible(int32_t px) {
   return seen;
 }
 
-void Cwindow::InvertRect(int32_t px, int32_t py, int32_t w, int32_t h) {
-  if (w <= 0 || h <= 0) return;
-  FillClipped(px, py, int32_t(int64_t(px) + w - 1 > INT32_MAX ? INT32_MAX : px + w - 1),
-              int32_t(int64_t(py) + h - 1 > INT32_MAX ? INT32_MAX : py + h - 1), 0, InvertSpan);
+void Cwindow::InvertRect(int32_t px, int32_t py, int32_t w, int32_t h) { InvertBitmapRect(this, px, py, w, h); }
+
+void InvertBitmapRect(Cbitmap* bitmap, int32_t px, int32_t py, int32_t w, int32_t h) {
+  if (!bitmap || w <= 0 || h <= 0) return;
+  bitmap->FillClipped(px, py, int32_t(int64_t(px) + w - 1 > INT32_MAX ? INT32_MAX : px + w - 1),
+                      int32_t(int64_t(py) + h - 1 > INT32_MAX ? INT32_MAX : py + h - 1), 0, InvertSpan);
 }
 
 void MarkWindowTreeForRedraw(Cbitmap* bitmap) {

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr uint32_t NAME_FIELD = 0, PASSWORD_FIELD = 1;
-constexpr uint32_t TEXT_NAME = 575;
 
 ExamConfigForm g_model;
 const FormPage* g_newConfigurationPage = nullptr;
@@ -79,22 +78,6 @@ int32_t ConfirmReset(Cwindow*, int32_t result, void*) {
 void ShowMessage(uint32_t textId, MessageBoxCallback callback, int32_t withCancel) {
   CMessageBox::ShowText(GetLangString(textId), nullptr, callback, withCancel);
 }
-
-const FormEditField NAME_FIELDS[] = {[] {
-  FormEditField f;
-  f.x = 100, f.y = 60, f.width = 200;
-  f.defaultText = u"";
-  f.label.textId = TEXT_NAME;
-  return f;
-}()};
-const FormPage DEFAULT_PROGRAM_NAME_PAGE = [] {
-  FormPage p;
-  p.flags = FORM_PAGE_POPUP;
-  p.editFieldCount = 1;
-  p.editFields = NAME_FIELDS;
-  p.initialItemKind = FORM_ITEM_EDIT;
-  return p;
-}();
 
 }  // namespace
 
@@ -172,7 +155,7 @@ void OpenProgramNameForm(int32_t mode) {
     ShowMessage(TEXT_INSUFFICIENT_MEMORY, nullptr, 0);
     return;
   }
-  const FormPage* page = g_programNamePage ? g_programNamePage : &DEFAULT_PROGRAM_NAME_PAGE;
-  Cdialog* form = CreateForm(page, reinterpret_cast<uintptr_t>(entry) + uintptr_t(mode));
+  if (!g_programNamePage) return;
+  Cdialog* form = CreateForm(g_programNamePage, reinterpret_cast<uintptr_t>(entry) + uintptr_t(mode));
   if (form && entry) form->SetTextField(0, entry->name);
 }

@@ -35,5 +35,5 @@ void ExamConfigSetFlags(ExamConfig* config, uint8_t value);
 // entry's address plus the mode, its edit field 0 the entry's name.
 void OpenProgramNameForm(int32_t mode);
 // The page of the program name form (the program catalogue's, which creates or renames the
-// program when it closes); a default one-field pop-up until it is set.
+// program when it closes); until it is set the form does not open.
 void SetProgramNameFormPage(const FormPage* page);

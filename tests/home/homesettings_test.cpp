@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "core/calcstate.h"
+#include "core/currentsettings.h"
 #include "core/exammode.h"
 #include "core/filestore.h"
 #include "core/langtext.h"
@@ -21,8 +23,11 @@
 #include "core/stringutil.h"
 #include "core/uishared/cascontextsettings.h"
 #include "home/commandline.h"
+#include "home/hometexts.h"
 #include "home/settings/homesettings.h"
 #include "home/systemviews.h"
+#include "core/eventloop/corelinks.h"
+#include "ui/forms/wirelessform.h"
 #include "language/cas/casbridge.h"
 #include "numbers/conversions.h"
 #include "platform/mirel/mirel_host.h"
@@ -61,6 +66,10 @@ class HomeSettings : public HomeTest {
     core->currentApp = nullptr;
     FileStoreReset();
     fs::remove_all(flash_);
+    // The current language and number format are the process's: back to the defaults.
+    SetCurrentLanguage(uint32_t(DefaultPersistentBlock().language));
+    SetCurrentNumberFormatWord(DefaultPersistentBlock().numberFormatWord);
+    mirel::host::SetClockLocal(2026, 1, 1, 0, 0, 0);
     CopySettingsToCas(core.get());
     HomeTest::TearDown();
   }
@@ -239,6 +248,25 @@ TEST_F(HomeSettings, TheThreePageDescriptionsHoldTheTabledFields) {
     EXPECT_EQ(pages[i]->initialItemKind, FORM_ITEM_CHOICE);
     EXPECT_EQ(pages[i]->initialItemIndex, 0u);
     EXPECT_EQ(int32_t(pages[i]->helpTopic), topics[i]);
+  }
+  // Texts without a number are the home screen's own; the others come by number.
+  std::set<const char16_t*> own;
+  for (int32_t id = 0; id <= int32_t(HomeTextId::SymbolicSetup); ++id) own.insert(HomeText(HomeTextId(id)));
+  auto fromTables = [&](const FormText& t) { return t.textId != 0 || !t.literal || own.count(t.literal); };
+  for (const FormPage* p : pages) {
+    for (uint32_t i = 0; i < p->labelCount; ++i) EXPECT_TRUE(fromTables(p->labels[i].text));
+    for (uint32_t i = 0; i < p->choiceCount; ++i) {
+      EXPECT_TRUE(fromTables(p->choices[i].label)) << i;
+      EXPECT_TRUE(!p->choices[i].helpText || own.count(p->choices[i].helpText)) << i;
+    }
+    for (uint32_t i = 0; i < p->checkBoxCount; ++i) {
+      EXPECT_TRUE(fromTables(p->checkBoxes[i].label)) << i;
+      EXPECT_TRUE(!p->checkBoxes[i].helpText || own.count(p->checkBoxes[i].helpText)) << i;
+    }
+    for (uint32_t i = 0; i < p->editFieldCount; ++i) {
+      EXPECT_TRUE(fromTables(p->editFields[i].label)) << i;
+      EXPECT_TRUE(!p->editFields[i].helpText || own.count(p->editFields[i].helpText)) << i;
+    }
   }
   CAppInstance app;
   core->currentApp = &app;
@@ -553,27 +581,38 @@ TEST_F(HomeSettings, SymbolicSetupEditsTheAppsOverrides) {
 
 // ---- The view and the pictures ----
 
+struct FakeLink {
+  CNetworkListener* listener = nullptr;
+} g_link;
+
 TEST_F(HomeSettings, TheViewOpensLinksTheWirelessPageAndComesBackFromItsState) {
+  const WirelessLinkAccess savedAccess = GetWirelessLinkAccess();
+  WirelessLinkAccess fake = savedAccess;
+  fake.currentLink = []() -> const void* { return &g_link; };
+  fake.setNetworkListener = [](const void*, CNetworkListener* l) { g_link.listener = l; };
+  fake.clearNetworkListener = [](const void*) { g_link.listener = nullptr; };
+  InstallWirelessLinkAccess(fake);
   const AppViewEntry* row = static_cast<const AppViewEntry*>(SpecialViewRecord(HOME_SETTINGS_VIEW));
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->openHook(row), 1);
+  EXPECT_NE(g_link.listener, nullptr);
   Cdialog* open = HomeSettingsForm();
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->PageCount(), 3);  // pages 1 and 2, then the wireless page
   EXPECT_TRUE(open->HasFlag(WINDOW_OWNS_BUFFER));
-  char16_t title[48] = {};
-  open->page->title(open, 0, nullptr);
   EXPECT_EQ(Narrow8(open->page->title(open, 0, nullptr)), "Home Settings");
-  (void)title;
   open->GoToPage(open->page->nextPage, open->state->next);
   open->SelectItem(FORM_ITEM_CHOICE, P2_THEME);
   uint32_t length = 0;
   const void* saved = nullptr;
   row->saveHook(row, &length, &saved);
   ASSERT_NE(saved, nullptr);
+  CMessageBox::ShowText(u"note", nullptr, nullptr, 0);
   row->leaveHook(nullptr);
   EXPECT_EQ(HomeSettingsForm(), nullptr);
   EXPECT_EQ(GetFocusedDialog(), nullptr);
+  EXPECT_EQ(FocusedAs<CMessageBox>(), nullptr);
+  EXPECT_EQ(g_link.listener, nullptr);
   ASSERT_EQ(row->openHook(row), 1);
   row->restoreHook(row, saved, length);
   MemFree(const_cast<void*>(saved));
@@ -582,6 +621,13 @@ TEST_F(HomeSettings, TheViewOpensLinksTheWirelessPageAndComesBackFromItsState) {
   EXPECT_EQ(open->state->currentKind, FORM_ITEM_CHOICE);
   EXPECT_EQ(open->state->currentIndex, uint32_t(P2_THEME));
   row->leaveHook(nullptr);
+  InstallWirelessLinkAccess(savedAccess);
+  // ON with key 4 or 18 asks for the same view.
+  InstallSystemViews();
+  Doubles().viewSwitches.clear();
+  ASSERT_NE(Links().switchToSpecialView, nullptr);
+  Links().switchToSpecialView();
+  EXPECT_EQ(Doubles().viewSwitches, (std::vector<const void*>{row}));
 }
 
 TEST_F(HomeSettings, PicturesOfBothPagesAfterAReset) {

@@ -538,10 +538,14 @@ TEST_F(HomeSettings, PageTwoDuringAnExamAndAfterAReset) {
 
 TEST_F(HomeSettings, SymbolicSetupEditsTheAppsOverrides) {
   CAppInstance app;
-  WideCopyN(app.name, u"&Function", APP_INSTANCE_NAME_UNITS);
+  WideCopyN(app.name, u"MyFunc", APP_INSTANCE_NAME_UNITS);  // a copy under a user name shows it
   core->currentApp = &app;
   app.header.angleMode = 2, app.header.numberFormat = 1, app.header.digits = 3, app.header.complexMode = 1;
   Open(SymbolicSetupPage());
+  FormTitleRequest request{FORM_TITLE_UNITS, nullptr};
+  EXPECT_EQ(Narrow8(form->page->title(form, 0, &request)), "MyFunc Symbolic Setup");
+  request.maxLength = 18;  // a narrow title bar cuts the name
+  EXPECT_EQ(Narrow8(form->page->title(form, 0, &request)), "MyF Symbolic Setup");
   EXPECT_EQ(form->state->choiceValues[0], 2u);
   EXPECT_EQ(form->state->choiceValues[1], 1u);
   EXPECT_EQ(form->state->choiceValues[2], 3u);

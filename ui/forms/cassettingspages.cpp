@@ -301,8 +301,8 @@ void CasSettingsViewLeave(const AppViewEntry*) {
   if (auto* chooser = FocusedAs<CChoose2>()) CloseChoosers(chooser);
   if (auto* box = FocusedAs<CMessageBox>()) delete box;
   if (gDesktop) {
-    Cwindow* focus = gDesktop->GetFocus(1);
-    if (focus && focus != gDesktop) delete focus;
+    // The form, also while the entry line edits one of its fields.
+    if (auto* focus = dynamic_cast<Cdialog*>(gDesktop->GetFocus(1))) delete focus;
   }
   g_screen = nullptr;
 }

@@ -35,6 +35,7 @@
 #include "ui/forms/formentries.h"
 #include "ui/fonts/drawtext.h"
 #include "ui/messagebox/messagebox.h"
+#include "tests/support/oracle.h"
 #include "home_fixture.h"
 
 namespace {
@@ -581,6 +582,38 @@ TEST_F(HomeSettings, SymbolicSetupEditsTheAppsOverrides) {
   EXPECT_FALSE(ShownNote(P1_ANGLE_NOTE));
   EXPECT_TRUE(ShownChoice(P1_ANGLE));
   delete symbolic;
+}
+
+TEST_F(HomeSettings, ASymbolicSetupChangeReachesTheAppFilesHeader) {
+  CAppInstance app;
+  WideCopyN(app.name, u"MyFunc", APP_INSTANCE_NAME_UNITS);
+  alignas(16) uint8_t block[64] = {};
+  app.header.appIndex = 0;
+  app.header.version = 3;
+  app.header.state = block;
+  core->currentApp = &app;
+  Open(SymbolicSetupPage());
+  const fs::path file = flash_ / "C" / "DATA" / "MyFunc.kvapp";
+  CAppInstance::Flush(&app);
+  EXPECT_FALSE(fs::exists(file));  // nothing changed: nothing written
+  Choose(0, 2);
+  Choose(1, 3);
+  Choose(2, 6);
+  Choose(3, 1);
+  CAppInstance::Flush(&app);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GE(bytes.size(), 24u);
+  const std::string words = testsupport::TempCaseFile("h8-app-header");
+  std::ofstream(words) << "0 3 2 3 6 2\n";
+  const testsupport::OracleResult oracle = testsupport::RunOracle("tests/home/oracles/app_file_header.py", words);
+  std::remove(words.c_str());
+  ASSERT_EQ(oracle.exitCode, 0) << oracle.output;
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < 24; ++i) hex += {digits[uint8_t(bytes[i]) >> 4], digits[uint8_t(bytes[i]) & 15]};
+  EXPECT_EQ(hex + "\n", oracle.output);
+  app.header.state = nullptr;
 }
 
 // ---- The view and the pictures ----

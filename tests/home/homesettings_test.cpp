@@ -34,6 +34,9 @@
 #include "ui/choosers/chooser.h"
 #include "ui/forms/formentries.h"
 #include "ui/fonts/drawtext.h"
+#include "ui/fonts/builtinfaces.h"
+#include "ui/fonts/fontengine.h"
+#include "ui/fonts/fonthost.h"
 #include "ui/messagebox/messagebox.h"
 #include "tests/support/oracle.h"
 #include "home_fixture.h"
@@ -667,21 +670,33 @@ TEST_F(HomeSettings, TheViewOpensLinksTheWirelessPageAndComesBackFromItsState) {
   EXPECT_EQ(Doubles().viewSwitches, (std::vector<const void*>{row}));
 }
 
+// On the synthetic box font, so that the frames are the same on every machine: one hash of the
+// form's rows per page.
 TEST_F(HomeSettings, PicturesOfBothPagesAfterAReset) {
+  const std::string font = PicturePath("box14-h8.bdf");
+  MakeBoxFont(font, " 14");
+  SetFontFilePath(FACE_REGULAR, font.c_str());
+  RestartFontEngine();
   list->SetFlags(WINDOW_HIDDEN, 1);
-  auto repaint = [&] {
+  auto picture = [&](const FormPage* page, const char* name) {
+    Open(page);
+    form->ResetPage(FORM_EVENT_CLEARED);
     MarkWindowTreeForRedraw(desktop);
     desktop->SetFlags(DESKTOP_UNCHANGED, 0);
     desktop->PaintTree();
+    EXPECT_EQ(DumpPng(desktop, name), "");
+    // The form's own rows (the soft-key bar below shows what earlier tests left pushed).
+    uint32_t hash = 2166136261u;
+    for (int32_t y = 0; y < FORM_HEIGHT; ++y)
+      for (int32_t x = 0; x < FORM_WIDTH; ++x) hash = (hash ^ ReadPixel(desktop, x, y)) * 16777619u;
+    return hash;
   };
-  Open(HomeSettingsPage1());
-  form->ResetPage(FORM_EVENT_CLEARED);
-  repaint();
-  EXPECT_EQ(DumpPng(desktop, "h8-page1.png"), "");
-  Open(HomeSettingsPage2());
-  form->ResetPage(FORM_EVENT_CLEARED);
-  repaint();
-  EXPECT_EQ(DumpPng(desktop, "h8-page2.png"), "");
+  const uint32_t page1 = picture(HomeSettingsPage1(), "h8-page1.png");
+  const uint32_t page2 = picture(HomeSettingsPage2(), "h8-page2.png");
+  SetFontFilePath(FACE_REGULAR, nullptr);
+  RestartFontEngine();
+  EXPECT_EQ(page1, 2018254934u) << "see build/pictures/h8-page1.png";
+  EXPECT_EQ(page2, 1516476018u) << "see build/pictures/h8-page2.png";
 }
 
 }  // namespace

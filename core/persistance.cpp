@@ -100,10 +100,15 @@ void ApplySystemSettings(const SystemSettings& s, PersistentBlock* block) {
   block->themeAccent = uint8_t((block->themeAccent & 0xF0) | theme | accent << 1);
   const uint16_t* colours = ThemeColourTable(theme);
   for (size_t i = 0; i < THEME_COLOUR_COUNT; ++i) block->colours[i] = colours[i];
-  block->colours[4] = AccentShade(theme, 0, accent);
-  block->colours[5] = AccentShade(theme, 1, accent);
-  block->colours[3] = AccentShade(theme, 2, accent);
+  ApplyShadeColours(block, accent);
   SetCurrentLanguage(s.language);
+}
+
+void ApplyShadeColours(PersistentBlock* block, uint32_t shade) {
+  const uint32_t theme = BlockTheme(*block);
+  block->colours[4] = AccentShade(theme, 0, shade);
+  block->colours[5] = AccentShade(theme, 1, shade);
+  block->colours[3] = AccentShade(theme, 2, shade);
 }
 
 int WriteSystemSettings(const PersistentBlock& block) {

@@ -37,6 +37,8 @@ SystemSettings SystemSettingsFromBlock(const PersistentBlock& block);
 // Language, name, theme bit and accent into the block; the theme's eight colours, then the
 // accent's three shades over colours 4, 5 and 3. The language becomes the current one.
 void ApplySystemSettings(const SystemSettings& settings, PersistentBlock* block);
+// The three accent colours (theme colours 4, 5 and 3) from the shade 0-5 of the block's theme.
+void ApplyShadeColours(PersistentBlock* block, uint32_t shade);
 
 // Writes "settings" from the block's language, name, theme and accent; 0 when the file cannot
 // be written (the old file is kept), else 1.

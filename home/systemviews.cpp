@@ -12,6 +12,7 @@
 #include "home/homepopup.h"
 #include "home/homeview.h"
 #include "home/matedit/matrixedit.h"
+#include "home/settings/homesettings.h"
 #include "home/viewschooser.h"
 #include "ui/catalogues/applibrary.h"
 #include "ui/catalogues/notecatalog.h"
@@ -27,7 +28,9 @@ constexpr AppViewEntry EmptyRow(int32_t view) {
 constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     {HomeScreen::HomeViewOpen, HomeScreen::HomeViewLeave, HomeScreen::HomeViewSave, -1, 0, HomeScreen::HomeViewRestore,
      0, VIEW_HELP_NONE, nullptr, 0},
-    EmptyRow(1),  EmptyRow(2),
+    {HomeScreen::HomeSettingsViewOpen, HomeScreen::HomeSettingsViewLeave, HomeScreen::HomeSettingsViewSave, -1,
+     HomeScreen::HOME_SETTINGS_VIEW, HomeScreen::HomeSettingsViewRestore, 0, VIEW_HELP_NONE, nullptr, 0},
+    EmptyRow(2),
     {AppLibraryViewOpen, AppLibraryViewLeave, nullptr, -1, VIEW_CODE_APP_LIBRARY, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
     {ProgramCatalogViewOpen, ProgramCatalogViewLeave, nullptr, -1, VIEW_CODE_PROGRAM_CATALOG, nullptr, 0, VIEW_HELP_NONE,
      nullptr, EXAM_FEATURE_NOTES_PROGRAMS},
@@ -57,6 +60,7 @@ void InstallSystemViews() {
   links.keepEditText = HomeScreen::KeepHomeEditText;
   links.openViewsChooser = HomeScreen::OpenViewsChooser;
   links.openDefineForm = HomeScreen::OpenDefineForm;
+  links.switchToSpecialView = HomeScreen::SwitchToHomeSettings;
   InstallCoreLinks(links);
   UiLinks ui = GetUiLinks();
   ui.homeViewRecord = HomeViewRecord;
@@ -65,4 +69,5 @@ void InstallSystemViews() {
   InstallEntryLineText();
   HomeScreen::InstallHomeListPopup();
   matedit::InstallMatrixEditor();
+  HomeScreen::InstallHomeSettings();
 }

@@ -194,15 +194,15 @@ void Cdialog::Paint() {
     const FormCheckBox& b = page->checkBoxes[index];
     DrawRect(b.x - 1, b.y + lh4 - t - 1, t, t, frame, NO_FILL);
     DrawRect(b.x - 2, b.y + lh4 - t - 2, t + 2, t + 2, frame, NO_FILL);
-    helpText = b.helpTextId ? GetLangString(b.helpTextId) : nullptr;
+    helpText = b.helpText ? b.helpText : b.helpTextId ? GetLangString(b.helpTextId) : nullptr;
   } else if ((kind == FORM_ITEM_CHOICE && index < page->choiceCount && (s->visibleChoices & (1u << index))) ||
              (kind == FORM_ITEM_EDIT && index < page->editFieldCount && (s->visibleEditFields & (1u << index)))) {
     const FormRect r = ItemRect(index, kind);
     DrawRect(r.x - 1, r.y - 1, r.width + 2, lh4 + 2, frame, NO_FILL);
     DrawRect(r.x - 2, r.y - 2, r.width + 4, lh4 + 4, frame, NO_FILL);
     if (kind == FORM_ITEM_CHOICE) {
-      const uint32_t id = page->choices[index].helpTextId;
-      helpText = id ? GetLangString(id) : nullptr;
+      const FormChoice& c = page->choices[index];
+      helpText = c.helpText ? c.helpText : c.helpTextId ? GetLangString(c.helpTextId) : nullptr;
     } else {
       const FormEditField& f = page->editFields[index];
       helpText = f.helpText ? f.helpText : f.helpTextId ? GetLangString(f.helpTextId) : nullptr;

@@ -37,6 +37,7 @@ struct FormCheckBox {
   FormText label;
   uint8_t flags = 0;
   uint8_t after = 0;  // bits 0-3: group members directly after
+  const char16_t* helpText = nullptr;  // used instead of the help text identifier when set
 };
 
 struct FormChoice {
@@ -46,6 +47,7 @@ struct FormChoice {
   int32_t typedValue = 0;  // non-zero: the value may also be typed in the entry line
   uint32_t helpTextId = 0;
   FormText label;
+  const char16_t* helpText = nullptr;  // used instead of the help text identifier when set
 };
 
 // Edit field flags.

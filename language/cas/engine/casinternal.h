@@ -81,6 +81,8 @@ void InstallCalculatorNames();
 
 // The CAS runs on the CAS thread only (CasClaimCurrentThread); calls from any other thread are refused.
 bool OnCasThread();
+// The CAS context's settings accessors installed for the "CAS Settings" screen.
+void InstallContextSettings();
 
 // For its lifetime the CAS's current independent variable follows the current app (X for Function,
 // T for Parametric, θ for Polar); other apps leave it as it is.

@@ -434,6 +434,7 @@ void Install() {
   SetCasSettingsCopier(CopyCurrentSettings);
   SetBreakListener(CasRequestInterrupt);
   InstallCalculatorNames();
+  InstallContextSettings();
 }
 
 // Interrupt flags at the start of a call into the library, as the interpreter has them: a press of

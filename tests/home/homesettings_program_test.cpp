@@ -1,0 +1,124 @@
+// Home Settings in the built simulator: Shift+Home opens it, keys set page 1 and page 2, and after
+// a power-down the "settings" file is the independent builder's and the header of
+// "calc.settings" differs from the one before exactly in the changed fields; a second start shows
+// both pages as they were left.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/oracle.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Page 1: Number Format Fixed with 2 digits, Entry RPN, Integers Octal, decimal mark comma, ±
+// on; then page 2: the name "Calc 1", theme Dark, shade 2, the clock box toggled.
+constexpr const char* CHANGES =
+    "chord SHIFT+HOME\nidle\n"
+    "key DOWN\nkey 50\nkey RIGHT\nkey 45\nkey 45\nkey DOWN\nkey 50\nkey 50\nkey DOWN\nkey 45\nkey 45\n"
+    "key DOWN\nkey DOWN\nkey DOWN\nkey 50\nkey UP\nkey UP\nkey UP\nkey RIGHT\nkey RIGHT\nkey 27\nidle\n"
+    "advance 1000\ntap 185 230\nidle\nadvance 1000\n"
+    "key DOWN\ntext Calc 1\nkey ENTER\nidle\n"
+    "key DOWN\nkey DOWN\nkey DOWN\nkey 50\nkey RIGHT\nkey 45\nkey 45\nkey UP\nkey UP\nkey UP\n"
+    "key RIGHT\nkey RIGHT\nkey RIGHT\nkey 27\nidle\n";
+// The form opened afresh, and the frames of page 1 and page 2.
+constexpr const char* BOTH_PAGES =
+    "chord SHIFT+HOME\nidle\nadvance 1000\nhash\ntap 185 230\nidle\nadvance 1000\nhash\n";
+
+class HomeSettingsProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("devicefw-h8-program-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  int Run(const std::string& script, const std::string& options = "") {
+    std::ofstream((dir_ / "s.txt").string()) << script;
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                            "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash " + options +
+                            " --script s.txt >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    out_ = Bytes(dir_ / "out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Data(const char* name) const { return Bytes(dir_ / "flash" / "C" / "DATA" / name); }
+  std::vector<std::string> Hashes() const {
+    std::vector<std::string> out;
+    std::istringstream in(out_);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("hash ", 0) == 0) out.push_back(line);
+    return out;
+  }
+  fs::path dir_;
+  std::string out_;
+};
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+  return out;
+}
+
+TEST_F(HomeSettingsProgram, ChangesSurviveAPowerDownInBothFiles) {
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\nchord SHIFT+ON\n", "--on-powerdown exit"), 0) << Bytes(dir_ / "err.txt");
+  const std::string before = Data("calc.settings");
+  ASSERT_GE(before.size(), 1720u);
+  ASSERT_EQ(Run(std::string("advance 1000\nidle\n") + CHANGES + "key HOME\nidle\n" + BOTH_PAGES + "chord SHIFT+ON\n", "--on-powerdown exit"), 0)
+      << Bytes(dir_ / "err.txt");
+  const std::vector<std::string> left = Hashes();
+  ASSERT_EQ(left.size(), 2u) << out_;
+  // "settings" as the builder makes it of (English, "Calc 1", dark, shade 2).
+  const std::string file = testsupport::TempCaseFile("h8-settings");
+  {
+    std::ofstream out(file);
+    out << R"({"language": 1, "theme": 1, "accent": 2, "name": [67, 97, 108, 99, 32, 49], "ours": ")"
+        << Hex(Data("settings")) << "\"}\n";
+  }
+  const testsupport::OracleResult oracle = testsupport::RunOracle("tests/core/oracles/settings_file.py", file, "2c6e3a91");
+  std::remove(file.c_str());
+  EXPECT_EQ(oracle.exitCode, 0) << oracle.output;
+  // The header changed in the changed fields only, and in each of them.
+  const std::string after = Data("calc.settings");
+  ASSERT_GE(after.size(), 1720u);
+  struct Field {
+    size_t from, to;  // [from, to)
+    const char* name;
+  } fields[] = {{8, 12, "decimal mark"}, {20, 24, "format"}, {24, 28, "digits"}, {32, 50, "theme"},
+                {472, 476, "flag word"}, {1512, 1576, "name"}, {1699, 1700, "bits"}, {1700, 1701, "base"}};
+  std::set<size_t> changed;
+  for (size_t i = 0; i < 1720; ++i)
+    if (before[i] != after[i]) changed.insert(i);
+  for (size_t at : changed) {
+    bool inField = false;
+    for (const Field& f : fields) inField = inField || (at >= f.from && at < f.to);
+    EXPECT_TRUE(inField) << "offset " << at;
+  }
+  for (const Field& f : fields) {
+    bool any = false;
+    for (size_t i = f.from; i < f.to; ++i) any = any || changed.count(i);
+    EXPECT_TRUE(any) << f.name;
+  }
+  // A second start shows both pages as they were left.
+  ASSERT_EQ(Run(std::string("advance 1000\nidle\n") + BOTH_PAGES + "quit\n"), 0)
+      << Bytes(dir_ / "err.txt");
+  EXPECT_EQ(Hashes(), left);
+}
+
+}  // namespace

@@ -171,6 +171,7 @@ class CalcState {
   uint32_t remoteResetBlock[5] = {};  // cleared by the computer's reset of the home settings
   // The record the matrix editor opens on (the list editor's record + 1); kept across views.
   int32_t editorTarget = 0;
+  Cwindow* popupWindow = nullptr;  // the view's current pop-up window (an equation list)
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation (none), and the windows the installed start-up services

@@ -21,6 +21,7 @@
 #include "tests/eqw/support/golden_image.h"
 #include "tests/eqw/support/synthetic_font.h"
 #include "ui/choosers/chooser.h"
+#include "ui/choosers/choosers.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/forms/formservices.h"
 #include "ui/messagebox/messagebox.h"
@@ -100,6 +101,25 @@ struct Colours {
   }
 };
 Colours g_colours;
+
+// The same three colours as a grid of one row.
+struct ColourGrid {
+  TChooseItem cells[3];
+  const TChooseItem* pointers[3];
+  TChooseItem description;
+  ColourGrid() {
+    for (int32_t i = 0; i < 3; ++i) {
+      cells[i].item = ITEM_CELL;
+      cells[i].entryText = ColourName;
+      pointers[i] = &cells[i];
+    }
+    description.item = ITEM_GRID;
+    description.entries = pointers;
+    description.count = 3;
+    description.extra = uintptr_t(30) | uintptr_t(20) << 8 | uintptr_t(1) << 16 | uintptr_t(3) << 24;
+  }
+};
+ColourGrid g_grid;
 
 const SoftKey CELL_KEY_3{nullptr, 0, u"k3", nullptr, nullptr};
 const SoftKey CELL_KEY_4{nullptr, 0, u"k4", nullptr, nullptr};
@@ -729,19 +749,40 @@ TEST_F(EquationListTest, DialogKeysCloseTheListOnlyWhenTheHookAgrees) {
 }
 
 TEST_F(EquationListTest, EditOnAChooserOpensItWithTheValueAndSetsThePick) {
-  Open();
-  app_.values[2] = 1;
-  Select(2, 3);
-  Press(0);
-  CChoose2* chooser = GetFocusedChooser();
-  ASSERT_NE(chooser, nullptr);
-  EXPECT_EQ(chooser->Selection(), 1);
-  Key(chooser, KEY_DOWN);
-  Key(chooser, 30);
-  EXPECT_EQ(GetFocusedChooser(), nullptr);
-  EXPECT_EQ(app_.values[2], 2);
-  EXPECT_EQ(app_.log.back(), "set 2,3=2");
-  EXPECT_EQ(GetFocusedEquationList(), list_);
+  // Odd entries choose from the grid (the chooser callback replaces the list).
+  static const EquationCellDesc GRID_CHOOSER = [] {
+    EquationCellDesc d = CHOOSER;
+    d.chooserOf = [](int32_t e, int32_t) -> const TChooseItem* {
+      return e % 2 ? &g_grid.description : &g_colours.description;
+    };
+    return d;
+  }();
+  static const EquationCellDesc* const cells[PER_ENTRY] = {&LABEL,        &FORMULA,       &CHECK,  &GRID_CHOOSER,
+                                                           &SECOND_LABEL, &SECOND_FORMULA, nullptr, &SECOND_CHECK};
+  EquationListDesc d = Description();
+  d.cells = cells;
+  Open(d);
+  struct Case {
+    int32_t entry;
+    bool grid;
+    uint8_t next;  // the key that moves to the next item
+  };
+  for (const Case& c : {Case{2, false, KEY_DOWN}, Case{3, true, KEY_RIGHT}}) {
+    SCOPED_TRACE(c.entry);
+    app_.values[c.entry] = 1;
+    Select(c.entry, 3);
+    Press(0);
+    CChoose2* chooser = GetFocusedChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(dynamic_cast<CChoose2GridDropdown*>(chooser) != nullptr, c.grid);
+    EXPECT_EQ(chooser->Selection(), 1);
+    Key(chooser, c.next);
+    Key(chooser, 30);
+    EXPECT_EQ(GetFocusedChooser(), nullptr);
+    EXPECT_EQ(app_.values[c.entry], 2);
+    EXPECT_EQ(app_.log.back(), "set " + Num(c.entry, 3) + "=2");
+    EXPECT_EQ(GetFocusedEquationList(), list_);
+  }
 }
 
 TEST_F(EquationListTest, EditOnAFormulaSendsItsEditingTextQuotedInTextbookEntry) {
@@ -889,7 +930,17 @@ TEST_F(EquationListTest, PlainDisplayMatchesItsPicture) {
   // The inactive formula of entry 1 is filled 312.
   const EquationCellBox inactive = list_->Box(1, 1);
   EXPECT_EQ(ReadPixel(gDesktop, inactive.x + inactive.width - 3, LineMiddle(2)), DesktopThemeColour(312));
-  // The scroll bar's column.
+  // The chooser's arrow at its right end, drawn in 309 and again in 311 one pixel lower right.
+  const EquationCellBox chooser = list_->Box(0, 3);
+  int colour309 = 0, colour311 = 0;
+  const int32_t boxHeight = lh4_ + 2, boxTop = 20 + (list_->LineHeight(0, 0) - boxHeight) / 2;
+  for (int32_t v = boxTop + 1; v < boxTop + boxHeight - 1; ++v)
+    for (int32_t u = chooser.x + chooser.width - 12; u < chooser.x + chooser.width - 1; ++u) {
+      colour309 += ReadPixel(gDesktop, u, v) == DesktopThemeColour(309);
+      colour311 += ReadPixel(gDesktop, u, v) == DesktopThemeColour(311);
+    }
+  EXPECT_GT(colour309, 0);
+  EXPECT_GT(colour311, 0);
   EXPECT_TRUE(list_->NeedsScrollBar());
 }
 

@@ -173,6 +173,7 @@ class CalcState {
   int32_t editorTarget = 0;
   // The colour programs draw in where a command is given none (15-bit screen form).
   uint16_t drawingColour = 0x0000;
+  Cwindow* popupWindow = nullptr;  // the view's current pop-up window (an equation list)
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation (none), and the windows the installed start-up services

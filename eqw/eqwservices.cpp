@@ -2,6 +2,7 @@
 
 #include "eqw/build/intervalnode.h"
 #include "eqw/views/eqw5formatlinks.h"
+#include "eqw/views/equationlist.h"
 #include "eqw/views/menuformulas.h"
 #include "numbers/eqwnodehooks.h"
 
@@ -14,4 +15,5 @@ void InstallEqwServices() {
   hooks->ReleaseEqwNode = ReleaseIntervalTree;
   InstallMenuFormulas();
   InstallEqw5FormatMenuLinks();
+  InstallEquationListLinks();
 }

@@ -2,5 +2,5 @@
 #pragma once
 
 // Fills the number engine's exact-number builders (numbers/eqwnodehooks.h) and gives the menus
-// their formula drawing and the full-screen editor's format.
+// their formula drawing, the full-screen editor's format, and the core the equation lists.
 void InstallEqwServices();

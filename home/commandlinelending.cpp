@@ -163,6 +163,18 @@ int32_t BeginSharedFieldEdit(Cwindow* owner, const SoftKeySet* keys, WindowEvent
   CCommandLine* line = SharedLine();
   return line ? line->BeginFieldEdit(owner, keys, hook, event, linear, y, nullptr, open, entryForm) : 0;
 }
+// The split callback of the newest split edit; the line's size hook passes its owner on.
+void (*g_split)(Cwindow* owner, Cwindow* line, int32_t requested) = nullptr;
+void SplitSizeHook(CCommandLine* line, int32_t, int32_t requested) {
+  if (g_split && line) g_split(line->Owner(), line, requested);
+}
+int32_t BeginSharedSplitEdit(Cwindow* owner, const SoftKeySet* keys, WindowEventHook hook, WindowEvent* event,
+                             void (*split)(Cwindow* owner, Cwindow* line, int32_t requested)) {
+  CCommandLine* line = SharedLine();
+  if (!line) return 0;
+  g_split = split;
+  return line->BeginFieldEdit(owner, keys, hook, event, 0, 0, split ? SplitSizeHook : nullptr, 0, 0);
+}
 void EndSharedFieldEdit(Cwindow* owner) {
   if (CCommandLine* line = SharedLine()) line->EndFieldEdit(owner);
 }
@@ -193,6 +205,7 @@ void InstallEntryLineLending() {
   services.entryCursor = SharedCursor;
   services.setEntryCursor = SetSharedCursor;
   services.beginFieldEdit = BeginSharedFieldEdit;
+  services.beginFieldEditSplit = BeginSharedSplitEdit;
   services.endFieldEdit = EndSharedFieldEdit;
   services.fieldEditOwner = SharedFieldEditOwner;
   services.entryTextEmpty = SharedTextEmpty;

@@ -1,5 +1,5 @@
 // English interface texts of the equation writer's callbacks for other views: the wireless status
-// lines, the Inference results rows and the implicit plot's intersection menu.
+// lines, the Inference results rows, the implicit plot's intersection menu and the equation lists.
 #include "core/langtext/ranges.h"
 
 namespace {
@@ -20,6 +20,9 @@ constexpr LangTextEntry TEXTS[] = {
     {2535, u"Connected"},
     {2536, u"Connecting..."},
     {2537, u"Disconnected"},
+    {82, u"Show"},
+    {439, u"Eval"},
+    {715, u"Clear all expressions?"},
 };
 }  // namespace
 

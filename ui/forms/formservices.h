@@ -39,6 +39,10 @@ struct FormServices {
   int32_t (*entryTextEmpty)() = nullptr;  // IsEditTextEmpty
   // The line's field-editing state through a form's state stream.
   void (*exchangeFieldEdit)(struct RecordStream* stream) = nullptr;
+  // BeginFieldEdit (owner, soft keys, key hook, text event) of a formula with a split callback that
+  // sizes owner and line (its bitmap) for the height the line asks for.
+  int32_t (*beginFieldEditSplit)(Cwindow* owner, const SoftKeySet* keys, WindowEventHook keyHook, WindowEvent* event,
+                                 void (*split)(Cwindow* owner, Cwindow* line, int32_t requested)) = nullptr;
 
   // ---- The core's evaluation of the entry ----
   // CalcState::EvaluateEditLine: parsed and evaluated, errors shown; null for nothing.

@@ -13,6 +13,7 @@ const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_MENUS_EN,
     &LANG_TEXTS_HELP_EN,
     &LANG_TEXTS_CATALOGUES_EN,
+    &LANG_TEXTS_SCREENS_EN,
 };
 }  // namespace
 

@@ -264,6 +264,27 @@ TEST_F(NoteActions, TheKeySetEmptiesEditAndSendWithoutNotes) {
   EXPECT_EQ(none->keys[1], &NEW_NOTE_KEY);
 }
 
+TEST_F(NoteActions, CloseTakesTheScreenBehindTheFormAndSendFallsBackWithoutTheCatalogue) {
+  OpenNoteCatalog();
+  SaveNoteAction();
+  ASSERT_NE(GetFocusedDialog(), nullptr);
+  CloseNoteScreen();  // the catalogue behind the form goes, then the form is what is left
+  EXPECT_EQ(NoteCatalogChooser(), nullptr);
+  delete GetFocusedDialog();
+  static int fallbacks = 0;
+  fallbacks = 0;
+  uint32_t size = 0;
+  uint8_t* record = nullptr;
+  EXPECT_EQ(NoteObjectRecord(nullptr, &size, &record,
+                             [](const uint32_t*, uint32_t*, uint8_t**) { return ++fallbacks, int32_t(7); }),
+            7);
+  EXPECT_EQ(fallbacks, 1);
+  OpenNoteCatalog();
+  desktop->SetFocus(NoteCatalogChooser());
+  CloseNoteScreen();
+  EXPECT_EQ(NoteCatalogChooser(), nullptr);
+}
+
 TEST_F(NoteActions, ThePictureOfTheCatalogueWithTheNewNoteForm) {
   core->persistent.fontSize = 3;
   OpenNoteCatalog();

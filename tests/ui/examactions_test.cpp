@@ -6,7 +6,11 @@
 
 #include "core/exammode.h"
 #include "core/power/power.h"
+#include "core/memory.h"
 #include "core/stringutil.h"
+#include "core/testmodeconfiguration.h"
+#include "ui/menubar/softkeys.h"
+#include "ui/tree/examconfigtree.h"
 #include "ui/forms/dialog.h"
 #include "ui/gfx/icons.h"
 #include "ui/services/examactions.h"
@@ -100,6 +104,31 @@ TEST_F(ExamActions, EnterActsAsOkAndNothingHappensWithoutAForm) {
   EXPECT_EQ(std::u16string(ExamOptionLabel(2, 0)), u"Random");
   EXPECT_EQ(ExamOptionLabel(2, 1), nullptr);
   EXPECT_EQ(ExamOptionLabel(1, 0), nullptr);
+}
+
+TEST_F(ExamActions, ConfigOpensTheTreeOfTheFormsConfigurationAndOkWritesItBack) {
+  EXPECT_EQ(OpenFocusedExamConfig(ExamTreeSources{}), nullptr) << "no focused form";
+  ExamConfig config;
+  InitExamConfig(&config, u"Exam");
+  config.bitmap[0] = 1u << EXAM_FEATURE_CAS_GROUP;
+  ASSERT_NE(AppendExamConfig(core.get(), config), nullptr);
+  ExamConfigForm values;
+  values.configuration = 0;
+  Cdialog* form = ExamExitDialog();
+  form->stateWord = reinterpret_cast<uintptr_t>(&values);
+  InstallTreeLinks();  // the save closes the screen through the core's link
+  CTreeControl* tree = OpenFocusedExamConfig(ExamTreeSources{});
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(ExamConfigTreeScreen(), tree);
+  // "OK" writes the tree into the configuration and closes the screen.
+  const SoftKey* ok = ExamTreeKeySet()->keys[5];
+  ok->action(ok, 5);
+  EXPECT_EQ(ExamConfigTreeScreen(), nullptr);
+  EXPECT_EQ(GetExamConfig(core.get(), 0)->bitmap[0] & (1u << EXAM_FEATURE_CAS_GROUP), 1u << EXAM_FEATURE_CAS_GROUP);
+  delete form;
+  MemFree(core->examConfigs);
+  core->examConfigs = nullptr;
+  core->examConfigCount = 0;
 }
 
 TEST_F(ExamActions, ThePictureOfThePasswordForm) {

@@ -107,6 +107,21 @@ TEST_F(FocusedWindowActions, PasteOffersTheBlockFirstAndTypesItsTextWhenRefused)
   delete target;
 }
 
+TEST_F(FocusedWindowActions, TheStoreArrowAndTheCancelHookGoToTheFocusedWindow) {
+  EXPECT_EQ(RunFocusedCancelHook(), 0);
+  auto* target = new PasteTarget(desktop, 0, 0, 100, 100);
+  target->Raise();
+  desktop->SetFocus(target);
+  TypeStoreArrow();
+  EXPECT_EQ(target->texts, (std::vector<std::u16string>{u"\u25B6"}));
+  static Cwindow* origin = nullptr;
+  origin = nullptr;
+  target->cancelHook = [](Cwindow* w) { return origin = w, int32_t(5); };
+  EXPECT_EQ(RunFocusedCancelHook(), 5);
+  EXPECT_EQ(origin, target);
+  delete target;
+}
+
 TEST_F(FocusedWindowActions, ColumnLabelsAreNoneThenTheLetterAndTheDigit) {
   EXPECT_EQ(std::u16string(ColumnKeyLabel(0)), u"None");
   static int32_t twoVar = 0;

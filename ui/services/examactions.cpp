@@ -109,15 +109,17 @@ int32_t ExamPasswordFormEvent(Cdialog*, int32_t event, intptr_t a, intptr_t) {
 
 Cdialog* ExamExitDialog() { return CreateForm(&EXAM_PASSWORD_FORM, 0); }
 
-CTreeControl* OpenFocusedExamConfig() {
+CTreeControl* OpenFocusedExamConfig(const ExamTreeSources& sources) {
   Cdialog* form = GetFocusedDialog();
   const auto* values = form ? reinterpret_cast<const ExamConfigForm*>(form->stateWord) : nullptr;
   ExamConfig* config = values ? ExamConfigForm::Current(values) : nullptr;
   if (!config) return nullptr;
-  CTreeControl* tree = OpenExamConfigTree(*config, BuiltInExamTreeSources(), &TREE_KEYS);
+  CTreeControl* tree = OpenExamConfigTree(*config, sources, &TREE_KEYS);
   if (tree) g_screen = ExamTreeScreen{values, tree};
   return tree;
 }
+
+void ExamConfigKeyAction(const SoftKey*, int32_t) { OpenFocusedExamConfig(BuiltInExamTreeSources()); }
 
 const SoftKeySet* ExamTreeKeySet() { return &TREE_KEYS; }
 

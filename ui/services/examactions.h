@@ -22,9 +22,11 @@ extern const FormPage EXAM_PASSWORD_FORM;
 // be made.
 Cdialog* ExamExitDialog();
 
-// "Config": the feature tree of the configuration that the focused form (its user data, an
-// ExamConfigForm) edits, with the screen's keys pushed; null when there is none.
-struct CTreeControl* OpenFocusedExamConfig();
+// "Config": the feature tree (of those sources) of the configuration that the focused form (its
+// user data, an ExamConfigForm) edits, with the screen's keys pushed; null when there is none.
+struct CTreeControl* OpenFocusedExamConfig(const struct ExamTreeSources& sources);
+// The key's action: the tree of the built-in apps and commands.
+void ExamConfigKeyAction(const SoftKey* key, int32_t keyIndex);
 // The screen's keys: "Check" toggles the selected item, "OK" writes the tree into the
 // configuration and closes the screen.
 const SoftKeySet* ExamTreeKeySet();

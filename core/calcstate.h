@@ -71,6 +71,17 @@ constexpr int POWER_CRITICALLY_LOW = 6;
 
 class CalcState;
 
+// The current view's six data words: the note editor's pending note (its length, text and loaded
+// byte, the list entry, a zero word and the list position) or the Inference numeric view's table.
+struct CurrentViewData {
+  uint32_t length = 0;
+  char16_t* text = nullptr;  // not owned: the note entry's, or the view's table
+  uint8_t loaded = 0;
+  void* entry = nullptr;     // null: nothing pending
+  uintptr_t zero = 0;
+  int32_t index = 0;
+};
+
 // One queued deferred action, run by the outermost loop: callback(entry) when there is one, else a
 // switch to the view action record.
 struct DeferredEntry {
@@ -174,10 +185,12 @@ class CalcState {
   // The colour programs draw in where a command is given none (15-bit screen form).
   uint16_t drawingColour = 0x0000;
   Cwindow* popupWindow = nullptr;  // the view's current pop-up window (an equation list)
+  CurrentViewData viewData;
+  int32_t currentNote = -1;  // the note the name forms act on (store order)
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
-  // indicator taps, the traced relation (none), and the windows the installed start-up services
-  // build over the desktop.
+  // indicator taps, the traced relation and the current note (none), and the windows the installed
+  // start-up services build over the desktop.
   CalcState();
   CalcState(const CalcState&) = delete;
   CalcState& operator=(const CalcState&) = delete;
@@ -274,6 +287,9 @@ class CalcState {
   // View index of the current app opened, or the program's function of that name run → 1; 0 with
   // the refusal signal when exam mode, the view table or the program refuses it.
   static int32_t RunAppAction(CalcState* core, int32_t view, const char16_t* functionName);
+  // Ends exam mode: the block cleared and saved, the lights off; a calculator in the power-saving
+  // state (idle handle −2) gets a 30,000-ms idle timer again (core/examclock/).
+  static void ResetPowerState(CalcState* core);
 };
 
 extern CalcState* gCalcState;

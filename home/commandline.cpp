@@ -145,6 +145,7 @@ void ActionAll(const SoftKey*, int32_t) {
   CCommandLine* line = EntryLine();
   if (!line) return;
   if (CFormula* f = line->Formula()) {
+    if (f->IsEmpty()) return FlashErrorIcon();  // nothing to select
     f->SelectAll();
     line->Relayout();
     return;

@@ -6,6 +6,7 @@
 #include "core/eventloop/corelinks.h"
 #include "core/startup/startupservices.h"
 #include "home/commandline.h"
+#include "eqw/views/editorviews.h"
 #include "home/define.h"
 #include "home/entrylineaccess.h"
 #include "home/homelist.h"
@@ -40,7 +41,9 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     EmptyRow(7),  EmptyRow(8),  EmptyRow(9),  EmptyRow(10),
     {NoteCatalogViewOpen, NoteCatalogViewLeave, nullptr, -1, VIEW_CODE_NOTES_CHOOSER, nullptr, 0, VIEW_HELP_NONE, nullptr,
      EXAM_FEATURE_NOTES_PROGRAMS},
-    EmptyRow(12), EmptyRow(13), EmptyRow(14),
+    {OpenNoteView, LeaveNoteView, QueryNoteView, -1, VIEW_CODE_NOTE_EDITOR, nullptr, 0, VIEW_HELP_NONE, nullptr,
+     EXAM_FEATURE_NOTES_PROGRAMS},
+    EmptyRow(13), EmptyRow(14),
 };
 
 }  // namespace
@@ -70,4 +73,5 @@ void InstallSystemViews() {
   HomeScreen::InstallHomeListPopup();
   matedit::InstallMatrixEditor();
   HomeScreen::InstallHomeSettings();
+  InstallNoteEditorLinks();
 }

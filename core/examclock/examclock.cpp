@@ -191,7 +191,9 @@ void ExamRuntimeRestart(CalcState* core) {
   IndicatorStep(core);
 }
 
-void ResetPowerState(CalcState* core) {
+void ResetPowerState(CalcState* core) { CalcState::ResetPowerState(core); }
+
+void CalcState::ResetPowerState(CalcState* core) {
   // An end that comes another way (password, link) stops the end timer too.
   if (core->examTimer > 0 && gTimerList) TimerList::Kill(gTimerList, core->examTimer);
   core->examTimer = 0;

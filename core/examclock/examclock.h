@@ -20,6 +20,7 @@ void ExamRuntimeRestart(CalcState* core);
 uint32_t ExamEndTick(int32_t handle, uintptr_t argument);
 // The end of exam mode: out of force, lights off, the factory record saved; a calculator in the
 // power-saving state comes back with a 30,000-ms idle timer; keys released, queue flushed.
+// The same as CalcState::ResetPowerState.
 void ResetPowerState(CalcState* core);
 
 // Light 0 to 2 on or off (the device's bits 4, 2 and 1), the others as they are.

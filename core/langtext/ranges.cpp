@@ -14,6 +14,7 @@ const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_HELP_EN,
     &LANG_TEXTS_CATALOGUES_EN,
     &LANG_TEXTS_FORMS_EN,
+    &LANG_TEXTS_SCREENS_EN,
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "core/programs/notes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/calcstate.h"
@@ -55,8 +56,8 @@ NoteEntry* AppendNote(CalcState* core, const char16_t* name, uint32_t size, char
   if (!GrowFor(core, core->noteCount)) return nullptr;
   NoteEntry* e = &core->notes[core->noteCount++];
   std::memset(e, 0, sizeof *e);
-  WideCopyN(e->name, name, NOTE_NAME_UNITS - 1);
-  e->name[NOTE_NAME_UNITS - 1] = 0;
+  // 31 units and the terminator: the name a file of 31 units has.
+  WideCopyN(e->name, name, NOTE_NAME_UNITS);
   e->size = size;
   e->text = text;
   e->dirty = dirty;
@@ -183,4 +184,74 @@ void CalcState::OrderNotes(CalcState* core) {
   }
   MemFree(core->noteOrder);
   core->noteOrder = nullptr;
+}
+
+NoteEntry* InsertNoteAtFront(CalcState* core, const char16_t* name, uint32_t size, char16_t* text, uint8_t dirty) {
+  if (!AppendNote(core, name, size, text, dirty)) return nullptr;
+  // The texts move with their entries: the whole records are rotated.
+  NoteEntry added = core->notes[core->noteCount - 1];
+  std::memmove(&core->notes[1], &core->notes[0], size_t(core->noteCount - 1) * sizeof(NoteEntry));
+  core->notes[0] = added;
+  return &core->notes[0];
+}
+
+NoteEntry* NewEmptyNote(CalcState* core, const char16_t* name) {
+  char16_t* text = WideDup(u"");
+  if (!text) return nullptr;
+  NoteEntry* e = InsertNoteAtFront(core, name, 0, text, 1);
+  if (!e) MemFree(text);
+  return e;
+}
+
+char16_t* NoteTextCopy(CalcState* core, int32_t index, uint32_t* size) {
+  if (index < 0 || index >= core->noteCount) return nullptr;
+  const char16_t* source = NoteText(core, index);
+  *size = source ? core->notes[index].size : 0;
+  if (!source) return WideDup(u"");
+  // The whole record: the saved formula may follow the plain text's terminator.
+  const uint32_t units = std::max<uint32_t>(uint32_t(WideLength(source)) + 1, core->notes[index].size / 2 + 1);
+  auto* copy = static_cast<char16_t*>(MemAlloc(units * sizeof(char16_t)));
+  if (!copy) return nullptr;
+  std::memcpy(copy, source, (units - 1) * sizeof(char16_t));
+  copy[units - 1] = 0;
+  return copy;
+}
+
+int32_t CopyNote(CalcState* core, int32_t index, const char16_t* name) {
+  uint32_t size = 0;
+  char16_t* copy = NoteTextCopy(core, index, &size);
+  if (!copy) return 0;
+  if (!InsertNoteAtFront(core, name, size, copy, 1)) {
+    MemFree(copy);
+    return 0;
+  }
+  return 1;
+}
+
+int32_t RenameNote(CalcState* core, int32_t index, const char16_t* name) {
+  if (index < 0 || index >= core->noteCount || !name) return 0;
+  NoteEntry* e = &core->notes[index];
+  // The text must be in memory before the file of the old name goes.
+  if (!NoteText(core, index) && !(e->text = WideDup(u""))) return 0;
+  FileDelete(FILE_NOTE, e->name);
+  WideCopyN(e->name, name, NOTE_NAME_UNITS);
+  e->dirty = 1;
+  return 1;
+}
+
+uint8_t* BuildNoteObjectRecord(const char16_t* name, uint32_t* size) {
+  const size_t units = WideLengthSafe(name) + 1;
+  const uint32_t bytes = uint32_t(NOTE_OBJECT_HEAD + 2 * units);
+  auto* record = static_cast<uint8_t*>(MemAlloc(bytes));
+  if (!record) return nullptr;
+  const int32_t words[2] = {-1, NOTE_OBJECT_KIND};
+  for (int w = 0; w < 2; ++w)
+    for (int b = 0; b < 4; ++b) record[4 * w + b] = uint8_t(uint32_t(words[w]) >> (8 * b));
+  for (size_t i = 0; i < units; ++i) {
+    const char16_t c = i + 1 < units ? name[i] : 0;
+    record[NOTE_OBJECT_HEAD + 2 * i] = uint8_t(c);
+    record[NOTE_OBJECT_HEAD + 2 * i + 1] = uint8_t(c >> 8);
+  }
+  if (size) *size = bytes;
+  return record;
 }

@@ -38,3 +38,26 @@ void ReleaseNoteList(CalcState* core);
 // Bytes the notes take, for the user-memory budget.
 uint64_t NotesStorageBytes(const CalcState* core);
 
+
+// The text of a note as the catalogue's actions read it (read from its file on first use).
+inline const char16_t* NoteText(CalcState* core, int32_t index) { return NoteLoadText(core, index); }
+// A note of that name (cut to 31 units) put at entry 0, the others moved down with their loaded
+// texts; the text is taken over. Null when the list cannot grow (nothing changes then).
+NoteEntry* InsertNoteAtFront(CalcState* core, const char16_t* name, uint32_t size, char16_t* text, uint8_t dirty);
+// A new empty note at entry 0, written at the next save. Null when the list cannot grow.
+NoteEntry* NewEmptyNote(CalcState* core, const char16_t* name);
+// A heap copy of note index's whole record (its text loaded first) and its size; an empty text for
+// a note whose file cannot be read; null for no such note or a full heap.
+char16_t* NoteTextCopy(CalcState* core, int32_t index, uint32_t* size);
+// A copy of note index under name, at entry 0 (so index then names the entry after it). 1 when made.
+int32_t CopyNote(CalcState* core, int32_t index, const char16_t* name);
+// Note index renamed: its text loaded, the file of the old name removed and the text written under
+// the new name at the next save. 1 when renamed.
+int32_t RenameNote(CalcState* core, int32_t index, const char16_t* name);
+
+// The object record the link sends for a note: the words −1 and 11, then the name and its
+// terminator; 8 + 2 × (length + 1) bytes.
+constexpr int32_t NOTE_OBJECT_KIND = 11;
+constexpr uint32_t NOTE_OBJECT_HEAD = 8;
+// A new record (MemAlloc, the caller frees) and its size; null when the heap is full.
+uint8_t* BuildNoteObjectRecord(const char16_t* name, uint32_t* size);

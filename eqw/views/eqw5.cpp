@@ -504,8 +504,11 @@ int32_t CEqw5::OnKey(WindowEvent* event) {
 
 int32_t CEqw5::OnText(WindowEvent* event) {
   if (!formula_) return 0;
+  // The text hook may refuse the text before it goes in (a note at its size limit).
+  if (textHook && textHook(this, event, 1)) return 1;
   const int32_t answer = formula_->InsertTyped(event, this);
   flags |= WINDOW_REDRAW;
+  if (textHook) textHook(this, event, 0);
   return answer;
 }
 

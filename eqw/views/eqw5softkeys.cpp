@@ -8,6 +8,7 @@
 #include "eqw/formula/formatstate.h"
 #include "eqw/formula/formula.h"
 #include "eqw/formula/richclipboard.h"
+#include "eqw/views/editorviews.h"
 #include "eqw/views/eqw5.h"
 #include "eqw/views/eqw5menus.h"
 #include "eqw/views/scrollarrows.h"
@@ -33,7 +34,6 @@ constexpr uint32_t TEXT_COPY = 81;
 constexpr uint32_t TEXT_FORMAT = 549;
 constexpr uint32_t TEXT_STYLE = 573;
 constexpr uint32_t TEXT_INSERT = 585;
-constexpr int32_t LIST_LEVELS = 4;
 constexpr int32_t PAGE_LABEL_INSET = 3;
 constexpr int32_t PAGE_ARROW_INSET = 3;
 
@@ -165,13 +165,8 @@ int32_t DrawPageDownKey(const SoftKey*, int32_t index, Cmenu* bar, int32_t x, in
 }
 
 void ListLevelKey(const SoftKey*, int32_t) {
-  CEqw5* editor = FocusedEditor();
-  CFormula* f = editor ? editor->Formula() : nullptr;
-  if (!f) return FlashErrorIcon();
-  FormatState state{};
-  f->GetFormatState(&state);
-  state.paragraph.listLevel = f->context.documentMode ? (state.paragraph.listLevel + 1) % LIST_LEVELS : 0;
-  editor->ApplyFormat(state, FORMAT_LIST_LEVEL);
+  if (NextListLevel() < 0) return FlashErrorIcon();
+  CycleListLevel();
 }
 
 void FormatKey(const SoftKey*, int32_t index) { OpenEqw5FormatMenu(index); }
@@ -189,7 +184,7 @@ const SoftKey KEY_FORMAT = Key(TEXT_FORMAT, FormatKey, DrawMenuKey);
 const SoftKey KEY_STYLE = Key(TEXT_STYLE, StyleKey, DrawMenuKey);
 const SoftKey KEY_PAGE_UP = Key(0, PageUpKey, DrawPageUpKey);
 const SoftKey KEY_PAGE_DOWN = Key(0, PageDownKey, DrawPageDownKey);
-const SoftKey KEY_LIST_LEVEL = Key(0, ListLevelKey);
+const SoftKey KEY_LIST_LEVEL{ListLevelKeyLabel, 0, {}, ListLevelKey, nullptr};
 const SoftKey KEY_INSERT = Key(TEXT_INSERT, InsertKey, DrawMenuKey);
 
 SoftKeySet MakeSet(const SoftKey* a, const SoftKey* b, const SoftKey* c, const SoftKey* d, const SoftKey* e,

@@ -4,16 +4,11 @@
 #include "core/programs/appinstance.h"
 #include "eqw/formula/formatstate.h"
 #include "eqw/formula/richclipboard.h"
+#include "eqw/views/editorviews.h"
 #include "eqw/views/eqw5.h"
 #include "ui/display/desktop.h"
 #include "ui/menubar/menubar.h"
 
-namespace {
-
-// The keys that the exam blanks while it disables new notes and programs.
-constexpr int32_t EXAM_BLANKED_KEYS[] = {0, 1, 4, 5};
-
-// Notes are rich documents that wrap at the window's width.
 FormatState NoteFormatState() {
   FormatState state = DefaultDocumentFormatState();
   state.context = LayoutContext{1, 1, 1, RICH_CLIPBOARD_DOCUMENT_MODE, 0, 0, -1};
@@ -21,8 +16,17 @@ FormatState NoteFormatState() {
   return state;
 }
 
-// The owner's rebuild of a note: an empty one.
 void EmptyNote(CEqw5* editor) { editor->ReplaceFormula(NoteFormatState()); }
+
+void InstallNoteEditorKeys(int32_t push) {
+  Cmenu* bar = MenuBar();
+  if (!bar) return;
+  bar->SetKeySet(&EQW5_READ_KEYS, push);
+  if (IsDisabledByExamMode(EXAM_FEATURE_NEW_NOTES_PROGRAMS))
+    for (int32_t key : NOTE_KEYS_BLANKED_BY_EXAM) bar->SetKey(key, nullptr);
+}
+
+namespace {
 
 CEqw5* OpenNoteEditorOnDesktop() {
   for (Cbitmap* c = gDesktop ? gDesktop->firstChild : nullptr; c; c = c->nextSibling) {
@@ -46,10 +50,8 @@ CEqw5* OpenNoteEditor(const EditQueryRecord* query) {
     CAppInstance* instance = core ? core->currentApp : nullptr;
     AppNote* note = instance ? CAppInstance::Note(instance) : nullptr;
     if (!gDesktop || !note) return nullptr;
+    InstallNoteEditorKeys(0);
     Cmenu* bar = MenuBar();
-    if (bar) bar->SetKeySet(&EQW5_READ_KEYS, 0);
-    if (bar && IsDisabledByExamMode(EXAM_FEATURE_NEW_NOTES_PROGRAMS))
-      for (int32_t key : EXAM_BLANKED_KEYS) bar->SetKey(key, nullptr);
     const int32_t height = gDesktop->Height() - (bar ? MENU_BAR_HEIGHT : 0);
     editor = CEqw5::CreateWithRecord(nullptr, gDesktop, 0, 0, gDesktop->Width(), height, NoteFormatState(), note,
                                      NoteTitle(instance), EQW5_NOTE_WORD_A, 1);

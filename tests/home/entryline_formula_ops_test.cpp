@@ -156,6 +156,19 @@ TEST_F(EntryLineFormulaTest, BeginEndCutAndCopyOnAFormula) {
   EXPECT_EQ(Flashes(), 2);
 }
 
+TEST_F(EntryLineFormulaTest, AllSelectsTheWholeFormulaAndRefusesAnEmptyOne) {
+  line_->SetEditFormulaText(u"12+3");
+  OpenSelectionKeys();
+  SelectionKey(3);  // All
+  SelectionKey(5);  // Copy
+  EXPECT_EQ(Clipboard(), u"12+3");
+  EXPECT_EQ(Flashes(), 0);
+  line_->SetEditFormulaText(u"");
+  OpenSelectionKeys();
+  SelectionKey(3);
+  EXPECT_EQ(Flashes(), 1);
+}
+
 TEST_F(EntryLineFormulaTest, PlainTextCutTakesTheInclusiveRangeAndStopsAtTheLastCharacter) {
   struct Case {
     const char16_t* text;

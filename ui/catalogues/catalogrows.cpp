@@ -22,6 +22,7 @@
 #include "ui/gfx/imageset.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/services/noteactions.h"
 #include "ui/services/textservices.h"
 
 namespace {
@@ -125,9 +126,11 @@ FormEditField NameField(const char16_t* (*defaultText)(int32_t), uint32_t helpTe
 const FormEditField NEW_NOTE_FIELDS[] = {NameField(nullptr, TEXT_ENTER_NOTE_NAME)};
 const FormEditField NEW_PROGRAM_FIELDS[] = {NameField(nullptr, TEXT_ENTER_NEW_NAME)};
 const FormEditField RENAME_NOTE_FIELDS[] = {NameField(CurrentNoteName, TEXT_ENTER_NEW_NAME)};
+const FormEditField SAVE_NOTE_FIELDS[] = {NameField(nullptr, TEXT_ENTER_NEW_NAME)};
 
-FormPage NameForm(const FormEditField* field, uint32_t titleTextId) {
+FormPage NameForm(const FormEditField* field, uint32_t titleTextId, int32_t (*close)(Cdialog*, int32_t) = nullptr) {
   FormPage p;
+  p.close = close;
   p.flags = FORM_PAGE_POPUP;
   p.editFieldCount = 1;
   p.editFields = field;
@@ -245,12 +248,14 @@ void NewNoteAction(const SoftKey*, int32_t) {
 
 const SoftKey NEW_PROGRAM_KEY{NewEntryLabel, TEXT_NEW, {}, NewProgramAction, nullptr};
 const SoftKey NEW_NOTE_KEY{NewEntryLabel, TEXT_NEW, {}, NewNoteAction, nullptr};
-const FormPage NEW_NOTE_FORM = NameForm(NEW_NOTE_FIELDS, TEXT_NEW_NOTE);
+const FormPage NEW_NOTE_FORM = NameForm(NEW_NOTE_FIELDS, TEXT_NEW_NOTE, NewNoteFormClose);
 const FormPage NEW_PROGRAM_FORM = NameForm(NEW_PROGRAM_FIELDS, TEXT_NEW_PROGRAM);
-const FormPage RENAME_NOTE_FORM = NameForm(RENAME_NOTE_FIELDS, TEXT_RENAME_NOTE);
+const FormPage RENAME_NOTE_FORM = NameForm(RENAME_NOTE_FIELDS, TEXT_RENAME_NOTE, NoteNameFormClose);
+const FormPage SAVE_NOTE_FORM = NameForm(SAVE_NOTE_FIELDS, TEXT_SAVE, NoteNameFormClose);
 
 const char16_t* CurrentNoteName(int32_t) {
-  const int32_t note = CurrentNoteIndex();
+  const int32_t current = gCalcState ? gCalcState->currentNote : -1;
+  const int32_t note = current >= 0 && current < gCalcState->noteCount ? current : CurrentNoteIndex();
   return note >= 0 ? gCalcState->notes[note].name : u"";
 }
 

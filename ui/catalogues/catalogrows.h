@@ -46,8 +46,10 @@ extern const SoftKey NEW_NOTE_KEY;
 extern const struct FormPage NEW_NOTE_FORM;
 extern const struct FormPage NEW_PROGRAM_FORM;
 extern const struct FormPage RENAME_NOTE_FORM;
+// "Save" (a copy of the current note under a new name).
+extern const struct FormPage SAVE_NOTE_FORM;
 
-// The name of the core's current note (the rename form's default text).
+// The name of the core's current note, else of the selected one (the rename form's default text).
 const char16_t* CurrentNoteName(int32_t index);
 
 // The argument names of a function: an 8-byte header, then zero-terminated UTF-16 texts back to

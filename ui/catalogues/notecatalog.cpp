@@ -12,10 +12,12 @@
 #include "ui/menubar/keyfaces.h"
 #include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/services/noteactions.h"
 
 namespace {
 
-constexpr uint32_t TEXT_MORE = 12, TEXT_CHRONOLOGICALLY = 188, TEXT_ALPHABETICALLY = 187;
+constexpr uint32_t TEXT_CHRONOLOGICALLY = 188, TEXT_ALPHABETICALLY = 187;
+constexpr uint32_t TEXT_SAVE = 115, TEXT_RENAME = 1421, TEXT_DELETE = 496, TEXT_CLEAR = 1392;
 constexpr int32_t MORE_KEY = 2;
 constexpr uint32_t KEYS_THROUGH_LIST = 0x3Fu << SOFT_KEYS_THROUGH_CHOOSERS_SHIFT;
 
@@ -41,7 +43,17 @@ int32_t MoreOwner(CChoose2* c, int32_t code, intptr_t) {
   const TChooseItem* picked = c->CurrentItem();
   if (!picked || picked->Kind() == ITEM_LIST) return code;  // the "Sort" submenu opens
   const uint32_t id = picked->TextId();
-  if (id != TEXT_CHRONOLOGICALLY && id != TEXT_ALPHABETICALLY) return code;  // the note actions' own picks
+  if (id != TEXT_CHRONOLOGICALLY && id != TEXT_ALPHABETICALLY) {
+    CloseChoosers(c);
+    switch (id) {
+      case TEXT_SAVE: SaveNoteAction(); break;
+      case TEXT_RENAME: RenameNoteAction(); break;
+      case TEXT_DELETE: AskDeleteNote(); break;
+      case TEXT_CLEAR: AskClearNotes(); break;
+      default: break;
+    }
+    return 0;
+  }
   CalcState* core = Core();
   core->persistent.noteSort = id == TEXT_ALPHABETICALLY ? 1 : 0;
   CloseChoosers(c);
@@ -50,20 +62,20 @@ int32_t MoreOwner(CChoose2* c, int32_t code, intptr_t) {
   return 0;
 }
 
-void MoreAction(const SoftKey*, int32_t) {
-  CChoose2* c = CChoose2MenuSelection::Create(gDesktop, &NOTE_MORE_MENU, MoreOwner, MORE_KEY, 0, nullptr, CH_BAR_STYLE);
-  (void)c;
-}
-
-const SoftKey KEY_MORE{nullptr, TEXT_MORE, {}, MoreAction, DrawMenuKey};
-const SoftKeySet NOTE_KEYS{{&EMPTY_SOFT_KEY, &NEW_NOTE_KEY, &KEY_MORE, &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY},
-                           KEYS_THROUGH_LIST, nullptr};
-// Without notes only "New" stays.
+// After the last note went only "New" stays.
 const SoftKeySet NOTE_KEYS_EMPTY{{nullptr, &NEW_NOTE_KEY, nullptr, nullptr, nullptr, nullptr}, KEYS_THROUGH_LIST, nullptr};
 
-void InstallKeys() { SetSoftKeys(NoteCatalogKeySet()); }
-
-int32_t CatalogOwner(CChoose2* c, int32_t code, intptr_t) {
+int32_t CatalogOwner(CChoose2* c, int32_t code, intptr_t argument) {
+  if (code == CHOOSE_PICK && c == g.chooser) {
+    if (NoteCount() == 0) {
+      FlashErrorIcon();
+      return 0;
+    }
+    EditNoteAction();
+    return 0;
+  }
+  if (code == CHOOSE_KEY && c == g.chooser && NoteCatalogKey(*reinterpret_cast<const WindowEvent*>(argument)))
+    return 0;
   if (code == CHOOSE_CLOSING && c == g.chooser) {
     g.chooser = nullptr;
     g.order.clear();
@@ -107,17 +119,21 @@ void MoveNoteToFront(int32_t displayIndex) {
 void NotesChanged() {
   RebuildNoteOrder();
   Reload();
-  if (g.chooser) InstallKeys();
+  if (g.chooser) SetSoftKeys(NoteCatalogKeySet());
 }
 
-const SoftKeySet* NoteCatalogKeySet() { return NoteCount() > 0 ? &NOTE_KEYS : &NOTE_KEYS_EMPTY; }
+const SoftKeySet* NoteCatalogKeySet() { return NoteCount() > 0 ? NotesKeySet() : &NOTE_KEYS_EMPTY; }
+
+void OpenNoteMoreMenu() {
+  CChoose2MenuSelection::Create(gDesktop, &NOTE_MORE_MENU, MoreOwner, MORE_KEY, 0, nullptr, CH_BAR_STYLE);
+}
 
 void OpenNoteCatalog() {
   CloseNoteCatalog();
   if (!gDesktop || !Core()) return;
   RebuildNoteOrder();
   g.chooser = CChoose2Fullscreen::CreatePopup(gDesktop, &NOTE_CATALOG, CatalogOwner, 0, nullptr, CH_UNOWNED | CH_TITLE);
-  if (g.chooser) InstallKeys();
+  if (g.chooser) InstallNotesKeys();
 }
 
 void CloseNoteCatalog() {

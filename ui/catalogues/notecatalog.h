@@ -25,4 +25,7 @@ int32_t CurrentNoteIndex();
 void MoveNoteToFront(int32_t displayIndex);
 // After a deletion: the order rebuilt, the list reloaded and, with no note left, only key 1.
 void NotesChanged();
+// The catalogue's keys: while there are notes the full set, after the last one went only "New".
 const SoftKeySet* NoteCatalogKeySet();
+// The "More" menu above soft key 2.
+void OpenNoteMoreMenu();

@@ -1,0 +1,20 @@
+// English texts of the notes, clipboard, Memory Manager and exam screens' keys and questions.
+#include "core/langtext/ranges.h"
+
+namespace {
+constexpr LangTextEntry TEXTS[] = {
+    {483, u"None"},
+    {576, u"File with same name exists"},
+    {605, u"Memory Manager"},
+    {606, u"View"},
+    {641, u"Are you sure you want to delete all notes?"},
+    {1330, u"Are you sure you want to delete this note?"},
+    {1364, u"Clone"},
+    {1396, u"Note has reached the maximum size limit"},
+    {1672, u"Are you sure you want to delete this item?"},
+    {1673, u"Are you sure you want to delete all items?"},
+    {1893, u"Random"},
+};
+}  // namespace
+
+const LangTextRange LANG_TEXTS_SCREENS_EN{LANG_ENGLISH, TEXTS};

@@ -1,0 +1,160 @@
+#include "ui/services/memoryactions.h"
+
+#include "apps/framework/apprecord.h"
+#include "core/calcstate.h"
+#include "core/langtext.h"
+#include "core/memory.h"
+#include "core/startup/startupservices.h"
+#include "core/testmode.h"
+#include "language/cas/casbridge.h"
+#include "ui/catalogues/catalogentries.h"
+#include "ui/catalogues/catalogrows.h"
+#include "ui/choosers/choosers.h"
+#include "ui/display/desktop.h"
+#include "ui/menubar/menubar.h"
+#include "ui/messagebox/messagebox.h"
+#include "ui/services/uilinks.h"
+
+namespace {
+
+constexpr uint8_t KEY_DELETE = 19, KEY_BACKSPACE = 70, KEY_CLEAR = 55;
+constexpr int32_t SEND_LAST_ENTRY = 4;
+constexpr uint32_t VARIABLE_SCREEN_FLAGS = 0x20100000;
+
+struct MemoryActionsState {
+  MemoryManagerScreen screen;
+  CChoose2* chooser = nullptr;
+  VariableList* list = nullptr;  // the screen's, not owned
+};
+MemoryActionsState g;
+
+const AppViewEntry* SystemRow(int32_t code) {
+  const StartupServices& s = Startup();
+  return s.specialViewRecord ? static_cast<const AppViewEntry*>(s.specialViewRecord(code)) : nullptr;
+}
+
+int32_t SelectedKind() {
+  const int32_t index = g.screen.selected ? g.screen.selected() : -1;
+  const int32_t user = g.screen.hasUserVariables ? g.screen.hasUserVariables() : 1;
+  return index < 0 ? -1 : MemoryKindOfEntry(index, user);
+}
+
+const char16_t* VariableName(CChoose2*, int32_t index, int32_t) {
+  return g.list && index >= 0 && uint32_t(index) < g.list->count ? g.list->entries[index].name : nullptr;
+}
+
+TChooseItem* VariableEntry(CChoose2*, int32_t) {
+  if (!gCalcState) return nullptr;
+  TChooseItem& e = gCalcState->menuItem;
+  e.InitText();
+  e.entryText = VariableName;
+  e.item = (e.item & ~ITEM_HELP_MASK) | (MEMORY_MANAGER_HELP << ITEM_HELP_SHIFT);
+  return &e;
+}
+
+int32_t VariableCount(CChoose2*, const TChooseItem*) { return g.list ? int32_t(g.list->count) : 0; }
+
+const TChooseItem VARIABLE_SCREEN = [] {
+  TChooseItem d;
+  d.item = ITEM_LIST | (TEXT_MEMORY_MANAGER << ITEM_TEXT_ID_SHIFT) | (MEMORY_MANAGER_HELP << ITEM_HELP_SHIFT) |
+           ITEM_HAS_TITLE;
+  d.getEntry = VariableEntry;
+  d.getCount = VariableCount;
+  return d;
+}();
+
+int32_t VariableOwner(CChoose2* c, int32_t code, intptr_t argument) {
+  if (code == CHOOSE_KEY && c == g.chooser && VariableScreenKey(*reinterpret_cast<const WindowEvent*>(argument)))
+    return 0;
+  if (code == CHOOSE_CLOSING && c == g.chooser) {
+    g.chooser = nullptr;
+    g.list = nullptr;
+  }
+  return code;
+}
+
+int32_t OpenVariableScreen(int32_t which) {
+  LeaveVariableScreen(nullptr);
+  g.list = g.screen.list ? g.screen.list(which) : nullptr;
+  if (!gDesktop || !g.list) return 0;
+  g.chooser = CChoose2Fullscreen::CreatePopup(gDesktop, &VARIABLE_SCREEN, VariableOwner, 0, nullptr,
+                                              VARIABLE_SCREEN_FLAGS | CH_TITLE);
+  return g.chooser ? 1 : 0;
+}
+
+// Kinds 7 and 8 are the two variable screens; the others are system views.
+const AppViewEntry USER_VARIABLE_ROW{OpenUserVariableScreen, LeaveVariableScreen, nullptr, -1, VIEW_CODE_USER_VARIABLES,
+                                     nullptr, 0, MEMORY_MANAGER_HELP, nullptr, 0};
+const AppViewEntry CAS_VARIABLE_ROW{OpenCasVariableScreen, LeaveVariableScreen, nullptr, -1, VIEW_CODE_CAS_VARIABLES,
+                                    nullptr, 0, MEMORY_MANAGER_HELP, nullptr, 0};
+constexpr int32_t KIND_VIEW_CODES[MEMORY_KIND_COUNT] = {
+    VIEW_CODE_APP_LIBRARY, VIEW_CODE_PROGRAM_CATALOG, VIEW_CODE_NOTES_CHOOSER, VIEW_CODE_MATRIX_CATALOG,
+    VIEW_CODE_LIST_CATALOG, 0, 0, VIEW_CODE_USER_VARIABLES, VIEW_CODE_CAS_VARIABLES};
+
+}  // namespace
+
+void SetMemoryManagerScreen(const MemoryManagerScreen& screen) { g.screen = screen; }
+
+int32_t MemoryKindOfEntry(int32_t index, int32_t hasUserVariables) {
+  return !hasUserVariables && index >= MEMORY_USER_VARIABLES ? index + 1 : index;
+}
+
+const AppViewEntry* MemoryKindView(int32_t kind) {
+  if (kind < 0 || kind >= MEMORY_KIND_COUNT) return nullptr;
+  if (kind == MEMORY_USER_VARIABLES) return &USER_VARIABLE_ROW;
+  if (kind == MEMORY_CAS_VARIABLES) return &CAS_VARIABLE_ROW;
+  return SystemRow(KIND_VIEW_CODES[kind]);
+}
+
+void MemoryViewAction(const SoftKey*, int32_t) {
+  CalcState* core = gCalcState;
+  const int32_t kind = SelectedKind();
+  if (!core || kind < 0 || kind >= MEMORY_KIND_COUNT) return;
+  if (kind == MEMORY_HOME_HISTORY) core->persistent.casFlag = 0;
+  if (kind == MEMORY_CAS_HISTORY) core->persistent.casFlag = 1;
+  CalcState::SwitchViewAction(core, MemoryKindView(kind));
+}
+
+const char16_t* MemorySendLabel(const SoftKey* key) {
+  const int32_t index = g.screen.selected ? g.screen.selected() : -1;
+  return index >= 0 && index <= SEND_LAST_ENTRY ? SendKeyLabel(key) : nullptr;
+}
+
+int32_t MemoryDeleteAllAnswered(Cwindow*, int32_t result, void*) {
+  const int32_t kind = SelectedKind();
+  if (result == MESSAGE_OK && kind >= 0) EraseCategory(kind);
+  return 1;
+}
+
+void ReleaseMemoryLists(VariableList* lists[MEMORY_LIST_COUNT]) {
+  for (int32_t i = 0; i < MEMORY_LIST_COUNT; ++i) {
+    VariableList* list = lists[i];
+    if (!list) continue;
+    // The value slots are the variables' own; the list's copies of CAS values go with the list.
+    for (uint32_t k = 0; k < list->count; ++k)
+      if (list->entries[k].kind != VARIABLE_KIND_CAS) list->entries[k].value = nullptr;
+    FreeVariableList(list);
+    lists[i] = nullptr;
+  }
+}
+
+int32_t OpenUserVariableScreen(const AppViewEntry*) { return OpenVariableScreen(MEMORY_LIST_USER); }
+int32_t OpenCasVariableScreen(const AppViewEntry*) { return OpenVariableScreen(MEMORY_LIST_CAS); }
+
+void LeaveVariableScreen(const AppViewEntry*) {
+  CChoose2* c = g.chooser;
+  g.chooser = nullptr;
+  g.list = nullptr;
+  delete c;
+}
+
+CChoose2* VariableScreenChooser() { return g.chooser; }
+
+int32_t VariableScreenKey(const WindowEvent& event) {
+  const uint8_t key = EventKeyCode(event);
+  if (key != KEY_DELETE && key != KEY_BACKSPACE && key != KEY_CLEAR) return 0;
+  if (!g.chooser || !g.list) return 1;
+  ResetCatalogEntry(g.list, g.chooser->Selection());
+  if (g.list->count == 0) CalcState::SwitchViewAction(gCalcState, SystemRow(VIEW_CODE_MEMORY_MANAGER));
+  return 1;
+}

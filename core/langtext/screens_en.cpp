@@ -3,7 +3,6 @@
 
 namespace {
 constexpr LangTextEntry TEXTS[] = {
-    {483, u"None"},
     {576, u"File with same name exists"},
     {605, u"Memory Manager"},
     {606, u"View"},

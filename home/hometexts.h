@@ -56,6 +56,15 @@ enum class HomeTextId : int32_t {
   Go,
   GoRight,
   GoDown,
+  // The list editor's and the matrix and list catalogues'.
+  Lists,
+  ListCount,
+  Vect,
+  VectOn,
+  CasMark,
+  Kilobytes,
+  DeleteMatrixQuestion,
+  DeleteListQuestion,
 };
 
 const char16_t* HomeText(HomeTextId id);

@@ -23,19 +23,7 @@ namespace matedit {
 namespace {
 
 constexpr int32_t MATRIX_KIND = VALUE_MATRIX;
-constexpr int32_t FONT_SETTING_MEDIUM = 3, FONT_SETTING_LARGE = 4;
-constexpr int32_t DEFAULT_WINDOW_HEIGHT = 219;
 constexpr uint32_t ERROR_TEXT_BASE = 647;  // the message of error code n is text 647 + n
-
-int32_t WindowHeight() {
-  Cmenu* bar = MenuBar();
-  return bar && bar->Top() > 0 ? bar->Top() : DEFAULT_WINDOW_HEIGHT;
-}
-
-int32_t FontIndexOfSetting() {
-  const int32_t size = gCalcState ? gCalcState->persistent.fontSize : 0;
-  return size == FONT_SETTING_LARGE ? 2 : size == FONT_SETTING_MEDIUM ? 1 : 0;
-}
 
 VariableList* NewMatrixList() {
   const int32_t kinds[1] = {MATRIX_KIND};
@@ -86,12 +74,12 @@ void TakeText(char16_t* text, char16_t* buffer, int32_t capacity) {
 }  // namespace
 
 CMatrixEdit::CMatrixEdit(int32_t recordIndex, VariableList* givenList, int32_t topic)
-    : Cwindow(gDesktop, 0, 0, gDesktop ? gDesktop->Width() : 320, WindowHeight()),
+    : Cwindow(gDesktop, 0, 0, gDesktop ? gDesktop->Width() : 320, EditorWindowHeight()),
       helpTopic(topic),
       list(givenList ? givenList : NewMatrixList()) {
   flags &= ~WINDOW_NO_TEXT;
   backgroundColour = GetThemeColor();
-  fontIndex = FontIndexOfSetting();
+  fontIndex = EditorFontIndex();
   if (recordIndex < 0 || !list || uint32_t(recordIndex) >= list->count) recordIndex = 0;
   record = recordIndex;
   if (record < MATRIX_EDIT_HOME_RECORDS && gCalcState) GetHomeMatrixSlot(gCalcState, HomeMatrixOfRecord(record));

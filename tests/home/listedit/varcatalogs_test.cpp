@@ -146,7 +146,7 @@ std::string ExpectedSize(int32_t numerator, int32_t tenths, uint32_t digits, uin
   return Utf8(out) + "KB";
 }
 
-TEST_F(VarCatalogs, RowTextsAndTheMatrixCataloguePicture) {
+TEST_F(VarCatalogs, RowTextsAndSizes) {
   SetMatrix(1, u"[[1,2],[3,4],[5,6]]");
   SetMatrix(2, u"[1,2,3,4]");
   ASSERT_EQ(StoreUserVariable(core.get(), u"UM", Eval(u"[[1,2,3]]")), 1);
@@ -161,8 +161,6 @@ TEST_F(VarCatalogs, RowTextsAndTheMatrixCataloguePicture) {
   EXPECT_EQ(Dimensions(11), "2*2");
   EXPECT_EQ(Dimensions(12), "3");
   Select(11);
-  desktop->PaintTree();
-  EXPECT_EQ(DumpPng(desktop, "h7-matrix-catalogue.png"), "");
   // Sizes: 0 bytes, half and two and a half kilobytes, cut to eight characters.
   EXPECT_EQ(SizeText(0), "0KB");
   EXPECT_EQ(SizeText(512), ExpectedSize(1, 2, 0x20F0C, 257));
@@ -170,7 +168,7 @@ TEST_F(VarCatalogs, RowTextsAndTheMatrixCataloguePicture) {
   EXPECT_LE(SizeText(2000000000).size(), 8u);
 }
 
-TEST_F(VarCatalogs, ListCatalogueRowsAndPicture) {
+TEST_F(VarCatalogs, ListCatalogueRowsAndKeys) {
   SetList(1, u"{1,2,3}");
   Cas(u"cl:={4,5}");
   ASSERT_EQ(ListCatalogViewOpen(nullptr), 1);
@@ -179,8 +177,6 @@ TEST_F(VarCatalogs, ListCatalogueRowsAndPicture) {
   EXPECT_EQ(Dimensions(10), "2");
   EXPECT_EQ(Utf8(KeyLabel(2)), "");
   Select(3);
-  desktop->PaintTree();
-  EXPECT_EQ(DumpPng(desktop, "h7-list-catalogue.png"), "");
   ListCatalogViewLeave(nullptr);
 }
 

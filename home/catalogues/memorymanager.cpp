@@ -50,11 +50,16 @@ void FreeLists() {
   }
 }
 
-// Every variable of the calculator (without CAS ones), or only the CAS variables.
+// The user variables (the values the user variable table holds), or the CAS variables.
 VariableList* AllVariables(bool cas) {
   VariableList* list = CasHomeVariable(0, nullptr, cas, true, true, false);
-  for (int32_t i = list ? int32_t(list->count) - 1 : -1; i >= 0; --i)
-    if ((list->entries[i].kind == VARIABLE_KIND_CAS) != cas) VariableListRemove(list, uint32_t(i));
+  for (int32_t i = list ? int32_t(list->count) - 1 : -1; i >= 0; --i) {
+    const VariableListEntry& e = list->entries[i];
+    const bool keep = cas ? e.kind == VARIABLE_KIND_CAS
+                          : e.kind != VARIABLE_KIND_CAS && e.value &&
+                                CalcState::FindUserVariableByValue(gCalcState, *static_cast<CalcValue**>(e.value)) >= 0;
+    if (!keep) VariableListRemove(list, uint32_t(i));
+  }
   return list;
 }
 

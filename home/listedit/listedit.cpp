@@ -134,16 +134,7 @@ int32_t CListEdit::ReplaceList(CalcValue* made) {
   return 1;
 }
 
-int32_t CListEdit::ReplaceCas(int32_t k, void* fresh) {
-  if (!fresh) return 0;
-  VariableListEntry& e = list->entries[k];
-  if (e.value != fresh) {
-    CasValueRelease(e.value);
-    e.value = fresh;
-  }
-  CasAssignVariable(e.name, fresh);
-  return 1;
-}
+int32_t CListEdit::ReplaceCas(int32_t k, void* fresh) { return matedit::ReplaceCasRecord(list, k, fresh); }
 
 int32_t CListEdit::InsertZero() {
   const int32_t k = CurrentList(), at = CurrentElement();

@@ -263,20 +263,12 @@ int32_t CListEdit::OnText(WindowEvent* event) {
   return 1;
 }
 
-bool CListEdit::Editing() const {
-  CCommandLine* line = SharedLine();
-  return line && line->FieldEditDepth() > 0 && line->Owner() == this;
-}
+bool CListEdit::Editing() const { return matedit::CellEditActive(this); }
 
 void CListEdit::BeginCellEdit(WindowEvent* first) {
-  CCommandLine* line = SharedLine();
-  if (!line) return;
-  if (Editing()) {
-    if (first) line->OnText(first);
-    return;
-  }
-  line->BeginFieldEdit(this, ListTypingKeys(), matedit::CellKeyHook, first, 0, height / 3, nullptr, 0, 1);
-  Changed();
+  const bool lent = Editing();
+  matedit::BeginCellEditFor(this, first);
+  if (!lent) Changed();
 }
 
 void CListEdit::EditExistingElement() {
@@ -291,9 +283,7 @@ void CListEdit::EditExistingElement() {
 }
 
 void CListEdit::EndCellEdit() {
-  CCommandLine* line = SharedLine();
-  if (!line || !Editing()) return;
-  line->EndFieldEdit(this);
+  if (!matedit::EndCellEditFor(this)) return;
   InstallSoftKeys();
   Changed();
 }

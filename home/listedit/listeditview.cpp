@@ -69,11 +69,7 @@ void CListEdit::RestoreState(const ListEditState& s, const char16_t* text) {
   cursorRow = s.cursorRow;
   cursorColumn = s.cursorColumn;
   ClampCursor();
-  if (s.editing) {
-    WindowEvent e = MakeTextEvent(text ? text : u"", INSERT_NO_ANS, 0);
-    BeginCellEdit(text && *text ? &e : nullptr);
-    if (CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr) line->SetEditLineCursor(s.caret);
-  }
+  if (s.editing) matedit::ReopenCellEdit(this, text, s.caret);
   Changed();
 }
 
@@ -97,12 +93,7 @@ void ListEditViewSave(const AppViewEntry*, uint32_t* length, const void** buffer
   if (!e) return;
   ListEditState s = e->SaveState();
   char16_t* text = nullptr;
-  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
-  if (line && e->Editing()) {
-    s.editing = 1;
-    s.caret = line->CursorPosition();
-    text = line->CopyText();
-  }
+  s.editing = matedit::SaveCellEdit(e, &s.caret, &text);
   const uint32_t size = EncodeListEditState(s, text, nullptr, 0);
   auto* out = static_cast<uint8_t*>(MemAlloc(size));
   if (out) {

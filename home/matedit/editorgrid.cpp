@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "home/commandline.h"
 #include "home/homeerrorbox.h"
+#include "home/matedit/matrixeditmenus.h"
 #include "home/rpnline.h"
 #include "home/terminal.h"
 #include "language/cas/casbridge.h"
@@ -55,6 +56,54 @@ int32_t CellKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
   }
   if (IsDialogNavKey(event)) return 1;
   return 0;
+}
+
+bool CellEditActive(const Cwindow* owner) {
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  return line && line->FieldEditDepth() > 0 && line->Owner() == owner;
+}
+
+void BeginCellEditFor(Cwindow* owner, WindowEvent* first) {
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  if (!line || !owner) return;
+  if (CellEditActive(owner)) {
+    if (first) line->OnText(first);
+    return;
+  }
+  line->BeginFieldEdit(owner, TypingKeys(), CellKeyHook, first, 0, owner->height / 3, nullptr, 0, 1);
+}
+
+bool EndCellEditFor(Cwindow* owner) {
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  if (!line || !CellEditActive(owner)) return false;
+  line->EndFieldEdit(owner);
+  return true;
+}
+
+int32_t SaveCellEdit(const Cwindow* owner, int32_t* caret, char16_t** text) {
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  *text = nullptr;
+  if (!line || !CellEditActive(owner)) return 0;
+  *caret = line->CursorPosition();
+  *text = line->CopyText();
+  return 1;
+}
+
+void ReopenCellEdit(Cwindow* owner, const char16_t* text, int32_t caret) {
+  WindowEvent e = MakeTextEvent(text ? text : u"", INSERT_NO_ANS, 0);
+  BeginCellEditFor(owner, text && *text ? &e : nullptr);
+  if (CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr) line->SetEditLineCursor(caret);
+}
+
+int32_t ReplaceCasRecord(VariableList* list, int32_t record, void* fresh) {
+  if (!fresh || !list) return 0;
+  VariableListEntry& e = list->entries[record];
+  if (e.value != fresh) {
+    CasValueRelease(e.value);
+    e.value = fresh;
+  }
+  CasAssignVariable(e.name, fresh);
+  return 1;
 }
 
 CalcValue* EvaluateCellEntry(CalcState* core, CCommandLine* line) {

@@ -10,6 +10,7 @@
 
 struct CalcState;
 struct CalcValue;
+struct VariableList;
 class CCommandLine;
 class Cmenu;
 
@@ -27,6 +28,19 @@ class CellEditor {
 // Esc on an empty line, ends the edit unless the desktop keeps it; dialog navigation keys are
 // swallowed.
 int32_t CellKeyHook(Cwindow* window, WindowEvent* event, int32_t phase);
+
+// The entry line lent to owner for a cell: whether it is; lending it (a first text event, or
+// null) with the typing keys and a third of the owner's height, or handing the text on while it
+// is lent already; ending the loan (true when one ended).
+bool CellEditActive(const Cwindow* owner);
+void BeginCellEditFor(Cwindow* owner, WindowEvent* first);
+bool EndCellEditFor(Cwindow* owner);
+// For a saved view state: while owner edits, 1 with the caret and a copy of the text (MemFree it);
+// else 0. Reopening lends the line again with the text and puts the caret back.
+int32_t SaveCellEdit(const Cwindow* owner, int32_t* caret, char16_t** text);
+void ReopenCellEdit(Cwindow* owner, const char16_t* text, int32_t caret);
+// A record's CAS copy replaced by fresh (the old one released) and assigned to its CAS variable.
+int32_t ReplaceCasRecord(VariableList* list, int32_t record, void* fresh);
 
 // The entry line's value for a home cell: through the RPN line while RPN entry is active, else
 // the algebraic evaluation; null for no result. The caller owns the value.

@@ -23,16 +23,7 @@ void* CMatrixEdit::CasObject() const {
   return e.kind == VARIABLE_KIND_CAS ? e.value : nullptr;
 }
 
-int32_t CMatrixEdit::ReplaceCas(void* fresh) {
-  if (!fresh) return 0;
-  VariableListEntry& e = list->entries[record];
-  if (e.value != fresh) {
-    CasValueRelease(e.value);
-    e.value = fresh;
-  }
-  CasAssignVariable(e.name, fresh);
-  return 1;
-}
+int32_t CMatrixEdit::ReplaceCas(void* fresh) { return ReplaceCasRecord(list, record, fresh); }
 
 void CMatrixEdit::LoadCasDimensions() {
   isCas = 1;

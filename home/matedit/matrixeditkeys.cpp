@@ -288,20 +288,12 @@ int32_t CMatrixEdit::OnText(WindowEvent* event) {
   return 1;
 }
 
-bool CMatrixEdit::Editing() const {
-  CCommandLine* line = SharedLine();
-  return line && line->FieldEditDepth() > 0 && line->Owner() == this;
-}
+bool CMatrixEdit::Editing() const { return CellEditActive(this); }
 
 void CMatrixEdit::BeginCellEdit(WindowEvent* first) {
-  CCommandLine* line = SharedLine();
-  if (!line) return;
-  if (Editing()) {
-    if (first) line->OnText(first);
-    return;
-  }
-  line->BeginFieldEdit(this, TypingKeys(), CellKeyHook, first, 0, height / 3, nullptr, 0, 1);
-  Changed();
+  const bool lent = Editing();
+  BeginCellEditFor(this, first);
+  if (!lent) Changed();
 }
 
 void CMatrixEdit::EditExistingCell() {
@@ -316,9 +308,7 @@ void CMatrixEdit::EditExistingCell() {
 }
 
 void CMatrixEdit::EndCellEdit() {
-  CCommandLine* line = SharedLine();
-  if (!line || !Editing()) return;
-  line->EndFieldEdit(this);
+  if (!EndCellEditFor(this)) return;
   InstallSoftKeys();
   Changed();
 }

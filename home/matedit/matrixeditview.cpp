@@ -79,11 +79,7 @@ void CMatrixEdit::RestoreState(const MatrixEditState& s, const char16_t* text) {
   cursorRow = s.cursorRow;
   cursorColumn = s.cursorColumn;
   ClampCursor();
-  if (s.editing) {
-    WindowEvent e = MakeTextEvent(text ? text : u"", INSERT_NO_ANS, 0);
-    BeginCellEdit(text && *text ? &e : nullptr);
-    if (CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr) line->SetEditLineCursor(s.caret);
-  }
+  if (s.editing) ReopenCellEdit(this, text, s.caret);
   Changed();
 }
 
@@ -107,12 +103,7 @@ void MatrixEditViewSave(const AppViewEntry*, uint32_t* length, const void** buff
   if (!e) return;
   MatrixEditState s = e->SaveState();
   char16_t* text = nullptr;
-  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
-  if (line && e->Editing()) {
-    s.editing = 1;
-    s.caret = line->CursorPosition();
-    text = line->CopyText();
-  }
+  s.editing = SaveCellEdit(e, &s.caret, &text);
   const uint32_t size = EncodeMatrixEditState(s, text, nullptr, 0);
   auto* out = static_cast<uint8_t*>(MemAlloc(size));
   if (out) {

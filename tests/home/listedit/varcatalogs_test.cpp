@@ -13,6 +13,7 @@
 #include "core/testmode.h"
 #include "home/catalogues/memorymanager.h"
 #include "home/catalogues/varcatalogs.h"
+#include "home/define.h"
 #include "home/listedit/listedit.h"
 #include "home/matedit/matrixedit.h"
 #include "home/systemviews.h"
@@ -26,6 +27,7 @@
 #include "numbers/numbertext.h"
 #include "numbers/vars.h"
 #include "ui/choosers/chooser.h"
+#include "ui/forms/dialog.h"
 #include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
@@ -392,6 +394,32 @@ TEST_F(VarCatalogs, MemoryManagerEditShowsValuesAndRunsTheEditors) {
   EXPECT_EQ(MemoryManagerEditRecord(cas, 0), 1);
   EXPECT_EQ(g_titled, (std::vector<std::u16string>{u"UR", u"2.5", u"ce", u"x+1"}));
   SetTitledTextShower(nullptr);
+  MemoryManagerViewLeave(nullptr);
+}
+
+TEST_F(VarCatalogs, MemoryManagerEditOpensAUserFunctionInTheDefineForm) {
+  // Made through the Define form itself.
+  ASSERT_EQ(OpenDefineForm(), 1);
+  Cdialog* define = FocusedAs<Cdialog>();
+  ASSERT_NE(define, nullptr);
+  define->SelectItem(FORM_ITEM_EDIT, DEFINE_NAME_FIELD);
+  define->StoreText(u"HF");
+  define->SelectItem(FORM_ITEM_EDIT, DEFINE_FUNCTION_FIELD);
+  define->StoreText(u"X*2");
+  define->ForceCheck(0, 1);
+  ASSERT_EQ(DefineStore(define), 1);
+  delete define;
+  const int32_t i = FindUserVariable(core.get(), u"HF");
+  ASSERT_GE(i, 0);
+  ASSERT_EQ(ValueTypeOf(core->userVariables[i].value), 11);
+  ASSERT_EQ(OpenMemoryManager(), 1);
+  VariableList* user = MemoryManagerList(MEMORY_USER_LIST);
+  ASSERT_EQ(user->count, 1u);
+  EXPECT_EQ(MemoryManagerEditRecord(user, 0), 1);
+  Cdialog* form = FocusedAs<Cdialog>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Narrow(form->GetTextField(DEFINE_FUNCTION_FIELD)), "X*2");
+  delete form;
   MemoryManagerViewLeave(nullptr);
 }
 

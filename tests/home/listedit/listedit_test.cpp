@@ -247,6 +247,13 @@ TEST_F(ListEdit, AModalEditorOnOneListKeepsItAlone) {
   editor->SetListsIndex(3);
   EXPECT_EQ(Where(), (std::vector<int32_t>{0, 0, 0, 0}));
   EXPECT_EQ(editor->listsIndex, 3);
+  // "Edit" only on an element, "OK" on the blank key while modal.
+  editor->InstallSoftKeys();
+  EXPECT_NE(bar->KeySet().keys[0], nullptr);
+  EXPECT_EQ(Utf8(SoftKey::Label(bar->KeySet().keys[3])), "OK");
+  Put(0, 0, 0, 3);
+  editor->InstallSoftKeys();
+  EXPECT_EQ(bar->KeySet().keys[0], nullptr);
 }
 
 // ---- Edits ----
@@ -308,6 +315,21 @@ TEST_F(ListEdit, InsertDeleteAndClear) {
   CMessageBox::Close(box, 1);
   EXPECT_EQ(ListText(1), "{}");
   EXPECT_EQ(Where(), (std::vector<int32_t>{0, 0, 0, 0}));
+}
+
+// A list at the item limit cannot grow: insertion and appending leave it as it was.
+TEST_F(ListEdit, RefusedGrowthLeavesTheList) {
+  SetLength(1, LIST_MAX_ITEMS);
+  CalcValue* before = core->lists[1];
+  Open(0);
+  Put(0, 0, 0, 0);
+  EXPECT_EQ(editor->InsertZero(), 0);
+  Put(0, 0, LIST_MAX_ITEMS, 0);
+  Type(u"1");
+  while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 0);
+  EXPECT_EQ(core->lists[1], before);
+  EXPECT_EQ(editor->Length(0), LIST_MAX_ITEMS);
+  editor->EndCellEdit();
 }
 
 TEST_F(ListEdit, CopyTakesTheElementTextAndFlashesWithoutOne) {

@@ -30,8 +30,13 @@ VariableList* NewMatrixList() {
   return CasHomeVariable(1, kinds, true, true);
 }
 
-// The home matrix number of record r (records 0-8 are M1-M9, record 9 is M0).
-int32_t HomeMatrixOfRecord(int32_t r) { return r == MATRIX_EDIT_HOME_RECORDS - 1 ? 0 : r + 1; }
+// The home matrix number of a record's slot, or −1: a list of one record (the Memory Manager's)
+// holds a home matrix at any index.
+int32_t HomeMatrixOfSlot(CalcValue** slot) {
+  for (int32_t n = 0; gCalcState && slot && n < MATRIX_EDIT_HOME_RECORDS; ++n)
+    if (slot == &gCalcState->matrices[n]) return n;
+  return -1;
+}
 
 // The position of the editor's (row, column) in the value: a vector is one row of elements.
 void ElementPosition(const CalcValue* m, int32_t row, int32_t column, uint32_t* r, uint32_t* c) {
@@ -82,7 +87,7 @@ CMatrixEdit::CMatrixEdit(int32_t recordIndex, VariableList* givenList, int32_t t
   fontIndex = EditorFontIndex();
   if (recordIndex < 0 || !list || uint32_t(recordIndex) >= list->count) recordIndex = 0;
   record = recordIndex;
-  if (record < MATRIX_EDIT_HOME_RECORDS && gCalcState) GetHomeMatrixSlot(gCalcState, HomeMatrixOfRecord(record));
+  if (const int32_t n = HomeMatrixOfSlot(Slot()); n >= 0) GetHomeMatrixSlot(gCalcState, n);
   // Edits change the value in place: a value that another holder shares is copied first.
   if (CalcValue** slot = Slot(); slot && *slot && (*slot)->refCount > 1) {
     if (CalcValue* copy = MatrixCopy(*slot)) {
@@ -110,7 +115,6 @@ int32_t CMatrixEdit::GetHelpTopic() { return helpTopic; }
 void CMatrixEdit::RefreshTitleArea() { Cwindow::RefreshTitleArea(); }
 
 CalcValue** CMatrixEdit::Slot() const {
-  if (record < MATRIX_EDIT_HOME_RECORDS && gCalcState) return &gCalcState->matrices[HomeMatrixOfRecord(record)];
   if (!list || uint32_t(record) >= list->count) return nullptr;
   const VariableListEntry& e = list->entries[record];
   return e.kind == VARIABLE_KIND_CAS ? nullptr : static_cast<CalcValue**>(e.value);
@@ -165,8 +169,7 @@ void CMatrixEdit::Replace(CalcValue* value) {
   } else {
     ValueRelease(value);  // the caller's extra hold on the slot's own value
   }
-  if (record < MATRIX_EDIT_HOME_RECORDS && gCalcState)
-    CalcState::MarkMatrixChanged(gCalcState, HomeMatrixOfRecord(record));
+  if (const int32_t n = HomeMatrixOfSlot(slot); n >= 0) CalcState::MarkMatrixChanged(gCalcState, n);
 }
 
 void CMatrixEdit::AfterStructureChange() {

@@ -9,6 +9,7 @@
 #include "apps/framework/apprecord.h"
 #include "core/linkobjects/receiveobject.h"
 #include "core/langtext.h"
+#include "core/eventloop/messagequeue.h"
 #include "core/memory.h"
 #include "core/testmode.h"
 #include "home/catalogues/memorymanager.h"
@@ -420,6 +421,41 @@ TEST_F(VarCatalogs, MemoryManagerEditOpensAUserFunctionInTheDefineForm) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(Narrow(form->GetTextField(DEFINE_FUNCTION_FIELD)), "X*2");
   delete form;
+  MemoryManagerViewLeave(nullptr);
+}
+
+// The modal runs over one record: the first turn of the editor's own loop inserts a zero and
+// closes it (a posted message ends that turn's wait); the variable holds the edit afterwards and
+// the soft keys are back.
+TEST_F(VarCatalogs, MemoryManagerEditRunsTheEditorsModally) {
+  SetList(2, u"{1}");
+  SetMatrix(3, u"[[4]]");
+  ASSERT_EQ(OpenMemoryManager(), 1);
+  const SoftKeySet before = bar->KeySet();
+  core->perTurnHook = [](uintptr_t) {
+    gCalcState->perTurnHook = nullptr;
+    if (listview::CListEdit* e = listview::CurrentListEditor()) {
+      EXPECT_EQ(e->ListCount(), 1);
+      EXPECT_EQ(e->InsertZero(), 1);
+      e->Close();
+    }
+    MessageQueue::Post(gMessageQueue, nullptr, EVENT_NONE, 0);
+  };
+  EXPECT_EQ(MemoryManagerEditRecord(MemoryManagerList(MEMORY_LIST_LIST), 1), 1);
+  EXPECT_EQ(Printed(core->lists[2]), "{0,1}");
+  EXPECT_EQ(listview::CurrentListEditor(), nullptr);
+  core->perTurnHook = [](uintptr_t) {
+    gCalcState->perTurnHook = nullptr;
+    if (matedit::CMatrixEdit* m = matedit::FocusedMatrixEditor()) {
+      EXPECT_EQ(m->InsertRowColumn(0, 0), 1);
+      m->Close();
+    }
+    MessageQueue::Post(gMessageQueue, nullptr, EVENT_NONE, 0);
+  };
+  EXPECT_EQ(MemoryManagerEditRecord(MemoryManagerList(MEMORY_MATRIX_LIST), 2), 1);
+  EXPECT_EQ(Printed(core->matrices[3]), "[[0],[4]]");
+  EXPECT_EQ(bar->KeySet().keys[2], before.keys[2]);
+  MessageQueue::Flush(gMessageQueue);
   MemoryManagerViewLeave(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include "core/testmode.h"
 #include "home/catalogues/memorymanager.h"
 #include "home/catalogues/varcatalogs.h"
+#include "home/commandline.h"
 #include "home/define.h"
 #include "home/listedit/listedit.h"
 #include "home/matedit/matrixedit.h"
@@ -126,6 +127,15 @@ class VarCatalogs : public HomeTest {
     ASSERT_NE(box, nullptr);
     CMessageBox::Close(box, yes);
   }
+  // The screen without the fixture's home list and entry line, written as a picture; its hash.
+  uint32_t Picture(const char* name) {
+    list->Hide();
+    line->Hide();
+    MarkWindowTreeForRedraw(desktop);
+    desktop->PaintTree();
+    EXPECT_EQ(DumpPng(desktop, name), "");
+    return RootHash(desktop);
+  }
   std::u16string KeyLabel(int32_t k) {
     const char16_t* label = SoftKey::Label(bar->KeySet().keys[k]);
     return label ? label : u"";
@@ -164,6 +174,7 @@ TEST_F(VarCatalogs, RowTextsAndSizes) {
   EXPECT_EQ(Dimensions(11), "2*2");
   EXPECT_EQ(Dimensions(12), "3");
   Select(11);
+  EXPECT_EQ(Picture("h7-matrix-catalogue-rows.png"), 363635072u);
   // Sizes: 0 bytes, half and two and a half kilobytes, cut to eight characters.
   EXPECT_EQ(SizeText(0), "0KB");
   EXPECT_EQ(SizeText(512), ExpectedSize(1, 2, 0x20F0C, 257));
@@ -179,7 +190,8 @@ TEST_F(VarCatalogs, ListCatalogueRowsAndKeys) {
   EXPECT_EQ(Dimensions(0), "3");
   EXPECT_EQ(Dimensions(10), "2");
   EXPECT_EQ(Utf8(KeyLabel(2)), "");
-  Select(3);
+  Select(10);
+  EXPECT_EQ(Picture("h7-list-catalogue-rows.png"), 3436287741u);
   ListCatalogViewLeave(nullptr);
 }
 

@@ -187,6 +187,10 @@ class CalcState {
   Cwindow* popupWindow = nullptr;  // the view's current pop-up window (an equation list)
   CurrentViewData viewData;
   int32_t currentNote = -1;  // the note the name forms act on (store order)
+  // The rows last selected in the matrix and the list catalogues, each wide enough for its list.
+  int32_t matrixCatalogRow = 0;
+  int32_t listCatalogRow = 0;
+  uint8_t sendReport = 0;  // the link reports the outcome of the object being sent
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation and the current note (none), and the windows the installed
@@ -271,6 +275,8 @@ class CalcState {
   // Mn or Ln (n 0 to 9) marked as changed, so that the next save writes its file.
   static void MarkMatrixChanged(CalcState* core, int32_t n);
   static void MarkListChanged(CalcState* core, int32_t n);
+  // The index of the user variable whose record holds that very value, or −1.
+  static int32_t FindUserVariableByValue(const CalcState* core, const CalcValue* value);
 
   // The app list (core/programs/appinstance_list.cpp). The current app left (its leave hook), the
   // instance made current and the settings copied to the CAS; with start, its start hook, view 0

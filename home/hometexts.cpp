@@ -118,6 +118,14 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"On",
     u"Off",
     u"Symbolic Setup",
+    u"Lists",
+    u"List Count",
+    u"Vect",
+    u"Vect\u2022",
+    u"(CAS)",
+    u"KB",
+    u"Are you sure you want to delete this matrix?",
+    u"Are you sure you want to delete this list?",
 };
 
 }  // namespace

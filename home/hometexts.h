@@ -122,6 +122,15 @@ enum class HomeTextId : int32_t {
   On,
   Off,
   SymbolicSetup,
+  // The list editor's and the matrix and list catalogues'.
+  Lists,
+  ListCount,
+  Vect,
+  VectOn,
+  CasMark,
+  Kilobytes,
+  DeleteMatrixQuestion,
+  DeleteListQuestion,
 };
 
 const char16_t* HomeText(HomeTextId id);

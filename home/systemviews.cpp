@@ -5,6 +5,8 @@
 #include "core/exammode.h"
 #include "core/eventloop/corelinks.h"
 #include "core/startup/startupservices.h"
+#include "home/catalogues/memorymanager.h"
+#include "home/catalogues/varcatalogs.h"
 #include "home/commandline.h"
 #include "eqw/views/editorviews.h"
 #include "home/define.h"
@@ -12,6 +14,7 @@
 #include "home/homelist.h"
 #include "home/homepopup.h"
 #include "home/homeview.h"
+#include "home/listedit/listedit.h"
 #include "home/matedit/matrixedit.h"
 #include "home/settings/homesettings.h"
 #include "home/viewschooser.h"
@@ -31,14 +34,20 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
      0, VIEW_HELP_NONE, nullptr, 0},
     {HomeScreen::HomeSettingsViewOpen, HomeScreen::HomeSettingsViewLeave, HomeScreen::HomeSettingsViewSave, -1,
      HomeScreen::HOME_SETTINGS_VIEW, HomeScreen::HomeSettingsViewRestore, 0, VIEW_HELP_NONE, nullptr, 0},
-    EmptyRow(2),
+    {HomeScreen::OpenMemoryManager, HomeScreen::MemoryManagerViewLeave, nullptr, -1, HomeScreen::MEMORY_MANAGER_VIEW,
+     nullptr, 0, HomeScreen::MEMORY_MANAGER_HELP_TOPIC, nullptr, 0},
     {AppLibraryViewOpen, AppLibraryViewLeave, nullptr, -1, VIEW_CODE_APP_LIBRARY, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
     {ProgramCatalogViewOpen, ProgramCatalogViewLeave, nullptr, -1, VIEW_CODE_PROGRAM_CATALOG, nullptr, 0, VIEW_HELP_NONE,
      nullptr, EXAM_FEATURE_NOTES_PROGRAMS},
-    EmptyRow(5),
+    {HomeScreen::MatrixCatalogViewOpen, HomeScreen::MatrixCatalogViewLeave, nullptr, -1, HomeScreen::MATRIX_CATALOG_VIEW,
+     nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
     {matedit::MatrixEditViewOpen, matedit::MatrixEditViewLeave, matedit::MatrixEditViewSave, -1,
      matedit::MATRIX_EDIT_VIEW, matedit::MatrixEditViewRestore, 0, matedit::MATRIX_EDIT_HELP_TOPIC, nullptr, 0},
-    EmptyRow(7),  EmptyRow(8),  EmptyRow(9),  EmptyRow(10),
+    {HomeScreen::ListCatalogViewOpen, HomeScreen::ListCatalogViewLeave, nullptr, -1, HomeScreen::LIST_CATALOG_VIEW,
+     nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
+    {listview::ListEditViewOpen, listview::ListEditViewLeave, listview::ListEditViewSave, -1, listview::LIST_EDIT_VIEW,
+     listview::ListEditViewRestore, 0, listview::LIST_EDIT_HELP_TOPIC, nullptr, 0},
+    EmptyRow(9),  EmptyRow(10),
     {NoteCatalogViewOpen, NoteCatalogViewLeave, nullptr, -1, VIEW_CODE_NOTES_CHOOSER, nullptr, 0, VIEW_HELP_NONE, nullptr,
      EXAM_FEATURE_NOTES_PROGRAMS},
     {OpenNoteView, LeaveNoteView, QueryNoteView, -1, VIEW_CODE_NOTE_EDITOR, nullptr, 0, VIEW_HELP_NONE, nullptr,
@@ -74,4 +83,5 @@ void InstallSystemViews() {
   matedit::InstallMatrixEditor();
   HomeScreen::InstallHomeSettings();
   InstallNoteEditorLinks();
+  listview::InstallListEditor();
 }

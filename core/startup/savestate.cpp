@@ -213,6 +213,12 @@ void CalcState::MarkMatrixChanged(CalcState* core, int32_t n) {
   if (core && n >= 0 && n < HOME_MATRIX_COUNT) core->changedMatrices |= uint16_t(1u << n);
 }
 
+int32_t CalcState::FindUserVariableByValue(const CalcState* core, const CalcValue* value) {
+  for (int32_t i = 0; core && value && i < core->userVariableCount; ++i)
+    if (core->userVariables[i].value == value) return i;
+  return -1;
+}
+
 void CalcState::MarkListChanged(CalcState* core, int32_t n) {
   if (core && n >= 0 && n < HOME_LIST_COUNT) core->changedLists |= uint16_t(1u << n);
 }

@@ -23,27 +23,20 @@ namespace matedit {
 namespace {
 
 constexpr int32_t MATRIX_KIND = VALUE_MATRIX;
-constexpr int32_t FONT_SETTING_MEDIUM = 3, FONT_SETTING_LARGE = 4;
-constexpr int32_t DEFAULT_WINDOW_HEIGHT = 219;
 constexpr uint32_t ERROR_TEXT_BASE = 647;  // the message of error code n is text 647 + n
-
-int32_t WindowHeight() {
-  Cmenu* bar = MenuBar();
-  return bar && bar->Top() > 0 ? bar->Top() : DEFAULT_WINDOW_HEIGHT;
-}
-
-int32_t FontIndexOfSetting() {
-  const int32_t size = gCalcState ? gCalcState->persistent.fontSize : 0;
-  return size == FONT_SETTING_LARGE ? 2 : size == FONT_SETTING_MEDIUM ? 1 : 0;
-}
 
 VariableList* NewMatrixList() {
   const int32_t kinds[1] = {MATRIX_KIND};
   return CasHomeVariable(1, kinds, true, true);
 }
 
-// The home matrix number of record r (records 0-8 are M1-M9, record 9 is M0).
-int32_t HomeMatrixOfRecord(int32_t r) { return r == MATRIX_EDIT_HOME_RECORDS - 1 ? 0 : r + 1; }
+// The home matrix number of a record's slot, or −1: a list of one record (the Memory Manager's)
+// holds a home matrix at any index.
+int32_t HomeMatrixOfSlot(CalcValue** slot) {
+  for (int32_t n = 0; gCalcState && slot && n < MATRIX_EDIT_HOME_RECORDS; ++n)
+    if (slot == &gCalcState->matrices[n]) return n;
+  return -1;
+}
 
 // The position of the editor's (row, column) in the value: a vector is one row of elements.
 void ElementPosition(const CalcValue* m, int32_t row, int32_t column, uint32_t* r, uint32_t* c) {
@@ -86,15 +79,15 @@ void TakeText(char16_t* text, char16_t* buffer, int32_t capacity) {
 }  // namespace
 
 CMatrixEdit::CMatrixEdit(int32_t recordIndex, VariableList* givenList, int32_t topic)
-    : Cwindow(gDesktop, 0, 0, gDesktop ? gDesktop->Width() : 320, WindowHeight()),
+    : Cwindow(gDesktop, 0, 0, gDesktop ? gDesktop->Width() : 320, EditorWindowHeight()),
       helpTopic(topic),
       list(givenList ? givenList : NewMatrixList()) {
   flags &= ~WINDOW_NO_TEXT;
   backgroundColour = GetThemeColor();
-  fontIndex = FontIndexOfSetting();
+  fontIndex = EditorFontIndex();
   if (recordIndex < 0 || !list || uint32_t(recordIndex) >= list->count) recordIndex = 0;
   record = recordIndex;
-  if (record < MATRIX_EDIT_HOME_RECORDS && gCalcState) GetHomeMatrixSlot(gCalcState, HomeMatrixOfRecord(record));
+  if (const int32_t n = HomeMatrixOfSlot(Slot()); n >= 0) GetHomeMatrixSlot(gCalcState, n);
   // Edits change the value in place: a value that another holder shares is copied first.
   if (CalcValue** slot = Slot(); slot && *slot && (*slot)->refCount > 1) {
     if (CalcValue* copy = MatrixCopy(*slot)) {
@@ -122,7 +115,6 @@ int32_t CMatrixEdit::GetHelpTopic() { return helpTopic; }
 void CMatrixEdit::RefreshTitleArea() { Cwindow::RefreshTitleArea(); }
 
 CalcValue** CMatrixEdit::Slot() const {
-  if (record < MATRIX_EDIT_HOME_RECORDS && gCalcState) return &gCalcState->matrices[HomeMatrixOfRecord(record)];
   if (!list || uint32_t(record) >= list->count) return nullptr;
   const VariableListEntry& e = list->entries[record];
   return e.kind == VARIABLE_KIND_CAS ? nullptr : static_cast<CalcValue**>(e.value);
@@ -177,8 +169,7 @@ void CMatrixEdit::Replace(CalcValue* value) {
   } else {
     ValueRelease(value);  // the caller's extra hold on the slot's own value
   }
-  if (record < MATRIX_EDIT_HOME_RECORDS && gCalcState)
-    CalcState::MarkMatrixChanged(gCalcState, HomeMatrixOfRecord(record));
+  if (const int32_t n = HomeMatrixOfSlot(slot); n >= 0) CalcState::MarkMatrixChanged(gCalcState, n);
 }
 
 void CMatrixEdit::AfterStructureChange() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "home/matedit/editorgrid.h"
 #include "ui/windows/window.h"
 
 struct AppViewEntry;
@@ -49,7 +50,7 @@ struct MatrixEditState {
   int32_t caret = 0;
 };
 
-class CMatrixEdit : public Cwindow {
+class CMatrixEdit : public Cwindow, public CellEditor {
  public:
   // Over the desktop at its full width and the height above the soft-key bar. list null: a fresh
   // list of the matrix variables; the editor owns the list. An index outside the list opens 0.
@@ -125,14 +126,14 @@ class CMatrixEdit : public Cwindow {
   void BeginCellEdit(WindowEvent* first);
   void EditExistingCell();
   // The entry line's value stored in the cell under the cursor: 1 when stored.
-  int32_t Commit();
+  int32_t Commit() override;
   // value (real, integer or complex) into the cell, growing the object first: 0 when refused.
   int32_t StoreValue(const CalcValue* value);
   // The entry line's text evaluated by the CAS into the cell of a CAS object, growing it first.
   int32_t StoreCasText(const char16_t* text);
   // The edited record's CAS copy (null for a numeric record).
   void* CasObject() const;
-  void EndCellEdit();
+  void EndCellEdit() override;
   bool Editing() const;
 
   // ---- Soft keys ----

@@ -12,10 +12,6 @@
 namespace matedit {
 namespace {
 
-constexpr uint32_t TEXT_SYNTAX_ERROR = 669;
-constexpr uint32_t ERROR_TEXT_BASE = 647;
-constexpr uint8_t CAS_PARSE_FAILED = 24;
-
 // A row of count zeros.
 void* ZeroRow(int32_t count) { return CasVectorBuild(count, nullptr, false); }
 
@@ -27,16 +23,7 @@ void* CMatrixEdit::CasObject() const {
   return e.kind == VARIABLE_KIND_CAS ? e.value : nullptr;
 }
 
-int32_t CMatrixEdit::ReplaceCas(void* fresh) {
-  if (!fresh) return 0;
-  VariableListEntry& e = list->entries[record];
-  if (e.value != fresh) {
-    CasValueRelease(e.value);
-    e.value = fresh;
-  }
-  CasAssignVariable(e.name, fresh);
-  return 1;
-}
+int32_t CMatrixEdit::ReplaceCas(void* fresh) { return ReplaceCasRecord(list, record, fresh); }
 
 void CMatrixEdit::LoadCasDimensions() {
   isCas = 1;
@@ -123,22 +110,8 @@ int32_t CMatrixEdit::DeleteCas(int32_t index, int32_t column) {
 }
 
 int32_t CMatrixEdit::StoreCasText(const char16_t* text) {
-  CasSyntaxError error;
-  uint8_t code = 0;
-  void* value = CasEvaluateToCopy(text, &error, &code);
-  if (!value) {
-    if (code == CAS_PARSE_FAILED) {
-      if (CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr) {
-        int32_t length = 0;
-        while (text && text[length]) ++length;
-        line->SetEditLineCursor(error.atEnd || error.column <= 0 ? length : error.column - 1);
-      }
-      HomeScreen::ShowErrorText(GetLangString(TEXT_SYNTAX_ERROR));
-    } else {
-      HomeScreen::ShowErrorText(GetLangString(ERROR_TEXT_BASE + code));
-    }
-    return 0;
-  }
+  void* value = EvaluateCasCellText(text);
+  if (!value) return 0;
   const int32_t r = AbsoluteRow(), c = AbsoluteColumn();
   bool ok = true;
   if (r >= rows) ok = InsertRowColumn(rows, 0) != 0;

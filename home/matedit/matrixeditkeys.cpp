@@ -1,6 +1,5 @@
 // The editor's cursor, keys, touch gestures and cell edits.
 #include <algorithm>
-#include <cstdlib>
 
 #include "core/calcstate.h"
 #include "core/entry/clipboard.h"
@@ -9,7 +8,6 @@
 #include "home/homeerrorbox.h"
 #include "home/matedit/matrixedit.h"
 #include "home/matedit/matrixeditmenus.h"
-#include "home/rpnline.h"
 #include "numbers/errorobject.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/fontengine.h"
@@ -28,12 +26,6 @@ constexpr uint8_t KA_UP = K_UP + ALPHA, KA_LEFT = K_LEFT + ALPHA, KA_RIGHT = K_R
 constexpr uint32_t TEXT_INVALID_INPUT = 491;
 constexpr int32_t PINCH_STEP = 20, PINCH_FONT_THRESHOLD = 19;
 
-// a ÷ b to the nearest whole number, halves away from zero (b > 0).
-int32_t RoundedQuotient(int32_t a, int32_t b) {
-  const int32_t q = (2 * std::abs(a) + b) / (2 * b);
-  return a < 0 ? -q : q;
-}
-
 uint32_t MoveAction(Cwindow* focus, uintptr_t, uint32_t keyCode) {
   auto* editor = dynamic_cast<CMatrixEdit*>(focus);
   if (!editor) return 0;
@@ -50,25 +42,6 @@ uint32_t MoveAction(Cwindow* focus, uintptr_t, uint32_t keyCode) {
 }
 
 CCommandLine* SharedLine() { return gCalcState ? gCalcState->entryLine : nullptr; }
-
-// The key hook of the entry line while it edits a cell.
-int32_t CellKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
-  if (phase != 1 || !event || event->type != EVENT_KEY) return 0;
-  CCommandLine* line = SharedLine();
-  auto* editor = line ? dynamic_cast<CMatrixEdit*>(line->Owner()) : nullptr;
-  if (!editor) return 0;
-  const uint8_t key = EventKeyCode(*event);
-  if (key == K_ENTER) {
-    editor->Commit();
-    return 1;
-  }
-  if (key == K_ON || (key == K_ESC && line->IsEditTextEmpty())) {
-    if (!(gDesktop && (gDesktop->Flags() & DESKTOP_UNCHANGED))) editor->EndCellEdit();
-    return 1;
-  }
-  if (IsDialogNavKey(event)) return 1;
-  return 0;
-}
 
 }  // namespace
 
@@ -315,20 +288,12 @@ int32_t CMatrixEdit::OnText(WindowEvent* event) {
   return 1;
 }
 
-bool CMatrixEdit::Editing() const {
-  CCommandLine* line = SharedLine();
-  return line && line->FieldEditDepth() > 0 && line->Owner() == this;
-}
+bool CMatrixEdit::Editing() const { return CellEditActive(this); }
 
 void CMatrixEdit::BeginCellEdit(WindowEvent* first) {
-  CCommandLine* line = SharedLine();
-  if (!line) return;
-  if (Editing()) {
-    if (first) line->OnText(first);
-    return;
-  }
-  line->BeginFieldEdit(this, TypingKeys(), CellKeyHook, first, 0, height / 3, nullptr, 0, 1);
-  Changed();
+  const bool lent = Editing();
+  BeginCellEditFor(this, first);
+  if (!lent) Changed();
 }
 
 void CMatrixEdit::EditExistingCell() {
@@ -343,9 +308,7 @@ void CMatrixEdit::EditExistingCell() {
 }
 
 void CMatrixEdit::EndCellEdit() {
-  CCommandLine* line = SharedLine();
-  if (!line || !Editing()) return;
-  line->EndFieldEdit(this);
+  if (!EndCellEditFor(this)) return;
   InstallSoftKeys();
   Changed();
 }
@@ -363,14 +326,7 @@ int32_t CMatrixEdit::Commit() {
     EndCellEdit();
     return 1;
   }
-  CalcValue* value = nullptr;
-  if (CalcState::IsRpnEntryActive(core)) {
-    char16_t* text = line->CopyText();
-    value = HomeScreen::EvaluateRpnLine(core, text);
-    MemFree(text);
-  } else {
-    value = CalcState::EvaluateEditLine(core, 0);
-  }
+  CalcValue* value = EvaluateCellEntry(core, line);
   if (!value) return 0;
   const uint8_t type = ValueTypeOf(value);
   if (type != VALUE_REAL && type != VALUE_INTEGER && type != VALUE_COMPLEX) {

@@ -2,6 +2,7 @@
 
 #include "core/calcstate.h"
 #include "core/langtext.h"
+#include "home/commandline.h"
 #include "home/hometexts.h"
 #include "home/matedit/matrixedit.h"
 #include "ui/choosers/choosers.h"
@@ -117,11 +118,16 @@ const char16_t* AdvanceLabel(const SoftKey*) {
   const int32_t a = e ? e->advance : ADVANCE_RIGHT;
   return HomeText(a == ADVANCE_RIGHT ? HomeTextId::GoRight : a == ADVANCE_DOWN ? HomeTextId::GoDown : HomeTextId::Go);
 }
+// The typing keys act on whichever editor lent the entry line.
+CellEditor* LendingEditor() {
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  return line && line->FieldEditDepth() > 0 ? dynamic_cast<CellEditor*>(line->Owner()) : nullptr;
+}
 void CancelAction(const SoftKey*, int32_t) {
-  if (CMatrixEdit* e = FocusedMatrixEditor()) e->EndCellEdit();
+  if (CellEditor* e = LendingEditor()) e->EndCellEdit();
 }
 void OkAction(const SoftKey*, int32_t) {
-  if (CMatrixEdit* e = FocusedMatrixEditor()) e->Commit();
+  if (CellEditor* e = LendingEditor()) e->Commit();
 }
 void CloseAction(const SoftKey*, int32_t) {
   if (CMatrixEdit* e = FocusedMatrixEditor(); e && e->modal) e->Close();

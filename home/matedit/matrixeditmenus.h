@@ -9,7 +9,7 @@ class CMatrixEdit;
 
 // The error icon through the window system's link (what a refused key shows).
 void FlashRefusal();
-// "Cancel" and "OK" while a cell value is typed.
+// "Cancel" and "OK" while a cell value is typed (of the editor that lent the entry line).
 const SoftKeySet* TypingKeys();
 // "Delete" (Row, Column, Matrix) over the editor, centred.
 void OpenDeleteMenu(CMatrixEdit* editor);

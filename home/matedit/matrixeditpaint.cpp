@@ -2,13 +2,11 @@
 // the visible cells, the cursor's frame, the cell's full text while the entry line is hidden, and
 // the title strip on top.
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "home/matedit/matrixedit.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
-#include "ui/fonts/measuretext.h"
 #include "ui/fonts/textstyle.h"
 #include "ui/gfx/bitmap.h"
 #include "ui/titlebar/titlestrip.h"
@@ -20,35 +18,6 @@ constexpr uint32_t COLOUR_TEXT = 305, COLOUR_HEADER = 306, COLOUR_BACKGROUND = 3
 constexpr uint32_t TITLE_TEXT = 601;
 constexpr int32_t CELL_TEXT_INSET = 2;  // cells start 2 pixels right of their grid line
 constexpr int32_t ROW_NUMBER_X = 2;
-
-uint32_t Attributes(int32_t size, int32_t width, uint32_t extra) {
-  return uint32_t(size) << TEXT_SIZE_SHIFT | (uint32_t(width) & TEXT_WIDTH_MASK) |
-         uint32_t(TEXT_NO_LIMIT) << TEXT_LIMIT_SHIFT | extra;
-}
-
-int32_t TextWidth(const char16_t* text, int32_t size) {
-  int32_t w = 0;
-  MeasureText(nullptr, text, &w, nullptr, size, INT_MAX, INT_MAX, 0, 0, 0);
-  return w;
-}
-
-// The text as it fits the field: whole, or its end after "…".
-std::u16string FitEnd(const char16_t* text, int32_t field, int32_t size) {
-  std::u16string s(text);
-  if (TextWidth(s.c_str(), size) <= field) return s;
-  for (size_t k = 1; k < s.size(); ++k) {
-    std::u16string cut = u"\u2026" + s.substr(k);
-    if (TextWidth(cut.c_str(), size) <= field) return cut;
-  }
-  return u"\u2026";
-}
-
-std::u16string Number(int32_t n) {
-  std::u16string s;
-  const std::string digits = std::to_string(n);
-  for (char c : digits) s.push_back(char16_t(c));
-  return s;
-}
 
 }  // namespace
 
@@ -64,11 +33,11 @@ void CMatrixEdit::Paint() {
 
   const uint32_t onHeader = uint32_t(ink) | uint32_t(header) << 16;
   const uint32_t onBackground = uint32_t(ink) | uint32_t(background) << 16;
-  DrawText(this, RecordName(), 0, 0, Attributes(MATRIX_EDIT_HEADER_FONT, MATRIX_EDIT_NAME_WIDTH, TEXT_CENTRE | TEXT_CLIP),
+  DrawText(this, RecordName(), 0, 0, GridTextAttributes(MATRIX_EDIT_HEADER_FONT, MATRIX_EDIT_NAME_WIDTH, TEXT_CENTRE | TEXT_CLIP),
            onHeader);
   for (int32_t j = 0; j <= columnIndex && firstColumn + j < columns; ++j)
-    DrawText(this, Number(firstColumn + j + 1).c_str(), MATRIX_EDIT_ROW_NUMBER_WIDTH + 1 + j * w, 0,
-             Attributes(MATRIX_EDIT_HEADER_FONT, w - 3, TEXT_CENTRE | TEXT_CLIP), onHeader);
+    DrawText(this, NumberText(firstColumn + j + 1).c_str(), MATRIX_EDIT_ROW_NUMBER_WIDTH + 1 + j * w, 0,
+             GridTextAttributes(MATRIX_EDIT_HEADER_FONT, w - 3, TEXT_CENTRE | TEXT_CLIP), onHeader);
   FillRect(this, 0, hh, MATRIX_EDIT_ROW_NUMBER_WIDTH, height - hh, header);
   for (int32_t j = 0; j <= columnIndex; ++j) DrawVLine(MATRIX_EDIT_ROW_NUMBER_WIDTH + j * w, 0, height - 1, ink);
 
@@ -79,13 +48,13 @@ void CMatrixEdit::Paint() {
     const int32_t r = firstRow + laidOut;
     if (r >= rows) continue;
     ++painted;
-    DrawText(this, Number(r + 1).c_str(), ROW_NUMBER_X, top,
-             Attributes(size, MATRIX_EDIT_ROW_NUMBER_CUT - ROW_NUMBER_X, TEXT_CLIP), onHeader);
+    DrawText(this, NumberText(r + 1).c_str(), ROW_NUMBER_X, top,
+             GridTextAttributes(size, MATRIX_EDIT_ROW_NUMBER_CUT - ROW_NUMBER_X, TEXT_CLIP), onHeader);
     for (int32_t j = 0; j <= columnIndex && firstColumn + j < columns; ++j) {
       CellText(r, firstColumn + j, text, MATRIX_EDIT_CELL_UNITS);
-      const std::u16string shown = FitEnd(text, w - 3, size);
+      const std::u16string shown = FitTextEnd(text, w - 3, size);
       DrawText(this, shown.c_str(), MATRIX_EDIT_ROW_NUMBER_WIDTH + CELL_TEXT_INSET + j * w, top,
-               Attributes(size, w - 3, TEXT_CLIP), onBackground);
+               GridTextAttributes(size, w - 3, TEXT_CLIP), onBackground);
     }
   }
   visibleRows = std::max(1, laidOut);
@@ -103,7 +72,7 @@ void CMatrixEdit::Paint() {
     if (CellExists()) {
       char16_t full[MATRIX_EDIT_COPY_UNITS];
       CellText(AbsoluteRow(), AbsoluteColumn(), full, MATRIX_EDIT_COPY_UNITS);
-      DrawText(this, full, CELL_TEXT_INSET, bottom + 1, Attributes(size, width - 2 * CELL_TEXT_INSET, TEXT_ELLIPSIS),
+      DrawText(this, full, CELL_TEXT_INSET, bottom + 1, GridTextAttributes(size, width - 2 * CELL_TEXT_INSET, TEXT_ELLIPSIS),
                onBackground);
     }
   }

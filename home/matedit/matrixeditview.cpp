@@ -22,18 +22,6 @@ CMatrixEdit* g_viewEditor = nullptr;
 
 constexpr int32_t RESTORE_MARKER = -1;
 
-void Put32(uint8_t* out, uint32_t at, int32_t v) {
-  const uint32_t u = uint32_t(v);
-  out[at] = uint8_t(u);
-  out[at + 1] = uint8_t(u >> 8);
-  out[at + 2] = uint8_t(u >> 16);
-  out[at + 3] = uint8_t(u >> 24);
-}
-
-int32_t Get32(const uint8_t* in, uint32_t at) {
-  return int32_t(uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 | uint32_t(in[at + 3]) << 24);
-}
-
 }  // namespace
 
 CMatrixEdit* FocusedMatrixEditor() {
@@ -46,49 +34,35 @@ void ForgetViewMatrixEditor() { g_viewEditor = nullptr; }
 // ---- Saved state ----
 
 uint32_t EncodeMatrixEditState(const MatrixEditState& s, const char16_t* text, uint8_t* out, uint32_t capacity) {
-  uint32_t length = 0;
-  while (text && text[length]) ++length;
+  const uint32_t length = StateTextLength(text);
   const uint32_t size = MATRIX_EDIT_STATE_HEAD + 2 * (length + 1);
   if (!out || capacity < size) return size;
   const int32_t words[14] = {RESTORE_MARKER, MATRIX_EDIT_VIEW, s.record,     s.firstRow,  s.firstColumn,
                              s.cursorRow,    s.cursorColumn,   s.visibleRows, s.columnIndex, s.advance,
                              s.fontIndex,    s.editing,        s.caret,      0};
   static_assert(sizeof words == MATRIX_EDIT_STATE_HEAD);
-  for (uint32_t i = 0; i < 14; ++i) Put32(out, 4 * i, words[i]);
-  for (uint32_t i = 0; i <= length; ++i) {
-    const uint16_t unit = i < length ? uint16_t(text[i]) : 0;
-    out[MATRIX_EDIT_STATE_HEAD + 2 * i] = uint8_t(unit);
-    out[MATRIX_EDIT_STATE_HEAD + 2 * i + 1] = uint8_t(unit >> 8);
-  }
+  for (uint32_t i = 0; i < 14; ++i) PutStateWord(out, 4 * i, words[i]);
+  PutStateText(out, MATRIX_EDIT_STATE_HEAD, text, length);
   return size;
 }
 
 bool DecodeMatrixEditState(const uint8_t* in, uint32_t length, MatrixEditState* s, char16_t* text,
                            uint32_t textCapacity) {
-  if (!in || !s || length < MATRIX_EDIT_STATE_HEAD || Get32(in, 0) != RESTORE_MARKER ||
-      Get32(in, 4) != MATRIX_EDIT_VIEW)
+  if (!in || !s || length < MATRIX_EDIT_STATE_HEAD || GetStateWord(in, 0) != RESTORE_MARKER ||
+      GetStateWord(in, 4) != MATRIX_EDIT_VIEW)
     return false;
-  s->record = Get32(in, 8);
-  s->firstRow = Get32(in, 12);
-  s->firstColumn = Get32(in, 16);
-  s->cursorRow = Get32(in, 20);
-  s->cursorColumn = Get32(in, 24);
-  s->visibleRows = Get32(in, 28);
-  s->columnIndex = Get32(in, 32);
-  s->advance = Get32(in, 36);
-  s->fontIndex = Get32(in, 40);
-  s->editing = Get32(in, 44);
-  s->caret = Get32(in, 48);
-  if (text && textCapacity > 0) {
-    // The text ends at its terminator or at the record's end, whichever comes first.
-    uint32_t n = 0;
-    for (uint32_t at = MATRIX_EDIT_STATE_HEAD; at + 1 < length && n + 1 < textCapacity; at += 2) {
-      const char16_t unit = char16_t(in[at] | in[at + 1] << 8);
-      if (!unit) break;
-      text[n++] = unit;
-    }
-    text[n] = 0;
-  }
+  s->record = GetStateWord(in, 8);
+  s->firstRow = GetStateWord(in, 12);
+  s->firstColumn = GetStateWord(in, 16);
+  s->cursorRow = GetStateWord(in, 20);
+  s->cursorColumn = GetStateWord(in, 24);
+  s->visibleRows = GetStateWord(in, 28);
+  s->columnIndex = GetStateWord(in, 32);
+  s->advance = GetStateWord(in, 36);
+  s->fontIndex = GetStateWord(in, 40);
+  s->editing = GetStateWord(in, 44);
+  s->caret = GetStateWord(in, 48);
+  GetStateText(in, MATRIX_EDIT_STATE_HEAD, length, text, textCapacity);
   return true;
 }
 
@@ -105,11 +79,7 @@ void CMatrixEdit::RestoreState(const MatrixEditState& s, const char16_t* text) {
   cursorRow = s.cursorRow;
   cursorColumn = s.cursorColumn;
   ClampCursor();
-  if (s.editing) {
-    WindowEvent e = MakeTextEvent(text ? text : u"", INSERT_NO_ANS, 0);
-    BeginCellEdit(text && *text ? &e : nullptr);
-    if (CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr) line->SetEditLineCursor(s.caret);
-  }
+  if (s.editing) ReopenCellEdit(this, text, s.caret);
   Changed();
 }
 
@@ -133,12 +103,7 @@ void MatrixEditViewSave(const AppViewEntry*, uint32_t* length, const void** buff
   if (!e) return;
   MatrixEditState s = e->SaveState();
   char16_t* text = nullptr;
-  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
-  if (line && e->Editing()) {
-    s.editing = 1;
-    s.caret = line->CursorPosition();
-    text = line->CopyText();
-  }
+  s.editing = SaveCellEdit(e, &s.caret, &text);
   const uint32_t size = EncodeMatrixEditState(s, text, nullptr, 0);
   auto* out = static_cast<uint8_t*>(MemAlloc(size));
   if (out) {
@@ -178,29 +143,14 @@ void CMatrixEdit::Close(bool restoreFocus) {
 }
 
 void RunMatrixEditorModal(int32_t record, VariableList* list) {
-  CalcState* core = gCalcState;
-  if (!core || !gDesktop) {
+  ModalEditorRun run;
+  if (!BeginModalEditor(&run)) {
     FreeVariableList(list);
     return;
   }
-  Cmenu* bar = MenuBar();
-  if (bar) bar->PushKeySet();
-  CCommandLine* line = core->entryLine;
-  char16_t* saved = line ? line->SavedContentText() : nullptr;
-  const bool shown = line && line->IsVisible();
-  if (line) {
-    line->Clear();
-    line->Hide();
-  }
-  if (core->terminal && core->terminal->IsVisible()) core->terminal->HideAndRestoreFocus();
   auto* editor = new CMatrixEdit(record, list, MATRIX_EDIT_HELP_TOPIC);
   editor->RunModal();
-  if (bar) bar->PopKeySet(1);
-  if (line) {
-    line->SetContentFromSavedText(saved);
-    if (shown) line->Show();
-  }
-  MemFree(saved);
+  EndModalEditor(&run);
 }
 
 void RunMatrixEditorOnSlot(int32_t slot) {

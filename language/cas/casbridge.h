@@ -167,6 +167,8 @@ bool CasProgramList(CasNameGroup groups[2]);
 void FreeCasProgramList(CasNameGroup groups[2]);
 // The CAS variable of that name removed from the context → 1; 0 when there is none.
 int32_t CasVariableRemove(const char16_t* name);
+// 1 when the CAS context has a variable of that name.
+int32_t CasVariableExists(const char16_t* name);
 
 // ---- Settings and state ----
 // The angle, complex, digits and format settings in force for the current app into the CAS context.

@@ -664,6 +664,25 @@ CalcValue* EditorVariableValue(CalcValue** args, int32_t count, char16_t letter)
   return RequestPart(args, count, args[0]);
 }
 
+namespace {
+ListEditorOpener g_listEditorOpener = nullptr;
+}  // namespace
+
+void InstallListEditorOpener(ListEditorOpener opener) { g_listEditorOpener = opener; }
+
+int32_t EditorVariableSlot(CalcValue** args, int32_t count, char16_t letter) {
+  const CalcValue* name = args[0];
+  const CommandEntry* entry = ValueTypeOf(name) == VALUE_CALL ? AsCall(name)->entry : nullptr;
+  if (FramePhase(HandlerContext(args, count)->topFrame) != 0 || !entry || name->count != 0 || !entry->name ||
+      entry->name[0] != letter || entry->name[1] < u'0' || entry->name[1] > u'9' || entry->name[2] != 0)
+    return -1;
+  const int32_t digit = entry->name[1] - u'0';
+  return digit == 0 ? 9 : digit - 1;
+}
+
 CalcValue* RunEditList(const CommandEntry*, CalcValue** args, int32_t count) {
+  // The editor runs before the value is read, so the command answers the edited list.
+  const int32_t slot = EditorVariableSlot(args, count, u'L');
+  if (g_listEditorOpener && slot >= 0) g_listEditorOpener(slot);
   return EditorVariableValue(args, count, u'L');
 }

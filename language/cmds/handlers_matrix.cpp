@@ -407,13 +407,8 @@ void InstallMatrixEditorOpener(MatrixEditorOpener opener) { g_matrixEditorOpener
 
 CalcValue* RunEditMat(const CommandEntry*, CalcValue** args, int32_t count) {
   // The editor runs before the value is read, so the command answers the edited matrix.
-  const CalcValue* name = args[0];
-  const CommandEntry* entry = ValueTypeOf(name) == VALUE_CALL ? AsCall(name)->entry : nullptr;
-  if (g_matrixEditorOpener && FramePhase(HandlerContext(args, count)->topFrame) == 0 && entry && name->count == 0 &&
-      entry->name && entry->name[0] == u'M' && entry->name[1] >= u'0' && entry->name[1] <= u'9' && entry->name[2] == 0) {
-    const int32_t digit = entry->name[1] - u'0';
-    g_matrixEditorOpener(digit == 0 ? 9 : digit - 1);
-  }
+  const int32_t slot = EditorVariableSlot(args, count, u'M');
+  if (g_matrixEditorOpener && slot >= 0) g_matrixEditorOpener(slot);
   return EditorVariableValue(args, count, u'M');
 }
 

@@ -282,16 +282,35 @@ void FreeCasProgramList(CasNameGroup groups[2]) {
   }
 }
 
-int32_t CasVariableRemove(const char16_t* name) {
-  if (!name || !*name || !OnCasThread()) return 0;
+namespace {
+// The context's variable table for a look-up of name; null off the CAS thread or for no name.
+giac::sym_tab* VariableTableFor(const char16_t* name) {
+  if (!name || !*name || !OnCasThread()) return nullptr;
   giac::context* ctx = Context();
-  if (!ctx || !ctx->tabptr) return 0;
+  return ctx ? ctx->tabptr : nullptr;
+}
+}  // namespace
+
+int32_t CasVariableRemove(const char16_t* name) {
+  giac::sym_tab* table = VariableTableFor(name);
+  if (!table) return 0;
   const std::string utf8 = Utf8Text(name);
   try {
-    auto found = ctx->tabptr->find(utf8.c_str());
-    if (found == ctx->tabptr->end()) return 0;
-    ctx->tabptr->erase(found);
+    auto found = table->find(utf8.c_str());
+    if (found == table->end()) return 0;
+    table->erase(found);
     return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int32_t CasVariableExists(const char16_t* name) {
+  giac::sym_tab* table = VariableTableFor(name);
+  if (!table) return 0;
+  const std::string utf8 = Utf8Text(name);
+  try {
+    return table->find(utf8.c_str()) != table->end() ? 1 : 0;
   } catch (...) {
     return 0;
   }

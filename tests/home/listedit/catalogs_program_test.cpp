@@ -1,0 +1,100 @@
+// The catalogues and the list editor in the built simulator: Shift+4 shows "Matrices", Enter
+// opens M1 in its editor, a value typed there shows in the catalogue's row; Shift+7 shows "Lists"
+// and Enter opens L1; Shift+Mem shows the Memory Manager; edits of L1 in the editor view and of L2 through EDITLIST reach the L files
+// at a power-down and come back at the next start.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunScript(const fs::path& dir, const std::string& script, const std::string& options) {
+  std::ofstream((dir / "s.txt").string()) << script;
+  const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                          "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash " + options +
+                          " --script s.txt >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  std::ifstream in((dir / "out.txt").string());
+  std::stringstream out;
+  out << in.rdbuf();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out.str() : "exit " + std::to_string(status);
+}
+
+struct Scenario {
+  const char* picture;
+  std::string script;
+  const char* hashes;
+};
+
+TEST(CatalogsProgram, CataloguesOpenTheEditors) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-h7-" + std::to_string(::getpid()));
+  const Scenario cases[] = {
+      {"h7-matrix-catalogue.png",
+       "chord SHIFT+37\nidle\nkey ENTER\nidle\ninsert 7\nkey ENTER\nidle\nchord SHIFT+37\nidle\n", "hash 66120954\n"},
+      {"h7-list-catalogue.png", "insert {1,2}\u25B6L1\nkey ENTER\nidle\nchord SHIFT+32\nidle\n", "hash 4200e2e0\n"},
+      // Shift+Mem: the seven kinds while there are neither user nor CAS variables.
+      {"h7-memory-manager.png", "chord SHIFT+15\nidle\n", "hash e84e801c\n"},
+  };
+  for (const Scenario& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string picture = PicturePath(c.picture);
+    EXPECT_EQ(RunScript(dir, "advance 1000\ntap 300 230\nidle\n" + c.script + "snap " + picture + "\nhash\nquit\n", ""),
+              c.hashes)
+        << "picture: " << picture;
+  }
+  fs::remove_all(dir);
+}
+
+std::string HexOf(const fs::path& file) {
+  std::ifstream in(file.string(), std::ios::binary);
+  std::string out;
+  for (char ch; in.get(ch);) {
+    out += "0123456789abcdef"[(unsigned char)ch >> 4];
+    out += "0123456789abcdef"[(unsigned char)ch & 15];
+  }
+  return out + "\n";
+}
+
+// The L1 file holds {5, 1.5} and L2 {−2}: the list record (its references written as they are),
+// then the items' real records from the last item down; the one-digit reals are the shared
+// constants (reference count 0, no heap flag).
+TEST(CatalogsProgram, ListEditsReachTheListFilesAndComeBack) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-h7-files-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string edit =
+      "advance 1000\ntap 300 230\nidle\nchord SHIFT+32\nidle\nkey ENTER\nidle\ntext 5\nkey ENTER\nidle\n"
+      "insert 1.5\nkey ENTER\nidle\nkey HOME\nidle\ninsert EDITLIST(L2)\nkey ENTER\nidle\ninsert -2\nkey ENTER\nidle\n"
+      "key ENTER\nidle\nhash\nchord SHIFT+ON\n";
+  EXPECT_EQ(RunScript(dir, edit, "--on-powerdown exit"), "hash ee3924b5\n");
+  const std::string builder =
+      "-c 'import struct\n"
+      "def real(digits, sign, held):\n"
+      "    return struct.pack(\"<HBbiQ\", 1 if held else 0, 0x10 if held else 0, sign, 0, int(\"0\" + digits.ljust(15, \"0\"), 16))\n"
+      "def lst(items):\n"
+      "    b = struct.pack(\"<HBBHH\", 1, 0x16, 0, len(items), 0) + struct.pack(\"<I\", 1) * len(items)\n"
+      "    for it in reversed(items): b += it\n"
+      "    return b\n"
+      "print(lst([real(\"5\", 1, False), real(\"15\", 1, True)]).hex())\n"
+      "print(lst([real(\"2\", -1, False)]).hex())'";
+  EXPECT_EQ(HexOf(dir / "flash/C/DATA/L1.kvlist") + HexOf(dir / "flash/C/DATA/L2.kvlist"), PythonOutput(builder));
+  // The next start: the home entry L1 and the editor show them.
+  EXPECT_EQ(RunScript(dir,
+                "advance 1000\nidle\ninsert L1\nkey ENTER\nidle\nhash\nchord SHIFT+32\nidle\nkey ENTER\nidle\n"
+                "key RIGHT\nidle\nhash\nquit\n",
+                ""),
+            "hash e216d9ae\nhash 56bbe6c2\n");
+  fs::remove_all(dir);
+}
+
+}  // namespace

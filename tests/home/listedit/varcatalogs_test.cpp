@@ -1,0 +1,474 @@
+// The matrix and list catalogues and the Memory Manager over the test desktop: row texts and the
+// row picture, deleting as a table, the vector key, "Send" through recording doubles, the
+// selection memory and the editor views, the Memory Manager's entries and its "Edit".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/framework/apprecord.h"
+#include "core/linkobjects/receiveobject.h"
+#include "core/langtext.h"
+#include "core/eventloop/messagequeue.h"
+#include "core/memory.h"
+#include "core/testmode.h"
+#include "home/catalogues/memorymanager.h"
+#include "home/catalogues/varcatalogs.h"
+#include "home/commandline.h"
+#include "home/define.h"
+#include "home/listedit/listedit.h"
+#include "home/matedit/matrixedit.h"
+#include "home/systemviews.h"
+#include "home_fixture.h"
+#include "language/cas/casbridge.h"
+#include "language/interpreter/interpreter.h"
+#include "language/parser/parser.h"
+#include "language/printer/printer.h"
+#include "numbers/containers.h"
+#include "numbers/matrixvalues.h"
+#include "numbers/numbertext.h"
+#include "numbers/vars.h"
+#include "ui/choosers/chooser.h"
+#include "ui/forms/dialog.h"
+#include "ui/menubar/menubar.h"
+#include "ui/menubar/softkeys.h"
+#include "ui/messagebox/messagebox.h"
+
+namespace {
+
+using namespace HomeScreen;
+
+struct Sent {
+  std::u16string name;
+  uint32_t type, timeout;
+  int32_t flag, noSwitch;
+};
+std::vector<Sent> g_sent;
+int32_t g_adapter = 1;
+
+class VarCatalogs : public HomeTest {
+ protected:
+  void SetUp() override {
+    HomeTest::SetUp();
+    CasClaimCurrentThread();
+    g_sent.clear();
+    g_adapter = 1;
+    LinkObjectServices services{};
+    services.sendObject = [](const char16_t* name, uint32_t type, uint32_t timeout, int32_t flag, int32_t noSwitch) {
+      g_sent.push_back({name, type, timeout, flag, noSwitch});
+      return int32_t(1);
+    };
+    SetLinkObjectServices(&services);
+    MutableExamModeServices()->checkLinkAdapter = [] { return g_adapter; };
+  }
+  void TearDown() override {
+    while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 0);
+    MatrixCatalogViewLeave(nullptr);
+    MemoryManagerViewLeave(nullptr);
+    if (listview::ViewListEditor()) listview::ListEditViewLeave(nullptr);
+    if (matedit::ViewMatrixEditor()) matedit::MatrixEditViewLeave(nullptr);
+    CloseFocusedChoosers();
+    SetLinkObjectServices(nullptr);
+    MutableExamModeServices()->checkLinkAdapter = nullptr;
+    for (CalcValue** family : {core->lists, core->matrices})
+      for (int32_t n = 0; n < 10; ++n) {
+        if (family[n]) ValueRelease(family[n]);
+        family[n] = nullptr;
+      }
+    while (core->userVariableCount > 0) DeleteUserVariable(core.get(), core->userVariableCount - 1);
+    CasPurgeVariables();
+    HomeTest::TearDown();
+  }
+  static CalcValue* Eval(const char16_t* text) {
+    const char16_t* at = nullptr;
+    CalcValue* parsed = ParseText(text, &at, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
+    ValueAddRef(parsed);
+    CalcValue* v = EvaluateObject(parsed);
+    ValueAddRef(v);
+    ValueRelease(parsed);
+    return v;
+  }
+  static void Cas(const char16_t* text) {
+    uint8_t code = 0;
+    CasSyntaxError error;
+    CasValueRelease(CasEvaluateToCopy(text, &error, &code));
+  }
+  void SetMatrix(int32_t n, const char16_t* text) {
+    if (core->matrices[n]) ValueRelease(core->matrices[n]);
+    core->matrices[n] = Eval(text);
+  }
+  void SetList(int32_t n, const char16_t* text) {
+    if (core->lists[n]) ValueRelease(core->lists[n]);
+    core->lists[n] = Eval(text);
+  }
+  std::string Names() {
+    std::string out;
+    VariableList* l = VariableCatalogList();
+    for (uint32_t i = 0; l && i < l->count; ++i) out += Utf8(l->entries[i].name) + " ";
+    return out;
+  }
+  std::string Printed(const CalcValue* v) {
+    char16_t* t = ObjectToText(v, -1, -1, -1);
+    std::string s = Utf8(t ? t : u"<null>");
+    MemFree(t);
+    return s;
+  }
+  std::string Dimensions(int32_t row) {
+    char16_t text[64];
+    VariableRowDimensions(VariableCatalogList()->entries[row], text, 64);
+    return Utf8(text);
+  }
+  void Select(int32_t row) {
+    VariableCatalogChooser()->SetSelection(row);
+    if (Cmenu* b = MenuBar()) b->MarkForRedraw();
+  }
+  void Answer(int32_t yes) {
+    CMessageBox* box = FocusedAs<CMessageBox>();
+    ASSERT_NE(box, nullptr);
+    CMessageBox::Close(box, yes);
+  }
+  // The screen without the fixture's home list and entry line, written as a picture; its hash.
+  uint32_t Picture(const char* name) {
+    list->Hide();
+    line->Hide();
+    MarkWindowTreeForRedraw(desktop);
+    desktop->PaintTree();
+    EXPECT_EQ(DumpPng(desktop, name), "");
+    return RootHash(desktop);
+  }
+  std::u16string KeyLabel(int32_t k) {
+    const char16_t* label = SoftKey::Label(bar->KeySet().keys[k]);
+    return label ? label : u"";
+  }
+};
+
+std::string SizeText(uint32_t bytes) {
+  char16_t text[32];
+  VariableRowSize(bytes, text, 32);
+  return Utf8(text);
+}
+
+// The number text of q as the row's size field asks it, then "KB".
+std::string ExpectedSize(int32_t numerator, int32_t tenths, uint32_t digits, uint32_t flags) {
+  BcdReal a{}, b{}, q{};
+  BcdFromInt(&a, numerator);
+  BcdFromInt(&b, tenths);
+  BcdDiv(&a, &b, &q);
+  char16_t out[BCD_TEXT_UNITS];
+  BcdToText(&q, out, 0x1D07002E, digits, flags);
+  return Utf8(out) + "KB";
+}
+
+TEST_F(VarCatalogs, RowTextsAndSizes) {
+  SetMatrix(1, u"[[1,2],[3,4],[5,6]]");
+  SetMatrix(2, u"[1,2,3,4]");
+  ASSERT_EQ(StoreUserVariable(core.get(), u"UM", Eval(u"[[1,2,3]]")), 1);
+  ValueRelease(core->userVariables[0].value);  // Eval's hold, the variable keeps its own
+  Cas(u"cm:=[[1,2],[3,4]]");
+  Cas(u"cv:=[7,8,9]");
+  ASSERT_EQ(MatrixCatalogViewOpen(nullptr), 1);
+  EXPECT_EQ(Names(), "M1 M2 M3 M4 M5 M6 M7 M8 M9 M0 UM cm cv ");
+  EXPECT_EQ(Dimensions(0), "3*2");
+  EXPECT_EQ(Dimensions(1), "4");
+  EXPECT_EQ(Dimensions(10), "1*3");
+  EXPECT_EQ(Dimensions(11), "2*2");
+  EXPECT_EQ(Dimensions(12), "3");
+  Select(11);
+  EXPECT_EQ(Picture("h7-matrix-catalogue-rows.png"), 363635072u);
+  // Sizes: 0 bytes, half and two and a half kilobytes, cut to eight characters.
+  EXPECT_EQ(SizeText(0), "0KB");
+  EXPECT_EQ(SizeText(512), ExpectedSize(1, 2, 0x20F0C, 257));
+  EXPECT_EQ(SizeText(2560), ExpectedSize(5, 2, 0x10F0C, 1));
+  EXPECT_LE(SizeText(2000000000).size(), 8u);
+}
+
+TEST_F(VarCatalogs, ListCatalogueRowsAndKeys) {
+  SetList(1, u"{1,2,3}");
+  Cas(u"cl:={4,5}");
+  ASSERT_EQ(ListCatalogViewOpen(nullptr), 1);
+  EXPECT_EQ(Names(), "L1 L2 L3 L4 L5 L6 L7 L8 L9 L0 cl ");
+  EXPECT_EQ(Dimensions(0), "3");
+  EXPECT_EQ(Dimensions(10), "2");
+  EXPECT_EQ(Utf8(KeyLabel(2)), "");
+  Select(10);
+  EXPECT_EQ(Picture("h7-list-catalogue-rows.png"), 3436287741u);
+  ListCatalogViewLeave(nullptr);
+}
+
+TEST_F(VarCatalogs, DeletingKeepsHomeRowsAndRemovesTheOthers) {
+  SetMatrix(3, u"[[1,2],[3,4]]");
+  ASSERT_EQ(StoreUserVariable(core.get(), u"UM", Eval(u"[[1,2,3]]")), 1);
+  ValueRelease(core->userVariables[0].value);
+  Cas(u"cv:=[7,8,9]");
+  ASSERT_EQ(MatrixCatalogViewOpen(nullptr), 1);
+  VariableList* l = VariableCatalogList();
+  const uint32_t before = l->entries[2].size;
+  // M3: yes keeps the row with a 1 × 1 zero matrix and its new size, marked for the next save.
+  Select(2);
+  PressKey(19);
+  Answer(1);
+  EXPECT_EQ(Printed(core->matrices[3]), "[[0]]");
+  EXPECT_EQ(Names(), "M1 M2 M3 M4 M5 M6 M7 M8 M9 M0 UM cv ");
+  EXPECT_NE(l->entries[2].size, before);
+  EXPECT_EQ(l->entries[2].size, ValueStorageSize(core->matrices[3]));
+  EXPECT_NE(core->changedMatrices & (1 << 3), 0);
+  // No answers no.
+  Select(10);
+  PressKey(19);
+  Answer(0);
+  EXPECT_EQ(core->userVariableCount, 1);
+  // The user matrix loses its row and is deleted.
+  PressKey(19);
+  Answer(1);
+  EXPECT_EQ(core->userVariableCount, 0);
+  EXPECT_EQ(Names(), "M1 M2 M3 M4 M5 M6 M7 M8 M9 M0 cv ");
+  // A CAS record already gone from the context changes nothing; then the CAS vector goes.
+  CasVariableRemove(u"cv");
+  EXPECT_EQ(MatrixRecordReset(l, 10), 0);
+  EXPECT_EQ(Names(), "M1 M2 M3 M4 M5 M6 M7 M8 M9 M0 cv ");
+  Cas(u"cv:=[7,8,9]");
+  EXPECT_EQ(MatrixRecordReset(l, 10), 1);
+  EXPECT_EQ(CasVariableExists(u"cv"), 0);
+  EXPECT_EQ(Names(), "M1 M2 M3 M4 M5 M6 M7 M8 M9 M0 ");
+}
+
+TEST_F(VarCatalogs, AnsHoldingAMatrixBecomesZeroAndKeepsItsRow) {
+  auto* list = static_cast<VariableList*>(MemAlloc(sizeof(VariableList)));
+  *list = VariableList{0, 0, 0, nullptr};
+  CalcValue* ans = Eval(u"[[1,2],[3,4]]");
+  ASSERT_TRUE(AddVariableListEntry(list, u"Ans", VARIABLE_KIND_OTHER, &ans));
+  EXPECT_EQ(CalcState::FindUserVariableByValue(core.get(), ans), -1);
+  ASSERT_EQ(MatrixRecordReset(list, 0), 1);
+  EXPECT_EQ(list->count, 1u);
+  EXPECT_EQ(Printed(ans), "[[0]]");
+  FreeVariableList(list);
+  ValueRelease(ans);
+  // A user variable's own value is found by the value itself.
+  CalcValue* v = Eval(u"{1}");
+  ASSERT_EQ(StoreUserVariable(core.get(), u"UL", v), 1);
+  EXPECT_EQ(CalcState::FindUserVariableByValue(core.get(), v), 0);
+  ValueRelease(v);
+}
+
+TEST_F(VarCatalogs, DeleteAllListsEmptiesHomeListsAndRemovesTheRest) {
+  SetList(1, u"{1,2}");
+  SetList(0, u"{3}");
+  ASSERT_EQ(StoreUserVariable(core.get(), u"UL", Eval(u"{1}")), 1);
+  ValueRelease(core->userVariables[0].value);
+  Cas(u"cl:={4,5}");
+  ASSERT_EQ(ListCatalogViewOpen(nullptr), 1);
+  PressKey(55);
+  CMessageBox* box = FocusedAs<CMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Utf8(box->Text()), Utf8(GetLangString(1328)));
+  Answer(1);
+  EXPECT_EQ(Names(), "L1 L2 L3 L4 L5 L6 L7 L8 L9 L0 ");
+  for (int32_t n = 0; n < 10; ++n) EXPECT_EQ(Printed(core->lists[n]), "{}") << n;
+  EXPECT_EQ(core->userVariableCount, 0);
+  EXPECT_EQ(CasVariableExists(u"cl"), 0);
+  ListCatalogViewLeave(nullptr);
+}
+
+TEST_F(VarCatalogs, VectorKeyAndSendOnHomeRowsOnly) {
+  SetMatrix(1, u"[[1,2,3],[4,5,6]]");
+  ASSERT_EQ(StoreUserVariable(core.get(), u"UM", Eval(u"[[1]]")), 1);
+  ValueRelease(core->userVariables[0].value);
+  ASSERT_EQ(MatrixCatalogViewOpen(nullptr), 1);
+  Select(0);
+  EXPECT_EQ(Utf8(KeyLabel(2)), "Vect");
+  bar->KeySet().keys[2]->action(bar->KeySet().keys[2], 2);
+  EXPECT_EQ(Dimensions(0), "6");
+  EXPECT_EQ(Utf8(KeyLabel(2)), "Vect\u2022");
+  EXPECT_EQ(Printed(core->matrices[1]), "[1,2,3,4,5,6]");
+  bar->KeySet().keys[2]->action(bar->KeySet().keys[2], 2);
+  EXPECT_EQ(Printed(core->matrices[1]), "[[1,2,3,4,5,6]]");
+  EXPECT_NE(core->changedMatrices & (1 << 1), 0);
+  // "Send" on M3: the adapter checked, the report flag set, the object sent.
+  Select(2);
+  bar->KeySet().keys[3]->action(bar->KeySet().keys[3], 3);
+  ASSERT_EQ(g_sent.size(), 1u);
+  EXPECT_EQ(Utf8(g_sent[0].name), "M3");
+  EXPECT_EQ((std::vector<int64_t>{g_sent[0].type, g_sent[0].timeout, g_sent[0].flag, g_sent[0].noSwitch}),
+            (std::vector<int64_t>{4, 5000, 1, 0}));
+  EXPECT_EQ(core->sendReport, 1);
+  g_adapter = 0;
+  bar->KeySet().keys[3]->action(bar->KeySet().keys[3], 3);
+  EXPECT_EQ(g_sent.size(), 1u);
+  // Beyond row 9 neither key is offered.
+  Select(10);
+  EXPECT_EQ(Utf8(KeyLabel(2)), "");
+  EXPECT_EQ(Utf8(KeyLabel(3)), "");
+  MatrixCatalogViewLeave(nullptr);
+  g_adapter = 1;
+  ASSERT_EQ(ListCatalogViewOpen(nullptr), 1);
+  Select(2);
+  bar->KeySet().keys[3]->action(bar->KeySet().keys[3], 3);
+  ASSERT_EQ(g_sent.size(), 2u);
+  EXPECT_EQ(Utf8(g_sent[1].name), "L3");
+  EXPECT_EQ(g_sent[1].type, 3u);
+  ListCatalogViewLeave(nullptr);
+}
+
+TEST_F(VarCatalogs, PicksOpenTheEditorsAndTheSelectionIsRemembered) {
+  for (int i = 0; i < 10; ++i) {
+    const std::u16string name = u"U" + std::u16string(1, char16_t(u'A' + i));
+    ASSERT_EQ(StoreUserVariable(core.get(), name.c_str(), Eval(u"[[1]]")), 1);
+    ValueRelease(core->userVariables[i].value);
+  }
+  // Row 17 of 20 comes back as row 17.
+  ASSERT_EQ(MatrixCatalogViewOpen(nullptr), 1);
+  Select(17);
+  MatrixCatalogViewLeave(nullptr);
+  EXPECT_EQ(core->matrixCatalogRow, 17);
+  ASSERT_EQ(MatrixCatalogViewOpen(nullptr), 1);
+  EXPECT_EQ(VariableCatalogChooser()->Selection(), 17);
+  // A pick opens view 6 on that record (the catalogue stands as the current view).
+  core->viewAction = &SystemViewTable()[MATRIX_CATALOG_VIEW];
+  Select(4);
+  PressKey(30);
+  EXPECT_EQ(core->editorTarget, 4);
+  ASSERT_NE(matedit::ViewMatrixEditor(), nullptr);
+  EXPECT_EQ(matedit::ViewMatrixEditor()->record, 4);
+  EXPECT_EQ(VariableCatalogChooser(), nullptr);
+  matedit::MatrixEditViewLeave(nullptr);
+  // The list catalogue's "Edit" opens view 8 with the row + 1.
+  ASSERT_EQ(ListCatalogViewOpen(nullptr), 1);
+  core->viewAction = &SystemViewTable()[LIST_CATALOG_VIEW];
+  Select(2);
+  bar->KeySet().keys[0]->action(bar->KeySet().keys[0], 0);
+  EXPECT_EQ(core->editorTarget, 3);
+  ASSERT_NE(listview::ViewListEditor(), nullptr);
+  EXPECT_EQ(listview::ViewListEditor()->CurrentList(), 2);
+  listview::ListEditViewLeave(nullptr);
+  core->viewAction = HomeViewRecord();
+}
+
+// ---- The Memory Manager ----
+
+std::vector<int32_t> g_painted;
+
+TEST_F(VarCatalogs, MemoryManagerEntriesKindsAndKeys) {
+  MemoryManagerHooks hooks;
+  hooks.paintKind = [](CChoose2*, int32_t kind, int32_t, int32_t, int32_t, int32_t, uint32_t, int32_t) {
+    g_painted.push_back(kind);
+  };
+  InstallMemoryManagerHooks(hooks);
+  struct Case {
+    bool user, cas;
+    int32_t count;
+    std::vector<int32_t> kinds;  // of entries 6, 7, 8
+  };
+  const Case cases[] = {
+      {false, false, 7, {6, -1, -1}}, {true, false, 8, {6, 7, -1}}, {false, true, 8, {6, 8, -1}}, {true, true, 9, {6, 7, 8}}};
+  for (const Case& c : cases) {
+    if (c.user) ASSERT_EQ(StoreUserVariable(core.get(), u"UV", Eval(u"5")), 1);
+    if (c.cas) Cas(u"cx:=3");
+    ASSERT_EQ(OpenMemoryManager(), 1);
+    EXPECT_EQ(MemoryManagerEntryCount(), c.count);
+    EXPECT_EQ((std::vector<int32_t>{MemoryManagerKindOfEntry(6), MemoryManagerKindOfEntry(7), MemoryManagerKindOfEntry(8)}),
+              c.kinds);
+    g_painted.clear();
+    MemoryManagerChooser()->Paint();
+    EXPECT_EQ(int32_t(g_painted.size()) >= 1, true);
+    EXPECT_EQ(g_painted[0], 0);
+    EXPECT_EQ(Utf8(KeyLabel(2)), "Clone");
+    EXPECT_EQ(Utf8(KeyLabel(3)), "Send");
+    EXPECT_EQ(Utf8(KeyLabel(5)), "View");
+    EXPECT_NE(MemoryManagerList(MEMORY_LIST_LIST), nullptr);
+    EXPECT_EQ(MemoryManagerList(MEMORY_LIST_LIST)->count, 10u);
+    EXPECT_EQ(MemoryManagerList(MEMORY_MATRIX_LIST)->count, 10u);
+    MemoryManagerViewLeave(nullptr);
+    while (core->userVariableCount > 0) DeleteUserVariable(core.get(), 0);
+    CasPurgeVariables();
+  }
+  InstallMemoryManagerHooks(MemoryManagerHooks{});
+}
+
+std::vector<std::u16string> g_titled;
+
+TEST_F(VarCatalogs, MemoryManagerEditShowsValuesAndRunsTheEditors) {
+  SetTitledTextShower([](const char16_t* title, const char16_t* text) {
+    g_titled.push_back(title);
+    g_titled.push_back(text);
+  });
+  g_titled.clear();
+  ASSERT_EQ(StoreUserVariable(core.get(), u"UR", Eval(u"2.5")), 1);
+  ValueRelease(core->userVariables[0].value);
+  Cas(u"ce:=x+1");
+  ASSERT_EQ(OpenMemoryManager(), 1);
+  VariableList* user = MemoryManagerList(MEMORY_USER_LIST);
+  int32_t ur = -1;
+  for (uint32_t i = 0; i < user->count; ++i)
+    if (std::u16string(user->entries[i].name) == u"UR") ur = int32_t(i);
+  ASSERT_GE(ur, 0);
+  EXPECT_EQ(MemoryManagerEditRecord(user, ur), 1);
+  VariableList* cas = MemoryManagerList(MEMORY_CAS_LIST);
+  ASSERT_EQ(cas->count, 1u);
+  EXPECT_EQ(MemoryManagerEditRecord(cas, 0), 1);
+  EXPECT_EQ(g_titled, (std::vector<std::u16string>{u"UR", u"2.5", u"ce", u"x+1"}));
+  SetTitledTextShower(nullptr);
+  MemoryManagerViewLeave(nullptr);
+}
+
+TEST_F(VarCatalogs, MemoryManagerEditOpensAUserFunctionInTheDefineForm) {
+  // Made through the Define form itself.
+  ASSERT_EQ(OpenDefineForm(), 1);
+  Cdialog* define = FocusedAs<Cdialog>();
+  ASSERT_NE(define, nullptr);
+  define->SelectItem(FORM_ITEM_EDIT, DEFINE_NAME_FIELD);
+  define->StoreText(u"HF");
+  define->SelectItem(FORM_ITEM_EDIT, DEFINE_FUNCTION_FIELD);
+  define->StoreText(u"X*2");
+  define->ForceCheck(0, 1);
+  ASSERT_EQ(DefineStore(define), 1);
+  delete define;
+  const int32_t i = FindUserVariable(core.get(), u"HF");
+  ASSERT_GE(i, 0);
+  ASSERT_EQ(ValueTypeOf(core->userVariables[i].value), 11);
+  ASSERT_EQ(OpenMemoryManager(), 1);
+  VariableList* user = MemoryManagerList(MEMORY_USER_LIST);
+  ASSERT_EQ(user->count, 1u);
+  EXPECT_EQ(MemoryManagerEditRecord(user, 0), 1);
+  Cdialog* form = FocusedAs<Cdialog>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(Narrow(form->GetTextField(DEFINE_FUNCTION_FIELD)), "X*2");
+  delete form;
+  MemoryManagerViewLeave(nullptr);
+}
+
+// The modal runs over one record: the first turn of the editor's own loop inserts a zero and
+// closes it (a posted message ends that turn's wait); the variable holds the edit afterwards and
+// the soft keys are back.
+TEST_F(VarCatalogs, MemoryManagerEditRunsTheEditorsModally) {
+  SetList(2, u"{1}");
+  SetMatrix(3, u"[[4]]");
+  ASSERT_EQ(OpenMemoryManager(), 1);
+  const SoftKeySet before = bar->KeySet();
+  core->perTurnHook = [](uintptr_t) {
+    gCalcState->perTurnHook = nullptr;
+    if (listview::CListEdit* e = listview::CurrentListEditor()) {
+      EXPECT_EQ(e->ListCount(), 1);
+      EXPECT_EQ(e->InsertZero(), 1);
+      e->Close();
+    }
+    MessageQueue::Post(gMessageQueue, nullptr, EVENT_NONE, 0);
+  };
+  EXPECT_EQ(MemoryManagerEditRecord(MemoryManagerList(MEMORY_LIST_LIST), 1), 1);
+  EXPECT_EQ(Printed(core->lists[2]), "{0,1}");
+  EXPECT_EQ(listview::CurrentListEditor(), nullptr);
+  core->perTurnHook = [](uintptr_t) {
+    gCalcState->perTurnHook = nullptr;
+    if (matedit::CMatrixEdit* m = matedit::FocusedMatrixEditor()) {
+      EXPECT_EQ(m->InsertRowColumn(0, 0), 1);
+      m->Close();
+    }
+    MessageQueue::Post(gMessageQueue, nullptr, EVENT_NONE, 0);
+  };
+  EXPECT_EQ(MemoryManagerEditRecord(MemoryManagerList(MEMORY_MATRIX_LIST), 2), 1);
+  EXPECT_EQ(Printed(core->matrices[3]), "[[0],[4]]");
+  EXPECT_EQ(bar->KeySet().keys[2], before.keys[2]);
+  MessageQueue::Flush(gMessageQueue);
+  MemoryManagerViewLeave(nullptr);
+}
+
+}  // namespace

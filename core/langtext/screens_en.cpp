@@ -4,11 +4,8 @@
 namespace {
 constexpr LangTextEntry TEXTS[] = {
     {576, u"File with same name exists"},
-    {605, u"Memory Manager"},
-    {606, u"View"},
     {641, u"Are you sure you want to delete all notes?"},
     {1330, u"Are you sure you want to delete this note?"},
-    {1364, u"Clone"},
     {1396, u"Note has reached the maximum size limit"},
     {1672, u"Are you sure you want to delete this item?"},
     {1673, u"Are you sure you want to delete all items?"},

@@ -415,13 +415,12 @@ uint8_t BindInputVariable(CEvalContext* context, CalcValue* node, InputVariable*
   v->kind = FieldKindOfName(v->name);
   if (v->entry && v->entry->run) {
     CalcValue* slots[1] = {reinterpret_cast<CalcValue*>(context)};
+    // A variable that holds nothing yet starts its field empty.
     CalcValue* value = v->entry->run(v->entry, slots, 0);
-    if (ValueIsError(value)) {
-      uint8_t code = ErrorCodeOf(value);
+    if (ValueIsError(value))
       ValueDestroyIfUnused(value);
-      return code;
-    }
-    Hold(v, value);
+    else
+      Hold(v, value);
   }
   char16_t* printed = ObjectToText(node, -1, -1, -1);
   if (!printed) return ERROR_INSUFFICIENT_MEMORY;

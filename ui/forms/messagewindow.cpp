@@ -355,14 +355,17 @@ void CMessageWindow::SelectField(uint32_t index) {
 
 void CMessageWindow::MoveField(int32_t direction) {
   if (!Editable(current)) return;
+  // Rows are scored by their top lines: a box may be taller than the rows' pitch.
   FormRect r;
   FieldBox(current, &r.x, &r.y, &r.width, &r.height);
+  r.height = 1;
   int64_t best = 0;
   uint32_t bestIndex = current;
   for (uint32_t i = 0; i < description->fieldCount; ++i) {
     if (i == current || !Editable(i)) continue;
     FormRect k;
     FieldBox(i, &k.x, &k.y, &k.width, &k.height);
+    k.height = 1;
     const int64_t score = FormMoveScore(FormMove(direction), r, k);
     if (score > 0 && (best == 0 || score < best)) best = score, bestIndex = i;
   }
@@ -379,7 +382,14 @@ void CMessageWindow::EditCurrentField(WindowEvent* event) {
     request = MakeTextEvent(own ? own : u"");
     event = &request;
   }
-  s.beginFieldEdit(this, nullptr, MessageEditKeyHook, event, 0, 0, 0, 1);
+  // The window keeps its fields above the line and gets its height back when the edit ends.
+  int32_t lowest = 0;
+  for (uint32_t i = 0; i < description->fieldCount; ++i) {
+    int32_t bx = 0, by = 0, bw = 0, bh = 0;
+    FieldBox(i, &bx, &by, &bw, &bh);
+    lowest = std::max(lowest, by + bh + 2);
+  }
+  s.beginFieldEdit(this, nullptr, MessageEditKeyHook, event, 0, lowest, 0, 1);
   MemFree(own);
 }
 

@@ -3,6 +3,7 @@
 // accept or cancel; and INPUT's form built over it from the command's fields.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@
 #include "core/memory.h"
 #include "numbers/containers.h"
 #include "numbers/conversions.h"
+#include "numbers/packed.h"
 #include "numbers/valueconversions.h"
 #include "ui/fonts/fontengine.h"
+#include "ui/forms/formvalues.h"
 #include "ui/forms/messagewindow.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/services/commandform.h"
@@ -327,6 +330,130 @@ TEST_F(MessageFields, InputsFormLaysItsFieldsInRowsAndTellsItsAnswerOnce) {
   delete desktop->GetFocus(0);
   EXPECT_EQ(second.calls, 1);
   EXPECT_EQ(second.value, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Fields into values ----
+
+struct ColumnLog {
+  std::vector<std::string> values;
+  uint32_t capacity = 0;
+  int32_t calls = 0;
+};
+ColumnLog g_column;
+
+int32_t TakeColumn(uint64_t* packed, uint32_t count, uint32_t capacity) {
+  ++g_column.calls;
+  g_column.capacity = capacity;
+  for (uint32_t i = 0; i < count; ++i)
+    g_column.values.push_back(std::to_string(BcdToInt64(&*std::make_unique<BcdReal>(LoadPackedReal(PackedReal{packed[i]})))));
+  MemFree(packed);
+  return 1;
+}
+
+class FieldValues : public MessageFields {
+ protected:
+  void SetUp() override {
+    MessageFields::SetUp();
+    g_column = ColumnLog{};
+    StatColumnTarget target;
+    target.replaceSelectedColumn = TakeColumn;
+    InstallStatColumnTarget(target);
+    for (MessageField& f : five_) f.kind = MESSAGE_FIELD_TEXT;
+    makeList_.fieldCount = 5;
+    makeList_.fields = five_;
+  }
+  void TearDown() override {
+    InstallStatColumnTarget(StatColumnTarget{});
+    MessageFields::TearDown();
+  }
+  CMessageWindow* MakeListForm(const std::vector<std::u16string>& texts) {
+    CMessageWindow* w = ConstructMessageWindow(MessageWindowRecord(), &makeList_, 0);
+    for (uint32_t i = 0; i < 5; ++i) w->SetFieldText(i, texts[i].c_str());
+    return w;
+  }
+  MessageField five_[5];
+  MessageWindowDescription makeList_;
+};
+
+TEST_F(FieldValues, MakeListFillsTheSelectedColumnOrSaysWhy) {
+  CMessageWindow* w = MakeListForm({u"X", u"X", u"1", u"5", u"1"});
+  EXPECT_EQ(MakeListIntoColumn(w, 1), 1);
+  EXPECT_EQ(g_column.values, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(g_column.capacity, 16u);
+  delete w;
+  struct {
+    std::vector<std::u16string> texts;
+    const char16_t* message;
+  } cases[] = {
+      {{u"X", u"X", u"1", u"(", u"1"}, u"Error: Syntax Error"},
+      {{u"\"a\"", u"X", u"1", u"3", u"1"}, u"Error: Invalid input"},
+      // The language makes no list of 1,000 items: MAKELIST fails before the size check.
+      {{u"X", u"X", u"1", u"1000", u"1"}, u"Error: Invalid input"},
+      {{u"X", u"X", u"5", u"1", u"1"}, u"Error: Invalid input"},  // an empty list
+      {{u"X", u"X", u"1", u"999", u"1"}, u""},
+  };
+  for (const auto& c : cases) {
+    w = MakeListForm(c.texts);
+    EXPECT_EQ(MakeListIntoColumn(w, 1), *c.message ? 0 : 1);
+    EXPECT_EQ(MessageShown(), c.message) << int(&c - cases);
+    CloseMessages();
+    delete w;
+  }
+  EXPECT_EQ(g_column.calls, 2);
+  EXPECT_EQ(g_column.capacity, 1008u) << "999 items in blocks of 16";
+}
+
+TEST_F(FieldValues, FieldsBecomeValuesOnlyWhenEveryOneCan) {
+  CMessageWindow* w = ConstructMessageWindow(MessageWindowRecord(), &description_, 0);
+  w->Field(0)->value = IntToBcdValue(5);
+  w->SetFieldText(1, u"1+1");
+  EXPECT_EQ(FormFieldsToValues(w, 0), 1);
+  EXPECT_EQ(w->Field(0)->held, nullptr);
+  EXPECT_EQ(FormFieldsToValues(w, 1), 1);
+  EXPECT_TRUE(w->valuesSet);
+  BcdReal r{};
+  ASSERT_TRUE(ObjectToBcd(w->Field(0)->held, &r));
+  EXPECT_EQ(BcdToInt64(&r), 5);
+  ASSERT_TRUE(ObjectToBcd(w->Field(1)->held, &r));
+  EXPECT_EQ(BcdToInt64(&r), 2);
+  // One field that makes no value: nothing changes.
+  w->valuesSet = 0;
+  w->Field(0)->value = IntToBcdValue(9);
+  w->SetFieldText(1, u"1+");
+  const int32_t flashes = Doubles().errorFlashes;
+  EXPECT_EQ(FormFieldsToValues(w, 1), 0);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_FALSE(w->valuesSet);
+  ASSERT_TRUE(ObjectToBcd(w->Field(0)->held, &r));
+  EXPECT_EQ(BcdToInt64(&r), 5);
+  delete w;
+}
+
+TEST_F(FieldValues, ATypedFieldTakesItsTypeOrGetsItsOldTextBack) {
+  fields_[1].valueType = VALUE_COMPLEX;
+  CMessageWindow* w = ConstructMessageWindow(MessageWindowRecord(), &description_, 0);
+  w->SetFieldText(1, u"2");
+  EXPECT_EQ(CommitTypedField(w, 1, u"old", 1), 1);
+  ASSERT_NE(w->Field(1)->held, nullptr);
+  EXPECT_EQ(ValueTypeOf(w->Field(1)->held), VALUE_COMPLEX) << "a real converted";
+  const int32_t flashes = Doubles().errorFlashes;
+  for (const char16_t* bad : {u"2+", u"{1,2}"}) {
+    w->SetFieldText(1, bad);
+    EXPECT_EQ(CommitTypedField(w, 1, u"old", 1), 0) << int(bad[1]);
+    EXPECT_EQ(TextOf(w, 1), u"old");
+  }
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 2);
+  EXPECT_EQ(ValueTypeOf(w->Field(1)->held), VALUE_COMPLEX);
+  // A typed list is evaluated.
+  fields_[1].valueType = VALUE_LIST;
+  w->SetFieldText(1, u"{1+1}");
+  EXPECT_EQ(CommitTypedField(w, 1, u"old", 1), 1);
+  EXPECT_EQ(ValueTypeOf(w->Field(1)->held), VALUE_LIST);
+  delete w;
 }
 
 }  // namespace

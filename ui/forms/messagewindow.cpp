@@ -176,6 +176,7 @@ CMessageWindow::~CMessageWindow() {
     do {
       MessageFieldNode* next = node->next;
       MemFree(node->text);
+      if (node->held) ValueRelease(node->held);
       MemFree(node);
       node = next;
     } while (node && node != fields);

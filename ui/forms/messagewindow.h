@@ -11,6 +11,7 @@
 #include "ui/windows/window.h"
 
 class CMessageWindow;
+struct CalcValue;
 
 constexpr uint32_t MESSAGE_WINDOW_MODAL = 0x1;  // remembers the focus and borrows the entry line
 constexpr uint32_t MESSAGE_BACKGROUND_COLOUR = 308;  // theme colour 3
@@ -35,6 +36,7 @@ struct MessageField {
   int32_t labelWidth = 0;                // the value box starts this far right of x (0: after the label)
   uint8_t hasReset = 0;                  // Delete resets the field: a number field to defaultValue,
   const char16_t* resetText = nullptr;   // a text field to this text
+  int8_t valueType = -1;                 // the value type a typed field requires; −1 any
 };
 
 // What the validation event carries: the field, what was typed (a text field) or the real it gave
@@ -78,6 +80,7 @@ struct MessageFieldNode {
   int32_t item = 0;
   CChoose2* chooser = nullptr;  // while the field's chooser is open
   char16_t* text = nullptr;     // a text field's text (MemAlloc, the window's)
+  CalcValue* held = nullptr;    // the field's value, one reference held
 };
 
 class CMessageWindow : public Cwindow {
@@ -130,6 +133,7 @@ class CMessageWindow : public Cwindow {
   uint8_t entryLineWasShown = 0;
   uint32_t current = 0;        // the focused field
   uint8_t keysPushed = 0;      // its soft keys are on the bar
+  uint8_t valuesSet = 0;       // every field's value was made from its contents
 };
 
 // The window system's fixed window record of message windows: the desktop above the soft-key bar.

@@ -162,6 +162,13 @@ TEST_F(MessageFields, TypedTextIsEditedInTheLineAndCommittedIntoTheField) {
   Press(19);
   EXPECT_EQ(TextOf(w, 0), u"3");
   EXPECT_EQ(g_log.validatedReals, (std::vector<int32_t>{5, 3}));
+  // Clear (Shift+Esc) resets every field at once.
+  w->SetFieldText(1, u"{9}");
+  w->Field(0)->value = IntToBcdValue(8);
+  Press(55);
+  EXPECT_EQ(TextOf(w, 0), u"3");
+  EXPECT_EQ(TextOf(w, 1), u"{1}");
+  EXPECT_EQ(g_log.events.back(), (std::pair<int32_t, intptr_t>{MESSAGE_EVENT_RESET_ALL, 0}));
   // OK accepts: the close operation hears 1, the window goes with its keys.
   EXPECT_EQ(bar->PressKey(5), 1);
   EXPECT_EQ(g_log.closes, (std::vector<int32_t>{1}));

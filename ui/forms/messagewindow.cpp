@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr uint8_t KEY_ENTER_CODE = 30, KEY_CANCEL_CODE = 46, KEY_DELETE_CODE = 19;
+constexpr uint8_t KEY_ENTER_CODE = 30, KEY_CANCEL_CODE = 46, KEY_DELETE_CODE = 19, KEY_RESET_ALL_CODE = 55;
 constexpr int32_t TEXT_MARGIN = 4;
 constexpr uint32_t C_FOREGROUND = 305, C_BACKGROUND = 307, C_FRAME = 312;
 constexpr uint32_t TEXT_EDIT_KEY = 13;
@@ -282,6 +282,10 @@ int32_t CMessageWindow::OnKey(WindowEvent* event) {
         break;
       case KEY_DELETE_CODE:
         if (!ResetField(current)) FlashUiError();
+        return 1;
+      case KEY_RESET_ALL_CODE:
+        for (uint32_t i = 0; i < description->fieldCount; ++i) ResetField(i);
+        Event(MESSAGE_EVENT_RESET_ALL, 0);
         return 1;
       case KEY_CANCEL_CODE:
       case KEY_ESCAPE:

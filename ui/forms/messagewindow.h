@@ -51,6 +51,7 @@ struct MessageFieldEdit {
 // Event codes of the description's callback (value in brackets).
 constexpr int32_t MESSAGE_EVENT_LOAD = 0;      // the window was built: the callback binds the values
 constexpr int32_t MESSAGE_EVENT_CHANGED = 3;   // (the field's index) a field took a new value
+constexpr int32_t MESSAGE_EVENT_RESET_ALL = 5;    // every field with a reset value was reset
 constexpr int32_t MESSAGE_EVENT_RESET_FIELD = 6;  // (the field's index) it was reset
 constexpr int32_t MESSAGE_EVENT_VALIDATE = 8;  // (MessageFieldEdit*) a field edit is committed
 constexpr int32_t MESSAGE_EVENT_KEY = 9;       // (the key event) non-zero: taken

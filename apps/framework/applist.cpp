@@ -63,11 +63,18 @@ int CollectStoredName(const char16_t* baseName, void* user) {
   return 0;
 }
 
+// The rebuild's step for one stored app file: a name not yet among the instances becomes a new
+// instance (its key the new index). 0: go on.
+int AddAppInstanceForFile(CalcState* core, const char16_t* name) {
+  if (!ListedExactly(core, name)) AppendAppFromFile(core, name);
+  return 0;
+}
+
 void AddStoredApps(CalcState* core) {
   StoredNames list;
   ForEachFileOfType(FILE_APP, CollectStoredName, &list);
   for (uint32_t i = 0; i < list.count; ++i)
-    if (!ListedExactly(core, list.names[i])) AppendAppFromFile(core, list.names[i]);
+    if (AddAppInstanceForFile(core, list.names[i]) != 0) break;
   MemFree(list.names);
 }
 

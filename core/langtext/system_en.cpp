@@ -24,6 +24,8 @@ constexpr LangTextEntry TEXTS[] = {
     {1339, u"Syntax error in program line"},
     {1361, u"USB error. Please disconnect and replug cable."},
     {1395, u"Choose Prog Function"},
+    {1397, u"Size limit reached"},
+    {1404, u"Enter value for"},
     {1745, u"Get from Home"},
     {1746, u"Get from CAS"},
     {1750, u"Default Exam"},

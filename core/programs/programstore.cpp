@@ -99,7 +99,7 @@ CalcValue* ReadRecordValue(const void* bytes, uint32_t size) {
   return v;
 }
 
-int TakeProgramRecord(uint32_t byteCount, void* buffer, uint32_t index, void* context) {
+int LoadProgramPartRecord(uint32_t byteCount, void* buffer, uint32_t index, void* context) {
   auto* c = static_cast<LoadContext*>(context);
   ProgramRecord* p = c->program;
   if (index >= 1 && index <= c->variables) {
@@ -211,7 +211,7 @@ void ProgramLoad(ProgramRecord* program) {
       for (uint32_t i = 0; i < c.variables; ++i) program->variableValues[i] = nullptr;
     }
   }
-  ReadRecordFile(FileTypeOf(program), FileNameOf(program), nullptr, 0, &c, TakeProgramRecord);
+  ReadRecordFile(FileTypeOf(program), FileNameOf(program), nullptr, 0, &c, LoadProgramPartRecord);
   // Variables whose record is missing take the empty string too.
   for (uint32_t i = 0; i < c.variables; ++i)
     if (!program->variableValues[i]) {

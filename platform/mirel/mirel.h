@@ -20,6 +20,7 @@ Handle ThreadCreate(ThreadEntry entry, void* argument);  // 0x10000
 int32_t ThreadOption(Handle thread, int32_t value);      // 0x10002 (priority option, e.g. 8)
 int32_t ThreadSuspend(Handle thread);                    // 0x10004 → non-zero if done
 int32_t ThreadResume(Handle thread);                     // 0x10005 → non-zero if done
+int32_t ThreadAlive(Handle thread);                      // the thread-state query → 1 until it has ended
 void Sleep(uint32_t ms);                                 // 0x10008
 
 // ---- Events (0x1000d .. 0x10011): auto-reset ----

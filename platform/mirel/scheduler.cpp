@@ -355,6 +355,12 @@ int32_t ThreadResume(Handle thread) {
   return SetSuspended(thread, false);
 }
 
+int32_t ThreadAlive(Handle thread) {
+  std::lock_guard<std::mutex> guard(S().mutex);
+  auto it = S().threads.find(thread);
+  return it != S().threads.end() && it->second->state != ThreadState::Finished ? 1 : 0;
+}
+
 void Sleep(uint32_t ms) {
   std::unique_lock<std::mutex> lock(S().mutex);
   BlockUntil(lock, [] { return false; }, true, TickLocked() + ms);

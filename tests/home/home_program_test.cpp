@@ -346,3 +346,32 @@ TEST_F(HomeProgram, VarsAtADebugStopKeepsTheStopStanding) {
 }
 
 }  // namespace
+
+namespace {
+
+// INPUT typed on the home screen puts up its form: nine fields in two columns, the first one
+// focused with its help line; a typed 5 goes into A, Delete resets B to its reset value 2, OK
+// stores both and the history receives 1; A*10+B then shows 52.
+TEST_F(HomeProgram, InputFormStoresTypedValues) {
+  const std::string picture = PicturePath("l12-input.png"), finished = PicturePath("l12-input-stored.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\ninsert INPUT({A,B,C,D,E,F,G,H,Z1},\"Data\",{},{},{1,2})\n"
+                "key ENTER\nidle\nsnap " + picture + "\ndump form.rgb555\ntext 5\nkey ENTER\nidle\nkey DEL\nidle\n"
+                "advance 1000\ntap 292 229\nidle\ninsert A*10+B\nkey ENTER\nidle\nsnap " + finished + "\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  const std::string form = Bytes("form.rgb555");
+  ASSERT_EQ(form.size(), 320u * 240u * 2u);
+  auto pixel = [&](int x, int y) { return uint16_t(uint8_t(form[2 * (y * 320 + x)]) | uint8_t(form[2 * (y * 320 + x) + 1]) << 8); };
+  // Field boxes: the column at x = 100 crosses eight of them, the column at x = 250 one, in the top row.
+  auto frames = [&](int x) {
+    int n = 0;
+    for (int y = 22; y < 200; ++y) n += pixel(x, y) != pixel(x, y - 1) && pixel(x, y) != pixel(100, 200);
+    return n;
+  };
+  EXPECT_GE(frames(100), 16);
+  EXPECT_LE(frames(250), 3);
+  EXPECT_GE(frames(250), 1);
+  EXPECT_EQ(out_, "hash b27df830\n") << "pictures: " << picture << ", " << finished;
+}
+
+}  // namespace

@@ -8,20 +8,11 @@
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/services/commandform.h"
 
 namespace {
 
-// Who waits for a window's outcome; told exactly once.
-struct Waiter {
-  CommandWindowClosed closed = nullptr;
-  void* data = nullptr;
-  bool told = false;
-  void Tell(int32_t result) {
-    if (told) return;
-    told = true;
-    if (closed) closed(data, result);
-  }
-};
+using Waiter = CommandWaiter;
 
 int32_t MessageBoxClosed(Cwindow*, int32_t result, void* extra) {
   std::unique_ptr<Waiter> waiter(static_cast<Waiter*>(extra));
@@ -106,5 +97,7 @@ void InstallCommandWindows() {
   s.showMessageBox = ShowMessageBoxFor;
   s.showChooser = ShowChooserFor;
   s.windowToScreen = WindowPointToScreen;
+  s.measureText = MeasureDialogText;
+  s.showForm = ShowCommandForm;
   InstallCommandWindowServices(s);
 }

@@ -53,6 +53,10 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"Go",
     u"Go \u2192",
     u"Go \u2193",
+    u"Tmplt",
+    u"Check",
+    u"No errors in the program",
+    u"Catalog",
 };
 
 }  // namespace

@@ -56,6 +56,11 @@ enum class HomeTextId : int32_t {
   Go,
   GoRight,
   GoDown,
+  // The program editor's and the command catalogue's.
+  Templates,
+  Check,
+  NoProgramErrors,
+  Catalog,
 };
 
 const char16_t* HomeText(HomeTextId id);

@@ -12,6 +12,7 @@
 #include "home/homepopup.h"
 #include "home/homeview.h"
 #include "home/matedit/matrixedit.h"
+#include "home/programeditor.h"
 #include "home/viewschooser.h"
 #include "ui/catalogues/applibrary.h"
 #include "ui/catalogues/notecatalog.h"
@@ -34,7 +35,9 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     EmptyRow(5),
     {matedit::MatrixEditViewOpen, matedit::MatrixEditViewLeave, matedit::MatrixEditViewSave, -1,
      matedit::MATRIX_EDIT_VIEW, matedit::MatrixEditViewRestore, 0, matedit::MATRIX_EDIT_HELP_TOPIC, nullptr, 0},
-    EmptyRow(7),  EmptyRow(8),  EmptyRow(9),  EmptyRow(10),
+    EmptyRow(7),  EmptyRow(8),  EmptyRow(9),
+    {ProgramEditorViewOpen, ProgramEditorViewLeave, nullptr, -1, VIEW_CODE_PROGRAM_EDITOR, nullptr, 0,
+     PROGRAM_EDITOR_HELP_TOPIC, nullptr, EXAM_FEATURE_NOTES_PROGRAMS},
     {NoteCatalogViewOpen, NoteCatalogViewLeave, nullptr, -1, VIEW_CODE_NOTES_CHOOSER, nullptr, 0, VIEW_HELP_NONE, nullptr,
      EXAM_FEATURE_NOTES_PROGRAMS},
     EmptyRow(12), EmptyRow(13), EmptyRow(14),
@@ -65,4 +68,5 @@ void InstallSystemViews() {
   InstallEntryLineText();
   HomeScreen::InstallHomeListPopup();
   matedit::InstallMatrixEditor();
+  InstallProgramEditor();
 }

@@ -25,6 +25,8 @@ constexpr LangTextEntry TEXTS[] = {
     {642, u"Are you sure you want to delete all programs?"},
     {1315, u"Are you sure you want to delete all apps?"},
     {1329, u"Are you sure you want to delete this program?"},
+    {1332, u"A program with same name already exists"},
+    {1336, u"Save Program As"},
     {1351, u"Name already in use"},
     {1367, u"Are you sure you want to reset this app?"},
     {1383, u"Program Parameters"},
@@ -33,6 +35,7 @@ constexpr LangTextEntry TEXTS[] = {
     {1421, u"Rename"},
     {1422, u"Rename Note As"},
     {1434, u"Enter new name"},
+    {1435, u"Rename Program As"},
 };
 }  // namespace
 

@@ -21,6 +21,8 @@
 #include "language/parser/parser.h"
 #include "language/program/program.h"
 #include "numbers/errorobject.h"
+#include "ui/catalogues/programcatalog.h"
+#include "ui/catalogues/programrun.h"
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/icons.h"
@@ -274,4 +276,4 @@ const SoftKeySet* ProgramEditorKeySet() {
   return &keys;
 }
 
-void InstallProgramEditor() {}
+void InstallProgramEditor() { SetProgramFunctionRunner(RunProgramFunction); }

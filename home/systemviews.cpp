@@ -5,6 +5,7 @@
 #include "core/exammode.h"
 #include "core/eventloop/corelinks.h"
 #include "core/startup/startupservices.h"
+#include "home/commandcatalogue.h"
 #include "home/commandline.h"
 #include "home/define.h"
 #include "home/entrylineaccess.h"
@@ -69,4 +70,5 @@ void InstallSystemViews() {
   HomeScreen::InstallHomeListPopup();
   matedit::InstallMatrixEditor();
   InstallProgramEditor();
+  InstallCommandCatalogue();
 }

@@ -12,6 +12,7 @@
 #include "ui/menus/toolboxpopup.h"
 #include "ui/menus/unitsmenu.h"
 #include "ui/menus/usermenus.h"
+#include "ui/menus/colourmenus.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ int32_t KeyMenuOwner(CChoose2* c, int32_t code, intptr_t argument) {
   return g_owner ? g_owner(c, code, argument) : code;
 }
 
+KeyMenuLinks g_links;
+
+CChoose2* WithToolboxKeys(CChoose2* c) {
+  if (c) LayKeysOverBar(g_links.toolboxKeys);
+  return c;
+}
+
 // The opened chooser takes the key menu's owner in front of its own.
 int32_t Adopt(CChoose2* c, int32_t menu) {
   if (!c) return 0;
@@ -83,9 +91,11 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
     case MENU_KEY_HOME_VARS:
       return Adopt(CommandMenu(HOME_VARS_TEXT, HOME_VARS_HELP, HOME_VARS_GROUPS, HOME_VARS_GROUP_COUNT, 0, page), menu);
     case MENU_KEY_UNITS:
-      return Adopt(OpenUnitsMenu(1, UnitPick, page), menu);
+      return Adopt(WithToolboxKeys(OpenUnitsMenu(1, UnitPick, page)), menu);
     case MENU_KEY_CONSTANTS:
-      return Adopt(OpenConstantsMenu(2, ToolboxConstantPick, page), menu);
+      return Adopt(WithToolboxKeys(OpenConstantsMenu(2, ToolboxConstantPick, page)), menu);
+    case MENU_KEY_CATALOG:
+      return Adopt(g_links.openCatalogue ? g_links.openCatalogue(0, page) : nullptr, menu);
     case MENU_KEY_USER_FUNCTIONS:
       return Adopt(OpenProgramFunctionsMenu(0), menu);
     case MENU_KEY_USER_VARS:
@@ -106,6 +116,8 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
       return 0;
   }
 }
+
+void InstallKeyMenuLinks(const KeyMenuLinks& links) { g_links = links; }
 
 void InstallMenuKeyLinks() {
   CoreLinks links = Links();

@@ -32,6 +32,7 @@
 #include "ui/menubar/softkeys.h"
 #include "ui/menus/editormenus.h"
 #include "ui/menus/programcommands.h"
+#include "ui/menus/toolboxpopup.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/services/viewswitch.h"
 
@@ -122,6 +123,27 @@ void TemplatesAction(const SoftKey*, int32_t) { OpenProgramCommandsMenu(TEMPLATE
 void CheckAction(const SoftKey*, int32_t) { CheckProgramEditor(FocusedProgramEditor()); }
 const char16_t* TemplatesLabel(const SoftKey*) { return HomeText(HomeTextId::Templates); }
 const char16_t* CheckLabel(const SoftKey*) { return HomeText(HomeTextId::Check); }
+
+// The editor's own entry of the toolbox pop-up: "Create user key" asks for a key and types the
+// template of its definition.
+constexpr uint32_t TEXT_CREATE_USER_KEY = 2423;
+const char16_t* UserKeyText(CChoose2*, int32_t, int32_t) { return GetLangString(TEXT_CREATE_USER_KEY); }
+TChooseItem* UserKeyItem(CChoose2*, int32_t) {
+  if (!gCalcState) return nullptr;
+  TChooseItem& e = gCalcState->menuItem;
+  e.InitText();
+  e.entryText = UserKeyText;
+  return &e;
+}
+int32_t UserKeyItemCount(CChoose2*, const TChooseItem*) { return 1; }
+const TChooseItem EDITOR_TOOLBOX_ITEMS = [] {
+  TChooseItem d;
+  d.item = ITEM_LIST;
+  d.getEntry = UserKeyItem;
+  d.getCount = UserKeyItemCount;
+  return d;
+}();
+int32_t EditorToolboxItem(CChoose2* chooser, int32_t code, int32_t) { return TemplateMenuChoice(chooser, code, 0); }
 
 const SoftKey KEY_CMDS{nullptr, TEXT_CMDS, {}, CmdsAction, DrawMenuKey};
 const SoftKey KEY_TEMPLATES{TemplatesLabel, 0, {}, TemplatesAction, DrawMenuKey};
@@ -247,6 +269,8 @@ int32_t ProgramEditorViewOpen(const AppViewEntry*) {
   if (!g_window.editor) return 0;
   g_window.editor->help = uintptr_t(PROGRAM_EDITOR_HELP_TOPIC) * 2 + 1;
   g_window.editor->cancelHook = BackToCatalogue;
+  g_window.editor->toolboxItems = &EDITOR_TOOLBOX_ITEMS;
+  g_window.editor->toolboxItemHandler = EditorToolboxItem;
   // What had the focus before (a naming form, the catalogue) is gone once the view is open.
   g_window.editor->previousFocus = nullptr;
   if (CFormula* f = g_window.editor->Formula()) {

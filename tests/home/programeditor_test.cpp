@@ -40,6 +40,9 @@
 #include "ui/menus/keymenus.h"
 #include "ui/menus/menutables.h"
 #include "ui/menus/unitsmenu.h"
+#include "ui/menus/toolboxpopup.h"
+#include "core/langtext.h"
+#include "ui/services/textservices.h"
 #include "ui/messagebox/messagebox.h"
 
 namespace {
@@ -169,6 +172,21 @@ TEST_F(ProgramEditor, TheEditorShowsTheProgramWithItsKeysAndEscapeLeavesIt) {
   EXPECT_EQ(std::u16string(SoftKey::Label(keys.keys[PROGRAM_EDITOR_CHECK_KEY])), u"Check");
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "h9-editor-unit.png"), "");
+}
+
+// The toolbox pop-up over the editor ends with its own entry, "Create user key", which asks for the
+// key to define.
+TEST_F(ProgramEditor, ToolboxOfTheEditorOffersCreateUserKey) {
+  ProgramEditorWindow* w = Edit(u"PRG", u"");
+  CChoose2* popup = OpenToolboxPopup(w->editor, 5, 5);
+  ASSERT_NE(popup, nullptr);
+  const int32_t fixed = FileMenuFixedCount();
+  ASSERT_EQ(popup->Count(), fixed + 1);
+  popup->SetSelection(fixed);
+  EXPECT_EQ(std::u16string(popup->CurrentItemText()), u"Create user key");
+  popup->Notify(CHOOSE_PICK, 0);
+  EXPECT_EQ(MessageText(), std::u16string(GetLangString(1023)));
+  CloseMessage();
 }
 
 // The naming form: a name that is no variable name or that a program has is refused with the form

@@ -29,6 +29,8 @@
 #include "ui/catalogues/catalogrows.h"
 #include "ui/catalogues/programlist.h"
 #include "ui/catalogues/programnameform.h"
+#include "ui/catalogues/programrun.h"
+#include "numbers/dcboperationsc.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/chooserflags.h"
 #include "ui/choosers/choosers.h"
@@ -223,6 +225,37 @@ TEST_F(ProgramEditor, NamingFormRefusesBadAndTakenNamesAndMakesNewPrograms) {
   }
   EXPECT_EQ(core->editorProgramKind, PROGRAM_EDITOR_KIND_USER);
   EXPECT_EQ(std::u16string(core->editorProgramName), u"NEWP");
+}
+
+// Run of a function with arguments: the form shows one field per argument, labelled with its
+// name; accepting it runs the function with the values and shows the result.
+TEST_F(ProgramEditor, RunAsksForTheArgumentsAndShowsTheResult) {
+  Edit(u"PRG", u"EXPORT G(A,B)\nBEGIN\nRETURN A*10+B;\nEND;");
+  ProgramEditorViewLeave(nullptr);
+  ProgramRecord* program = CalcState::FindProgram(core.get(), u"PRG");
+  ASSERT_NE(program, nullptr);
+  RunProgramFunction(program, u"G", 0);
+  Cdialog* form = FocusedAs<Cdialog>();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->page->editFieldCount, 2u);
+  for (int32_t i = 0; i < 2; ++i)
+    EXPECT_EQ(std::u16string(form->page->editFields[i].label.callback(form, i)), i ? u"B" : u"A");
+  BcdReal value;
+  IntToBcd(4, &value);
+  form->SetRealField(0, value);
+  IntToBcd(2, &value);
+  form->SetRealField(1, value);
+  EXPECT_EQ(form->page->close(form, 1), 0);  // it has closed itself
+  EXPECT_EQ(FocusedAs<Cdialog>(), nullptr);
+  EXPECT_EQ(MessageText(), u"42");
+  CloseMessage();
+  // A function without arguments runs at once; a missing one is refused.
+  CompileProgram(program, WideDup(u"EXPORT H()\nBEGIN\nRETURN 7;\nEND;"), 0, 1, 0);
+  RunProgramFunction(program, u"H", 0);
+  EXPECT_EQ(MessageText(), u"7");
+  CloseMessage();
+  RunProgramFunction(program, u"NONE", 0);
+  EXPECT_EQ(MessageText(), u"");
 }
 
 TEST(ProgramRename, WholeWordUsesOutsideStringsAndCommentsTakeTheNewName) {

@@ -179,6 +179,10 @@ class CalcState {
   int32_t historyCounters[2] = {-1, -1};
   uint32_t remotePick = 0;  // the computer's pick: key code 209 starts the app of this key
   uint8_t valueFlag = 0;    // the toolbox's picks type values (and constants their units) while set
+  // The program the program editor opens on: its catalogue entry kind (0 a CAS function, 1 the
+  // current app's program, 2 a user program; −1 none) and its name.
+  int32_t editorProgramKind = -1;
+  char16_t editorProgramName[32] = {};
   uint32_t remoteResetBlock[5] = {};  // cleared by the computer's reset of the home settings
   // The record the matrix editor opens on (the list editor's record + 1); kept across views.
   int32_t editorTarget = 0;

@@ -126,6 +126,10 @@ constexpr const char16_t* HOME_TEXTS[] = {
     u"KB",
     u"Are you sure you want to delete this matrix?",
     u"Are you sure you want to delete this list?",
+    u"Tmplt",
+    u"Check",
+    u"No errors in the program",
+    u"Catalog",
 };
 
 }  // namespace

@@ -131,6 +131,11 @@ enum class HomeTextId : int32_t {
   Kilobytes,
   DeleteMatrixQuestion,
   DeleteListQuestion,
+  // The program editor's and the command catalogue's.
+  Templates,
+  Check,
+  NoProgramErrors,
+  Catalog,
 };
 
 const char16_t* HomeText(HomeTextId id);

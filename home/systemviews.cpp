@@ -7,6 +7,7 @@
 #include "core/startup/startupservices.h"
 #include "home/catalogues/memorymanager.h"
 #include "home/catalogues/varcatalogs.h"
+#include "home/commandcatalogue.h"
 #include "home/commandline.h"
 #include "eqw/views/editorviews.h"
 #include "home/define.h"
@@ -17,6 +18,7 @@
 #include "home/listedit/listedit.h"
 #include "home/matedit/matrixedit.h"
 #include "home/settings/homesettings.h"
+#include "home/programeditor.h"
 #include "home/viewschooser.h"
 #include "ui/catalogues/applibrary.h"
 #include "ui/catalogues/notecatalog.h"
@@ -47,7 +49,9 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
      nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
     {listview::ListEditViewOpen, listview::ListEditViewLeave, listview::ListEditViewSave, -1, listview::LIST_EDIT_VIEW,
      listview::ListEditViewRestore, 0, listview::LIST_EDIT_HELP_TOPIC, nullptr, 0},
-    EmptyRow(9),  EmptyRow(10),
+    EmptyRow(9),
+    {ProgramEditorViewOpen, ProgramEditorViewLeave, nullptr, -1, VIEW_CODE_PROGRAM_EDITOR, nullptr, 0,
+     PROGRAM_EDITOR_HELP_TOPIC, nullptr, EXAM_FEATURE_NOTES_PROGRAMS},
     {NoteCatalogViewOpen, NoteCatalogViewLeave, nullptr, -1, VIEW_CODE_NOTES_CHOOSER, nullptr, 0, VIEW_HELP_NONE, nullptr,
      EXAM_FEATURE_NOTES_PROGRAMS},
     {OpenNoteView, LeaveNoteView, QueryNoteView, -1, VIEW_CODE_NOTE_EDITOR, nullptr, 0, VIEW_HELP_NONE, nullptr,
@@ -84,4 +88,6 @@ void InstallSystemViews() {
   HomeScreen::InstallHomeSettings();
   InstallNoteEditorLinks();
   listview::InstallListEditor();
+  InstallProgramEditor();
+  InstallCommandCatalogue();
 }

@@ -29,6 +29,8 @@ constexpr LangTextEntry TEXTS[] = {
     {1315, u"Are you sure you want to delete all apps?"},
     {1328, u"Are you sure you want to delete all lists?"},
     {1329, u"Are you sure you want to delete this program?"},
+    {1332, u"A program with same name already exists"},
+    {1336, u"Save Program As"},
     {1351, u"Name already in use"},
     {1364, u"Clone"},
     {1367, u"Are you sure you want to reset this app?"},
@@ -38,6 +40,7 @@ constexpr LangTextEntry TEXTS[] = {
     {1421, u"Rename"},
     {1422, u"Rename Note As"},
     {1434, u"Enter new name"},
+    {1435, u"Rename Program As"},
 };
 }  // namespace
 

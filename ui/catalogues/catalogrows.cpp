@@ -11,6 +11,7 @@
 #include "numbers/values.h"
 #include "ui/catalogues/notecatalog.h"
 #include "ui/catalogues/programcatalog.h"
+#include "ui/catalogues/programnameform.h"
 #include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
@@ -249,7 +250,13 @@ void NewNoteAction(const SoftKey*, int32_t) {
 const SoftKey NEW_PROGRAM_KEY{NewEntryLabel, TEXT_NEW, {}, NewProgramAction, nullptr};
 const SoftKey NEW_NOTE_KEY{NewEntryLabel, TEXT_NEW, {}, NewNoteAction, nullptr};
 const FormPage NEW_NOTE_FORM = NameForm(NEW_NOTE_FIELDS, TEXT_NEW_NOTE, NewNoteFormClose);
-const FormPage NEW_PROGRAM_FORM = NameForm(NEW_PROGRAM_FIELDS, TEXT_NEW_PROGRAM);
+const FormPage NEW_PROGRAM_FORM = [] {
+  FormPage p = NameForm(NEW_PROGRAM_FIELDS, TEXT_NEW_PROGRAM);
+  p.close = ProgramFormClose;
+  p.title = ProgramFormTitle;
+  p.helpTopic = PROGRAM_CATALOG_HELP;
+  return p;
+}();
 const FormPage RENAME_NOTE_FORM = NameForm(RENAME_NOTE_FIELDS, TEXT_RENAME_NOTE, NoteNameFormClose);
 const FormPage SAVE_NOTE_FORM = NameForm(SAVE_NOTE_FIELDS, TEXT_SAVE, NoteNameFormClose);
 

@@ -14,10 +14,12 @@
 #include "core/memory.h"
 #include "core/programs/programstore.h"
 #include "core/startup/startupservices.h"
+#include "core/stringutil.h"
 #include "language/cas/casbridge.h"
 #include "language/program/program.h"
 #include "ui/catalogues/applibrary.h"
 #include "ui/catalogues/catalogrows.h"
+#include "ui/catalogues/programnameform.h"
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/icons.h"
@@ -32,6 +34,7 @@ namespace {
 constexpr uint32_t TEXT_EDIT = 13, TEXT_MORE = 12, TEXT_SEND = 119, TEXT_DEBUG = 1393, TEXT_RUN = 120;
 constexpr uint32_t TEXT_SORT = 118, TEXT_DELETE = 496, TEXT_CLEAR = 1392, TEXT_CHOOSE_FUNCTION = 1395;
 constexpr uint32_t TEXT_ASK_DELETE = 1329, TEXT_ASK_CLEAR = 642;
+constexpr uint32_t TEXT_SAVE = 115, TEXT_RENAME = 1421;
 constexpr uint8_t KEY_DELETE = 19, KEY_BACKSPACE = 70, KEY_CLEAR = 55;
 constexpr int32_t MORE_KEY = 2, DEBUG_KEY = 4, RUN_KEY = 5;
 constexpr uint32_t KEYS_THROUGH_LIST = 0x3Fu << SOFT_KEYS_THROUGH_CHOOSERS_SHIFT;
@@ -132,6 +135,8 @@ void OpenEntry(const ProgramCatalogEntry* e) {
       core->programs[0] = p;
     }
   }
+  core->editorProgramKind = e->kind & 3;
+  WideCopyN(core->editorProgramName, e->name, PROGRAM_ENTRY_NAME_UNITS);
   const auto* editor = static_cast<const AppViewEntry*>(
       Startup().specialViewRecord ? Startup().specialViewRecord(VIEW_CODE_PROGRAM_EDITOR) : nullptr);
   if (!editor || !editor->openHook || !CalcState::SwitchViewAction(core, editor)) FlashErrorIcon();
@@ -242,7 +247,14 @@ int32_t MoreOwner(CChoose2* c, int32_t code, intptr_t) {
     case TEXT_SORT: OpenSortMenu(); break;
     case TEXT_DELETE: AskDelete(); break;
     case TEXT_CLEAR: AskClear(); break;
-    default: FlashErrorIcon(); break;  // the program naming form is not part of this screen
+    case TEXT_SAVE:
+    case TEXT_RENAME:
+      if (ProgramNameFormOpener open = GetProgramNameFormOpener())
+        open(id == TEXT_SAVE ? int32_t(PROGRAM_FORM_SAVE_AS) : int32_t(PROGRAM_FORM_RENAME));
+      else
+        FlashErrorIcon();
+      break;
+    default: FlashErrorIcon(); break;
   }
   return 0;
 }

@@ -41,3 +41,13 @@ int32_t NearestPaletteColour(uint16_t colour) {
 }
 
 const SoftKey VALUE_TOGGLE_KEY = {ValueLabel, 0, {}, ToggleValue, nullptr};
+
+void LayKeysOverBar(const SoftKeySet* set) {
+  Cmenu* bar = MenuBar();
+  if (!bar || !set) return;
+  SoftKeySet keys = bar->KeySet();
+  for (int32_t k = 0; k < SOFT_KEY_COUNT; ++k)
+    if (set->keys[k]) keys.keys[k] = set->keys[k];
+  keys.stateMask |= set->stateMask;
+  bar->SetKeySet(&keys, 0);
+}

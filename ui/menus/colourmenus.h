@@ -14,3 +14,7 @@ int32_t NearestPaletteColour(uint16_t colour);
 extern const SoftKey VALUE_TOGGLE_KEY;
 constexpr int32_t VALUE_TOGGLE_KEY_INDEX = 4;
 constexpr uint32_t VALUE_TOGGLE_STATE_BIT = 1u << (SOFT_KEYS_THROUGH_CHOOSERS_SHIFT + VALUE_TOGGLE_KEY_INDEX);
+
+// The keys of set laid over the bar's current keys (a menu's OK key stays where set has none),
+// with set's state mask added. Nothing without a bar or a set.
+void LayKeysOverBar(const SoftKeySet* set);

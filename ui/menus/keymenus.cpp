@@ -6,6 +6,7 @@
 #include "core/menus/textpicks.h"
 #include "ui/menus/appmenus.h"
 #include "ui/menus/casvarsmenu.h"
+#include "ui/menus/colourmenus.h"
 #include "ui/menus/commandmenu.h"
 #include "ui/menus/menutables.h"
 #include "ui/menus/palettes.h"
@@ -54,9 +55,17 @@ int32_t KeyMenuOwner(CChoose2* c, int32_t code, intptr_t argument) {
   return g_owner ? g_owner(c, code, argument) : code;
 }
 
+KeyMenuLinks g_links;
+
+CChoose2* WithToolboxKeys(CChoose2* c) {
+  if (c) LayKeysOverBar(g_links.toolboxKeys);
+  return c;
+}
+
 // The opened chooser takes the key menu's owner in front of its own.
 int32_t Adopt(CChoose2* c, int32_t menu) {
   if (!c) return 0;
+  if (menu == MENU_KEY_UNITS || menu == MENU_KEY_CONSTANTS) WithToolboxKeys(c);
   g_menu = menu;
   g_owner = c->owner;
   c->owner = KeyMenuOwner;
@@ -81,6 +90,8 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
       return Adopt(CommandMenu(MATH_TEXT, TOOLBOX_HELP, MATH_GROUPS, MATH_GROUP_COUNT, 0, page), menu);
     case MENU_KEY_CAS:
       return Adopt(CommandMenu(CAS_TEXT, TOOLBOX_HELP, CAS_GROUPS, CAS_GROUP_COUNT, 1, page), menu);
+    case MENU_KEY_CATALOG:
+      return Adopt(g_links.openCatalogue ? g_links.openCatalogue(0, page) : nullptr, menu);
     case MENU_KEY_HOME_VARS:
       return Adopt(CommandMenu(HOME_VARS_TEXT, HOME_VARS_HELP, HOME_VARS_GROUPS, HOME_VARS_GROUP_COUNT, 0, page), menu);
     case MENU_KEY_UNITS:
@@ -111,6 +122,8 @@ int32_t OpenKeyMenu(int32_t menu, uint32_t page) {
       return 0;
   }
 }
+
+void InstallKeyMenuLinks(const KeyMenuLinks& links) { g_links = links; }
 
 void InstallMenuKeyLinks() {
   CoreLinks links = Links();

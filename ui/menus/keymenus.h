@@ -4,6 +4,17 @@
 
 #include <cstdint>
 
+class CChoose2;
+struct SoftKeySet;
+
 // The menu of a MENU_KEY_* variant at that page → 1 when it opened.
 int32_t OpenKeyMenu(int32_t menu, uint32_t page);
 void InstallMenuKeyLinks();
+
+// What the home screen lends the key menus: the command catalogue (opened above a soft key at a
+// row) and the toolbox's soft-key set, which the units and constants menus show while open.
+struct KeyMenuLinks {
+  CChoose2* (*openCatalogue)(int32_t softKey, uint32_t row) = nullptr;
+  const SoftKeySet* toolboxKeys = nullptr;
+};
+void InstallKeyMenuLinks(const KeyMenuLinks& links);

@@ -1,0 +1,86 @@
+// The program editor in the built simulator: Shift+Apps opens the program catalogue, "New" names a
+// program, the editor takes its text, Check finds no error, Home stores it and the home screen
+// runs its function; the catalogue's Run asks for the argument and shows the result.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/filestore.h"
+#include "core/programs/programstore.h"
+#include "language/program/program.h"
+#include "platform/mirel/mirel_host.h"
+#include "ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Soft keys are 53 pixels wide along the bar at y 219-239; taps one turn apart.
+std::string SoftKeyTap(int key) { return "advance 600\ntap " + std::to_string(26 + 53 * key) + " 230\nidle\n"; }
+
+class ProgramEditorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("devicefw-h9-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  int Run(const std::string& script) {
+    std::ofstream((dir_ / "s.txt").string()) << script;
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                            "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash"
+                            " --script s.txt >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    out_ = Bytes("out.txt");
+    err_ = Bytes("err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in((dir_ / name).string(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+  std::string out_, err_;
+};
+
+TEST_F(ProgramEditorProgram, NewProgramTypedCheckedStoredAndRunFromHomeAndCatalogue) {
+  const std::string catalogue = PicturePath("h9-catalogue.png"), editor = PicturePath("h9-editor.png"),
+                    home = PicturePath("h9-home.png");
+  const std::string script =
+      "advance 1000\ntap 300 230\nidle\n"      // the language list's OK
+      "key SHIFT\nkey 0\nidle\n" +             // Shift+Apps: the program catalogue
+      SoftKeyTap(1) +                          // New
+      "insert MYPROG\nidle\nkey ENTER\nidle\nkey ENTER\nidle\nadvance 600\nidle\n"
+      "insert EXPORT SQ(X) BEGIN RETURN X^2; END;\nidle\n"
+      "snap " + editor + "\nhash\n" + SoftKeyTap(5) +  // Check
+      "key ENTER\nidle\nkey HOME\nidle\n"
+      "insert SQ(3)\nkey ENTER\nidle\nsnap " + home + "\nhash\n"
+      "key SHIFT\nkey 0\nidle\nadvance 600\nidle\nsnap " + catalogue + "\nhash\n" +
+      SoftKeyTap(5) +                          // Run: the argument form
+      "insert 4\nidle\nkey ENTER\nidle\n" + SoftKeyTap(5) + "quit\n";
+  ASSERT_EQ(Run(script), 0) << err_;
+  EXPECT_NE(err_.find("[MSGBOX] No errors in the program"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("[MSGBOX] 16"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "hash 15e36e8a\nhash 28264644\nhash 4f1a1773\n")
+      << "pictures: " << editor << " " << home << " " << catalogue;
+
+  // The program's file read back by the program store holds the typed text.
+  ASSERT_TRUE(mirel::host::SetFlashFolder((dir_ / "flash").string()));
+  FileStoreReset();
+  ProgramRecord read{};
+  ProgramInitFromFile(&read, u"MYPROG", 1);
+  const char16_t* source = ProgramGetSource(&read);
+  EXPECT_EQ(std::u16string(source ? source : u""), u"EXPORT SQ(X) BEGIN RETURN X^2; END;");
+  ProgramDestroy(&read);
+}
+
+}  // namespace

@@ -197,7 +197,7 @@ TEST_F(ExamForms, TheProgramNameFormChecksTheExamAndTheFreeMemory) {
   }
   // Under an exam that locks programs the error icon flashes and nothing opens.
   core->examBlock[EXAM_BLOCK_IN_FORCE] = 1;
-  core->examBlock[EXAM_BLOCK_BITMAP + EXAM_FEATURE_PROGRAMS / 8] |= uint8_t(1u << (EXAM_FEATURE_PROGRAMS % 8));
+  core->examBlock[EXAM_BLOCK_BITMAP + EXAM_FEATURE_NEW_NOTES_PROGRAMS / 8] |= uint8_t(1u << (EXAM_FEATURE_NEW_NOTES_PROGRAMS % 8));
   const int32_t flashes = Doubles().errorFlashes;
   OpenProgramNameForm(1);
   EXPECT_EQ(Doubles().errorFlashes, flashes + 1);

@@ -17,9 +17,11 @@
 #include "language/program/program.h"
 #include "numbers/errorobject.h"
 #include "numbers/vars.h"
+#include "ui/catalogues/catalogrows.h"
 #include "ui/catalogues/programcatalog.h"
 #include "ui/catalogues/programlist.h"
 #include "ui/forms/dialog.h"
+#include "ui/forms/examformevents.h"
 #include "ui/gfx/imageset.h"
 #include "ui/messagebox/messagebox.h"
 
@@ -150,3 +152,8 @@ int32_t ProgramFormClose(Cdialog* form, int32_t accepted) {
 
 void SetProgramNameFormOpener(ProgramNameFormOpener opener) { g_opener = opener; }
 ProgramNameFormOpener GetProgramNameFormOpener() { return g_opener; }
+
+void InstallProgramNameForm() {
+  SetProgramNameFormPage(&NEW_PROGRAM_FORM);
+  SetProgramNameFormOpener(OpenProgramNameForm);
+}

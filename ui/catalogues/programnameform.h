@@ -23,3 +23,5 @@ int32_t ProgramFormClose(Cdialog* form, int32_t accepted);
 using ProgramNameFormOpener = void (*)(int32_t mode);
 void SetProgramNameFormOpener(ProgramNameFormOpener opener);
 ProgramNameFormOpener GetProgramNameFormOpener();
+// "Save" and "Rename" open the built-in forms' program name form over the catalogue's naming page.
+void InstallProgramNameForm();

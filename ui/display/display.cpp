@@ -19,6 +19,7 @@
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/graphicscommands.h"
 #include "ui/plotviews/grobtargets.h"
+#include "ui/catalogues/programnameform.h"
 #include "ui/services/clipboardtext.h"
 #include "ui/services/commandwindows.h"
 #include "ui/services/viewswitch.h"
@@ -138,4 +139,5 @@ void InstallDisplayStartup() {
   InstallMenuKeyLinks();
   InstallCommandWindows();
   InstallGraphicsCommandLinks();
+  InstallProgramNameForm();
 }

@@ -146,7 +146,7 @@ void ExamConfigSetFlags(ExamConfig* config, uint8_t value) {
 }
 
 void OpenProgramNameForm(int32_t mode) {
-  if (IsDisabledByExamMode(EXAM_FEATURE_PROGRAMS)) {
+  if (IsDisabledByExamMode(EXAM_FEATURE_NEW_NOTES_PROGRAMS)) {
     FlashUiError();
     return;
   }

@@ -11,7 +11,6 @@ struct ExamConfig;
 struct ExamConfigForm;
 
 constexpr uint32_t TEXT_INSUFFICIENT_MEMORY = 685;
-constexpr uint32_t EXAM_FEATURE_PROGRAMS = 10;
 
 // The model the open exam configuration form edits.
 ExamConfigForm* ExamFormModel();

@@ -1,4 +1,5 @@
 #include "ui_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -112,31 +112,13 @@ void OkAction(const SoftKey*, int32_t) {
 // The block list: "Character Pages", one entry per listed block, picking one selects its first
 // existing character.
 constexpr uint32_t TEXT_CHARACTER_PAGES = 546;
-constexpr uint32_t HELP_CHARACTER_PAGES = 1105;
-const char16_t* BlockText(CChoose2*, int32_t index, int32_t) {
-  CCharChooser* c = Focused();
-  return c && index >= 0 && index < c->BlockCount() ? GetLangString(c->Blocks()[index]->nameTextId) : nullptr;
-}
-TChooseItem g_blockEntry = [] {
-  TChooseItem e;
-  e.item = ITEM_TEXT | (HELP_CHARACTER_PAGES << ITEM_HELP_SHIFT);
-  e.entryText = BlockText;
-  return e;
-}();
-TChooseItem* BlockEntry(CChoose2*, int32_t index) {
-  CCharChooser* c = Focused();
-  return c && index >= 0 && index < c->BlockCount() ? &g_blockEntry : nullptr;
-}
-int32_t BlockCount(CChoose2*, const TChooseItem*) {
-  CCharChooser* c = Focused();
-  return c ? c->BlockCount() : 0;
-}
+constexpr uint32_t HELP_CHARACTER_PAGES = CHARACTER_PAGES_HELP;
 const TChooseItem BLOCK_LIST = [] {
   TChooseItem d;
   d.item = ITEM_LIST | (TEXT_CHARACTER_PAGES << ITEM_TEXT_ID_SHIFT) | (HELP_CHARACTER_PAGES << ITEM_HELP_SHIFT) |
            ITEM_HAS_TITLE;
-  d.getEntry = BlockEntry;
-  d.getCount = BlockCount;
+  d.getEntry = CharPagesMenuEntry;
+  d.getCount = CharPagesMenuCount;
   return d;
 }();
 int32_t BlockOwner(CChoose2* chooser, int32_t code, intptr_t) {
@@ -859,4 +841,20 @@ void InstallCharChooserLinks() {
   FormServices services = GetFormServices();
   services.isCharChooser = IsCharChooserWindow;
   InstallFormServices(services);
+}
+
+int32_t CharPagesMenuCount(CChoose2*, const TChooseItem*) {
+  CCharChooser* c = Focused();
+  return c ? c->BlockCount() : 0;
+}
+
+TChooseItem* CharPagesMenuEntry(CChoose2*, int32_t index) {
+  CCharChooser* c = Focused();
+  if (!c || !gCalcState || index < 0 || index >= c->BlockCount()) return nullptr;
+  TChooseItem& r = gCalcState->menuItem;
+  r.Reset(ITEM_STRING);
+  r.item = (r.item & ~(ITEM_TEXT_ID_MASK | ITEM_HELP_MASK)) |
+           (uint32_t(c->Blocks()[index]->nameTextId) << ITEM_TEXT_ID_SHIFT & ITEM_TEXT_ID_MASK) |
+           (uint32_t(CHARACTER_PAGES_HELP) << ITEM_HELP_SHIFT & ITEM_HELP_MASK);  // the menu's own topic
+  return &r;
 }

@@ -27,6 +27,7 @@ struct CharRowIndex {
 };
 
 class CChoose2;
+struct TChooseItem;
 
 class CCharChooser : public Cwindow {
  public:
@@ -136,6 +137,11 @@ class CCharChooser : public Cwindow {
   int32_t blockCount = 0;
 };
 
+constexpr uint32_t CHARACTER_PAGES_HELP = 1105;
+// The "Character Pages" menu of the open character chooser: its number of pages, and page index
+// as the shared scratch record (a language-text row of the page's name).
+int32_t CharPagesMenuCount(CChoose2* chooser, const TChooseItem* description);
+TChooseItem* CharPagesMenuEntry(CChoose2* chooser, int32_t index);
 // OpenCharChooser's window; 1 when it opened.
 int32_t OpenCharChooserWindow();
 // 1 for the character chooser (the form services' test).

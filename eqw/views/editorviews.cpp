@@ -202,7 +202,8 @@ void LeaveNoteView(const AppViewEntry*) {
   CalcState* core = Core();
   if (!editor || !core) return;
   const int32_t index = editor->WordB();
-  const bool mine = editor->Record() == &g.noteRecord && index >= 0 && index < core->noteCount;
+  const bool copy = editor->Record() == &g.noteRecord;
+  const bool mine = copy && index >= 0 && index < core->noteCount;
   const bool changed = mine && TextChanged(editor, core->notes[index].text);
   delete editor;  // its last save goes into the copy
   if (changed) {
@@ -211,8 +212,8 @@ void LeaveNoteView(const AppViewEntry*) {
     e->text = g.noteRecord.text;
     e->size = g.noteRecord.length;
     e->dirty = 1;
-  } else if (mine) {
-    MemFree(g.noteRecord.text);
+  } else if (copy) {
+    MemFree(g.noteRecord.text);  // also the copy of an editor whose words name no note of the list
   }
   g.noteRecord = AppNote{};
   core->viewData = CurrentViewData{};

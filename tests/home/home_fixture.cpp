@@ -79,6 +79,11 @@ void HomeTest::TearDown() {
   CalcState::ClearHistory(core.get(), 0);
   if (core->ans) ValueRelease(core->ans);
   core->ans = nullptr;
+  if (core->rpnAnsList) ValueRelease(core->rpnAnsList);  // the last RPN arguments
+  core->rpnAnsList = nullptr;
+  MemFree(core->deferred);  // what view switches queued and no loop ran
+  core->deferred = nullptr;
+  core->deferredCount = core->deferredCapacity = 0;
   for (char16_t*& t : core->textSlots) {
     MemFree(t);
     t = nullptr;

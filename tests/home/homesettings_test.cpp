@@ -65,6 +65,9 @@ class HomeSettings : public HomeTest {
     WriteSystemSettings(core->persistent);
   }
   void TearDown() override {
+    MemFree(core->examConfigs);  // the configurations opening the view read
+    core->examConfigs = nullptr;
+    core->examConfigCount = 0;
     CloseBoxes();
     delete form;
     core->currentApp = nullptr;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/memory.h"
 #include "core/exammode.h"
 #include "core/programs/appinstance.h"
 #include "core/stringutil.h"
@@ -78,6 +79,9 @@ class ExamForms : public FormTest {
     g_used = 0;
   }
   void TearDown() override {
+    MemFree(core->examConfigs);  // the configurations SetUp appended
+    core->examConfigs = nullptr;
+    core->examConfigCount = 0;
     CloseMessages();
     RestoreEntryTimerHook();
     while (Cdialog* f = GetFocusedDialog()) delete f;

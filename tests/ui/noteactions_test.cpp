@@ -267,10 +267,11 @@ TEST_F(NoteActions, TheKeySetEmptiesEditAndSendWithoutNotes) {
 TEST_F(NoteActions, CloseTakesTheScreenBehindTheFormAndSendFallsBackWithoutTheCatalogue) {
   OpenNoteCatalog();
   SaveNoteAction();
-  ASSERT_NE(GetFocusedDialog(), nullptr);
+  Cdialog* form = GetFocusedDialog();
+  ASSERT_NE(form, nullptr);
   CloseNoteScreen();  // the catalogue behind the form goes, then the form is what is left
   EXPECT_EQ(NoteCatalogChooser(), nullptr);
-  delete GetFocusedDialog();
+  delete form;
   static int fallbacks = 0;
   fallbacks = 0;
   uint32_t size = 0;

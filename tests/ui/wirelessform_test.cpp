@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/exammode.h"
 #include "core/testmodeconfiguration.h"
 #include "ui/forms/examformevents.h"
@@ -64,6 +65,9 @@ class WirelessForm : public FormTest {
     SetWirelessFormKeys({&KEY1, nullptr, &KEY5, &KEY6, &EXAM_NAMED, &EXAM_UNNAMED});
   }
   void TearDown() override {
+    MemFree(core->examConfigs);  // what a test appended
+    core->examConfigs = nullptr;
+    core->examConfigCount = 0;
     HideWirelessSettingsPage();
     delete form;
     InstallWirelessLinkAccess({});

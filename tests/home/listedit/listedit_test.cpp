@@ -52,6 +52,8 @@ class ListEdit : public HomeTest {
       if (l) ValueRelease(l);
       l = nullptr;
     }
+    MemFree(core->clipboard);  // what the view key copied
+    core->clipboard = nullptr;
     HomeTest::TearDown();
   }
   static CalcValue* Eval(const char16_t* text) {

@@ -328,4 +328,14 @@ TEST_F(DevicefwProgram, ViewAndMenuKeysOpenTheirScreens) {
   EXPECT_GT(labelPixels, 10);
 }
 
+// A name typed into a form through the keys reaches its field whole, capitals, small letters and
+// digits alike: the naming form of the program catalogue makes "Physics2".
+TEST_F(DevicefwProgram, ANameTypedIntoAFormKeepsEveryCharacter) {
+  WriteScript("s.txt",
+              "idle\nkey ENTER\nidle\nchord SHIFT+0\nidle\nadvance 600\ntap 79 229\nidle\nadvance 600\n"
+              "text Physics2\nidle\nkey ENTER\nidle\nkey ENTER\nidle\nadvance 600\nkey HOME\nidle\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  EXPECT_TRUE(fs::exists(fs::path(Path("flash")) / "C" / "DATA" / "Physics2.kvprgm"));
+}
+
 }  // namespace

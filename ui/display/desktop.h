@@ -121,6 +121,8 @@ int32_t IsAppKey(const WindowEvent* event);
 int32_t IsDialogNavKey(const WindowEvent* event);
 int32_t IsTypingKey(const WindowEvent* event);
 int32_t IsFormPassKey(const WindowEvent* event);
+// What a key code types, for the windows that ask (typing keys start a form's edit): the key table's.
+void InstallKeyCharText();
 
 // The clock's hour, minute and second, and the millisecond when asked for.
 void GetClockTime(int32_t* hour, int32_t* minute, int32_t* second, int32_t* millisecond);

@@ -140,4 +140,5 @@ void InstallDisplayStartup() {
   InstallCommandWindows();
   InstallGraphicsCommandLinks();
   InstallProgramNameForm();
+  InstallKeyCharText();
 }

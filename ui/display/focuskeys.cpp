@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "core/keyboard/keystate.h"
+#include "core/keyboard/keytable.h"
 #include "ui/display/desktop.h"
 #include "ui/services/uilinks.h"
 
@@ -47,6 +48,12 @@ int32_t IsTypingKey(const WindowEvent* event) {
     return 1;
   const UiLinks& ui = GetUiLinks();
   return ui.keyCharText && ui.keyCharText(c) ? 1 : 0;
+}
+
+void InstallKeyCharText() {
+  UiLinks ui = GetUiLinks();
+  ui.keyCharText = [](uint32_t code) { return KeyLabelText(KeyTableEntry(int32_t(code)), int32_t(code)); };
+  InstallUiLinks(ui);
 }
 
 int32_t IsFormPassKey(const WindowEvent* event) { return In(Code(event), {14, 15, 64, 65, 85, 90}) ? 1 : 0; }

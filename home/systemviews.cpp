@@ -50,7 +50,7 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     {listview::ListEditViewOpen, listview::ListEditViewLeave, listview::ListEditViewSave, -1, listview::LIST_EDIT_VIEW,
      listview::ListEditViewRestore, 0, listview::LIST_EDIT_HELP_TOPIC, nullptr, 0},
     EmptyRow(9),
-    {ProgramEditorViewOpen, ProgramEditorViewLeave, nullptr, -1, VIEW_CODE_PROGRAM_EDITOR, nullptr, 0,
+    {ProgramEditorViewOpen, ProgramEditorViewLeave, QueryProgramView, -1, VIEW_CODE_PROGRAM_EDITOR, nullptr, 0,
      PROGRAM_EDITOR_HELP_TOPIC, nullptr, EXAM_FEATURE_NOTES_PROGRAMS},
     {NoteCatalogViewOpen, NoteCatalogViewLeave, nullptr, -1, VIEW_CODE_NOTES_CHOOSER, nullptr, 0, VIEW_HELP_NONE, nullptr,
      EXAM_FEATURE_NOTES_PROGRAMS},

@@ -29,7 +29,6 @@ constexpr uint8_t KEY_ENTER = 30, KEY_DELETE = 19, KEY_BACKSPACE = 70;
 
 struct EditorViewsState {
   AppNote noteRecord{};  // the record the note view's editor edits: the pending note's text
-  ProgramEditorHooks program;
 };
 EditorViewsState g;
 
@@ -230,26 +229,11 @@ void QueryNoteView(const AppViewEntry* row, uint32_t* outLength, const void** ou
 
 // ---- Program ----
 
-int32_t OpenProgramView(const AppViewEntry*) {
-  if (IsDisabledByExamMode(EXAM_FEATURE_NEW_NOTES_PROGRAMS)) {
-    CalcState::SwitchViewAction(Core(), nullptr);
-    return 0;
-  }
-  return g.program.open ? g.program.open() : 0;
-}
-
-void LeaveProgramView(const AppViewEntry*) {
-  CloseFocusedPopups();
-  CEqw5* editor = EditorOfFocus();
-  if (editor && g.program.leave) g.program.leave(editor);
-}
-
 void QueryProgramView(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer) {
   CloseFocusedChoosers();
   EditorQuery(row, QUERY_KIND_PROGRAM, EditorOfFocus(), outLength, outBuffer);
 }
 
-void SetProgramEditorHooks(const ProgramEditorHooks& hooks) { g.program = hooks; }
 
 // ---- The link's note ----
 

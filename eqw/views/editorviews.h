@@ -38,16 +38,8 @@ void QueryAppNoteView(const AppViewEntry* row, uint32_t* outLength, const void**
 int32_t OpenNoteView(const AppViewEntry* row);
 void LeaveNoteView(const AppViewEntry* next);
 void QueryNoteView(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer);
-// The program view: under exam feature 10 back to the home view; else the program editor that
-// the home screen installs.
-int32_t OpenProgramView(const AppViewEntry* row);
-void LeaveProgramView(const AppViewEntry* next);
+// The program view's query (the program editor itself is the home screen's view).
 void QueryProgramView(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer);
-struct ProgramEditorHooks {
-  int32_t (*open)() = nullptr;  // creates and focuses the program editor → 1
-  void (*leave)(CEqw5* editor) = nullptr;  // stores the editor's text by its edit kind
-};
-void SetProgramEditorHooks(const ProgramEditorHooks& hooks);
 
 // The link's request to show a note: the editor over the note the record's title names (read-only
 // and keys 0, 1, 4, 5 empty under exam feature 10); without such a note the note catalogue opens.

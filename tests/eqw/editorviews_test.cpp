@@ -122,24 +122,6 @@ TEST_F(EditorViews, QueriesReportTheWholeTextKindAndTheViewsObjectKind) {
   MemFree(const_cast<void*>(buffer));
 }
 
-TEST_F(EditorViews, TheProgramViewUnderTheExamGoesHomeAndMakesNoEditor) {
-  static int opened = 0;
-  static std::vector<const void*> switches;
-  opened = 0;
-  switches.clear();
-  SetProgramEditorHooks({[] { return ++opened, int32_t(1); }, nullptr});
-  EXPECT_EQ(OpenProgramView(nullptr), 1);
-  EXPECT_EQ(opened, 1);
-  LockFeature(EXAM_FEATURE_NEW_NOTES_PROGRAMS);
-  const AppViewEntry other{nullptr, nullptr, nullptr, -1, 10, nullptr, 0, 0, nullptr, 0};
-  core_->viewAction = &other;
-  EXPECT_EQ(OpenProgramView(nullptr), 0);
-  EXPECT_EQ(opened, 1);
-  EXPECT_EQ(EditorOfFocus(), nullptr);
-  EXPECT_NE(core_->viewAction, &other) << "back to the home record";
-  SetProgramEditorHooks({});
-}
-
 TEST_F(EditorViews, TheSizeGuardRefusesFromTenThousandCharacters) {
   std::u16string text(NOTE_SIZE_LIMIT - 1, u'a');
   CEqw5* editor = CEqw5::CreateWithText(nullptr, gDesktop, 0, 0, 320, 200, 0, text.c_str());

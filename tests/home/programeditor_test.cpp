@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/framework/apprecord.h"
+#include "core/exammode.h"
 #include "core/filestore.h"
 #include "core/memory.h"
 #include "core/programs/programrename.h"
@@ -20,6 +22,7 @@
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/programeditor.h"
+#include "home/systemviews.h"
 #include "home/toolboxkeys.h"
 #include "home_fixture.h"
 #include "language/cmds/commandtable.h"
@@ -174,6 +177,38 @@ TEST_F(ProgramEditor, TheEditorShowsTheProgramWithItsKeysAndEscapeLeavesIt) {
   EXPECT_EQ(std::u16string(SoftKey::Label(keys.keys[PROGRAM_EDITOR_CHECK_KEY])), u"Check");
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "h9-editor-unit.png"), "");
+}
+
+// Under the exam's feature 10 the program view goes back home and makes no editor.
+TEST_F(ProgramEditor, UnderTheExamTheViewGoesHomeAndMakesNoEditor) {
+  auto* program = static_cast<ProgramRecord*>(MemAlloc(sizeof(ProgramRecord)));
+  ProgramInitFromFile(program, u"PRG", 0);
+  CalcState::AddProgram(core.get(), program);
+  CompileProgram(program, WideDup(u"EXPORT F(X)\nBEGIN\nRETURN X;\nEND;"), 0, 1, 0);
+  core->editorProgramKind = PROGRAM_EDITOR_KIND_USER;
+  WideCopyN(core->editorProgramName, u"PRG", 32);
+  core->examBlock[EXAM_BLOCK_IN_FORCE] = 1;
+  core->examBlock[EXAM_BLOCK_BITMAP + EXAM_FEATURE_NEW_NOTES_PROGRAMS / 8] |=
+      uint8_t(1u << (EXAM_FEATURE_NEW_NOTES_PROGRAMS % 8));
+  const AppViewEntry other{nullptr, nullptr, nullptr, -1, 10, nullptr, 0, 0, nullptr, 0};
+  core->viewAction = &other;
+  EXPECT_EQ(ProgramEditorViewOpen(nullptr), 0);
+  EXPECT_EQ(OpenProgramEditor(), nullptr);
+  EXPECT_NE(core->viewAction, &other) << "back to the home record";
+  core->examBlock[EXAM_BLOCK_IN_FORCE] = 0;
+}
+
+// The program view's query reports the editor's text as a program's.
+TEST_F(ProgramEditor, TheViewsQueryReportsTheProgram) {
+  ASSERT_NE(Edit(u"PRG", u"EXPORT F(X)\nBEGIN\nRETURN X;\nEND;"), nullptr);
+  uint32_t size = 0;
+  const void* buffer = nullptr;
+  SystemViewTable()[10].saveHook(&SystemViewTable()[10], &size, &buffer);
+  const auto* record = static_cast<const EditQueryRecord*>(buffer);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->objectKind, 10);
+  EXPECT_EQ(record->titleLength, 3);  // "PRG"
+  MemFree(const_cast<void*>(buffer));
 }
 
 // The toolbox pop-up over the editor ends with its own entry, "Create user key", which asks for the

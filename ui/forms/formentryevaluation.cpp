@@ -16,6 +16,9 @@ void InstallFormEntryEvaluation() {
   s.evaluateEditLine = [](int32_t push) { return gCalcState ? CalcState::EvaluateEditLine(gCalcState, push) : nullptr; };
   s.enterCasEditLine = [](CalcValue** result) { return gCalcState ? EnterCasEditLine(gCalcState, result) : 0; };
   s.rpnEntryValue = []() { return gCalcState ? EvaluateRpnEntry(gCalcState) : nullptr; };
+  s.parseEditLineName = [](FormNameRecord* record) {
+    return gCalcState ? CalcState::ParseEditLineName(gCalcState, record) : 0;
+  };
   s.pushRecentText = []() {
     if (gCalcState) CalcState::PushRecentText(gCalcState);
   };

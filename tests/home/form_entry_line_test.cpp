@@ -12,6 +12,7 @@
 #include "core/startup/startupservices.h"
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
+#include "numbers/containers.h"
 #include "platform/mirel/mirel_host.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
@@ -227,6 +228,13 @@ TEST_F(FormOverEntryLine, ANameFieldTakesOnlyANameOfItsKinds) {
   EXPECT_EQ(std::u16string(core_->textSlots[1]), u"abc");
   EXPECT_EQ(g_shownTexts.size(), 1u);
   delete form;
+  // Expression fields under RPN entry store the value's text.
+  ASSERT_NE(GetFormServices().valueText, nullptr);
+  CalcValue* list = NewList(0);
+  char16_t* printed = GetFormServices().valueText(list);
+  EXPECT_EQ(std::u16string(printed), u"{}");
+  MemFree(printed);
+  ValueDestroyIfUnused(list);
   *MutableStartupServices() = savedStartup;
   InstallEntryLinks(savedLinks);
 }

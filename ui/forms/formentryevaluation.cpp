@@ -5,6 +5,7 @@
 #include "core/entry/clipboard.h"
 #include "core/entry/entrylinks.h"
 #include "core/entry/fieldedit.h"
+#include "language/printer/printer.h"
 #include "ui/choosers/pastelist.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/formservices.h"
@@ -22,6 +23,7 @@ void InstallFormEntryEvaluation() {
   s.pushRecentText = []() {
     if (gCalcState) CalcState::PushRecentText(gCalcState);
   };
+  s.valueText = [](const CalcValue* value) { return value ? ObjectToText(value, -1, -1, -1) : nullptr; };
   s.clipboardSetText = [](const char16_t* text) {
     if (gCalcState) ClipboardSetText(gCalcState, text, 0, 0);
   };

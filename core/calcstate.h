@@ -18,6 +18,7 @@ struct AppViewEntry;
 
 struct BcdReal;
 struct CalcValue;
+struct NameRecord;
 struct NoteEntry;
 struct ProgramRecord;
 struct UserVariable;
@@ -241,6 +242,9 @@ class CalcState {
   // value shows its message; a good result with push goes to the recent entries. The caller owns
   // the result (a temporary, or the parse error).
   static CalcValue* EvaluateEditLine(CalcState* core, int32_t push);
+  // The entry line's text parsed as a name (by the CAS): 1 with its kind recorded, the text pushed
+  // and the line emptied; else the cursor at the error, "Error: Syntax Error" shown, 0.
+  static int32_t ParseEditLineName(CalcState* core, NameRecord* record);
   // x in the Home number format and digits, at most capacity − 1 units and a terminator; → out.
   static char16_t* FormatReal(CalcState* core, const BcdReal* x, char16_t* out, int32_t capacity);
 

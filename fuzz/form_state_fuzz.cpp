@@ -1,11 +1,16 @@
-// A form's state read from any bytes: a read either fails and changes nothing or leaves a state
-// that writes back to exactly as many bytes as measuring it counts, within the page chain.
+// A form's state read from any bytes, over the real entry line whose field edit ends the stream: a
+// read either fails and changes nothing or leaves a state that writes back to exactly as many bytes
+// as measuring it counts, within the page chain, with the line editing the form's field or nothing.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "core/calcstate.h"
+#include "home/commandline.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
+#include "ui/services/uilinks.h"
 #include "ui/windows/recordstream.h"
 
 namespace {
@@ -55,13 +60,26 @@ struct Description {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Description d;
+  static const bool installed = [] {
+    UiLinks ui = GetUiLinks();
+    ui.entryLine = [] { return gCalcState ? static_cast<Cwindow*>(gCalcState->entryLine) : nullptr; };
+    InstallUiLinks(ui);
+    InstallEntryLineLending();
+    return true;
+  }();
+  (void)installed;
+  auto core = std::make_unique<CalcState>();
+  gCalcState = core.get();
   CDesktop desktop(320, 240);
   gDesktop = &desktop;
   {
+    CCommandLine line(&desktop);
+    core->entryLine = &line;
     Cdialog form(WindowGeometry{0, 0, FORM_WIDTH, FORM_HEIGHT}, &d.pages[0], 0);
     std::vector<uint8_t> input(data, data + size);
     RecordStream read = MakeRecordStream(STREAM_READ, input.data(), uint32_t(input.size()));
     form.SerializeState(&read);
+    if (line.FieldEditDepth() > 0 && line.Owner() != &form) std::abort();
     if (form.PageNumber() < 1 || form.PageNumber() > 3) std::abort();
     const uint32_t kind = form.state->currentKind, index = form.state->currentIndex;
     const uint32_t count = kind == FORM_ITEM_CHECK_BOX ? form.page->checkBoxCount
@@ -73,7 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out(measure.size);
     RecordStream write = MakeRecordStream(STREAM_WRITE, out.data(), uint32_t(out.size()));
     if (!form.SerializeState(&write) || write.size != 0) std::abort();
+    if (line.FieldEditDepth() > 0 && line.Owner() != &form) std::abort();
+    while (line.FieldEditDepth() > 0) line.EndFieldEdit(&form);
+    core->entryLine = nullptr;
   }
+  gCalcState = nullptr;
   gDesktop = nullptr;
   return 0;
 }

@@ -785,8 +785,8 @@ void EntryLineSizeCallback(CCommandLine* line, int32_t, int32_t requested) {
 
 // ---- View state ----
 
-void CCommandLine::TransferViewState(RecordStream* stream, Cwindow* view) {
-  uint8_t shown = IsHidden() ? 0 : 1;
+void CCommandLine::TransferViewState(RecordStream* stream, Cwindow* view, int32_t shownOverride) {
+  uint8_t shown = shownOverride >= 0 ? uint8_t(shownOverride ? 1 : 0) : IsHidden() ? 0 : 1;
   RecordStream::Transfer(stream, 1, &shown);
   if (shown) {
     char16_t* text = stream->mode == STREAM_READ ? nullptr : CopyText();

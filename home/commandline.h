@@ -173,7 +173,8 @@ class CCommandLine : public Cwindow {
   // ---- Saved view state ----
   // shown byte; when shown the text (count = length + 1, units) and the cursor; the font-kind word.
   // On reading, view's BeginEdit takes the text (no "Ans"); the cursor is set when it accepts.
-  void TransferViewState(RecordStream* stream, Cwindow* view);
+  // shown −1: by the line's visibility; 0 or 1 as the caller knows it (a form: editing its field).
+  void TransferViewState(RecordStream* stream, Cwindow* view, int32_t shownOverride = -1);
 
   EntryLineChangedCallback formulaChanged = nullptr;
   EntryLineSizeHook sizeCallback = nullptr;

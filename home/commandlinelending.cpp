@@ -190,6 +190,12 @@ int32_t SharedTextEmpty() {
   CCommandLine* line = SharedLine();
   return !line || line->IsEditTextEmpty();
 }
+void ExchangeSharedFieldEdit(RecordStream* stream, Cwindow* form) {
+  CCommandLine* line = SharedLine();
+  if (!line || !stream) return;
+  const bool editing = line->FieldEditDepth() > 0 && line->Owner() == form;
+  line->TransferViewState(stream, form, editing ? 1 : 0);
+}
 void ResetSharedEditState() {
   if (CCommandLine* line = SharedLine()) line->ResetEditState();
 }
@@ -209,6 +215,7 @@ void InstallEntryLineLending() {
   services.endFieldEdit = EndSharedFieldEdit;
   services.fieldEditOwner = SharedFieldEditOwner;
   services.entryTextEmpty = SharedTextEmpty;
+  services.exchangeFieldEdit = ExchangeSharedFieldEdit;
   InstallFormServices(services);
   UiLinks ui = GetUiLinks();
   ui.resetEntryEditState = ResetSharedEditState;

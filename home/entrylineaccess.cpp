@@ -8,6 +8,7 @@
 #include "eqw/formula/savedformula.h"
 #include "home/commandline.h"
 #include "ui/display/desktop.h"
+#include "ui/menubar/menubar.h"
 
 namespace {
 
@@ -90,5 +91,10 @@ void InstallEntryLineText() {
       if (CCommandLine* line = Line()) line->EndFieldEdit(line->previousFocus);
     };
   if (!links.takeRpnEntry) links.takeRpnEntry = [] { return Line() ? TakeRpnEntry(Line()) : nullptr; };
+  if (!links.redrawWithMenuBar)
+    links.redrawWithMenuBar = [] {
+      if (Cmenu* bar = MenuBar()) bar->SetFlags(WINDOW_REDRAW, 1);
+      if (Line()) Line()->SetFlags(WINDOW_REDRAW, 1);
+    };
   InstallEntryLinks(links);
 }

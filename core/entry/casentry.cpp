@@ -51,3 +51,13 @@ int32_t EnterCasEditLine(CalcState* core, CalcValue** out) {
   ShowError(ERROR_SYNTAX);
   return 0;
 }
+
+int32_t CalcState::ParseEditLineName(CalcState* core, NameRecord* record) {
+  *record = NameRecord{};
+  CalcValue* parsed = nullptr;
+  if (!EnterCasEditLine(core, &parsed)) return 0;
+  const int32_t kind = CasValueKind(parsed);
+  if (kind >= 0) record->kind = uint8_t(kind) & NAME_KIND_MASK;
+  ValueDestroyIfUnused(parsed);
+  return 1;
+}

@@ -38,6 +38,9 @@ struct CasSyntaxError {
 // CAS text parsed in the current context, unevaluated: 0 with *out a CAS value (type 14, count 0);
 // else the error code (24 when it does not parse, with *error filled; 65 for an interrupt).
 uint8_t CasParseToValue(const char16_t* text, CalcValue** out, CasSyntaxError* error);
+// The CAS library's type code of a type-14 value's expression (what a parsed name is tested by);
+// −1 for any other value.
+int32_t CasValueKind(const CalcValue* value);
 // A value converted to the CAS and straight back, unevaluated.
 CalcValue* CasConvertThrough(const CalcValue* value, bool keepCasForm);
 
@@ -182,6 +185,8 @@ int32_t CasComplexVariable(int32_t value);  // bit 0 of the flags word
 void CasPurgeVariables();
 // Number of variables the CAS context holds.
 uint32_t CasVariableCount();
+// Bytes the CAS context's variables take: the sum of their archive sizes (the memory screen's row).
+uint32_t CasVariablesStorageSize();
 // The CAS history and set-up list from and to "cas.settings". A file that cannot be taken whole is
 // renamed "cas.settings.bad" (what it held up to the fault is kept) and nothing escapes the call.
 void LoadCasSettingsOnce(CalcState* core);

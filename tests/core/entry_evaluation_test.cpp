@@ -377,5 +377,34 @@ TEST_F(CasEntry, EnterPushesAndEmptiesOrShowsTheSyntaxError) {
   EXPECT_EQ(Entry().clears, 1);
 }
 
+TEST_F(CasEntry, ANameParsesWithTheKindOfItsCasValue) {
+  // The library's type codes: 0 a small integer, 6 an identifier, 8 a symbolic expression.
+  struct Case {
+    const char16_t* text;
+    uint8_t kind;
+  };
+  const Case cases[] = {{u"abc", 6}, {u"f(x)", 8}, {u"2", 0}};
+  int32_t clears = Entry().clears;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    Entry().text = c.text;
+    NameRecord record;
+    record.kind = 0xFF;
+    EXPECT_EQ(CalcState::ParseEditLineName(core_.get(), &record), 1);
+    EXPECT_EQ(record.kind & NAME_KIND_MASK, c.kind);
+    EXPECT_EQ(Slot(1), c.text);
+    EXPECT_EQ(Entry().clears, ++clears);
+  }
+  Entry().text = u"ab+";
+  NameRecord record;
+  EXPECT_EQ(CalcState::ParseEditLineName(core_.get(), &record), 0);
+  EXPECT_EQ(record.kind, 0);
+  EXPECT_EQ(Entry().cursor, 3);
+  ASSERT_EQ(Entry().boxes.size(), 1u);
+  EXPECT_EQ(Entry().boxes[0], SYNTAX_ERROR_669);
+  EXPECT_EQ(Slot(1), u"2");  // nothing pushed
+  EXPECT_EQ(Entry().clears, clears);
+}
+
 }  // namespace
 }  // namespace coretest

@@ -13,6 +13,7 @@
 #include "numbers/containers.h"
 #include "numbers/dcboperationsc.h"
 #include "language/printer/printer.h"
+#include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 
 namespace {
@@ -127,6 +128,14 @@ TEST_F(HomeExecute, TheCoresEntryEvaluationReadsAndMovesTheRealLine) {
   EXPECT_EQ(links.hasFocus(), 0);
   links.clear();
   EXPECT_TRUE(EntryLineIsEmpty());
+  // While a soft menu is open over a field edit, Enter and On only redraw the bar and the line.
+  ASSERT_NE(links.redrawWithMenuBar, nullptr);
+  ASSERT_NE(MenuBar(), nullptr);
+  line->SetFlags(WINDOW_REDRAW, 0);
+  MenuBar()->SetFlags(WINDOW_REDRAW, 0);
+  links.redrawWithMenuBar();
+  EXPECT_TRUE(line->HasFlag(WINDOW_REDRAW));
+  EXPECT_TRUE(MenuBar()->HasFlag(WINDOW_REDRAW));
 }
 
 }  // namespace

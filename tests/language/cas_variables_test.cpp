@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
+#include "core/menus/memoryrows.h"
 #include "core/memory.h"
 #include "core/programs/programstore.h"
 #include "language/cas/casbridge.h"
@@ -123,6 +125,32 @@ TEST_F(CasVariables, ListsComeInTheirOrderWithTheirKindsAndSizes) {
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(Names(v), (std::vector<std::u16string>{u"Ans", u"ul"}));
   FreeVariableList(v);
+}
+
+// The memory screen's last rows through the core's links that the bridge installs: the CAS
+// variables' size is what the variable list gives for them.
+TEST_F(CasVariables, TheMemoryScreenShowsTheCasSizes) {
+  ASSERT_NE(Links().casVariablesSize, nullptr);
+  ASSERT_NE(Links().casHistorySize, nullptr);
+  EXPECT_EQ(Links().casHistorySize(), CasHistorySize());
+  EXPECT_EQ(Links().casVariablesSize(), 0u);
+  Cas(u"cv:=[1,2,3]");
+  Cas(u"cw:=x^2+1");
+  const int32_t none[] = {0};
+  VariableList* v = CasHomeVariable(0, none, true, true, true, false);
+  ASSERT_NE(v, nullptr);
+  uint32_t cas = 0, entries = 0;
+  for (uint32_t i = 0; i < v->count; ++i)
+    if (v->entries[i].kind == VARIABLE_KIND_CAS) cas += v->entries[i].size, ++entries;
+  FreeVariableList(v);
+  EXPECT_EQ(entries, 2u);
+  EXPECT_GT(cas, 0u);
+  EXPECT_EQ(CasVariablesStorageSize(), cas);
+  // No user variable: row 7 is "CAS Vars".
+  MemoryRow row{};
+  ASSERT_EQ(MemoryScreenRow(core_, 7, &row), 1);
+  EXPECT_EQ(std::u16string(row.label), u"CAS Vars");
+  EXPECT_EQ(row.bytes, cas);
 }
 
 TEST_F(CasVariables, KindsFilterAndInvert) {

@@ -121,7 +121,7 @@ void CommitInto(Cdialog* form, const char16_t* typed) {
   } else if (field.flags & FORM_EDIT_NAME) {
     FormNameRecord record;
     if (!s.parseEditLineName || !s.parseEditLineName(&record)) return;
-    if (!Accepts(field.flags, record.kind & 0x1F, 5)) {
+    if (!Accepts(field.flags, record.kind & NAME_KIND_MASK, 5)) {
       ShowMessage(TEXT_INVALID_INPUT);
       return;
     }

@@ -140,7 +140,7 @@ int32_t Cdialog::SerializeState(RecordStream* stream) {
     dropDown->ExchangeState(stream);
   }
   const FormServices& services = GetFormServices();
-  if (services.exchangeFieldEdit) services.exchangeFieldEdit(stream);
+  if (services.exchangeFieldEdit) services.exchangeFieldEdit(stream, this);
   return RecordStreamFailed(*stream) ? 0 : 1;
 }
 

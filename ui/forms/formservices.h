@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/entry/casentry.h"
 #include "ui/windows/window.h"
 
 struct BcdReal;
@@ -13,10 +14,7 @@ struct CalcValue;
 struct SoftKeySet;
 
 // The name record of a parsed name: its kind in the low 5 bits of the first byte.
-struct FormNameRecord {
-  uint8_t kind = 0;
-  uint8_t reserved[15] = {};
-};
+using FormNameRecord = NameRecord;
 
 struct FormServices {
   // ---- The entry line ----
@@ -37,8 +35,9 @@ struct FormServices {
   int32_t (*entryCursor)() = nullptr;
   void (*setEntryCursor)(int32_t position) = nullptr;
   int32_t (*entryTextEmpty)() = nullptr;  // IsEditTextEmpty
-  // The line's field-editing state through a form's state stream.
-  void (*exchangeFieldEdit)(struct RecordStream* stream) = nullptr;
+  // The line's field-editing state through a form's state stream: whether it edits one of form's
+  // fields, its text and cursor, its font kind; read back, form's edit start reopens the edit.
+  void (*exchangeFieldEdit)(struct RecordStream* stream, Cwindow* form) = nullptr;
   // BeginFieldEdit (owner, soft keys, key hook, text event) of a formula with a split callback that
   // sizes owner and line (its bitmap) for the height the line asks for.
   int32_t (*beginFieldEditSplit)(Cwindow* owner, const SoftKeySet* keys, WindowEventHook keyHook, WindowEvent* event,

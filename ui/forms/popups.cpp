@@ -154,3 +154,34 @@ Cwindow* CreateChatWindow() {
   if (services.layoutChatMessages) services.layoutChatMessages(chat);
   return chat;
 }
+
+void RefreshChat() {
+  if (gChatWindow) {
+    if (GetFormServices().layoutChatMessages) GetFormServices().layoutChatMessages(gChatWindow);
+    gChatWindow->flags |= WINDOW_REDRAW;
+    return;
+  }
+  if (gCalcState && gCalcState->loopDepth > 1) return;
+  CreateChatWindow();
+}
+
+int32_t OpenChatEntryLine() {
+  const FormServices& services = GetFormServices();
+  Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
+  if (!gChatWindow || !line || !gDesktop || !services.beginFieldEdit) return 0;
+  // A plain one-line text under the chat's own soft keys (its "Send" takes the text).
+  services.beginFieldEdit(gChatWindow, services.chatKeySet, nullptr, nullptr, 1, 0, 0, 0);
+  const int32_t h = line->height;
+  line->SetGeometry(gDesktop->Width() / 2, h, 0, gChatWindow->y + gChatWindow->height - h);
+  return 1;
+}
+
+char16_t* ChatEntryText() {
+  const FormServices& services = GetFormServices();
+  return services.entryText ? services.entryText() : nullptr;
+}
+
+void ClearChatEntryLine() {
+  const FormServices& services = GetFormServices();
+  if (services.setEntryText) services.setEntryText(u"");
+}

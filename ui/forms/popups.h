@@ -24,6 +24,15 @@ Cwindow* CreateHomeList(Cbitmap* parent, int32_t mode);
 // The chat window above the soft-key bar, holding a loan of the entry line; an open one is only
 // laid out again.
 Cwindow* CreateChatWindow();
+// What the link asks when a message came or went: the open chat window laid out again and redrawn,
+// else, outside a nested event loop, a new one.
+void RefreshChat();
+// The chat's reply entry: the shared entry line edits a text over the chat window's lower edge at
+// half the screen's width (0 without a chat window or a line); its text as a copy the caller frees;
+// emptied for the next reply.
+int32_t OpenChatEntryLine();
+char16_t* ChatEntryText();
+void ClearChatEntryLine();
 
 constexpr int32_t HOME_LIST_X = 10, HOME_LIST_Y = 10, HOME_LIST_WIDTH = 300, HOME_LIST_HEIGHT = 199;
 constexpr int32_t CHAT_HELP_TOPIC = 1251;

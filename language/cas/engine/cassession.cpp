@@ -15,6 +15,7 @@
 
 #include "core/calcsettings.h"
 #include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
 #include "core/filestore.h"
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
@@ -431,6 +432,10 @@ void Install() {
   e->casPurgeVariables = CasPurgeVariables;
   e->resetCasHistory = ResetHistory;
   e->emptyCasHistory = ResetHistory;
+  CoreLinks links = Links();
+  links.casHistorySize = CasHistorySize;
+  links.casVariablesSize = CasVariablesStorageSize;
+  InstallCoreLinks(links);
   SetCasSettingsCopier(CopyCurrentSettings);
   SetBreakListener(CasRequestInterrupt);
   InstallCalculatorNames();
@@ -808,6 +813,24 @@ uint32_t CasVariableCount() {
   giac::context* ctx = Context();
   if (!ctx || !ctx->tabptr) return 0;
   return static_cast<uint32_t>(ctx->tabptr->size());
+}
+
+int32_t CasValueKind(const CalcValue* value) {
+  if (!value || ValueTypeOf(value) != VALUE_CAS) return -1;
+  return int32_t(CasValueGen(reinterpret_cast<const CasValue*>(value)).type);
+}
+
+uint32_t CasVariablesStorageSize() {
+  if (!OnCasThread()) return 0;
+  giac::context* ctx = Context();
+  if (!ctx || !ctx->tabptr) return 0;
+  uint64_t sum = 0;
+  try {
+    for (const auto& entry : *ctx->tabptr) sum += GenArchiveSize(entry.second);
+  } catch (...) {
+    return 0;
+  }
+  return sum > UINT32_MAX ? UINT32_MAX : uint32_t(sum);
 }
 
 void CasPurgeVariables() {

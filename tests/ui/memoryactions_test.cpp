@@ -30,7 +30,7 @@ AppViewEntry g_rows[15];
 const void* Row(int32_t index) { return index >= 0 && index < 15 ? &g_rows[index] : nullptr; }
 
 int32_t g_selected = 0, g_userVariables = 0, g_purges = 0;
-VariableList* g_lists[MEMORY_LIST_COUNT] = {};
+std::vector<int32_t> g_built;
 
 VariableList* CasList(std::initializer_list<const char16_t*> names) {
   auto* list = static_cast<VariableList*>(MemAlloc(sizeof(VariableList)));
@@ -57,13 +57,17 @@ class MemoryActions : public WindowTest {
     MutableExamModeServices()->casPurgeVariables = [] { ++g_purges; };
     g_opened.clear();
     g_selected = g_userVariables = g_purges = 0;
-    g_lists[MEMORY_LIST_CAS] = CasList({u"f", u"g"});
+    g_built.clear();
+    // Each variable screen builds its own list: two CAS variables.
     SetMemoryManagerScreen({[] { return g_selected; }, [] { return g_userVariables; },
-                            [](int32_t which) { return g_lists[which]; }});
+                            [](int32_t which) {
+                              g_built.push_back(which);
+                              return CasList({u"f", u"g"});
+                            },
+                            nullptr});
   }
   void TearDown() override {
     LeaveVariableScreen(nullptr);
-    ReleaseMemoryLists(g_lists);
     SetMemoryManagerScreen({});
     *MutableExamModeServices() = previousExam_;
     *MutableStartupServices() = previous_;
@@ -99,6 +103,7 @@ TEST_F(MemoryActions, ViewOpensEachKindAndTheHistoriesSetTheCasByte) {
   MemoryViewAction(nullptr, 5);
   CChoose2* c = VariableScreenChooser();
   ASSERT_NE(c, nullptr);
+  EXPECT_EQ(g_built, (std::vector<int32_t>{MEMORY_LIST_CAS}));
   EXPECT_EQ(c->Count(), 2);
   EXPECT_EQ(c->description->TextId(), TEXT_MEMORY_MANAGER);
   EXPECT_EQ(std::u16string(GetLangString(c->description->TextId())), u"Memory Manager");
@@ -135,12 +140,15 @@ TEST_F(MemoryActions, TheVariableScreensKeysDeleteAndTheLastGoesBack) {
   key.type = EVENT_KEY;
   key.words[0] = 42;
   EXPECT_EQ(VariableScreenKey(key), 0);
-  for (uint8_t code : {uint8_t(19), uint8_t(70)}) {
-    key.words[0] = code;
-    EXPECT_EQ(VariableScreenKey(key), 1);
-  }
-  EXPECT_EQ(g_lists[MEMORY_LIST_CAS]->count, 0u);
+  key.words[0] = 19;
+  EXPECT_EQ(VariableScreenKey(key), 1);
+  EXPECT_EQ(c->Count(), 1);
+  EXPECT_NE(g_opened.back(), VIEW_CODE_MEMORY_MANAGER);
+  key.words[0] = 70;
+  EXPECT_EQ(VariableScreenKey(key), 1);
+  // None left: the Memory Manager again, the screen closed with its list.
   EXPECT_EQ(g_opened.back(), VIEW_CODE_MEMORY_MANAGER);
+  EXPECT_EQ(VariableScreenChooser(), nullptr);
 }
 
 }  // namespace

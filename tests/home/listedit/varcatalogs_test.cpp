@@ -3,6 +3,7 @@
 // selection memory and the editor views, the Memory Manager's entries and its "Edit".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "home/memorymanagerkeys.h"
 #include "home/systemviews.h"
 #include "home_fixture.h"
+#include "ui_test_support.h"
 #include "language/cas/casbridge.h"
 #include "language/interpreter/interpreter.h"
 #include "language/parser/parser.h"
@@ -346,6 +348,44 @@ TEST_F(VarCatalogs, PicksOpenTheEditorsAndTheSelectionIsRemembered) {
   EXPECT_EQ(listview::ViewListEditor()->CurrentList(), 2);
   listview::ListEditViewLeave(nullptr);
   core->viewAction = HomeViewRecord();
+}
+
+// The catalogues' saved state is the chooser's scroll offset and selection, two 16-bit words; a
+// restore opens the catalogue on that row, and a short block changes nothing.
+TEST_F(VarCatalogs, TheCataloguesSaveAndRestoreTheirSelection) {
+  const std::string expected = PythonOutput("-c 'import struct; print(struct.pack(\"<HH\", 0, 6).hex())'");
+  for (bool matrices : {true, false}) {
+    const AppViewEntry& row = SystemViewTable()[matrices ? MATRIX_CATALOG_VIEW : LIST_CATALOG_VIEW];
+    ASSERT_NE(row.saveHook, nullptr);
+    ASSERT_NE(row.restoreHook, nullptr);
+    uint32_t length = 7;
+    const void* saved = &length;
+    row.saveHook(&row, &length, &saved);
+    EXPECT_EQ(length, 0u) << "nothing open";
+    EXPECT_EQ(saved, nullptr);
+    ASSERT_EQ(row.openHook(&row), 1);
+    Select(6);
+    row.saveHook(&row, &length, &saved);
+    ASSERT_EQ(length, 4u);
+    std::string hex;
+    for (uint32_t i = 0; i < length; ++i) {
+      char b[3];
+      std::snprintf(b, sizeof b, "%02x", static_cast<const uint8_t*>(saved)[i]);
+      hex += b;
+    }
+    EXPECT_EQ(hex + "\n", expected);
+    row.leaveHook(nullptr);
+    if (matrices) core->matrixCatalogRow = 0; else core->listCatalogRow = 0;
+    row.restoreHook(&row, saved, length);
+    ASSERT_NE(VariableCatalogChooser(), nullptr);
+    EXPECT_EQ(VariableCatalogIsMatrices(), matrices);
+    EXPECT_EQ(VariableCatalogChooser()->Selection(), 6);
+    Select(2);
+    row.restoreHook(&row, saved, 2);
+    EXPECT_EQ(VariableCatalogChooser()->Selection(), 2);
+    MemFree(const_cast<void*>(saved));
+    row.leaveHook(nullptr);
+  }
 }
 
 // ---- The Memory Manager ----

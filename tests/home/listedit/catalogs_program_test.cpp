@@ -43,6 +43,10 @@ TEST(CatalogsProgram, CataloguesOpenTheEditors) {
       {"h7-list-catalogue.png", "insert {1,2}\u25B6L1\nkey ENTER\nidle\nchord SHIFT+32\nidle\n", "hash 4200e2e0\n"},
       // Shift+Mem: the seven kinds while there are neither user nor CAS variables.
       {"h7-memory-manager.png", "chord SHIFT+15\nidle\n", "hash 149a22b4\n"},
+      // Its CAS history entry opens the CAS view.
+      {"h7-memory-cas-history.png",
+       "chord SHIFT+15\nidle\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nidle\nkey ENTER\nidle\n",
+       "hash d2a4613d\n"},
   };
   for (const Scenario& c : cases) {
     fs::remove_all(dir);

@@ -143,11 +143,11 @@ TEST_F(MemoryActions, TheVariableScreensKeysDeleteAndTheLastGoesBack) {
   key.words[0] = 19;
   EXPECT_EQ(VariableScreenKey(key), 1);
   EXPECT_EQ(c->Count(), 1);
-  EXPECT_NE(g_opened.back(), VIEW_CODE_MEMORY_MANAGER);
+  EXPECT_TRUE(g_opened.empty()) << "one left: the screen stays";
   key.words[0] = 70;
   EXPECT_EQ(VariableScreenKey(key), 1);
   // None left: the Memory Manager again, the screen closed with its list.
-  EXPECT_EQ(g_opened.back(), VIEW_CODE_MEMORY_MANAGER);
+  EXPECT_EQ(g_opened, (std::vector<int32_t>{VIEW_CODE_MEMORY_MANAGER}));
   EXPECT_EQ(VariableScreenChooser(), nullptr);
 }
 

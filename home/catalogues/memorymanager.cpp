@@ -11,6 +11,7 @@
 #include "home/listedit/listedit.h"
 #include "home/matedit/editorgrid.h"
 #include "home/matedit/matrixedit.h"
+#include "home/memorymanagerkeys.h"
 #include "language/cas/casbridge.h"
 #include "language/printer/printer.h"
 #include "numbers/values.h"
@@ -23,13 +24,14 @@
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/services/memoryactions.h"
 #include "ui/services/textservices.h"
 #include "ui/titlebar/titlestrip.h"
 
 namespace HomeScreen {
 namespace {
 
-constexpr uint32_t TEXT_MEMORY_MANAGER = 605, TEXT_CLONE = 1364, TEXT_SEND = 119, TEXT_VIEW = 606;
+constexpr uint32_t TEXT_SEND = 119;
 constexpr uint32_t C_TEXT = 305, C_BACKGROUND = 307, C_SELECTED = 309, C_SEPARATOR = 312;
 constexpr uint8_t VALUE_USER_FUNCTION = 11;
 constexpr int32_t SIZE_FIELD = 60, LABEL_X = 2;
@@ -43,12 +45,7 @@ struct ScreenState {
 };
 ScreenState g;
 
-void FreeLists() {
-  for (VariableList*& l : g.lists) {
-    FreeVariableList(l);
-    l = nullptr;
-  }
-}
+void FreeLists() { ReleaseMemoryLists(g.lists); }
 
 // The user variables (the values the user variable table holds), or the CAS variables.
 VariableList* AllVariables(bool cas) {
@@ -78,10 +75,6 @@ void BuildLists() {
 
 bool ListEmpty(int32_t which) { return !g.lists[which] || g.lists[which]->count == 0; }
 
-int32_t SelectedKind() {
-  return g.chooser ? MemoryManagerKindOfEntry(g.chooser->Selection()) : -1;
-}
-
 // ---- Rows ----
 
 void PaintPlainKind(CChoose2* chooser, int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags,
@@ -92,7 +85,7 @@ void PaintPlainKind(CChoose2* chooser, int32_t kind, int32_t x, int32_t y, int32
   FillRect(chooser, x, y, w, h, fill);
   if (entry > 0) chooser->DrawHLine(x, x + w, y, DesktopThemeColour(C_SEPARATOR));
   MemoryRow row{};
-  const int32_t n = kind >= MEMORY_KIND_USER_VARIABLES && core && core->userVariableCount <= 0 ? kind - 1 : kind;
+  const int32_t n = kind >= MEMORY_USER_VARIABLES && core && core->userVariableCount <= 0 ? kind - 1 : kind;
   if (!core || !MemoryScreenRow(core, n, &row)) return;
   const int32_t size = GetDefaultFontSize();
   const int32_t ty = y + (h - GetLineHeight(size)) / 2;
@@ -136,35 +129,37 @@ const TChooseItem SCREEN = [] {
 
 // ---- Keys ----
 
-void RunHook(void (*hook)(int32_t)) {
-  const int32_t kind = SelectedKind();
-  if (hook && kind >= 0)
-    hook(kind);
-  else
-    FlashErrorIcon();
-}
-
-void CloneAction(const SoftKey*, int32_t) { RunHook(g.hooks.clone); }
-void SendAction(const SoftKey*, int32_t) { RunHook(g.hooks.send); }
-void ViewAction(const SoftKey*, int32_t) { RunHook(g.hooks.view); }
-
-const SoftKey KEY_CLONE{nullptr, TEXT_CLONE, {}, CloneAction, nullptr};
-const SoftKey KEY_SEND{nullptr, TEXT_SEND, {}, SendAction, nullptr};
-const SoftKey KEY_VIEW{nullptr, TEXT_VIEW, {}, ViewAction, nullptr};
+const SoftKey KEY_CLONE{nullptr, TEXT_MEMORY_CLONE, {}, MemoryCloneAction, nullptr};
+const SoftKey KEY_SEND{MemorySendLabel, TEXT_SEND, {}, MemorySendAction, nullptr};
+const SoftKey KEY_VIEW{nullptr, TEXT_MEMORY_VIEW, {}, MemoryViewAction, nullptr};
 const SoftKeySet SCREEN_KEYS{{nullptr, nullptr, &KEY_CLONE, &KEY_SEND, nullptr, &KEY_VIEW},
                              0x3Fu << SOFT_KEYS_THROUGH_CHOOSERS_SHIFT, nullptr};
 
-int32_t ScreenOwner(CChoose2* c, int32_t code, intptr_t) {
-  if (code == CHOOSE_CLOSING && c == g.chooser) {
-    g.chooser = nullptr;
-    FreeLists();
-  } else if (code == CHOOSE_PICK) {
-    ViewAction(nullptr, 0);
-    return 0;
+int32_t ScreenOwner(CChoose2* c, int32_t code, intptr_t argument) {
+  if (c != g.chooser) return code;
+  switch (code) {
+    case CHOOSE_CLOSING:
+      g.chooser = nullptr;
+      FreeLists();
+      return code;
+    case CHOOSE_PICK:
+      // Choosing a kind opens its view.
+      MemoryViewAction(nullptr, 0);
+      return 0;
+    case CHOOSE_KEY:
+      if (MemoryManagerKeyHook(*reinterpret_cast<const WindowEvent*>(argument))) return 0;
+      break;
+    default:
+      break;
   }
+  // The "Send" label follows the selection.
   if (Cmenu* bar = MenuBar()) bar->MarkForRedraw();
   return code;
 }
+
+int32_t SelectedEntry() { return g.chooser ? g.chooser->Selection() : -1; }
+int32_t HasUserVariables() { return ListEmpty(MEMORY_USER_LIST) ? 0 : 1; }
+VariableList* FreshVariables(int32_t which) { return AllVariables(which == MEMORY_LIST_CAS); }
 
 // ---- The text with a title ----
 
@@ -226,6 +221,7 @@ VariableList* OneRecordList(int32_t kind, const char16_t* name) {
 int32_t OpenMemoryManager(const AppViewEntry*) {
   MemoryManagerViewLeave(nullptr);
   if (!gDesktop || !gCalcState) return 0;
+  SetMemoryManagerScreen({SelectedEntry, HasUserVariables, FreshVariables, MemoryManagerEditRecord});
   BuildLists();
   g.chooser = CChoose2Fullscreen::CreatePopup(gDesktop, &SCREEN, ScreenOwner, 0, nullptr,
                                               MEMORY_MANAGER_FLAGS | CH_TITLE);
@@ -254,7 +250,18 @@ int32_t MemoryManagerEntryCount() {
 
 int32_t MemoryManagerKindOfEntry(int32_t entry) {
   if (entry < 0 || entry >= MemoryManagerEntryCount()) return -1;
-  return entry >= MEMORY_KIND_USER_VARIABLES && ListEmpty(MEMORY_USER_LIST) ? entry + 1 : entry;
+  return MemoryKindOfEntry(entry, HasUserVariables());
+}
+
+void MemoryManagerRefresh() {
+  BuildLists();
+  CChoose2* c = g.chooser;
+  if (!c) return;
+  const int32_t selected = std::min(c->Selection(), MemoryManagerEntryCount() - 1);
+  c->Reload();
+  c->SetSelection(std::max(0, selected));
+  MarkWindowTreeForRedraw(c);
+  if (Cmenu* bar = MenuBar()) bar->MarkForRedraw();
 }
 
 void InstallMemoryManagerHooks(const MemoryManagerHooks& hooks) { g.hooks = hooks; }

@@ -15,16 +15,18 @@ namespace HomeScreen {
 constexpr int32_t MEMORY_MANAGER_VIEW = 2;
 constexpr int32_t MEMORY_MANAGER_HELP_TOPIC = 1104;
 constexpr uint32_t MEMORY_MANAGER_FLAGS = 0x20100000;
-constexpr int32_t MEMORY_KIND_COUNT = 9;
-// Kinds in entry order: 0 apps, 1 programs, 2 notes, 3 matrices, 4 lists, 5 home history, 6 CAS
-// history, 7 user variables, 8 CAS variables.
-constexpr int32_t MEMORY_KIND_USER_VARIABLES = 7, MEMORY_KIND_CAS_VARIABLES = 8;
+// The kinds in entry order are the soft-key actions' (MemoryKind).
 enum MemoryManagerList : int32_t { MEMORY_USER_LIST = 0, MEMORY_CAS_LIST, MEMORY_LIST_LIST, MEMORY_MATRIX_LIST };
 
 // The view's open hook: the four lists rebuilt, the chooser titled "Memory Manager" and its keys
-// installed without pushing. 0 without a desktop.
+// ("Clone", "Send", "View") installed without pushing; the soft-key actions are given the screen
+// (its selection, its lists, "Edit"). 0 without a desktop.
 int32_t OpenMemoryManager(const AppViewEntry* row = nullptr);
+// The leave hook: the lists released and the chooser closed.
 void MemoryManagerViewLeave(const AppViewEntry* next);
+// After data was deleted: the lists rebuilt and the entries shown again, the selection kept
+// within them.
+void MemoryManagerRefresh();
 CChoose2* MemoryManagerChooser();
 // One of the four lists of the open screen (null while closed).
 VariableList* MemoryManagerList(int32_t which);
@@ -33,15 +35,11 @@ int32_t MemoryManagerEntryCount();
 // The kind an entry names: from 7 on one higher while there are no user variables.
 int32_t MemoryManagerKindOfEntry(int32_t entry);
 
-// What later screens give the Memory Manager: painting an entry's row (the kind's name and its
-// storage) and the actions of "Clone", "Send" and "View". Unset members fall back on the plain
-// row (label and size of the memory rows) and, for the keys, the error flash.
+// What a later screen gives the Memory Manager: painting an entry's row (the kind's name and its
+// storage). Unset, the plain row (label and size of the memory rows) is drawn.
 struct MemoryManagerHooks {
   void (*paintKind)(CChoose2* chooser, int32_t kind, int32_t x, int32_t y, int32_t width, int32_t height,
                     uint32_t paintFlags, int32_t entry) = nullptr;
-  void (*clone)(int32_t kind) = nullptr;
-  void (*send)(int32_t kind) = nullptr;
-  void (*view)(int32_t kind) = nullptr;
 };
 void InstallMemoryManagerHooks(const MemoryManagerHooks& hooks);
 const MemoryManagerHooks& GetMemoryManagerHooks();

@@ -7,6 +7,7 @@
 #include "core/exammode.h"
 #include "core/langtext.h"
 #include "core/linkobjects/receiveobject.h"
+#include "home/catalogues/chooserviewstate.h"
 #include "home/hometexts.h"
 #include "home/listedit/listedit.h"
 #include "home/matedit/editorgrid.h"
@@ -284,6 +285,16 @@ int32_t Open(bool matrices) {
   return 1;
 }
 
+void Save(bool matrices, uint32_t* length, const void** buffer) {
+  SaveChooserViewState(g.chooser && g.matrices == matrices ? g.chooser : nullptr, length, buffer);
+}
+
+void Restore(bool matrices, const void* buffer, uint32_t length) {
+  if (!g.chooser || g.matrices != matrices) Open(matrices);
+  RestoreChooserViewState(g.chooser, buffer, length);
+  MarkBar();
+}
+
 void Leave() {
   CalcState* core = Core();
   if (core && g.chooser) (g.matrices ? core->matrixCatalogRow : core->listCatalogRow) = std::max(0, Selected());
@@ -296,6 +307,14 @@ int32_t MatrixCatalogViewOpen(const AppViewEntry*) { return Open(true); }
 void MatrixCatalogViewLeave(const AppViewEntry*) { Leave(); }
 int32_t ListCatalogViewOpen(const AppViewEntry*) { return Open(false); }
 void ListCatalogViewLeave(const AppViewEntry*) { Leave(); }
+void MatrixCatalogViewSave(const AppViewEntry*, uint32_t* length, const void** buffer) { Save(true, length, buffer); }
+void MatrixCatalogViewRestore(const AppViewEntry*, const void* buffer, uint32_t length) {
+  Restore(true, buffer, length);
+}
+void ListCatalogViewSave(const AppViewEntry*, uint32_t* length, const void** buffer) { Save(false, length, buffer); }
+void ListCatalogViewRestore(const AppViewEntry*, const void* buffer, uint32_t length) {
+  Restore(false, buffer, length);
+}
 
 CChoose2* VariableCatalogChooser() { return g.chooser; }
 VariableList* VariableCatalogList() { return g.list; }

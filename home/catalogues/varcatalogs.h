@@ -23,6 +23,12 @@ int32_t MatrixCatalogViewOpen(const AppViewEntry* row);
 void MatrixCatalogViewLeave(const AppViewEntry* next);
 int32_t ListCatalogViewOpen(const AppViewEntry* row);
 void ListCatalogViewLeave(const AppViewEntry* next);
+// Save and restore: the chooser's scroll offset and selection; a restore opens its catalogue
+// when it is not open.
+void MatrixCatalogViewSave(const AppViewEntry* row, uint32_t* length, const void** buffer);
+void MatrixCatalogViewRestore(const AppViewEntry* row, const void* buffer, uint32_t length);
+void ListCatalogViewSave(const AppViewEntry* row, uint32_t* length, const void** buffer);
+void ListCatalogViewRestore(const AppViewEntry* row, const void* buffer, uint32_t length);
 
 // The open catalogue's chooser and list (null while none is open), and whether it lists matrices.
 CChoose2* VariableCatalogChooser();

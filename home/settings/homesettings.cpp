@@ -873,24 +873,14 @@ void HomeSettingsViewLeave(const AppViewEntry*) {
   g_form = nullptr;
 }
 
+static void ExchangeFormState(void* form, RecordStream* stream) { static_cast<Cdialog*>(form)->SerializeState(stream); }
+
 void HomeSettingsViewSave(const AppViewEntry*, uint32_t* length, const void** buffer) {
-  *length = 0;
-  *buffer = nullptr;
-  if (!g_form) return;
-  RecordStream measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
-  g_form->SerializeState(&measure);
-  auto* out = static_cast<uint8_t*>(MemAlloc(measure.size));
-  if (!out) return;
-  RecordStream write = MakeRecordStream(STREAM_WRITE, out, measure.size);
-  g_form->SerializeState(&write);
-  *length = measure.size;
-  *buffer = out;
+  SaveStreamedState(ExchangeFormState, g_form, length, buffer);
 }
 
 void HomeSettingsViewRestore(const AppViewEntry*, const void* buffer, uint32_t length) {
-  if (!g_form || !buffer) return;
-  RecordStream read = MakeRecordStream(STREAM_READ, static_cast<uint8_t*>(const_cast<void*>(buffer)), length);
-  g_form->SerializeState(&read);
+  RestoreStreamedState(ExchangeFormState, g_form, buffer, length);
 }
 
 void SwitchToHomeSettings() {

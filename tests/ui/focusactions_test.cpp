@@ -15,6 +15,8 @@
 #include "numbers/numbertext.h"
 #include "ui/choosers/choosers.h"
 #include "ui/gfx/icons.h"
+#include "ui/menubar/menubar.h"
+#include "ui/menubar/softkeys.h"
 #include "ui/services/focusactions.h"
 #include "window_fixture.h"
 
@@ -159,6 +161,46 @@ TEST_F(FocusedWindowActions, TheInferenceViewTakesEveryKeyAndItsTableStartsAsLis
     EXPECT_EQ(table[w], expected) << w;
   }
   MemFree(table);
+}
+
+// The view is made over a new table kept in the core's current-view data, takes its key hook,
+// gets the focus with the window that had it as its previous focus, and keys 0 and 4 go empty.
+TEST_F(FocusedWindowActions, OpeningTheInferenceViewKeepsItsTableAndFocusesIt) {
+  static Cwindow* made = nullptr;
+  static uint32_t* given = nullptr;
+  made = nullptr;
+  given = nullptr;
+  EXPECT_EQ(OpenInferenceNumView(), nullptr) << "no Inference app";
+  Cmenu* bar = new Cmenu(desktop);
+  core->menuBar = bar;
+  static const SoftKey key{nullptr, 6, {}, nullptr, nullptr};
+  SoftKeySet set{{&key, &key, &key, &key, &key, &key}, 0, nullptr};
+  bar->SetKeySet(&set, 0);
+  Cwindow* before = NewWindow(desktop, 0, 0, 10, 10);
+  desktop->SetFocus(before);
+  SetInferenceViewLinks({[](uint32_t* table) {
+                           given = table;
+                           return made = NewWindow(gDesktop, 0, 0, 320, 219);
+                         },
+                         nullptr});
+  Cwindow* view = OpenInferenceNumView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view, made);
+  EXPECT_EQ(core->viewData.entry, static_cast<void*>(given));
+  for (uint32_t w = 0; w < INFERENCE_RESULT_WORDS; ++w) {
+    const bool undefined = w == 0 || w == 4 || w == 7 || w == 8 || w == 12 || w == 15 || w == 16 || w == 19;
+    EXPECT_EQ(given[w], undefined ? 0x1000000u : w == 11 ? 0x4000000u : w == 22 ? 1u : 0u) << w;
+  }
+  EXPECT_EQ(view->keyHook, InferenceNumViewKeyHook);
+  EXPECT_EQ(view->previousFocus, before);
+  EXPECT_TRUE(desktop->IsFocused(view));
+  for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(bar->KeySet().keys[k] == nullptr, k == 0 || k == 4) << k;
+  MemFree(core->viewData.entry);
+  core->viewData = CurrentViewData{};
+  delete view;
+  delete before;
+  core->menuBar = nullptr;
+  delete bar;
 }
 
 // The statistics editor as the field edit sees it.

@@ -6,11 +6,15 @@
 
 #include "apps/framework/apprecord.h"
 #include "core/langtext.h"
+#include "core/linkobjects/receiveobject.h"
 #include "core/memory.h"
+#include "core/programs/appinstance.h"
+#include "core/programs/notes.h"
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
 #include "core/testmode.h"
 #include "language/cas/casbridge.h"
+#include "language/program/programrecord.h"
 #include "ui/catalogues/catalogrows.h"
 #include "ui/choosers/chooser.h"
 #include "ui/menubar/softkeys.h"
@@ -30,7 +34,7 @@ AppViewEntry g_rows[15];
 const void* Row(int32_t index) { return index >= 0 && index < 15 ? &g_rows[index] : nullptr; }
 
 int32_t g_selected = 0, g_userVariables = 0, g_purges = 0;
-VariableList* g_lists[MEMORY_LIST_COUNT] = {};
+std::vector<int32_t> g_built;
 
 VariableList* CasList(std::initializer_list<const char16_t*> names) {
   auto* list = static_cast<VariableList*>(MemAlloc(sizeof(VariableList)));
@@ -57,17 +61,32 @@ class MemoryActions : public WindowTest {
     MutableExamModeServices()->casPurgeVariables = [] { ++g_purges; };
     g_opened.clear();
     g_selected = g_userVariables = g_purges = 0;
-    g_lists[MEMORY_LIST_CAS] = CasList({u"f", u"g"});
+    g_built.clear();
+    // Each variable screen builds its own list: two CAS variables.
     SetMemoryManagerScreen({[] { return g_selected; }, [] { return g_userVariables; },
-                            [](int32_t which) { return g_lists[which]; }});
+                            [](int32_t which) {
+                              g_built.push_back(which);
+                              return CasList({u"f", u"g"});
+                            },
+                            nullptr});
   }
   void TearDown() override {
     LeaveVariableScreen(nullptr);
-    ReleaseMemoryLists(g_lists);
     SetMemoryManagerScreen({});
+    SetLinkObjectServices(nullptr);
     *MutableExamModeServices() = previousExam_;
     *MutableStartupServices() = previous_;
     WindowTest::TearDown();
+  }
+  // The core's notes, programs and apps for a test (its own arrays; null ones to give them back).
+  void UseStores(NoteEntry* notes, int32_t noteCount, ProgramRecord** programs, int32_t programCount,
+                 CAppInstance** apps, int32_t appCount) {
+    core->notes = notes;
+    core->noteCount = noteCount;
+    core->programs = programs;
+    core->programCount = programCount;
+    core->appInstances = apps;
+    core->persistent.appEntryCount = appCount;
   }
   StartupServices previous_;
   ExamModeServices previousExam_;
@@ -99,6 +118,7 @@ TEST_F(MemoryActions, ViewOpensEachKindAndTheHistoriesSetTheCasByte) {
   MemoryViewAction(nullptr, 5);
   CChoose2* c = VariableScreenChooser();
   ASSERT_NE(c, nullptr);
+  EXPECT_EQ(g_built, (std::vector<int32_t>{MEMORY_LIST_CAS}));
   EXPECT_EQ(c->Count(), 2);
   EXPECT_EQ(c->description->TextId(), TEXT_MEMORY_MANAGER);
   EXPECT_EQ(std::u16string(GetLangString(c->description->TextId())), u"Memory Manager");
@@ -135,12 +155,61 @@ TEST_F(MemoryActions, TheVariableScreensKeysDeleteAndTheLastGoesBack) {
   key.type = EVENT_KEY;
   key.words[0] = 42;
   EXPECT_EQ(VariableScreenKey(key), 0);
-  for (uint8_t code : {uint8_t(19), uint8_t(70)}) {
-    key.words[0] = code;
-    EXPECT_EQ(VariableScreenKey(key), 1);
+  key.words[0] = 19;
+  EXPECT_EQ(VariableScreenKey(key), 1);
+  EXPECT_EQ(c->Count(), 1);
+  EXPECT_TRUE(g_opened.empty()) << "one left: the screen stays";
+  key.words[0] = 70;
+  EXPECT_EQ(VariableScreenKey(key), 1);
+  // None left: the Memory Manager again, the screen closed with its list.
+  EXPECT_EQ(g_opened, (std::vector<int32_t>{VIEW_CODE_MEMORY_MANAGER}));
+  EXPECT_EQ(VariableScreenChooser(), nullptr);
+}
+
+// "Send" on apps, programs and notes hands each of them to the link under its name, with the
+// report flag set once; nothing goes without the link's adapter.
+TEST_F(MemoryActions, SendHandsEveryObjectOfTheSelectedKindToTheLink) {
+  static std::string sent;
+  sent.clear();
+  LinkObjectServices link{};
+  link.sendObject = [](const char16_t* name, uint32_t type, uint32_t timeout, int32_t report, int32_t noDefer) {
+    for (const char16_t* u = name; *u; ++u) sent += char(*u);  // ASCII names
+    sent += std::string(":") + std::to_string(type) + ":" + std::to_string(timeout) + ":" +
+            std::to_string(report) + std::to_string(noDefer) + " ";
+    return int32_t(1);
+  };
+  SetLinkObjectServices(&link);
+  static int32_t adapter = 0;
+  adapter = 0;
+  MutableExamModeServices()->checkLinkAdapter = [] { return adapter; };
+  NoteEntry notes[2] = {};
+  WideCopyN(notes[0].name, u"N1", NOTE_NAME_UNITS);
+  WideCopyN(notes[1].name, u"N2", NOTE_NAME_UNITS);
+  ProgramRecord program{};
+  WideCopyN(program.name, u"P1", PROGRAM_NAME_UNITS);
+  ProgramRecord* programs[1] = {&program};
+  CAppInstance app;
+  WideCopyN(app.name, u"A1", APP_INSTANCE_NAME_UNITS);
+  CAppInstance* apps[1] = {&app};
+  UseStores(notes, 2, programs, 1, apps, 1);
+  g_selected = 2;
+  MemorySendAction(nullptr, 3);
+  EXPECT_EQ(sent, "") << "no adapter";
+  adapter = 1;
+  for (int32_t entry : {0, 1, 2}) {
+    g_selected = entry;
+    core->sendReport = 0;
+    MemorySendAction(nullptr, 3);
+    EXPECT_EQ(core->sendReport, 1);
   }
-  EXPECT_EQ(g_lists[MEMORY_LIST_CAS]->count, 0u);
-  EXPECT_EQ(g_opened.back(), VIEW_CODE_MEMORY_MANAGER);
+  EXPECT_EQ(sent, "A1:2:5000:10 P1:6:5000:10 N1:5:5000:10 N2:5:5000:10 ");
+  sent.clear();
+  MemoryCloneAction(nullptr, 2);
+  std::string expected;
+  for (const char* family : {"L", "M"})
+    for (int d = 0; d < 10; ++d) expected += family + std::to_string(d) + (family[0] == 'L' ? ":3" : ":4") + ":5000:10 ";
+  EXPECT_EQ(sent, expected + "P1:6:5000:10 N1:5:5000:10 N2:5:5000:10 A1:2:5000:10 ");
+  UseStores(nullptr, 0, nullptr, 0, nullptr, 0);
 }
 
 }  // namespace

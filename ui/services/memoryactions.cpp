@@ -2,16 +2,24 @@
 
 #include "apps/framework/apprecord.h"
 #include "core/calcstate.h"
+#include "core/exammode.h"
+#include "core/filetype.h"
 #include "core/langtext.h"
+#include "core/linkobjects/receiveobject.h"
 #include "core/memory.h"
+#include "core/programs/appinstance.h"
+#include "core/programs/notes.h"
 #include "core/startup/startupservices.h"
 #include "core/testmode.h"
 #include "language/cas/casbridge.h"
+#include "language/program/programrecord.h"
 #include "ui/catalogues/catalogentries.h"
 #include "ui/catalogues/catalogrows.h"
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
+#include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
+#include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/services/uilinks.h"
 
@@ -20,11 +28,16 @@ namespace {
 constexpr uint8_t KEY_DELETE = 19, KEY_BACKSPACE = 70, KEY_CLEAR = 55;
 constexpr int32_t SEND_LAST_ENTRY = 4;
 constexpr uint32_t VARIABLE_SCREEN_FLAGS = 0x20100000;
+constexpr uint32_t TEXT_EDIT = 13;
+constexpr uint32_t OBJECT_LIST = FILE_LIST, OBJECT_MATRIX = FILE_MATRIX;
+// The link object type of each kind that "Send" offers (entries 0 to 4).
+constexpr uint32_t SEND_TYPES[SEND_LAST_ENTRY + 1] = {FILE_APP, FILE_PROGRAM, FILE_NOTE, OBJECT_MATRIX, OBJECT_LIST};
+constexpr uint32_t CLONE_TYPES[] = {OBJECT_LIST, OBJECT_MATRIX, FILE_PROGRAM, FILE_NOTE, FILE_APP};
 
 struct MemoryActionsState {
   MemoryManagerScreen screen;
   CChoose2* chooser = nullptr;
-  VariableList* list = nullptr;  // the screen's, not owned
+  VariableList* list = nullptr;  // the variable screen's own
 };
 MemoryActionsState g;
 
@@ -63,23 +76,59 @@ const TChooseItem VARIABLE_SCREEN = [] {
   return d;
 }();
 
+void FreeScreenList() {
+  VariableList* lists[MEMORY_LIST_COUNT] = {g.list};
+  g.list = nullptr;
+  ReleaseMemoryLists(lists);
+}
+
+void EditSelected() {
+  if (!g.chooser || !g.list || !g.screen.editEntry || !g.screen.editEntry(g.list, g.chooser->Selection()))
+    FlashErrorIcon();
+}
+
+void EditAction(const SoftKey*, int32_t) { EditSelected(); }
+
+const SoftKey KEY_EDIT{nullptr, TEXT_EDIT, {}, EditAction, nullptr};
+const SoftKeySet VARIABLE_SCREEN_KEYS{{&KEY_EDIT, nullptr, nullptr, nullptr, nullptr, nullptr},
+                                      0x3Fu << SOFT_KEYS_THROUGH_CHOOSERS_SHIFT, nullptr};
+
 int32_t VariableOwner(CChoose2* c, int32_t code, intptr_t argument) {
-  if (code == CHOOSE_KEY && c == g.chooser && VariableScreenKey(*reinterpret_cast<const WindowEvent*>(argument)))
-    return 0;
-  if (code == CHOOSE_CLOSING && c == g.chooser) {
-    g.chooser = nullptr;
-    g.list = nullptr;
+  if (c != g.chooser) return code;
+  switch (code) {
+    case CHOOSE_KEY:
+      return VariableScreenKey(*reinterpret_cast<const WindowEvent*>(argument)) ? 0 : code;
+    case CHOOSE_PICK:
+      EditSelected();
+      return 0;
+    case CHOOSE_CLOSING:
+      g.chooser = nullptr;
+      FreeScreenList();
+      return code;
+    default:
+      return code;
   }
-  return code;
 }
 
 int32_t OpenVariableScreen(int32_t which) {
   LeaveVariableScreen(nullptr);
-  g.list = g.screen.list ? g.screen.list(which) : nullptr;
-  if (!gDesktop || !g.list) return 0;
+  if (!gDesktop || !g.screen.buildList) return 0;
+  g.list = g.screen.buildList(which);
+  if (!g.list) return 0;
   g.chooser = CChoose2Fullscreen::CreatePopup(gDesktop, &VARIABLE_SCREEN, VariableOwner, 0, nullptr,
                                               VARIABLE_SCREEN_FLAGS | CH_TITLE);
-  return g.chooser ? 1 : 0;
+  if (!g.chooser) {
+    FreeScreenList();
+    return 0;
+  }
+  SetSoftKeys(&VARIABLE_SCREEN_KEYS);
+  return 1;
+}
+
+// The link's send with the catalogues' time-out and report; 0 while the link is not there.
+int32_t SendOne(const char16_t* name, uint32_t type) {
+  const auto send = GetLinkObjectServices().sendObject;
+  return send ? send(name, type, MEMORY_SEND_TIMEOUT_MS, 1, 0) : 0;
 }
 
 // Kinds 7 and 8 are the two variable screens; the others are system views.
@@ -120,6 +169,49 @@ const char16_t* MemorySendLabel(const SoftKey* key) {
   return index >= 0 && index <= SEND_LAST_ENTRY ? SendKeyLabel(key) : nullptr;
 }
 
+int32_t SendAllOfType(uint32_t type) {
+  CalcState* core = gCalcState;
+  if (!core) return 0;
+  core->sendReport = 1;
+  int32_t result = 0;
+  switch (type) {
+    case FILE_APP:
+      for (int32_t i = 0; core->appInstances && i < core->persistent.appEntryCount; ++i)
+        if (core->appInstances[i]) result = SendOne(core->appInstances[i]->name, type);
+      break;
+    case OBJECT_LIST:
+    case OBJECT_MATRIX:
+      for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+        const char16_t name[3] = {type == OBJECT_LIST ? u'L' : u'M', digit, 0};
+        result = SendOne(name, type);
+      }
+      break;
+    case FILE_PROGRAM:
+      for (int32_t i = 0; core->programs && i < core->programCount; ++i)
+        if (core->programs[i]) result = SendOne(core->programs[i]->name, type);
+      break;
+    case FILE_NOTE:
+      for (int32_t i = 0; core->notes && i < core->noteCount; ++i) result = SendOne(core->notes[i].name, type);
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void MemorySendAction(const SoftKey*, int32_t) {
+  const int32_t index = g.screen.selected ? g.screen.selected() : -1;
+  if (index < 0 || index > SEND_LAST_ENTRY) return;
+  // Without a usable link nothing is sent (the adapter check tells the user).
+  if (!SendingAllowed()) return;
+  SendAllOfType(SEND_TYPES[index]);
+}
+
+void MemoryCloneAction(const SoftKey*, int32_t) {
+  if (!SendingAllowed()) return;
+  for (uint32_t type : CLONE_TYPES) SendAllOfType(type);
+}
+
 int32_t MemoryDeleteAllAnswered(Cwindow*, int32_t result, void*) {
   const int32_t kind = SelectedKind();
   if (result == MESSAGE_OK && kind >= 0) EraseCategory(kind);
@@ -144,8 +236,8 @@ int32_t OpenCasVariableScreen(const AppViewEntry*) { return OpenVariableScreen(M
 void LeaveVariableScreen(const AppViewEntry*) {
   CChoose2* c = g.chooser;
   g.chooser = nullptr;
-  g.list = nullptr;
   delete c;
+  FreeScreenList();
 }
 
 CChoose2* VariableScreenChooser() { return g.chooser; }

@@ -143,3 +143,23 @@ void RecordStream::TransferEntry(RecordStream* stream, StreamEntry* record) {
   if (stream->mode != STREAM_READ) return;
   record->half = ok ? static_cast<uint16_t>(half) : 0;
 }
+
+void SaveStreamedState(StateExchange exchange, void* object, uint32_t* length, const void** buffer) {
+  *length = 0;
+  *buffer = nullptr;
+  if (!object) return;
+  RecordStream measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+  exchange(object, &measure);
+  auto* out = static_cast<uint8_t*>(MemAlloc(measure.size));
+  if (!out) return;
+  RecordStream write = MakeRecordStream(STREAM_WRITE, out, measure.size);
+  exchange(object, &write);
+  *length = measure.size;
+  *buffer = out;
+}
+
+void RestoreStreamedState(StateExchange exchange, void* object, const void* buffer, uint32_t length) {
+  if (!object || !buffer) return;
+  RecordStream read = MakeRecordStream(STREAM_READ, static_cast<uint8_t*>(const_cast<void*>(buffer)), length);
+  exchange(object, &read);
+}

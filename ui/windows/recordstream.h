@@ -35,3 +35,10 @@ RecordStream MakeRecordStream(int32_t mode, uint8_t* buffer, uint32_t size);
 inline bool RecordStreamFailed(const RecordStream& stream) {
   return stream.mode != STREAM_MEASURE && stream.cursor == nullptr;
 }
+
+// A view's saved state: the exchange run on object once to measure and once to write a new block
+// (MemAlloc, the caller's); length 0 and null without an object or memory.
+using StateExchange = void (*)(void* object, RecordStream* stream);
+void SaveStreamedState(StateExchange exchange, void* object, uint32_t* length, const void** buffer);
+// The block read back through the same exchange; nothing without an object or a block.
+void RestoreStreamedState(StateExchange exchange, void* object, const void* buffer, uint32_t length);

@@ -42,7 +42,11 @@ TEST(CatalogsProgram, CataloguesOpenTheEditors) {
        "chord SHIFT+37\nidle\nkey ENTER\nidle\ninsert 7\nkey ENTER\nidle\nchord SHIFT+37\nidle\n", "hash 66120954\n"},
       {"h7-list-catalogue.png", "insert {1,2}\u25B6L1\nkey ENTER\nidle\nchord SHIFT+32\nidle\n", "hash 4200e2e0\n"},
       // Shift+Mem: the seven kinds while there are neither user nor CAS variables.
-      {"h7-memory-manager.png", "chord SHIFT+15\nidle\n", "hash e84e801c\n"},
+      {"h7-memory-manager.png", "chord SHIFT+15\nidle\n", "hash 149a22b4\n"},
+      // Its CAS history entry opens the CAS view.
+      {"h7-memory-cas-history.png",
+       "chord SHIFT+15\nidle\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nidle\nkey ENTER\nidle\n",
+       "hash d2a4613d\n"},
   };
   for (const Scenario& c : cases) {
     fs::remove_all(dir);
@@ -52,6 +56,31 @@ TEST(CatalogsProgram, CataloguesOpenTheEditors) {
               c.hashes)
         << "picture: " << picture;
   }
+  fs::remove_all(dir);
+}
+
+// The Memory Manager as a user goes through it: a CAS variable made in the CAS view puts the CAS
+// variables last among eight kinds; View opens their screen, Edit shows the value under its name,
+// Del deletes it and the seven kinds come back; Del on Lists asks, OK empties L1, and the home
+// screen shows it empty.
+TEST(CatalogsProgram, TheMemoryManagerViewsEditsAndDeletes) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-h7-memory-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string kinds = PicturePath("h7-memory-kinds.png"), screen = PicturePath("h7-memory-cas-variables.png");
+  const std::string shown = PicturePath("h7-memory-edit.png"), asked = PicturePath("h7-memory-question.png");
+  const std::string script = "advance 1000\ntap 300 230\nidle\ninsert {1,2}\u25B6L1\nkey ENTER\nidle\n"
+                             "key 10\nidle\ninsert cq:=5\nkey ENTER\nidle\nkey HOME\nidle\n"
+                             "chord SHIFT+15\nidle\nsnap " + kinds + "\nhash\n"
+                             "key UP\nidle\nkey ENTER\nidle\nsnap " + screen + "\nhash\n"
+                             "key ENTER\nidle\nsnap " + shown + "\nhash\n"
+                             "key ESC\nidle\nkey DEL\nidle\nhash\n"
+                             "key DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nidle\nkey DEL\nidle\nsnap " + asked + "\nhash\n"
+                             "key ENTER\nidle\nhash\nkey HOME\nidle\ninsert L1\nkey ENTER\nidle\nhash\nquit\n";
+  EXPECT_EQ(RunScript(dir, script, ""),
+            "hash 67af6319\nhash 130531ef\nhash 932a4286\nhash 51d03f92\nhash 2a78863e\nhash ef469833\n"
+            "hash 158b124c\n")
+      << kinds;
   fs::remove_all(dir);
 }
 

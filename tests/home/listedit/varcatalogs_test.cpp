@@ -3,6 +3,7 @@
 // selection memory and the editor views, the Memory Manager's entries and its "Edit".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "core/langtext.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/memory.h"
+#include "core/programs/appinstance.h"
+#include "core/startup/startupservices.h"
 #include "core/testmode.h"
 #include "home/catalogues/memorymanager.h"
 #include "home/catalogues/varcatalogs.h"
@@ -18,8 +21,10 @@
 #include "home/define.h"
 #include "home/listedit/listedit.h"
 #include "home/matedit/matrixedit.h"
+#include "home/memorymanagerkeys.h"
 #include "home/systemviews.h"
 #include "home_fixture.h"
+#include "ui_test_support.h"
 #include "language/cas/casbridge.h"
 #include "language/interpreter/interpreter.h"
 #include "language/parser/parser.h"
@@ -32,7 +37,9 @@
 #include "ui/forms/dialog.h"
 #include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/gfx/imageset.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/services/memoryactions.h"
 
 namespace {
 
@@ -343,6 +350,44 @@ TEST_F(VarCatalogs, PicksOpenTheEditorsAndTheSelectionIsRemembered) {
   core->viewAction = HomeViewRecord();
 }
 
+// The catalogues' saved state is the chooser's scroll offset and selection, two 16-bit words; a
+// restore opens the catalogue on that row, and a short block changes nothing.
+TEST_F(VarCatalogs, TheCataloguesSaveAndRestoreTheirSelection) {
+  const std::string expected = PythonOutput("-c 'import struct; print(struct.pack(\"<HH\", 0, 6).hex())'");
+  for (bool matrices : {true, false}) {
+    const AppViewEntry& row = SystemViewTable()[matrices ? MATRIX_CATALOG_VIEW : LIST_CATALOG_VIEW];
+    ASSERT_NE(row.saveHook, nullptr);
+    ASSERT_NE(row.restoreHook, nullptr);
+    uint32_t length = 7;
+    const void* saved = &length;
+    row.saveHook(&row, &length, &saved);
+    EXPECT_EQ(length, 0u) << "nothing open";
+    EXPECT_EQ(saved, nullptr);
+    ASSERT_EQ(row.openHook(&row), 1);
+    Select(6);
+    row.saveHook(&row, &length, &saved);
+    ASSERT_EQ(length, 4u);
+    std::string hex;
+    for (uint32_t i = 0; i < length; ++i) {
+      char b[3];
+      std::snprintf(b, sizeof b, "%02x", static_cast<const uint8_t*>(saved)[i]);
+      hex += b;
+    }
+    EXPECT_EQ(hex + "\n", expected);
+    row.leaveHook(nullptr);
+    if (matrices) core->matrixCatalogRow = 0; else core->listCatalogRow = 0;
+    row.restoreHook(&row, saved, length);
+    ASSERT_NE(VariableCatalogChooser(), nullptr);
+    EXPECT_EQ(VariableCatalogIsMatrices(), matrices);
+    EXPECT_EQ(VariableCatalogChooser()->Selection(), 6);
+    Select(2);
+    row.restoreHook(&row, saved, 2);
+    EXPECT_EQ(VariableCatalogChooser()->Selection(), 2);
+    MemFree(const_cast<void*>(saved));
+    row.leaveHook(nullptr);
+  }
+}
+
 // ---- The Memory Manager ----
 
 std::vector<int32_t> g_painted;
@@ -386,12 +431,17 @@ TEST_F(VarCatalogs, MemoryManagerEntriesKindsAndKeys) {
 
 std::vector<std::u16string> g_titled;
 
-TEST_F(VarCatalogs, MemoryManagerEditShowsValuesAndRunsTheEditors) {
+// Texts shown under a title are recorded, title then text.
+void RecordTitledTexts() {
+  g_titled.clear();
   SetTitledTextShower([](const char16_t* title, const char16_t* text) {
     g_titled.push_back(title);
     g_titled.push_back(text);
   });
-  g_titled.clear();
+}
+
+TEST_F(VarCatalogs, MemoryManagerEditShowsValuesAndRunsTheEditors) {
+  RecordTitledTexts();
   ASSERT_EQ(StoreUserVariable(core.get(), u"UR", Eval(u"2.5")), 1);
   ValueRelease(core->userVariables[0].value);
   Cas(u"ce:=x+1");
@@ -468,6 +518,170 @@ TEST_F(VarCatalogs, MemoryManagerEditRunsTheEditorsModally) {
   EXPECT_EQ(Printed(core->matrices[3]), "[[0],[4]]");
   EXPECT_EQ(bar->KeySet().keys[2], before.keys[2]);
   MessageQueue::Flush(gMessageQueue);
+  MemoryManagerViewLeave(nullptr);
+}
+
+// The delete keys ask the question of the selected kind (the entry moved past the histories while
+// there are no user variables) in a box with OK, Cancel and the question image; a cancelled one
+// changes nothing.
+TEST_F(VarCatalogs, MemoryManagerDeleteKeysAskTheSelectedKindsQuestion) {
+  struct Case {
+    bool user;
+    std::vector<uint32_t> questions;
+  };
+  const Case cases[] = {{false, {1315, 642, 641, 643, 1328, 1368, 1368, 1370}},
+                        {true, {1315, 642, 641, 643, 1328, 1368, 1368, 1369, 1370}}};
+  Cas(u"cq:=5");
+  for (const Case& c : cases) {
+    if (c.user) ASSERT_EQ(StoreUserVariable(core.get(), u"UQ", Eval(u"1")), 1);
+    ASSERT_EQ(OpenMemoryManager(), 1);
+    ASSERT_EQ(MemoryManagerEntryCount(), int32_t(c.questions.size()));
+    for (int32_t entry = 0; entry < MemoryManagerEntryCount(); ++entry)
+      for (uint8_t key : {uint8_t(19), uint8_t(70)}) {
+        MemoryManagerChooser()->SetSelection(entry);
+        desktop->SetFocus(MemoryManagerChooser());
+        PressKey(key);
+        CMessageBox* box = FocusedAs<CMessageBox>();
+        ASSERT_NE(box, nullptr) << entry;
+        EXPECT_EQ(std::u16string(box->Text()), GetLangString(c.questions[size_t(entry)])) << entry;
+        EXPECT_EQ(box->Image(), &IMAGE_QUESTION_ICON);
+        CMessageBox::Close(box, MESSAGE_CANCEL);
+      }
+    desktop->SetFocus(MemoryManagerChooser());
+    PressKey(55);
+    CMessageBox* box = FocusedAs<CMessageBox>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Utf8(box->Text()), "Are you sure you want to clear all memory?");
+    CMessageBox::Close(box, MESSAGE_CANCEL);
+    EXPECT_EQ(MemoryManagerEntryCount(), int32_t(c.questions.size())) << "nothing deleted";
+    EXPECT_EQ(MemoryManagerKeyHook(Key(42)), 0) << "other keys are not taken";
+    MemoryManagerViewLeave(nullptr);
+  }
+  EXPECT_EQ(Utf8(GetLangString(MemoryDeleteQuestion(8))), "Are you sure you want to delete all CAS variables");
+  EXPECT_EQ(MemoryDeleteQuestion(9), 0u);
+}
+
+// A confirmed question deletes what it named and the screen shows the kinds left; clearing all
+// memory empties every kind.
+TEST_F(VarCatalogs, MemoryManagerConfirmedQuestionsDeleteAndShowTheKindsLeft) {
+  SetList(1, u"{1,2}");
+  ASSERT_EQ(StoreUserVariable(core.get(), u"UQ", Eval(u"1")), 1);
+  Cas(u"cq:=5");
+  ASSERT_EQ(OpenMemoryManager(), 1);
+  ASSERT_EQ(MemoryManagerEntryCount(), 9);
+  auto confirm = [&](int32_t entry, uint8_t key) {
+    MemoryManagerChooser()->SetSelection(entry);
+    desktop->SetFocus(MemoryManagerChooser());
+    PressKey(key);
+    Answer(MESSAGE_OK);
+  };
+  confirm(4, 19);  // lists
+  EXPECT_EQ(Printed(core->lists[1]), "{}");
+  EXPECT_EQ(MemoryManagerEntryCount(), 9);
+  confirm(7, 70);  // user variables
+  EXPECT_EQ(core->userVariableCount, 0);
+  EXPECT_EQ(MemoryManagerEntryCount(), 8);
+  EXPECT_EQ(MemoryManagerKindOfEntry(7), 8);
+  EXPECT_EQ(MemoryManagerChooser()->Count(), 8);
+  confirm(7, 19);  // now the CAS variables
+  EXPECT_FALSE(CasVariableExists(u"cq"));
+  EXPECT_EQ(MemoryManagerEntryCount(), 7);
+  EXPECT_EQ(MemoryManagerChooser()->Selection(), 6) << "kept within the entries";
+  SetList(2, u"{3}");
+  ASSERT_EQ(StoreUserVariable(core.get(), u"UR", Eval(u"2")), 1);
+  confirm(0, 55);
+  EXPECT_EQ(Printed(core->lists[2]), "{}");
+  EXPECT_EQ(core->userVariableCount, 0);
+  EXPECT_EQ(MemoryManagerEntryCount(), 7);
+  MemoryManagerViewLeave(nullptr);
+  EXPECT_EQ(MemoryManagerChooser(), nullptr);
+  EXPECT_EQ(MemoryManagerList(MEMORY_USER_LIST), nullptr) << "the lists go with the screen";
+}
+
+// "View" (and a pick) on the user variables opens their screen over a list of its own; "Edit"
+// there shows a real under its name, the delete key removes the last variable and the Memory
+// Manager comes back.
+TEST_F(VarCatalogs, MemoryManagerViewOpensTheVariableScreenWhoseKeysEditAndDelete) {
+  const StartupServices saved = *MutableStartupServices();
+  MutableStartupServices()->specialViewRecord = SpecialViewRecord;
+  RecordTitledTexts();
+  ASSERT_EQ(StoreUserVariable(core.get(), u"UR", Eval(u"2.5")), 1);
+  ValueRelease(core->userVariables[0].value);
+  core->viewAction = nullptr;  // the fixture's list stays
+  ASSERT_EQ(CalcState::SwitchViewAction(core.get(), &SystemViewTable()[MEMORY_MANAGER_VIEW]), 1);
+  ASSERT_NE(MemoryManagerChooser(), nullptr);
+  EXPECT_EQ(MemoryManagerEntryCount(), 8);
+  MemoryManagerChooser()->SetSelection(7);
+  desktop->SetFocus(MemoryManagerChooser());
+  PressKey(30);
+  EXPECT_EQ(MemoryManagerChooser(), nullptr);
+  CChoose2* screen = VariableScreenChooser();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(core->viewAction->viewIndex, VIEW_CODE_USER_VARIABLES);
+  EXPECT_EQ(screen->Count(), 1);
+  EXPECT_EQ(Utf8(screen->EntryText(0)), "UR");
+  EXPECT_EQ(Utf8(KeyLabel(0)), "Edit");
+  bar->KeySet().keys[0]->action(bar->KeySet().keys[0], 0);
+  desktop->SetFocus(screen);
+  PressKey(30);
+  EXPECT_EQ(g_titled, (std::vector<std::u16string>{u"UR", u"2.5", u"UR", u"2.5"}));
+  PressKey(19);
+  EXPECT_EQ(core->userVariableCount, 0);
+  EXPECT_EQ(VariableScreenChooser(), nullptr);
+  ASSERT_NE(MemoryManagerChooser(), nullptr);
+  EXPECT_EQ(core->viewAction, &SystemViewTable()[MEMORY_MANAGER_VIEW]);
+  EXPECT_EQ(MemoryManagerEntryCount(), 7);
+  MemoryManagerViewLeave(nullptr);
+  core->viewAction = HomeViewRecord();
+  SetTitledTextShower(nullptr);
+  *MutableStartupServices() = saved;
+}
+
+// "Send" hands every object of the selected kind to the link, "Clone" every list, matrix,
+// program, note and app; without an adapter nothing goes, and "Send" has no label past the lists.
+TEST_F(VarCatalogs, MemoryManagerSendAndCloneHandTheirObjectsToTheLink) {
+  ASSERT_EQ(OpenMemoryManager(), 1);
+  auto press = [&](int32_t key) { bar->KeySet().keys[key]->action(bar->KeySet().keys[key], key); };
+  auto names = [&] {
+    std::string out;
+    for (const Sent& s : g_sent) {
+      out += Utf8(s.name) + ":" + std::to_string(s.type) + " ";
+      EXPECT_EQ(s.timeout, 5000u);
+      EXPECT_EQ(s.flag, 1);
+      EXPECT_EQ(s.noSwitch, 0);
+    }
+    g_sent.clear();
+    return out;
+  };
+  MemoryManagerChooser()->SetSelection(3);
+  core->sendReport = 0;
+  press(3);
+  EXPECT_EQ(names(), "M0:4 M1:4 M2:4 M3:4 M4:4 M5:4 M6:4 M7:4 M8:4 M9:4 ");
+  EXPECT_EQ(core->sendReport, 1);
+  MemoryManagerChooser()->SetSelection(4);
+  press(3);
+  EXPECT_EQ(names(), "L0:3 L1:3 L2:3 L3:3 L4:3 L5:3 L6:3 L7:3 L8:3 L9:3 ");
+  MemoryManagerChooser()->SetSelection(1);  // no programs
+  press(3);
+  EXPECT_EQ(names(), "");
+  EXPECT_EQ(Utf8(KeyLabel(3)), "Send");
+  MemoryManagerChooser()->SetSelection(5);
+  EXPECT_EQ(Utf8(KeyLabel(3)), "");
+  press(3);
+  EXPECT_EQ(names(), "");
+  // With no programs and no notes "Clone" sends the twenty lists and matrices and the apps.
+  press(2);
+  std::string expected;
+  for (const char* family : {"L", "M"})
+    for (int d = 0; d < 10; ++d) expected += family + std::to_string(d) + (family[0] == 'L' ? ":3 " : ":4 ");
+  for (int32_t i = 0; core->appInstances && i < core->persistent.appEntryCount; ++i)
+    expected += Utf8(core->appInstances[i]->name) + ":2 ";
+  EXPECT_EQ(names(), expected);
+  g_adapter = 0;
+  press(2);
+  MemoryManagerChooser()->SetSelection(3);
+  press(3);
+  EXPECT_EQ(names(), "");
   MemoryManagerViewLeave(nullptr);
 }
 

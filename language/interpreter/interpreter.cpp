@@ -222,6 +222,11 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
         if (context->flags & EVAL_FLAG_ON_HELD) {
           if (!IsKeyDown(KEY_ON)) context->flags &= ~EVAL_FLAG_ON_HELD;
         } else if (IsKeyDown(KEY_ON)) {
+          // A part a handler built (a store call) hands its run-time entry to the frame it would
+          // have had: dropped unevaluated, the entry goes with it.
+          if (ValueTypeOf(p) == VALUE_CALL && ValueIsHeap(p) && p->refCount == 0 && AsCall(p)->entry &&
+              (AsCall(p)->entry->kindFlags & CMD_RUNTIME))
+            FreeRuntimeEntry(AsCall(p)->entry);
           replace(MakeError(ERROR_INTERRUPTED));
         }
         switch (ValueTypeOf(p)) {

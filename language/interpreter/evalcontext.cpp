@@ -174,13 +174,7 @@ int CEvalContext::Reserve(CEvalContext* context, int32_t n) {
 void CEvalContext::SetLastValue(CEvalContext* context, CalcValue* value) { AssignValueRef(&context->lastValue, value); }
 
 bool CEvalContext::IsReturning(CEvalContext* context) {
-  if (context->nearestBlock < 0) return false;
-  for (EvalWord* frame = context->storage + context->nearestBlock; frame; frame = FrameAt(context, frame)) {
-    if (ValueTypeOf(FrameObject(frame)) != VALUE_BLOCK) continue;
-    if (BlockFlags(frame) & BLOCK_FLAG_RETURNING) return true;
-    if (BlockProgram(frame)) return false;
-  }
-  return false;
+  return context->nearestBlock >= 0 && (BlockFlags(context->storage + context->nearestBlock) & BLOCK_FLAG_RETURNING);
 }
 
 CalcValue* RequestPart(CalcValue** args, int32_t count, CalcValue* target) {

@@ -29,6 +29,7 @@ constexpr uint32_t EVAL_FLAG_DEBUG_STOPPED = 0x100;   // the debugger was left w
 constexpr uint32_t EVAL_FLAG_NO_INTERACTION = 0x200;  // plots, tables and numeric views: never wait for the user
 constexpr uint32_t EVAL_FLAG_STOP_AT_BLOCK = 0x800;   // the statement at the debugger stop is a block or control
 constexpr uint32_t EVAL_FLAG_ON_HELD = 0x1000;        // the interrupt key was down at Init
+constexpr uint32_t EVAL_FLAG_EXAM = 0x2000;           // an exam block was in force at the last statement
 
 // Block-frame progress flags (the high 16 bits of the progress word).
 constexpr uint32_t BLOCK_FLAG_GROUPS_MASK = 0x3FFF;  // local-variable groups in the frame
@@ -64,7 +65,8 @@ struct CEvalContext {
   // n more words in use; 0 when the storage cannot grow.
   static int Reserve(CEvalContext* context, int32_t n);
   static void SetLastValue(CEvalContext* context, CalcValue* value);
-  // A RETURN is passing: the nearest block frame with the returning flag, up to the program scope.
+  // A RETURN is passing: the nearest block frame has the returning flag. RETURN marks every block
+  // up to the program scope and no block is entered while it passes, so the nearest one tells.
   static bool IsReturning(CEvalContext* context);
 };
 

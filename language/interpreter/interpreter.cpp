@@ -29,6 +29,24 @@ bool EntryDisabled(const CommandEntry* entry) {
   return FeatureDisabled(entry->commandNumber) || FeatureDisabled(entry->secondCommandNumber);
 }
 
+// Whether exam mode is asked about at all is settled once a statement (or a loop turn): without a
+// block in force nothing is disabled.
+void RefreshExamFlag(CEvalContext* context) {
+  bool inForce = gCalcState && (ExamBlockInForce(gCalcState->examBlock) || ExamBlockInForce(gCalcState->pendingExamBlock));
+  context->flags = inForce ? context->flags | EVAL_FLAG_EXAM : context->flags & ~EVAL_FLAG_EXAM;
+}
+bool ExamChecks(const CEvalContext* context) { return (context->flags & EVAL_FLAG_EXAM) != 0; }
+
+// The interrupt key, read once a statement or a loop turn: a press held since Init counts only
+// once it has been released.
+bool InterruptPressed(CEvalContext* context) {
+  if (context->flags & EVAL_FLAG_ON_HELD) {
+    if (!IsKeyDown(KEY_ON)) context->flags &= ~EVAL_FLAG_ON_HELD;
+    return false;
+  }
+  return IsKeyDown(KEY_ON) != 0;
+}
+
 // A finished value whose kind exam mode locks.
 bool ValueKindDisabled(const CalcValue* v) {
   switch (ValueTypeOf(v)) {
@@ -215,20 +233,12 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
     p = v;
   };
 
+  RefreshExamFlag(context);
+  if (InterruptPressed(context)) p = MakeError(ERROR_INTERRUPTED);
+
   for (;;) {
     switch (step) {
       case Step::Evaluate: {
-        // The interrupt key: a press held since Init counts only once it has been released.
-        if (context->flags & EVAL_FLAG_ON_HELD) {
-          if (!IsKeyDown(KEY_ON)) context->flags &= ~EVAL_FLAG_ON_HELD;
-        } else if (IsKeyDown(KEY_ON)) {
-          // A part a handler built (a store call) hands its run-time entry to the frame it would
-          // have had: dropped unevaluated, the entry goes with it.
-          if (ValueTypeOf(p) == VALUE_CALL && ValueIsHeap(p) && p->refCount == 0 && AsCall(p)->entry &&
-              (AsCall(p)->entry->kindFlags & CMD_RUNTIME))
-            FreeRuntimeEntry(AsCall(p)->entry);
-          replace(MakeError(ERROR_INTERRUPTED));
-        }
         switch (ValueTypeOf(p)) {
           case VALUE_ERROR:
             step = Step::ErrorArrived;
@@ -261,7 +271,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               }
             }
             SetFrameEntry(context->topFrame, entry);
-            if (EntryDisabled(entry)) {
+            if (ExamChecks(context) && EntryDisabled(entry)) {
               PopKeeping(context, p);
               replace(MakeError(ERROR_FUNCTION_DISABLED));
               break;
@@ -270,7 +280,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             break;
           }
           case VALUE_UNITS: {
-            if (FeatureDisabled(EXAM_FEATURE_UNITS)) {
+            if (ExamChecks(context) && FeatureDisabled(EXAM_FEATURE_UNITS)) {
               replace(MakeError(ERROR_FUNCTION_DISABLED));
               break;
             }
@@ -294,7 +304,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             step = Step::Dispatch;
             break;
           default:
-            if (ValueKindDisabled(p)) {
+            if (ExamChecks(context) && ValueKindDisabled(p)) {
               replace(MakeError(ERROR_FUNCTION_DISABLED));
               break;
             }
@@ -349,6 +359,18 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             }
             bool initialCall = i == n;
             SetFrameNextArgument(frame, i);
+            // A control statement's every call is a statement or a loop turn.
+            if (entry->kindFlags & CMD_CONTROL) {
+              RefreshExamFlag(context);
+              if (InterruptPressed(context)) {
+                // Before its first call the statement has not begun: the error is its own, as
+                // any other call's; later it comes from the part it asked for.
+                p = MakeError(ERROR_INTERRUPTED);
+                if (initialCall) PopKeeping(context, p);
+                step = Step::ErrorArrived;
+                break;
+              }
+            }
             if (initialCall && (entry->kindFlags & CMD_LISTWISE) &&
                 !((entry->kindFlags & CMD_SINGLE_NOT_MAPPED) && n == 1)) {
               int32_t length;
@@ -367,7 +389,8 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               r = entry->store ? entry->store(entry, AsCall(object)->args[n], args, static_cast<int32_t>(n))
                                : MakeError(ERROR_BAD_ARGUMENT_TYPE);
             } else {
-              r = RunCommand(entry, args, static_cast<int32_t>(n));
+              // Exam mode was asked when the name was bound.
+              r = entry->run ? entry->run(entry, args, static_cast<int32_t>(n)) : MakeError(ERROR_UNDEFINED_NATIVE_CALL);
             }
             if (!r) r = MakeError(ERROR_INSUFFICIENT_MEMORY);
             frame = context->topFrame;
@@ -419,6 +442,12 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               step = Step::FrameResult;
               break;
             }
+            RefreshExamFlag(context);
+            if (InterruptPressed(context)) {
+              p = MakeError(ERROR_INTERRUPTED);
+              step = Step::ErrorArrived;
+              break;
+            }
             CalcValue** slot = &block->items[index];
             if (slot == context->runToSlot) context->stepFlag = 1;
             SetBlockProgress(frame, index + 1, flags);
@@ -442,7 +471,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               step = Step::FrameResult;
               break;
             }
-            CalcValue* failure = PushElementCall(context, node);
+            CalcValue* failure = InterruptPressed(context) ? MakeError(ERROR_INTERRUPTED) : PushElementCall(context, node);
             if (failure) {
               r = failure;
               step = Step::FrameResult;
@@ -468,7 +497,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
           step = Step::ErrorArrived;
           break;
         }
-        if (ValueTypeOf(r) == VALUE_UNITS && FeatureDisabled(EXAM_FEATURE_UNITS)) {
+        if (ValueTypeOf(r) == VALUE_UNITS && ExamChecks(context) && FeatureDisabled(EXAM_FEATURE_UNITS)) {
           ValueDestroyIfUnused(r);
           p = MakeError(ERROR_FUNCTION_DISABLED);
           step = Step::ErrorArrived;

@@ -190,7 +190,16 @@ bool SymbolicArgument(const CommandEntry* entry, CalcValue** args, uint32_t n) {
   return false;
 }
 
-enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, End };
+enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, Hand, End };
+
+// What reading a local without arguments gives, as its run-time entry would give it, or null when
+// call is no such read or the local holds a function (which runs in a frame of its own).
+CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
+  CalcValue** slot = PlainLocalSlot(context, call);
+  if (!slot) return nullptr;
+  CalcValue* value = *slot;
+  return ValueTypeOf(value) == VALUE_FUNCTION && value->count == 0 ? nullptr : value;
+}
 
 }  // namespace
 
@@ -249,6 +258,14 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             if (n > 253) {  // the next-argument index is a byte and runs to n + 2
               replace(MakeError(ERROR_BAD_ARGUMENT_COUNT));
               break;
+            }
+            // A local read needs no frame: its value is handed on at once.
+            if (!call->entry && n == 0) {
+              if (CalcValue* value = LocalValue(context, p)) {
+                r = value;
+                step = Step::Hand;
+                break;
+              }
             }
             if (!CEvalContext::PushFrame(context, p, static_cast<int32_t>(n), call->args)) {
               ValueDestroyIfUnused(p);
@@ -486,8 +503,12 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
         break;
       }
 
-      case Step::FrameResult: {
+      case Step::FrameResult:
         PopKeeping(context, r);
+        step = Step::Hand;
+        break;
+
+      case Step::Hand: {
         if (!context->topFrame) {
           step = Step::End;
           break;

@@ -58,6 +58,22 @@ int32_t LocalCount(CEvalContext* context) {
   return n;
 }
 
+CalcValue** PlainLocalSlot(CEvalContext* context, const CalcValue* call) {
+  if (ValueTypeOf(call) != VALUE_CALL || call->count != 0) return nullptr;
+  const CallNodeValue* node = AsCall(call);
+  if (node->entry || !node->name || ValueTypeOf(node->name) != VALUE_NAME || node->name->count != 0) return nullptr;
+  return FindLocalSlot(context, NameValueName(node->name));
+}
+
+void BindLocalEntry(CommandEntry* entry, CalcValue** slot) {
+  *entry = CommandEntry{};
+  entry->name = u"";
+  entry->run = LocalVarRun;
+  entry->store = LocalVarStore;
+  entry->maxArgs = 16;
+  entry->owner = slot;
+}
+
 bool ResolveLocal(CEvalContext* context, const CalcValue* name, const CommandEntry** out) {
   const char16_t* text = NameValueName(name);
   CalcValue** slot = FindLocalSlot(context, text);

@@ -93,3 +93,52 @@ TEST_F(ProgramSemantics, TableGivesTheRecordedResultsInOrder) {
 
 }  // namespace
 }  // namespace langtest
+
+namespace langtest {
+namespace {
+
+// Heap requests of the value layer while line runs, with every 64-byte pool block taken first so
+// that a bound entry would come from the heap and be counted.
+uint64_t HeapRequestsOf(const char16_t* line, std::string* result) {
+  uint64_t before = GetValuePoolCounts().heapRequests;
+  *result = ToUtf8(RunLanguageLine(line));
+  return GetValuePoolCounts().heapRequests - before;
+}
+
+TEST_F(ProgramSemantics, LoopTurnsAfterTheFirstAllocateNothing) {
+  AddProgram(u"semantics", ProgramFile("semantics.prgm"));
+  std::vector<void*> taken;
+  for (uint64_t start = GetValuePoolCounts().heapRequests; GetValuePoolCounts().heapRequests == start;)
+    taken.push_back(Alloc64());
+  const struct {
+    const char16_t* few;
+    const char16_t* many;
+    const char* fewResult;
+    const char* manyResult;
+  } loops[] = {{u"SUMFOR(2)", u"SUMFOR(2000)", "5", "2668667000"},
+               {u"SUMWHILE(2)", u"SUMWHILE(2000)", "−2", "664999"},
+               {u"SUMREPEAT(2)", u"SUMREPEAT(2000)", "3", "2001000"}};
+  for (const auto& loop : loops) {
+    std::string few, many;
+    uint64_t fewRequests = HeapRequestsOf(loop.few, &few);
+    EXPECT_EQ(HeapRequestsOf(loop.many, &many), fewRequests) << ToUtf8(loop.many);
+    EXPECT_EQ(few, loop.fewResult);
+    EXPECT_EQ(many, loop.manyResult);
+    // The heap itself: the budget the short loop needs is enough for the long one.
+    int64_t budget = 0;
+    for (;; ++budget) {
+      mirel::host::FailHeapAfter(budget);
+      bool ran = ToUtf8(RunLanguageLine(loop.few)) == loop.fewResult;
+      mirel::host::FailHeapAfter(-1);
+      if (ran) break;
+      ASSERT_LT(budget, 10000);
+    }
+    mirel::host::FailHeapAfter(budget);
+    EXPECT_EQ(ToUtf8(RunLanguageLine(loop.many)), loop.manyResult) << "budget " << budget;
+    mirel::host::FailHeapAfter(-1);
+  }
+  for (void* block : taken) Free64(block);
+}
+
+}  // namespace
+}  // namespace langtest

@@ -318,6 +318,7 @@ CalcValue* RunLocal(const CommandEntry*, CalcValue** args, int32_t count) {
   group[1] = reinterpret_cast<EvalWord>(names);
   group[2] = reinterpret_cast<EvalWord>(values);
   SetBlockProgress(block, BlockStatementIndex(block), BlockFlags(block) + 1);
+  LocalsChanged(context);
   context->topFrame = block;
   context->used = groupAt + 3;
   context->continuation.next = EmptyValue();

@@ -14,6 +14,7 @@
 #include "language/errors.h"
 #include "language/indexed/indexed.h"
 #include "language/interpreter/debugger.h"
+#include "language/interpreter/directeval.h"
 #include "language/program/program.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
@@ -192,15 +193,6 @@ bool SymbolicArgument(const CommandEntry* entry, CalcValue** args, uint32_t n) {
 
 enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, Hand, End };
 
-// What reading a local without arguments gives, as its run-time entry would give it, or null when
-// call is no such read or the local holds a function (which runs in a frame of its own).
-CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
-  CalcValue** slot = PlainLocalSlot(context, call);
-  if (!slot) return nullptr;
-  CalcValue* value = *slot;
-  return ValueTypeOf(value) == VALUE_FUNCTION && value->count == 0 ? nullptr : value;
-}
-
 }  // namespace
 
 CalcValue* UndoListMapping(EvalWord* frame) {
@@ -243,6 +235,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
   };
 
   RefreshExamFlag(context);
+  LocalsChanged(context);  // the caller may have set frames up
   if (InterruptPressed(context)) p = MakeError(ERROR_INTERRUPTED);
 
   for (;;) {
@@ -259,9 +252,15 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               replace(MakeError(ERROR_BAD_ARGUMENT_COUNT));
               break;
             }
-            // A local read needs no frame: its value is handed on at once.
-            if (!call->entry && n == 0) {
-              if (CalcValue* value = LocalValue(context, p)) {
+            // A number expression or a local read needs no frame: its value is handed on at once
+            // (the node goes when nobody holds it, as its frame would have let it go).
+            if (n <= 2) {
+              CalcValue* value = ExamChecks(context) ? nullptr : DirectValue(context, p);
+              if (!value && !call->entry && n == 0) value = LocalValue(context, p);
+              if (value) {
+                ValueAddRef(value);
+                ValueDestroyIfUnused(p);
+                ValueDecRef(value);
                 r = value;
                 step = Step::Hand;
                 break;

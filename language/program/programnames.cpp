@@ -38,8 +38,14 @@ CalcValue** WalkLocals(CEvalContext* context, Visit visit) {
 }  // namespace
 
 CalcValue** FindLocalSlot(CEvalContext* context, const char16_t* name) {
-  const std::u16string_view wanted(name);
-  return WalkLocals(context, [&](const char16_t* n, CalcValue**) { return std::u16string_view(n) == wanted; });
+  // Most names differ in their first unit: that is compared before the rest.
+  return WalkLocals(context, [name](const char16_t* n, CalcValue**) {
+    if (*n != *name) return false;
+    const char16_t* a = n;
+    const char16_t* b = name;
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+  });
 }
 
 CalcValue** LocalSlotAt(CEvalContext* context, int32_t index, const char16_t** name) {
@@ -59,10 +65,24 @@ int32_t LocalCount(CEvalContext* context) {
 }
 
 CalcValue** PlainLocalSlot(CEvalContext* context, const CalcValue* call) {
-  if (ValueTypeOf(call) != VALUE_CALL || call->count != 0) return nullptr;
+  if (!context || ValueTypeOf(call) != VALUE_CALL || call->count != 0) return nullptr;
   const CallNodeValue* node = AsCall(call);
-  if (node->entry || !node->name || ValueTypeOf(node->name) != VALUE_NAME || node->name->count != 0) return nullptr;
-  return FindLocalSlot(context, NameValueName(node->name));
+  const CalcValue* name = node->name;
+  if (node->entry || !name || ValueTypeOf(name) != VALUE_NAME || name->count != 0) return nullptr;
+  const char16_t* text = NameValueName(name);
+  // A name node finds the same local again until the locals change; the text is compared as
+  // well, since a node freed and made again may have the same address.
+  LocalCacheEntry& cached = context->localCache[(reinterpret_cast<uintptr_t>(name) >> 4) % LOCAL_CACHE_ENTRIES];
+  if (cached.name == name && cached.epoch == context->localsEpoch && std::u16string_view(cached.text) == text)
+    return cached.slot;
+  const char16_t* found = nullptr;
+  CalcValue** slot = WalkLocals(context, [text, &found](const char16_t* n, CalcValue**) {
+    if (*n != *text || std::u16string_view(n) != text) return false;
+    found = n;
+    return true;
+  });
+  if (slot) cached = LocalCacheEntry{name, found, slot, context->localsEpoch};
+  return slot;
 }
 
 void BindLocalEntry(CommandEntry* entry, CalcValue** slot) {

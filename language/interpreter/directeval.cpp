@@ -4,6 +4,7 @@
 #include "language/cmds/handlers_scientific.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
+#include "language/indexed/indexed.h"
 #include "language/operators/operators.h"
 #include "language/program/program.h"
 #include "numbers/errorobject.h"
@@ -106,3 +107,23 @@ CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
 }
 
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call) { return Direct(context, call, 0); }
+
+CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call) {
+  if (ValueTypeOf(call) != VALUE_CALL || call->count != 2 || (call->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
+    return nullptr;
+  const CallNodeValue* node = AsCall(call);
+  if (!node->entry || node->entry->run != RunAssign) return nullptr;
+  CalcValue** slot = PlainLocalSlot(context, node->args[0]);
+  if (!slot) return nullptr;
+  CalcValue* value = Direct(context, node->args[1], 0);
+  if (!value || ValueIsError(value)) return value;
+  // As the assignment's handler stores to a local.
+  ValueAddRef(value);
+  CalcValue* result = StoreIndexed(slot, value, nullptr, 0);
+  ValueDecRef(value);
+  if (result && ValueIsError(result) && ErrorCodeOf(result) <= 1) {
+    ValueDestroyIfUnused(result);
+    return value;
+  }
+  return result;
+}

@@ -15,3 +15,6 @@ CalcValue* LocalValue(CEvalContext* context, const CalcValue* call);
 // evaluated in the order their calls would take them, so that the first error is the same one.
 // Exam mode must not be in force.
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call);
+// The same for an assignment of a number expression to a local without indices: the value is
+// stored at once and is the call's value (or the error of the expression, nothing stored).
+CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call);

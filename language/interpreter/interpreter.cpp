@@ -255,7 +255,11 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             // A number expression or a local read needs no frame: its value is handed on at once
             // (the node goes when nobody holds it, as its frame would have let it go).
             if (n <= 2) {
-              CalcValue* value = ExamChecks(context) ? nullptr : DirectValue(context, p);
+              CalcValue* value = nullptr;
+              if (!ExamChecks(context)) {
+                value = DirectValue(context, p);
+                if (!value) value = DirectAssignment(context, p);
+              }
               if (!value && !call->entry && n == 0) value = LocalValue(context, p);
               if (value) {
                 ValueAddRef(value);

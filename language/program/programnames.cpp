@@ -13,6 +13,11 @@
 
 namespace {
 
+bool SameName(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
 // Calls visit(name, slot) for each local in FindLocalSlot's order until it answers true; that slot.
 template <class Visit>
 CalcValue** WalkLocals(CEvalContext* context, Visit visit) {
@@ -39,13 +44,7 @@ CalcValue** WalkLocals(CEvalContext* context, Visit visit) {
 
 CalcValue** FindLocalSlot(CEvalContext* context, const char16_t* name) {
   // Most names differ in their first unit: that is compared before the rest.
-  return WalkLocals(context, [name](const char16_t* n, CalcValue**) {
-    if (*n != *name) return false;
-    const char16_t* a = n;
-    const char16_t* b = name;
-    while (*a && *a == *b) ++a, ++b;
-    return *a == *b;
-  });
+  return WalkLocals(context, [name](const char16_t* n, CalcValue**) { return *n == *name && SameName(n, name); });
 }
 
 CalcValue** LocalSlotAt(CEvalContext* context, int32_t index, const char16_t** name) {
@@ -73,11 +72,10 @@ CalcValue** PlainLocalSlot(CEvalContext* context, const CalcValue* call) {
   // A name node finds the same local again until the locals change; the text is compared as
   // well, since a node freed and made again may have the same address.
   LocalCacheEntry& cached = context->localCache[(reinterpret_cast<uintptr_t>(name) >> 4) % LOCAL_CACHE_ENTRIES];
-  if (cached.name == name && cached.epoch == context->localsEpoch && std::u16string_view(cached.text) == text)
-    return cached.slot;
+  if (cached.name == name && cached.epoch == context->localsEpoch && SameName(cached.text, text)) return cached.slot;
   const char16_t* found = nullptr;
   CalcValue** slot = WalkLocals(context, [text, &found](const char16_t* n, CalcValue**) {
-    if (*n != *text || std::u16string_view(n) != text) return false;
+    if (*n != *text || !SameName(n, text)) return false;
     found = n;
     return true;
   });

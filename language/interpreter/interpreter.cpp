@@ -193,6 +193,38 @@ bool SymbolicArgument(const CommandEntry* entry, CalcValue** args, uint32_t n) {
 
 enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, Hand, End };
 
+// The statements of block from the first on, run without the block's frame while each is a number
+// expression or an assignment of one to a local: the ON key and exam mode are read before each,
+// and each value becomes the last value as a block frame would take it. Returns how many ran;
+// *failed the error that ended the block (the last value too), else null.
+uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed) {
+  *failed = nullptr;
+  const ListValue* list = AsList(block);
+  // A debugger stop is looked for at block frames.
+  if (context->stepFlag || context->runToSlot) return 0;
+  uint32_t k = 0;
+  for (; k < list->itemCount; ++k) {
+    RefreshExamFlag(context);
+    if (ExamChecks(context)) break;
+    CalcValue* statement = list->items[k];
+    if (ValueTypeOf(statement) != VALUE_CALL) break;
+    if (InterruptPressed(context)) {
+      *failed = MakeError(ERROR_INTERRUPTED);
+    } else {
+      CalcValue* value = DirectAssignment(context, statement);
+      if (!value) value = DirectValue(context, statement);
+      if (!value) break;
+      if (ValueIsError(value)) *failed = value;
+      CEvalContext::SetLastValue(context, value);
+    }
+    if (*failed) {
+      CEvalContext::SetLastValue(context, *failed);
+      return k + 1;
+    }
+  }
+  return k;
+}
+
 }  // namespace
 
 CalcValue* UndoListMapping(EvalWord* frame) {
@@ -314,15 +346,29 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             step = Step::Dispatch;
             break;
           }
-          case VALUE_BLOCK:
+          case VALUE_BLOCK: {
+            CalcValue* failed;
+            uint32_t ran = RunDirectStatements(context, p, &failed);
+            if (failed || (ran > 0 && ran == AsList(p)->itemCount)) {
+              // The block's value: the error, or the last value, as its frame would give it.
+              r = failed ? failed : context->lastValue;
+              ValueAddRef(r);
+              ValueDestroyIfUnused(p);
+              ValueDecRef(r);
+              step = Step::Hand;
+              break;
+            }
             if (!CEvalContext::PushFrame(context, p, 0, nullptr)) {
               ValueDestroyIfUnused(p);
               r = MakeError(ERROR_INSUFFICIENT_MEMORY);
               step = Step::End;
               break;
             }
+            // The statements that ran are behind the frame: it goes on from the next one.
+            if (ran > 0) SetBlockProgress(context->topFrame, ran, 0);
             step = Step::Dispatch;
             break;
+          }
           default:
             if (ExamChecks(context) && ValueKindDisabled(p)) {
               replace(MakeError(ERROR_FUNCTION_DISABLED));

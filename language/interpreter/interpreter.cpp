@@ -425,8 +425,9 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             }
             bool initialCall = i == n;
             SetFrameNextArgument(frame, i);
-            // A control statement's every call is a statement or a loop turn.
-            if (entry->kindFlags & CMD_CONTROL) {
+            // A control statement's every call is a statement or a loop turn, and so is every
+            // call of a command back for another part (MAKELIST's next item, a sum's next term).
+            if ((entry->kindFlags & CMD_CONTROL) || !initialCall) {
               RefreshExamFlag(context);
               if (InterruptPressed(context)) {
                 // Before its first call the statement has not begun: the error is its own, as

@@ -45,6 +45,26 @@ std::vector<SemanticsRow> SemanticsTable() {
   return rows;
 }
 
+// What run gives while the ON key is pressed and released again and again until it ends.
+template <class Run>
+auto WithOnKeyPresses(Run run) {
+  std::atomic<bool> done{false};
+  std::thread presser([&done] {
+    while (!done.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      MarkKeyHeld(KEY_ON);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      MarkKeyReleased(KEY_ON);
+    }
+  });
+  auto result = run();
+  done = true;
+  presser.join();
+  MarkKeyReleased(KEY_ON);
+  ClearBreakFlag();
+  return result;
+}
+
 std::string RunRow(const SemanticsRow& row) {
   std::u16string line = FromUtf8(row.line);
   if (row.key == "held") {
@@ -53,23 +73,7 @@ std::string RunRow(const SemanticsRow& row) {
     MarkKeyReleased(KEY_ON);
     return result;
   }
-  if (row.key == "pressed") {
-    std::atomic<bool> done{false};
-    std::thread presser([&done] {
-      while (!done.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        MarkKeyHeld(KEY_ON);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        MarkKeyReleased(KEY_ON);
-      }
-    });
-    std::string result = ToUtf8(RunLanguageLine(line));
-    done = true;
-    presser.join();
-    MarkKeyReleased(KEY_ON);
-    ClearBreakFlag();
-    return result;
-  }
+  if (row.key == "pressed") return WithOnKeyPresses([&line] { return ToUtf8(RunLanguageLine(line)); });
   return ToUtf8(RunLanguageLine(line));
 }
 
@@ -138,6 +142,22 @@ TEST_F(ProgramSemantics, LoopTurnsAfterTheFirstAllocateNothing) {
     mirel::host::FailHeapAfter(-1);
   }
   for (void* block : taken) Free64(block);
+}
+
+// A command (no control statement) that asks for its argument again and again, as MAKELIST asks
+// for its items: the ON key stops it between two parts.
+CalcValue* RunPartsForever(const CommandEntry*, CalcValue** args, int32_t count) {
+  return RequestPart(args, count, args[0]);
+}
+const CommandEntry kPartsForever{u"PARTS", RunPartsForever, nullptr, 1, 1, 0, 0, 0, nullptr, 0, 0, 0, 0,
+                                 0, 0, nullptr, nullptr, 0, 0, 0};
+
+TEST_F(ProgramSemantics, OnKeyStopsACommandBetweenTwoParts) {
+  CalcValue* call = Call(&kPartsForever, {Call(Op(u"+"), {Real(1), Real(2)})});
+  CalcValue* r = WithOnKeyPresses([call] { return EvalTree(call); });
+  EXPECT_TRUE(IsErrorCode(r, ERROR_INTERRUPTED));
+  Drop(r);
+  ValueDestroyIfUnused(call);
 }
 
 }  // namespace

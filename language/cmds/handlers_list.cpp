@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exammode.h"
 #include "core/memory.h"
 #include "language/cmds/commandtable.h"
 #include "language/cmds/list_workstate.h"
@@ -495,9 +496,11 @@ CalcValue* RunDeltaList(const CommandEntry*, CalcValue** args, int32_t) {
 
 namespace {
 // The sum of a list of reals, added by the engine at once: the interpreter's + would map nothing
-// and keep nothing symbolic. Null when an item is no real.
+// and keep nothing symbolic. Null when an item is no real, or when exam mode locks + (the
+// interpreter then refuses it).
 CalcValue* SumOfReals(CalcValue* list) {
   const ListValue* items = AsList(list);
+  if (IsDisabledByExamMode(PlusEntry()->commandNumber)) return nullptr;
   for (uint32_t k = 0; k < items->itemCount; ++k)
     if (ValueTypeOf(items->items[k]) != VALUE_REAL) return nullptr;
   CalcValue* sum = items->items[0];

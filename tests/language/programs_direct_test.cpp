@@ -73,5 +73,16 @@ TEST_F(ProgramDirect, ExamModeRefusesOperatorsOverLocals) {
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"ASG1(3, 4)")), "error 66");
 }
 
+// ∑LIST of reals adds on the engine; lists with other items take the interpreter's +, and exam
+// mode refuses + either way.
+TEST_F(ProgramDirect, SumListOfRealsAddsAsTheInterpretersPlusWould) {
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"∑LIST({0.1,0.2,0.3,1E−12,−0.6})")), ToUtf8(RunLanguageLine(u"0.1+0.2+0.3+1E−12+−0.6")));
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"∑LIST({0.1,0.2,0.3,1E−12,−0.6})")), ".000000000001");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"∑LIST({9E499,9E499})")), ToUtf8(RunLanguageLine(u"9E499+9E499")));
+  DisableFeature(Op(u"+")->commandNumber);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"∑LIST({1,2,3})")), "error 66");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"∑LIST({1,{2},3})")), "error 66");
+}
+
 }  // namespace
 }  // namespace langtest

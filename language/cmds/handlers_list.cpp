@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exammode.h"
 #include "core/memory.h"
 #include "language/cmds/commandtable.h"
 #include "language/cmds/list_workstate.h"
@@ -493,6 +494,26 @@ CalcValue* RunDeltaList(const CommandEntry*, CalcValue** args, int32_t) {
   return out;
 }
 
+namespace {
+// The sum of a list of reals, added by the engine at once: the interpreter's + would map nothing
+// and keep nothing symbolic. Null when an item is no real, or when exam mode locks + (the
+// interpreter then refuses it).
+CalcValue* SumOfReals(CalcValue* list) {
+  const ListValue* items = AsList(list);
+  if (IsDisabledByExamMode(PlusEntry()->commandNumber)) return nullptr;
+  for (uint32_t k = 0; k < items->itemCount; ++k)
+    if (ValueTypeOf(items->items[k]) != VALUE_REAL) return nullptr;
+  CalcValue* sum = items->items[0];
+  for (uint32_t k = 1; k < items->itemCount; ++k) {
+    CalcValue* next = OperatorPlus(sum, items->items[k]);
+    if (next != sum) ValueDestroyIfUnused(sum);
+    if (ValueIsError(next)) return next;
+    sum = next;
+  }
+  return sum;
+}
+}  // namespace
+
 CalcValue* RunSumList(const CommandEntry*, CalcValue** args, int32_t count) {
   using namespace workstate;
   enum : int32_t { NEXT, WORDS };
@@ -504,6 +525,7 @@ CalcValue* RunSumList(const CommandEntry*, CalcValue** args, int32_t count) {
     if (!IsList(v)) return v;
     if (ItemCount(v) == 0) return MakeError(ERROR_INVALID_DIMENSION);
     if (ItemCount(v) == 1) return AsList(v)->items[0];
+    if (CalcValue* total = SumOfReals(v)) return total;
     if (!ReserveWords(args, count, WORDS)) return NoMemory();
     SetFramePhase(frame, 1);
     sum = AsList(v)->items[0];

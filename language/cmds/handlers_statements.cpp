@@ -60,8 +60,12 @@ CalcValue* LoopEntry(LoopFrame* frame, CalcValue** args, int32_t count, bool* co
 }
 
 // The FOR variable bound to an entry that can be stored to; null when it has none. A run-time
-// entry is the caller's to free.
-const CommandEntry* BindLoopVariable(CEvalContext* context, const CalcValue* variable) {
+// entry is the caller's to free; a local binds to local, made for it, with no entry to free.
+const CommandEntry* BindLoopVariable(CEvalContext* context, const CalcValue* variable, CommandEntry* local) {
+  if (CalcValue** slot = PlainLocalSlot(context, variable)) {
+    BindLocalEntry(local, slot);
+    return local;
+  }
   if (ValueTypeOf(variable) != VALUE_CALL) return nullptr;
   const CallNodeValue* call = AsCall(variable);
   const CommandEntry* entry = call->entry;
@@ -101,7 +105,8 @@ CalcValue* ForStep(LoopFrame* frame) {
   BcdReal end, step, current;
   if (!ObjectToBcd(args[FOR_END], &end) || !ObjectToBcd(args[FOR_STEP], &step))
     return MakeError(ERROR_BAD_ARGUMENT_TYPE);
-  const CommandEntry* entry = BindLoopVariable(frame->context, args[FOR_VARIABLE]);
+  CommandEntry local;
+  const CommandEntry* entry = BindLoopVariable(frame->context, args[FOR_VARIABLE], &local);
   if (!entry) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   CalcValue* slots[1] = {reinterpret_cast<CalcValue*>(frame->context)};
   CalcValue* value = entry->run ? entry->run(entry, slots, 0) : MakeError(ERROR_BAD_ARGUMENT_TYPE);
@@ -132,7 +137,8 @@ CalcValue* ForStart(LoopFrame* frame) {
   if (!ObjectToBcd(args[FOR_START], &start) || !ObjectToBcd(args[FOR_END], &end) ||
       !ObjectToBcd(args[FOR_STEP], &step))
     return MakeError(ERROR_BAD_ARGUMENT_TYPE);
-  const CommandEntry* entry = BindLoopVariable(frame->context, args[FOR_VARIABLE]);
+  CommandEntry local;
+  const CommandEntry* entry = BindLoopVariable(frame->context, args[FOR_VARIABLE], &local);
   if (!entry) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   CalcValue* outcome = StoreLoopVariable(frame->context, entry, args[FOR_START]);
   ReleaseBound(entry);
@@ -312,6 +318,7 @@ CalcValue* RunLocal(const CommandEntry*, CalcValue** args, int32_t count) {
   group[1] = reinterpret_cast<EvalWord>(names);
   group[2] = reinterpret_cast<EvalWord>(values);
   SetBlockProgress(block, BlockStatementIndex(block), BlockFlags(block) + 1);
+  LocalsChanged(context);
   context->topFrame = block;
   context->used = groupAt + 3;
   context->continuation.next = EmptyValue();

@@ -54,6 +54,8 @@ void CEvalContext::Init(CEvalContext* context) {
   context->previousNamesCount = 0;
   context->previousNames = nullptr;
   context->nearestBlock = -1;
+  context->localsEpoch = 1;
+  for (LocalCacheEntry& e : context->localCache) e = LocalCacheEntry{nullptr, nullptr, nullptr, 0};
 }
 
 int CEvalContext::PushFrame(CEvalContext* context, CalcValue* object, int32_t count, CalcValue* const* args) {
@@ -99,6 +101,7 @@ int CEvalContext::PopFrame(CEvalContext* context) {
   if (ValueTypeOf(object) == VALUE_LIST_MAPPING) object = UndoListMapping(frame);
   switch (ValueTypeOf(object)) {
     case VALUE_BLOCK:
+      if ((BlockFlags(frame) & BLOCK_FLAG_GROUPS_MASK) || BlockProgram(frame)) LocalsChanged(context);
       ReleaseLocalGroups(frame);
       break;
     case VALUE_CALL: {
@@ -140,6 +143,7 @@ void EvalContextClear(CEvalContext* context) {
   }
   context->used = 0;
   context->nearestBlock = -1;
+  LocalsChanged(context);
   CalcValue* last = context->lastValue;
   context->lastValue = EmptyValue();
   if (last) ValueRelease(last);
@@ -174,13 +178,7 @@ int CEvalContext::Reserve(CEvalContext* context, int32_t n) {
 void CEvalContext::SetLastValue(CEvalContext* context, CalcValue* value) { AssignValueRef(&context->lastValue, value); }
 
 bool CEvalContext::IsReturning(CEvalContext* context) {
-  if (context->nearestBlock < 0) return false;
-  for (EvalWord* frame = context->storage + context->nearestBlock; frame; frame = FrameAt(context, frame)) {
-    if (ValueTypeOf(FrameObject(frame)) != VALUE_BLOCK) continue;
-    if (BlockFlags(frame) & BLOCK_FLAG_RETURNING) return true;
-    if (BlockProgram(frame)) return false;
-  }
-  return false;
+  return context->nearestBlock >= 0 && (BlockFlags(context->storage + context->nearestBlock) & BLOCK_FLAG_RETURNING);
 }
 
 CalcValue* RequestPart(CalcValue** args, int32_t count, CalcValue* target) {

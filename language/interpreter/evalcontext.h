@@ -29,11 +29,21 @@ constexpr uint32_t EVAL_FLAG_DEBUG_STOPPED = 0x100;   // the debugger was left w
 constexpr uint32_t EVAL_FLAG_NO_INTERACTION = 0x200;  // plots, tables and numeric views: never wait for the user
 constexpr uint32_t EVAL_FLAG_STOP_AT_BLOCK = 0x800;   // the statement at the debugger stop is a block or control
 constexpr uint32_t EVAL_FLAG_ON_HELD = 0x1000;        // the interrupt key was down at Init
+constexpr uint32_t EVAL_FLAG_EXAM = 0x2000;           // an exam block was in force at the last statement
 
 // Block-frame progress flags (the high 16 bits of the progress word).
 constexpr uint32_t BLOCK_FLAG_GROUPS_MASK = 0x3FFF;  // local-variable groups in the frame
 constexpr uint32_t BLOCK_FLAG_STOP_NEXT = 0x4000;    // stop before the next statement
 constexpr uint32_t BLOCK_FLAG_RETURNING = 0x8000;
+
+// A local found for a name node, valid while the context's locals epoch stays the same.
+struct LocalCacheEntry {
+  const CalcValue* name;   // the name value of the call that reads or stores the local
+  const char16_t* text;    // the local's name in its group
+  CalcValue** slot;
+  uint32_t epoch;
+};
+constexpr uint32_t LOCAL_CACHE_ENTRIES = 16;
 
 struct CEvalContext {
   EvalWord* storage;
@@ -49,6 +59,10 @@ struct CEvalContext {
   uint32_t previousNamesCount;
   char16_t* previousNames;  // heap block of zero-terminated names, or null
   int32_t nearestBlock;     // index of the innermost block frame, −1 for none: RETURN is looked for from there
+  // Moves on whenever the locals a name could find change: a group added or let go, a scope
+  // entered or left. A block frame without groups or program changes nothing.
+  uint32_t localsEpoch;
+  LocalCacheEntry localCache[LOCAL_CACHE_ENTRIES];
 
   // 512 words, no frame, last value 0; flag 0x1000 exactly when the interrupt key is down.
   static void Init(CEvalContext* context);
@@ -64,9 +78,13 @@ struct CEvalContext {
   // n more words in use; 0 when the storage cannot grow.
   static int Reserve(CEvalContext* context, int32_t n);
   static void SetLastValue(CEvalContext* context, CalcValue* value);
-  // A RETURN is passing: the nearest block frame with the returning flag, up to the program scope.
+  // A RETURN is passing: the nearest block frame has the returning flag. RETURN marks every block
+  // up to the program scope and no block is entered while it passes, so the nearest one tells.
   static bool IsReturning(CEvalContext* context);
 };
+
+// The locals of the context changed (see localsEpoch).
+inline void LocalsChanged(CEvalContext* context) { ++context->localsEpoch; }
 
 // Pops every frame, releases the last value, step flag and run-to slot off, flag 0x200 off, frees
 // the previous names.

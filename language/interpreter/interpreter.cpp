@@ -14,6 +14,7 @@
 #include "language/errors.h"
 #include "language/indexed/indexed.h"
 #include "language/interpreter/debugger.h"
+#include "language/interpreter/directeval.h"
 #include "language/program/program.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
@@ -27,6 +28,24 @@ bool FeatureDisabled(uint32_t feature) { return feature != 0 && IsDisabledByExam
 
 bool EntryDisabled(const CommandEntry* entry) {
   return FeatureDisabled(entry->commandNumber) || FeatureDisabled(entry->secondCommandNumber);
+}
+
+// Whether exam mode is asked about at all is settled once a statement (or a loop turn): without a
+// block in force nothing is disabled.
+void RefreshExamFlag(CEvalContext* context) {
+  bool inForce = gCalcState && (ExamBlockInForce(gCalcState->examBlock) || ExamBlockInForce(gCalcState->pendingExamBlock));
+  context->flags = inForce ? context->flags | EVAL_FLAG_EXAM : context->flags & ~EVAL_FLAG_EXAM;
+}
+bool ExamChecks(const CEvalContext* context) { return (context->flags & EVAL_FLAG_EXAM) != 0; }
+
+// The interrupt key, read once a statement or a loop turn: a press held since Init counts only
+// once it has been released.
+bool InterruptPressed(CEvalContext* context) {
+  if (context->flags & EVAL_FLAG_ON_HELD) {
+    if (!IsKeyDown(KEY_ON)) context->flags &= ~EVAL_FLAG_ON_HELD;
+    return false;
+  }
+  return IsKeyDown(KEY_ON) != 0;
 }
 
 // A finished value whose kind exam mode locks.
@@ -172,7 +191,39 @@ bool SymbolicArgument(const CommandEntry* entry, CalcValue** args, uint32_t n) {
   return false;
 }
 
-enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, End };
+enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, Hand, End };
+
+// The statements of block from the first on, run without the block's frame while each is a number
+// expression or an assignment of one to a local: the ON key and exam mode are read before each,
+// and each value becomes the last value as a block frame would take it. Returns how many ran;
+// *failed the error that ended the block (the last value too), else null.
+uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed) {
+  *failed = nullptr;
+  const ListValue* list = AsList(block);
+  // A debugger stop is looked for at block frames.
+  if (context->stepFlag || context->runToSlot) return 0;
+  uint32_t k = 0;
+  for (; k < list->itemCount; ++k) {
+    RefreshExamFlag(context);
+    if (ExamChecks(context)) break;
+    CalcValue* statement = list->items[k];
+    if (ValueTypeOf(statement) != VALUE_CALL) break;
+    if (InterruptPressed(context)) {
+      *failed = MakeError(ERROR_INTERRUPTED);
+    } else {
+      CalcValue* value = DirectAssignment(context, statement);
+      if (!value) value = DirectValue(context, statement);
+      if (!value) break;
+      if (ValueIsError(value)) *failed = value;
+      CEvalContext::SetLastValue(context, value);
+    }
+    if (*failed) {
+      CEvalContext::SetLastValue(context, *failed);
+      return k + 1;
+    }
+  }
+  return k;
+}
 
 }  // namespace
 
@@ -215,15 +266,13 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
     p = v;
   };
 
+  RefreshExamFlag(context);
+  LocalsChanged(context);  // the caller may have set frames up
+  if (InterruptPressed(context)) p = MakeError(ERROR_INTERRUPTED);
+
   for (;;) {
     switch (step) {
       case Step::Evaluate: {
-        // The interrupt key: a press held since Init counts only once it has been released.
-        if (context->flags & EVAL_FLAG_ON_HELD) {
-          if (!IsKeyDown(KEY_ON)) context->flags &= ~EVAL_FLAG_ON_HELD;
-        } else if (IsKeyDown(KEY_ON)) {
-          replace(MakeError(ERROR_INTERRUPTED));
-        }
         switch (ValueTypeOf(p)) {
           case VALUE_ERROR:
             step = Step::ErrorArrived;
@@ -234,6 +283,24 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             if (n > 253) {  // the next-argument index is a byte and runs to n + 2
               replace(MakeError(ERROR_BAD_ARGUMENT_COUNT));
               break;
+            }
+            // A number expression or a local read needs no frame: its value is handed on at once
+            // (the node goes when nobody holds it, as its frame would have let it go).
+            if (n <= 2) {
+              CalcValue* value = nullptr;
+              if (!ExamChecks(context)) {
+                value = DirectValue(context, p);
+                if (!value) value = DirectAssignment(context, p);
+              }
+              if (!value && !call->entry && n == 0) value = LocalValue(context, p);
+              if (value) {
+                ValueAddRef(value);
+                ValueDestroyIfUnused(p);
+                ValueDecRef(value);
+                r = value;
+                step = Step::Hand;
+                break;
+              }
             }
             if (!CEvalContext::PushFrame(context, p, static_cast<int32_t>(n), call->args)) {
               ValueDestroyIfUnused(p);
@@ -256,7 +323,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               }
             }
             SetFrameEntry(context->topFrame, entry);
-            if (EntryDisabled(entry)) {
+            if (ExamChecks(context) && EntryDisabled(entry)) {
               PopKeeping(context, p);
               replace(MakeError(ERROR_FUNCTION_DISABLED));
               break;
@@ -265,7 +332,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             break;
           }
           case VALUE_UNITS: {
-            if (FeatureDisabled(EXAM_FEATURE_UNITS)) {
+            if (ExamChecks(context) && FeatureDisabled(EXAM_FEATURE_UNITS)) {
               replace(MakeError(ERROR_FUNCTION_DISABLED));
               break;
             }
@@ -279,17 +346,31 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             step = Step::Dispatch;
             break;
           }
-          case VALUE_BLOCK:
+          case VALUE_BLOCK: {
+            CalcValue* failed;
+            uint32_t ran = RunDirectStatements(context, p, &failed);
+            if (failed || (ran > 0 && ran == AsList(p)->itemCount)) {
+              // The block's value: the error, or the last value, as its frame would give it.
+              r = failed ? failed : context->lastValue;
+              ValueAddRef(r);
+              ValueDestroyIfUnused(p);
+              ValueDecRef(r);
+              step = Step::Hand;
+              break;
+            }
             if (!CEvalContext::PushFrame(context, p, 0, nullptr)) {
               ValueDestroyIfUnused(p);
               r = MakeError(ERROR_INSUFFICIENT_MEMORY);
               step = Step::End;
               break;
             }
+            // The statements that ran are behind the frame: it goes on from the next one.
+            if (ran > 0) SetBlockProgress(context->topFrame, ran, 0);
             step = Step::Dispatch;
             break;
+          }
           default:
-            if (ValueKindDisabled(p)) {
+            if (ExamChecks(context) && ValueKindDisabled(p)) {
               replace(MakeError(ERROR_FUNCTION_DISABLED));
               break;
             }
@@ -344,6 +425,19 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             }
             bool initialCall = i == n;
             SetFrameNextArgument(frame, i);
+            // A control statement's every call is a statement or a loop turn, and so is every
+            // call of a command back for another part (MAKELIST's next item, a sum's next term).
+            if ((entry->kindFlags & CMD_CONTROL) || !initialCall) {
+              RefreshExamFlag(context);
+              if (InterruptPressed(context)) {
+                // Before its first call the statement has not begun: the error is its own, as
+                // any other call's; later it comes from the part it asked for.
+                p = MakeError(ERROR_INTERRUPTED);
+                if (initialCall) PopKeeping(context, p);
+                step = Step::ErrorArrived;
+                break;
+              }
+            }
             if (initialCall && (entry->kindFlags & CMD_LISTWISE) &&
                 !((entry->kindFlags & CMD_SINGLE_NOT_MAPPED) && n == 1)) {
               int32_t length;
@@ -362,7 +456,8 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               r = entry->store ? entry->store(entry, AsCall(object)->args[n], args, static_cast<int32_t>(n))
                                : MakeError(ERROR_BAD_ARGUMENT_TYPE);
             } else {
-              r = RunCommand(entry, args, static_cast<int32_t>(n));
+              // Exam mode was asked when the name was bound.
+              r = entry->run ? entry->run(entry, args, static_cast<int32_t>(n)) : MakeError(ERROR_UNDEFINED_NATIVE_CALL);
             }
             if (!r) r = MakeError(ERROR_INSUFFICIENT_MEMORY);
             frame = context->topFrame;
@@ -414,6 +509,12 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               step = Step::FrameResult;
               break;
             }
+            RefreshExamFlag(context);
+            if (InterruptPressed(context)) {
+              p = MakeError(ERROR_INTERRUPTED);
+              step = Step::ErrorArrived;
+              break;
+            }
             CalcValue** slot = &block->items[index];
             if (slot == context->runToSlot) context->stepFlag = 1;
             SetBlockProgress(frame, index + 1, flags);
@@ -437,7 +538,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               step = Step::FrameResult;
               break;
             }
-            CalcValue* failure = PushElementCall(context, node);
+            CalcValue* failure = InterruptPressed(context) ? MakeError(ERROR_INTERRUPTED) : PushElementCall(context, node);
             if (failure) {
               r = failure;
               step = Step::FrameResult;
@@ -452,8 +553,12 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
         break;
       }
 
-      case Step::FrameResult: {
+      case Step::FrameResult:
         PopKeeping(context, r);
+        step = Step::Hand;
+        break;
+
+      case Step::Hand: {
         if (!context->topFrame) {
           step = Step::End;
           break;
@@ -463,7 +568,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
           step = Step::ErrorArrived;
           break;
         }
-        if (ValueTypeOf(r) == VALUE_UNITS && FeatureDisabled(EXAM_FEATURE_UNITS)) {
+        if (ValueTypeOf(r) == VALUE_UNITS && ExamChecks(context) && FeatureDisabled(EXAM_FEATURE_UNITS)) {
           ValueDestroyIfUnused(r);
           p = MakeError(ERROR_FUNCTION_DISABLED);
           step = Step::ErrorArrived;

@@ -5,6 +5,8 @@
 #include "language/compiledform.h"
 #include "language/interpreter/evalcontext.h"
 #include "language/interpreter/interpreter.h"
+#include "language/indexed/indexed.h"
+#include "language/program/program.h"
 #include "language/operators/operators.h"
 #include "language/operators/operatorsupport.h"
 #include "language/units/unitarith.h"
@@ -308,6 +310,15 @@ CalcValue* StoreToName(const CommandEntry*, CalcValue** args, int32_t count, int
   CalcValue* value = args[1 - targetIndex];
   if (FramePhase(frame) == 0) {
     if (ValueTypeOf(target) != VALUE_CALL) return BadType();
+    // A local without indices is stored to at once, as its store call would.
+    if (CalcValue** slot = PlainLocalSlot(context, target)) {
+      CalcValue* result = StoreIndexed(slot, value, nullptr, 0);
+      if (result && ValueIsError(result) && ErrorCodeOf(result) <= 1) {
+        ValueDestroyIfUnused(result);
+        return value;
+      }
+      return result;
+    }
     const CallNodeValue* call = AsCall(target);
     const CommandEntry* entry = call->entry;
     if (!entry && (!call->name || !ResolveName(context, call->name, &entry, 0, 0))) return BadType();

@@ -500,6 +500,7 @@ CalcValue* RunFunctionInFrame(CEvalContext* context, const CalcValue* function, 
   ValueRelease(call);
   frame[FRAME_BINDING] = reinterpret_cast<EvalWord>(program);
   SetBlockProgress(frame, 0, k ? 1 : 0);
+  LocalsChanged(context);
   int32_t at = FrameIndex(context, frame);
   if (k) {
     EvalWord* group = FrameArgs(frame);

@@ -51,6 +51,12 @@ const CalcValue* ProgramViewExport(ProgramRecord* program, uint32_t b);
 void EvaluateProgramTopLevel(ProgramRecord* program);
 // The function definition of that name among the body's items and its item index; null when none.
 const CalcValue* ProgramFindFunction(const ProgramRecord* program, const char16_t* name, uint32_t* index);
+// The slot of the local that call reads when it is a plain name without arguments that a block of
+// the context declares (what the name binds to first); null otherwise.
+CalcValue** PlainLocalSlot(CEvalContext* context, const CalcValue* call);
+// entry made the local's binding to slot, as the name would bind it, without a run-time entry.
+void BindLocalEntry(CommandEntry* entry, CalcValue** slot);
+
 // The parser's identifier callback inside a running program (userData is the CEvalContext): a
 // local 0 to 2 arguments, a function of the nearest program scope exactly its parameter count, a
 // declared variable there 0 to 2; −1 for any other name.

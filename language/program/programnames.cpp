@@ -13,6 +13,11 @@
 
 namespace {
 
+bool SameName(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
 // Calls visit(name, slot) for each local in FindLocalSlot's order until it answers true; that slot.
 template <class Visit>
 CalcValue** WalkLocals(CEvalContext* context, Visit visit) {
@@ -38,8 +43,8 @@ CalcValue** WalkLocals(CEvalContext* context, Visit visit) {
 }  // namespace
 
 CalcValue** FindLocalSlot(CEvalContext* context, const char16_t* name) {
-  const std::u16string_view wanted(name);
-  return WalkLocals(context, [&](const char16_t* n, CalcValue**) { return std::u16string_view(n) == wanted; });
+  // Most names differ in their first unit: that is compared before the rest.
+  return WalkLocals(context, [name](const char16_t* n, CalcValue**) { return *n == *name && SameName(n, name); });
 }
 
 CalcValue** LocalSlotAt(CEvalContext* context, int32_t index, const char16_t** name) {
@@ -56,6 +61,35 @@ int32_t LocalCount(CEvalContext* context) {
   int32_t n = 0;
   WalkLocals(context, [&](const char16_t*, CalcValue**) { return ++n, false; });
   return n;
+}
+
+CalcValue** PlainLocalSlot(CEvalContext* context, const CalcValue* call) {
+  if (!context || ValueTypeOf(call) != VALUE_CALL || call->count != 0) return nullptr;
+  const CallNodeValue* node = AsCall(call);
+  const CalcValue* name = node->name;
+  if (node->entry || !name || ValueTypeOf(name) != VALUE_NAME || name->count != 0) return nullptr;
+  const char16_t* text = NameValueName(name);
+  // A name node finds the same local again until the locals change; the text is compared as
+  // well, since a node freed and made again may have the same address.
+  LocalCacheEntry& cached = context->localCache[(reinterpret_cast<uintptr_t>(name) >> 4) % LOCAL_CACHE_ENTRIES];
+  if (cached.name == name && cached.epoch == context->localsEpoch && SameName(cached.text, text)) return cached.slot;
+  const char16_t* found = nullptr;
+  CalcValue** slot = WalkLocals(context, [text, &found](const char16_t* n, CalcValue**) {
+    if (*n != *text || !SameName(n, text)) return false;
+    found = n;
+    return true;
+  });
+  if (slot) cached = LocalCacheEntry{name, found, slot, context->localsEpoch};
+  return slot;
+}
+
+void BindLocalEntry(CommandEntry* entry, CalcValue** slot) {
+  *entry = CommandEntry{};
+  entry->name = u"";
+  entry->run = LocalVarRun;
+  entry->store = LocalVarStore;
+  entry->maxArgs = 16;
+  entry->owner = slot;
 }
 
 bool ResolveLocal(CEvalContext* context, const CalcValue* name, const CommandEntry** out) {

@@ -1,15 +1,20 @@
 // The focused equation list's definition copied with the app functions it calls written out: a
-// one-line list whose label names the entry's own function, a store that records what it was
-// handed, the refusals and the list's own action.
+// fake app whose F1 and F2 give definitions, a one-line list whose label names the entry's own
+// function, a store that records what it was handed, the refusals and the list's own action.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "apps/framework/apprecord.h"
+#include "core/programs/appinstance.h"
 #include "eqw/formula/formulacache.h"
 #include "eqw/views/copydefinition.h"
 #include "eqw/views/equationlist.h"
+#include "language/cmds/commandentry.h"
+#include "language/interpreter/interpreter.h"
 #include "language/parser/parser.h"
+#include "language/parser/parserservices.h"
 #include "language/printer/printer.h"
 #include "numbers/values.h"
 #include "tests/eqw/support/eqw5_fixture.h"
@@ -31,6 +36,24 @@ std::string CopyPrinted(const CalcValue* v) {
   MemFree(t);
   return s;
 }
+
+CalcValue* Definition(const CommandEntry* entry, CalcValue**, int32_t) {
+  return ParseText(entry->parameter == 1 ? u"X^2" : u"3*X", nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
+}
+// As the app framework's definition variables: F1(X) or F1 alone.
+constexpr CommandEntry AppFunction(const char16_t* name, int32_t which) {
+  CommandEntry e{};
+  e.name = name;
+  e.run = Definition;
+  e.maxArgs = 1;
+  e.evaluateMask = 0xFFFF;
+  e.parameter = which;
+  e.kindFlags = 0x45;
+  e.syntaxClass = SYNTAX_FUNCTION;
+  return e;
+}
+const CommandEntry APP_FUNCTIONS[] = {AppFunction(u"F1", 1), AppFunction(u"F2", 2)};
+const AppVarGroup APP_FUNCTION_GROUP[] = {{758, 2, APP_FUNCTIONS, 0}};
 
 intptr_t CopyText(int32_t e, int32_t, intptr_t) { return reinterpret_cast<intptr_t>(g_copy->texts[e].c_str()); }
 void CopyStore(int32_t e, int32_t, CalcValue* v) { g_copy->stored.push_back(std::to_string(e) + ": " + CopyPrinted(v)); }
@@ -63,10 +86,22 @@ class CopyDefinition : public Eqw5Test {
     Eqw5Test::SetUp();
     record_ = CopyRecord{};
     g_copy = &record_;
+    appRecord_ = AppRecord{};
+    appRecord_.varGroupCount = 1;
+    appRecord_.varGroups = APP_FUNCTION_GROUP;
+    app_.header.record = &appRecord_;
+    core_->currentApp = &app_;
+    // The parser finds names through the interpreter, as the firmware installs it.
+    savedParser_ = CurrentParserServices();
+    ParserServices parser = savedParser_;
+    parser.resolveName = ResolveNameLimits;
+    SetParserServices(&parser);
   }
   void TearDown() override {
     delete list_;
     TheFormulaCache().Reset();
+    SetParserServices(&savedParser_);
+    core_->currentApp = nullptr;
     g_copy = nullptr;
     Eqw5Test::TearDown();
   }
@@ -85,26 +120,34 @@ class CopyDefinition : public Eqw5Test {
   }
 
   CopyRecord record_;
+  AppRecord appRecord_{};
+  CAppInstance app_;
+  ParserServices savedParser_;
   CEQList* list_ = nullptr;
 };
 
-TEST_F(CopyDefinition, StoresTheParsedDefinitionOfTheCurrentEntry) {
-  // This program's parser resolves no app function (that takes the app framework), so the walk
-  // finds nothing to write out: the definition is stored as parsed, with and without a name cell.
+TEST_F(CopyDefinition, WritesOutTheAppFunctionsButTheEntrysOwn) {
   const EquationListDesc named = CopyList(COPY_CELLS);
-  const EquationListDesc unnamed = CopyList(UNNAMED_CELLS);
-  record_.texts[0] = u"X^2+2*X";
-  record_.texts[9] = u"SIN(X)-X/3";
+  record_.texts[0] = u"F1(X)+F2(X)";
+  record_.texts[1] = u"F1(X)+F2(X)+2";
+  record_.texts[2] = u"SIN(X)-X/3";  // nothing to write out
+  record_.texts[9] = u"F2(X)-F1(X)";  // the label says F0: both written out
   Flashes();
-  OpenAt(&named, 0, 1);
-  CopyDefinitionWithRename();
-  OpenAt(&named, 9, 1);
-  CopyDefinitionWithRename();
+  for (int32_t e : {0, 1, 2, 9}) {
+    OpenAt(&named, e, 1);
+    CopyDefinitionWithRename();
+  }
+  EXPECT_EQ(Flashes(), 0);
+  EXPECT_EQ(record_.stored, (std::vector<std::string>{Expected(0, u"F1(X)+3*X"), Expected(1, u"X^2+F2(X)+2"),
+                                                       Expected(2, u"SIN(X)-X/3"), Expected(9, u"3*X-X^2")}));
+}
+
+TEST_F(CopyDefinition, WithoutANameCellEveryCallIsWrittenOut) {
+  const EquationListDesc unnamed = CopyList(UNNAMED_CELLS);
+  record_.texts[0] = u"F1(X)-F2(X)";
   OpenAt(&unnamed, 0, 1);
   CopyDefinitionWithRename();
-  EXPECT_EQ(Flashes(), 0);
-  EXPECT_EQ(record_.stored, (std::vector<std::string>{Expected(0, u"X^2+2*X"), Expected(9, u"SIN(X)-X/3"),
-                                                       Expected(0, u"X^2+2*X")}));
+  EXPECT_EQ(record_.stored, (std::vector<std::string>{Expected(0, u"X^2-3*X")}));
 }
 
 TEST_F(CopyDefinition, RefusesWhatIsNoDefinitionAndDefersToTheListsOwnAction) {

@@ -11,6 +11,7 @@
 #include "home/matedit/matrixedit.h"
 #include "home_fixture.h"
 #include "language/interpreter/loopframe.h"
+#include "numbers/values.h"
 #include "ui/plotviews/drawunscrolled.h"
 
 namespace {
@@ -68,6 +69,11 @@ TEST_F(ShortOperations, AnswerAsTheirTableSays) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
   editor->Close(false);
+  // The editor's variable list loaded the home matrices.
+  for (CalcValue*& m : core->matrices) {
+    if (m) ValueRelease(m);
+    m = nullptr;
+  }
 }
 
 }  // namespace

@@ -26,6 +26,15 @@ void CAppInstance::GetPlotRange(CAppInstance* instance, BcdReal* xMin, BcdReal* 
   for (int i = 0; i < 4; ++i) std::memcpy(outs[i], block + i * sizeof(BcdReal), sizeof(BcdReal));
 }
 
+int32_t StorePlotRange(CAppInstance* instance, const PlotRangePair& ranges) {
+  if (!instance || !HasPlotWindow(instance->header.appIndex)) return 0;
+  auto* block = static_cast<uint8_t*>(CAppInstance::StateForWrite(instance));
+  if (!block) return 0;
+  const BcdReal* ins[4] = {&ranges.x.min, &ranges.x.max, &ranges.y.min, &ranges.y.max};
+  for (int i = 0; i < 4; ++i) std::memcpy(block + i * sizeof(BcdReal), ins[i], sizeof(BcdReal));
+  return 1;
+}
+
 void BoundsAddPackedPoint(PlotRangePair* box, PackedReal x, PackedReal y) {
   BcdReal vx, vy;
   PackedToBcd(x, &vx);

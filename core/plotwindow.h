@@ -8,6 +8,11 @@
 #include "numbers/packed.h"
 #include "numbers/plotranges.h"
 
+struct CAppInstance;
+
+// The plot window's four reals replaced by the pair, for the apps that have one (the kinds that
+// GetPlotRange reads); the state is marked changed and written → 1, or 0 for no plot window.
+int32_t StorePlotRange(CAppInstance* instance, const PlotRangePair& ranges);
 // Widens the box by the point; nothing when either value is undefined.
 void BoundsAddPackedPoint(PlotRangePair* box, PackedReal x, PackedReal y);
 // [lower double of a, upper double of b], the rounding mode left as it was.

@@ -3,16 +3,17 @@
 #include <thread>
 
 #include "core/startup/startupservices.h"
+#include "link/linknotify.h"
 
 namespace {
 
 CLinkManager* g_linkManager = nullptr;
 
-// The computer-link listener (types 1 and 4) and the data-streamer listener (type 3). Their data
-// paths come with the link API and the streaming app; until then there is nothing to tell.
+// The computer-link listener (types 1 and 4) wakes the main loop, which runs the link's commands;
+// the data-streamer listener (type 3) gets its data path with the streaming app.
 class ComputerLinkListener : public CLinkDataListener {
  public:
-  void OnDataReady() override {}
+  void OnDataReady() override { NotifyLinkData(0); }
 };
 class StreamerListener : public CLinkDataListener {
  public:

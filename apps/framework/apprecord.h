@@ -84,6 +84,13 @@ struct AppRecord {
   AppCatalogueHook catalogueHook;
 };
 
+// The default hooks an app record carries where its app adds nothing: the first argument handed
+// back unchanged, 0, and the empty text.
+using AppDefaultHook = intptr_t (*)(intptr_t first, intptr_t second);
+inline intptr_t AppHookPassFirst(intptr_t first, intptr_t) { return first; }
+inline intptr_t AppHookZero(intptr_t, intptr_t) { return 0; }
+inline intptr_t AppHookEmptyText(intptr_t, intptr_t) { return reinterpret_cast<intptr_t>(u""); }
+
 // ---- Views ----
 // (row) → result; the view is opened.
 using AppViewOpenHook = int32_t (*)(const AppViewEntry* row);

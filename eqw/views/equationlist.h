@@ -10,6 +10,7 @@
 #include "ui/windows/window.h"
 
 class CEQList;
+struct CalcValue;
 struct SoftKey;
 struct TChooseItem;
 struct Utf16TextWriter;
@@ -49,6 +50,8 @@ struct EquationCellDesc {
   void (*clear)(int32_t entry, int32_t cell) = nullptr;  // formula: clears it; chooser: resets the value
   const TChooseItem* chooser = nullptr;  // chooser: its items
   const TChooseItem* (*chooserOf)(int32_t entry, int32_t cell) = nullptr;  // replaces chooser
+  // Formula: stores a value as the cell's definition (a reference taken when it is kept).
+  void (*store)(int32_t entry, int32_t cell, CalcValue* value) = nullptr;
 };
 
 // The description of a list (constant, supplied by the app).
@@ -68,6 +71,8 @@ struct EquationListDesc {
   int32_t (*dialog)(CEQList* list, int32_t ok) = nullptr;
   // linesPerEntry × cellsPerLine records; cell c of line k at k × cellsPerLine + c; null: no cell.
   const EquationCellDesc* const* cells = nullptr;
+  // Replaces the copy of a definition with the app functions it calls written out (the entry).
+  void (*copyDefinition)(int32_t entry) = nullptr;
 };
 
 // The three state words a view keeps of its list, and an entry-line text to replay.

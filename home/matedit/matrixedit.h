@@ -83,6 +83,11 @@ class CMatrixEdit : public Cwindow, public CellEditor {
   int32_t record = 0;
 
   uint8_t* doneByte = nullptr;  // the modal loop's exit byte, set by Close
+  // A pair of size bytes in a record the editor is given (null: none); the size getters answer
+  // 32 units for each unit of a byte.
+  const uint8_t* sizePair = nullptr;
+  int32_t FirstSize() const { return sizePair ? 32 * sizePair[0] : 0; }
+  int32_t SecondSize() const { return sizePair ? 32 * sizePair[1] : 0; }
 
   // ---- The edited object ----
   // The slot of the edited numeric value (null for a CAS record).

@@ -61,6 +61,11 @@ CalcValue* LoopFramePassError(const LoopFrame* frame) {
   return code == ERROR_INTERRUPTED ? ErrorConstant(ERROR_INTERRUPTED) : MakeError(code);
 }
 
+int32_t LoopFrameStep(const LoopFrame* frame, int32_t* counter) {
+  if (!(frame->flags & LOOP_FLAG_CALLED_BEFORE)) *counter += 2;
+  return 1;
+}
+
 bool IsLoopSignal(const CalcValue* error) {
   return ValueIsError(error) && ErrorCodeOf(error) == ERROR_INTERRUPTED && ErrorLevelOf(error) != 0;
 }

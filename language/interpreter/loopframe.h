@@ -48,6 +48,10 @@ const CalcValue* LoopFrameCaughtError(const LoopFrame* frame);
 // constant of its code).
 CalcValue* LoopFramePassError(const LoopFrame* frame);
 
+// The frame's step: unless the frame was called before, counter (a count of the record the frame
+// works on) moves on by 2 → 1.
+int32_t LoopFrameStep(const LoopFrame* frame, int32_t* counter);
+
 // A BREAK or CONTINUE signal: code 65 with a nonzero level.
 bool IsLoopSignal(const CalcValue* error);
 // A new code-65 object of that level (error 38's constant when none can be had).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/calcstate.h"
+#include "core/memory.h"
 #include "core/persistentblock.h"
 #include "forms_test_support.h"
 #include "ui/choosers/chooserpreview.h"
@@ -262,6 +263,26 @@ TEST_F(MessageWindows, ChooserPreviewItemShowsTheValueOnPicksAndMoves) {
   c = CChoose2Centered::CreatePopup(desktop, &list, nullptr, 0, nullptr, 0);
   ChooserPreviewItem(c, CHOOSE_PICK, 0);
   EXPECT_EQ(c->PreviewText(), u"");
+  CloseChoosers(c);
+  core->scratchWord = 0;
+}
+
+TEST_F(MessageWindows, TheVariablesChooserVariantPreviewsAndFreesItsItemTableOnClosing) {
+  TextRows rows(Expression, 3);
+  auto* table = static_cast<const TChooseItem**>(MemAlloc(3 * sizeof(TChooseItem*)));  // the chooser's items
+  ASSERT_NE(table, nullptr);
+  for (int i = 0; i < 3; ++i) table[i] = &rows.row;
+  CChoose2* c = CChoose2Centered::CreatePopup(desktop, &rows.list, nullptr, 0, table, 0);
+  ASSERT_NE(c, nullptr);
+  core->scratchWord = 1;
+  EXPECT_EQ(ChooserPreviewVariableItem(c, CHOOSE_DOWN, 1), 1);
+  EXPECT_EQ(c->PreviewText(), u"6");
+  EXPECT_EQ(ChooserPreviewVariableItem(c, CHOOSE_PICK, 2), 1);
+  EXPECT_EQ(c->PreviewText(), u"7");
+  EXPECT_EQ(c->ownedBuffer, table);
+  EXPECT_EQ(ChooserPreviewVariableItem(c, CHOOSE_CLOSING, 2), 1);
+  EXPECT_EQ(c->ownedBuffer, nullptr) << "freed (the leak checker sees it otherwise)";
+  EXPECT_EQ(c->PreviewText(), u"7");
   CloseChoosers(c);
   core->scratchWord = 0;
 }

@@ -20,3 +20,13 @@ int32_t ChooserPreviewItem(CChoose2* chooser, int32_t event, int32_t index) {
   MemFree(text);
   return 1;
 }
+
+int32_t ChooserPreviewVariableItem(CChoose2* chooser, int32_t event, int32_t index) {
+  if (chooser && event == CHOOSE_CLOSING) {
+    MemFree(chooser->ownedBuffer);
+    chooser->ownedBuffer = nullptr;
+    chooser->flags &= ~WINDOW_OWNS_BUFFER;
+    return 1;
+  }
+  return ChooserPreviewItem(chooser, event, index);
+}

@@ -1,0 +1,15 @@
+#include "link/linknotify.h"
+
+#include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
+#include "core/eventloop/messagequeue.h"
+
+void NotifyLinkData(int32_t quiet) {
+  MessageQueue* queue = gMessageQueue;
+  if (!gCalcState || !queue) return;
+  if (quiet == 0) {
+    gCalcState->redrawRequest = 1;
+    mirel::EventSignal(queue->event);
+  }
+  if (Links().linkDataAvailable && Links().linkDataAvailable() > 0) mirel::EventSignal(queue->event);
+}

@@ -3,7 +3,9 @@
 // picks type, exam mode, and the menus opened in a desktop and driven with keys.
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "language/cmds/commandtable.h"
 #include "language/compiledform.h"
 #include "language/interpreter/evalcontext.h"
 #include "language/program/program.h"
@@ -426,6 +429,28 @@ TEST(MenuTables, TheSystemMenusCountTheirTopLevel) {
     EXPECT_EQ(int32_t(d->description.count), m.top);
     MemFree(d);
   }
+}
+
+// The firmware's CAS table fills the groups its commands name ("Algebra" simplify, "Solve" fsolve);
+// approx and exact fit no group and only the catalogue lists them.
+TEST(MenuTables, TheCasMenuListsTheNamedCasCommandsInTheirGroups) {
+  CommandMenuData* d = BuildCommandMenuData(1, 1, CAS_GROUPS, CAS_GROUP_COUNT, {});
+  ASSERT_NE(d, nullptr);
+  std::map<std::u16string, int32_t> groupOf;
+  for (int32_t g = 0; g < CAS_GROUP_COUNT; ++g)
+    for (int32_t i = 0; i < MenuGroupEntryCount(d, g); ++i) {
+      uint16_t code = 0;
+      if (!MenuEntryCode(d, g, i, &code)) continue;
+      EXPECT_EQ(code & (MENU_CODE_CAS | MENU_CODE_CAS_FUNCTION), MENU_CODE_CAS | MENU_CODE_CAS_FUNCTION);
+      groupOf[CommandMenuText(d, g, i, false)] = g;
+    }
+  EXPECT_EQ(groupOf, (std::map<std::u16string, int32_t>{{u"simplify", 0}, {u"fsolve", 2}}));
+  MemFree(d);
+  std::set<std::u16string> catalogue;
+  for (uint32_t n : BuildCatalogueList(0, true))
+    if (n >= CAS_COMMAND_NUMBER_BASE) catalogue.insert(CasCommandRows()[n - CAS_COMMAND_NUMBER_BASE].name);
+  for (const char16_t* name : {u"approx", u"exact", u"simplify", u"fsolve", u"circle"})
+    EXPECT_EQ(catalogue.count(name), 1u);
 }
 
 TEST_F(Menus, UnitsGridsComeFromTheUnitTable) {

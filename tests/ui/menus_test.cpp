@@ -26,7 +26,9 @@
 #include "language/program/program.h"
 #include "language/units/unittable.h"
 #include "ui/choosers/choosers.h"
+#include "ui/forms/formservices.h"
 #include "ui/forms/popups.h"
+#include "ui/fonts/fontengine.h"
 #include "ui/menubar/menubar.h"
 #include "tests/support/oracle.h"
 #include "host/frame.h"
@@ -37,12 +39,14 @@
 #include "ui/menus/menurecords.h"
 #include "ui/menus/editormenus.h"
 #include "ui/menus/casvarsmenu.h"
+#include "ui/menus/chatlayout.h"
 #include "ui/menus/colourmenus.h"
 #include "ui/menus/debugvariables.h"
 #include "ui/menus/keymenus.h"
 #include "ui/menus/commandmenu.h"
 #include "ui/menus/formatmenus.h"
 #include "ui/menus/menutables.h"
+#include "ui/menus/numviewmenu.h"
 #include "ui/menus/palettes.h"
 #include "ui/menus/programcommands.h"
 #include "ui/menus/toolboxpopup.h"
@@ -50,6 +54,7 @@
 #include "ui/menus/usermenus.h"
 #include "numbers/vars.h"
 #include "ui/windows/keycodes.h"
+#include "plotviews_doubles.h"
 #include "window_fixture.h"
 
 namespace {
@@ -600,6 +605,123 @@ TEST_F(Menus, ToolboxPopupEntriesAndTheirRefusals) {
 }  // namespace
 
 namespace {
+
+// A chat window double over the window services' chat entries: it keeps the layout.
+struct ChatDouble : Cwindow {
+  ChatDouble(Cbitmap* parent, int32_t x, int32_t y, int32_t w, int32_t h) : Cwindow(parent, x, y, w, h) {}
+  ~ChatDouble() override {
+    ClearChatLayout(&layout);
+    if (gChatWindow == this) gChatWindow = nullptr;
+  }
+  ChatLayout layout;
+};
+const SoftKeySet CHAT_DOUBLE_KEYS{};
+
+TEST_F(Menus, TheMessagesWindowLaysTheChatOutInWrappedLineSets) {
+  const FormServices saved = GetFormServices();
+  FormServices s = saved;
+  s.newChatWindow = [](Cbitmap* d, int32_t x, int32_t y, int32_t w, int32_t h) -> Cwindow* {
+    return new ChatDouble(d, x, y, w, h);
+  };
+  s.chatKeySet = &CHAT_DOUBLE_KEYS;
+  s.layoutChatMessages = [](Cwindow* w) { LayoutChatList(w, &static_cast<ChatDouble*>(w)->layout); };
+  InstallFormServices(s);
+  // Wrapped at 7/8 of the window's width in the default size: a text that fits the full width
+  // takes two lines.
+  const int32_t size = GetDefaultFontSize(), lineHeight = GetLineHeight(size);
+  auto linesAt = [&](const std::u16string& text, int32_t width) {
+    int32_t n = 0;
+    TextLine* lines = nullptr;
+    WrapText(view, text.c_str(), &lines, &n, width, size, 0, 0, 0);
+    MemFree(lines);
+    return n;
+  };
+  const int32_t width = desktop->Width();
+  std::u16string longText = u"ab";
+  while (linesAt(longText, width * 7 / 8) == 1) longText += u" ab";
+  ASSERT_EQ(linesAt(longText, width), 1);
+  const int32_t lines78 = linesAt(longText, width * 7 / 8);
+  ASSERT_EQ(lines78, 2);
+  core->chatMessages[0] = WideDup(longText.c_str());
+  core->chatMessages[1] = WideDup(u"hello");
+  core->chatCount = 2;
+  auto* chat = static_cast<ChatDouble*>(OpenChat());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(gChatWindow, chat);
+  EXPECT_EQ(chat->width, width);
+  EXPECT_EQ(chat->layout.sets[0].count, lines78);
+  EXPECT_EQ(chat->layout.sets[1].count, 1);
+  EXPECT_EQ(chat->layout.sets[2].lines, nullptr);
+  EXPECT_EQ(chat->layout.scrollMax, 0) << "few lines: nothing to scroll";
+
+  // A full log of 32 messages, laid out again when the chat opens over itself.
+  for (int32_t i = 2; i < CHAT_MESSAGE_COUNT; ++i) core->chatMessages[i] = WideDup(u"ok");
+  core->chatCount = CHAT_MESSAGE_COUNT;
+  chat->layout.scroll = 100000;
+  EXPECT_EQ(OpenChat(), chat);
+  EXPECT_EQ(chat->layout.lineCount, lines78 + CHAT_MESSAGE_COUNT - 1);
+  EXPECT_EQ(chat->layout.scrollMax, lineHeight * chat->layout.lineCount - chat->height + 20);
+  EXPECT_EQ(chat->layout.scroll, chat->layout.scrollMax);
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_MESSAGES), 1);
+
+  delete chat;
+  for (char16_t*& m : core->chatMessages) MemFree(m), m = nullptr;
+  core->chatCount = 0;
+  InstallFormServices(saved);
+}
+
+// ---- The numeric views' column menu ----
+
+const TChooseItem* g_columnMenu = nullptr;
+std::vector<int32_t> g_columnPicks;
+const char16_t* ColumnCountText(CChoose2*, int32_t index, int32_t) {
+  static const char16_t* const texts[] = {u"1", u"2", u"3", u"4"};
+  return index >= 0 && index < 4 ? texts[index] : nullptr;
+}
+
+TEST_F(Menus, TheNumericViewColumnMenuOpensTheViewsMenuAboveTheKey) {
+  static TChooseItem entry;
+  entry.item = ITEM_TEXT;
+  entry.entryText = ColumnCountText;
+  TChooseItem menu;
+  menu.item = ITEM_LIST;
+  menu.count = 4;
+  menu.getEntry = [](CChoose2*, int32_t index) -> TChooseItem* { return index >= 0 && index < 4 ? &entry : nullptr; };
+  NumViewMenuLinks links;
+  links.columnMenu = [](ABCNumView*) { return g_columnMenu; };
+  links.menuPick = [](CChoose2* c, int32_t code, intptr_t) -> int32_t {
+    if (code != CHOOSE_PICK) return code;
+    g_columnPicks.push_back(c->Selection());
+    CloseChoosers(c);
+    return 0;
+  };
+  InstallNumViewMenuLinks(links);
+  g_columnPicks.clear();
+  Cbitmap* parent = desktop;
+  auto* numView = new FakeNumView(BitmapTemplate{&parent, 0, 0, 320, 219}, 1, 2, 0);
+
+  // A view without a column menu opens nothing.
+  g_columnMenu = nullptr;
+  EXPECT_EQ(OpenNumViewColumnMenu(numView, 5), nullptr);
+  EXPECT_EQ(OpenNumViewColumnMenu(nullptr, 5), nullptr);
+
+  g_columnMenu = &menu;
+  CChoose2* c = OpenNumViewColumnMenu(numView, 5);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(GetFocusedChooser(), c);
+  EXPECT_EQ(c->softKey, 5);
+  EXPECT_EQ(c->Selection(), 0);
+  EXPECT_EQ(c->Count(), 4);
+  EXPECT_EQ(ChooserData(c), nullptr);
+  c->SetSelection(2);
+  Key(30);
+  EXPECT_EQ(g_columnPicks, std::vector<int32_t>{2});
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+
+  InstallNumViewMenuLinks({});
+  g_columnMenu = nullptr;
+  delete numView;
+}
 
 TEST(PaletteColours, EachMapsToItselfAndTiesGoToTheHigherIndex) {
   for (int32_t i = 0; i < PALETTE_COLOUR_COUNT; ++i) EXPECT_EQ(NearestPaletteColour(PALETTE_COLOURS[i]), i);

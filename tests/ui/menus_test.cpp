@@ -294,10 +294,16 @@ TEST_F(Menus, FixedArgumentFlagOnlyInRpnEntryOutsideCas) {
   const MenuGroup g[] = {{1, 1, 2, 0, 0, 0, 0, 0, 0}, {1, 1, 3, 0, 0, 0, 0, 0, 0}};
   struct {
     uint32_t entryMode;
-    int32_t casMode, group;
+    int32_t casMode, group, view;  // the current system view, -1 none
     bool fixed;
-  } cases[] = {{2, 0, 0, true}, {1, 0, 0, false}, {2, 1, 0, false}, {2, 0, 1, false} /* L1: 0 to 2 */};
+  } cases[] = {{2, 0, 0, -1, true},  {1, 0, 0, -1, false}, {2, 1, 0, -1, false},
+               {2, 0, 1, -1, false} /* L1: 0 to 2 */,   {2, 0, 0, 10, false}, {2, 0, 0, 12, false},
+               {2, 0, 0, 11, true}};
+  AppViewEntry row{};
+  row.appIndex = -1;
   for (const auto& c : cases) {
+    row.viewIndex = c.view;
+    core->viewAction = c.view >= 0 ? &row : nullptr;
     core->persistent.flags = (core->persistent.flags & ~FLAGS_ENTRY_MASK) | c.entryMode << FLAGS_ENTRY_SHIFT;
     CommandMenuOptions o;
     o.casMode = c.casMode;
@@ -306,8 +312,9 @@ TEST_F(Menus, FixedArgumentFlagOnlyInRpnEntryOutsideCas) {
     MenuEntryCode(d, c.group, 0, &code);
     CommandPickText pick;
     BuildCommandPickText(d, code, core.get(), &pick);
-    EXPECT_EQ((pick.flags & TEXT_INSERT_FIXED_ARGS) != 0, c.fixed) << c.entryMode << c.casMode << c.group;
+    EXPECT_EQ((pick.flags & TEXT_INSERT_FIXED_ARGS) != 0, c.fixed) << c.entryMode << c.casMode << c.group << c.view;
   }
+  core->viewAction = nullptr;
 }
 
 int g_actionRuns = 0;
@@ -504,6 +511,48 @@ TEST_F(Menus, APickedUnitCellGoesToTheCallersCallback) {
   EXPECT_TRUE(view->texts.empty());
 }
 
+// The formula drawing the equation writer lends, recorded: every text measures 20 × 10.
+struct FormulaDraw {
+  std::u16string text;
+  int32_t size, x, y, left, top, right, bottom;
+  uint32_t colour;
+};
+std::vector<FormulaDraw> g_formulaDraws;
+
+TEST_F(Menus, UnitCellsDrawTheirSymbolAsAFormulaCentredAndClippedToTheCell) {
+  MenuFormulaLinks links;
+  links.measure = [](const char16_t*, int32_t, int32_t* w, int32_t* h) {
+    *w = 20, *h = 10;
+    return int32_t(1);
+  };
+  links.draw = [](const char16_t* text, int32_t size, Cwindow*, int32_t x, int32_t y, int32_t left, int32_t top,
+                  int32_t right, int32_t bottom, uint32_t colour) {
+    g_formulaDraws.push_back({text, size, x, y, left, top, right, bottom, colour});
+  };
+  InstallMenuFormulaLinks(links);
+  g_formulaDraws.clear();
+  CChoose2* list = OpenUnitsMenu(1, RecordUnit);
+  ASSERT_NE(list, nullptr);
+  list->SetSelection(11);  // Pressure: cells of 53 × 60
+  list->Notify(CHOOSE_PICK, 11);
+  CChoose2* grid = GetFocusedChooser();
+  ASSERT_TRUE(grid && grid->IsGrid());
+  g_formulaDraws.clear();
+  desktop->PaintTree();
+  ASSERT_FALSE(g_formulaDraws.empty());
+  const FormulaDraw& first = g_formulaDraws[0];
+  EXPECT_EQ(first.text, u"kg/(m*s\u00B2)");  // without its outer brackets
+  EXPECT_EQ(first.size, 2);
+  EXPECT_EQ(first.colour, 305u);
+  EXPECT_EQ(first.right - first.left, 53);
+  EXPECT_EQ(first.bottom - first.top, 60);
+  EXPECT_EQ(first.x, first.left + 53 / 2 - 10);
+  EXPECT_EQ(first.y, first.top + 60 / 2 - 5);
+  EXPECT_EQ(g_formulaDraws[1].text, u"Pa");
+  EXPECT_EQ(g_formulaDraws[1].left, first.left + 53);
+  InstallMenuFormulaLinks({});
+}
+
 std::vector<const ConstantRecord*> g_constantPicks;
 int32_t RecordConstant(CalcState*, const ConstantRecord* c) {
   g_constantPicks.push_back(c);
@@ -580,7 +629,25 @@ TEST_F(Menus, ToolboxPopupEntriesAndTheirRefusals) {
   EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_MESSAGES), 1);
   gChatWindow = nullptr;
 
+  // Its own key set is pushed over the bar's and popped when it closes.
+  const SoftKey mine{nullptr, 0, {u'k'}, nullptr, nullptr};
+  SoftKeySet own;
+  own.keys[0] = &mine;
+  bar->SetKeySet(&own, 0);
+  core->persistent.homeHistoryCount = 0;
   CChoose2* c = OpenToolboxPopup(view, 5, 5);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(bar->KeySet().keys[0], nullptr);
+  EXPECT_NE(bar->KeySet().keys[5], nullptr);
+  // A disabled entry flashes the error icon and stays open.
+  const int32_t flashes = Doubles().errorFlashes;
+  Key(ENTER_KEY);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_EQ(GetFocusedChooser(), c);
+  delete c;
+  EXPECT_EQ(bar->KeySet().keys[0], &mine);
+  core->persistent.homeHistoryCount = 1;
+  c = OpenToolboxPopup(view, 5, 5);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->Count(), 3 + 2);
   EXPECT_EQ(Str(c->EntryText(0)), Str(GetLangString(1745)));
@@ -1268,7 +1335,10 @@ TEST_F(Menus, ProgramSubmenusListTheirExportsAndSkipStart) {
   EXPECT_EQ(GetFocusedChooser()->Count(), 1);  // no user function
   Key(ENTER_KEY);
   EXPECT_EQ(Str(GetFocusedChooser()->EntryText(1)), u"F2");
-  Key(19);  // exports are not deleted here
+  const int32_t flashes = Doubles().errorFlashes;
+  Key(19);  // exports are not deleted here: the error icon flashes
+  Key(70);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 2);
   EXPECT_EQ(GetFocusedChooser()->Count(), 2);
   Key(KEY_DOWN);
   Key(ENTER_KEY);

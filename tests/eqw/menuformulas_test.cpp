@@ -72,6 +72,14 @@ TEST_F(MenuFormulas, FormulaRowsMeasureWithTheirMargins) {
   ASSERT_EQ(FORMULA_ROW_OPS.measure(nullptr, &row, &w, &h, 0, 0), 1);
   EXPECT_EQ(w, fw + 4 + 7);
   EXPECT_EQ(h, fh + 8);
+  // A chooser without shortcut labels (CH_MANY) leaves their column out.
+  CChoose2* many = OpenUnitsMenu(1, [](CalcState*, const char16_t*) { return int32_t(1); });
+  ASSERT_NE(many, nullptr);
+  many->flags |= CH_MANY;
+  ASSERT_EQ(FORMULA_ROW_OPS.measure(many, &row, &w, &h, 0, 0), 1);
+  EXPECT_EQ(w, fw + 4);
+  EXPECT_EQ(h, fh + 8);
+  many->flags &= ~CH_MANY;
 }
 
 // prefix and two more units whose checksum (the units' bytes) is target: the checksum is affine in

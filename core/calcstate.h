@@ -48,6 +48,7 @@ constexpr int HOME_LIST_COUNT = 10;          // L0 to L9
 constexpr size_t CORE_TEXT_BUFFER_UNITS = 34;  // writers cut at 33 units and a zero
 constexpr size_t EXAM_BLOCK_BYTES = 176;
 constexpr int INDICATOR_GENERATOR_COUNT = 4;
+constexpr int CHAT_MESSAGE_COUNT = 32;
 
 // View codes of the system's own views (the view index of their rows, whose app index is −1).
 constexpr int32_t VIEW_CODE_APP_LIBRARY = 3;
@@ -180,6 +181,11 @@ class CalcState {
   int32_t historyCounters[2] = {-1, -1};
   uint32_t remotePick = 0;  // the computer's pick: key code 209 starts the app of this key
   uint8_t valueFlag = 0;    // the toolbox's picks type values (and constants their units) while set
+  // The classroom chat's log, owned: message 0 the newest; bit i of the senders word is set when
+  // message i was written here.
+  char16_t* chatMessages[CHAT_MESSAGE_COUNT] = {};
+  int32_t chatCount = 0;
+  uint32_t chatSenders = 0;
   // The program the program editor opens on: its catalogue entry kind (0 a CAS function, 1 the
   // current app's program, 2 a user program; −1 none) and its name.
   int32_t editorProgramKind = -1;

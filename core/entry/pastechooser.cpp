@@ -13,20 +13,29 @@
 namespace {
 
 // One heap block: the table of text pointers, then the texts it points to.
+constexpr int8_t SOURCE_CLIPBOARD = -1;
 struct PasteBlock {
   int32_t count;
   const char16_t* texts[CORE_TEXT_SLOTS];
+  int8_t sources[CORE_TEXT_SLOTS];  // where each text comes from: the clipboard or a text slot
 };
 PasteBlock* g_paste = nullptr;
 
 PasteBlock* BuildBlock(const CalcState* core) {
   const char16_t* sources[CORE_TEXT_SLOTS] = {};
+  int8_t origins[CORE_TEXT_SLOTS] = {};
   int32_t count = 0;
   bool made = false;
   const char16_t* clip = ClipboardTextForm(core->clipboard, &made);
-  if (clip && *clip) sources[count++] = clip;
+  if (clip && *clip) {
+    origins[count] = SOURCE_CLIPBOARD;
+    sources[count++] = clip;
+  }
   for (int i = 1; i < CORE_TEXT_SLOTS; ++i)
-    if (core->textSlots[i] && core->textSlots[i][0]) sources[count++] = core->textSlots[i];
+    if (core->textSlots[i] && core->textSlots[i][0]) {
+      origins[count] = int8_t(i);
+      sources[count++] = core->textSlots[i];
+    }
   size_t bytes = sizeof(PasteBlock);
   for (int32_t i = 0; i < count; ++i) bytes += (WideLength(sources[i]) + 1) * sizeof(char16_t);
   auto* block = count ? static_cast<PasteBlock*>(MemAlloc(bytes)) : nullptr;
@@ -37,6 +46,7 @@ PasteBlock* BuildBlock(const CalcState* core) {
       size_t units = WideLength(sources[i]) + 1;
       std::memcpy(at, sources[i], units * sizeof(char16_t));
       block->texts[i] = at;
+      block->sources[i] = origins[i];
       at += units;
     }
   }
@@ -71,6 +81,37 @@ void PastePick(CalcState*, int32_t index) {
 void PasteClose(CalcState*) {
   MemFree(g_paste);
   g_paste = nullptr;
+}
+
+// The open chooser's texts made again from the core → their number.
+static int32_t Relist(CalcState* core) {
+  MemFree(g_paste);
+  g_paste = BuildBlock(core);
+  return g_paste ? g_paste->count : 0;
+}
+
+int32_t PasteDelete(CalcState* core, int32_t index) {
+  if (!g_paste || !core) return 0;
+  if (index < 0 || index >= g_paste->count) return g_paste->count;
+  const int32_t source = g_paste->sources[index];
+  if (source == SOURCE_CLIPBOARD) {
+    ClipboardSetBlock(core, nullptr, 0, 1);
+  } else {
+    MemFree(core->textSlots[source]);
+    for (int i = source; i + 1 < CORE_TEXT_SLOTS; ++i) core->textSlots[i] = core->textSlots[i + 1];
+    core->textSlots[CORE_TEXT_SLOTS - 1] = nullptr;
+  }
+  return Relist(core);
+}
+
+int32_t PasteDeleteAll(CalcState* core) {
+  if (!g_paste || !core) return 0;
+  ClipboardSetBlock(core, nullptr, 0, 1);
+  for (int i = 1; i < CORE_TEXT_SLOTS; ++i) {
+    MemFree(core->textSlots[i]);
+    core->textSlots[i] = nullptr;
+  }
+  return Relist(core);
 }
 
 const char16_t* const* PasteChooserTexts(int32_t* count) {

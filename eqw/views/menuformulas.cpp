@@ -11,7 +11,7 @@ namespace {
 // other than the last one lays it out again. Layout reads the fonts through a window: the desktop.
 CFormula* FormulaAt(const char16_t* text, int32_t size) {
   if (!text || !text[0]) return nullptr;
-  FormulaCacheSlot* slot = TheFormulaCache().FindOrAddText(text);
+  FormulaCacheSlot* slot = TextCacheLookup(TheFormulaCache(), text);
   if (!slot || !slot->formula) return nullptr;
   CFormula* f = slot->formula;
   if (f->context.fontSize != size || f->RootWidth() == 0) {
@@ -22,6 +22,13 @@ CFormula* FormulaAt(const char16_t* text, int32_t size) {
 }
 
 }  // namespace
+
+FormulaCacheSlot* TextCacheLookup(FormulaCache& cache, const char16_t* text) {
+  FormulaCacheSlot* slot = cache.FindOrAddText(text);
+  // The cache makes its formulas without a window: the fonts are read through the desktop.
+  if (slot && slot->formula && slot->formula->RootWidth() == 0 && gDesktop) slot->formula->Relayout(gDesktop);
+  return slot;
+}
 
 int32_t MeasureMenuFormula(const char16_t* text, int32_t size, int32_t* width, int32_t* height) {
   CFormula* f = FormulaAt(text, size);

@@ -4,6 +4,12 @@
 #include <cstdint>
 
 class Cwindow;
+class FormulaCache;
+struct FormulaCacheSlot;
+
+// The cache's slot of the formula made from text (a hit compares the whole text, not only its
+// checksum), laid out for the desktop when it is new; null for no text or no formula.
+FormulaCacheSlot* TextCacheLookup(FormulaCache& cache, const char16_t* text);
 
 // The formula of text at size (a font size index): its width and height → 1; 0 when none is made.
 int32_t MeasureMenuFormula(const char16_t* text, int32_t size, int32_t* width, int32_t* height);

@@ -4,9 +4,14 @@
 namespace {
 
 // The commands the system names, in the groups it gives them: the Geometry app's catalogue
-// groups, each in its catalogue order. No command fits the CAS menu's own groups yet, which stay
-// empty.
+// groups, each in its catalogue order; the CAS home's simplification in "Algebra" and the Solve
+// app's numeric solver in "Solve". "approx" and "exact" (the CAS home's conversions) fit no menu
+// group and are listed by the catalogue only (category 0). The other CAS menu groups stay empty.
 constexpr CasCommandEntry kCasCommands[] = {
+    {u"simplify", CAS_GROUP_ALGEBRA, 1, 1, 0, 1, 0, 0, 0},
+    {u"fsolve", CAS_GROUP_SOLVE, 1, 1, 0, 1, 0, 0, 0},
+    {u"approx", 0, 0, 1, 0, 1, 0, 0, 0},
+    {u"exact", 0, 0, 1, 0, 1, 0, 0, 0},
     {u"barycenter", CAS_GROUP_POINT, 1, 1, 0, 1, 0, 0, 0},
     {u"center", CAS_GROUP_POINT, 2, 1, 0, 1, 0, 0, 0},
     {u"division_point", CAS_GROUP_POINT, 3, 1, 0, 1, 0, 0, 0},

@@ -20,6 +20,9 @@ struct CasCommandEntry {
   uint16_t extra;
 };
 
+// Categories of the CAS menu's groups that rows of the table fill.
+constexpr uint16_t CAS_GROUP_ALGEBRA = 22;
+constexpr uint16_t CAS_GROUP_SOLVE = 33;
 // Geometry categories of the catalogue (the Geometry app's groups).
 constexpr uint16_t CAS_GROUP_POINT = 0x2E;
 constexpr uint16_t CAS_GROUP_LINE = 0x2F;

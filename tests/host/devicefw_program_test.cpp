@@ -277,6 +277,30 @@ TEST_F(DevicefwProgram, KeySixteenOpensTheTemplatePaletteAndTypesTheTemplate) {
 }
 
 
+// The paste key (Shift, key 13) lists the recent entries; "Delete" asks and removes the selected
+// one, "Clear" asks and removes the rest, and the list closes with nothing left to paste.
+TEST_F(DevicefwProgram, TheClipboardListDeletesItsTextsAfterAsking) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/u8-clipboard.png";
+  fs::create_directories(fs::path(picture).parent_path());
+  const std::string softKey = "advance 600\nidle\ntap ";
+  WriteScript("s.txt", "idle\nkey ENTER\nidle\n"
+                       "insert 2+3\nidle\nkey ENTER\nidle\ninsert 4*5\nidle\nkey ENTER\nidle\nadvance 3000\nidle\nhash\n"
+                       "key SHIFT\nkey 13\nidle\nsnap " + picture + "\nhash\n" +
+                       softKey + "26 230\nidle\nkey ENTER\nidle\nhash\n" +   // Delete, OK
+                       softKey + "79 230\nidle\nkey ENTER\nidle\nadvance 3000\nidle\nhash\n"  // Clear, OK
+                       "key SHIFT\nkey 13\nidle\nadvance 3000\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  const std::vector<std::string> hashes = ScriptHashes(out_);
+  ASSERT_EQ(hashes.size(), 5u) << out_;
+  EXPECT_NE(err_.find("[MSGBOX] Are you sure you want to delete this item?"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("[MSGBOX] Are you sure you want to delete all items?"), std::string::npos) << err_;
+  EXPECT_NE(hashes[1], hashes[0]) << "the list is shown";
+  EXPECT_NE(hashes[2], hashes[1]) << "one text fewer";
+  EXPECT_NE(hashes[2], hashes[0]) << "one text is left";
+  EXPECT_EQ(hashes[3], hashes[0]) << "cleared: the list closed";
+  EXPECT_EQ(hashes[4], hashes[0]) << "nothing left to paste";
+}
+
 // Key 13 opens the toolbox pop-up at the corner; with empty histories its "Get from" rows are
 // refused (drawn disabled) and escape closes it.
 TEST_F(DevicefwProgram, KeyThirteenOpensTheToolboxPopup) {

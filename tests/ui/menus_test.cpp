@@ -3,7 +3,9 @@
 // picks type, exam mode, and the menus opened in a desktop and driven with keys.
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,12 +20,15 @@
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/persistentblock.h"
+#include "language/cmds/commandtable.h"
 #include "language/compiledform.h"
 #include "language/interpreter/evalcontext.h"
 #include "language/program/program.h"
 #include "language/units/unittable.h"
 #include "ui/choosers/choosers.h"
+#include "ui/forms/formservices.h"
 #include "ui/forms/popups.h"
+#include "ui/fonts/fontengine.h"
 #include "ui/menubar/menubar.h"
 #include "tests/support/oracle.h"
 #include "host/frame.h"
@@ -34,12 +39,14 @@
 #include "ui/menus/menurecords.h"
 #include "ui/menus/editormenus.h"
 #include "ui/menus/casvarsmenu.h"
+#include "ui/menus/chatlayout.h"
 #include "ui/menus/colourmenus.h"
 #include "ui/menus/debugvariables.h"
 #include "ui/menus/keymenus.h"
 #include "ui/menus/commandmenu.h"
 #include "ui/menus/formatmenus.h"
 #include "ui/menus/menutables.h"
+#include "ui/menus/numviewmenu.h"
 #include "ui/menus/palettes.h"
 #include "ui/menus/programcommands.h"
 #include "ui/menus/toolboxpopup.h"
@@ -47,6 +54,7 @@
 #include "ui/menus/usermenus.h"
 #include "numbers/vars.h"
 #include "ui/windows/keycodes.h"
+#include "plotviews_doubles.h"
 #include "window_fixture.h"
 
 namespace {
@@ -286,10 +294,16 @@ TEST_F(Menus, FixedArgumentFlagOnlyInRpnEntryOutsideCas) {
   const MenuGroup g[] = {{1, 1, 2, 0, 0, 0, 0, 0, 0}, {1, 1, 3, 0, 0, 0, 0, 0, 0}};
   struct {
     uint32_t entryMode;
-    int32_t casMode, group;
+    int32_t casMode, group, view;  // the current system view, -1 none
     bool fixed;
-  } cases[] = {{2, 0, 0, true}, {1, 0, 0, false}, {2, 1, 0, false}, {2, 0, 1, false} /* L1: 0 to 2 */};
+  } cases[] = {{2, 0, 0, -1, true},  {1, 0, 0, -1, false}, {2, 1, 0, -1, false},
+               {2, 0, 1, -1, false} /* L1: 0 to 2 */,   {2, 0, 0, 10, false}, {2, 0, 0, 12, false},
+               {2, 0, 0, 11, true}};
+  AppViewEntry row{};
+  row.appIndex = -1;
   for (const auto& c : cases) {
+    row.viewIndex = c.view;
+    core->viewAction = c.view >= 0 ? &row : nullptr;
     core->persistent.flags = (core->persistent.flags & ~FLAGS_ENTRY_MASK) | c.entryMode << FLAGS_ENTRY_SHIFT;
     CommandMenuOptions o;
     o.casMode = c.casMode;
@@ -298,8 +312,9 @@ TEST_F(Menus, FixedArgumentFlagOnlyInRpnEntryOutsideCas) {
     MenuEntryCode(d, c.group, 0, &code);
     CommandPickText pick;
     BuildCommandPickText(d, code, core.get(), &pick);
-    EXPECT_EQ((pick.flags & TEXT_INSERT_FIXED_ARGS) != 0, c.fixed) << c.entryMode << c.casMode << c.group;
+    EXPECT_EQ((pick.flags & TEXT_INSERT_FIXED_ARGS) != 0, c.fixed) << c.entryMode << c.casMode << c.group << c.view;
   }
+  core->viewAction = nullptr;
 }
 
 int g_actionRuns = 0;
@@ -428,6 +443,28 @@ TEST(MenuTables, TheSystemMenusCountTheirTopLevel) {
   }
 }
 
+// The firmware's CAS table fills the groups its commands name ("Algebra" simplify, "Solve" fsolve);
+// approx and exact fit no group and only the catalogue lists them.
+TEST(MenuTables, TheCasMenuListsTheNamedCasCommandsInTheirGroups) {
+  CommandMenuData* d = BuildCommandMenuData(1, 1, CAS_GROUPS, CAS_GROUP_COUNT, {});
+  ASSERT_NE(d, nullptr);
+  std::map<std::u16string, int32_t> groupOf;
+  for (int32_t g = 0; g < CAS_GROUP_COUNT; ++g)
+    for (int32_t i = 0; i < MenuGroupEntryCount(d, g); ++i) {
+      uint16_t code = 0;
+      if (!MenuEntryCode(d, g, i, &code)) continue;
+      EXPECT_EQ(code & (MENU_CODE_CAS | MENU_CODE_CAS_FUNCTION), MENU_CODE_CAS | MENU_CODE_CAS_FUNCTION);
+      groupOf[CommandMenuText(d, g, i, false)] = g;
+    }
+  EXPECT_EQ(groupOf, (std::map<std::u16string, int32_t>{{u"simplify", 0}, {u"fsolve", 2}}));
+  MemFree(d);
+  std::set<std::u16string> catalogue;
+  for (uint32_t n : BuildCatalogueList(0, true))
+    if (n >= CAS_COMMAND_NUMBER_BASE) catalogue.insert(CasCommandRows()[n - CAS_COMMAND_NUMBER_BASE].name);
+  for (const char16_t* name : {u"approx", u"exact", u"simplify", u"fsolve", u"circle"})
+    EXPECT_EQ(catalogue.count(name), 1u);
+}
+
 TEST_F(Menus, UnitsGridsComeFromTheUnitTable) {
   ASSERT_EQ(UnitCountOfCategory(0), 20);
   EXPECT_EQ(Str(UnitOfCategory(0, 0)), u"Y");
@@ -472,6 +509,48 @@ TEST_F(Menus, APickedUnitCellGoesToTheCallersCallback) {
   EXPECT_EQ(g_unitPicks, std::vector<std::u16string>{u"cm"});
   EXPECT_EQ(GetFocusedChooser(), nullptr);
   EXPECT_TRUE(view->texts.empty());
+}
+
+// The formula drawing the equation writer lends, recorded: every text measures 20 × 10.
+struct FormulaDraw {
+  std::u16string text;
+  int32_t size, x, y, left, top, right, bottom;
+  uint32_t colour;
+};
+std::vector<FormulaDraw> g_formulaDraws;
+
+TEST_F(Menus, UnitCellsDrawTheirSymbolAsAFormulaCentredAndClippedToTheCell) {
+  MenuFormulaLinks links;
+  links.measure = [](const char16_t*, int32_t, int32_t* w, int32_t* h) {
+    *w = 20, *h = 10;
+    return int32_t(1);
+  };
+  links.draw = [](const char16_t* text, int32_t size, Cwindow*, int32_t x, int32_t y, int32_t left, int32_t top,
+                  int32_t right, int32_t bottom, uint32_t colour) {
+    g_formulaDraws.push_back({text, size, x, y, left, top, right, bottom, colour});
+  };
+  InstallMenuFormulaLinks(links);
+  g_formulaDraws.clear();
+  CChoose2* list = OpenUnitsMenu(1, RecordUnit);
+  ASSERT_NE(list, nullptr);
+  list->SetSelection(11);  // Pressure: cells of 53 × 60
+  list->Notify(CHOOSE_PICK, 11);
+  CChoose2* grid = GetFocusedChooser();
+  ASSERT_TRUE(grid && grid->IsGrid());
+  g_formulaDraws.clear();
+  desktop->PaintTree();
+  ASSERT_FALSE(g_formulaDraws.empty());
+  const FormulaDraw& first = g_formulaDraws[0];
+  EXPECT_EQ(first.text, u"kg/(m*s\u00B2)");  // without its outer brackets
+  EXPECT_EQ(first.size, 2);
+  EXPECT_EQ(first.colour, 305u);
+  EXPECT_EQ(first.right - first.left, 53);
+  EXPECT_EQ(first.bottom - first.top, 60);
+  EXPECT_EQ(first.x, first.left + 53 / 2 - 10);
+  EXPECT_EQ(first.y, first.top + 60 / 2 - 5);
+  EXPECT_EQ(g_formulaDraws[1].text, u"Pa");
+  EXPECT_EQ(g_formulaDraws[1].left, first.left + 53);
+  InstallMenuFormulaLinks({});
 }
 
 std::vector<const ConstantRecord*> g_constantPicks;
@@ -550,7 +629,25 @@ TEST_F(Menus, ToolboxPopupEntriesAndTheirRefusals) {
   EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_MESSAGES), 1);
   gChatWindow = nullptr;
 
+  // Its own key set is pushed over the bar's and popped when it closes.
+  const SoftKey mine{nullptr, 0, {u'k'}, nullptr, nullptr};
+  SoftKeySet own;
+  own.keys[0] = &mine;
+  bar->SetKeySet(&own, 0);
+  core->persistent.homeHistoryCount = 0;
   CChoose2* c = OpenToolboxPopup(view, 5, 5);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(bar->KeySet().keys[0], nullptr);
+  EXPECT_NE(bar->KeySet().keys[5], nullptr);
+  // A disabled entry flashes the error icon and stays open.
+  const int32_t flashes = Doubles().errorFlashes;
+  Key(ENTER_KEY);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_EQ(GetFocusedChooser(), c);
+  delete c;
+  EXPECT_EQ(bar->KeySet().keys[0], &mine);
+  core->persistent.homeHistoryCount = 1;
+  c = OpenToolboxPopup(view, 5, 5);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->Count(), 3 + 2);
   EXPECT_EQ(Str(c->EntryText(0)), Str(GetLangString(1745)));
@@ -575,6 +672,123 @@ TEST_F(Menus, ToolboxPopupEntriesAndTheirRefusals) {
 }  // namespace
 
 namespace {
+
+// A chat window double over the window services' chat entries: it keeps the layout.
+struct ChatDouble : Cwindow {
+  ChatDouble(Cbitmap* parent, int32_t x, int32_t y, int32_t w, int32_t h) : Cwindow(parent, x, y, w, h) {}
+  ~ChatDouble() override {
+    ClearChatLayout(&layout);
+    if (gChatWindow == this) gChatWindow = nullptr;
+  }
+  ChatLayout layout;
+};
+const SoftKeySet CHAT_DOUBLE_KEYS{};
+
+TEST_F(Menus, TheMessagesWindowLaysTheChatOutInWrappedLineSets) {
+  const FormServices saved = GetFormServices();
+  FormServices s = saved;
+  s.newChatWindow = [](Cbitmap* d, int32_t x, int32_t y, int32_t w, int32_t h) -> Cwindow* {
+    return new ChatDouble(d, x, y, w, h);
+  };
+  s.chatKeySet = &CHAT_DOUBLE_KEYS;
+  s.layoutChatMessages = [](Cwindow* w) { LayoutChatList(w, &static_cast<ChatDouble*>(w)->layout); };
+  InstallFormServices(s);
+  // Wrapped at 7/8 of the window's width in the default size: a text that fits the full width
+  // takes two lines.
+  const int32_t size = GetDefaultFontSize(), lineHeight = GetLineHeight(size);
+  auto linesAt = [&](const std::u16string& text, int32_t width) {
+    int32_t n = 0;
+    TextLine* lines = nullptr;
+    WrapText(view, text.c_str(), &lines, &n, width, size, 0, 0, 0);
+    MemFree(lines);
+    return n;
+  };
+  const int32_t width = desktop->Width();
+  std::u16string longText = u"ab";
+  while (linesAt(longText, width * 7 / 8) == 1) longText += u" ab";
+  ASSERT_EQ(linesAt(longText, width), 1);
+  const int32_t lines78 = linesAt(longText, width * 7 / 8);
+  ASSERT_EQ(lines78, 2);
+  core->chatMessages[0] = WideDup(longText.c_str());
+  core->chatMessages[1] = WideDup(u"hello");
+  core->chatCount = 2;
+  auto* chat = static_cast<ChatDouble*>(OpenChat());
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(gChatWindow, chat);
+  EXPECT_EQ(chat->width, width);
+  EXPECT_EQ(chat->layout.sets[0].count, lines78);
+  EXPECT_EQ(chat->layout.sets[1].count, 1);
+  EXPECT_EQ(chat->layout.sets[2].lines, nullptr);
+  EXPECT_EQ(chat->layout.scrollMax, 0) << "few lines: nothing to scroll";
+
+  // A full log of 32 messages, laid out again when the chat opens over itself.
+  for (int32_t i = 2; i < CHAT_MESSAGE_COUNT; ++i) core->chatMessages[i] = WideDup(u"ok");
+  core->chatCount = CHAT_MESSAGE_COUNT;
+  chat->layout.scroll = 100000;
+  EXPECT_EQ(OpenChat(), chat);
+  EXPECT_EQ(chat->layout.lineCount, lines78 + CHAT_MESSAGE_COUNT - 1);
+  EXPECT_EQ(chat->layout.scrollMax, lineHeight * chat->layout.lineCount - chat->height + 20);
+  EXPECT_EQ(chat->layout.scroll, chat->layout.scrollMax);
+  EXPECT_EQ(ToolboxEntryDisabled(view, TOOLBOX_MESSAGES), 1);
+
+  delete chat;
+  for (char16_t*& m : core->chatMessages) MemFree(m), m = nullptr;
+  core->chatCount = 0;
+  InstallFormServices(saved);
+}
+
+// ---- The numeric views' column menu ----
+
+const TChooseItem* g_columnMenu = nullptr;
+std::vector<int32_t> g_columnPicks;
+const char16_t* ColumnCountText(CChoose2*, int32_t index, int32_t) {
+  static const char16_t* const texts[] = {u"1", u"2", u"3", u"4"};
+  return index >= 0 && index < 4 ? texts[index] : nullptr;
+}
+
+TEST_F(Menus, TheNumericViewColumnMenuOpensTheViewsMenuAboveTheKey) {
+  static TChooseItem entry;
+  entry.item = ITEM_TEXT;
+  entry.entryText = ColumnCountText;
+  TChooseItem menu;
+  menu.item = ITEM_LIST;
+  menu.count = 4;
+  menu.getEntry = [](CChoose2*, int32_t index) -> TChooseItem* { return index >= 0 && index < 4 ? &entry : nullptr; };
+  NumViewMenuLinks links;
+  links.columnMenu = [](ABCNumView*) { return g_columnMenu; };
+  links.menuPick = [](CChoose2* c, int32_t code, intptr_t) -> int32_t {
+    if (code != CHOOSE_PICK) return code;
+    g_columnPicks.push_back(c->Selection());
+    CloseChoosers(c);
+    return 0;
+  };
+  InstallNumViewMenuLinks(links);
+  g_columnPicks.clear();
+  Cbitmap* parent = desktop;
+  auto* numView = new FakeNumView(BitmapTemplate{&parent, 0, 0, 320, 219}, 1, 2, 0);
+
+  // A view without a column menu opens nothing.
+  g_columnMenu = nullptr;
+  EXPECT_EQ(OpenNumViewColumnMenu(numView, 5), nullptr);
+  EXPECT_EQ(OpenNumViewColumnMenu(nullptr, 5), nullptr);
+
+  g_columnMenu = &menu;
+  CChoose2* c = OpenNumViewColumnMenu(numView, 5);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(GetFocusedChooser(), c);
+  EXPECT_EQ(c->softKey, 5);
+  EXPECT_EQ(c->Selection(), 0);
+  EXPECT_EQ(c->Count(), 4);
+  EXPECT_EQ(ChooserData(c), nullptr);
+  c->SetSelection(2);
+  Key(30);
+  EXPECT_EQ(g_columnPicks, std::vector<int32_t>{2});
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+
+  InstallNumViewMenuLinks({});
+  g_columnMenu = nullptr;
+  delete numView;
+}
 
 TEST(PaletteColours, EachMapsToItselfAndTiesGoToTheHigherIndex) {
   for (int32_t i = 0; i < PALETTE_COLOUR_COUNT; ++i) EXPECT_EQ(NearestPaletteColour(PALETTE_COLOURS[i]), i);
@@ -1121,7 +1335,10 @@ TEST_F(Menus, ProgramSubmenusListTheirExportsAndSkipStart) {
   EXPECT_EQ(GetFocusedChooser()->Count(), 1);  // no user function
   Key(ENTER_KEY);
   EXPECT_EQ(Str(GetFocusedChooser()->EntryText(1)), u"F2");
-  Key(19);  // exports are not deleted here
+  const int32_t flashes = Doubles().errorFlashes;
+  Key(19);  // exports are not deleted here: the error icon flashes
+  Key(70);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 2);
   EXPECT_EQ(GetFocusedChooser()->Count(), 2);
   Key(KEY_DOWN);
   Key(ENTER_KEY);

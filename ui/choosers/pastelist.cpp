@@ -5,6 +5,8 @@
 #include "core/entry/pastechooser.h"
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
+#include "ui/menus/clipboardmenu.h"
+#include "ui/menus/colourmenus.h"
 
 namespace {
 
@@ -21,16 +23,22 @@ TChooseItem g_pasteEntry = [] {
   return e;
 }();
 
-TChooseItem* PasteEntry(CChoose2*, int32_t index) {
+int32_t PasteCount(CChoose2*, const TChooseItem*) {
   int32_t count = 0;
   PasteChooserTexts(&count);
-  return index >= 0 && index < count ? &g_pasteEntry : nullptr;
+  return count;
 }
 
+TChooseItem* PasteEntry(CChoose2* chooser, int32_t index) {
+  return index >= 0 && index < PasteCount(chooser, nullptr) ? &g_pasteEntry : nullptr;
+}
+
+// Its count follows the core's texts, which the list's deletes change while it is open.
 TChooseItem g_pasteList = [] {
   TChooseItem d;
   d.item = ITEM_LIST;
   d.getEntry = PasteEntry;
+  d.getCount = PasteCount;
   return d;
 }();
 
@@ -62,8 +70,11 @@ CChoose2* OpenPasteList(const char16_t* const*, int32_t count) {
   if (!gDesktop || count <= 0) return nullptr;
   g_pasteList.count = uint32_t(count);
   g_open = CChoose2Centered::CreatePopup(gDesktop, &g_pasteList, PasteOwner, 0, nullptr, 0);
+  if (g_open) LayKeysOverBar(&ClipboardListKeys());
   return g_open;
 }
+
+CChoose2* PasteListChooser() { return g_open; }
 
 void InstallPasteListLinks() {
   EntryLinks links = GetEntryLinks();

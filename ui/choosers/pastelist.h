@@ -7,5 +7,7 @@
 class CChoose2;
 
 CChoose2* OpenPasteList(const char16_t* const* texts, int32_t count);
+// The open paste chooser, null while none is open.
+CChoose2* PasteListChooser();
 // The core's paste chooser opens and closes through these.
 void InstallPasteListLinks();

@@ -109,6 +109,13 @@ BcdWideWord BinaryToWide(U128 n) {
 
 }  // namespace
 
+uint64_t BcdWideDivide(BcdWideWord a, BcdWideWord b, BcdWideWord* remainder) {
+  const U128 n = WideToBinary(a), d = WideToBinary(b);
+  const U128 q = n / d;
+  *remainder = BinaryToWide(n - q * d);
+  return static_cast<uint64_t>(q);
+}
+
 BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero) {
   static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000};
   const U128 d = WideToBinary(den);
@@ -146,4 +153,17 @@ BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift) 
   if (bits >= 256) return 0;
   if (bits >= 128) return high >> (bits - 128);
   return (low >> bits) | (high << (128 - bits));
+}
+
+DecimalLimbs LimbsProduct30(DecimalLimbs a, DecimalLimbs b) {
+  constexpr uint64_t kTen15 = kDecimalLimbBase / 10;
+  const uint64_t bHi = b.hi % kTen15;
+  // Limbs of 10^16 of the exact product, as in BcdWideProduct.
+  uint64_t limb1 = 0, limb2 = 0, limb0 = 0;
+  uint64_t carry = DivideToWord(static_cast<U128>(a.lo) * b.lo, kTen16, &limb0);
+  carry = DivideToWord(static_cast<U128>(a.hi) * b.lo + static_cast<U128>(a.lo) * bHi + carry, kTen16, &limb1);
+  const uint64_t limb3 = DivideToWord(static_cast<U128>(a.hi) * bHi + carry, kTen16, &limb2);
+  // Digits 30 to 61: two limbs taken 14 digits up; digits beyond 32 drop out.
+  constexpr uint64_t kTen14Limb = kTen14;
+  return {(limb3 % kTen14Limb) * 100 + limb2 / kTen14Limb, (limb2 % kTen14Limb) * 100 + limb1 / kTen14Limb};
 }

@@ -358,6 +358,7 @@ int ParseBcdText(const char* text, BcdReal* out, const char** endOut, int requir
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char dec = static_cast<unsigned char>(decimalSeparator);
   const unsigned char group = static_cast<unsigned char>(groupSeparator);
+  const bool separatorIsDigit = IsDigit(dec) || IsDigit(group);
   out->typeByte = static_cast<uint8_t>((out->typeByte & 0x0F) | 0x10);
   auto stopAt = [&](const unsigned char* at) {
     if (endOut) *endOut = reinterpret_cast<const char*>(at);
@@ -374,11 +375,12 @@ int ParseBcdText(const char* text, BcdReal* out, const char** endOut, int requir
   };
 
   const char* t = reinterpret_cast<const char*>(p);
-  if (TextStartsWith(t, "NaN")) {
+  if (*p == 'N' && TextStartsWith(t, "NaN")) {
     SetUndefinedKeepHeader(out);
     return finish(p + 3);
   }
-  if (TextStartsWith(t, "+Inf") || TextStartsWith(t, "-Inf") || TextStartsWith(t, "Inf")) {
+  if ((*p == '+' || *p == '-' || *p == 'I') &&
+      (TextStartsWith(t, "+Inf") || TextStartsWith(t, "-Inf") || TextStartsWith(t, "Inf"))) {
     bool minus = *p == '-';
     SetValueKeepHeader(out, minus ? kBcdMinusInfinity : kBcdPlusInfinity);
     return finish(p + (*p == 'I' ? 3 : 4));
@@ -423,12 +425,26 @@ int ParseBcdText(const char* text, BcdReal* out, const char** endOut, int requir
       }
       ++p;
       // The rest of a run of significant digits without the separator and mark tests.
-      while (nonzeroSeen && IsDigit(*p) && *p != group && *p != dec) {
-        if (exponent > BCD_WORKING_EXPONENT_MAX) return fail(TEXT_BAD_EXPONENT, p);
-        if (position >= 0) mantissa |= static_cast<uint64_t>(*p - '0') << (4 * position);
-        if (!separatorSeen) ++exponent;
-        --position;
-        ++p;
+      if (nonzeroSeen && !separatorIsDigit) {
+        if (separatorSeen) {
+          // The exponent stays as it is: checked once.
+          if (IsDigit(*p) && exponent > BCD_WORKING_EXPONENT_MAX) return fail(TEXT_BAD_EXPONENT, p);
+          for (; IsDigit(*p); ++p, --position)
+            if (position >= 0) mantissa |= static_cast<uint64_t>(*p - '0') << (4 * position);
+        } else {
+          for (; IsDigit(*p); ++p, --position, ++exponent) {
+            if (exponent > BCD_WORKING_EXPONENT_MAX) return fail(TEXT_BAD_EXPONENT, p);
+            if (position >= 0) mantissa |= static_cast<uint64_t>(*p - '0') << (4 * position);
+          }
+        }
+      } else {
+        while (nonzeroSeen && IsDigit(*p) && *p != group && *p != dec) {
+          if (exponent > BCD_WORKING_EXPONENT_MAX) return fail(TEXT_BAD_EXPONENT, p);
+          if (position >= 0) mantissa |= static_cast<uint64_t>(*p - '0') << (4 * position);
+          if (!separatorSeen) ++exponent;
+          --position;
+          ++p;
+        }
       }
       continue;
     }

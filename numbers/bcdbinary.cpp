@@ -43,13 +43,6 @@ inline uint64_t DivideToWord(U128 n, uint64_t d, uint64_t* remainder) {
 
 }  // namespace
 
-uint64_t BcdNibblesToBinary(uint64_t bcd) {
-  uint64_t x = (bcd & 0x0F0F0F0F0F0F0F0Full) + ((bcd >> 4) & 0x0F0F0F0F0F0F0F0Full) * 10;
-  x = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull) * 100;
-  x = (x & 0x0000FFFF0000FFFFull) + ((x >> 16) & 0x0000FFFF0000FFFFull) * 10000;
-  return (x & 0xFFFFFFFFull) + (x >> 32) * kTen8;
-}
-
 uint64_t BinaryToBcdNibbles(uint64_t n) {
   return (Bcd8(static_cast<uint32_t>(n / kTen8)) << 32) | Bcd8(static_cast<uint32_t>(n % kTen8));
 }
@@ -57,8 +50,9 @@ uint64_t BinaryToBcdNibbles(uint64_t n) {
 uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost) {
   // Halves of 7 and 8 digits, so that every partial product and carry fits 64 bits and the
   // product comes out in limbs of 10^8 without a wide division.
-  const uint64_t a1 = BcdNibblesToBinary(a >> 32), a0 = BcdNibblesToBinary(a & 0xFFFFFFFFull);
-  const uint64_t b1 = BcdNibblesToBinary(b >> 32), b0 = BcdNibblesToBinary(b & 0xFFFFFFFFull);
+  const uint64_t octetsA = BcdNibblesToOctets(a), octetsB = BcdNibblesToOctets(b);
+  const uint64_t a1 = octetsA >> 32, a0 = octetsA & 0xFFFFFFFFull;
+  const uint64_t b1 = octetsB >> 32, b0 = octetsB & 0xFFFFFFFFull;
   const uint64_t low = a0 * b0;
   const uint64_t middle = a1 * b0 + a0 * b1 + low / kTen8;
   const uint64_t high = a1 * b1 + middle / kTen8;

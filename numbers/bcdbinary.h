@@ -6,8 +6,18 @@
 
 #include <cstdint>
 
+// The values of the high and low 8 of 16 BCD nibbles, as the two 32-bit halves of the result:
+// pairs, then quads, then octets of digits combined at once.
+inline uint64_t BcdNibblesToOctets(uint64_t bcd) {
+  uint64_t x = (bcd & 0x0F0F0F0F0F0F0F0Full) + ((bcd >> 4) & 0x0F0F0F0F0F0F0F0Full) * 10;
+  x = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull) * 100;
+  return (x & 0x0000FFFF0000FFFFull) + ((x >> 16) & 0x0000FFFF0000FFFFull) * 10000;
+}
 // The value of 16 BCD nibbles.
-uint64_t BcdNibblesToBinary(uint64_t bcd);
+inline uint64_t BcdNibblesToBinary(uint64_t bcd) {
+  const uint64_t x = BcdNibblesToOctets(bcd);
+  return (x & 0xFFFFFFFFull) + (x >> 32) * 100000000ull;
+}
 // n < 10^16 as 16 BCD nibbles.
 uint64_t BinaryToBcdNibbles(uint64_t n);
 

@@ -179,6 +179,10 @@ TEST(BcdReference, WideProductsMatchLongHand) {
     const int used = std::min(db, nb);
     const int daMax = 32 + nb - 1 - used;
     const Wide a = wide(std::min(da, daMax)), b = wide(db);
+    if (nb == 31) {
+      const DecimalLimbs limbs = LimbsProduct30(LimbsFromNibbles(a), LimbsFromNibbles(b));
+      ASSERT_TRUE(LimbsToNibbles(limbs) == BcdWideProduct(a, b, 31, 30)) << "case " << i << ": limbs\n" << Replay(seed);
+    }
     const Wide got = bcdwide::WMulWide(a, b, nb);
     const Wide want = bcdref::MulWide(a, b, nb);
     const uint32_t small = static_cast<uint32_t>(d.Uniform(0, 99999999));

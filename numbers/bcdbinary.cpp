@@ -43,13 +43,6 @@ inline uint64_t DivideToWord(U128 n, uint64_t d, uint64_t* remainder) {
 
 }  // namespace
 
-uint64_t BcdNibblesToBinary(uint64_t bcd) {
-  uint64_t x = (bcd & 0x0F0F0F0F0F0F0F0Full) + ((bcd >> 4) & 0x0F0F0F0F0F0F0F0Full) * 10;
-  x = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull) * 100;
-  x = (x & 0x0000FFFF0000FFFFull) + ((x >> 16) & 0x0000FFFF0000FFFFull) * 10000;
-  return (x & 0xFFFFFFFFull) + (x >> 32) * kTen8;
-}
-
 uint64_t BinaryToBcdNibbles(uint64_t n) {
   return (Bcd8(static_cast<uint32_t>(n / kTen8)) << 32) | Bcd8(static_cast<uint32_t>(n % kTen8));
 }
@@ -57,8 +50,9 @@ uint64_t BinaryToBcdNibbles(uint64_t n) {
 uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost) {
   // Halves of 7 and 8 digits, so that every partial product and carry fits 64 bits and the
   // product comes out in limbs of 10^8 without a wide division.
-  const uint64_t a1 = BcdNibblesToBinary(a >> 32), a0 = BcdNibblesToBinary(a & 0xFFFFFFFFull);
-  const uint64_t b1 = BcdNibblesToBinary(b >> 32), b0 = BcdNibblesToBinary(b & 0xFFFFFFFFull);
+  const uint64_t octetsA = BcdNibblesToOctets(a), octetsB = BcdNibblesToOctets(b);
+  const uint64_t a1 = octetsA >> 32, a0 = octetsA & 0xFFFFFFFFull;
+  const uint64_t b1 = octetsB >> 32, b0 = octetsB & 0xFFFFFFFFull;
   const uint64_t low = a0 * b0;
   const uint64_t middle = a1 * b0 + a0 * b1 + low / kTen8;
   const uint64_t high = a1 * b1 + middle / kTen8;
@@ -109,6 +103,13 @@ BcdWideWord BinaryToWide(U128 n) {
 
 }  // namespace
 
+uint64_t BcdWideDivide(BcdWideWord a, BcdWideWord b, BcdWideWord* remainder) {
+  const U128 n = WideToBinary(a), d = WideToBinary(b);
+  const U128 q = n / d;
+  *remainder = BinaryToWide(n - q * d);
+  return static_cast<uint64_t>(q);
+}
+
 BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero) {
   static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000};
   const U128 d = WideToBinary(den);
@@ -146,4 +147,17 @@ BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift) 
   if (bits >= 256) return 0;
   if (bits >= 128) return high >> (bits - 128);
   return (low >> bits) | (high << (128 - bits));
+}
+
+DecimalLimbs LimbsProduct30(DecimalLimbs a, DecimalLimbs b) {
+  constexpr uint64_t kTen15 = kDecimalLimbBase / 10;
+  const uint64_t bHi = b.hi % kTen15;
+  // Limbs of 10^16 of the exact product, as in BcdWideProduct.
+  uint64_t limb1 = 0, limb2 = 0, limb0 = 0;
+  uint64_t carry = DivideToWord(static_cast<U128>(a.lo) * b.lo, kTen16, &limb0);
+  carry = DivideToWord(static_cast<U128>(a.hi) * b.lo + static_cast<U128>(a.lo) * bHi + carry, kTen16, &limb1);
+  const uint64_t limb3 = DivideToWord(static_cast<U128>(a.hi) * bHi + carry, kTen16, &limb2);
+  // Digits 30 to 61: two limbs taken 14 digits up; digits beyond 32 drop out.
+  constexpr uint64_t kTen14Limb = kTen14;
+  return {(limb3 % kTen14Limb) * 100 + limb2 / kTen14Limb, (limb2 % kTen14Limb) * 100 + limb1 / kTen14Limb};
 }

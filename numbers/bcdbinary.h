@@ -6,8 +6,18 @@
 
 #include <cstdint>
 
+// The values of the high and low 8 of 16 BCD nibbles, as the two 32-bit halves of the result:
+// pairs, then quads, then octets of digits combined at once.
+inline uint64_t BcdNibblesToOctets(uint64_t bcd) {
+  uint64_t x = (bcd & 0x0F0F0F0F0F0F0F0Full) + ((bcd >> 4) & 0x0F0F0F0F0F0F0F0Full) * 10;
+  x = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull) * 100;
+  return (x & 0x0000FFFF0000FFFFull) + ((x >> 16) & 0x0000FFFF0000FFFFull) * 10000;
+}
 // The value of 16 BCD nibbles.
-uint64_t BcdNibblesToBinary(uint64_t bcd);
+inline uint64_t BcdNibblesToBinary(uint64_t bcd) {
+  const uint64_t x = BcdNibblesToOctets(bcd);
+  return (x & 0xFFFFFFFFull) + (x >> 32) * 100000000ull;
+}
 // n < 10^16 as 16 BCD nibbles.
 uint64_t BinaryToBcdNibbles(uint64_t n);
 
@@ -29,3 +39,68 @@ BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift);
 // floor(num x 10^digits / den) as BCD nibbles, for num < 10 x den, den < 10^31 and a quotient
 // below 10^32; *remainderNonzero when the division was not exact.
 BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero);
+
+// A 32-digit fixed-point word as two binary limbs of 16 digits, hi x 10^16 + lo (each below
+// 10^16): the rotations and products of the circular functions add, subtract and drop digits
+// on these without a decimal adjust, and convert from and to nibbles once.
+struct DecimalLimbs {
+  uint64_t hi;
+  uint64_t lo;
+};
+
+inline constexpr uint64_t kDecimalLimbBase = 10000000000000000ull;
+inline constexpr DecimalLimbs kLimbsOne30 = {100000000000000ull, 0};  // 1 at scale 30
+
+inline DecimalLimbs LimbsFromNibbles(BcdWideWord w) {
+  return {BcdNibblesToBinary(static_cast<uint64_t>(w >> 64)), BcdNibblesToBinary(static_cast<uint64_t>(w))};
+}
+inline BcdWideWord LimbsToNibbles(DecimalLimbs v) {
+  return (static_cast<BcdWideWord>(BinaryToBcdNibbles(v.hi)) << 64) | BinaryToBcdNibbles(v.lo);
+}
+inline bool LimbsLess(DecimalLimbs a, DecimalLimbs b) { return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo; }
+// a + b mod 10^32, as the nibble adder that loses the top carry.
+inline DecimalLimbs LimbsAdd(DecimalLimbs a, DecimalLimbs b) {
+  uint64_t lo = a.lo + b.lo, hi = a.hi + b.hi;
+  if (lo >= kDecimalLimbBase) {
+    lo -= kDecimalLimbBase;
+    ++hi;
+  }
+  if (hi >= kDecimalLimbBase) hi -= kDecimalLimbBase;
+  return {hi, lo};
+}
+// a - b for a >= b.
+inline DecimalLimbs LimbsSub(DecimalLimbs a, DecimalLimbs b) {
+  uint64_t lo = a.lo - b.lo, hi = a.hi - b.hi;
+  if (a.lo < b.lo) {
+    lo += kDecimalLimbBase;
+    --hi;
+  }
+  return {hi, lo};
+}
+// The word shifted right K digits (truncated), 0 <= K < 16.
+template <int K>
+inline DecimalLimbs LimbsShiftRight(DecimalLimbs v) {
+  static_assert(K >= 0 && K < 16);
+  if constexpr (K == 0) {
+    return v;
+  } else {
+    constexpr uint64_t p = [] {
+      uint64_t r = 1;
+      for (int i = 0; i < K; ++i) r *= 10;
+      return r;
+    }();
+    return {v.hi / p, (v.hi % p) * (kDecimalLimbBase / p) + v.lo / p};
+  }
+}
+// The 16 BCD nibbles `digits` times 10^shift (the value below 10^32), for constant tables.
+constexpr DecimalLimbs LimbsOfDigits(uint64_t digits, int shift) {
+  unsigned __int128 v = 0;
+  for (int i = 15; i >= 0; --i) v = v * 10 + ((digits >> (4 * i)) & 0xF);
+  for (int i = 0; i < shift; ++i) v *= 10;
+  return {static_cast<uint64_t>(v / kDecimalLimbBase), static_cast<uint64_t>(v % kDecimalLimbBase)};
+}
+// floor(a / b) as a binary integer (it must fit 64 bits) and a mod b as nibbles, b nonzero.
+uint64_t BcdWideDivide(BcdWideWord a, BcdWideWord b, BcdWideWord* remainder);
+// a times the low 31 digits of b, shifted right 30 digits (truncated): the fixed-point product
+// at scale 30, as BcdWideProduct(a, b, 31, 30).
+DecimalLimbs LimbsProduct30(DecimalLimbs a, DecimalLimbs b);

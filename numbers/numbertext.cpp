@@ -27,9 +27,8 @@ int DigitAt(const BcdReal& y, int i) { return i >= 0 && i <= 14 ? Nibble(y.manti
 
 // Significant digits up to the last nonzero one (0 for a zero mantissa).
 int SignificantDigits(const BcdReal& y) {
-  for (int i = 14; i >= 0; --i)
-    if (DigitAt(y, i) != 0) return i + 1;
-  return 0;
+  const uint64_t digits = y.mantissa & 0x0FFFFFFFFFFFFFFFull;
+  return digits ? 15 - __builtin_ctzll(digits) / 4 : 0;
 }
 
 void SetUndefinedKeepHeader(BcdReal* out) {
@@ -132,25 +131,59 @@ bool MagnitudeBelowHalf(const BcdReal& x) {
   return x.exponent < -1 || (x.exponent == -1 && DigitAt(x, 0) < 5);
 }
 
+// The two digit characters of every nibble pair 00 ... 99 (other pairs unused).
+struct DigitPairTable {
+  char16_t units[256][2];
+  constexpr DigitPairTable() : units() {
+    for (int b = 0; b < 256; ++b) {
+      units[b][0] = static_cast<char16_t>(u'0' + (b >> 4));
+      units[b][1] = static_cast<char16_t>(u'0' + (b & 0xF));
+    }
+  }
+};
+constexpr DigitPairTable kDigitPairs;
+
+// count digits of the mantissa m from digit `from` on (0 = d14), zeros beyond d0; two units a
+// store.
+void PutDigits(Writer& w, uint64_t m, int from, int count) {
+  uint64_t rest = from < 15 ? m << (4 * (from + 1)) : 0;  // the next digit in the top nibble
+  for (; count >= 2; count -= 2) {
+    std::memcpy(w.p, kDigitPairs.units[rest >> 56], sizeof kDigitPairs.units[0]);
+    w.p += 2;
+    rest <<= 8;
+  }
+  if (count > 0) w.Put(static_cast<char16_t>(u'0' + (rest >> 60)));
+}
+
 // The digits of y with integerDigits before the separator (the leading zeros of a value below 1
 // when exponent < 0), fractionDigits after it, and the exponent when shownExponent is nonzero.
 void EmitNumber(Writer& w, const BcdReal& y, const Layout& l, int exponent, int fractionDigits, int shownExponent) {
   if (y.kind < 0) w.Put(kMinus);
   if (exponent >= 0) {
-    int k = exponent + 1;
-    for (int i = 0; i < k; ++i) {
-      if (l.Group() && shownExponent == 0 && i > 0 && (k - i) % 3 == 0) w.Put(l.Group());
-      w.Put(static_cast<char16_t>(u'0' + DigitAt(y, i)));
+    const int k = exponent + 1;
+    if (l.Group() && shownExponent == 0 && k > 3) {
+      // A group separator before every third digit from the right.
+      int untilGroup = k % 3 == 0 ? 3 : k % 3;
+      for (int i = 0; i < k; ++i) {
+        if (untilGroup == 0) {
+          w.Put(l.Group());
+          untilGroup = 3;
+        }
+        w.Put(static_cast<char16_t>(u'0' + DigitAt(y, i)));
+        --untilGroup;
+      }
+    } else {
+      PutDigits(w, y.mantissa, 0, k);
     }
     if (fractionDigits > 0) {
       w.Put(l.Decimal());
-      for (int i = k; i < k + fractionDigits; ++i) w.Put(static_cast<char16_t>(u'0' + DigitAt(y, i)));
+      PutDigits(w, y.mantissa, k, fractionDigits);
     }
   } else {
     if (!(l.flags & NUMBER_NO_LEADING_ZERO)) w.Put(u'0');
     w.Put(l.Decimal());
     for (int i = 0; i < -exponent - 1; ++i) w.Put(u'0');
-    for (int i = 0; i < fractionDigits; ++i) w.Put(static_cast<char16_t>(u'0' + DigitAt(y, i)));
+    PutDigits(w, y.mantissa, 0, fractionDigits);
   }
   if (shownExponent != 0) {
     uint32_t mark = l.separators >> 16;
@@ -302,8 +335,7 @@ char16_t* FormatDms(const BcdReal& x, Writer w, const Layout& l) {
   if (hasFraction) {
     w.Put(l.Decimal());
     for (int i = 0; i < -fraction.exponent - 1; ++i) w.Put(u'0');
-    int sig = SignificantDigits(fraction);
-    for (int i = 0; i < sig; ++i) w.Put(static_cast<char16_t>(u'0' + DigitAt(fraction, i)));
+    PutDigits(w, fraction.mantissa, 0, SignificantDigits(fraction));
     w.Put(kDoublePrime);
   }
   *w.p = 0;
@@ -326,6 +358,7 @@ int ParseBcdText(const char* text, BcdReal* out, const char** endOut, int requir
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   const unsigned char dec = static_cast<unsigned char>(decimalSeparator);
   const unsigned char group = static_cast<unsigned char>(groupSeparator);
+  const bool separatorIsDigit = IsDigit(dec) || IsDigit(group);
   out->typeByte = static_cast<uint8_t>((out->typeByte & 0x0F) | 0x10);
   auto stopAt = [&](const unsigned char* at) {
     if (endOut) *endOut = reinterpret_cast<const char*>(at);
@@ -342,11 +375,12 @@ int ParseBcdText(const char* text, BcdReal* out, const char** endOut, int requir
   };
 
   const char* t = reinterpret_cast<const char*>(p);
-  if (TextStartsWith(t, "NaN")) {
+  if (*p == 'N' && TextStartsWith(t, "NaN")) {
     SetUndefinedKeepHeader(out);
     return finish(p + 3);
   }
-  if (TextStartsWith(t, "+Inf") || TextStartsWith(t, "-Inf") || TextStartsWith(t, "Inf")) {
+  if ((*p == '+' || *p == '-' || *p == 'I') &&
+      (TextStartsWith(t, "+Inf") || TextStartsWith(t, "-Inf") || TextStartsWith(t, "Inf"))) {
     bool minus = *p == '-';
     SetValueKeepHeader(out, minus ? kBcdMinusInfinity : kBcdPlusInfinity);
     return finish(p + (*p == 'I' ? 3 : 4));
@@ -391,12 +425,26 @@ int ParseBcdText(const char* text, BcdReal* out, const char** endOut, int requir
       }
       ++p;
       // The rest of a run of significant digits without the separator and mark tests.
-      while (nonzeroSeen && IsDigit(*p) && *p != group && *p != dec) {
-        if (exponent > BCD_WORKING_EXPONENT_MAX) return fail(TEXT_BAD_EXPONENT, p);
-        if (position >= 0) mantissa |= static_cast<uint64_t>(*p - '0') << (4 * position);
-        if (!separatorSeen) ++exponent;
-        --position;
-        ++p;
+      if (nonzeroSeen && !separatorIsDigit) {
+        if (separatorSeen) {
+          // The exponent stays as it is: checked once.
+          if (IsDigit(*p) && exponent > BCD_WORKING_EXPONENT_MAX) return fail(TEXT_BAD_EXPONENT, p);
+          for (; IsDigit(*p); ++p, --position)
+            if (position >= 0) mantissa |= static_cast<uint64_t>(*p - '0') << (4 * position);
+        } else {
+          for (; IsDigit(*p); ++p, --position, ++exponent) {
+            if (exponent > BCD_WORKING_EXPONENT_MAX) return fail(TEXT_BAD_EXPONENT, p);
+            if (position >= 0) mantissa |= static_cast<uint64_t>(*p - '0') << (4 * position);
+          }
+        }
+      } else {
+        while (nonzeroSeen && IsDigit(*p) && *p != group && *p != dec) {
+          if (exponent > BCD_WORKING_EXPONENT_MAX) return fail(TEXT_BAD_EXPONENT, p);
+          if (position >= 0) mantissa |= static_cast<uint64_t>(*p - '0') << (4 * position);
+          if (!separatorSeen) ++exponent;
+          --position;
+          ++p;
+        }
       }
       continue;
     }

@@ -116,6 +116,17 @@ Wide bcdwide::BcdToWide(const BcdReal* x, int scale) {
   return WShift(x->mantissa, x->exponent - 14 + scale);
 }
 
+void bcdwide::SeriesTerms(Wide r, const BcdReal& divisor, Wide* half, Wide* cube) {
+  BcdReal rb, r2, h, c;
+  WideToBcd(r, 30, false, &rb);
+  BcdMul(&rb, &rb, &r2);
+  BcdHalf(&r2, &h);
+  BcdMul(&r2, &rb, &c);
+  BcdDivFinite(&c, &divisor, &c);
+  *half = BcdToWide(&h, 30);
+  *cube = BcdToWide(&c, 30);
+}
+
 namespace {
 
 // The table steps at scale 30 (value x 10^30).
@@ -176,13 +187,8 @@ Fixed LnOfWide(Wide w) {
     // below: s = 1 - P and -ln P = s + s^2/2 + s^3/3; otherwise r = w/P - 1 and
     // ln(1 + r) = r - r^2/2 + r^3/3.
     Wide r = below ? residual : WDivFraction(residual, p, 30);
-    BcdReal rb, r2, half, third;
-    WideToBcd(r, 30, false, &rb);
-    BcdMul(&rb, &rb, &r2);
-    BcdHalf(&r2, &half);
-    BcdMul(&r2, &rb, &third);
-    BcdDivFinite(&third, &kBcdConstants.three, &third);
-    Wide h = BcdToWide(&half, 30), c = BcdToWide(&third, 30);
+    Wide h, c;
+    SeriesTerms(r, kBcdConstants.three, &h, &c);
     Wide series = below ? WAdd(WAdd(r, h), c) : WSub(WAdd(r, c), h);
     sum = WAdd(sum, series);
   }
@@ -213,32 +219,30 @@ Fixed bcdwide::LnFinitePositive(const BcdReal* x, bool* exact) {
 
 namespace {
 
-// e^t - 1 = v and e^t = 1 + v (scale 30) for 0 <= r < ln 10 at scale 30.
-void ExpOfReduced(Wide r, Wide* v, Wide* e) {
-  int counts[8] = {0};
-  for (int k = 0; k < 8; ++k) {
-    while (r >= kSteps.step[k]) {
-      r = WSub(r, kSteps.step[k]);
-      ++counts[k];
+struct LnStepLimbTable {
+  DecimalLimbs step[8];
+  DecimalLimbs tenth[8];  // 10^-k at scale 30
+  constexpr LnStepLimbTable() : step(), tenth() {
+    for (int k = 0; k < 8; ++k) {
+      step[k] = LimbsOfDigits(kBcdLnSteps[k].mantissa, 16 + kBcdLnSteps[k].exponent);
+      tenth[k] = LimbsOfDigits(1, 30 - k);
     }
   }
-  // e^r' - 1 for the residual r' < 10^-7: r' + r'^2/2 + r'^3/6.
-  Wide acc = r;
-  if (r != 0) {
-    BcdReal rb, r2, half, sixth;
-    WideToBcd(r, 30, false, &rb);
-    BcdMul(&rb, &rb, &r2);
-    BcdHalf(&r2, &half);
-    BcdMul(&r2, &rb, &sixth);
-    BcdDivFinite(&sixth, &kBcdConstants.six, &sixth);
-    acc = WAdd(WAdd(acc, BcdToWide(&half, 30)), BcdToWide(&sixth, 30));
+};
+constexpr LnStepLimbTable kLnStepLimbs;
+
+// `count` factors (1 + 10^-K): v := v + (1 + v) 10^-K. v stays below 10^31 (e^r < 10) and
+// 10^-K has no low limb, so one carry settles the sum.
+template <int K>
+void Grow(int count, DecimalLimbs* v) {
+  static_assert(kLnStepLimbs.tenth[K].lo == 0);
+  for (int n = 0; n < count; ++n) {
+    const DecimalLimbs s = LimbsShiftRight<K>(*v);
+    uint64_t lo = v->lo + s.lo;
+    const uint64_t carry = lo >= kDecimalLimbBase;
+    if (carry) lo -= kDecimalLimbBase;
+    *v = {v->hi + s.hi + kLnStepLimbs.tenth[K].hi + carry, lo};
   }
-  // Each counted factor: v := v + (1 + v) * 10^-k.
-  for (int k = 7; k >= 0; --k) {
-    for (int n = 0; n < counts[k]; ++n) acc = WAdd(WAdd(acc, WShr(kOne30, k)), WShr(acc, k));
-  }
-  *v = acc;
-  *e = WAdd(acc, kOne30);
 }
 
 void ExpOverflow(bool negative, BcdReal* outExp, BcdReal* outExpm1) {
@@ -252,6 +256,34 @@ void ExpOverflow(bool negative, BcdReal* outExp, BcdReal* outExpm1) {
 }
 
 }  // namespace
+
+void bcdwide::ExpOfReduced(Wide reduced, Wide* v, Wide* e) {
+  DecimalLimbs r = LimbsFromNibbles(reduced);
+  int counts[8] = {0};
+  for (int k = 0; k < 8; ++k) {
+    while (!LimbsLess(r, kLnStepLimbs.step[k])) {
+      r = LimbsSub(r, kLnStepLimbs.step[k]);
+      ++counts[k];
+    }
+  }
+  // e^r' - 1 for the residual r' < 10^-7: r' + r'^2/2 + r'^3/6.
+  DecimalLimbs acc = r;
+  if (r.hi != 0 || r.lo != 0) {
+    Wide half, sixth;
+    SeriesTerms(LimbsToNibbles(r), kBcdConstants.six, &half, &sixth);
+    acc = LimbsAdd(LimbsAdd(acc, LimbsFromNibbles(half)), LimbsFromNibbles(sixth));
+  }
+  Grow<7>(counts[7], &acc);
+  Grow<6>(counts[6], &acc);
+  Grow<5>(counts[5], &acc);
+  Grow<4>(counts[4], &acc);
+  Grow<3>(counts[3], &acc);
+  Grow<2>(counts[2], &acc);
+  Grow<1>(counts[1], &acc);
+  Grow<0>(counts[0], &acc);
+  *v = LimbsToNibbles(acc);
+  *e = LimbsToNibbles(LimbsAdd(acc, kLimbsOne30));
+}
 
 // e^t and e^t - 1 for a fixed-point t; either output may be null. Returns the status.
 int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
@@ -279,16 +311,8 @@ int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
   Wide r;
   uint32_t q = 0;
   if (lead >= 0) {
-    // q = floor(|t| / ln 10) digit by digit; r = |t| - q ln 10.
-    r = WShift(t.mag, 25 - t.scale);
-    static constexpr uint32_t kPow10[6] = {1, 10, 100, 1000, 10000, 100000};
-    for (int j = 5; j >= 0; --j) {
-      const Wide c = WShl(kLn10At25, j);
-      while (r >= c) {
-        r = WSub(r, c);
-        q += kPow10[j];
-      }
-    }
+    // q = floor(|t| / ln 10) (below 10^6 here); r = |t| - q ln 10.
+    q = static_cast<uint32_t>(BcdWideDivide(WShift(t.mag, 25 - t.scale), kLn10At25, &r));
     if (q > static_cast<uint32_t>(BCD_WORKING_EXPONENT_MAX)) {
       ExpOverflow(t.neg, outExp, outExpm1);
       return BCD_EXACT;

@@ -191,8 +191,14 @@ int WDivToBcd(Wide num, Wide den, bool negative, BcdReal* out);
 // |x| at the given scale (truncated when it does not reach that far).
 Wide BcdToWide(const BcdReal* x, int scale);
 
+// r^2 / 2 and r^3 / divisor at scale 30 through 15-digit steps: the series terms of a residual
+// r below 10^-7.
+void SeriesTerms(Wide r, const BcdReal& divisor, Wide* half, Wide* cube);
+
 // ln x for finite x > 0; *exact (optional) is set for powers of ten.
 Fixed LnFinitePositive(const BcdReal* x, bool* exact);
+// e^r - 1 = v and e^r = 1 + v (scale 30) for 0 <= r < ln 10 at scale 30.
+void ExpOfReduced(Wide r, Wide* v, Wide* e);
 // e^t and e^t - 1 (either output may be null); returns the status.
 int ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1);
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "numbers/bcdbinary.h"
 #include "numbers/conversions.h"
 #include "numbers/integerfunctions.h"
 #include "numbers/trancendentalcalc.h"
@@ -98,57 +99,67 @@ Wide ReduceModulo(const BcdReal& x, Wide full, int scale) {
   return v;
 }
 
-// tan r ~ r + r^3/3 and atan r ~ r - r^3/3 for a residual below 10^-7 (scale 30).
-Wide CubeThird(Wide r) {
-  if (r == 0) return 0;
-  BcdReal rb, c;
-  WideToBcd(r, 30, false, &rb);
-  BcdMul(&rb, &rb, &c);
-  BcdMul(&c, &rb, &c);
-  BcdDivFinite(&c, &kBcdConstants.three, &c);
-  return BcdToWide(&c, 30);
+// The table steps as binary limbs.
+struct AtanLimbTable {
+  DecimalLimbs step[8];
+  constexpr AtanLimbTable() : step() {
+    for (int k = 1; k <= 7; ++k) step[k] = LimbsOfDigits(kBcdAtanSteps[k - 1].mantissa, 16 + kBcdAtanSteps[k - 1].exponent);
+  }
+};
+constexpr AtanLimbTable kAtanLimbs;
+
+// `count` rotations by atan(10^-K): X -= Y 10^-K, Y += X 10^-K.
+template <int K>
+void Rotate(int count, DecimalLimbs* x, DecimalLimbs* y) {
+  for (int n = 0; n < count; ++n) {
+    const DecimalLimbs dx = LimbsShiftRight<K>(*y), dy = LimbsShiftRight<K>(*x);
+    *x = LimbsSub(*x, dx);
+    *y = LimbsAdd(*y, dy);
+  }
 }
 
-// The vector (X, Y) with Y / X = tan y, for 10^-8 <= y <= π/4 at scale 30.
-void RotateToVector(Wide y, Wide* xOut, Wide* yOut) {
+// The vector (X, Y) with Y / X = tan y, for 10^-8 <= y <= pi/4 at scale 30.
+void RotateLimbs(Wide angle, DecimalLimbs* xOut, DecimalLimbs* yOut) {
+  DecimalLimbs y = LimbsFromNibbles(angle);
   int counts[8] = {0};
   for (int k = 1; k <= 7; ++k) {
-    while (y >= kAtan.step[k]) {
-      y = WSub(y, kAtan.step[k]);
+    while (!LimbsLess(y, kAtanLimbs.step[k])) {
+      y = LimbsSub(y, kAtanLimbs.step[k]);
       ++counts[k];
     }
   }
-  Wide x = kOne30;
-  Wide v = WAdd(y, CubeThird(y));
-  for (int k = 7; k >= 1; --k) {
-    for (int n = 0; n < counts[k]; ++n) {
-      const Wide dx = WShr(v, k), dy = WShr(x, k);
-      x = WSub(x, dx);
-      v = WAdd(v, dy);
-    }
-  }
+  DecimalLimbs x = kLimbsOne30;
+  DecimalLimbs v = LimbsAdd(y, LimbsFromNibbles(CubeThird(LimbsToNibbles(y))));
+  Rotate<7>(counts[7], &x, &v);
+  Rotate<6>(counts[6], &x, &v);
+  Rotate<5>(counts[5], &x, &v);
+  Rotate<4>(counts[4], &x, &v);
+  Rotate<3>(counts[3], &x, &v);
+  Rotate<2>(counts[2], &x, &v);
+  Rotate<1>(counts[1], &x, &v);
   *xOut = x;
   *yOut = v;
 }
 
-// x / 2 for a fixed-point x (5x shifted one digit right).
-Wide WHalfOf(Wide x) { return WShr(WMulDigit(x, 5), 1); }
-
-// cos y = X / |V| or sin y = Y / |V| for the vector of RotateToVector, to 15 digits with the
+// cos y = X / |V| or sin y = Y / |V| for the vector of RotateLimbs, to 15 digits with the
 // sticky status. 1 / |V| starts from a 15-digit value and takes one Newton step at 31 digits,
 // u := u (3 - n u^2) / 2 with n = X^2 + Y^2.
-int SineCosineOfVector(Wide vx, Wide vy, bool sine, BcdReal* out) {
-  const Wide n = WAdd(WMulWide(vx, vx, 31), WMulWide(vy, vy, 31));
+int SineCosineOfLimbs(DecimalLimbs vx, DecimalLimbs vy, bool sine, BcdReal* out) {
+  const DecimalLimbs n = LimbsAdd(LimbsProduct30(vx, vx), LimbsProduct30(vy, vy));
   BcdReal nb, u0;
-  WideToBcd(n, 30, false, &nb);
+  WideToBcd(LimbsToNibbles(n), 30, false, &nb);
   BcdSqrt(&nb, &u0);
   BcdDivFinite(&kBcdOne, &u0, &u0);
-  const Wide u = BcdToWide(&u0, 30);
-  const Wide nuu = WMulWide(n, WMulWide(u, u, 31), 31);
-  const Wide three = static_cast<Wide>(3) << 120;
-  const Wide correction = nuu <= three ? WSub(three, nuu) : 0;
-  const Wide u1 = WHalfOf(WMulWide(u, correction, 31));
-  return WideToBcd(WMulWide(sine ? vy : vx, u1, 31), 30, false, out);
+  const DecimalLimbs u = LimbsFromNibbles(BcdToWide(&u0, 30));
+  const DecimalLimbs nuu = LimbsProduct30(n, LimbsProduct30(u, u));
+  constexpr DecimalLimbs three = {3 * kLimbsOne30.hi, 0};
+  const DecimalLimbs correction = LimbsLess(three, nuu) ? DecimalLimbs{0, 0} : LimbsSub(three, nuu);
+  // Half of the product: five times it (mod 10^32) shifted one digit right.
+  const DecimalLimbs p = LimbsProduct30(u, correction);
+  const uint64_t lo5 = p.lo * 5;
+  const DecimalLimbs five = {(p.hi * 5 + lo5 / kDecimalLimbBase) % kDecimalLimbBase, lo5 % kDecimalLimbBase};
+  const DecimalLimbs u1 = LimbsShiftRight<1>(five);
+  return WideToBcd(LimbsToNibbles(LimbsProduct30(sine ? vy : vx, u1)), 30, false, out);
 }
 
 // atan t for 10^-7 <= t < 1 at scale 30: the vector (1, t) is turned back to the axis.
@@ -165,6 +176,32 @@ Wide VectorToAngle(Wide t) {
   const Wide r = WDivFraction(y, x, 30);
   return WSub(WAdd(angle, r), CubeThird(r));
 }
+
+}  // namespace
+
+// tan r ~ r + r^3/3 and atan r ~ r - r^3/3 for a residual below 10^-7 (scale 30).
+Wide bcdwide::CubeThird(Wide r) {
+  if (r == 0) return 0;
+  BcdReal rb, c;
+  WideToBcd(r, 30, false, &rb);
+  BcdMul(&rb, &rb, &c);
+  BcdMul(&c, &rb, &c);
+  BcdDivFinite(&c, &kBcdConstants.three, &c);
+  return BcdToWide(&c, 30);
+}
+
+void bcdwide::RotateToVector(Wide y, Wide* xOut, Wide* yOut) {
+  DecimalLimbs x, v;
+  RotateLimbs(y, &x, &v);
+  *xOut = LimbsToNibbles(x);
+  *yOut = LimbsToNibbles(v);
+}
+
+int bcdwide::SineCosineOfVector(Wide vx, Wide vy, bool sine, BcdReal* out) {
+  return SineCosineOfLimbs(LimbsFromNibbles(vx), LimbsFromNibbles(vy), sine, out);
+}
+
+namespace {
 
 // An angle given in whole degrees (0, 45, 90, 135 or 180) in the mode's unit.
 int ExactAngle(int degrees, bool negative, int mode, BcdReal* out) {
@@ -267,9 +304,9 @@ int BcdTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
     if (small) {
       r = (flags & F_RECIPROCAL) ? ySmall : kBcdOne;
     } else {
-      Wide vx, vy;
-      RotateToVector(y30, &vx, &vy);
-      SineCosineOfVector(vx, vy, (flags & F_RECIPROCAL) != 0, &r);
+      DecimalLimbs vx, vy;
+      RotateLimbs(y30, &vx, &vy);
+      SineCosineOfLimbs(vx, vy, (flags & F_RECIPROCAL) != 0, &r);
     }
     negative = (flags & F_NEG_SINCOS) != 0;
   } else {

@@ -89,3 +89,18 @@ int RealTanh(const BcdReal* x, BcdReal* out);
 int RealAcosh(const BcdReal* x, BcdReal* out);
 int RealAsinh(const BcdReal* x, BcdReal* out);
 int RealAtanh(const BcdReal* x, BcdReal* out);
+
+// ---------------------------------------------------------------------------------------------
+// The rotation core of the circular functions on 31-digit fixed-point words (scale 30), open to
+// the tests' comparison with the long-hand code. Not for use outside numbers/.
+
+namespace bcdwide {
+
+// r^3 / 3 for a residual r below 10^-7: tan r ~ r + r^3/3 and atan r ~ r - r^3/3.
+unsigned __int128 CubeThird(unsigned __int128 r);
+// The vector (X, Y) with Y / X = tan y, for 10^-8 <= y <= pi/4.
+void RotateToVector(unsigned __int128 y, unsigned __int128* x, unsigned __int128* v);
+// X / |V| (cosine) or Y / |V| (sine) of that vector, truncated to 15 digits; 1 when a digit was lost.
+int SineCosineOfVector(unsigned __int128 vx, unsigned __int128 vy, bool sine, BcdReal* out);
+
+}  // namespace bcdwide

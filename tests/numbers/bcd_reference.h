@@ -1,10 +1,12 @@
 // The engine's long-hand mantissa routines as they stood before multiplication, division, the
-// square root and the 31-digit products moved to binary integers. Test-only: the differential
+// square root, the 31-digit products and the rotations of the circular functions moved to binary
+// integers. Test-only: the differential
 // sweeps compare the engine against these digit by digit.
 #pragma once
 
 #include "numbers/dcboperationsc.h"
 #include "numbers/trancendentalcalc.h"
+#include "numbers/trigcalc.h"
 
 namespace bcdref {
 
@@ -128,6 +130,88 @@ inline Wide MulSmall(Wide w, uint32_t n) {
   Wide acc = 0;
   for (int i = 7; i >= 0; --i) acc = WAdd(WShl(acc, 1), WMulDigit(w, (digits >> (4 * i)) & 0xF));
   return acc;
+}
+
+// Pseudo-division against atan(10^-k), then the counted rotations with nibble adds and shifts.
+inline void RotateToVector(Wide y, Wide* xOut, Wide* yOut) {
+  using namespace bcdwide;
+  Wide step[8] = {0};
+  for (int k = 1; k <= 7; ++k)
+    step[k] = static_cast<Wide>(kBcdAtanSteps[k - 1].mantissa) << (4 * (16 + kBcdAtanSteps[k - 1].exponent));
+  int counts[8] = {0};
+  for (int k = 1; k <= 7; ++k) {
+    while (y >= step[k]) {
+      y = WSub(y, step[k]);
+      ++counts[k];
+    }
+  }
+  Wide x = kOne30;
+  Wide v = WAdd(y, CubeThird(y));
+  for (int k = 7; k >= 1; --k) {
+    for (int n = 0; n < counts[k]; ++n) {
+      const Wide dx = WShr(v, k), dy = WShr(x, k);
+      x = WSub(x, dx);
+      v = WAdd(v, dy);
+    }
+  }
+  *xOut = x;
+  *yOut = v;
+}
+
+// X / |V| or Y / |V| with one Newton step for 1 / |V| on nibble words.
+inline int SineCosineOfVector(Wide vx, Wide vy, bool sine, BcdReal* out) {
+  using namespace bcdwide;
+  const Wide n = WAdd(WMulWide(vx, vx, 31), WMulWide(vy, vy, 31));
+  BcdReal nb, u0;
+  WideToBcd(n, 30, false, &nb);
+  BcdSqrt(&nb, &u0);
+  BcdDivFinite(&kBcdOne, &u0, &u0);
+  const Wide u = BcdToWide(&u0, 30);
+  const Wide nuu = WMulWide(n, WMulWide(u, u, 31), 31);
+  const Wide three = static_cast<Wide>(3) << 120;
+  const Wide correction = nuu <= three ? WSub(three, nuu) : 0;
+  const Wide u1 = WShr(WMulDigit(WMulWide(u, correction, 31), 5), 1);
+  return WideToBcd(WMulWide(sine ? vy : vx, u1, 31), 30, false, out);
+}
+
+// e^r - 1 and e^r by pseudo-division against ln(1 + 10^-k) and nibble shift-and-add factors.
+inline void ExpOfReduced(Wide r, Wide* v, Wide* e) {
+  using namespace bcdwide;
+  Wide step[8];
+  for (int k = 0; k < 8; ++k) step[k] = static_cast<Wide>(kBcdLnSteps[k].mantissa) << (4 * (16 + kBcdLnSteps[k].exponent));
+  int counts[8] = {0};
+  for (int k = 0; k < 8; ++k) {
+    while (r >= step[k]) {
+      r = WSub(r, step[k]);
+      ++counts[k];
+    }
+  }
+  Wide acc = r;
+  if (r != 0) {
+    Wide half, sixth;
+    SeriesTerms(r, kBcdConstants.six, &half, &sixth);
+    acc = WAdd(WAdd(acc, half), sixth);
+  }
+  for (int k = 7; k >= 0; --k) {
+    for (int n = 0; n < counts[k]; ++n) acc = WAdd(WAdd(acc, WShr(kOne30, k)), WShr(acc, k));
+  }
+  *v = acc;
+  *e = WAdd(acc, kOne30);
+}
+
+// q = floor(m / ln 10) digit by digit at scale 25 (q below 10^6); returns m - q ln 10.
+inline Wide SplitLn10(Wide m, uint32_t* q) {
+  using namespace bcdwide;
+  static constexpr uint32_t kPow10[6] = {1, 10, 100, 1000, 10000, 100000};
+  *q = 0;
+  for (int j = 5; j >= 0; --j) {
+    const Wide c = WShl(kLn10At25, j);
+    while (m >= c) {
+      m = WSub(m, c);
+      *q += kPow10[j];
+    }
+  }
+  return m;
 }
 
 }  // namespace bcdref

@@ -16,6 +16,7 @@
 #include "bcd_test_util.h"
 #include "numbers/bcdbinary.h"
 #include "numbers/matrices.h"
+#include "numbers/numbertext.h"
 #include "numbers/trigcalc.h"
 
 namespace {
@@ -178,6 +179,10 @@ TEST(BcdReference, WideProductsMatchLongHand) {
     const int used = std::min(db, nb);
     const int daMax = 32 + nb - 1 - used;
     const Wide a = wide(std::min(da, daMax)), b = wide(db);
+    if (nb == 31) {
+      const DecimalLimbs limbs = LimbsProduct30(LimbsFromNibbles(a), LimbsFromNibbles(b));
+      ASSERT_TRUE(LimbsToNibbles(limbs) == BcdWideProduct(a, b, 31, 30)) << "case " << i << ": limbs\n" << Replay(seed);
+    }
     const Wide got = bcdwide::WMulWide(a, b, nb);
     const Wide want = bcdref::MulWide(a, b, nb);
     const uint32_t small = static_cast<uint32_t>(d.Uniform(0, 99999999));
@@ -188,6 +193,83 @@ TEST(BcdReference, WideProductsMatchLongHand) {
                              << static_cast<uint64_t>(a >> 64) << ":" << static_cast<uint64_t>(a) << " x "
                              << static_cast<uint64_t>(b >> 64) << ":" << static_cast<uint64_t>(b) << "\n"
                              << Replay(seed);
+  }
+}
+
+std::string WideHex(Wide w) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(w >> 64),
+                static_cast<unsigned long long>(w));
+  return buf;
+}
+
+// Reduced angles 10^-8 <= y <= pi/4 at scale 30: random digits, a step's multiples, nines.
+TEST(BcdReference, CircularRotationsMatchLongHand) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  Wide quarterPi = 0;  // pi/4 at scale 30, truncated
+  for (const char* c = "785398163397448309615660845819"; *c; ++c) quarterPi = (quarterPi << 4) | static_cast<Wide>(*c - '0');
+  const Wide lowest = static_cast<Wide>(1) << 88;
+  for (long i = 0; i < n; ++i) {
+    Wide y = 0;
+    const int pick = d.Uniform(0, 9);
+    if (pick == 0) {
+      const int digits = d.Uniform(23, 30);
+      y = bcdwide::WShr(~static_cast<Wide>(0) / 15 * 9, 32 - digits);  // nines
+    } else {
+      const int digits = pick < 6 ? 30 : d.Uniform(23, 30);
+      for (int k = 0; k < digits; ++k) y = (y << 4) | static_cast<Wide>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
+      if (pick == 1) y &= ~((static_cast<Wide>(1) << (4 * d.Uniform(1, 22))) - 1);  // trailing zeros
+    }
+    if (y > quarterPi) y = quarterPi;
+    if (y < lowest) y = lowest;
+    Wide gotX, gotY, wantX, wantY;
+    bcdwide::RotateToVector(y, &gotX, &gotY);
+    bcdref::RotateToVector(y, &wantX, &wantY);
+    ASSERT_TRUE(gotX == wantX && gotY == wantY) << "case " << i << ": rotation of " << WideHex(y) << "\n"
+                                                << Replay(seed);
+    for (bool sine : {false, true}) {
+      BcdReal got = Scratch(d), want = got;
+      const int gotStatus = bcdwide::SineCosineOfVector(gotX, gotY, sine, &got);
+      const int wantStatus = bcdref::SineCosineOfVector(wantX, wantY, sine, &want);
+      ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus)
+          << "case " << i << (sine ? ": sine of " : ": cosine of ") << WideHex(y) << "\n got " << got
+          << " status " << gotStatus << "\nwant " << want << " status " << wantStatus << "\n" << Replay(seed);
+    }
+  }
+}
+
+// Reduced arguments 0 <= r < ln 10 at scale 30 and the split of |t| < 10^6 by ln 10 at scale 25.
+TEST(BcdReference, ExponentialStepsMatchLongHand) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  const Wide ln10At30 = bcdwide::kLn10At30;
+  auto digitsBelow = [&](int digits, Wide limit) {
+    Wide w = 0;
+    if (d.Uniform(0, 15) == 0) {
+      w = bcdwide::WShr(~static_cast<Wide>(0) / 15 * 9, 32 - digits);  // nines
+    } else {
+      for (int k = 0; k < digits; ++k) w = (w << 4) | static_cast<Wide>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
+      if (d.Uniform(0, 7) == 0) w &= ~((static_cast<Wide>(1) << (4 * d.Uniform(1, digits))) - 1);  // trailing zeros
+    }
+    return w < limit ? w : bcdwide::WSub(limit, 1);
+  };
+  for (long i = 0; i < n; ++i) {
+    const Wide r = d.Uniform(0, 199) == 0 ? 0 : digitsBelow(d.Uniform(0, 3) ? 31 : d.Uniform(1, 31), ln10At30);
+    Wide gotV, gotE, wantV, wantE;
+    bcdwide::ExpOfReduced(r, &gotV, &gotE);
+    bcdref::ExpOfReduced(r, &wantV, &wantE);
+    ASSERT_TRUE(gotV == wantV && gotE == wantE) << "case " << i << ": e^" << WideHex(r) << "\n" << Replay(seed);
+
+    const Wide m = digitsBelow(d.Uniform(1, 31), static_cast<Wide>(1) << 124);
+    uint32_t wantQ = 0;
+    const Wide wantRest = bcdref::SplitLn10(m, &wantQ);
+    Wide gotRest = 0;
+    const uint64_t gotQ = BcdWideDivide(m, bcdwide::kLn10At25, &gotRest);
+    ASSERT_TRUE(gotQ == wantQ && gotRest == wantRest) << "case " << i << ": " << WideHex(m) << " / ln 10\n"
+                                                       << Replay(seed);
   }
 }
 
@@ -214,6 +296,15 @@ class Digest {
     Mix(static_cast<uint8_t>(r.kind));
     Mix(static_cast<uint32_t>(r.exponent));
     Mix(r.mantissa);
+  }
+  void AddText(const char16_t* text, const char16_t* end) {
+    Mix(end ? static_cast<uint64_t>(end - text) : ~0ull);
+    if (end)
+      for (const char16_t* c = text; c != end; ++c) Mix(*c);
+  }
+  void AddParse(int status, const BcdReal& r, const char* text, const char* end) {
+    Add(status, r);
+    Mix(static_cast<uint64_t>(end - text));
   }
   uint64_t value() const { return h_; }
 
@@ -309,6 +400,52 @@ uint64_t MatrixDigest() {
   return h.value();
 }
 
+// Every display layout of random values: formats, budgets, separators and the counting flags.
+uint64_t PrintDigest() {
+  Draw d(kComposedSeed);
+  Digest h;
+  char16_t text[BCD_TEXT_UNITS];
+  for (int i = 0; i < 60000; ++i) {
+    BcdReal x = d.Any(true);
+    if (d.Uniform(0, 3) == 0) x.mantissa &= ~((1ull << (4 * d.Uniform(1, 13))) - 1);  // short values
+    if (x.mantissa == 0 && BcdIsFinite(&x)) x = kBcdZero;
+    if (d.Uniform(0, 2) == 0 && BcdIsFinite(&x) && x.mantissa) x.exponent = d.Uniform(-16, 16);
+    const uint32_t mark = d.Uniform(0, 1) ? 'E' : (static_cast<uint32_t>('E') << 8) | '*';
+    const uint32_t separators = (d.Uniform(0, 1) ? '.' : ',') | (d.Uniform(0, 1) ? (static_cast<uint32_t>(d.Uniform(0, 1) ? ',' : ' ') << 8) : 0) |
+                                (mark << 16);
+    const uint32_t digits = static_cast<uint32_t>(d.Uniform(1, 15)) | (static_cast<uint32_t>(d.Uniform(3, 30)) << 8) |
+                            (static_cast<uint32_t>(d.Uniform(0, 11)) << 16);
+    uint32_t flags = static_cast<uint32_t>(d.Uniform(0, 3)) | (static_cast<uint32_t>(d.Uniform(0, 31)) << 3);
+    if (mark > 0xFF) flags |= NUMBER_TWO_CHAR_MARK;
+    if (d.Uniform(0, 3) == 0) flags |= NUMBER_NO_LEADING_ZERO;
+    h.AddText(text, BcdToText(&x, text, separators, digits, flags));
+  }
+  return h.value();
+}
+
+// Texts assembled from digits, separators, signs, exponent marks and words, read with and without
+// a required end and with either separator pair.
+uint64_t ParseDigest() {
+  Draw d(kComposedSeed);
+  Digest h;
+  static const char* const kPieces[] = {"0", "1", "9", "5", "00", "123456789", "999999999999999", "0000000",
+                                        ".", ",", "E", "e", "-", "+", " ", "E-", "E+", "inf", "Inf", "NaN",
+                                        "49999", "50000", "x", "\xe2\x88\x92", "\xe1\xb4\x87", "'", "\xc2\xb0"};
+  for (int i = 0; i < 60000; ++i) {
+    std::string text;
+    const int pieces = d.Uniform(1, 9);
+    for (int k = 0; k < pieces; ++k) text += kPieces[d.Uniform(0, static_cast<int>(std::size(kPieces)) - 1)];
+    const bool commaDecimal = d.Uniform(0, 3) == 0;
+    const char dec = commaDecimal ? ',' : '.';
+    const char group = d.Uniform(0, 1) ? (commaDecimal ? '.' : ',') : 0;
+    BcdReal r = Scratch(d);
+    const char* end = nullptr;
+    const int status = ParseBcdText(text.c_str(), &r, &end, d.Uniform(0, 1), dec, group);
+    h.AddParse(status, r, text.c_str(), end);
+  }
+  return h.value();
+}
+
 TEST(BcdReference, ComposedFunctionsKeepTheirResults) {
   const struct {
     const char* function;
@@ -317,7 +454,11 @@ TEST(BcdReference, ComposedFunctionsKeepTheirResults) {
 #include "bcd_reference_digests.inc"
   };
   for (const auto& c : cases) {
-    const uint64_t got = std::string(c.function) == "matrices" ? MatrixDigest() : ComposedDigest(c.function);
+    const std::string name = c.function;
+    const uint64_t got = name == "matrices" ? MatrixDigest()
+                         : name == "print" ? PrintDigest()
+                         : name == "parse" ? ParseDigest()
+                                           : ComposedDigest(c.function);
     EXPECT_EQ(got, c.digest) << c.function << ": results differ from the long-hand engine's (digest 0x"
                              << std::hex << got << ")";
   }

@@ -139,9 +139,9 @@ FormCheckBox Box(int32_t x, const char16_t* label, const char16_t* help) {
   b.helpText = help;
   return b;
 }
-FormEditField Field(int32_t y, const char16_t* label, const char16_t* help) {
+FormEditField Field(int32_t x, int32_t y, const char16_t* label, const char16_t* help) {
   FormEditField f;
-  f.x = 141, f.y = y, f.width = 172;
+  f.x = x, f.y = y, f.width = 313 - x;
   f.defaultText = u"";
   f.label.literal = label;
   f.helpText = help;
@@ -156,9 +156,10 @@ const FormChoice EXAM_CHOICES[] = {
 };
 const FormCheckBox EXAM_BOXES[] = {Box(141, u"Erase memory", u"Erase memory before exam mode"),
                                    Box(282, u"Blink LED", u"Blink LED while in exam mode")};
-const FormEditField EXAM_FIELDS[] = {Field(128, u"New Exam Configuration", u"Enter name for new exam configuration"),
-                                     Field(154, u"Password", PASSWORD_HELP)};
-const FormEditField ACTIVE_FIELDS[] = {Field(24, u"Password", PASSWORD_HELP)};
+// The prompt's title is longer than the other labels.
+const FormEditField EXAM_FIELDS[] = {Field(190, 128, u"New Exam Configuration", u"Enter name for new exam configuration"),
+                                     Field(141, 154, u"Password", PASSWORD_HELP)};
+const FormEditField ACTIVE_FIELDS[] = {Field(141, 24, u"Password", PASSWORD_HELP)};
 
 const FormPage EXAM_MODE_PAGE = [] {
   FormPage p;

@@ -595,6 +595,26 @@ TEST_F(HomeSettings, SymbolicSetupEditsTheAppsOverrides) {
   delete symbolic;
 }
 
+// The routine the app views' shared open hook calls: the page over the current app, focused on
+// chooser 0 with help topic 12; nothing without a current app.
+TEST_F(HomeSettings, OpenSymbolicSetupOpensThePageOverTheCurrentApp) {
+  core->currentApp = nullptr;
+  EXPECT_EQ(OpenSymbolicSetup(), nullptr);
+  CAppInstance app;
+  WideCopyN(app.name, u"MyFunc", APP_INSTANCE_NAME_UNITS);
+  app.header.numberFormat = 3;
+  core->currentApp = &app;
+  Cdialog* opened = OpenSymbolicSetup();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(GetFocusedDialog(), opened);
+  EXPECT_EQ(opened->page, SymbolicSetupPage());
+  EXPECT_EQ(opened->page->helpTopic, SYMBOLIC_SETUP_HELP_TOPIC);
+  EXPECT_EQ(opened->state->currentKind, FORM_ITEM_CHOICE);
+  EXPECT_EQ(opened->state->currentIndex, 0u);
+  EXPECT_EQ(opened->state->choiceValues[1], 3u);
+  delete opened;
+}
+
 TEST_F(HomeSettings, ASymbolicSetupChangeReachesTheAppFilesHeader) {
   CAppInstance app;
   WideCopyN(app.name, u"MyFunc", APP_INSTANCE_NAME_UNITS);

@@ -159,4 +159,19 @@ TEST_F(HomeSettingsProgram, TheExamPageFollowsPageTwo) {
   EXPECT_EQ(out_, "hash 0f8c2104\n") << "picture: " << picture;
 }
 
+// Holding ON while pressing key 4 or key 18 opens the same form as Shift+Home, on the same frame.
+TEST_F(HomeSettingsProgram, HoldingOnWithKeyFourOrEighteenOpensHomeSettings) {
+  std::vector<std::string> frames;
+  for (const char* keys : {"chord SHIFT+HOME\n", "press ON\nidle\npress 4\nidle\nrelease 4\nidle\nrelease ON\n",
+                           "press ON\nidle\npress 18\nidle\nrelease 18\nidle\nrelease ON\n"}) {
+    fs::remove_all(dir_ / "flash");
+    ASSERT_EQ(Run(std::string("advance 1000\ntap 300 230\nidle\n") + keys + "idle\nadvance 1000\nhash\nquit\n"), 0)
+        << Bytes(dir_ / "err.txt");
+    ASSERT_EQ(Hashes().size(), 1u) << out_;
+    frames.push_back(Hashes()[0]);
+  }
+  EXPECT_EQ(frames[1], frames[0]);
+  EXPECT_EQ(frames[2], frames[0]);
+}
+
 }  // namespace

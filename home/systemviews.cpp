@@ -23,6 +23,7 @@
 #include "ui/catalogues/applibrary.h"
 #include "ui/catalogues/notecatalog.h"
 #include "ui/catalogues/programcatalog.h"
+#include "ui/forms/cassettingspages.h"
 #include "ui/services/uilinks.h"
 
 namespace {
@@ -56,7 +57,8 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
      EXAM_FEATURE_NOTES_PROGRAMS},
     {OpenNoteView, LeaveNoteView, QueryNoteView, -1, VIEW_CODE_NOTE_EDITOR, nullptr, 0, VIEW_HELP_NONE, nullptr,
      EXAM_FEATURE_NOTES_PROGRAMS},
-    EmptyRow(13), EmptyRow(14),
+    {CasSettingsViewOpen, CasSettingsViewLeave, nullptr, -1, CAS_SETTINGS_VIEW, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
+    EmptyRow(14),
 };
 
 }  // namespace

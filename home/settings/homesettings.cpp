@@ -27,6 +27,7 @@
 #include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
+#include "ui/forms/examformevents.h"
 #include "ui/forms/stringchoices.h"
 #include "ui/forms/wirelessform.h"
 #include "ui/gfx/bitmap.h"
@@ -268,10 +269,12 @@ int32_t DrawPage2Label(Cdialog* form, const char16_t*, int32_t kindCode, int32_t
   return 1;
 }
 
-FormPage g_page1, g_page2, g_examPage, g_examActivePage, g_wirelessPage;
+FormPage g_page1, g_page2, g_examPage, g_wirelessPage;
 const FormPage* g_examInactive = nullptr;
 const FormPage* g_examActive = nullptr;
+const SoftKeySet* g_examPageKeys = nullptr;
 const SoftKeySet* g_examKeys = nullptr;
+const FormPage* g_examLinked = nullptr;  // the variant g_examPage copies
 FormPage g_symbolic;
 
 template <size_t N, typename Item>
@@ -314,15 +317,48 @@ void BuildPages() {
   g_symbolic.helpTopic = SYMBOLIC_SETUP_HELP_TOPIC;
 }
 
+// The keys of the page a form is about to show: the form tells the page it leaves.
+void KeysForPage(const FormPage* target) {
+  if (!target) return;
+  const bool exam = ExamActive() && g_examKeys;
+  if (target == &g_examPage) {
+    SetSoftKeys(exam ? g_examKeys : g_examPageKeys ? g_examPageKeys : FormSoftKeys());
+  } else if (target == &g_wirelessPage) {
+    SetSoftKeys(FormSoftKeys());
+    WirelessSoftKeys();
+  } else {
+    SetSoftKeys(target == &g_page2 && exam ? g_examKeys : FormSoftKeys());
+  }
+}
+void PagingKeys(Cdialog* form, int32_t event) {
+  if (event == FORM_EVENT_PAGE_BACK) KeysForPage(form->page->previousPage);
+  if (event == FORM_EVENT_PAGE_FORWARD) KeysForPage(form->page->nextPage);
+}
+bool IsPaging(int32_t event) { return event == FORM_EVENT_PAGE_BACK || event == FORM_EVENT_PAGE_FORWARD; }
+
+// The linked exam and wireless pages run their own callbacks, then show the next page's keys.
+int32_t LinkedExamEvents(Cdialog* form, int32_t event, intptr_t a, intptr_t b) {
+  const int32_t answer = g_examLinked && g_examLinked->event ? g_examLinked->event(form, event, a, b) : 0;
+  if (IsPaging(event)) PagingKeys(form, event);
+  return answer;
+}
+int32_t LinkedWirelessEvents(Cdialog* form, int32_t event, intptr_t a, intptr_t b) {
+  const int32_t answer = WirelessSettingsPage()->event ? WirelessSettingsPage()->event(form, event, a, b) : 0;
+  if (IsPaging(event)) PagingKeys(form, event);
+  return answer;
+}
+
 // The chain after page 2: the exam page of the exam state, then the wireless page.
 void LinkPages() {
   if (!g_page1.event) BuildPages();
   const FormPage* exam = ExamActive() ? g_examActive : g_examInactive;
   FormPage* last = &g_page2;
+  g_examLinked = exam;
   if (exam) {
     g_examPage = *exam;
     g_examPage.previousPage = last;
     g_examPage.title = HomeSettingsTitle;
+    g_examPage.event = LinkedExamEvents;
     last->nextPage = &g_examPage;
     last = &g_examPage;
   }
@@ -330,6 +366,7 @@ void LinkPages() {
   g_wirelessPage.previousPage = last;
   g_wirelessPage.nextPage = nullptr;
   g_wirelessPage.title = HomeSettingsTitle;
+  g_wirelessPage.event = LinkedWirelessEvents;
   last->nextPage = &g_wirelessPage;
 }
 
@@ -715,8 +752,10 @@ const FormPage* SymbolicSetupPage() {
   return &g_symbolic;
 }
 
-void SetHomeSettingsExamPages(const FormPage* inactive, const FormPage* active, const SoftKeySet* examKeys) {
+void SetHomeSettingsExamPages(const FormPage* inactive, const SoftKeySet* inactiveKeys, const FormPage* active,
+                              const SoftKeySet* examKeys) {
   g_examInactive = inactive;
+  g_examPageKeys = inactiveKeys;
   g_examActive = active;
   g_examKeys = examKeys;
 }
@@ -724,6 +763,10 @@ void SetHomeSettingsExamPages(const FormPage* inactive, const FormPage* active, 
 int32_t HomeSettingsPage1Events(Cdialog* form, int32_t event, intptr_t a, intptr_t b) {
   if (!form || !Block()) return 0;
   switch (event) {
+    case FORM_EVENT_PAGE_BACK:
+    case FORM_EVENT_PAGE_FORWARD:
+      PagingKeys(form, event);
+      return 0;
     case FORM_EVENT_BUILT:
       FillPage1(form);
       return 1;
@@ -764,6 +807,10 @@ int32_t HomeSettingsPage2Events(Cdialog* form, int32_t event, intptr_t a, intptr
     case FORM_EVENT_SOFT_KEYS:
       if (ExamActive() && g_examKeys) SetSoftKeys(g_examKeys);
       return 1;
+    case FORM_EVENT_PAGE_BACK:
+    case FORM_EVENT_PAGE_FORWARD:
+      PagingKeys(form, event);
+      return 0;
     case FORM_EVENT_CHANGED:
       ChangePage2(form, a, b);
       return 1;
@@ -857,7 +904,8 @@ int32_t HomeSettingsViewOpen(const AppViewEntry*) {
   UpdateExamConfigurations(gCalcState);
   LinkPages();
   const uint32_t language = uint32_t(gCalcState->persistent.language);
-  g_form = CreateForm(&g_page1, 0);
+  // The exam page's "Config" finds the configuration model as the form's user data.
+  g_form = CreateForm(&g_page1, reinterpret_cast<uintptr_t>(ExamFormModel()));
   if (!g_form) return 0;
   g_form->flags |= WINDOW_OWNS_BUFFER;
   ShowWirelessSettingsPage(g_form);
@@ -880,7 +928,9 @@ void HomeSettingsViewSave(const AppViewEntry*, uint32_t* length, const void** bu
 }
 
 void HomeSettingsViewRestore(const AppViewEntry*, const void* buffer, uint32_t length) {
+  if (!g_form || !buffer) return;
   RestoreStreamedState(ExchangeFormState, g_form, buffer, length);
+  KeysForPage(g_form->page);
 }
 
 void SwitchToHomeSettings() {
@@ -889,6 +939,7 @@ void SwitchToHomeSettings() {
 }
 
 void InstallHomeSettings() {
+  SetHomeSettingsExamPages(ExamModePage(), ExamModePageKeys(), ExamActivePage(), ExamModeKeys());
   WirelessLinkAccess access = GetWirelessLinkAccess();
   access.statusText = GetWirelessStatusText;
   access.versionText = GetAdapterVersionText;

@@ -40,9 +40,11 @@ int32_t HomeSettingsPage1Events(Cdialog* form, int32_t event, intptr_t a, intptr
 int32_t HomeSettingsPage2Events(Cdialog* form, int32_t event, intptr_t a, intptr_t b);
 int32_t SymbolicSetupEvents(Cdialog* form, int32_t event, intptr_t a, intptr_t b);
 
-// The exam-mode page's two variants (exam not active, exam active) and the exam module's soft
-// keys, which the exam screens supply; without them the wireless page follows page 2.
-void SetHomeSettingsExamPages(const FormPage* inactive, const FormPage* active, const SoftKeySet* examKeys);
+// The exam-mode page's two variants (exam not active with its keys, exam active) and the exam
+// module's keys shown during an exam; without a variant the wireless page follows page 2.
+// InstallHomeSettings gives the exam forms' pages.
+void SetHomeSettingsExamPages(const FormPage* inactive, const SoftKeySet* inactiveKeys, const FormPage* active,
+                              const SoftKeySet* examKeys);
 
 // The view of row 1.
 int32_t HomeSettingsViewOpen(const AppViewEntry* row);
@@ -58,7 +60,7 @@ void SwitchToHomeSettings();
 // opens it; null without a current app.
 Cdialog* OpenSymbolicSetup();
 
-// The wireless page's status lines from the equation writer's wireless texts.
+// The exam pages and the wireless page's status lines from the equation writer's wireless texts.
 void InstallHomeSettings();
 
 }  // namespace HomeScreen

@@ -1,7 +1,8 @@
 // Home Settings in the built simulator: Shift+Home opens it, keys set page 1 and page 2, and after
 // a power-down the "settings" file is the independent builder's and the header of
 // "calc.settings" differs from the one before exactly in the changed fields; a second start shows
-// both pages as they were left.
+// both pages as they were left. Shift+CAS opens the CAS Settings, whose angle reaches the Home
+// angle in "calc.settings".
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/oracle.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -119,6 +121,57 @@ TEST_F(HomeSettingsProgram, ChangesSurviveAPowerDownInBothFiles) {
   ASSERT_EQ(Run(std::string("advance 1000\nidle\n") + BOTH_PAGES + "quit\n"), 0)
       << Bytes(dir_ / "err.txt");
   EXPECT_EQ(Hashes(), left);
+}
+
+uint32_t Word(const std::string& bytes, size_t at) {
+  uint32_t w = 0;
+  for (size_t i = 0; i < 4; ++i) w |= uint32_t(uint8_t(bytes.at(at + i))) << (8 * i);
+  return w;
+}
+
+// Shift+CAS (key 10 shifted) shows the CAS Settings; "+" on its first choice picks Degrees, which
+// the page stores into the CAS and, last, into the Home angle (block offset 16) that the
+// power-down writes.
+TEST_F(HomeSettingsProgram, ShiftCasOpensTheCasSettingsWhoseAngleReachesTheHomeAngle) {
+  constexpr size_t HOME_ANGLE = 16;
+  ASSERT_EQ(Run("advance 1000\nidle\nhash\nchord SHIFT+ON\n", "--on-powerdown exit"), 0) << Bytes(dir_ / "err.txt");
+  ASSERT_EQ(Word(Data("calc.settings"), HOME_ANGLE), 0u);  // radians
+  const std::vector<std::string> home = Hashes();
+  const std::string picture = PicturePath("u16-cas-shift.png");
+  ASSERT_EQ(Run("advance 1000\nidle\nchord SHIFT+10\nidle\nadvance 1000\nsnap " + picture +
+                    "\nhash\nkey 50\nidle\nkey HOME\nidle\nadvance 1000\nhash\nchord SHIFT+ON\n",
+                "--on-powerdown exit"),
+            0)
+      << Bytes(dir_ / "err.txt");
+  const std::vector<std::string> seen = Hashes();
+  ASSERT_EQ(seen.size(), 2u) << out_;
+  EXPECT_NE(seen[0], home[0]) << "picture: " << picture;  // the form covers the home screen
+  EXPECT_EQ(Word(Data("calc.settings"), HOME_ANGLE), 1u) << "picture: " << picture;  // degrees
+}
+
+// Two page keys after Shift+Home: the exam-mode page, with the exam keys "Config" and "Start".
+TEST_F(HomeSettingsProgram, TheExamPageFollowsPageTwo) {
+  const std::string picture = PicturePath("h8-exam.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\nchord SHIFT+HOME\nidle\nadvance 1000\ntap 185 230\nidle\n"
+                "advance 1000\ntap 185 230\nidle\nadvance 1000\nsnap " + picture + "\nhash\nquit\n"),
+            0)
+      << Bytes(dir_ / "err.txt");
+  EXPECT_EQ(out_, "hash 0f8c2104\n") << "picture: " << picture;
+}
+
+// Holding ON while pressing key 4 or key 18 opens the same form as Shift+Home, on the same frame.
+TEST_F(HomeSettingsProgram, HoldingOnWithKeyFourOrEighteenOpensHomeSettings) {
+  std::vector<std::string> frames;
+  for (const char* keys : {"chord SHIFT+HOME\n", "press ON\nidle\npress 4\nidle\nrelease 4\nidle\nrelease ON\n",
+                           "press ON\nidle\npress 18\nidle\nrelease 18\nidle\nrelease ON\n"}) {
+    fs::remove_all(dir_ / "flash");
+    ASSERT_EQ(Run(std::string("advance 1000\ntap 300 230\nidle\n") + keys + "idle\nadvance 1000\nhash\nquit\n"), 0)
+        << Bytes(dir_ / "err.txt");
+    ASSERT_EQ(Hashes().size(), 1u) << out_;
+    frames.push_back(Hashes()[0]);
+  }
+  EXPECT_EQ(frames[1], frames[0]);
+  EXPECT_EQ(frames[2], frames[0]);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // file they rewrite, the view of row 1, and the pictures of both pages after a reset.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <fstream>
@@ -27,7 +28,11 @@
 #include "home/settings/homesettings.h"
 #include "home/systemviews.h"
 #include "core/eventloop/corelinks.h"
+#include "core/testmodeconfiguration.h"
+#include "ui/forms/examformevents.h"
 #include "ui/forms/wirelessform.h"
+#include "ui/menubar/menubar.h"
+#include "ui/menubar/softkeys.h"
 #include "language/cas/casbridge.h"
 #include "numbers/conversions.h"
 #include "platform/mirel/mirel_host.h"
@@ -590,6 +595,26 @@ TEST_F(HomeSettings, SymbolicSetupEditsTheAppsOverrides) {
   delete symbolic;
 }
 
+// The routine the app views' shared open hook calls: the page over the current app, focused on
+// chooser 0 with help topic 12; nothing without a current app.
+TEST_F(HomeSettings, OpenSymbolicSetupOpensThePageOverTheCurrentApp) {
+  core->currentApp = nullptr;
+  EXPECT_EQ(OpenSymbolicSetup(), nullptr);
+  CAppInstance app;
+  WideCopyN(app.name, u"MyFunc", APP_INSTANCE_NAME_UNITS);
+  app.header.numberFormat = 3;
+  core->currentApp = &app;
+  Cdialog* opened = OpenSymbolicSetup();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(GetFocusedDialog(), opened);
+  EXPECT_EQ(opened->page, SymbolicSetupPage());
+  EXPECT_EQ(opened->page->helpTopic, SYMBOLIC_SETUP_HELP_TOPIC);
+  EXPECT_EQ(opened->state->currentKind, FORM_ITEM_CHOICE);
+  EXPECT_EQ(opened->state->currentIndex, 0u);
+  EXPECT_EQ(opened->state->choiceValues[1], 3u);
+  delete opened;
+}
+
 TEST_F(HomeSettings, ASymbolicSetupChangeReachesTheAppFilesHeader) {
   CAppInstance app;
   WideCopyN(app.name, u"MyFunc", APP_INSTANCE_NAME_UNITS);
@@ -635,13 +660,14 @@ TEST_F(HomeSettings, TheViewOpensLinksTheWirelessPageAndComesBackFromItsState) {
   fake.setNetworkListener = [](const void*, CNetworkListener* l) { g_link.listener = l; };
   fake.clearNetworkListener = [](const void*) { g_link.listener = nullptr; };
   InstallWirelessLinkAccess(fake);
+  SetHomeSettingsExamPages(nullptr, nullptr, nullptr, nullptr);
   const AppViewEntry* row = static_cast<const AppViewEntry*>(SpecialViewRecord(HOME_SETTINGS_VIEW));
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->openHook(row), 1);
   EXPECT_NE(g_link.listener, nullptr);
   Cdialog* open = HomeSettingsForm();
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(open->PageCount(), 3);  // pages 1 and 2, then the wireless page
+  EXPECT_EQ(open->PageCount(), 3);  // pages 1 and 2, then the wireless page (no exam pages given)
   EXPECT_TRUE(open->HasFlag(WINDOW_OWNS_BUFFER));
   EXPECT_EQ(Narrow8(open->page->title(open, 0, nullptr)), "Home Settings");
   open->GoToPage(open->page->nextPage, open->state->next);
@@ -673,6 +699,86 @@ TEST_F(HomeSettings, TheViewOpensLinksTheWirelessPageAndComesBackFromItsState) {
   EXPECT_EQ(Doubles().viewSwitches, (std::vector<const void*>{row}));
 }
 
+std::string SoftKeyLabel(int32_t index) {
+  Cmenu* bar = MenuBar();
+  const SoftKey* key = bar ? bar->KeySet().keys[index] : nullptr;
+  return key ? Narrow8(SoftKey::Label(key)) : std::string();
+}
+void RunSoftKey(int32_t index) {
+  const SoftKey* key = MenuBar()->KeySet().keys[index];
+  ASSERT_NE(key, nullptr) << index;
+  SoftKey::Run(key, index);
+}
+
+// The exam page after page 2 is the variant of the exam state; its keys start an exam with the
+// settings chosen there, and during the exam page 2 and the exam page offer the way out.
+TEST_F(HomeSettings, TheExamPageFollowsPageTwoAsTheExamStateChoosesIt) {
+  InstallHomeSettings();
+  const AppViewEntry* row = static_cast<const AppViewEntry*>(SpecialViewRecord(HOME_SETTINGS_VIEW));
+  ASSERT_EQ(row->openHook(row), 1);
+  Cdialog* open = HomeSettingsForm();
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->PageCount(), 4);
+  EXPECT_EQ(open->stateWord, reinterpret_cast<uintptr_t>(ExamFormModel()));  // for "Config"
+  FormPageDown();
+  FormPageDown();
+  ASSERT_EQ(open->PageNumber(), 3);
+  EXPECT_EQ(Narrow8(open->page->title(open, 0, nullptr)), "Home Settings");
+  ASSERT_EQ(open->page->choiceCount, 3u);
+  EXPECT_EQ(Narrow8(ChoiceEntryText(open->page->choices[0].entries, 0)), "Default Exam");  // made by the open
+  EXPECT_EQ(SoftKeyLabel(4), "Config");
+  EXPECT_EQ(SoftKeyLabel(5), "Start");
+  FormPageDown();  // the wireless page shows the form's keys again
+  EXPECT_EQ(SoftKeyLabel(4), "");
+  FormPageUp();
+  EXPECT_EQ(SoftKeyLabel(5), "Start");
+  // A name keeps the edited settings as a configuration of its own and selects it.
+  open->SelectItem(FORM_ITEM_CHOICE, 1);
+  open->SetChoice(uint32_t(ExamTimeoutChoiceFor(60)));
+  open->SelectItem(FORM_ITEM_EDIT, 1);
+  open->StoreText(u"pw");
+  open->SelectItem(FORM_ITEM_EDIT, 0);
+  open->StoreText(u"Chem");
+  ASSERT_EQ(core->examConfigCount, 2);
+  EXPECT_EQ(std::u16string(GetExamConfig(core.get(), 1)->name), u"Chem");
+  EXPECT_EQ(open->state->choiceValues[0], 1u);
+  EXPECT_EQ(std::u16string(open->GetTextField(0)), u"");
+  EXPECT_EQ(std::u16string(open->GetTextField(1)), u"pw");
+  open->SelectItem(FORM_ITEM_EDIT, 0);
+  open->StoreText(u"2x");  // not a name: refused, nothing added
+  EXPECT_EQ(core->examConfigCount, 2);
+  // "Start" puts Chem in force.
+  RunSoftKey(5);
+  ASSERT_TRUE(ExamBlockInForce(core->examBlock));
+  row->leaveHook(nullptr);
+  // During the exam the active variant follows page 2, and both offer "OK" to leave.
+  ASSERT_EQ(row->openHook(row), 1);
+  open = HomeSettingsForm();
+  EXPECT_EQ(open->PageCount(), 4);
+  FormPageDown();
+  EXPECT_EQ(SoftKeyLabel(5), "OK");
+  RunSoftKey(5);  // from page 2: the password form
+  Cdialog* password = GetFocusedDialog();
+  ASSERT_NE(password, open);
+  delete password;
+  FormPageDown();
+  ASSERT_EQ(open->page->editFieldCount, 1u);
+  ASSERT_EQ(open->page->choiceCount, 0u);
+  EXPECT_EQ(SoftKeyLabel(5), "OK");
+  open->SelectItem(FORM_ITEM_EDIT, 0);
+  open->StoreText(u"wrong");
+  core->flashSilenced = 1;  // the refusal flashes on a frozen clock
+  RunSoftKey(5);
+  core->flashSilenced = 0;
+  EXPECT_TRUE(ExamBlockInForce(core->examBlock));
+  open->StoreText(u"pw");
+  RunSoftKey(5);
+  EXPECT_FALSE(ExamBlockInForce(core->examBlock));
+  if (HomeSettingsForm()) row->leaveHook(nullptr);
+  std::memset(core->examBlock, 0, sizeof core->examBlock);
+  ExamSelectConfig(0);
+}
+
 // On the synthetic box font, so that the frames are the same on every machine: one hash of the
 // form's rows per page.
 TEST_F(HomeSettings, PicturesOfBothPagesAfterAReset) {
@@ -694,7 +800,7 @@ TEST_F(HomeSettings, PicturesOfBothPagesAfterAReset) {
     auto inBox = [&](int32_t x, int32_t y) {
       for (uint32_t i = 0; i < page->checkBoxCount; ++i) {
         const FormCheckBox& b = page->checkBoxes[i];
-        if (x >= b.x - 4 && y >= b.y - 12 && y < b.y + 24) return true;  // the square and what follows it
+        if (x >= b.x - 4 && y >= b.y - 14 && y < b.y + 24) return true;  // the square and what follows it
       }
       return false;
     };
@@ -708,8 +814,8 @@ TEST_F(HomeSettings, PicturesOfBothPagesAfterAReset) {
   const uint32_t page2 = picture(HomeSettingsPage2(), "h8-page2.png");
   SetFontFilePath(FACE_REGULAR, nullptr);
   RestartFontEngine();
-  EXPECT_EQ(page1, 472407362u) << "see build/pictures/h8-page1.png";
-  EXPECT_EQ(page2, 4086353634u) << "see build/pictures/h8-page2.png";
+  EXPECT_EQ(page1, 2449760994u) << "see build/pictures/h8-page1.png";
+  EXPECT_EQ(page2, 702965918u) << "see build/pictures/h8-page2.png";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 struct AppViewEntry;
 
 constexpr uint32_t TEXT_CAS_SETTINGS = 37;
+// The system view of the screen, the one Shift+CAS switches to.
+constexpr int32_t CAS_SETTINGS_VIEW = 13;
 
 // Page 2's fields, in the form's order.
 enum CasLimitField : int32_t {

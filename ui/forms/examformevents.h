@@ -9,14 +9,29 @@
 class CChoose2;
 struct ExamConfig;
 struct ExamConfigForm;
+struct SoftKeySet;
 
 constexpr uint32_t TEXT_INSUFFICIENT_MEMORY = 685;
 
 // The model the open exam configuration form edits.
 ExamConfigForm* ExamFormModel();
 // Items of the form: check box 0 "Erase memory", 1 "Blink LED"; choice 0 the configuration,
-// 1 the timeout, 2 the default angle; edit field 0 the configuration name, 1 the password.
+// 1 the timeout, 2 the default angle; edit field 0 the configuration name, 1 the password. A name
+// typed into field 0 keeps the edited settings as the configuration of that name (found or made)
+// and selects it, as the new configuration prompt does.
 int32_t ExamFormEvents(Cdialog* form, int32_t event, intptr_t a, intptr_t b);
+
+// The exam-mode page of the Home Settings form while no exam is in force: the configuration form's
+// items over ExamFormEvents.
+const FormPage* ExamModePage();
+// Its keys: the form's own, "Config" (the feature tree of the selected configuration, which the
+// form carries as its user data) and "Start".
+const SoftKeySet* ExamModePageKeys();
+// The page while an exam is in force: the password that ends it (Enter leaves exam mode).
+const FormPage* ExamActivePage();
+// The exam-mode keys shown while an exam is in force: "OK" leaves exam mode with the password of
+// the active exam page, and opens the password form from any other page.
+const SoftKeySet* ExamModeKeys();
 // The timer hook of the name field while it is edited, which the exam screens supply; event 11
 // and the new configuration form install it.
 void SetExamNameTimerHook(WindowEventHook hook);

@@ -265,6 +265,17 @@ TEST_F(Popups, TheLivePreviewFollowsEachMoveAndCancelRestores) {
   EXPECT_EQ(GetFocusedChooser(), nullptr);
   EXPECT_EQ(g_previews, (std::vector<int32_t>{5, 3, 1}));
 
+  // Past the last entry the index is clamped and the chooser still closes for the rebuild.
+  preview.index = PREVIEW_VALUE_COUNT - 1;
+  StartLivePreviewChooser(0);
+  chooser = GetFocusedChooser();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->Notify(CHOOSE_DOWN, 0), 0);
+  EXPECT_EQ(preview.index, PREVIEW_VALUE_COUNT - 1);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  ASSERT_EQ(core->perTurnHook, StartLivePreviewChooser);
+  core->perTurnHook = nullptr;
+
   // A pick keeps the value at the selection and closes.
   StartLivePreviewChooser(0);
   chooser = GetFocusedChooser();

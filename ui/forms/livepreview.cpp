@@ -42,9 +42,9 @@ int32_t PreviewPick(CChoose2* chooser, int32_t code, intptr_t) {
     return 0;
   }
   if (code != CHOOSE_UP && code != CHOOSE_DOWN) return 1;
+  // At either end the index stays, but the chooser is still rebuilt around it.
   const int32_t next = g_preview.index + (code == CHOOSE_DOWN ? 1 : -1);
-  if (next < 0 || next >= PREVIEW_VALUE_COUNT) return 0;
-  g_preview.index = next;
+  g_preview.index = next < 0 ? 0 : next >= PREVIEW_VALUE_COUNT ? PREVIEW_VALUE_COUNT - 1 : next;
   Close();
   if (gCalcState) {
     gCalcState->perTurnHook = StartLivePreviewChooser;

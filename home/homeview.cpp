@@ -396,7 +396,22 @@ void HomeClipboardSetText(const char16_t* text) {
     ClipboardSetText(gCalcState, text, 0, 0);
 }
 
+namespace {
+
+// The read-only writer stays until it is activated again: the view keys would leave it behind.
+int32_t RefuseViewKeys(Cwindow*, WindowEvent* event, int32_t phase) {
+  if (phase != 1 || event->type != EVENT_KEY || !IsDialogNavKey(event)) return 0;
+  FlashUiError();
+  return 1;
+}
+
+}  // namespace
+
 void HomeShowEntry(CHomeList* list, int32_t index) {
+  if (index < 0) {
+    FlashUiError();  // nothing selected
+    return;
+  }
   if (g_services.showEntry) {
     g_services.showEntry(list, index);
     return;
@@ -405,8 +420,10 @@ void HomeShowEntry(CHomeList* list, int32_t index) {
   CFormula* formula = list ? list->FormulaFor(index) : nullptr;
   if (!formula || !gDesktop) return;
   const int32_t height = gDesktop->Height() - (MenuBar() ? MENU_BAR_HEIGHT : 0);
-  if (CEqw5* viewer = CEqw5::CreateWithFormula(nullptr, gDesktop, 0, 0, gDesktop->Width(), height, 1, formula, 0))
+  if (CEqw5* viewer = CEqw5::CreateWithFormula(nullptr, gDesktop, 0, 0, gDesktop->Width(), height, 1, formula, 0)) {
     viewer->cancelHook = CloseEditorOnCancel;
+    viewer->keyHook = RefuseViewKeys;
+  }
 }
 
 namespace {

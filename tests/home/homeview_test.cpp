@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/stringutil.h"
+#include "eqw/views/eqw5.h"
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/historyaccess.h"
@@ -272,6 +273,34 @@ TEST_F(HomeView, CloseClosesAFocusedChooserFirst) {
   EXPECT_EQ(CurrentHomeList(), nullptr);
 }
 
+// "Show" and the long press with nothing selected flash; with a selection the read-only writer
+// opens, refuses the view keys with the flash and closes when activated again.
+TEST_F(HomeView, ShowFlashesWithoutASelectionAndItsWriterRefusesTheViewKeys) {
+  MutableHomeServices().showEntry = nullptr;  // the writer itself
+  Enter(u"2+3");
+  const int32_t flashes = Doubles().errorFlashes;
+  list->Select(-1, 0);
+  HomeShowEntry(list, list->selection);
+  WindowEvent press;
+  press.type = EVENT_LONG_PRESS;
+  press.words[0] = PackPoint(10, 100);
+  desktop->SetFocus(list);
+  list->OnPointer(&press, 0);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 2);
+  EXPECT_EQ(FocusedAs<CEqw5>(), nullptr);
+  ASSERT_TRUE(list->Select(0, 1));
+  HomeShowEntry(list, list->selection);
+  CEqw5* viewer = FocusedAs<CEqw5>();
+  ASSERT_NE(viewer, nullptr);
+  for (uint8_t key : {K_HOME, K_CAS, uint8_t(0)}) {
+    PressKey(key);
+    EXPECT_EQ(FocusedAs<CEqw5>(), viewer) << int(key);
+  }
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 5);
+  viewer->Cancel(viewer);
+  EXPECT_EQ(FocusedAs<CEqw5>(), nullptr);
+}
+
 // A chooser that offers a count numbers its rows from 1, each written into the core's text buffer.
 TEST_F(HomeView, NumberedRowsReadTheirNumberThroughTheTextBuffer) {
   static TChooseItem counts = [] {
@@ -390,6 +419,30 @@ TEST_F(HomeView, EnterOnAnEmptyLineRepeatsOnlyTheOwnersModeText) {
   while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 0);
   EXPECT_EQ(LineText(), u"2+*3");
   EXPECT_EQ(std::u16string(ModeLastText(list)), u"2+3");
+}
+
+// A run text goes to the recent entries unless it repeats; under RPN entry only a text the line has
+// already handed over (flag 0x40000) is recorded, and the flag is set after each run.
+TEST_F(HomeView, EnterRecordsTheRunTextAndUnderRpnOnlyATakenOne) {
+  auto recent = [&] { return std::u16string(core->textSlots[1] ? core->textSlots[1] : u""); };
+  Enter(u"2+3");
+  EXPECT_EQ(recent(), u"2+3");
+  Enter(u"");
+  EXPECT_EQ(recent(), u"2+3");
+  EXPECT_NE(std::u16string(core->textSlots[2] ? core->textSlots[2] : u""), u"2+3");
+  core->persistent.flags = (core->persistent.flags & ~FLAGS_ENTRY_MASK) | (ENTRY_MODE_RPN << FLAGS_ENTRY_SHIFT);
+  OpenHomeView();
+  ASSERT_NE(dynamic_cast<CHomeRPN*>(CurrentHomeList()), nullptr);
+  Type(u"4");
+  line->SetFlags(ENTRY_LINE_TAKEN, 0);
+  PressKey(K_ENTER);
+  EXPECT_EQ(recent(), u"2+3");
+  EXPECT_TRUE(line->Flags() & ENTRY_LINE_TAKEN);
+  Type(u"5");
+  line->SetFlags(ENTRY_LINE_TAKEN, 1);
+  PressKey(K_ENTER);
+  EXPECT_EQ(recent(), u"5");
+  core->persistent.flags &= ~FLAGS_ENTRY_MASK;
 }
 
 // ---- The "Views" chooser ----

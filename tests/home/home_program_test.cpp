@@ -291,6 +291,16 @@ TEST_F(HomeProgram, TheDefineFormMakesAUserFunction) {
   EXPECT_EQ(out_, "hash c245d6f5\nhash 97bb6a81\n") << "pictures: " << form << ", " << home;
 }
 
+// The Define form's check box of a variable shows its help line when it has the focus.
+TEST_F(HomeProgram, TheDefineFormsCheckBoxShowsItsHelpLine) {
+  const std::string picture = PicturePath("h4-define-box.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\nkey SHIFT\nkey 17\nidle\ninsert FX\nkey ENTER\nidle\n"
+                "insert X^2+1\nkey ENTER\nidle\nkey DOWN\nidle\nkey DOWN\nidle\nsnap " + picture + "\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 0fd7cf4d\n") << "picture: " << picture;
+}
+
 // Shift+Minus on a selected integer result opens "Edit Integer"; a shift right and "OK" change the
 // entry in the history.
 TEST_F(HomeProgram, TheIntegerEditorChangesAHistoryEntry) {

@@ -312,10 +312,13 @@ int32_t HomeKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
       if (!EntryLineIsEmpty() || (line && (line->Flags() & ENTRY_LINE_EDITING))) return 0;
       return PassToList(list, event);
     case KS_ABC: return TypeDegreeMark(line);
-    case K_ABC:
-      // The CAS list takes it from the line (an approximation pair); elsewhere the line types it.
-      if (!dynamic_cast<CHomeCAS*>(list)) return 0;
-      return list->ModeKey(K_ABC, list->selection >= 0 ? list->selection : 0);
+    case K_ABC: {
+      // Offered to the owner first: the CAS list adds an approximation pair, the others change the
+      // display form of the selected entry (entry 0 when none); with no entry the line has it.
+      const int32_t target = list->selection >= 0 ? list->selection : 0;
+      if (!dynamic_cast<CHomeCAS*>(list)) list->InvalidateLine(target);
+      return list->ModeKey(K_ABC, target);
+    }
     case K_CAS:
     case K_HOME: return HomeViewKey(list, EventKeyCode(*event));
     case K_ENTER: return list->EnterEntryLine();

@@ -404,6 +404,21 @@ TEST_F(HomeView, ShiftAbcTypesTheNextDegreeMark) {
   EXPECT_EQ(HomeKeyHook(line, &shiftAbc, 1), 0);
 }
 
+// The fraction key is offered to the list first, so typing it on the line turns the newest result
+// into a fraction; with no history the line keeps it.
+TEST_F(HomeView, AbcOnTheLineChangesTheNewestResultsForm) {
+  WindowEvent abc = Key(K_ABC);
+  desktop->SetFocus(line);
+  EXPECT_EQ(HomeKeyHook(line, &abc, 1), 0);
+  Enter(u"0.5");
+  desktop->SetFocus(line);
+  PressKey(K_ABC);
+  EXPECT_EQ(HistoryForm(*HistoryIdRef(core.get(), 0, 0)), 1u);
+  EXPECT_EQ(LineText(), u"");
+  PressKey(K_ABC);
+  EXPECT_EQ(HistoryForm(*HistoryIdRef(core.get(), 0, 0)), 0u);
+}
+
 TEST_F(HomeView, EnterOnAnEmptyLineRepeatsOnlyTheOwnersModeText) {
   Enter(u"2+3");
   ASSERT_EQ(HistoryCount(core.get(), 0), 2);

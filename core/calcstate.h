@@ -202,6 +202,7 @@ class CalcState {
   int32_t matrixCatalogRow = 0;
   int32_t listCatalogRow = 0;
   uint8_t sendReport = 0;  // the link reports the outcome of the object being sent
+  uint8_t casListFlag = 0;  // set while the CAS view's list exists
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation and the current note (none), and the windows the installed

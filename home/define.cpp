@@ -235,6 +235,7 @@ const FormPage* Page() {
       box.y = 85 + int32_t(i / CHECK_BOXES_PER_ROW) * 22;
       box.defaultState = 1;
       box.label.callback = CheckLabel;
+      box.helpText = HomeText(HomeTextId::InputVariableHelp);
     }
     d.page.flags = FORM_PAGE_POPUP;
     d.page.editFieldCount = 2;

@@ -39,7 +39,7 @@ void CopySelected(const SoftKey*, int32_t) {
 }
 
 void ShowSelected(const SoftKey*, int32_t) {
-  if (CHomeList* list = CurrentHomeList(); list && list->selection >= 0) HomeShowEntry(list, list->selection);
+  if (CHomeList* list = CurrentHomeList()) HomeShowEntry(list, list->selection);  // flashes with no selection
 }
 
 const char16_t* StoreLabel(const SoftKey*) { return HomeText(HomeTextId::StoreArrow); }

@@ -707,7 +707,7 @@ int32_t CHomeList::OnPointer(WindowEvent* event, int32_t grabbed) {
       break;
     }
     case EVENT_LONG_PRESS:
-      if (selection >= 0) HomeShowEntry(this, selection);
+      HomeShowEntry(this, selection);  // flashes with no selection
       handled = 1;
       break;
     default: break;

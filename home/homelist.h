@@ -120,6 +120,8 @@ class CHomeList : public Cwindow {
   int32_t EnterEntryLine(int32_t shifted = 0);
   // The entry's text into the entry line, which gets the focus.
   void CopyEntryToEntryLine(int32_t index);
+  // The soft keys of the selection state.
+  void RefreshSoftKeys();
 
   // Geometry of the content area (below the 20-pixel title bar; inset for a pop-up).
   int32_t ContentX() const { return popup ? 1 : 0; }
@@ -149,7 +151,6 @@ class CHomeList : public Cwindow {
   int32_t ShowsLevelsConst() const { return const_cast<CHomeList*>(this)->ShowsLevels(); }
   void FreeLineText(int32_t index);
   void ClearLine(int32_t index);
-  void RefreshSoftKeys();
   void PaintLine(int32_t index, int32_t top);
   // The entry line's unfinished text into the core's text slot 0, the line emptied.
   void SaveEntryLineText();

@@ -21,6 +21,7 @@
 #include "home/homerpn.h"
 #include "language/cas/casbridge.h"
 #include "home/systemviews.h"
+#include "home/titledchooser.h"
 #include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
@@ -41,6 +42,51 @@ HomeServices g_services;
 
 namespace {
 
+// The help words (2 × topic + 1) of the lists' text sources: the home view's topic 3, the CAS's 7.
+constexpr uintptr_t HOME_TEXT_SOURCE_WORD = 7;
+constexpr uintptr_t CAS_TEXT_SOURCE_WORD = 15;
+
+// The list's text: the entry line's, or while that is empty the newest entry's, which its line
+// record keeps.
+int32_t HomeTextSource(Cwindow* window, char16_t* buffer, int32_t capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  buffer[0] = 0;
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  if (line && !EntryLineIsEmpty()) return line->GetTitle(buffer, capacity);
+  auto* list = dynamic_cast<CHomeList*>(window);
+  if (!list || list->EntryCount() == 0) return 1;
+  HomeLine& newest = list->lines[0];
+  if (!newest.text) newest.text = list->EntryText(0);
+  if (newest.text) WideCopyN(buffer, newest.text, size_t(capacity));
+  return 1;
+}
+
+// Activating the entry line (escape on an empty line) gives the focus back to the list, which
+// keeps the line lent. A borrower lent the line meanwhile ends its own edit as without the hook.
+int32_t HomeActivation(Cwindow*) {
+  CHomeList* list = g_list;
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  if (line && (!list || line->Owner() != list)) {
+    line->EndFieldEdit(line->Owner());
+    return 1;
+  }
+  if (!list || !gDesktop) return 0;
+  gDesktop->SetFocus(list);
+  list->RefreshSoftKeys();
+  return 1;
+}
+
+// The start shared by both views: the list's text source, the line lent to it with the
+// activation hook, which runs at once while the line is empty.
+void StartList(uintptr_t textSourceWord) {
+  g_list->titleHook = HomeTextSource;
+  g_list->help = textSourceWord;
+  const bool typed = !EntryLineIsEmpty();
+  g_list->BeginEdit(nullptr);
+  if (typed) return;
+  HomeActivation(nullptr);
+}
+
 // The height left for the list above the entry line, which sits on the soft-key bar at the height
 // of its font.
 int32_t ListHeightAboveEntryLine() {
@@ -59,10 +105,11 @@ int32_t StartCasView() {
   delete g_list;
   g_list = nullptr;
   gCalcState->persistent.casFlag = 1;
+  gCalcState->casListFlag = 1;
   if (gCalcState->entryLine) gCalcState->entryLine->SetFlags(ENTRY_LINE_RPN, 0);  // a CAS list is never RPN
   LoadCasSettingsOnce(gCalcState);
   g_list = new CHomeCAS(gDesktop, 0, 0, gDesktop->Width(), ListHeightAboveEntryLine());
-  g_list->BeginEdit(nullptr);
+  StartList(CAS_TEXT_SOURCE_WORD);
   return 1;
 }
 
@@ -81,7 +128,7 @@ int32_t HomeViewOpen(const AppViewEntry*) {
   } else {
     g_list = new CHomeAlg(gDesktop, 0, 0, gDesktop->Width(), height);
   }
-  g_list->BeginEdit(nullptr);
+  StartList(HOME_TEXT_SOURCE_WORD);
   return 1;
 }
 
@@ -152,7 +199,9 @@ void HomeViewRestore(const AppViewEntry*, const void* buffer, uint32_t length) {
 }
 
 void HomeListGone(CHomeList* list) {
-  if (g_list == list) g_list = nullptr;
+  if (g_list != list) return;
+  g_list = nullptr;
+  if (gCalcState) gCalcState->casListFlag = 0;
 }
 
 CHomeList* CurrentHomeList() { return g_list; }
@@ -201,12 +250,21 @@ int32_t LendEntryLineToHome(CHomeList* list, WindowEvent* first) {
   CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
   if (!line || !list) return 0;
   g_list = list;  // the list the line's keys serve
-  return line->BeginFieldEdit(list, list->MenuNoSelection(), HomeKeyHook, first, 0,
-                              GetLineHeight(GetDefaultFontSize()), HomeResizeHook, 1, 1);
+  const int32_t answer = line->BeginFieldEdit(list, list->MenuNoSelection(), HomeKeyHook, first, 0,
+                                              GetLineHeight(GetDefaultFontSize()), HomeResizeHook, 1, 1);
+  line->cancelHook = HomeActivation;
+  return answer;
 }
 
-void HomeResizeHook(CCommandLine* line, int32_t width, int32_t height) {
-  EntryLineSizeCallback(line, width, HomeResizeHeight(height, gDesktop ? gDesktop->Height() : height));
+void HomeResizeHook(CCommandLine* line, int32_t, int32_t height) {
+  Cwindow* list = line ? line->Owner() : nullptr;
+  if (!list) return;
+  // Both are the desktop's children: the span from the list's top to the line's bottom is shared.
+  const int32_t span = line->y - list->y + line->height;
+  const int32_t h = std::max(0, HomeResizeHeight(height, span));
+  const int32_t width = gDesktop ? gDesktop->Width() : line->width;
+  list->SetGeometry(width, span - h, list->x, list->y);
+  line->SetGeometry(width, h, 0, list->y + span - h);
 }
 
 namespace {
@@ -254,10 +312,13 @@ int32_t HomeKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
       if (!EntryLineIsEmpty() || (line && (line->Flags() & ENTRY_LINE_EDITING))) return 0;
       return PassToList(list, event);
     case KS_ABC: return TypeDegreeMark(line);
-    case K_ABC:
-      // The CAS list takes it from the line (an approximation pair); elsewhere the line types it.
-      if (!dynamic_cast<CHomeCAS*>(list)) return 0;
-      return list->ModeKey(K_ABC, list->selection >= 0 ? list->selection : 0);
+    case K_ABC: {
+      // Offered to the owner first: the CAS list adds an approximation pair, the others change the
+      // display form of the selected entry (entry 0 when none); with no entry the line has it.
+      const int32_t target = list->selection >= 0 ? list->selection : 0;
+      if (!dynamic_cast<CHomeCAS*>(list)) list->InvalidateLine(target);
+      return list->ModeKey(K_ABC, target);
+    }
     case K_CAS:
     case K_HOME: return HomeViewKey(list, EventKeyCode(*event));
     case K_ENTER: return list->EnterEntryLine();
@@ -310,8 +371,16 @@ void ForgetModeLastTexts() {
   }
 }
 
-int32_t HomeResizeHeight(int32_t requested, int32_t desktopHeight) {
-  return std::min(requested, 2 * desktopHeight / 3);
+int32_t HomeResizeHeight(int32_t requested, int32_t span) { return std::min(requested, 2 * span / 3); }
+
+const char16_t* NumberedRowText(CChoose2*, int32_t row, int32_t) {
+  if (!gCalcState || row < 0) return nullptr;
+  return UnsignedToWide(uint32_t(row) + 1, gCalcState->textBuffer, 10);
+}
+
+TChooseItem* NumberedRow(CChoose2*, int32_t row) {
+  static TChooseItem numbered = TextRow(NumberedRowText);
+  return row >= 0 ? &numbered : nullptr;
 }
 
 CFormula* NewHomeFormula(const CalcValue* value, uint32_t form, Cwindow* window) {
@@ -330,7 +399,22 @@ void HomeClipboardSetText(const char16_t* text) {
     ClipboardSetText(gCalcState, text, 0, 0);
 }
 
+namespace {
+
+// The read-only writer stays until it is activated again: the view keys would leave it behind.
+int32_t RefuseViewKeys(Cwindow*, WindowEvent* event, int32_t phase) {
+  if (phase != 1 || event->type != EVENT_KEY || !IsDialogNavKey(event)) return 0;
+  FlashUiError();
+  return 1;
+}
+
+}  // namespace
+
 void HomeShowEntry(CHomeList* list, int32_t index) {
+  if (index < 0) {
+    FlashUiError();  // nothing selected
+    return;
+  }
   if (g_services.showEntry) {
     g_services.showEntry(list, index);
     return;
@@ -339,8 +423,10 @@ void HomeShowEntry(CHomeList* list, int32_t index) {
   CFormula* formula = list ? list->FormulaFor(index) : nullptr;
   if (!formula || !gDesktop) return;
   const int32_t height = gDesktop->Height() - (MenuBar() ? MENU_BAR_HEIGHT : 0);
-  if (CEqw5* viewer = CEqw5::CreateWithFormula(nullptr, gDesktop, 0, 0, gDesktop->Width(), height, 1, formula, 0))
+  if (CEqw5* viewer = CEqw5::CreateWithFormula(nullptr, gDesktop, 0, 0, gDesktop->Width(), height, 1, formula, 0)) {
     viewer->cancelHook = CloseEditorOnCancel;
+    viewer->keyHook = RefuseViewKeys;
+  }
 }
 
 namespace {

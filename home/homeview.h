@@ -7,11 +7,13 @@
 
 #include "core/eventloop/windowevent.h"
 
+class CChoose2;
 class CCommandLine;
 class CFormula;
 class Cwindow;
 struct AppViewEntry;
 struct CalcValue;
+struct TChooseItem;
 
 namespace HomeScreen {
 
@@ -51,8 +53,9 @@ int32_t LendEntryLineToHome(CHomeList* list, WindowEvent* first);
 // cursor movement), Shift+Esc and Backspace on an empty line go to the list, Shift+Abc types a
 // degree mark, the CAS and Home keys switch views, K_Enter executes.
 int32_t HomeKeyHook(Cwindow* window, WindowEvent* event, int32_t phase);
-// The home resize hook: the line may take at most two thirds of the desktop.
-int32_t HomeResizeHeight(int32_t requested, int32_t desktopHeight);
+// The home resize hook: of the span from the list's top to the line's bottom the line takes what
+// it asks for, at most two thirds, at the bottom; the list keeps the rest.
+int32_t HomeResizeHeight(int32_t requested, int32_t span);
 void HomeResizeHook(CCommandLine* line, int32_t width, int32_t height);
 // The mark Shift+Abc types at the caret: scanning back over digits and the decimal mark, "′" after
 // "°", "″" after "′", else "°".
@@ -61,6 +64,10 @@ const char16_t* DegreeMarkAt(const char16_t* text, int32_t cursor, char16_t deci
 const char16_t* ModeLastText(const CHomeList* list);
 void KeepModeLastText(const CHomeList* list, const char16_t* text);
 void ForgetModeLastTexts();
+// The row source of choosers that offer a count: row n reads n + 1, written into the core's text
+// buffer.
+const char16_t* NumberedRowText(CChoose2* chooser, int32_t row, int32_t);
+TChooseItem* NumberedRow(CChoose2* chooser, int32_t row);
 // A display-only formula of value in display form, laid out for the window.
 CFormula* NewHomeFormula(const CalcValue* value, uint32_t form, Cwindow* window);
 

@@ -111,6 +111,9 @@ TEST_F(Define, TheFunctionTextListsItsVariablesAllChecked) {
   EXPECT_EQ(Names(), u"Y X ");
   EXPECT_EQ(form->state->visibleCheckBoxes, 3u);
   EXPECT_TRUE(form->IsChecked(0) && form->IsChecked(1));
+  // Each box carries the help line of an input variable.
+  for (uint32_t i = 0; i < form->page->checkBoxCount; ++i)
+    EXPECT_EQ(std::u16string(form->page->checkBoxes[i].helpText), u"Check if you want this to be an input variable");
 }
 
 TEST_F(Define, OkStoresAUserFunctionThatTheHomeScreenCalls) {

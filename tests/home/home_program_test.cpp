@@ -256,6 +256,30 @@ TEST_F(HomeProgram, CasAndHomeKeysKeepTheTypedTextWithItsDegreeMarks) {
   EXPECT_EQ(out_.substr(28, 14), out_.substr(0, 14)) << "pictures: " << home << ", " << cas;
 }
 
+// Escape on the empty entry line leaves the line with the home screen: what is typed next still
+// runs with Enter and K_Up selects its result.
+TEST_F(HomeProgram, EscapeOnTheEmptyLineKeepsItRunningEntries) {
+  const std::string picture = PicturePath("h4-escape.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\nkey ESC\nidle\ninsert 2+3\nkey ENTER\nidle\nkey UP\nidle\nsnap " +
+                picture + "\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 2ca6ea26\n") << "picture: " << picture;
+}
+
+// "Show" keeps its writer over the screen while the Home key is pressed (the key flashes); escape
+// then closes it.
+TEST_F(HomeProgram, ShowsWriterRefusesTheHomeKey) {
+  const std::string picture = PicturePath("h4-show-home-key.png");
+  ASSERT_EQ(Run(std::string(ENTRIES) + "key UP\nidle\ntap 295 230\nidle\nhash\nkey HOME\nidle\nadvance 600\nidle\nsnap " +
+                picture + "\nhash\nkey ESC\nidle\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  ASSERT_EQ(out_.size(), 3 * 14u) << out_;
+  EXPECT_EQ(out_.substr(14, 14), out_.substr(0, 14)) << "picture: " << picture;
+  EXPECT_EQ(out_.substr(28, 14), "hash 86499be0\n");
+}
+
 // The Define form from its key (Shift+17): a user function typed in it runs on the home screen.
 TEST_F(HomeProgram, TheDefineFormMakesAUserFunction) {
   const std::string form = PicturePath("h4-define.png"), home = PicturePath("h4-define-home.png");
@@ -265,6 +289,16 @@ TEST_F(HomeProgram, TheDefineFormMakesAUserFunction) {
             0)
       << Bytes("err.txt");
   EXPECT_EQ(out_, "hash c245d6f5\nhash 97bb6a81\n") << "pictures: " << form << ", " << home;
+}
+
+// The Define form's check box of a variable shows its help line when it has the focus.
+TEST_F(HomeProgram, TheDefineFormsCheckBoxShowsItsHelpLine) {
+  const std::string picture = PicturePath("h4-define-box.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\nkey SHIFT\nkey 17\nidle\ninsert FX\nkey ENTER\nidle\n"
+                "insert X^2+1\nkey ENTER\nidle\nkey DOWN\nidle\nkey DOWN\nidle\nsnap " + picture + "\nhash\nquit\n"),
+            0)
+      << Bytes("err.txt");
+  EXPECT_EQ(out_, "hash 0fd7cf4d\n") << "picture: " << picture;
 }
 
 // Shift+Minus on a selected integer result opens "Edit Integer"; a shift right and "OK" change the

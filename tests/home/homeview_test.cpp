@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "apps/framework/apprecord.h"
+#include "core/calcstate.h"
 #include "core/exammode.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/stringutil.h"
+#include "eqw/views/eqw5.h"
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
 #include "home/historyaccess.h"
@@ -24,6 +26,7 @@
 #include "core/programs/programstore.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/choosers.h"
+#include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/services/uilinks.h"
 
@@ -140,6 +143,91 @@ TEST_F(HomeView, AStartWithTheCasFlagSetStartsTheCasView) {
   EXPECT_NE(dynamic_cast<CHomeCAS*>(CurrentHomeList()), nullptr);
 }
 
+// The list's text source answers the line's text, or the newest entry's while the line is empty;
+// its help word is 7 in the home view and 15 in the CAS view, whose list also sets the CAS-list flag.
+TEST_F(HomeView, TheListsTextSourceAndHelpWordFollowTheView) {
+  OpenHomeView();
+  auto title = [](Cwindow* w) {
+    char16_t buffer[40];
+    Cwindow::GetTitleText(w, buffer, 40);
+    return std::u16string(buffer);
+  };
+  CHomeList* home = CurrentHomeList();
+  EXPECT_EQ(home->help, 7u);
+  EXPECT_EQ(core->casListFlag, 0);
+  EXPECT_EQ(title(home), u"");
+  Enter(u"2+3");
+  char16_t* newest = home->EntryText(0);
+  EXPECT_EQ(title(home), std::u16string(newest));
+  MemFree(newest);
+  EXPECT_EQ(title(home), u"5");
+  Type(u"7*8");
+  EXPECT_EQ(title(home), u"7*8");
+  PressKey(K_CAS);
+  RunDeferred();
+  CHomeList* cas = CurrentHomeList();
+  ASSERT_NE(dynamic_cast<CHomeCAS*>(cas), nullptr);
+  EXPECT_EQ(cas->help, 15u);
+  EXPECT_EQ(core->casListFlag, 1);
+  EXPECT_EQ(title(cas), u"7*8");
+  desktop->SetFocus(line);
+  PressKey(K_HOME);
+  RunDeferred();
+  EXPECT_EQ(core->casListFlag, 0);
+  EXPECT_EQ(CurrentHomeList()->help, 7u);
+}
+
+// Under RPN entry the home view's list is RPN, and both it and the line carry flag 0x800.
+TEST_F(HomeView, RpnEntryStartsAnRpnListAndMarksTheLine) {
+  core->persistent.flags = (core->persistent.flags & ~FLAGS_ENTRY_MASK) | (ENTRY_MODE_RPN << FLAGS_ENTRY_SHIFT);
+  OpenHomeView();
+  ASSERT_NE(dynamic_cast<CHomeRPN*>(CurrentHomeList()), nullptr);
+  EXPECT_TRUE(CurrentHomeList()->flags & HOME_LIST_RPN);
+  EXPECT_TRUE(line->Flags() & ENTRY_LINE_RPN);
+  core->persistent.flags &= ~FLAGS_ENTRY_MASK;
+  HomeViewLeave(nullptr);
+  OpenHomeView();
+  EXPECT_FALSE(CurrentHomeList()->flags & HOME_LIST_RPN);
+  EXPECT_FALSE(line->Flags() & ENTRY_LINE_RPN);
+}
+
+// Of the span from the list's top to the line's bottom the line gets what it asks for, at most two
+// thirds, at the bottom; the list keeps the rest.
+TEST_F(HomeView, TheResizeHookGivesTheLineAtMostTwoThirdsOfTheSpan) {
+  OpenHomeView();
+  CHomeList* home = CurrentHomeList();
+  struct Case {
+    int32_t listTop, span, request, lineHeight;
+  } cases[] = {{0, 220, 200, 146}, {0, 220, 100, 100}, {0, 220, 147, 146}, {0, 220, 146, 146},
+               {20, 200, 190, 133}, {20, 200, 30, 30}};
+  for (const Case& c : cases) {
+    home->SetGeometry(320, c.span - 20, 0, c.listTop);
+    line->SetGeometry(320, 20, 0, c.listTop + c.span - 20);
+    HomeResizeHook(line, 320, c.request);
+    EXPECT_EQ(line->Height(), c.lineHeight) << c.span << " " << c.request;
+    EXPECT_EQ(line->Y() + line->Height(), c.listTop + c.span);
+    EXPECT_EQ(home->y, c.listTop);
+    EXPECT_EQ(home->height, c.span - c.lineHeight);
+  }
+}
+
+// The activation hook (escape on an empty line) gives the focus to the list with its soft keys and
+// keeps the line lent to it: Enter still runs what is typed next. A start with an empty line runs
+// it at once.
+TEST_F(HomeView, ActivatingTheLineFocusesTheListAndKeepsTheLoan) {
+  OpenHomeView();
+  CHomeList* home = CurrentHomeList();
+  EXPECT_EQ(desktop->GetFocus(0), home);
+  desktop->SetFocus(line);
+  SetSoftKeys(nullptr);
+  EXPECT_EQ(line->Cancel(line), 1);
+  EXPECT_EQ(desktop->GetFocus(0), home);
+  EXPECT_EQ(line->Owner(), home);
+  EXPECT_EQ(bar->KeySet().keys[0], home->MenuNoSelection()->keys[0]);
+  Enter(u"6*7");
+  EXPECT_EQ(EntryValueText(0), u"42");
+}
+
 TEST_F(HomeView, CasKeyUnderTheExamsCasLockFlashesAndChangesNothing) {
   OpenHomeView();
   CHomeList* home = CurrentHomeList();
@@ -176,6 +264,62 @@ TEST_F(HomeView, CloseClosesAFocusedChooserFirst) {
   HomeViewLeave(nullptr);
   EXPECT_EQ(FocusedAs<CChoose2>(), nullptr);
   EXPECT_EQ(CurrentHomeList(), nullptr);
+  // A focused message box goes as well.
+  OpenHomeView();
+  ASSERT_NE(CMessageBox::ShowText(u"x", nullptr, nullptr, 0), nullptr);
+  ASSERT_NE(FocusedAs<CMessageBox>(), nullptr);
+  HomeViewLeave(nullptr);
+  EXPECT_EQ(FocusedAs<CMessageBox>(), nullptr);
+  EXPECT_EQ(CurrentHomeList(), nullptr);
+}
+
+// "Show" and the long press with nothing selected flash; with a selection the read-only writer
+// opens, refuses the view keys with the flash and closes when activated again.
+TEST_F(HomeView, ShowFlashesWithoutASelectionAndItsWriterRefusesTheViewKeys) {
+  MutableHomeServices().showEntry = nullptr;  // the writer itself
+  Enter(u"2+3");
+  const int32_t flashes = Doubles().errorFlashes;
+  list->Select(-1, 0);
+  HomeShowEntry(list, list->selection);
+  WindowEvent press;
+  press.type = EVENT_LONG_PRESS;
+  press.words[0] = PackPoint(10, 100);
+  desktop->SetFocus(list);
+  list->OnPointer(&press, 0);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 2);
+  EXPECT_EQ(FocusedAs<CEqw5>(), nullptr);
+  ASSERT_TRUE(list->Select(0, 1));
+  HomeShowEntry(list, list->selection);
+  CEqw5* viewer = FocusedAs<CEqw5>();
+  ASSERT_NE(viewer, nullptr);
+  for (uint8_t key : {K_HOME, K_CAS, uint8_t(0)}) {
+    PressKey(key);
+    EXPECT_EQ(FocusedAs<CEqw5>(), viewer) << int(key);
+  }
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 5);
+  viewer->Cancel(viewer);
+  EXPECT_EQ(FocusedAs<CEqw5>(), nullptr);
+}
+
+// A chooser that offers a count numbers its rows from 1, each written into the core's text buffer.
+TEST_F(HomeView, NumberedRowsReadTheirNumberThroughTheTextBuffer) {
+  static TChooseItem counts = [] {
+    TChooseItem e;
+    e.item = ITEM_LIST;
+    e.getEntry = NumberedRow;
+    e.count = 12;
+    return e;
+  }();
+  ASSERT_NE(CreateMenuChooser(&counts, 6, nullptr, 0, nullptr, 0), nullptr);
+  CChoose2* chooser = FocusedAs<CChoose2>();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->Count(), 12);
+  EXPECT_EQ(std::u16string(chooser->EntryText(0)), u"1");
+  EXPECT_EQ(std::u16string(chooser->EntryText(9)), u"10");
+  const char16_t* last = chooser->EntryText(11);
+  EXPECT_EQ(std::u16string(last), u"12");
+  EXPECT_EQ(last, core->textBuffer);
+  CloseFocusedChoosers();
 }
 
 // ---- The home key hook ----
@@ -260,6 +404,21 @@ TEST_F(HomeView, ShiftAbcTypesTheNextDegreeMark) {
   EXPECT_EQ(HomeKeyHook(line, &shiftAbc, 1), 0);
 }
 
+// The fraction key is offered to the list first, so typing it on the line turns the newest result
+// into a fraction; with no history the line keeps it.
+TEST_F(HomeView, AbcOnTheLineChangesTheNewestResultsForm) {
+  WindowEvent abc = Key(K_ABC);
+  desktop->SetFocus(line);
+  EXPECT_EQ(HomeKeyHook(line, &abc, 1), 0);
+  Enter(u"0.5");
+  desktop->SetFocus(line);
+  PressKey(K_ABC);
+  EXPECT_EQ(HistoryForm(*HistoryIdRef(core.get(), 0, 0)), 1u);
+  EXPECT_EQ(LineText(), u"");
+  PressKey(K_ABC);
+  EXPECT_EQ(HistoryForm(*HistoryIdRef(core.get(), 0, 0)), 0u);
+}
+
 TEST_F(HomeView, EnterOnAnEmptyLineRepeatsOnlyTheOwnersModeText) {
   Enter(u"2+3");
   ASSERT_EQ(HistoryCount(core.get(), 0), 2);
@@ -275,6 +434,30 @@ TEST_F(HomeView, EnterOnAnEmptyLineRepeatsOnlyTheOwnersModeText) {
   while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, 0);
   EXPECT_EQ(LineText(), u"2+*3");
   EXPECT_EQ(std::u16string(ModeLastText(list)), u"2+3");
+}
+
+// A run text goes to the recent entries unless it repeats; under RPN entry only a text the line has
+// already handed over (flag 0x40000) is recorded, and the flag is set after each run.
+TEST_F(HomeView, EnterRecordsTheRunTextAndUnderRpnOnlyATakenOne) {
+  auto recent = [&] { return std::u16string(core->textSlots[1] ? core->textSlots[1] : u""); };
+  Enter(u"2+3");
+  EXPECT_EQ(recent(), u"2+3");
+  Enter(u"");
+  EXPECT_EQ(recent(), u"2+3");
+  EXPECT_NE(std::u16string(core->textSlots[2] ? core->textSlots[2] : u""), u"2+3");
+  core->persistent.flags = (core->persistent.flags & ~FLAGS_ENTRY_MASK) | (ENTRY_MODE_RPN << FLAGS_ENTRY_SHIFT);
+  OpenHomeView();
+  ASSERT_NE(dynamic_cast<CHomeRPN*>(CurrentHomeList()), nullptr);
+  Type(u"4");
+  line->SetFlags(ENTRY_LINE_TAKEN, 0);
+  PressKey(K_ENTER);
+  EXPECT_EQ(recent(), u"2+3");
+  EXPECT_TRUE(line->Flags() & ENTRY_LINE_TAKEN);
+  Type(u"5");
+  line->SetFlags(ENTRY_LINE_TAKEN, 1);
+  PressKey(K_ENTER);
+  EXPECT_EQ(recent(), u"5");
+  core->persistent.flags &= ~FLAGS_ENTRY_MASK;
 }
 
 // ---- The "Views" chooser ----

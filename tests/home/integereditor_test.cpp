@@ -15,6 +15,7 @@
 #include "tests/support/oracle.h"
 #include "language/printer/printer.h"
 #include "numbers/containers.h"
+#include "ui/fonts/fontengine.h"
 #include "ui/menubar/menubar.h"
 
 using namespace BaseMenu;
@@ -242,6 +243,9 @@ TEST_F(IntegerEditor, Picture) {
   EXPECT_EQ(RootHash(desktop), 0x6a5b1903u) << "picture: " << PicturePath("h4-integer.png");
   EXPECT_EQ(e->width, 36 * e->characterWidth + 24);
   EXPECT_EQ(e->x, (320 - e->width) / 2);
+  // 9 lines of font 3, 3 of font 1 and 24 pixels, centred on the desktop.
+  EXPECT_EQ(e->height, 9 * GetLineHeight(3) + 3 * GetLineHeight(1) + 24);
+  EXPECT_EQ(e->y, (desktop->Height() - e->height) / 2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "language/errors.h"
 #include "language/parser/parser.h"
 #include "numbers/vars.h"
+#include "tests/support/oracle.h"
 
 namespace langtest {
 namespace {
@@ -139,6 +140,43 @@ TEST_F(ProgramsRun, NameTableListsTheInterfaceInItsOrder) {
   // The variables start at their declared values.
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"b")), "2");
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"c")), "0");
+}
+
+// A name table written by tests/language/oracles/name_table.py from the table's layout: view entry
+// b names the function it runs in its second text, exported (ONE) or not (TWO, THREE).
+TEST_F(ProgramsRun, ViewEntriesAnswerTheFunctionTheirSecondTextNames) {
+  ProgramRecord* p = AddProgram(u"V",
+                                u"EXPORT A1 := 5;\n"
+                                u"EXPORT ONE() BEGIN RETURN 1; END;\n"
+                                u"TWO() BEGIN RETURN 2; END;\n"
+                                u"THREE() BEGIN RETURN 3; END;\n");
+  const std::string cases = testsupport::TempCaseFile("name-table");
+  std::ofstream(cases) << "0|1|A1|\n1|1|ONE|\n2|0|First|TWO\n2|0|Second view|THREE\n2|0|Third|ONE\n3|1|K_Plus|\n";
+  const testsupport::OracleResult built = testsupport::RunOracle("tests/language/oracles/name_table.py", cases);
+  std::remove(cases.c_str());
+  ASSERT_EQ(built.exitCode, 0) << built.output;
+  std::vector<uint8_t> table;
+  for (size_t i = 0; i + 1 < built.output.size() && built.output[i] != '\n'; i += 2)
+    table.push_back(uint8_t(std::stoi(built.output.substr(i, 2), nullptr, 16)));
+  ASSERT_GE(table.size(), size_t(NAME_TABLE_HEADER_BYTES));
+  auto* block = static_cast<uint8_t*>(MemRealloc(p->nameTable, table.size()));
+  ASSERT_NE(block, nullptr);
+  std::memcpy(block, table.data(), table.size());
+  p->nameTable = block;
+  p->nameTableSize = p->nameTableCapacity = uint32_t(table.size());
+
+  ASSERT_EQ(NameTableViewCount(p), 3u);
+  const char16_t* runs[] = {u"TWO", u"THREE", u"ONE"};
+  const char16_t* names[] = {u"First", u"Second view", u"Third"};
+  for (uint32_t b = 0; b < 3; ++b) {
+    EXPECT_EQ(U16(ProgramViewName(p, b)), names[b]);
+    const CalcValue* f = ProgramViewExport(p, b);
+    ASSERT_NE(f, nullptr) << b;
+    ASSERT_EQ(ValueTypeOf(f), VALUE_FUNCTION);
+    EXPECT_EQ(U16(reinterpret_cast<const FunctionValue*>(f)->names), runs[b]);
+  }
+  EXPECT_EQ(ProgramViewExport(p, 3), nullptr);
+  EXPECT_EQ(ProgramViewExport(p, 1000), nullptr);
 }
 
 TEST_F(ProgramsRun, RecompilingKeepsValuesWhileTheInterfaceStaysTheSame) {

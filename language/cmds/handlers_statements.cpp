@@ -98,6 +98,20 @@ bool ForPastEnd(const BcdReal* value, const BcdReal* end, bool down) {
   return down ? BcdLess(value, end) : BcdGreater(value, end);
 }
 
+// A real loop variable that nobody but its slot holds is moved by the step in its own value
+// object, when the new value would be a value of the same type byte; *next the new value.
+bool StepInPlace(CalcValue* held, const BcdReal* step, bool down, BcdReal* next) {
+  if (ValueTypeOf(held) != VALUE_REAL || !ValueIsHeap(held) || held->refCount != 1) return false;
+  BcdReal current;
+  ObjectToBcd(held, &current);
+  BcdAdd(&current, step, next, down ? Subtract::Yes : Subtract::No);
+  // The type byte a new value of next would have.
+  auto typeByte = static_cast<uint8_t>(((next->typeByte >> 4) | 1) << 4);
+  if (BcdIsUndefined(next) || typeByte != held->typeByte) return false;
+  RealValueSetNumber(held, next);
+  return true;
+}
+
 // One step of FOR: the variable read back, moved by the step and stored; then either the body
 // again or the loop's value (the last value of the body).
 CalcValue* ForStep(LoopFrame* frame) {
@@ -105,6 +119,14 @@ CalcValue* ForStep(LoopFrame* frame) {
   BcdReal end, step, current;
   if (!ObjectToBcd(args[FOR_END], &end) || !ObjectToBcd(args[FOR_STEP], &step))
     return MakeError(ERROR_BAD_ARGUMENT_TYPE);
+  bool down = ForCountsDown(frame);
+  if (CalcValue** slot = PlainLocalSlot(frame->context, args[FOR_VARIABLE])) {
+    BcdReal next{};
+    if (StepInPlace(*slot, &step, down, &next)) {
+      if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
+      return LoopFrameSetVariable(frame, args[FOR_BODY]);
+    }
+  }
   CommandEntry local;
   const CommandEntry* entry = BindLoopVariable(frame->context, args[FOR_VARIABLE], &local);
   if (!entry) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
@@ -116,8 +138,8 @@ CalcValue* ForStep(LoopFrame* frame) {
     ReleaseBound(entry);
     return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   }
-  bool down = ForCountsDown(frame);
-  BcdReal next;
+  // The sum's type byte is the new value's: it starts as a plain real's.
+  BcdReal next{};
   BcdAdd(&current, &step, &next, down ? Subtract::Yes : Subtract::No);
   CalcValue* stored = BcdToObject(&next, 0, 1);
   CalcValue* outcome = ValueIsError(stored) ? stored : StoreLoopVariable(frame->context, entry, stored);

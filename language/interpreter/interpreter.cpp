@@ -211,7 +211,7 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
     if (InterruptPressed(context)) {
       *failed = MakeError(ERROR_INTERRUPTED);
     } else {
-      CalcValue* value = DirectAssignment(context, statement);
+      CalcValue* value = DirectAssignment(context, statement, true);
       if (!value) value = DirectValue(context, statement);
       if (!value) break;
       if (ValueIsError(value)) *failed = value;
@@ -290,7 +290,11 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               CalcValue* value = nullptr;
               if (!ExamChecks(context)) {
                 value = DirectValue(context, p);
-                if (!value) value = DirectAssignment(context, p);
+                if (!value) {
+                  // A value handed to a block frame becomes its last value at once.
+                  EvalWord* top = context->topFrame;
+                  value = DirectAssignment(context, p, top && ValueTypeOf(FrameObject(top)) == VALUE_BLOCK);
+                }
               }
               if (!value && !call->entry && n == 0) value = LocalValue(context, p);
               if (value) {

@@ -84,5 +84,32 @@ TEST_F(ProgramDirect, SumListOfRealsAddsAsTheInterpretersPlusWould) {
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"∑LIST({1,{2},3})")), "error 66");
 }
 
+// A real local takes a new number in its own value object only while nobody else holds that
+// object: a copy in another local, a list item, a caller's variable passed as a parameter, or a
+// loop variable read into another local keep the value they were given.
+TEST_F(ProgramDirect, ALocalsValueHeldElsewhereKeepsItsNumber) {
+  int32_t compiled = 0;
+  AddProgram(u"inplace",
+             u"EXPORT COPIED()\nBEGIN\n  LOCAL a := 1.5, b;\n  b := a;\n  a := a + 1;\n  RETURN {a, b};\nEND;\n"
+             u"EXPORT LISTED()\nBEGIN\n  LOCAL a := 1.5, L := {};\n  L(1) := a;\n  a := a * 2;\n  RETURN {a, L};\nEND;\n"
+             u"EXPORT BUMP(x)\nBEGIN\n  x := x + 1;\n  RETURN x;\nEND;\n"
+             u"EXPORT PASSED()\nBEGIN\n  LOCAL a := 2.5, c;\n  c := BUMP(a);\n  RETURN {a, c};\nEND;\n"
+             u"EXPORT STEPPED()\nBEGIN\n  LOCAL I, J, L := {};\n  FOR I FROM 0.5 TO 3 DO J := I; L(I + 0.5) := I; END;\n"
+             u"  RETURN {I, J, L};\nEND;\n"
+             u"EXPORT KEPT()\nBEGIN\n  LOCAL s := 0.5, t := 0, I;\n  FOR I FROM 1 TO 3 DO s := s + I; t := t + s; END;\n"
+             u"  RETURN {s, t, I};\nEND;\n",
+             0, &compiled);
+  ASSERT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
+  const struct {
+    const char16_t* line;
+    const char* result;
+  } cases[] = {{u"COPIED()", "{2.5,1.5}"},
+               {u"LISTED()", "{3,{1.5}}"},
+               {u"PASSED()", "{2.5,3.5}"},
+               {u"STEPPED()", "{3.5,2.5,{.5,1.5,2.5}}"},
+               {u"KEPT()", "{6.5,11.5,4}"}};
+  for (const auto& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), c.result) << ToUtf8(c.line);
+}
+
 }  // namespace
 }  // namespace langtest

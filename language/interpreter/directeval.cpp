@@ -112,6 +112,50 @@ bool RealOperator(RunHandler run, int order, const BcdReal* a, const BcdReal* b,
 
 bool Direct(CEvalContext* context, CalcValue* v, int depth, DirectNumber* out);
 
+// Whether the call v (with an entry) is an operator the direct path computes, its operands
+// aside; *order its comparison selector or −1.
+bool OperatorNode(const CalcValue* v, int depth, int* order) {
+  const CommandEntry* entry = AsCall(v)->entry;
+  uint32_t n = v->count;
+  if (depth >= kDirectDepth || n == 0 || n > 2 || (v->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE))) return false;
+  *order = OrderOf(entry->run);
+  if (*order < 0 && !PureOperator(entry->run)) return false;
+  // Only operands the call evaluates itself; a comparison evaluates its left one on request.
+  const uint32_t evaluated = *order >= 0 ? 0x2u : (1u << n) - 1;
+  if ((entry->evaluateMask & evaluated) != evaluated) return false;
+  // A comparison takes its right operand first; a chain a < b < c is the comparison's own.
+  if (*order >= 0) {
+    const CalcValue* left = AsCall(v)->args[0];
+    if (n != 2 || (ValueTypeOf(left) == VALUE_CALL && AsCall(left)->entry && OrderOf(AsCall(left)->entry->run) >= 0))
+      return false;
+  }
+  return true;
+}
+
+// Whether Direct takes v whole with the locals as they are.
+bool Ready(CEvalContext* context, const CalcValue* v, int depth) {
+  if (ValueTypeOf(v) != VALUE_CALL) return PlainNumber(v);
+  const CallNodeValue* call = AsCall(v);
+  if (!call->entry) {
+    const CalcValue* value = v->count == 0 ? LocalValue(context, v) : nullptr;
+    return value && PlainNumber(value);
+  }
+  int order;
+  if (!OperatorNode(v, depth, &order)) return false;
+  for (uint32_t i = 0; i < v->count; ++i)
+    if (!Ready(context, call->args[i], depth + 1)) return false;
+  return true;
+}
+
+// The local an assignment without indices stores to, or null when call is no such assignment.
+CalcValue** AssignedSlot(CEvalContext* context, const CalcValue* call) {
+  if (ValueTypeOf(call) != VALUE_CALL || call->count != 2 || (call->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
+    return nullptr;
+  const CallNodeValue* node = AsCall(call);
+  if (!node->entry || node->entry->run != RunAssign) return nullptr;
+  return PlainLocalSlot(context, node->args[0]);
+}
+
 // Evaluates the operands of call in the given order into args (each value held once); false
 // when one needs the frame stack (all released), *error the first error met (held, its slot).
 bool DirectOperands(CEvalContext* context, const CallNodeValue* call, const uint32_t* order, uint32_t n,
@@ -154,20 +198,10 @@ bool Direct(CEvalContext* context, CalcValue* v, int depth, DirectNumber* out) {
     out->value = value;
     return value && PlainNumber(value);
   }
-  if (depth >= kDirectDepth || n == 0 || n > 2 || (v->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE))) return false;
-  int order = OrderOf(entry->run);
-  if (order < 0 && !PureOperator(entry->run)) return false;
-  // Only operands the call evaluates itself; a comparison evaluates its left one on request.
-  const uint32_t evaluated = order >= 0 ? 0x2u : (1u << n) - 1;
-  if ((entry->evaluateMask & evaluated) != evaluated) return false;
-  // A comparison takes its right operand first; a chain a < b < c is the comparison's own.
+  int order;
+  if (!OperatorNode(v, depth, &order)) return false;
   static const uint32_t kLeftFirst[2] = {0, 1};
   static const uint32_t kRightFirst[2] = {1, 0};
-  if (order >= 0) {
-    const CalcValue* left = call->args[0];
-    if (n != 2 || (ValueTypeOf(left) == VALUE_CALL && AsCall(left)->entry && OrderOf(AsCall(left)->entry->run) >= 0))
-      return false;
-  }
   DirectNumber parts[2];
   CalcValue* error;
   if (!DirectOperands(context, call, order >= 0 ? kRightFirst : kLeftFirst, n, parts, depth, &error)) return false;
@@ -225,20 +259,21 @@ CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
   return ValueTypeOf(value) == VALUE_FUNCTION && value->count == 0 ? nullptr : value;
 }
 
+bool DirectStatementReady(CEvalContext* context, const CalcValue* statement) {
+  if (AssignedSlot(context, statement)) return Ready(context, AsCall(statement)->args[1], 0);
+  return Ready(context, statement, 0);
+}
+
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call) {
   DirectNumber number;
   return Direct(context, call, 0, &number) ? MadeValue(&number) : nullptr;
 }
 
 CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement) {
-  if (ValueTypeOf(call) != VALUE_CALL || call->count != 2 || (call->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
-    return nullptr;
-  const CallNodeValue* node = AsCall(call);
-  if (!node->entry || node->entry->run != RunAssign) return nullptr;
-  CalcValue** slot = PlainLocalSlot(context, node->args[0]);
+  CalcValue** slot = AssignedSlot(context, call);
   if (!slot) return nullptr;
   DirectNumber number;
-  if (!Direct(context, node->args[1], 0, &number)) return nullptr;
+  if (!Direct(context, AsCall(call)->args[1], 0, &number)) return nullptr;
   if (number.value && ValueIsError(number.value)) return number.value;
   if (!number.value) {
     // The last value is let go first when the statement's value replaces it at once.

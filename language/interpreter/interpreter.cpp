@@ -10,6 +10,7 @@
 #include "core/programs/appinstance.h"
 #include "language/cas/casbridge.h"
 #include "language/cmds/commandtable.h"
+#include "language/cmds/handlers_statements.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
 #include "language/indexed/indexed.h"
@@ -193,11 +194,75 @@ bool SymbolicArgument(const CommandEntry* entry, CalcValue** args, uint32_t n) {
 
 enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, Hand, End };
 
+uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth = 0);
+
+// IFs inside IFs taken without frames, at most; deeper ones take their frames.
+constexpr int kDirectIfDepth = 8;
+
+bool IsDirectIfShape(const CalcValue* statement) {
+  if (ValueTypeOf(statement) != VALUE_CALL || statement->count < 2 || statement->count > 3 ||
+      (statement->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
+    return false;
+  const CommandEntry* entry = AsCall(statement)->entry;
+  return entry && entry->run == RunIf;
+}
+
+bool DirectBlockReady(CEvalContext* context, const CalcValue* block, int depth);
+
+// Whether RunDirectStatements takes statement whole with the locals as they are.
+bool StatementReady(CEvalContext* context, const CalcValue* statement, int depth) {
+  if (ValueTypeOf(statement) != VALUE_CALL) return false;
+  if (DirectStatementReady(context, statement)) return true;
+  if (depth >= kDirectIfDepth || !IsDirectIfShape(statement)) return false;
+  const CallNodeValue* call = AsCall(statement);
+  for (uint32_t i = 1; i < statement->count; ++i)
+    if (!DirectBlockReady(context, call->args[i], depth + 1)) return false;
+  return true;
+}
+
+// A block with statements, each of which RunDirectStatements takes: it runs to its end or to an
+// error, never half way to a frame.
+bool DirectBlockReady(CEvalContext* context, const CalcValue* block, int depth) {
+  if (ValueTypeOf(block) != VALUE_BLOCK || AsList(block)->itemCount == 0) return false;
+  const ListValue* list = AsList(block);
+  for (uint32_t k = 0; k < list->itemCount; ++k)
+    if (!StatementReady(context, list->items[k], depth)) return false;
+  return true;
+}
+
+// An IF whose condition is a number expression and whose branches are blocks of such statements,
+// run without its frame: the value (or error) its frame would give, or null when it needs the
+// frame; nothing has happened then (a condition has no side effects, so one that fails or is no
+// number is left to the frame to evaluate again).
+CalcValue* RunDirectIf(CEvalContext* context, CalcValue* statement, int depth) {
+  if (depth >= kDirectIfDepth || !IsDirectIfShape(statement)) return nullptr;
+  const CallNodeValue* call = AsCall(statement);
+  // The branches first: an IF that needs its frame costs no second evaluation of its condition.
+  for (uint32_t i = 1; i < statement->count; ++i)
+    if (!DirectBlockReady(context, call->args[i], depth + 1)) return nullptr;
+  CalcValue* condition = DirectValue(context, call->args[0]);
+  if (!condition) return nullptr;
+  BcdReal x;
+  bool number = !ValueIsError(condition) && ObjectToBcd(condition, &x);
+  ValueDestroyIfUnused(condition);
+  if (!number) return nullptr;
+  bool truth = !BcdIsZero(&x);
+  if (!truth && statement->count < 3) return EmptyValue();
+  CalcValue* failed;
+  // Every statement of the branch runs: exam mode and the debugger stay as they were.
+  RunDirectStatements(context, call->args[truth ? 1 : 2], &failed, depth + 1);
+  if (failed) return failed;
+  // The IF is called back once its branch is done, which is another part's call.
+  RefreshExamFlag(context);
+  if (InterruptPressed(context)) return MakeError(ERROR_INTERRUPTED);
+  return context->lastValue;
+}
+
 // The statements of block from the first on, run without the block's frame while each is a number
-// expression or an assignment of one to a local: the ON key and exam mode are read before each,
-// and each value becomes the last value as a block frame would take it. Returns how many ran;
-// *failed the error that ended the block (the last value too), else null.
-uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed) {
+// expression, an assignment of one to a local or an IF of such statements: the ON key and exam
+// mode are read before each, and each value becomes the last value as a block frame would take
+// it. Returns how many ran; *failed the error that ended the block (the last value too), else null.
+uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth) {
   *failed = nullptr;
   const ListValue* list = AsList(block);
   // A debugger stop is looked for at block frames.
@@ -213,6 +278,7 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
     } else {
       CalcValue* value = DirectAssignment(context, statement, true);
       if (!value) value = DirectValue(context, statement);
+      if (!value) value = RunDirectIf(context, statement, depth);
       if (!value) break;
       if (ValueIsError(value)) *failed = value;
       CEvalContext::SetLastValue(context, value);

@@ -111,5 +111,45 @@ TEST_F(ProgramDirect, ALocalsValueHeldElsewhereKeepsItsNumber) {
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), c.result) << ToUtf8(c.line);
 }
 
+// IF statements over locals run without their frames when their branches are number statements;
+// over program variables they take them. Both give the same values and errors: the IF's value is
+// its branch's, 0 when no branch runs, and an error in the condition or a branch ends the body.
+const char* const kIfBodies[] = {
+    "IF v > 1 THEN u := u + v; END;",
+    "IF v > 1 THEN u := u + v; ELSE u := u / 0; END;",
+    "IF v THEN IF v > 2 THEN u := v * 2; ELSE u := v; END; END;",
+    "IF v / 0 THEN u := 1; END;",
+    "IF v MOD 2 == 0 THEN u := u + 1; u := u * 3; END; u + 0.5;",
+    "IF v < 4 THEN IF v < 3 THEN IF v < 2 THEN u := 7; ELSE u := 8; END; END; ELSE u := u - v; END;",
+};
+const char* const kIfOperands[] = {"0", "1", "3", "4", "2.5", "\"x\"", "{1,2}"};
+
+TEST_F(ProgramDirect, IfOverLocalsGivesWhatIfOverProgramVariablesGives) {
+  std::string text = "EXPORT gu, gv;\n";
+  for (size_t k = 0; k < std::size(kIfBodies); ++k) {
+    std::string body = kIfBodies[k], n = std::to_string(k);
+    std::string global = Replace(Replace(body, "u", "gu"), "v", "gv");
+    text += "EXPORT IFL" + n + "(v)\nBEGIN\n  LOCAL u := 1;\n  " + body + "\nEND;\n";
+    text += "EXPORT IFG" + n + "()\nBEGIN\n  gu := 1;\n  " + global + "\nEND;\n";
+  }
+  int32_t compiled = 0;
+  AddProgram(u"ifs", FromUtf8(text), 0, &compiled);
+  ASSERT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
+  int32_t errors = 0;
+  for (const char* v : kIfOperands) {
+    RunLanguageLine(FromUtf8(std::string("gv := ") + v));
+    for (size_t k = 0; k < std::size(kIfBodies); ++k) {
+      std::string n = std::to_string(k);
+      std::string viaFrames = ToUtf8(RunLanguageLine(FromUtf8("IFG" + n + "()")));
+      EXPECT_EQ(ToUtf8(RunLanguageLine(FromUtf8("IFL" + n + "(" + v + ")"))), viaFrames) << kIfBodies[k] << " on " << v;
+      errors += viaFrames.rfind("error", 0) == 0;
+    }
+  }
+  EXPECT_GT(errors, 5);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"IFL0(1)")), "0");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"IFL4(4)")), "6.5");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"IFL5(1)")), "7");
+}
+
 }  // namespace
 }  // namespace langtest

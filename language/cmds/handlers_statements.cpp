@@ -112,26 +112,20 @@ bool StepInPlace(CalcValue* held, const BcdReal* step, bool down, BcdReal* next)
   return true;
 }
 
-// One step of FOR: the variable read back, moved by the step and stored; then either the body
-// again or the loop's value (the last value of the body).
-CalcValue* ForStep(LoopFrame* frame) {
+// The FOR variable read back, moved by the step and stored; *next its new value. Null, or the
+// error that ends the loop.
+CalcValue* StepLoopVariable(LoopFrame* frame, const BcdReal* step, bool down, BcdReal* next) {
   CalcValue** args = frame->args;
-  BcdReal end, step, current;
-  if (!ObjectToBcd(args[FOR_END], &end) || !ObjectToBcd(args[FOR_STEP], &step))
-    return MakeError(ERROR_BAD_ARGUMENT_TYPE);
-  bool down = ForCountsDown(frame);
   if (CalcValue** slot = PlainLocalSlot(frame->context, args[FOR_VARIABLE])) {
-    BcdReal next{};
-    if (StepInPlace(*slot, &step, down, &next)) {
-      if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
-      return LoopFrameSetVariable(frame, args[FOR_BODY]);
-    }
+    *next = BcdReal{};
+    if (StepInPlace(*slot, step, down, next)) return nullptr;
   }
   CommandEntry local;
   const CommandEntry* entry = BindLoopVariable(frame->context, args[FOR_VARIABLE], &local);
   if (!entry) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   CalcValue* slots[1] = {reinterpret_cast<CalcValue*>(frame->context)};
   CalcValue* value = entry->run ? entry->run(entry, slots, 0) : MakeError(ERROR_BAD_ARGUMENT_TYPE);
+  BcdReal current;
   bool number = value && ObjectToBcd(value, &current);
   if (value) ValueDestroyIfUnused(value);
   if (!number) {
@@ -139,9 +133,9 @@ CalcValue* ForStep(LoopFrame* frame) {
     return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   }
   // The sum's type byte is the new value's: it starts as a plain real's.
-  BcdReal next{};
-  BcdAdd(&current, &step, &next, down ? Subtract::Yes : Subtract::No);
-  CalcValue* stored = BcdToObject(&next, 0, 1);
+  *next = BcdReal{};
+  BcdAdd(&current, step, next, down ? Subtract::Yes : Subtract::No);
+  CalcValue* stored = BcdToObject(next, 0, 1);
   CalcValue* outcome = ValueIsError(stored) ? stored : StoreLoopVariable(frame->context, entry, stored);
   ReleaseBound(entry);
   if (ValueIsError(outcome)) {
@@ -149,8 +143,39 @@ CalcValue* ForStep(LoopFrame* frame) {
     return outcome;
   }
   ValueDestroyIfUnused(stored);
-  if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
-  return LoopFrameSetVariable(frame, args[FOR_BODY]);
+  return nullptr;
+}
+
+// The steps of FOR from the call back after a turn: the variable stepped, then either the loop's
+// value (the last value of the body) or the body again. Turns whose body needs no frame run here
+// one after another, as the body's frame and the loop's call back would run them.
+CalcValue* ForStep(LoopFrame* frame) {
+  CalcValue** args = frame->args;
+  BcdReal end, step;
+  if (!ObjectToBcd(args[FOR_END], &end) || !ObjectToBcd(args[FOR_STEP], &step))
+    return MakeError(ERROR_BAD_ARGUMENT_TYPE);
+  bool down = ForCountsDown(frame);
+  for (;;) {
+    BcdReal next;
+    if (CalcValue* failed = StepLoopVariable(frame, &step, down, &next)) return failed;
+    if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
+    // The body's last value goes, as it goes when the body is asked for.
+    CalcValue** result = &args[frame->index + 1];
+    AssignValueRef(result, EmptyValue());
+    CalcValue* value;
+    if (!RunDirectLoopTurn(frame->context, args[FOR_BODY], &value)) return LoopFrameSetVariable(frame, args[FOR_BODY]);
+    if (ValueIsError(value)) {
+      frame->flags |= LOOP_FLAG_ERROR;
+      bool continued;
+      CalcValue* outcome = LoopSignal(frame, &continued);
+      frame->flags &= ~LOOP_FLAG_ERROR;
+      // The caught error goes when nobody holds it, as it goes when it reaches the frame.
+      ValueDestroyIfUnused(value);
+      if (!continued) return outcome;
+      continue;
+    }
+    AssignValueRef(result, value);
+  }
 }
 
 CalcValue* ForStart(LoopFrame* frame) {

@@ -196,6 +196,12 @@ enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, Hand, End };
 
 uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth = 0);
 
+// The context's copy of an error handed to a control statement.
+void CatchError(CEvalContext* context, const CalcValue* error) {
+  context->caughtError.head = CalcValue{1, static_cast<uint8_t>(error->typeByte & ~VALUE_HEAP_FLAG), error->count};
+  context->caughtError.level = AsError(error)->level;
+}
+
 // IFs inside IFs taken without frames, at most; deeper ones take their frames.
 constexpr int kDirectIfDepth = 8;
 
@@ -292,6 +298,23 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
 }
 
 }  // namespace
+
+bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value) {
+  if (context->stepFlag || context->runToSlot) return false;
+  RefreshExamFlag(context);
+  if (ExamChecks(context) || !DirectBlockReady(context, body, 0)) return false;
+  CalcValue* failed;
+  RunDirectStatements(context, body, &failed);
+  if (!failed) {
+    // The loop is called back with the body's value: a statement's call.
+    RefreshExamFlag(context);
+    if (InterruptPressed(context)) failed = MakeError(ERROR_INTERRUPTED);
+  }
+  // An error is handed to the loop as its frame would hand it.
+  if (failed) CatchError(context, failed);
+  *value = failed ? failed : context->lastValue;
+  return true;
+}
 
 CalcValue* UndoListMapping(EvalWord* frame) {
   auto* node = reinterpret_cast<ListMappingValue*>(FrameObject(frame));
@@ -660,8 +683,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
         if (ValueTypeOf(object) == VALUE_LIST_MAPPING) object = UndoListMapping(frame);
         uint8_t type = ValueTypeOf(object);
         if (type == VALUE_CALL && (FrameEntry(frame)->kindFlags & CMD_CONTROL)) {
-          context->caughtError.head = CalcValue{1, static_cast<uint8_t>(p->typeByte & ~VALUE_HEAP_FLAG), p->count};
-          context->caughtError.level = AsError(p)->level;
+          CatchError(context, p);
           ValueDestroyIfUnused(p);
           uint32_t n = object->count;
           CalcValue** args = FrameArgs(frame);

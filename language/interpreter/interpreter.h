@@ -34,6 +34,14 @@ struct EvalHolder {
 // marks the holder, after which every call gives undefined at once.
 void EvaluateInNewContext(BcdReal* out, CalcValue** value, EvalHolder* holder);
 
+// A loop's next turn of body without frames, as the loop's frame would run it: true when body is a
+// block whose every statement runs without a frame and neither exam mode nor the debugger is in
+// force, *value then the body's value or the error that ended it (the ON key read before each
+// statement and once more after the last, as the loop is called back; an error is the context's
+// caught error as well, as the loop's call for an error finds it); false when the body
+// needs its frame (nothing has happened then).
+bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value);
+
 // The constant error 66 when exam mode disables the entry's command number or its second one,
 // else the entry's run handler on the arguments.
 CalcValue* RunCommand(const CommandEntry* entry, CalcValue** args, int32_t count);

@@ -151,5 +151,44 @@ TEST_F(ProgramDirect, IfOverLocalsGivesWhatIfOverProgramVariablesGives) {
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"IFL5(1)")), "7");
 }
 
+// FOR loops over locals run their turns without frames when the body is number statements; over
+// program variables they take them. Both give the same values and errors: the loop's value is the
+// last turn's, 0 without a turn, and an error in a turn ends the loop with its code.
+const char* const kForBodies[] = {
+    "FOR v FROM 1 TO 5 DO u := u * v; END;",
+    "FOR v FROM 1 TO 5 DO u := u + 1 / (3 - v); END;",
+    "FOR v FROM 5 DOWNTO 1 STEP 2 DO u := u - v; END; u * 10;",
+    "FOR v FROM 1 TO 0 DO u := 9; END;",
+    "FOR v FROM 0.5 TO 2 STEP 0.25 DO IF v MOD 0.5 == 0 THEN u := u + v; END; END;",
+    "FOR v FROM 1 TO 3 DO u := u + v; FOR w FROM v TO 3 DO u := u * w; END; END; {u, v, w};",
+};
+
+TEST_F(ProgramDirect, ForOverLocalsGivesWhatForOverProgramVariablesGives) {
+  std::string text = "EXPORT gu, gv, gw;\n";
+  for (size_t k = 0; k < std::size(kForBodies); ++k) {
+    std::string body = kForBodies[k], n = std::to_string(k);
+    std::string global = Replace(Replace(Replace(body, "u", "gu"), "v", "gv"), "w", "gw");
+    text += "EXPORT FORL" + n + "()\nBEGIN\n  LOCAL u := 1, v, w;\n  " + body + "\nEND;\n";
+    text += "EXPORT FORG" + n + "()\nBEGIN\n  gu := 1;\n  " + global + "\nEND;\n";
+  }
+  text += "EXPORT FOREVERL()\nBEGIN\n  LOCAL u := 0, v;\n  FOR v FROM 1 TO 1E12 DO u := u + v; END;\nEND;\n";
+  int32_t compiled = 0;
+  AddProgram(u"fors", FromUtf8(text), 0, &compiled);
+  ASSERT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
+  int32_t errors = 0;
+  for (size_t k = 0; k < std::size(kForBodies); ++k) {
+    std::string n = std::to_string(k);
+    std::string viaFrames = ToUtf8(RunLanguageLine(FromUtf8("FORG" + n + "()")));
+    EXPECT_EQ(ToUtf8(RunLanguageLine(FromUtf8("FORL" + n + "()"))), viaFrames) << kForBodies[k];
+    errors += viaFrames.rfind("error", 0) == 0;
+  }
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FORL0()")), "120");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FORL3()")), "0");
+  // The ON key stops turns that run without frames as it stops the others.
+  EXPECT_EQ(WithOnKeyPresses([] { return ToUtf8(RunLanguageLine(u"FOREVERL()")); }), "error 65");
+  core_->userAbort = 0;
+}
+
 }  // namespace
 }  // namespace langtest

@@ -112,6 +112,20 @@ bool StepInPlace(CalcValue* held, const BcdReal* step, bool down, BcdReal* next)
   return true;
 }
 
+// What a loop does with a turn's value that is an error, as when the error reaches its frame:
+// the loop's answer, or null with *continued when a CONTINUE meant for it came (false when the
+// value is no error).
+CalcValue* TurnError(LoopFrame* frame, CalcValue* value, bool* continued) {
+  *continued = false;
+  if (!ValueIsError(value)) return nullptr;
+  frame->flags |= LOOP_FLAG_ERROR;
+  CalcValue* outcome = LoopSignal(frame, continued);
+  frame->flags &= ~LOOP_FLAG_ERROR;
+  // The caught error goes when nobody holds it, as it goes when it reaches the frame.
+  ValueDestroyIfUnused(value);
+  return *continued ? nullptr : outcome;
+}
+
 // The FOR variable read back, moved by the step and stored; *next its new value. Null, or the
 // error that ends the loop.
 CalcValue* StepLoopVariable(LoopFrame* frame, const BcdReal* step, bool down, BcdReal* next) {
@@ -164,17 +178,9 @@ CalcValue* ForStep(LoopFrame* frame) {
     AssignValueRef(result, EmptyValue());
     CalcValue* value;
     if (!RunDirectLoopTurn(frame->context, args[FOR_BODY], &value)) return LoopFrameSetVariable(frame, args[FOR_BODY]);
-    if (ValueIsError(value)) {
-      frame->flags |= LOOP_FLAG_ERROR;
-      bool continued;
-      CalcValue* outcome = LoopSignal(frame, &continued);
-      frame->flags &= ~LOOP_FLAG_ERROR;
-      // The caught error goes when nobody holds it, as it goes when it reaches the frame.
-      ValueDestroyIfUnused(value);
-      if (!continued) return outcome;
-      continue;
-    }
-    AssignValueRef(result, value);
+    bool continued;
+    if (CalcValue* outcome = TurnError(frame, value, &continued)) return outcome;
+    if (!continued) AssignValueRef(result, value);
   }
 }
 
@@ -258,9 +264,29 @@ CalcValue* RunWhile(const CommandEntry*, CalcValue** args, int32_t count) {
   }
   bool truth;
   if (!ReadTruth(ResultOf(&frame), &truth)) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
-  if (!truth) return EmptyValue();
-  LoopFrameSetPhase(&frame, 1);
-  return LoopFrameSetVariable(&frame, args[1]);
+  // Turns whose body and condition need no frame run here one after another, as the frames and
+  // the loop's call backs would run them.
+  while (truth) {
+    LoopFrameSetPhase(&frame, 1);
+    CalcValue* value;
+    CalcValue** result = &frame.args[frame.index + 1];
+    AssignValueRef(result, EmptyValue());
+    if (!RunDirectLoopTurn(frame.context, args[1], &value)) return LoopFrameSetVariable(&frame, args[1]);
+    if (CalcValue* outcome = TurnError(&frame, value, &continued)) return outcome;
+    if (!continued) AssignValueRef(result, value);
+    LoopFrameSetPhase(&frame, 2);
+    CalcValue* interrupted;
+    int condition = DirectLoopCondition(frame.context, args[0], &interrupted);
+    if (condition < 0) return LoopFrameSetVariable(&frame, args[0]);
+    if (interrupted) {
+      frame.flags |= LOOP_FLAG_ERROR;
+      CalcValue* outcome = LoopFramePassError(&frame);
+      ValueDestroyIfUnused(interrupted);
+      return outcome;
+    }
+    truth = condition == 1;
+  }
+  return EmptyValue();
 }
 
 CalcValue* RunUntil(const CommandEntry*, CalcValue** args, int32_t count) {

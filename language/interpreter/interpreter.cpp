@@ -236,6 +236,18 @@ bool DirectBlockReady(CEvalContext* context, const CalcValue* block, int depth) 
   return true;
 }
 
+// A condition as a number expression: false when it needs the frame stack, fails or is no number
+// (it has no side effects: the frame may evaluate it again), else *truth.
+bool DirectTruth(CEvalContext* context, CalcValue* condition, bool* truth) {
+  CalcValue* value = DirectValue(context, condition);
+  if (!value) return false;
+  BcdReal x;
+  bool number = !ValueIsError(value) && ObjectToBcd(value, &x);
+  ValueDestroyIfUnused(value);
+  *truth = number && !BcdIsZero(&x);
+  return number;
+}
+
 // An IF whose condition is a number expression and whose branches are blocks of such statements,
 // run without its frame: the value (or error) its frame would give, or null when it needs the
 // frame; nothing has happened then (a condition has no side effects, so one that fails or is no
@@ -246,13 +258,8 @@ CalcValue* RunDirectIf(CEvalContext* context, CalcValue* statement, int depth) {
   // The branches first: an IF that needs its frame costs no second evaluation of its condition.
   for (uint32_t i = 1; i < statement->count; ++i)
     if (!DirectBlockReady(context, call->args[i], depth + 1)) return nullptr;
-  CalcValue* condition = DirectValue(context, call->args[0]);
-  if (!condition) return nullptr;
-  BcdReal x;
-  bool number = !ValueIsError(condition) && ObjectToBcd(condition, &x);
-  ValueDestroyIfUnused(condition);
-  if (!number) return nullptr;
-  bool truth = !BcdIsZero(&x);
+  bool truth;
+  if (!DirectTruth(context, call->args[0], &truth)) return nullptr;
   if (!truth && statement->count < 3) return EmptyValue();
   CalcValue* failed;
   // Every statement of the branch runs: exam mode and the debugger stay as they were.
@@ -314,6 +321,20 @@ bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value
   if (failed) CatchError(context, failed);
   *value = failed ? failed : context->lastValue;
   return true;
+}
+
+int DirectLoopCondition(CEvalContext* context, CalcValue* condition, CalcValue** interrupted) {
+  *interrupted = nullptr;
+  bool truth;
+  if (ExamChecks(context) || !DirectTruth(context, condition, &truth)) return -1;
+  // The loop is called back with the condition's value.
+  RefreshExamFlag(context);
+  if (InterruptPressed(context)) {
+    *interrupted = MakeError(ERROR_INTERRUPTED);
+    CatchError(context, *interrupted);
+    return 0;
+  }
+  return truth ? 1 : 0;
 }
 
 CalcValue* UndoListMapping(EvalWord* frame) {

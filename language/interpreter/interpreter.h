@@ -42,6 +42,11 @@ void EvaluateInNewContext(BcdReal* out, CalcValue** value, EvalHolder* holder);
 // needs its frame (nothing has happened then).
 bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value);
 
+// A loop's condition without frames, as the loop's frame would take it (exam mode read last by
+// RunDirectLoopTurn): 1 true, 0 false, −1 when it needs its frame (nothing has happened then). The
+// ON key is read after it, as the loop is called back: *interrupted the error then (caught).
+int DirectLoopCondition(CEvalContext* context, CalcValue* condition, CalcValue** interrupted);
+
 // The constant error 66 when exam mode disables the entry's command number or its second one,
 // else the entry's run handler on the arguments.
 CalcValue* RunCommand(const CommandEntry* entry, CalcValue** args, int32_t count);

@@ -190,5 +190,42 @@ TEST_F(ProgramDirect, ForOverLocalsGivesWhatForOverProgramVariablesGives) {
   core_->userAbort = 0;
 }
 
+// WHILE loops the same way: a turn's body and the condition after it run without frames over
+// locals; an error in either ends the loop with its code, and the loop's value is 0.
+const char* const kWhileBodies[] = {
+    "WHILE v < 5 DO v := v + 1; u := u * v; END; u;",
+    "WHILE v < 5 DO v := v + 1; u := u + 1 / (3 - v); END;",
+    "WHILE v DO v := v - 1; END;",
+    "WHILE v < 3 DO v := v + 0.5; IF v MOD 1 == 0 THEN u := u + v; ELSE u := u - v; END; END; u;",
+    "WHILE u < 100 DO u := u * 3; END;",
+    "WHILE 1 / (2 - v) DO v := v + 1; END;",
+};
+
+TEST_F(ProgramDirect, WhileOverLocalsGivesWhatWhileOverProgramVariablesGives) {
+  std::string text = "EXPORT gu, gv;\n";
+  for (size_t k = 0; k < std::size(kWhileBodies); ++k) {
+    std::string body = kWhileBodies[k], n = std::to_string(k);
+    std::string global = Replace(Replace(body, "u", "gu"), "v", "gv");
+    text += "EXPORT WHL" + n + "()\nBEGIN\n  LOCAL u := 1, v := 0;\n  " + body + "\nEND;\n";
+    text += "EXPORT WHG" + n + "()\nBEGIN\n  gu := 1;\n  gv := 0;\n  " + global + "\nEND;\n";
+  }
+  text += "EXPORT WHILEEVERL()\nBEGIN\n  LOCAL u := 0;\n  WHILE u >= 0 DO u := u + 1; END;\nEND;\n";
+  int32_t compiled = 0;
+  AddProgram(u"whiles", FromUtf8(text), 0, &compiled);
+  ASSERT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
+  int32_t errors = 0;
+  for (size_t k = 0; k < std::size(kWhileBodies); ++k) {
+    std::string n = std::to_string(k);
+    std::string viaFrames = ToUtf8(RunLanguageLine(FromUtf8("WHG" + n + "()")));
+    EXPECT_EQ(ToUtf8(RunLanguageLine(FromUtf8("WHL" + n + "()"))), viaFrames) << kWhileBodies[k];
+    errors += viaFrames.rfind("error", 0) == 0;
+  }
+  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"WHL0()")), "120");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"WHL4()")), "0");
+  EXPECT_EQ(WithOnKeyPresses([] { return ToUtf8(RunLanguageLine(u"WHILEEVERL()")); }), "error 65");
+  core_->userAbort = 0;
+}
+
 }  // namespace
 }  // namespace langtest

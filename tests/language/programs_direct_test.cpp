@@ -39,7 +39,33 @@ std::string DirectProgram() {
   return text;
 }
 
-class ProgramDirect : public ProgramTest {};
+class ProgramDirect : public ProgramTest {
+ protected:
+  // Each body as a function F<k>L() over the locals u, v, w (declared by locals) beside F<k>G()
+  // over the program variables gu, gv, gw (set by globals): the same printed results. extra is
+  // more program text. Returns how many of the results are errors.
+  int32_t CompareBodies(const std::string& prefix, const char* const* bodies, size_t count, const std::string& locals,
+                        const std::string& globals, const std::string& extra) {
+    std::string text = "EXPORT gu, gv, gw;\n" + extra;
+    for (size_t k = 0; k < count; ++k) {
+      std::string body = bodies[k], n = prefix + std::to_string(k);
+      std::string global = Replace(Replace(Replace(body, "u", "gu"), "v", "gv"), "w", "gw");
+      text += "EXPORT " + n + "L()\nBEGIN\n  " + locals + "\n  " + body + "\nEND;\n";
+      text += "EXPORT " + n + "G()\nBEGIN\n  " + globals + "\n  " + global + "\nEND;\n";
+    }
+    int32_t compiled = 0;
+    AddProgram(FromUtf8(prefix).c_str(), FromUtf8(text), 0, &compiled);
+    EXPECT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
+    int32_t errors = 0;
+    for (size_t k = 0; k < count; ++k) {
+      std::string n = prefix + std::to_string(k);
+      std::string viaFrames = ToUtf8(RunLanguageLine(FromUtf8(n + "G()")));
+      EXPECT_EQ(ToUtf8(RunLanguageLine(FromUtf8(n + "L()"))), viaFrames) << bodies[k];
+      errors += viaFrames.rfind("error", 0) == 0;
+    }
+    return errors;
+  }
+};
 
 TEST_F(ProgramDirect, LocalsAndProgramVariablesGiveTheSameResults) {
   int32_t compiled = 0;
@@ -164,27 +190,11 @@ const char* const kForBodies[] = {
 };
 
 TEST_F(ProgramDirect, ForOverLocalsGivesWhatForOverProgramVariablesGives) {
-  std::string text = "EXPORT gu, gv, gw;\n";
-  for (size_t k = 0; k < std::size(kForBodies); ++k) {
-    std::string body = kForBodies[k], n = std::to_string(k);
-    std::string global = Replace(Replace(Replace(body, "u", "gu"), "v", "gv"), "w", "gw");
-    text += "EXPORT FORL" + n + "()\nBEGIN\n  LOCAL u := 1, v, w;\n  " + body + "\nEND;\n";
-    text += "EXPORT FORG" + n + "()\nBEGIN\n  gu := 1;\n  " + global + "\nEND;\n";
-  }
-  text += "EXPORT FOREVERL()\nBEGIN\n  LOCAL u := 0, v;\n  FOR v FROM 1 TO 1E12 DO u := u + v; END;\nEND;\n";
-  int32_t compiled = 0;
-  AddProgram(u"fors", FromUtf8(text), 0, &compiled);
-  ASSERT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
-  int32_t errors = 0;
-  for (size_t k = 0; k < std::size(kForBodies); ++k) {
-    std::string n = std::to_string(k);
-    std::string viaFrames = ToUtf8(RunLanguageLine(FromUtf8("FORG" + n + "()")));
-    EXPECT_EQ(ToUtf8(RunLanguageLine(FromUtf8("FORL" + n + "()"))), viaFrames) << kForBodies[k];
-    errors += viaFrames.rfind("error", 0) == 0;
-  }
+  int32_t errors = CompareBodies("FL", kForBodies, std::size(kForBodies), "LOCAL u := 1, v, w;", "gu := 1;",
+                                 "EXPORT FOREVERL()\nBEGIN\n  LOCAL u := 0, v;\n  FOR v FROM 1 TO 1E12 DO u := u + v; END;\nEND;\n");
   EXPECT_EQ(errors, 1);
-  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FORL0()")), "120");
-  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FORL3()")), "0");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL0L()")), "120");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL3L()")), "0");
   // The ON key stops turns that run without frames as it stops the others.
   EXPECT_EQ(WithOnKeyPresses([] { return ToUtf8(RunLanguageLine(u"FOREVERL()")); }), "error 65");
   core_->userAbort = 0;
@@ -202,27 +212,12 @@ const char* const kWhileBodies[] = {
 };
 
 TEST_F(ProgramDirect, WhileOverLocalsGivesWhatWhileOverProgramVariablesGives) {
-  std::string text = "EXPORT gu, gv;\n";
-  for (size_t k = 0; k < std::size(kWhileBodies); ++k) {
-    std::string body = kWhileBodies[k], n = std::to_string(k);
-    std::string global = Replace(Replace(body, "u", "gu"), "v", "gv");
-    text += "EXPORT WHL" + n + "()\nBEGIN\n  LOCAL u := 1, v := 0;\n  " + body + "\nEND;\n";
-    text += "EXPORT WHG" + n + "()\nBEGIN\n  gu := 1;\n  gv := 0;\n  " + global + "\nEND;\n";
-  }
-  text += "EXPORT WHILEEVERL()\nBEGIN\n  LOCAL u := 0;\n  WHILE u >= 0 DO u := u + 1; END;\nEND;\n";
-  int32_t compiled = 0;
-  AddProgram(u"whiles", FromUtf8(text), 0, &compiled);
-  ASSERT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
-  int32_t errors = 0;
-  for (size_t k = 0; k < std::size(kWhileBodies); ++k) {
-    std::string n = std::to_string(k);
-    std::string viaFrames = ToUtf8(RunLanguageLine(FromUtf8("WHG" + n + "()")));
-    EXPECT_EQ(ToUtf8(RunLanguageLine(FromUtf8("WHL" + n + "()"))), viaFrames) << kWhileBodies[k];
-    errors += viaFrames.rfind("error", 0) == 0;
-  }
+  int32_t errors = CompareBodies("WL", kWhileBodies, std::size(kWhileBodies), "LOCAL u := 1, v := 0, w;",
+                                 "gu := 1;\n  gv := 0;",
+                                 "EXPORT WHILEEVERL()\nBEGIN\n  LOCAL u := 0;\n  WHILE u >= 0 DO u := u + 1; END;\nEND;\n");
   EXPECT_EQ(errors, 2);
-  EXPECT_EQ(ToUtf8(RunLanguageLine(u"WHL0()")), "120");
-  EXPECT_EQ(ToUtf8(RunLanguageLine(u"WHL4()")), "0");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"WL0L()")), "120");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"WL4L()")), "0");
   EXPECT_EQ(WithOnKeyPresses([] { return ToUtf8(RunLanguageLine(u"WHILEEVERL()")); }), "error 65");
   core_->userAbort = 0;
 }

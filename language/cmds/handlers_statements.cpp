@@ -169,15 +169,18 @@ CalcValue* ForStep(LoopFrame* frame) {
   if (!ObjectToBcd(args[FOR_END], &end) || !ObjectToBcd(args[FOR_STEP], &step))
     return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   bool down = ForCountsDown(frame);
+  int ready = -1;  // the body's readiness, found once
   for (;;) {
     BcdReal next;
     if (CalcValue* failed = StepLoopVariable(frame, &step, down, &next)) return failed;
     if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
+    if (ready < 0) ready = DirectLoopBodyReady(frame->context, args[FOR_BODY]);
     // The body's last value goes, as it goes when the body is asked for.
     CalcValue** result = &args[frame->index + 1];
     AssignValueRef(result, EmptyValue());
     CalcValue* value;
-    if (!RunDirectLoopTurn(frame->context, args[FOR_BODY], &value)) return LoopFrameSetVariable(frame, args[FOR_BODY]);
+    if (!ready || !RunDirectLoopTurn(frame->context, args[FOR_BODY], &value))
+      return LoopFrameSetVariable(frame, args[FOR_BODY]);
     bool continued;
     if (CalcValue* outcome = TurnError(frame, value, &continued)) return outcome;
     if (!continued) AssignValueRef(result, value);
@@ -266,12 +269,14 @@ CalcValue* RunWhile(const CommandEntry*, CalcValue** args, int32_t count) {
   if (!ReadTruth(ResultOf(&frame), &truth)) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   // Turns whose body and condition need no frame run here one after another, as the frames and
   // the loop's call backs would run them.
+  int ready = -1;  // the body's readiness, found once
   while (truth) {
     LoopFrameSetPhase(&frame, 1);
+    if (ready < 0) ready = DirectLoopBodyReady(frame.context, args[1]);
     CalcValue* value;
     CalcValue** result = &frame.args[frame.index + 1];
     AssignValueRef(result, EmptyValue());
-    if (!RunDirectLoopTurn(frame.context, args[1], &value)) return LoopFrameSetVariable(&frame, args[1]);
+    if (!ready || !RunDirectLoopTurn(frame.context, args[1], &value)) return LoopFrameSetVariable(&frame, args[1]);
     if (CalcValue* outcome = TurnError(&frame, value, &continued)) return outcome;
     if (!continued) AssignValueRef(result, value);
     LoopFrameSetPhase(&frame, 2);

@@ -259,6 +259,8 @@ CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
   return ValueTypeOf(value) == VALUE_FUNCTION && value->count == 0 ? nullptr : value;
 }
 
+bool DirectExpressionReady(CEvalContext* context, const CalcValue* v) { return Ready(context, v, 0); }
+
 bool DirectStatementReady(CEvalContext* context, const CalcValue* statement) {
   if (AssignedSlot(context, statement)) return Ready(context, AsCall(statement)->args[1], 0);
   return Ready(context, statement, 0);

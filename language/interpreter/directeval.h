@@ -20,6 +20,8 @@ CalcValue* DirectValue(CEvalContext* context, CalcValue* call);
 // statement set the value becomes the context's last value at once, so that the last value may
 // let go of the local's old value before it is stored (a real local then keeps its value object).
 CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement);
+// Whether DirectValue takes v whole with the locals as they are now.
+bool DirectExpressionReady(CEvalContext* context, const CalcValue* v);
 // Whether DirectAssignment or DirectValue takes statement whole with the locals as they are now.
 // What they store are numbers, so that this holds for the statements after it as well.
 bool DirectStatementReady(CEvalContext* context, const CalcValue* statement);

@@ -194,7 +194,9 @@ bool SymbolicArgument(const CommandEntry* entry, CalcValue** args, uint32_t n) {
 
 enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, Hand, End };
 
-uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth = 0);
+// ready: every statement of block is known to run without a frame (DirectBlockReady).
+uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth = 0,
+                             bool ready = false);
 
 // The context's copy of an error handed to a control statement.
 void CatchError(CEvalContext* context, const CalcValue* error) {
@@ -221,6 +223,7 @@ bool StatementReady(CEvalContext* context, const CalcValue* statement, int depth
   if (DirectStatementReady(context, statement)) return true;
   if (depth >= kDirectIfDepth || !IsDirectIfShape(statement)) return false;
   const CallNodeValue* call = AsCall(statement);
+  if (!DirectExpressionReady(context, call->args[0])) return false;
   for (uint32_t i = 1; i < statement->count; ++i)
     if (!DirectBlockReady(context, call->args[i], depth + 1)) return false;
   return true;
@@ -236,34 +239,45 @@ bool DirectBlockReady(CEvalContext* context, const CalcValue* block, int depth) 
   return true;
 }
 
-// A condition as a number expression: false when it needs the frame stack, fails or is no number
-// (it has no side effects: the frame may evaluate it again), else *truth.
-bool DirectTruth(CEvalContext* context, CalcValue* condition, bool* truth) {
+// A condition as a number expression: −1 when it needs the frame stack (nothing has happened),
+// else 1 or 0 for its truth, or 2 with *error the error its frame would give: the condition's
+// own, or "Bad argument type" for a value that is no real.
+int DirectTruth(CEvalContext* context, CalcValue* condition, CalcValue** error) {
+  *error = nullptr;
   CalcValue* value = DirectValue(context, condition);
-  if (!value) return false;
+  if (!value) return -1;
+  if (ValueIsError(value)) {
+    *error = value;
+    return 2;
+  }
   BcdReal x;
-  bool number = !ValueIsError(value) && ObjectToBcd(value, &x);
+  bool number = ObjectToBcd(value, &x);
   ValueDestroyIfUnused(value);
-  *truth = number && !BcdIsZero(&x);
-  return number;
+  if (!number) {
+    *error = MakeError(ERROR_BAD_ARGUMENT_TYPE);
+    return 2;
+  }
+  return BcdIsZero(&x) ? 0 : 1;
 }
 
 // An IF whose condition is a number expression and whose branches are blocks of such statements,
 // run without its frame: the value (or error) its frame would give, or null when it needs the
 // frame; nothing has happened then (a condition has no side effects, so one that fails or is no
 // number is left to the frame to evaluate again).
-CalcValue* RunDirectIf(CEvalContext* context, CalcValue* statement, int depth) {
+CalcValue* RunDirectIf(CEvalContext* context, CalcValue* statement, int depth, bool ready) {
   if (depth >= kDirectIfDepth || !IsDirectIfShape(statement)) return nullptr;
   const CallNodeValue* call = AsCall(statement);
   // The branches first: an IF that needs its frame costs no second evaluation of its condition.
-  for (uint32_t i = 1; i < statement->count; ++i)
+  for (uint32_t i = 1; !ready && i < statement->count; ++i)
     if (!DirectBlockReady(context, call->args[i], depth + 1)) return nullptr;
-  bool truth;
-  if (!DirectTruth(context, call->args[0], &truth)) return nullptr;
+  CalcValue* error;
+  int truth = DirectTruth(context, call->args[0], &error);
+  if (truth < 0) return nullptr;
+  if (error) return error;
   if (!truth && statement->count < 3) return EmptyValue();
   CalcValue* failed;
   // Every statement of the branch runs: exam mode and the debugger stay as they were.
-  RunDirectStatements(context, call->args[truth ? 1 : 2], &failed, depth + 1);
+  RunDirectStatements(context, call->args[truth ? 1 : 2], &failed, depth + 1, true);
   if (failed) return failed;
   // The IF is called back once its branch is done, which is another part's call.
   RefreshExamFlag(context);
@@ -275,7 +289,7 @@ CalcValue* RunDirectIf(CEvalContext* context, CalcValue* statement, int depth) {
 // expression, an assignment of one to a local or an IF of such statements: the ON key and exam
 // mode are read before each, and each value becomes the last value as a block frame would take
 // it. Returns how many ran; *failed the error that ended the block (the last value too), else null.
-uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth) {
+uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth, bool ready) {
   *failed = nullptr;
   const ListValue* list = AsList(block);
   // A debugger stop is looked for at block frames.
@@ -291,7 +305,7 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
     } else {
       CalcValue* value = DirectAssignment(context, statement, true);
       if (!value) value = DirectValue(context, statement);
-      if (!value) value = RunDirectIf(context, statement, depth);
+      if (!value) value = RunDirectIf(context, statement, depth, ready);
       if (!value) break;
       if (ValueIsError(value)) *failed = value;
       CEvalContext::SetLastValue(context, value);
@@ -306,12 +320,14 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
 
 }  // namespace
 
+bool DirectLoopBodyReady(CEvalContext* context, const CalcValue* body) { return DirectBlockReady(context, body, 0); }
+
 bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value) {
   if (context->stepFlag || context->runToSlot) return false;
   RefreshExamFlag(context);
-  if (ExamChecks(context) || !DirectBlockReady(context, body, 0)) return false;
+  if (ExamChecks(context)) return false;
   CalcValue* failed;
-  RunDirectStatements(context, body, &failed);
+  RunDirectStatements(context, body, &failed, 0, true);
   if (!failed) {
     // The loop is called back with the body's value: a statement's call.
     RefreshExamFlag(context);
@@ -325,8 +341,12 @@ bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value
 
 int DirectLoopCondition(CEvalContext* context, CalcValue* condition, CalcValue** interrupted) {
   *interrupted = nullptr;
-  bool truth;
-  if (ExamChecks(context) || !DirectTruth(context, condition, &truth)) return -1;
+  if (ExamChecks(context)) return -1;
+  // An error is left to the frame, which evaluates the condition again.
+  CalcValue* error;
+  int truth = DirectTruth(context, condition, &error);
+  if (error) ValueDestroyIfUnused(error);
+  if (truth < 0 || error) return -1;
   // The loop is called back with the condition's value.
   RefreshExamFlag(context);
   if (InterruptPressed(context)) {

@@ -187,12 +187,13 @@ const char* const kForBodies[] = {
     "FOR v FROM 1 TO 0 DO u := 9; END;",
     "FOR v FROM 0.5 TO 2 STEP 0.25 DO IF v MOD 0.5 == 0 THEN u := u + v; END; END;",
     "FOR v FROM 1 TO 3 DO u := u + v; FOR w FROM v TO 3 DO u := u * w; END; END; {u, v, w};",
+    "FOR v FROM 1 TO 4 DO IF 1 / (3 - v) > 0 THEN u := u + v; ELSE u := u * 10; END; u := u + 100; END;",
 };
 
 TEST_F(ProgramDirect, ForOverLocalsGivesWhatForOverProgramVariablesGives) {
   int32_t errors = CompareBodies("FL", kForBodies, std::size(kForBodies), "LOCAL u := 1, v, w;", "gu := 1;",
                                  "EXPORT FOREVERL()\nBEGIN\n  LOCAL u := 0, v;\n  FOR v FROM 1 TO 1E12 DO u := u + v; END;\nEND;\n");
-  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(errors, 2);
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL0L()")), "120");
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL3L()")), "0");
   // The ON key stops turns that run without frames as it stops the others.
@@ -209,13 +210,14 @@ const char* const kWhileBodies[] = {
     "WHILE v < 3 DO v := v + 0.5; IF v MOD 1 == 0 THEN u := u + v; ELSE u := u - v; END; END; u;",
     "WHILE u < 100 DO u := u * 3; END;",
     "WHILE 1 / (2 - v) DO v := v + 1; END;",
+    "WHILE v < 4 DO v := v + 1; IF 1 / (2 - v) THEN u := u + v; END; u := u * 2; END;",
 };
 
 TEST_F(ProgramDirect, WhileOverLocalsGivesWhatWhileOverProgramVariablesGives) {
   int32_t errors = CompareBodies("WL", kWhileBodies, std::size(kWhileBodies), "LOCAL u := 1, v := 0, w;",
                                  "gu := 1;\n  gv := 0;",
                                  "EXPORT WHILEEVERL()\nBEGIN\n  LOCAL u := 0;\n  WHILE u >= 0 DO u := u + 1; END;\nEND;\n");
-  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(errors, 3);
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"WL0L()")), "120");
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"WL4L()")), "0");
   EXPECT_EQ(WithOnKeyPresses([] { return ToUtf8(RunLanguageLine(u"WHILEEVERL()")); }), "error 65");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "language/cmds/handlers_apptime.h"
 #include "language/cmds/handlers_operators.h"
 #include "language/cmds/handlers_scientific.h"
 #include "language/compiledform.h"
@@ -112,6 +113,14 @@ bool RealOperator(RunHandler run, int order, const BcdReal* a, const BcdReal* b,
 
 bool Direct(CEvalContext* context, CalcValue* v, int depth, DirectNumber* out);
 
+// A parenthesis around one operand, whose handler gives the operand's value: the direct path
+// looks through it.
+bool ParenNode(const CalcValue* v) {
+  const CommandEntry* entry = AsCall(v)->entry;
+  return entry->run == RunParen && v->count == 1 && (entry->evaluateMask & 1) &&
+         !(v->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE));
+}
+
 // Whether the call v (with an entry) is an operator the direct path computes, its operands
 // aside; *order its comparison selector or −1.
 bool OperatorNode(const CalcValue* v, int depth, int* order) {
@@ -140,6 +149,7 @@ bool Ready(CEvalContext* context, const CalcValue* v, int depth) {
     const CalcValue* value = v->count == 0 ? LocalValue(context, v) : nullptr;
     return value && PlainNumber(value);
   }
+  if (ParenNode(v)) return depth < kDirectDepth && Ready(context, call->args[0], depth + 1);
   int order;
   if (!OperatorNode(v, depth, &order)) return false;
   for (uint32_t i = 0; i < v->count; ++i)
@@ -198,6 +208,7 @@ bool Direct(CEvalContext* context, CalcValue* v, int depth, DirectNumber* out) {
     out->value = value;
     return value && PlainNumber(value);
   }
+  if (ParenNode(v)) return depth < kDirectDepth && Direct(context, call->args[0], depth + 1, out);
   int order;
   if (!OperatorNode(v, depth, &order)) return false;
   static const uint32_t kLeftFirst[2] = {0, 1};

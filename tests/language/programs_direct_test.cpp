@@ -188,6 +188,7 @@ const char* const kForBodies[] = {
     "FOR v FROM 0.5 TO 2 STEP 0.25 DO IF v MOD 0.5 == 0 THEN u := u + v; END; END;",
     "FOR v FROM 1 TO 3 DO u := u + v; FOR w FROM v TO 3 DO u := u * w; END; END; {u, v, w};",
     "FOR v FROM 1 TO 4 DO IF 1 / (3 - v) > 0 THEN u := u + v; ELSE u := u * 10; END; u := u + 100; END;",
+    "FOR v FROM 1 TO 2 DO IF 1 / (3 - v) > 0 THEN u := u + v; ELSE u := u * 10; END; u := u + 100; END;",
 };
 
 TEST_F(ProgramDirect, ForOverLocalsGivesWhatForOverProgramVariablesGives) {
@@ -196,6 +197,7 @@ TEST_F(ProgramDirect, ForOverLocalsGivesWhatForOverProgramVariablesGives) {
   EXPECT_EQ(errors, 2);
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL0L()")), "120");
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL3L()")), "0");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL7L()")), "204");
   // The ON key stops turns that run without frames as it stops the others.
   EXPECT_EQ(WithOnKeyPresses([] { return ToUtf8(RunLanguageLine(u"FOREVERL()")); }), "error 65");
   core_->userAbort = 0;

@@ -262,8 +262,7 @@ int DirectTruth(CEvalContext* context, CalcValue* condition, CalcValue** error) 
 
 // An IF whose condition is a number expression and whose branches are blocks of such statements,
 // run without its frame: the value (or error) its frame would give, or null when it needs the
-// frame; nothing has happened then (a condition has no side effects, so one that fails or is no
-// number is left to the frame to evaluate again).
+// frame; nothing has happened then. ready: the branches are known to run without frames.
 CalcValue* RunDirectIf(CEvalContext* context, CalcValue* statement, int depth, bool ready) {
   if (depth >= kDirectIfDepth || !IsDirectIfShape(statement)) return nullptr;
   const CallNodeValue* call = AsCall(statement);

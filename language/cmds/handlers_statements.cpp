@@ -98,28 +98,58 @@ bool ForPastEnd(const BcdReal* value, const BcdReal* end, bool down) {
   return down ? BcdLess(value, end) : BcdGreater(value, end);
 }
 
-// One step of FOR: the variable read back, moved by the step and stored; then either the body
-// again or the loop's value (the last value of the body).
-CalcValue* ForStep(LoopFrame* frame) {
+// A real loop variable that nobody but its slot holds is moved by the step in its own value
+// object, when the new value would be a value of the same type byte; *next the new value.
+bool StepInPlace(CalcValue* held, const BcdReal* step, bool down, BcdReal* next) {
+  if (ValueTypeOf(held) != VALUE_REAL || !ValueIsHeap(held) || held->refCount != 1) return false;
+  BcdReal current;
+  ObjectToBcd(held, &current);
+  BcdAdd(&current, step, next, down ? Subtract::Yes : Subtract::No);
+  // The type byte a new value of next would have.
+  auto typeByte = static_cast<uint8_t>(((next->typeByte >> 4) | 1) << 4);
+  if (BcdIsUndefined(next) || typeByte != held->typeByte) return false;
+  RealValueSetNumber(held, next);
+  return true;
+}
+
+// What a loop does with a turn's value that is an error, as when the error reaches its frame:
+// the loop's answer, or null with *continued when a CONTINUE meant for it came (false when the
+// value is no error).
+CalcValue* TurnError(LoopFrame* frame, CalcValue* value, bool* continued) {
+  *continued = false;
+  if (!ValueIsError(value)) return nullptr;
+  frame->flags |= LOOP_FLAG_ERROR;
+  CalcValue* outcome = LoopSignal(frame, continued);
+  frame->flags &= ~LOOP_FLAG_ERROR;
+  // The caught error goes when nobody holds it, as it goes when it reaches the frame.
+  ValueDestroyIfUnused(value);
+  return *continued ? nullptr : outcome;
+}
+
+// The FOR variable read back, moved by the step and stored; *next its new value. Null, or the
+// error that ends the loop.
+CalcValue* StepLoopVariable(LoopFrame* frame, const BcdReal* step, bool down, BcdReal* next) {
   CalcValue** args = frame->args;
-  BcdReal end, step, current;
-  if (!ObjectToBcd(args[FOR_END], &end) || !ObjectToBcd(args[FOR_STEP], &step))
-    return MakeError(ERROR_BAD_ARGUMENT_TYPE);
+  if (CalcValue** slot = PlainLocalSlot(frame->context, args[FOR_VARIABLE])) {
+    *next = BcdReal{};
+    if (StepInPlace(*slot, step, down, next)) return nullptr;
+  }
   CommandEntry local;
   const CommandEntry* entry = BindLoopVariable(frame->context, args[FOR_VARIABLE], &local);
   if (!entry) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   CalcValue* slots[1] = {reinterpret_cast<CalcValue*>(frame->context)};
   CalcValue* value = entry->run ? entry->run(entry, slots, 0) : MakeError(ERROR_BAD_ARGUMENT_TYPE);
+  BcdReal current;
   bool number = value && ObjectToBcd(value, &current);
   if (value) ValueDestroyIfUnused(value);
   if (!number) {
     ReleaseBound(entry);
     return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   }
-  bool down = ForCountsDown(frame);
-  BcdReal next;
-  BcdAdd(&current, &step, &next, down ? Subtract::Yes : Subtract::No);
-  CalcValue* stored = BcdToObject(&next, 0, 1);
+  // The sum's type byte is the new value's: it starts as a plain real's.
+  *next = BcdReal{};
+  BcdAdd(&current, step, next, down ? Subtract::Yes : Subtract::No);
+  CalcValue* stored = BcdToObject(next, 0, 1);
   CalcValue* outcome = ValueIsError(stored) ? stored : StoreLoopVariable(frame->context, entry, stored);
   ReleaseBound(entry);
   if (ValueIsError(outcome)) {
@@ -127,8 +157,34 @@ CalcValue* ForStep(LoopFrame* frame) {
     return outcome;
   }
   ValueDestroyIfUnused(stored);
-  if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
-  return LoopFrameSetVariable(frame, args[FOR_BODY]);
+  return nullptr;
+}
+
+// The steps of FOR from the call back after a turn: the variable stepped, then either the loop's
+// value (the last value of the body) or the body again. Turns whose body needs no frame run here
+// one after another, as the body's frame and the loop's call back would run them.
+CalcValue* ForStep(LoopFrame* frame) {
+  CalcValue** args = frame->args;
+  BcdReal end, step;
+  if (!ObjectToBcd(args[FOR_END], &end) || !ObjectToBcd(args[FOR_STEP], &step))
+    return MakeError(ERROR_BAD_ARGUMENT_TYPE);
+  bool down = ForCountsDown(frame);
+  int ready = -1;  // the body's readiness, found once
+  for (;;) {
+    BcdReal next;
+    if (CalcValue* failed = StepLoopVariable(frame, &step, down, &next)) return failed;
+    if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
+    if (ready < 0) ready = DirectLoopBodyReady(frame->context, args[FOR_BODY]);
+    // The body's last value goes, as it goes when the body is asked for.
+    CalcValue** result = &args[frame->index + 1];
+    AssignValueRef(result, EmptyValue());
+    CalcValue* value;
+    if (!ready || !RunDirectLoopTurn(frame->context, args[FOR_BODY], &value))
+      return LoopFrameSetVariable(frame, args[FOR_BODY]);
+    bool continued;
+    if (CalcValue* outcome = TurnError(frame, value, &continued)) return outcome;
+    if (!continued) AssignValueRef(result, value);
+  }
 }
 
 CalcValue* ForStart(LoopFrame* frame) {
@@ -211,9 +267,31 @@ CalcValue* RunWhile(const CommandEntry*, CalcValue** args, int32_t count) {
   }
   bool truth;
   if (!ReadTruth(ResultOf(&frame), &truth)) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
-  if (!truth) return EmptyValue();
-  LoopFrameSetPhase(&frame, 1);
-  return LoopFrameSetVariable(&frame, args[1]);
+  // Turns whose body and condition need no frame run here one after another, as the frames and
+  // the loop's call backs would run them.
+  int ready = -1;  // the body's readiness, found once
+  while (truth) {
+    LoopFrameSetPhase(&frame, 1);
+    if (ready < 0) ready = DirectLoopBodyReady(frame.context, args[1]);
+    CalcValue* value;
+    CalcValue** result = &frame.args[frame.index + 1];
+    AssignValueRef(result, EmptyValue());
+    if (!ready || !RunDirectLoopTurn(frame.context, args[1], &value)) return LoopFrameSetVariable(&frame, args[1]);
+    if (CalcValue* outcome = TurnError(&frame, value, &continued)) return outcome;
+    if (!continued) AssignValueRef(result, value);
+    LoopFrameSetPhase(&frame, 2);
+    CalcValue* interrupted;
+    int condition = DirectLoopCondition(frame.context, args[0], &interrupted);
+    if (condition < 0) return LoopFrameSetVariable(&frame, args[0]);
+    if (interrupted) {
+      frame.flags |= LOOP_FLAG_ERROR;
+      CalcValue* outcome = LoopFramePassError(&frame);
+      ValueDestroyIfUnused(interrupted);
+      return outcome;
+    }
+    truth = condition == 1;
+  }
+  return EmptyValue();
 }
 
 CalcValue* RunUntil(const CommandEntry*, CalcValue** args, int32_t count) {

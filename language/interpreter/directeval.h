@@ -16,5 +16,12 @@ CalcValue* LocalValue(CEvalContext* context, const CalcValue* call);
 // Exam mode must not be in force.
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call);
 // The same for an assignment of a number expression to a local without indices: the value is
-// stored at once and is the call's value (or the error of the expression, nothing stored).
-CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call);
+// stored at once and is the call's value (or the error of the expression, nothing stored). With
+// statement set the value becomes the context's last value at once, so that the last value may
+// let go of the local's old value before it is stored (a real local then keeps its value object).
+CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement);
+// Whether DirectValue takes v whole with the locals as they are now.
+bool DirectExpressionReady(CEvalContext* context, const CalcValue* v);
+// Whether DirectAssignment or DirectValue takes statement whole with the locals as they are now.
+// What they store are numbers, so that this holds for the statements after it as well.
+bool DirectStatementReady(CEvalContext* context, const CalcValue* statement);

@@ -10,6 +10,7 @@
 #include "core/programs/appinstance.h"
 #include "language/cas/casbridge.h"
 #include "language/cmds/commandtable.h"
+#include "language/cmds/handlers_statements.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
 #include "language/indexed/indexed.h"
@@ -193,11 +194,101 @@ bool SymbolicArgument(const CommandEntry* entry, CalcValue** args, uint32_t n) {
 
 enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, Hand, End };
 
+// ready: every statement of block is known to run without a frame (DirectBlockReady).
+uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth = 0,
+                             bool ready = false);
+
+// The context's copy of an error handed to a control statement.
+void CatchError(CEvalContext* context, const CalcValue* error) {
+  context->caughtError.head = CalcValue{1, static_cast<uint8_t>(error->typeByte & ~VALUE_HEAP_FLAG), error->count};
+  context->caughtError.level = AsError(error)->level;
+}
+
+// IFs inside IFs taken without frames, at most; deeper ones take their frames.
+constexpr int kDirectIfDepth = 8;
+
+bool IsDirectIfShape(const CalcValue* statement) {
+  if (ValueTypeOf(statement) != VALUE_CALL || statement->count < 2 || statement->count > 3 ||
+      (statement->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
+    return false;
+  const CommandEntry* entry = AsCall(statement)->entry;
+  return entry && entry->run == RunIf;
+}
+
+bool DirectBlockReady(CEvalContext* context, const CalcValue* block, int depth);
+
+// Whether RunDirectStatements takes statement whole with the locals as they are.
+bool StatementReady(CEvalContext* context, const CalcValue* statement, int depth) {
+  if (ValueTypeOf(statement) != VALUE_CALL) return false;
+  if (DirectStatementReady(context, statement)) return true;
+  if (depth >= kDirectIfDepth || !IsDirectIfShape(statement)) return false;
+  const CallNodeValue* call = AsCall(statement);
+  if (!DirectExpressionReady(context, call->args[0])) return false;
+  for (uint32_t i = 1; i < statement->count; ++i)
+    if (!DirectBlockReady(context, call->args[i], depth + 1)) return false;
+  return true;
+}
+
+// A block with statements, each of which RunDirectStatements takes: it runs to its end or to an
+// error, never half way to a frame.
+bool DirectBlockReady(CEvalContext* context, const CalcValue* block, int depth) {
+  if (ValueTypeOf(block) != VALUE_BLOCK || AsList(block)->itemCount == 0) return false;
+  const ListValue* list = AsList(block);
+  for (uint32_t k = 0; k < list->itemCount; ++k)
+    if (!StatementReady(context, list->items[k], depth)) return false;
+  return true;
+}
+
+// A condition as a number expression: −1 when it needs the frame stack (nothing has happened),
+// else 1 or 0 for its truth, or 2 with *error the error its frame would give: the condition's
+// own, or "Bad argument type" for a value that is no real.
+int DirectTruth(CEvalContext* context, CalcValue* condition, CalcValue** error) {
+  *error = nullptr;
+  CalcValue* value = DirectValue(context, condition);
+  if (!value) return -1;
+  if (ValueIsError(value)) {
+    *error = value;
+    return 2;
+  }
+  BcdReal x;
+  bool number = ObjectToBcd(value, &x);
+  ValueDestroyIfUnused(value);
+  if (!number) {
+    *error = MakeError(ERROR_BAD_ARGUMENT_TYPE);
+    return 2;
+  }
+  return BcdIsZero(&x) ? 0 : 1;
+}
+
+// An IF whose condition is a number expression and whose branches are blocks of such statements,
+// run without its frame: the value (or error) its frame would give, or null when it needs the
+// frame; nothing has happened then. ready: the branches are known to run without frames.
+CalcValue* RunDirectIf(CEvalContext* context, CalcValue* statement, int depth, bool ready) {
+  if (depth >= kDirectIfDepth || !IsDirectIfShape(statement)) return nullptr;
+  const CallNodeValue* call = AsCall(statement);
+  // The branches first: an IF that needs its frame costs no second evaluation of its condition.
+  for (uint32_t i = 1; !ready && i < statement->count; ++i)
+    if (!DirectBlockReady(context, call->args[i], depth + 1)) return nullptr;
+  CalcValue* error;
+  int truth = DirectTruth(context, call->args[0], &error);
+  if (truth < 0) return nullptr;
+  if (error) return error;
+  if (!truth && statement->count < 3) return EmptyValue();
+  CalcValue* failed;
+  // Every statement of the branch runs: exam mode and the debugger stay as they were.
+  RunDirectStatements(context, call->args[truth ? 1 : 2], &failed, depth + 1, true);
+  if (failed) return failed;
+  // The IF is called back once its branch is done, which is another part's call.
+  RefreshExamFlag(context);
+  if (InterruptPressed(context)) return MakeError(ERROR_INTERRUPTED);
+  return context->lastValue;
+}
+
 // The statements of block from the first on, run without the block's frame while each is a number
-// expression or an assignment of one to a local: the ON key and exam mode are read before each,
-// and each value becomes the last value as a block frame would take it. Returns how many ran;
-// *failed the error that ended the block (the last value too), else null.
-uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed) {
+// expression, an assignment of one to a local or an IF of such statements: the ON key and exam
+// mode are read before each, and each value becomes the last value as a block frame would take
+// it. Returns how many ran; *failed the error that ended the block (the last value too), else null.
+uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth, bool ready) {
   *failed = nullptr;
   const ListValue* list = AsList(block);
   // A debugger stop is looked for at block frames.
@@ -211,8 +302,9 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
     if (InterruptPressed(context)) {
       *failed = MakeError(ERROR_INTERRUPTED);
     } else {
-      CalcValue* value = DirectAssignment(context, statement);
+      CalcValue* value = DirectAssignment(context, statement, true);
       if (!value) value = DirectValue(context, statement);
+      if (!value) value = RunDirectIf(context, statement, depth, ready);
       if (!value) break;
       if (ValueIsError(value)) *failed = value;
       CEvalContext::SetLastValue(context, value);
@@ -226,6 +318,43 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
 }
 
 }  // namespace
+
+bool DirectLoopBodyReady(CEvalContext* context, const CalcValue* body) { return DirectBlockReady(context, body, 0); }
+
+bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value) {
+  if (context->stepFlag || context->runToSlot) return false;
+  RefreshExamFlag(context);
+  if (ExamChecks(context)) return false;
+  CalcValue* failed;
+  RunDirectStatements(context, body, &failed, 0, true);
+  if (!failed) {
+    // The loop is called back with the body's value: a statement's call.
+    RefreshExamFlag(context);
+    if (InterruptPressed(context)) failed = MakeError(ERROR_INTERRUPTED);
+  }
+  // An error is handed to the loop as its frame would hand it.
+  if (failed) CatchError(context, failed);
+  *value = failed ? failed : context->lastValue;
+  return true;
+}
+
+int DirectLoopCondition(CEvalContext* context, CalcValue* condition, CalcValue** interrupted) {
+  *interrupted = nullptr;
+  if (ExamChecks(context)) return -1;
+  // An error is left to the frame, which evaluates the condition again.
+  CalcValue* error;
+  int truth = DirectTruth(context, condition, &error);
+  if (error) ValueDestroyIfUnused(error);
+  if (truth < 0 || error) return -1;
+  // The loop is called back with the condition's value.
+  RefreshExamFlag(context);
+  if (InterruptPressed(context)) {
+    *interrupted = MakeError(ERROR_INTERRUPTED);
+    CatchError(context, *interrupted);
+    return 0;
+  }
+  return truth ? 1 : 0;
+}
 
 CalcValue* UndoListMapping(EvalWord* frame) {
   auto* node = reinterpret_cast<ListMappingValue*>(FrameObject(frame));
@@ -290,7 +419,11 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
               CalcValue* value = nullptr;
               if (!ExamChecks(context)) {
                 value = DirectValue(context, p);
-                if (!value) value = DirectAssignment(context, p);
+                if (!value) {
+                  // A value handed to a block frame becomes its last value at once.
+                  EvalWord* top = context->topFrame;
+                  value = DirectAssignment(context, p, top && ValueTypeOf(FrameObject(top)) == VALUE_BLOCK);
+                }
               }
               if (!value && !call->entry && n == 0) value = LocalValue(context, p);
               if (value) {
@@ -590,8 +723,7 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
         if (ValueTypeOf(object) == VALUE_LIST_MAPPING) object = UndoListMapping(frame);
         uint8_t type = ValueTypeOf(object);
         if (type == VALUE_CALL && (FrameEntry(frame)->kindFlags & CMD_CONTROL)) {
-          context->caughtError.head = CalcValue{1, static_cast<uint8_t>(p->typeByte & ~VALUE_HEAP_FLAG), p->count};
-          context->caughtError.level = AsError(p)->level;
+          CatchError(context, p);
           ValueDestroyIfUnused(p);
           uint32_t n = object->count;
           CalcValue** args = FrameArgs(frame);

@@ -39,7 +39,33 @@ std::string DirectProgram() {
   return text;
 }
 
-class ProgramDirect : public ProgramTest {};
+class ProgramDirect : public ProgramTest {
+ protected:
+  // Each body as a function F<k>L() over the locals u, v, w (declared by locals) beside F<k>G()
+  // over the program variables gu, gv, gw (set by globals): the same printed results. extra is
+  // more program text. Returns how many of the results are errors.
+  int32_t CompareBodies(const std::string& prefix, const char* const* bodies, size_t count, const std::string& locals,
+                        const std::string& globals, const std::string& extra) {
+    std::string text = "EXPORT gu, gv, gw;\n" + extra;
+    for (size_t k = 0; k < count; ++k) {
+      std::string body = bodies[k], n = prefix + std::to_string(k);
+      std::string global = Replace(Replace(Replace(body, "u", "gu"), "v", "gv"), "w", "gw");
+      text += "EXPORT " + n + "L()\nBEGIN\n  " + locals + "\n  " + body + "\nEND;\n";
+      text += "EXPORT " + n + "G()\nBEGIN\n  " + globals + "\n  " + global + "\nEND;\n";
+    }
+    int32_t compiled = 0;
+    AddProgram(FromUtf8(prefix).c_str(), FromUtf8(text), 0, &compiled);
+    EXPECT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
+    int32_t errors = 0;
+    for (size_t k = 0; k < count; ++k) {
+      std::string n = prefix + std::to_string(k);
+      std::string viaFrames = ToUtf8(RunLanguageLine(FromUtf8(n + "G()")));
+      EXPECT_EQ(ToUtf8(RunLanguageLine(FromUtf8(n + "L()"))), viaFrames) << bodies[k];
+      errors += viaFrames.rfind("error", 0) == 0;
+    }
+    return errors;
+  }
+};
 
 TEST_F(ProgramDirect, LocalsAndProgramVariablesGiveTheSameResults) {
   int32_t compiled = 0;
@@ -82,6 +108,122 @@ TEST_F(ProgramDirect, SumListOfRealsAddsAsTheInterpretersPlusWould) {
   DisableFeature(Op(u"+")->commandNumber);
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"∑LIST({1,2,3})")), "error 66");
   EXPECT_EQ(ToUtf8(RunLanguageLine(u"∑LIST({1,{2},3})")), "error 66");
+}
+
+// A real local takes a new number in its own value object only while nobody else holds that
+// object: a copy in another local, a list item, a caller's variable passed as a parameter, or a
+// loop variable read into another local keep the value they were given.
+TEST_F(ProgramDirect, ALocalsValueHeldElsewhereKeepsItsNumber) {
+  int32_t compiled = 0;
+  AddProgram(u"inplace",
+             u"EXPORT COPIED()\nBEGIN\n  LOCAL a := 1.5, b;\n  b := a;\n  a := a + 1;\n  RETURN {a, b};\nEND;\n"
+             u"EXPORT LISTED()\nBEGIN\n  LOCAL a := 1.5, L := {};\n  L(1) := a;\n  a := a * 2;\n  RETURN {a, L};\nEND;\n"
+             u"EXPORT BUMP(x)\nBEGIN\n  x := x + 1;\n  RETURN x;\nEND;\n"
+             u"EXPORT PASSED()\nBEGIN\n  LOCAL a := 2.5, c;\n  c := BUMP(a);\n  RETURN {a, c};\nEND;\n"
+             u"EXPORT STEPPED()\nBEGIN\n  LOCAL I, J, L := {};\n  FOR I FROM 0.5 TO 3 DO J := I; L(I + 0.5) := I; END;\n"
+             u"  RETURN {I, J, L};\nEND;\n"
+             u"EXPORT KEPT()\nBEGIN\n  LOCAL s := 0.5, t := 0, I;\n  FOR I FROM 1 TO 3 DO s := s + I; t := t + s; END;\n"
+             u"  RETURN {s, t, I};\nEND;\n",
+             0, &compiled);
+  ASSERT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
+  const struct {
+    const char16_t* line;
+    const char* result;
+  } cases[] = {{u"COPIED()", "{2.5,1.5}"},
+               {u"LISTED()", "{3,{1.5}}"},
+               {u"PASSED()", "{2.5,3.5}"},
+               {u"STEPPED()", "{3.5,2.5,{.5,1.5,2.5}}"},
+               {u"KEPT()", "{6.5,11.5,4}"}};
+  for (const auto& c : cases) EXPECT_EQ(ToUtf8(RunLanguageLine(c.line)), c.result) << ToUtf8(c.line);
+}
+
+// IF statements over locals run without their frames when their branches are number statements;
+// over program variables they take them. Both give the same values and errors: the IF's value is
+// its branch's, 0 when no branch runs, and an error in the condition or a branch ends the body.
+const char* const kIfBodies[] = {
+    "IF v > 1 THEN u := u + v; END;",
+    "IF v > 1 THEN u := u + v; ELSE u := u / 0; END;",
+    "IF v THEN IF v > 2 THEN u := v * 2; ELSE u := v; END; END;",
+    "IF v / 0 THEN u := 1; END;",
+    "IF v MOD 2 == 0 THEN u := u + 1; u := u * 3; END; u + 0.5;",
+    "IF v < 4 THEN IF v < 3 THEN IF v < 2 THEN u := 7; ELSE u := 8; END; END; ELSE u := u - v; END;",
+};
+const char* const kIfOperands[] = {"0", "1", "3", "4", "2.5", "\"x\"", "{1,2}"};
+
+TEST_F(ProgramDirect, IfOverLocalsGivesWhatIfOverProgramVariablesGives) {
+  std::string text = "EXPORT gu, gv;\n";
+  for (size_t k = 0; k < std::size(kIfBodies); ++k) {
+    std::string body = kIfBodies[k], n = std::to_string(k);
+    std::string global = Replace(Replace(body, "u", "gu"), "v", "gv");
+    text += "EXPORT IFL" + n + "(v)\nBEGIN\n  LOCAL u := 1;\n  " + body + "\nEND;\n";
+    text += "EXPORT IFG" + n + "()\nBEGIN\n  gu := 1;\n  " + global + "\nEND;\n";
+  }
+  int32_t compiled = 0;
+  AddProgram(u"ifs", FromUtf8(text), 0, &compiled);
+  ASSERT_EQ(compiled, 1) << "syntax error in line " << core_->hookArgument;
+  int32_t errors = 0;
+  for (const char* v : kIfOperands) {
+    RunLanguageLine(FromUtf8(std::string("gv := ") + v));
+    for (size_t k = 0; k < std::size(kIfBodies); ++k) {
+      std::string n = std::to_string(k);
+      std::string viaFrames = ToUtf8(RunLanguageLine(FromUtf8("IFG" + n + "()")));
+      EXPECT_EQ(ToUtf8(RunLanguageLine(FromUtf8("IFL" + n + "(" + v + ")"))), viaFrames) << kIfBodies[k] << " on " << v;
+      errors += viaFrames.rfind("error", 0) == 0;
+    }
+  }
+  EXPECT_GT(errors, 5);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"IFL0(1)")), "0");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"IFL4(4)")), "6.5");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"IFL5(1)")), "7");
+}
+
+// FOR loops over locals run their turns without frames when the body is number statements; over
+// program variables they take them. Both give the same values and errors: the loop's value is the
+// last turn's, 0 without a turn, and an error in a turn ends the loop with its code.
+const char* const kForBodies[] = {
+    "FOR v FROM 1 TO 5 DO u := u * v; END;",
+    "FOR v FROM 1 TO 5 DO u := u + 1 / (3 - v); END;",
+    "FOR v FROM 5 DOWNTO 1 STEP 2 DO u := u - v; END; u * 10;",
+    "FOR v FROM 1 TO 0 DO u := 9; END;",
+    "FOR v FROM 0.5 TO 2 STEP 0.25 DO IF v MOD 0.5 == 0 THEN u := u + v; END; END;",
+    "FOR v FROM 1 TO 3 DO u := u + v; FOR w FROM v TO 3 DO u := u * w; END; END; {u, v, w};",
+    "FOR v FROM 1 TO 4 DO IF 1 / (3 - v) > 0 THEN u := u + v; ELSE u := u * 10; END; u := u + 100; END;",
+    "FOR v FROM 1 TO 2 DO IF 1 / (3 - v) > 0 THEN u := u + v; ELSE u := u * 10; END; u := u + 100; END;",
+};
+
+TEST_F(ProgramDirect, ForOverLocalsGivesWhatForOverProgramVariablesGives) {
+  int32_t errors = CompareBodies("FL", kForBodies, std::size(kForBodies), "LOCAL u := 1, v, w;", "gu := 1;",
+                                 "EXPORT FOREVERL()\nBEGIN\n  LOCAL u := 0, v;\n  FOR v FROM 1 TO 1E12 DO u := u + v; END;\nEND;\n");
+  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL0L()")), "120");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL3L()")), "0");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"FL7L()")), "204");
+  // The ON key stops turns that run without frames as it stops the others.
+  EXPECT_EQ(WithOnKeyPresses([] { return ToUtf8(RunLanguageLine(u"FOREVERL()")); }), "error 65");
+  core_->userAbort = 0;
+}
+
+// WHILE loops the same way: a turn's body and the condition after it run without frames over
+// locals; an error in either ends the loop with its code, and the loop's value is 0.
+const char* const kWhileBodies[] = {
+    "WHILE v < 5 DO v := v + 1; u := u * v; END; u;",
+    "WHILE v < 5 DO v := v + 1; u := u + 1 / (3 - v); END;",
+    "WHILE v DO v := v - 1; END;",
+    "WHILE v < 3 DO v := v + 0.5; IF v MOD 1 == 0 THEN u := u + v; ELSE u := u - v; END; END; u;",
+    "WHILE u < 100 DO u := u * 3; END;",
+    "WHILE 1 / (2 - v) DO v := v + 1; END;",
+    "WHILE v < 4 DO v := v + 1; IF 1 / (2 - v) THEN u := u + v; END; u := u * 2; END;",
+};
+
+TEST_F(ProgramDirect, WhileOverLocalsGivesWhatWhileOverProgramVariablesGives) {
+  int32_t errors = CompareBodies("WL", kWhileBodies, std::size(kWhileBodies), "LOCAL u := 1, v := 0, w;",
+                                 "gu := 1;\n  gv := 0;",
+                                 "EXPORT WHILEEVERL()\nBEGIN\n  LOCAL u := 0;\n  WHILE u >= 0 DO u := u + 1; END;\nEND;\n");
+  EXPECT_EQ(errors, 3);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"WL0L()")), "120");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"WL4L()")), "0");
+  EXPECT_EQ(WithOnKeyPresses([] { return ToUtf8(RunLanguageLine(u"WHILEEVERL()")); }), "error 65");
+  core_->userAbort = 0;
 }
 
 }  // namespace

@@ -45,26 +45,6 @@ std::vector<SemanticsRow> SemanticsTable() {
   return rows;
 }
 
-// What run gives while the ON key is pressed and released again and again until it ends.
-template <class Run>
-auto WithOnKeyPresses(Run run) {
-  std::atomic<bool> done{false};
-  std::thread presser([&done] {
-    while (!done.load()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      MarkKeyHeld(KEY_ON);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      MarkKeyReleased(KEY_ON);
-    }
-  });
-  auto result = run();
-  done = true;
-  presser.join();
-  MarkKeyReleased(KEY_ON);
-  ClearBreakFlag();
-  return result;
-}
-
 std::string RunRow(const SemanticsRow& row) {
   std::u16string line = FromUtf8(row.line);
   if (row.key == "held") {

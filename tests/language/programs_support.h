@@ -2,11 +2,15 @@
 // compiled from text, and the parser asking the interpreter about names it does not know.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/keyboard/keystate.h"
 #include "core/memory.h"
 #include "core/programs/programstore.h"
 #include "interpreter_support.h"
@@ -64,5 +68,25 @@ class ProgramTest : public InterpreterTest {
   std::vector<ProgramRecord*> records_;
   std::vector<ProgramRecord*> list_;
 };
+
+// What run gives while the ON key is pressed and released again and again until it ends.
+template <class Run>
+auto WithOnKeyPresses(Run run) {
+  std::atomic<bool> done{false};
+  std::thread presser([&done] {
+    while (!done.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      MarkKeyHeld(KEY_ON);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      MarkKeyReleased(KEY_ON);
+    }
+  });
+  auto result = run();
+  done = true;
+  presser.join();
+  MarkKeyReleased(KEY_ON);
+  ClearBreakFlag();
+  return result;
+}
 
 }  // namespace langtest

@@ -89,13 +89,12 @@ inline BinaryReal BinaryMul(const BinaryReal& a, const BinaryReal& b) {
   if (!Ordinary(a) || !Ordinary(b)) return BinaryMulSlow(a, b);
   if (a.m == 0 || b.m == 0) return {0, 0, BCD_KIND_POSITIVE};
   const int8_t kind = (a.kind < 0) != (b.kind < 0) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE;
-  // floor(a x b / 10^14) from limbs of 10^8, as BcdMantissaProduct.
-  const uint64_t a1 = a.m / kTen8, a0 = a.m - a1 * kTen8;
-  const uint64_t b1 = b.m / kTen8, b0 = b.m - b1 * kTen8;
-  const uint64_t low = a0 * b0;
-  const uint64_t middle = a1 * b0 + a0 * b1 + low / kTen8;
-  const uint64_t high = a1 * b1 + middle / kTen8;
-  const uint64_t t = high * 100 + (middle % kTen8) / 1000000;
+  // floor(a x b / 10^14): a double estimate within 5 of it (a, b < 2^50 are exact, three
+  // roundings in any rounding mode), corrected by the remainder's low 64 bits, below 2^63.
+  const double estimate = static_cast<double>(static_cast<int64_t>(a.m)) * static_cast<double>(static_cast<int64_t>(b.m)) * 1e-14;
+  const uint64_t q = static_cast<uint64_t>(static_cast<int64_t>(estimate));
+  const int64_t rest = static_cast<int64_t>(a.m * b.m - q * kTen14);
+  const uint64_t t = q + DivPow10(static_cast<uint64_t>(rest + 8 * static_cast<int64_t>(kTen14)), 14) - 8;
   const int32_t exponent = a.exponent + b.exponent;
   if (t >= kTen15) return {t / 10, exponent + 1, kind};
   return {t, exponent, kind};

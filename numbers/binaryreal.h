@@ -89,8 +89,8 @@ inline BinaryReal BinaryMul(const BinaryReal& a, const BinaryReal& b) {
   if (!Ordinary(a) || !Ordinary(b)) return BinaryMulSlow(a, b);
   if (a.m == 0 || b.m == 0) return {0, 0, BCD_KIND_POSITIVE};
   const int8_t kind = (a.kind < 0) != (b.kind < 0) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE;
-  // floor(a x b / 10^14): a double estimate within 5 of it (a, b < 2^50 are exact, three
-  // roundings in any rounding mode), corrected by the remainder's low 64 bits, below 2^63.
+  // floor(a x b / 10^14): a double estimate within 7 of it (a, b < 2^50 are exact; two
+  // roundings in any rounding mode and the truncation), corrected by the remainder's low 64 bits.
   const double estimate = static_cast<double>(static_cast<int64_t>(a.m)) * static_cast<double>(static_cast<int64_t>(b.m)) * 1e-14;
   const uint64_t q = static_cast<uint64_t>(static_cast<int64_t>(estimate));
   const int64_t rest = static_cast<int64_t>(a.m * b.m - q * kTen14);

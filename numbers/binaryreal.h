@@ -84,7 +84,7 @@ inline void NormalizeLeft(uint64_t w, int32_t exponent, int8_t kind, BinaryReal*
 }  // namespace binaryreal
 
 // BcdMul's result.
-inline BinaryReal BinaryMul(const BinaryReal& a, const BinaryReal& b) {
+[[gnu::always_inline]] inline BinaryReal BinaryMul(const BinaryReal& a, const BinaryReal& b) {
   using namespace binaryreal;
   if (!Ordinary(a) || !Ordinary(b)) return BinaryMulSlow(a, b);
   if (a.m == 0 || b.m == 0) return {0, 0, BCD_KIND_POSITIVE};
@@ -101,7 +101,7 @@ inline BinaryReal BinaryMul(const BinaryReal& a, const BinaryReal& b) {
 }
 
 // BcdAdd's result (a - b when subtract).
-inline BinaryReal BinaryAdd(const BinaryReal& a, const BinaryReal& b, Subtract subtract = Subtract::No) {
+[[gnu::always_inline]] inline BinaryReal BinaryAdd(const BinaryReal& a, const BinaryReal& b, Subtract subtract = Subtract::No) {
   using namespace binaryreal;
   if (!Ordinary(a) || !Ordinary(b)) return BinaryAddSlow(a, b, subtract);
   const int8_t kindB = subtract == Subtract::Yes ? static_cast<int8_t>(-b.kind) : b.kind;

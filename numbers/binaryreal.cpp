@@ -15,7 +15,7 @@ BinaryReal BinaryAddSlow(const BinaryReal& a, const BinaryReal& b, Subtract subt
   return BinaryFromBcd(r);
 }
 
-int BinaryDiv(const BinaryReal& a, const BinaryReal& b, BinaryReal* out) {
+int BinaryDivSlow(const BinaryReal& a, const BinaryReal& b, BinaryReal* out) {
   const BcdReal x = BcdFromBinary(a), y = BcdFromBinary(b);
   BcdReal r = kBcdZero;
   const int status = BcdDiv(&x, &y, &r);

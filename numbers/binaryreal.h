@@ -135,5 +135,17 @@ inline void NormalizeLeft(uint64_t w, int32_t exponent, int8_t kind, BinaryReal*
   return out;
 }
 
+int BinaryDivSlow(const BinaryReal& a, const BinaryReal& b, BinaryReal* out);
+
 // BcdDiv's result and status.
-int BinaryDiv(const BinaryReal& a, const BinaryReal& b, BinaryReal* out);
+inline int BinaryDiv(const BinaryReal& a, const BinaryReal& b, BinaryReal* out) {
+  using namespace binaryreal;
+  if (!Ordinary(a) || !Ordinary(b) || a.m == 0 || b.m == 0) return BinaryDivSlow(a, b, out);
+  // 15 quotient digits with a nonzero leading one, truncated.
+  const bool shift = a.m < b.m;
+  const unsigned __int128 dividend = static_cast<unsigned __int128>(shift ? a.m * 10 : a.m) * kTen14;
+  const uint64_t q = static_cast<uint64_t>(dividend / b.m);
+  const int8_t kind = (a.kind < 0) != (b.kind < 0) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE;
+  *out = {q, a.exponent - b.exponent - (shift ? 1 : 0), kind};
+  return static_cast<unsigned __int128>(q) * b.m != dividend ? BCD_INEXACT : BCD_EXACT;
+}

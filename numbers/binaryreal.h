@@ -65,12 +65,14 @@ inline uint64_t DivPow10(uint64_t x, int n) {
 inline uint64_t ShiftRightRounded(uint64_t x, int n) { return n <= 0 ? x : DivPow10(x + 5 * kPow10[n - 1], n); }
 
 // Kind 1 or -1 with an exact zero mantissa, or 15 digits with a nonzero leading one at a safe
-// exponent.
+// exponent. Tested without branches: the loops test two operands per operation.
 inline bool Ordinary(const BinaryReal& x) {
-  if (x.kind != BCD_KIND_POSITIVE && x.kind != BCD_KIND_NEGATIVE) return false;
-  if (x.m == 0) return true;
-  return x.m >= kTen14 && x.m < kTen15 && x.exponent >= -kSafeExponent && x.exponent <= kSafeExponent;
+  const bool signedKind = (static_cast<uint8_t>(x.kind + 1) & 0xFD) == 0;  // -1 or 1
+  const bool normal = (x.m - kTen14 < kTen15 - kTen14) &
+                      (static_cast<uint32_t>(x.exponent) + uint32_t{kSafeExponent} <= 2u * kSafeExponent);
+  return signedKind & ((x.m == 0) | normal);
 }
+inline bool Ordinary(const BinaryReal& a, const BinaryReal& b) { return Ordinary(a) & Ordinary(b); }
 
 // Leading digit moved to the 15th place (w nonzero, below 10^15).
 inline void NormalizeLeft(uint64_t w, int32_t exponent, int8_t kind, BinaryReal* out) {
@@ -86,7 +88,7 @@ inline void NormalizeLeft(uint64_t w, int32_t exponent, int8_t kind, BinaryReal*
 // BcdMul's result.
 [[gnu::always_inline]] inline BinaryReal BinaryMul(const BinaryReal& a, const BinaryReal& b) {
   using namespace binaryreal;
-  if (!Ordinary(a) || !Ordinary(b)) return BinaryMulSlow(a, b);
+  if (!Ordinary(a, b)) return BinaryMulSlow(a, b);
   if (a.m == 0 || b.m == 0) return {0, 0, BCD_KIND_POSITIVE};
   const int8_t kind = (a.kind < 0) != (b.kind < 0) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE;
   // floor(a x b / 10^14): a double estimate within 7 of it (a, b < 2^50 are exact; two
@@ -103,7 +105,7 @@ inline void NormalizeLeft(uint64_t w, int32_t exponent, int8_t kind, BinaryReal*
 // BcdAdd's result (a - b when subtract).
 [[gnu::always_inline]] inline BinaryReal BinaryAdd(const BinaryReal& a, const BinaryReal& b, Subtract subtract = Subtract::No) {
   using namespace binaryreal;
-  if (!Ordinary(a) || !Ordinary(b)) return BinaryAddSlow(a, b, subtract);
+  if (!Ordinary(a, b)) return BinaryAddSlow(a, b, subtract);
   const int8_t kindB = subtract == Subtract::Yes ? static_cast<int8_t>(-b.kind) : b.kind;
   if (a.m == 0) return {b.m, b.exponent, b.m == 0 ? BCD_KIND_POSITIVE : kindB};
   if (b.m == 0) return a;
@@ -140,7 +142,7 @@ int BinaryDivSlow(const BinaryReal& a, const BinaryReal& b, BinaryReal* out);
 // BcdDiv's result and status.
 inline int BinaryDiv(const BinaryReal& a, const BinaryReal& b, BinaryReal* out) {
   using namespace binaryreal;
-  if (!Ordinary(a) || !Ordinary(b) || a.m == 0 || b.m == 0) return BinaryDivSlow(a, b, out);
+  if (!Ordinary(a, b) || a.m == 0 || b.m == 0) return BinaryDivSlow(a, b, out);
   // 15 quotient digits with a nonzero leading one, truncated.
   const bool shift = a.m < b.m;
   const unsigned __int128 dividend = static_cast<unsigned __int128>(shift ? a.m * 10 : a.m) * kTen14;

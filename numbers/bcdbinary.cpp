@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "numbers/dcboperationsc.h"
+
 namespace {
 
 using U128 = unsigned __int128;
@@ -67,8 +69,17 @@ uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost) {
 }
 
 uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainderNonzero) {
-  const U128 n = static_cast<U128>(BcdNibblesToBinary(dividend)) * kTen14;
+  const uint64_t a = BcdNibblesToBinary(dividend);
   const uint64_t d = BcdNibblesToBinary(divisor);
+  if (a / 10 >= d) {
+    // A divisor with leading zero digits (a record from outside the engine) would give a quotient
+    // longer than a machine word: the long-hand digits stop at nine each instead.
+    uint64_t rest = dividend;
+    const uint64_t q = BcdDivMantissa(&rest, divisor);
+    *remainderNonzero = rest != 0;
+    return q;
+  }
+  const U128 n = static_cast<U128>(a) * kTen14;
   uint64_t rest = 0;
   const uint64_t q = DivideToWord(n, d, &rest);  // below 10^15 when dividend < 10 x divisor
   *remainderNonzero = rest != 0;

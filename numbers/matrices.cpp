@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "core/memory.h"
@@ -12,6 +13,8 @@
 #include "numbers/matrices_ops.h"
 #include "numbers/trancendentalcalc.h"
 
+using matrixops::BinaryElements;
+using matrixops::BinaryOps;
 using matrixops::ComplexOps;
 using matrixops::Index;
 using matrixops::DropCreated;
@@ -110,23 +113,47 @@ int Multiply(const CalcValue* l, const CalcValue* r, CalcValue** slot, int clean
   const int32_t threshold = std::min(MatrixCleanupExponent(l, clean), MatrixCleanupExponent(r, clean));
   const uint32_t fc = M(first)->columns;
   const uint32_t sc = M(second)->columns;
-  for (uint32_t i = 0; i < rows; ++i)
-    for (uint32_t j = 0; j < columns; ++j) {
-      Num sum = Ops::Zero();
-      for (uint32_t k = 0; k < inner; ++k) {
-        uint32_t fi, si;
-        if (kind == 0) fi = j * fc + k, si = k;
-        else if (kind == 1) fi = k * fc + j, si = k;
-        else fi = i * fc + k, si = k * sc + j;
-        Num x, y, p;
-        Ops::Get(first, fi, &x);
-        Ops::Get(second, si, &y);
-        Ops::Mul(x, y, &p);
-        Ops::Add(sum, p, &sum);
+  auto accumulate = [&](auto ops, auto getFirst, auto getSecond) {
+    using O = decltype(ops);
+    using N = typename O::Num;
+    for (uint32_t i = 0; i < rows; ++i)
+      for (uint32_t j = 0; j < columns; ++j) {
+        N sum = O::Zero();
+        for (uint32_t k = 0; k < inner; ++k) {
+          uint32_t fi, si;
+          if (kind == 0) fi = j * fc + k, si = k;
+          else if (kind == 1) fi = k * fc + j, si = k;
+          else fi = i * fc + k, si = k * sc + j;
+          N p;
+          O::Mul(getFirst(fi), getSecond(si), &p);
+          O::Add(sum, p, &sum);
+        }
+        O::Round(0, &sum);
+        O::Put(*slot, i * columns + j, sum, threshold, Store::Guard);
       }
-      Ops::Round(0, &sum);
-      Ops::Put(*slot, i * columns + j, sum, threshold, Store::Guard);
+  };
+  if constexpr (std::is_same_v<Ops, RealOps>) {
+    // Real operands converted once per call; a result slot that is an operand reads as it is written.
+    if (*slot != l && *slot != r && BinaryElements(first) && BinaryElements(second)) {
+      const uint32_t nf = M(first)->rows * fc, ns = M(second)->rows * sc;
+      WorkBlock<BinaryReal> x(nf), y(ns);
+      if (x && y) {
+        for (uint32_t i = 0; i < nf; ++i) BinaryOps::Get(first, i, &x[i]);
+        for (uint32_t i = 0; i < ns; ++i) BinaryOps::Get(second, i, &y[i]);
+        accumulate(BinaryOps{}, [&](uint32_t i) -> const BinaryReal& { return x[i]; },
+                   [&](uint32_t i) -> const BinaryReal& { return y[i]; });
+        return 0;
+      }
     }
+  }
+  auto direct = [](const CalcValue* m) {
+    return [m](uint32_t i) {
+      Num v;
+      Ops::Get(m, i, &v);
+      return v;
+    };
+  };
+  accumulate(Ops{}, direct(first), direct(second));
   return 0;
 }
 
@@ -213,6 +240,10 @@ template <class Ops>
 int Inverse(const CalcValue* m, CalcValue** slot, int clean) {
   using Num = typename Ops::Num;
   if (!IsSquareMatrix(m)) return ERROR_INVALID_DIMENSION;
+  // The elimination on binary mantissas gives the same elements.
+  if constexpr (std::is_same_v<Ops, RealOps>) {
+    if (BinaryElements(m)) return Inverse<BinaryOps>(m, slot, clean);
+  }
   const uint32_t n = M(m)->rows;
   bool created;
   if (int status = TakeSlot(slot, MATRIX_SHAPE_MATRIX, n, n, Ops::kComplex, &created)) return status;

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "numbers/bcdcomplex.h"
+#include "numbers/binaryreal.h"
+#include "numbers/bcdcheck.h"
 #include "numbers/complex.h"
 #include "numbers/errorobject.h"
 #include "numbers/matrices.h"
@@ -82,6 +84,74 @@ struct RealOps {
   static bool AtLeast(const Num& x, const Num& best) { return BcdMagnitudeLessEqual(&best, &x); }
   static void SetOut(Num* out, const Num& x) { SetResult(out, x); }
 };
+
+// RealOps on binary mantissas: the same results, without converting digits on every operation.
+// Only for matrices whose elements all hold decimal digits (BinaryElements).
+struct BinaryOps {
+  using Num = BinaryReal;
+  static constexpr bool kComplex = false;
+
+  static void Get(const CalcValue* m, uint32_t i, Num* x) {
+    BcdReal e;
+    Load(AsMatrix(m)->elements[i], &e);
+    *x = BinaryFromBcd(e);
+  }
+  static void Put(CalcValue* m, uint32_t i, Num x, int32_t threshold, Store how) {
+    RealOps::Put(m, i, BcdFromBinary(x), threshold, how);
+  }
+  static void PutZero(CalcValue* m, uint32_t i) { RealOps::PutZero(m, i); }
+  static Num Zero() { return BinaryFromBcd(kBcdZero); }
+  static Num One() { return BinaryFromBcd(kBcdOne); }
+  // BcdIsZero: kind 1 and no digit above d7.
+  static bool IsZero(const Num& x) { return x.kind == BCD_KIND_POSITIVE && x.m < binaryreal::kTen8; }
+  static int Mul(const Num& a, const Num& b, Num* out) {
+    *out = BinaryMul(a, b);
+    return 0;
+  }
+  static int Add(const Num& a, const Num& b, Num* out) {
+    *out = BinaryAdd(a, b, Subtract::No);
+    return 0;
+  }
+  static int Sub(const Num& a, const Num& b, Num* out) {
+    *out = BinaryAdd(a, b, Subtract::Yes);
+    return 0;
+  }
+  static int Div(const Num& a, const Num& b, Num* out) { return BinaryDiv(a, b, out); }
+  static void Negate(Num* x) {
+    if (x->kind == BCD_KIND_RESERVED) x->kind = BCD_KIND_POSITIVE;
+    if (!IsZero(*x)) x->kind = static_cast<int8_t>(-x->kind);
+  }
+  static void Round(int status, Num* x) {
+    BcdReal r = BcdFromBinary(*x);
+    BcdRound12(status, &r, 0);
+    *x = BinaryFromBcd(r);
+  }
+  static void Snap(Num* x, int32_t threshold) {
+    const bool finite = x->kind == BCD_KIND_POSITIVE || x->kind == BCD_KIND_NEGATIVE || x->kind == BCD_KIND_RESERVED;
+    if (threshold != MATRIX_NO_THRESHOLD && finite && !IsZero(*x) && x->exponent < threshold) *x = Zero();
+  }
+  static BcdReal Magnitude2(const Num& x) { return RealOps::Magnitude2(BcdFromBinary(x)); }
+  // BcdMagnitudeLessEqual(best, x).
+  static bool AtLeast(const Num& x, const Num& best) {
+    const bool xZero = x.m < binaryreal::kTen8, bestZero = best.m < binaryreal::kTen8;
+    if (xZero) return bestZero;
+    if (bestZero) return true;
+    if (x.exponent != best.exponent) return best.exponent < x.exponent;
+    return best.m <= x.m;
+  }
+  static void SetOut(BcdReal* out, const Num& x) { SetResult(out, BcdFromBinary(x)); }
+};
+
+// Whether every element of the real matrix m holds decimal digits, so that BinaryOps may take it.
+inline bool BinaryElements(const CalcValue* m) {
+  const uint32_t n = AsMatrix(m)->rows * AsMatrix(m)->columns;
+  for (uint32_t i = 0; i < n; ++i) {
+    BcdReal e;
+    Load(AsMatrix(m)->elements[i], &e);
+    if (!BcdDigitsDecimal(e.mantissa)) return false;
+  }
+  return true;
+}
 
 struct ComplexOps {
   using Num = BcdComplex;

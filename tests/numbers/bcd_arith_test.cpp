@@ -488,6 +488,19 @@ TEST(BcdDigits, DivMantissa) {
   }
 }
 
+TEST(BcdDigits, AnUnnormalisedDivisorEndsDefined) {
+  // Leading zero digits in a stored divisor: the quotient no longer fits 15 digits, and the long
+  // hand gives its capped digits instead of the machine's division faulting.
+  const BcdReal one = MakeBcdReal(BCD_KIND_POSITIVE, 0, BCD_ONE_MANTISSA);
+  for (uint64_t m : {0x0000000000000001ull, 0x0000000000000300ull, 0x0010000000000000ull}) {
+    const BcdReal divisor = MakeBcdReal(BCD_KIND_POSITIVE, 0, m);
+    BcdReal q;
+    BcdDivFinite(&one, &divisor, &q);
+    uint64_t rest = BCD_ONE_MANTISSA;
+    EXPECT_EQ(q.mantissa, BcdDivMantissa(&rest, m)) << std::hex << m;
+  }
+}
+
 TEST(BcdDigits, OperandsFromOutsideTheEngineEndDefined) {
   // Exponents far outside the working range overflow nothing: rounded, the result is the largest
   // real or zero.

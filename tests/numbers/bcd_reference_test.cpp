@@ -9,12 +9,15 @@
 // recorded from the long-hand engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "bcd_reference.h"
+#include "bcd_reference_matrices.h"
 #include "bcd_test_util.h"
 #include "numbers/bcdbinary.h"
+#include "numbers/binaryreal.h"
 #include "numbers/matrices.h"
 #include "numbers/numbertext.h"
 #include "numbers/trigcalc.h"
@@ -282,6 +285,111 @@ TEST(BcdReference, BinaryConversionsRoundTrip) {
     for (int k = 15; k >= 0; --k) expect = expect * 10 + ((bcd >> (4 * k)) & 0xF);
     ASSERT_EQ(BcdNibblesToBinary(bcd), expect) << std::hex << bcd << "\n" << Replay(seed);
     ASSERT_EQ(BinaryToBcdNibbles(expect), bcd) << expect << "\n" << Replay(seed);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reals on binary mantissas (the matrix eliminations and products) against the engine's
+// multiply, add and divide, and whole matrices against the element-wise product and inverse.
+
+// Operands of every form the binary reals meet: leading zeros, zeros of either sign at any
+// exponent, the reserved kind, specials, exponents past the binary fast paths' range.
+BcdReal MixedOperand(Draw& d) {
+  BcdReal x = d.Finite();
+  switch (d.Uniform(0, 11)) {
+    case 0: x.mantissa >>= 4 * d.Uniform(1, 15); return x;
+    case 1: return MakeBcdReal(d.Uniform(0, 1) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE, d.Uniform(-9, 9), 0);
+    case 2: x.kind = BCD_KIND_RESERVED; return x;
+    case 3: x.exponent = d.Uniform(0, 1) ? d.Uniform(19990, 20010) : d.Uniform(-20010, -19990); return x;
+    case 4: return d.Any(true);
+    default: x.exponent = d.Uniform(-20, 20); return x;  // overlapping digits
+  }
+}
+
+bool SameBinary(const BinaryReal& a, const BinaryReal& b) {
+  return a.m == b.m && a.exponent == b.exponent && a.kind == b.kind;
+}
+
+TEST(BcdReference, BinaryRealsMatchTheEngine) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  for (long i = 0; i < n; ++i) {
+    const BcdReal a = MixedOperand(d), b = MixedOperand(d);
+    const BinaryReal x = BinaryFromBcd(a), y = BinaryFromBcd(b);
+    BcdReal want = kBcdZero;
+    BcdMul(&a, &b, &want);
+    ASSERT_TRUE(SameBinary(BinaryMul(x, y), BinaryFromBcd(want)))
+        << "multiply, case " << i << ": " << a << " , " << b << "\nwant " << want << "\n" << Replay(seed);
+    for (Subtract subtract : {Subtract::No, Subtract::Yes}) {
+      BcdAdd(&a, &b, &want, subtract);
+      ASSERT_TRUE(SameBinary(BinaryAdd(x, y, subtract), BinaryFromBcd(want)))
+          << (subtract == Subtract::Yes ? "subtract" : "add") << ", case " << i << ": " << a << " , " << b
+          << "\nwant " << want << "\n" << Replay(seed);
+    }
+    // A divisor with leading zeros is outside what the engine's quotient takes.
+    if ((b.mantissa >> 32) != 0 && (b.mantissa & 0x0F00000000000000ull) == 0) continue;
+    const int wantStatus = BcdDiv(&a, &b, &want);
+    BinaryReal q{};
+    const int gotStatus = BinaryDiv(x, y, &q);
+    ASSERT_TRUE(SameBinary(q, BinaryFromBcd(want)) && gotStatus == wantStatus)
+        << "divide, case " << i << ": " << a << " , " << b << "\nwant " << want << "\n" << Replay(seed);
+  }
+}
+
+// A stored element: mostly 12-digit values near 1 (small integers when singular), with zeros,
+// extreme exponents and raw words the engine never writes (leading zeros, -0, specials).
+PackedReal MatrixElement(Draw& d, bool smallIntegers, bool leadingZeros) {
+  const int pick = d.Uniform(0, 99);
+  const uint64_t sign = d.Uniform(0, 1) ? uint64_t{PACKED_NIBBLE_NEGATIVE} << 60 : 0;
+  auto raw = [](uint64_t nibble, uint64_t digits, int32_t exponent) {
+    return PackedReal{(nibble << 60) | (digits & 0x0FFFFFFFFFFFF000ull) | (static_cast<uint32_t>(exponent) & 0xFFFu)};
+  };
+  if (pick < 8) return raw(0, 0, 0);
+  if (pick < 10) return raw(sign >> 60, 0, d.Uniform(-5, 5));
+  if (pick < 12 && leadingZeros) return raw(sign >> 60, (d.Digits(12) << 12) >> (4 * d.Uniform(1, 11)), d.Uniform(-3, 3));
+  if (pick == 12) return raw(static_cast<uint64_t>(d.Uniform(2, 7)), BCD_NINES_12, 499);
+  BcdReal x = MakeBcdReal(sign ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE, d.Uniform(-3, 3), Draw::Normal(d.Digits(12) << 12));
+  if (smallIntegers) x = MakeBcdReal(x.kind, 0, static_cast<uint64_t>(d.Uniform(1, 3)) << 56);
+  if (pick < 16) x.exponent = d.Uniform(0, 1) ? d.Uniform(480, 499) : d.Uniform(-499, -480);
+  return PackedReal{BcdToPacked(&x)};
+}
+
+TEST(BcdReference, MatricesMatchTheElementwiseProductAndInverse) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long rounds = std::max<long>(40, bcdtest::SweepCount(kDefaultCases) / 2000);
+  Draw d(seed);
+  for (long i = 0; i < rounds; ++i) {
+    const uint32_t n = static_cast<uint32_t>(d.Uniform(1, 12));
+    const bool smallIntegers = d.Uniform(0, 4) == 0, clean = d.Uniform(0, 1) == 1;
+    // Elements with leading zeros only in products: the engine's quotient does not take them.
+    const bool leadingZeros = d.Uniform(0, 2) == 0;
+    CalcValue* m[2];
+    for (CalcValue*& v : m) {
+      v = NewMatrixValue(MATRIX_SHAPE_MATRIX, n, n, 0, false);
+      ValueAddRef(v);
+      for (uint32_t k = 0; k < n * n; ++k) AsMatrix(v)->elements[k] = MatrixElement(d, smallIntegers, leadingZeros);
+    }
+    CalcValue* got = NewMatrixValue(MATRIX_SHAPE_MATRIX, n, n, 1, false);
+    CalcValue* want = NewMatrixValue(MATRIX_SHAPE_MATRIX, n, n, 1, false);
+    ValueAddRef(got);
+    ValueAddRef(want);
+    const std::string where = "round " + std::to_string(i) + " (" + std::to_string(n) + " x " + std::to_string(n) +
+                              (clean ? ", clean" : "") + "), ";
+    ASSERT_EQ(MatrixMultiply(m[0], m[1], &got, clean), bcdref::MatrixProduct(m[0], m[1], want, clean));
+    for (uint32_t k = 0; k < n * n; ++k)
+      ASSERT_EQ(AsMatrix(got)->elements[k].word, AsMatrix(want)->elements[k].word)
+          << where << "product element " << k << "\n" << Replay(seed);
+    if (!leadingZeros) {
+      const int wantStatus = bcdref::MatrixInverse(m[0], want, clean);
+      ASSERT_EQ(MatrixInverse(m[0], &got, clean), wantStatus) << where << "inverse\n" << Replay(seed);
+      if (wantStatus < 2) {
+        for (uint32_t k = 0; k < n * n; ++k)
+          ASSERT_EQ(AsMatrix(got)->elements[k].word, AsMatrix(want)->elements[k].word)
+              << where << "inverse element " << k << "\n" << Replay(seed);
+      }
+    }
+    for (CalcValue* v : {m[0], m[1], got, want}) ValueRelease(v);
   }
 }
 

@@ -53,6 +53,16 @@ struct Writer {
     while (*s) *p++ = static_cast<char16_t>(*s++);
   }
   void PutUnsigned(uint32_t v) {
+    if (v < 10) {  // most exponents
+      *p++ = static_cast<char16_t>(u'0' + v);
+      return;
+    }
+    if (v < 100) {
+      p[0] = static_cast<char16_t>(u'0' + v / 10);
+      p[1] = static_cast<char16_t>(u'0' + v % 10);
+      p += 2;
+      return;
+    }
     char16_t tmp[12];
     int n = 0;
     do {
@@ -75,6 +85,8 @@ struct Layout {
 };
 
 int DecimalLength(uint32_t v) {
+  if (v < 10) return 1;
+  if (v < 100) return 2;
   int n = 1;
   while (v >= 10) {
     v /= 10;
@@ -147,17 +159,20 @@ constexpr DigitPairTable kDigitPairs;
 // store.
 void PutDigits(Writer& w, uint64_t m, int from, int count) {
   uint64_t rest = from < 15 ? m << (4 * (from + 1)) : 0;  // the next digit in the top nibble
+  char16_t* p = w.p;  // a local, so the stores need not reload w.p
   for (; count >= 2; count -= 2) {
-    std::memcpy(w.p, kDigitPairs.units[rest >> 56], sizeof kDigitPairs.units[0]);
-    w.p += 2;
+    std::memcpy(p, kDigitPairs.units[rest >> 56], sizeof kDigitPairs.units[0]);
+    p += 2;
     rest <<= 8;
   }
-  if (count > 0) w.Put(static_cast<char16_t>(u'0' + (rest >> 60)));
+  if (count > 0) *p++ = static_cast<char16_t>(u'0' + (rest >> 60));
+  w.p = p;
 }
 
 // The digits of y with integerDigits before the separator (the leading zeros of a value below 1
 // when exponent < 0), fractionDigits after it, and the exponent when shownExponent is nonzero.
-void EmitNumber(Writer& w, const BcdReal& y, const Layout& l, int exponent, int fractionDigits, int shownExponent) {
+[[gnu::always_inline]] inline void EmitNumber(Writer& out, const BcdReal& y, const Layout& l, int exponent, int fractionDigits, int shownExponent) {
+  Writer w{out.p};  // a local, kept in a register
   if (y.kind < 0) w.Put(kMinus);
   if (exponent >= 0) {
     const int k = exponent + 1;
@@ -196,6 +211,7 @@ void EmitNumber(Writer& w, const BcdReal& y, const Layout& l, int exponent, int 
     if (shownExponent < 0) w.Put(kMinus);
     w.PutUnsigned(static_cast<uint32_t>(shownExponent < 0 ? -shownExponent : shownExponent));
   }
+  out.p = w.p;
 }
 
 // Integer digits of Scientific (1) or Engineering (so that the shown exponent is a multiple of 3).
@@ -284,6 +300,75 @@ char16_t* FormatPlain(const BcdReal& x, Writer w, Layout l, bool standard) {
     l.digits = (l.digits & 0xFF00FFFFu) | (static_cast<uint32_t>(sig > 0 ? sig - 1 : 0) << 16);
   }
   return FormatScientific(x, w, l, l.FormatDigits(), false);
+}
+
+// m rounded half up to keep (1 and more) significant digits, as RoundToDigits does; false when
+// the rounding carries into a new leading digit.
+bool RoundedMantissa(uint64_t m, int keep, uint64_t* out) {
+  if (keep > 14) {
+    *out = m;
+    return true;
+  }
+  const int cleared = 15 - keep;
+  const uint64_t unit = 1ull << (4 * cleared);
+  const bool up = Nibble(m, cleared - 1) >= 5;
+  m &= ~(unit - 1);
+  if (up) m = BcdAddDigits64(m, unit);
+  *out = m;
+  return (m & BCD_CARRY_NIBBLE) == 0;
+}
+
+// FormatPlain's Standard search worked out once for a nonzero finite x when only the exponent
+// counts toward the budgets: the same text, or nullptr for FormatPlain to do the rest (a rounding
+// carry, a text that does not fit).
+char16_t* FormatStandardDirect(const BcdReal& x, Writer w, Layout l) {
+  const int d = l.DigitBudget(), c = l.CharBudget();
+  const int m = d < c ? d : c;
+  const int e = x.exponent;
+  BcdReal y = x;
+  if (e >= 0) {
+    const int k = e + 1;
+    if (k <= m) {
+      if (!RoundedMantissa(x.mantissa, d + k, &y.mantissa)) return nullptr;
+      int sig = SignificantDigits(y);
+      int u = k > sig ? k : sig;
+      if (u > c) return nullptr;
+      if (u > m) {
+        // Too long: rounded again to what the tighter budget holds.
+        if (!RoundedMantissa(x.mantissa, m, &y.mantissa)) return nullptr;
+        sig = SignificantDigits(y);
+        u = k > sig ? k : sig;
+      }
+      EmitNumber(w, y, l, e, u - k, 0);
+      *w.p = 0;
+      return w.p;
+    }
+  } else {
+    if (!RoundedMantissa(x.mantissa, d, &y.mantissa)) return nullptr;
+    const int u = SignificantDigits(y);
+    if (u - e + 1 <= c) {
+      // The leading "0.00…" and the digits fit: u - e + 1 <= c leaves room in both budgets.
+      EmitNumber(w, y, l, e, u, 0);
+      *w.p = 0;
+      return w.p;
+    }
+  }
+  // Scientific with every digit of x, fewer when the budgets are short.
+  const int sig = SignificantDigits(x);
+  int exponentChars = 0;
+  if (e != 0) {
+    exponentChars = DecimalLength(static_cast<uint32_t>(e < 0 ? -e : e));
+    if (e < 0 && (l.flags & NUMBER_COUNT_EXPONENT_MINUS)) ++exponentChars;
+    if (l.flags & NUMBER_COUNT_MARK) exponentChars += (l.flags & NUMBER_TWO_CHAR_MARK) ? 2 : 1;
+  }
+  const int byDigits = d - sig, byChars = c - sig - exponentChars;
+  const int left = byDigits < byChars ? byDigits : byChars;
+  const int n = left < 0 ? sig - 1 + left : sig - 1;
+  if (n < 0) return nullptr;
+  if (left < 0 && !RoundedMantissa(x.mantissa, n + 1, &y.mantissa)) return nullptr;
+  EmitNumber(w, y, l, 0, n, e);
+  *w.p = 0;
+  return w.p;
 }
 
 char16_t* FormatFraction(const BcdReal& x, Writer w, const Layout& l) {
@@ -545,7 +630,9 @@ int ParseBcdText(const char* text, BcdReal* out, const char** endOut, int requir
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-char16_t* BcdToText(const BcdReal* x, char16_t* out, uint32_t separators, uint32_t digits, uint32_t flags) {
+namespace {
+
+char16_t* WriteText(const BcdReal* x, char16_t* out, uint32_t separators, uint32_t digits, uint32_t flags, bool direct) {
   Writer w{out};
   switch (x->kind) {
     case BCD_KIND_UNDEFINED: w.PutAscii("NaN"); *w.p = 0; return w.p;
@@ -560,11 +647,28 @@ char16_t* BcdToText(const BcdReal* x, char16_t* out, uint32_t separators, uint32
   }
   if (((l.flags & NUMBER_DMS) || (x->typeByte & kDmsFlag)) && x->exponent >= -11) return FormatDms(*x, w, l);
   switch (l.flags & NUMBER_FORMAT_MASK) {
-    case NUMBER_STANDARD: return FormatPlain(*x, w, l, true);
+    case NUMBER_STANDARD:
+      // The common case directly: finite, nonzero with a leading digit, sign and separators uncounted.
+      if (direct && (l.flags & (NUMBER_COUNT_SEPARATORS | NUMBER_COUNT_MINUS)) == 0 && l.DigitBudget() > 0 &&
+          l.CharBudget() > 0 && (x->kind == BCD_KIND_POSITIVE || x->kind == BCD_KIND_NEGATIVE) &&
+          (x->mantissa >> 56) - 1 < 9) {
+        if (char16_t* end = FormatStandardDirect(*x, w, l)) return end;
+      }
+      return FormatPlain(*x, w, l, true);
     case NUMBER_FIXED: return FormatPlain(*x, w, l, false);
     case NUMBER_SCIENTIFIC: return FormatScientific(*x, w, l, l.FormatDigits(), false);
     default: return FormatScientific(*x, w, l, l.FormatDigits(), true);
   }
+}
+
+}  // namespace
+
+char16_t* BcdToText(const BcdReal* x, char16_t* out, uint32_t separators, uint32_t digits, uint32_t flags) {
+  return WriteText(x, out, separators, digits, flags, true);
+}
+
+char16_t* BcdToTextSearched(const BcdReal* x, char16_t* out, uint32_t separators, uint32_t digits, uint32_t flags) {
+  return WriteText(x, out, separators, digits, flags, false);
 }
 
 // ---------------------------------------------------------------------------------------------

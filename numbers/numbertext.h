@@ -53,6 +53,9 @@ inline constexpr int BCD_TEXT_UNITS = 512;
 // Writes x as zero-terminated UTF-16 into out; returns the position of the terminator, or null
 // when no number of digits fits the budgets. Specials are "NaN", "Inf" and "-Inf".
 char16_t* BcdToText(const BcdReal* x, char16_t* out, uint32_t separators, uint32_t digits, uint32_t flags);
+// BcdToText without its direct Standard path, only the general search of the budgets: what the
+// tests hold that path to.
+char16_t* BcdToTextSearched(const BcdReal* x, char16_t* out, uint32_t separators, uint32_t digits, uint32_t flags);
 
 // Best fraction num/den (with whole part when wholeOut is given) of x by continued fractions.
 // precision: below 0 tolerance log10(2) - p, below 1 the tolerance itself, else a digit count.

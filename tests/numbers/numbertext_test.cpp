@@ -352,6 +352,46 @@ TEST(NumberTextFraction, DmsSplit) {
   }
 }
 
+// The direct Standard path against the general search of the budgets, on values that carry when
+// rounded (runs of nines), short and long mantissas, exponents from tiny to past the budgets, and
+// every budget, separator and flag the direct path takes or passes on.
+TEST(NumberTextFormat, DirectStandardMatchesTheSearch) {
+  const uint64_t seed = 0x5eed0034;
+  std::mt19937_64 rng(seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  char16_t got[BCD_TEXT_UNITS], want[BCD_TEXT_UNITS];
+  for (int i = 0; i < 400000; ++i) {
+    uint64_t m = static_cast<uint64_t>(uniform(1, 9));
+    const int nines = uniform(0, 3) == 0 ? uniform(1, 15) : 0;
+    for (int d = 1; d < 15; ++d) m = (m << 4) | static_cast<uint64_t>(d < nines ? 9 : uniform(0, 9));
+    if (nines) m |= 0x0900000000000000ull;
+    if (uniform(0, 2) == 0) m &= ~((1ull << (4 * uniform(1, 14))) - 1);
+    const int pick = uniform(0, 9);
+    const int exponent = pick == 0 ? uniform(-499, 499) : pick < 3 ? uniform(-40, 40) : uniform(-12, 16);
+    BcdReal x = MakeBcdReal(uniform(0, 1) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE, exponent, m, 0x10);
+    if (uniform(0, 50) == 0) x = kBcdZero;
+    const uint32_t mark = uniform(0, 1) ? 'E' : (static_cast<uint32_t>('E') << 8) | '*';
+    const uint32_t separators = (uniform(0, 1) ? '.' : ',') |
+                                (uniform(0, 2) == 0 ? (static_cast<uint32_t>(uniform(0, 1) ? ',' : ' ') << 8) : 0) |
+                                (mark << 16);
+    const uint32_t digits = static_cast<uint32_t>(uniform(0, 18)) | (static_cast<uint32_t>(uniform(0, 40)) << 8) |
+                            (static_cast<uint32_t>(uniform(0, 14)) << 16);
+    uint32_t flags = NUMBER_STANDARD;
+    if (uniform(0, 3) == 0) flags |= static_cast<uint32_t>(uniform(0, 15)) << 3;
+    if (mark > 0xFF) flags |= NUMBER_TWO_CHAR_MARK;
+    if (uniform(0, 3) == 0) flags |= NUMBER_NO_LEADING_ZERO;
+    char16_t* a = BcdToText(&x, got, separators, digits, flags);
+    char16_t* b = BcdToTextSearched(&x, want, separators, digits, flags);
+    ASSERT_EQ(a == nullptr, b == nullptr) << "seed 0x" << std::hex << seed << " case " << std::dec << i << ": "
+                                          << Describe(x);
+    if (a) {
+      ASSERT_EQ(std::u16string(got, a), std::u16string(want, b))
+          << "seed 0x" << std::hex << seed << " case " << std::dec << i << ": " << Describe(x) << " digits 0x"
+          << std::hex << digits << " flags 0x" << flags << " separators 0x" << separators;
+    }
+  }
+}
+
 TEST(NumberTextFormat, CurrentSeparatorsAndFormatReal) {
   uint32_t s = CurrentNumberSeparators();
   EXPECT_EQ(s >> 16, 0x1D07u);

@@ -206,10 +206,10 @@ TEST_F(MnandTerminal, WriteMnandOpensAsAPanelFromTheSystemMenu) {
   Tmux("send-keys -t t F10");
   ASSERT_TRUE(CaptureUntil(Shows("Write mNand"), &screen)) << screen;
   Tmux("send-keys -t t Down Enter");
-  ASSERT_TRUE(CaptureUntil(Shows("Select a physical driver:"), &screen)) << screen;
-  for (const char* text : {"PHYSICALDRIVE1", "0x0000000004000000", "|*Partition 1 | Partition 2 | Partition 3 | Partition 4 |",
-                           "< Write File >", "< Write All >", "< Setting >", "< Break >", "< Exit >"})
-    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  ExpectShowsAll({"Select a physical driver:", "PHYSICALDRIVE1", "0x0000000004000000",
+                  "|*Partition 1 | Partition 2 | Partition 3 | Partition 4 |", "< Write File >", "< Write All >",
+                  "< Setting >", "< Break >", "< Exit >"},
+                 &screen);
 }
 
 // ---- On a loop device (root and a free loop device only) ----

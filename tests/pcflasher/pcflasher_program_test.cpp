@@ -587,11 +587,11 @@ TEST_F(PcflasherTerminal, TheMainWindowShowsUpdateFailuresAsAPanel) {
   WriteBytes("empty.map", "");
   Start("--drive-map empty.map --instant-pauses");
   std::string screen;
-  ASSERT_TRUE(CaptureUntil(Shows("System Code Update Tool(Enhanced Version)"), &screen)) << screen;
-  for (const char* text : {"[ ] Auto update", "< Update >", "< Exit >", "< Setting >", "< Scan >", "< Read >", "< Auto Run >",
-                           "< Create IMG >", "Warning: ", "    Be sure target machine has enough power or with adaptor inserted!",
-                           "    Do not interrupt before all processes are finished!", "0%"})
-    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  ExpectShowsAll({"System Code Update Tool(Enhanced Version)", "[ ] Auto update", "< Update >", "< Exit >", "< Setting >",
+                  "< Scan >", "< Read >", "< Auto Run >", "< Create IMG >", "Warning: ",
+                  "    Be sure target machine has enough power or with adaptor inserted!",
+                  "    Do not interrupt before all processes are finished!", "0%"},
+                 &screen);
   Tmux("send-keys -t t Tab Enter");  // from the check box to Update
   ASSERT_TRUE(CaptureUntil(Shows(LoadToolString(RESULT_NO_DEVICE)), &screen)) << screen;
   EXPECT_NE(screen.find(" Error "), std::string::npos) << screen;
@@ -646,11 +646,10 @@ TEST_F(PcflasherTerminal, CreateImgShowsThePanelAndGeneratesUntilImageOk) {
   std::string screen;
   ASSERT_TRUE(CaptureUntil(Shows("< Create IMG >"), &screen)) << screen;
   Tmux("send-keys -t t Tab Tab Tab Tab Tab Tab Tab Enter");  // from the check box to Create IMG
-  ASSERT_TRUE(CaptureUntil(Shows("Image Settings"), &screen)) << screen;
-  for (const char* text : {"File1:", "File5:", "ZRWBOOT0.BIN", "0x00000000", "C512", "(*) Toshiba", "( ) Samsung",
-                           "( ) Winbond", "( ) Sigmatel", "(*) 2 Bit ECC", "4 Bit ECC2", "(*) HILO", "( ) DATAMAN",
-                           "[ ] Split Image Files", "< Generate Image >", "< Break >", "< Exit >"})
-    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  ExpectShowsAll({"Image Settings", "File1:", "File5:", "ZRWBOOT0.BIN", "0x00000000", "C512", "(*) Toshiba", "( ) Samsung",
+                  "( ) Winbond", "( ) Sigmatel", "(*) 2 Bit ECC", "4 Bit ECC2", "(*) HILO", "( ) DATAMAN",
+                  "[ ] Split Image Files", "< Generate Image >", "< Break >", "< Exit >"},
+                 &screen);
   Tmux("send-keys -t t BTab BTab Enter");  // back past Exit and the disabled Break to Generate Image
   ASSERT_TRUE(CaptureUntil(Shows("Generated image OK."), &screen)) << screen;
   EXPECT_TRUE(tooltest::fs::exists(Path("S(C512)_0.img")) && tooltest::fs::exists(Path("S(C512)_0.spr")));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "tests/pcflasher/engine_test_support.h"
 #include "tools/pcflasher/string_table.h"
@@ -127,6 +128,19 @@ class PcflasherTerminal : public PcflasherProgram {
   }
   static std::function<bool(const std::string&)> Shows(const std::string& text) {
     return [text](const std::string& screen) { return screen.find(text) != std::string::npos; };
+  }
+  // A panel is drawn in several writes: waiting for its first line is not waiting for the rest.
+  static std::function<bool(const std::string&)> ShowsAll(const std::vector<std::string>& texts) {
+    return [texts](const std::string& screen) {
+      for (const std::string& text : texts)
+        if (screen.find(text) == std::string::npos) return false;
+      return true;
+    };
+  }
+  // Waits for every text, then names each one missing.
+  void ExpectShowsAll(const std::vector<std::string>& texts, std::string* screen) const {
+    CaptureUntil(ShowsAll(texts), screen);
+    for (const std::string& text : texts) EXPECT_NE(screen->find(text), std::string::npos) << text << "\n" << *screen;
   }
   // One item of `size` bytes to a device answering after `delayMs`: ticks Auto update and presses
   // Update.

@@ -7,7 +7,8 @@
 // Layout (little-endian; offsets in bytes from the document's start, L its length):
 //   0    u32  leading word, not 0
 //   4    u32  page count P, 1 to 256 (a form's saved state keeps its page in one byte)
-//   8    u32  the saved page, 0 for the first (one past the last is taken as the last)
+//   8    u32  the saved page, 0 for the first (any page past the last is taken as the last)
+//   12        not read here, up to 72
 //   72   u32  L, the whole document
 //   76   u32  the place of the list part (not read here)
 //   80   P page records of 16 bytes:

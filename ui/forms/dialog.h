@@ -132,6 +132,9 @@ class Cdialog : public Cwindow {
   bool valid_ = true;
 };
 
+// Brings the form to page index (0 the first, clamped to its pages) by sending it the page keys,
+// "r" forward and "h" back, one page at a time.
+void FormStepToPage(Cdialog* form, int32_t index);
 // A form of the standard geometry on the desktop; null when the description does not fit.
 Cdialog* CreateForm(const FormPage* page, uintptr_t userData);
 // The focused window when it is a form, else null.

@@ -90,9 +90,7 @@ void SendKey(Cdialog* form, uint8_t code) {
 // Pages forward or back until `after` pages follow the current one (within the chain).
 void MoveToPagesAfter(Cdialog* form, int32_t after) {
   const int32_t count = form->PageCount();
-  const int32_t target = count - 1 - std::clamp(after, 0, count - 1);  // 0-based
-  for (int32_t guard = 0; guard < count && form->PageNumber() - 1 != target; ++guard)
-    SendKey(form, form->PageNumber() - 1 < target ? KEY_ALPHA_DOWN : KEY_ALPHA_UP);
+  FormStepToPage(form, count - 1 - std::clamp(after, 0, count - 1));
 }
 
 CChoose2* OpenDropDownOf(const Cdialog* form) {
@@ -104,6 +102,14 @@ void PutWord(uint8_t* at, uint32_t v) { WriteU32Le(v, at); }
 uint32_t GetWord(const uint8_t* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24; }
 
 }  // namespace
+
+void FormStepToPage(Cdialog* form, int32_t index) {
+  if (!form || !form->Valid()) return;
+  const int32_t count = form->PageCount();
+  const int32_t target = std::clamp(index, 0, count - 1);
+  for (int32_t guard = 0; guard < count && form->PageNumber() - 1 != target; ++guard)
+    SendKey(form, form->PageNumber() - 1 < target ? KEY_ALPHA_DOWN : KEY_ALPHA_UP);
+}
 
 int32_t Cdialog::SerializeState(RecordStream* stream) {
   if (!valid_ || !stream) return 0;

@@ -24,6 +24,7 @@
 #include "ui/catalogues/notecatalog.h"
 #include "ui/catalogues/programcatalog.h"
 #include "ui/forms/cassettingspages.h"
+#include "ui/forms/heldform.h"
 #include "ui/services/uilinks.h"
 
 namespace {
@@ -50,7 +51,7 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
      HomeScreen::LIST_CATALOG_VIEW, HomeScreen::ListCatalogViewRestore, 0, VIEW_HELP_NONE, nullptr, 0},
     {listview::ListEditViewOpen, listview::ListEditViewLeave, listview::ListEditViewSave, -1, listview::LIST_EDIT_VIEW,
      listview::ListEditViewRestore, 0, listview::LIST_EDIT_HELP_TOPIC, nullptr, 0},
-    EmptyRow(9),
+    {HeldFormOpen, HeldFormLeave, nullptr, -1, HELD_FORM_VIEW, nullptr, 0, VIEW_HELP_NONE, nullptr, 0},
     {ProgramEditorViewOpen, ProgramEditorViewLeave, QueryProgramView, -1, VIEW_CODE_PROGRAM_EDITOR, nullptr, 0,
      PROGRAM_EDITOR_HELP_TOPIC, nullptr, EXAM_FEATURE_NOTES_PROGRAMS},
     {NoteCatalogViewOpen, NoteCatalogViewLeave, nullptr, -1, VIEW_CODE_NOTES_CHOOSER, nullptr, 0, VIEW_HELP_NONE, nullptr,

@@ -9,6 +9,9 @@
 
 struct AppViewEntry;
 
+// The system view that shows the held form (the view-switch key's view).
+constexpr int32_t HELD_FORM_VIEW = 9;
+
 // With no held document (or one that is not a whole form) the default view; else the form, brought
 // to the saved page. 1 when the form opened. It has the shape of a view's open hook.
 int32_t HeldFormOpen(const AppViewEntry* row);

@@ -111,6 +111,16 @@ int32_t MenuKeyChooser(CalcState* core, int32_t code) {
   return 1;
 }
 
+void ClearMenuVariant(CalcState* core, int32_t code) {
+  if (!core) return;
+  switch (code) {
+    case KEY_CODE_TOOLBOX: core->persistent.menuState[MENU_STATE_TOOLBOX_VARIANT] = 0; break;
+    case KEY_CODE_VARS: core->persistent.menuState[MENU_STATE_VARS_VARIANT] = 0; break;
+    case KEY_CODE_UNITS: core->persistent.menuState[MENU_STATE_UNITS_VARIANT] = 0; break;
+    default: break;
+  }
+}
+
 void MenuKeyClosed(int32_t menu, uint32_t page) {
   CalcState* core = gCalcState;
   if (!core || menu < 0 || menu >= MENU_KEY_COUNT) return;

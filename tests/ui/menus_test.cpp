@@ -1342,7 +1342,10 @@ TEST_F(Menus, ProgramSubmenusListTheirExportsAndSkipStart) {
   EXPECT_EQ(GetFocusedChooser()->Count(), 2);
   Key(KEY_DOWN);
   Key(ENTER_KEY);
-  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"F2"});
+  // A program's function comes with its brackets and the cursor between them.
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"F2()"});
+  EXPECT_EQ(view->insertions.back(), TEXT_INSERT_BRACKETS);
+  EXPECT_EQ(view->adjusts.back(), -1);
 
   // A program's variables: the three fixed rows, then its exported variable.
   ASSERT_NE(OpenProgramVariablesMenu(0), nullptr);

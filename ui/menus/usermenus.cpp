@@ -156,21 +156,24 @@ TChooseItem Top(uint32_t textId, ChooseEntryCallback entry, ChooseCountCallback 
 const TChooseItem FUNCTIONS_MENU = Top(FUNCTIONS_TEXT, FunctionsTop, FunctionsTopCount, FUNCTIONS_TOP);
 const TChooseItem VARIABLES_MENU = Top(VARIABLES_TEXT, VariablesTop, VariablesTopCount, VARIABLES_TOP);
 
-// A pick (or a move right) on a variable of the Vars menus types its name through the core's Vars
-// pick; the fixed rows of a program's submenu have no action.
+// A pick (or a move right) on a variable or a program's function types its name through the core's
+// Vars pick (a program's function with its brackets); the fixed rows of a program's submenu have
+// no action.
 int32_t VarsMenuPick(CChoose2* c, int32_t code) {
   const TChooseItem* d = c->description;
   const uint32_t group = d ? d->reserved2 : 0;
-  if (group != PROGRAM_VARIABLES && group != USER_VARIABLES_GROUP) return code;
+  if (group != PROGRAM_VARIABLES && group != USER_VARIABLES_GROUP && group != PROGRAM_FUNCTIONS) return code;
   const int32_t s = c->Selection();
   const TChooseItem* e = c->CurrentItem();
   if (s < 0 || !e || (e->Kind() != ITEM_TEXT && e->Kind() != ITEM_STRING)) return code;
   if (group == PROGRAM_VARIABLES && ProgramVarFixedTextId(s)) return 0;
-  const char16_t* name = group == PROGRAM_VARIABLES ? ProgramVarItemName(ProgramOf(d), s) : UserNameText(c, s, s);
+  const char16_t* name = group == PROGRAM_VARIABLES   ? ProgramVarItemName(ProgramOf(d), s)
+                         : group == PROGRAM_FUNCTIONS ? ProgramExportName(ProgramOf(d), true, s)
+                                                      : UserNameText(c, s, s);
   if (!name) return code;
   const std::u16string text = name;  // the menu and what it lists may go with it
   CloseChoosers(c);
-  VarsPick(gCalcState, text.c_str(), 0);
+  VarsPick(gCalcState, text.c_str(), group == PROGRAM_FUNCTIONS ? 1 : 0);
   return 0;
 }
 

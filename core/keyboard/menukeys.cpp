@@ -6,6 +6,7 @@
 #include "core/entry/pastechooser.h"
 #include "core/eventloop/corelinks.h"
 #include "core/exammode.h"
+#include "core/menus/menuopentests.h"
 #include "core/programs/appinstance.h"
 #include "language/cas/casbridge.h"
 #include "language/program/program.h"
@@ -44,21 +45,6 @@ constexpr MenuStateField MENU_STATE[MENU_KEY_COUNT] = {
     /* relations */ {NO_BYTE, 0, NO_BYTE, 0, 0},
 };
 
-bool SomeProgram(const CalcState* core, bool (*test)(const ProgramRecord*)) {
-  for (int32_t i = 0; i < core->programCount; ++i)
-    if (core->programs[i] && test(core->programs[i])) return true;
-  return false;
-}
-
-bool ExportsFunction(const ProgramRecord* p) { return NameTableExportedFunctionCount(p) > 0; }
-
-bool ExportsVariable(const ProgramRecord* p) {
-  uint32_t n = NameTableVariableCount(p);
-  for (uint32_t i = 0; i < n; ++i)
-    if (NameTableEntryExported(p, i)) return true;
-  return false;
-}
-
 }  // namespace
 
 int32_t IsMenuKeyCode(int32_t code) {
@@ -77,14 +63,14 @@ int32_t ToolboxMenu(const CalcState* core, int32_t code) {
       switch (state[MENU_STATE_TOOLBOX_VARIANT]) {
         case 2: return MENU_KEY_APP_FUNCTIONS;
         case 1: return MENU_KEY_CAS;
-        case 3: return SomeProgram(core, ExportsFunction) ? MENU_KEY_USER_FUNCTIONS : MENU_KEY_NONE;
+        case 3: return SomeProgramExportsFunction(core) ? MENU_KEY_USER_FUNCTIONS : MENU_KEY_NONE;
         case 4: return MENU_KEY_CATALOG;
         default: return MENU_KEY_MATH;
       }
     case KEY_CODE_VARS: {
       uint8_t v = state[MENU_STATE_VARS_VARIANT];
       if (v == 1) return MENU_KEY_APP_VARS;
-      if (v == 2 && (core->userVariableCount > 0 || SomeProgram(core, ExportsVariable))) return MENU_KEY_USER_VARS;
+      if (v == 2 && UserVariableExists(core)) return MENU_KEY_USER_VARS;
       if (v == 3 && CasVariableCount() > 0) return MENU_KEY_CAS_VARS;
       return MENU_KEY_HOME_VARS;
     }
@@ -123,6 +109,16 @@ int32_t MenuKeyChooser(CalcState* core, int32_t code) {
     return 0;
   }
   return 1;
+}
+
+void ClearMenuVariant(CalcState* core, int32_t code) {
+  if (!core) return;
+  switch (code) {
+    case KEY_CODE_TOOLBOX: core->persistent.menuState[MENU_STATE_TOOLBOX_VARIANT] = 0; break;
+    case KEY_CODE_VARS: core->persistent.menuState[MENU_STATE_VARS_VARIANT] = 0; break;
+    case KEY_CODE_UNITS: core->persistent.menuState[MENU_STATE_UNITS_VARIANT] = 0; break;
+    default: break;
+  }
 }
 
 void MenuKeyClosed(int32_t menu, uint32_t page) {

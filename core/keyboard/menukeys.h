@@ -52,6 +52,9 @@ int32_t ToolboxMenu(const CalcState* core, int32_t code);
 // Opens the menu of the key code at its remembered page → 1; 0 with the refusal icon when there
 // is nothing to show.
 int32_t MenuKeyChooser(CalcState* core, int32_t code);
+// Before one of its variants opens: the remembered variant of the Toolbox (15), Vars (14) or Units
+// (67) key is cleared to the first (Math, Home Vars, Tools); the pages stay. Other codes change nothing.
+void ClearMenuVariant(CalcState* core, int32_t code);
 // A key menu closed showing that variant at that page: both remembered for the next opening.
 void MenuKeyClosed(int32_t menu, uint32_t page);
 // The remembered page of a variant.

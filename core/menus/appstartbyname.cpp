@@ -4,8 +4,6 @@
 
 void CalcState::SetCurrentAppByName(CalcState* core, const char16_t* name, int32_t start) {
   if (!core) return;
-  CAppInstance* instance = name ? FindAppInstance(core, name) : nullptr;
-  // No instance of that name: the default that the app list's other users pick.
-  if (!instance && core->appInstances) instance = core->appInstances[0];
-  SetCurrentApp(core, instance, start);
+  // No instance of that name: SetCurrentApp picks its own default.
+  SetCurrentApp(core, name ? FindAppInstance(core, name) : nullptr, start);
 }

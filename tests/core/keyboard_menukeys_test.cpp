@@ -141,6 +141,28 @@ TEST_F(MenuKeysTest, AMenuOpensAtItsPageAndRemembersItWhenItCloses) {
   EXPECT_EQ(Recorded().menus, (std::vector<std::pair<int32_t, uint32_t>>{{MENU_KEY_CATALOG, 200}, {MENU_KEY_CONSTANTS, 6}}));
 }
 
+TEST_F(MenuKeysTest, ClearingAVariantLeavesThePagesAndTheOtherKeys) {
+  const State start = {0x04, 0xE5, 0xE9, 0x11, 0x22, 0xC8, 0x03, 0xF3, 0x44, 0x55, 0x07, 0x02, 0xFD, 0x36};
+  struct Case {
+    int32_t code;
+    size_t variantByte;  // the byte cleared, or none
+  } cases[] = {{15, 0}, {14, 6}, {67, 11}, {64, 14}, {13, 14}, {9, 14}};
+  for (const Case& c : cases) {
+    Remember(start);
+    ClearMenuVariant(core, c.code);
+    State want = start;
+    if (c.variantByte < want.size()) want[c.variantByte] = 0;
+    EXPECT_EQ(Remembered(), want) << c.code;
+  }
+  // The key then opens its first variant at that variant's remembered page.
+  Remember(start);
+  ClearMenuVariant(core, 15);
+  ClearMenuVariant(core, 67);
+  Key(15);
+  Key(67);
+  EXPECT_EQ(Recorded().menus, (std::vector<std::pair<int32_t, uint32_t>>{{MENU_KEY_MATH, 0x12}, {MENU_KEY_TOOLS, 3}}));
+}
+
 TEST_F(MenuKeysTest, AnEmptyMenuIsRefused) {
   Recorded().menuAnswer = 0;
   EXPECT_EQ(1, Key(14));

@@ -13,6 +13,11 @@
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
 #include "core/menus/menuopentests.h"
+#include "core/menus/programvaritems.h"
+#include "core/langtext.h"
+#include "core/programs/programstore.h"
+#include "core/stringutil.h"
+#include "language/program/program.h"
 #include "core/menus/textpicks.h"
 #include "language/cmds/commandtable.h"
 #include "language/program/programrecord.h"
@@ -279,6 +284,77 @@ TEST_F(MenuCallbacks, CatalogAndVarsPicksTypeNames) {
   VarsPick(core_.get(), u"F", 1);
   EXPECT_EQ(Entry().typed, (std::vector<std::u16string>{u"SIN()", u"PI", u"Total", u"F()"}));
   EXPECT_EQ(Entry().typedFlags, (std::vector<uint32_t>{0x10, 0x20, 0x20, 0x10}));
+}
+
+}  // namespace
+}  // namespace coretest
+
+namespace coretest {
+namespace {
+
+// A program compiled from its text, its record freed at the end.
+struct CompiledProgram {
+  ProgramRecord record{};
+  explicit CompiledProgram(const char16_t* text) {
+    ProgramResetNameTable(&record);
+    EXPECT_EQ(CompileProgram(&record, WideDup(text), 0, 1, 0), 1);
+  }
+  ~CompiledProgram() {
+    record.flags &= ~PROGRAM_FLAG_CHANGED;  // nothing to write back
+    ProgramDestroy(&record);
+  }
+};
+
+std::vector<std::u16string> ItemTexts(const ProgramRecord* p) {
+  std::vector<std::u16string> out;
+  for (int32_t i = 0; i < ProgramVarItemCount(p); ++i) {
+    const char16_t* t = ProgramVarItemText(p, i);
+    out.emplace_back(t ? t : u"(none)");
+  }
+  return out;
+}
+
+TEST_F(MenuCallbacks, ProgramVariableItemsAreThreeFixedRowsThenTheExports) {
+  // The fixed rows show what the interface table holds for their identifiers.
+  const auto Fixed = [](uint32_t id) { return std::u16string(GetLangString(id) ? GetLangString(id) : u"(none)"); };
+  const std::vector<std::u16string> fixed = {u"Home Vars", Fixed(237), Fixed(312)};
+  struct Case {
+    const char16_t* source;
+    std::vector<std::u16string> exports;
+  };
+  const Case cases[] = {
+      {u"p:=1;\nEXPORT F()\nBEGIN\n RETURN p;\nEND;", {}},  // a private variable and a function only
+      {u"EXPORT a:=1;", {u"a"}},
+      {u"EXPORT a:=1;\nb:=2;\nEXPORT c:=3;", {u"a", u"c"}},
+      {u"EXPORT a, b;\nEXPORT G()\nBEGIN\nEND;", {u"a", u"b"}},  // one declaration, both listed
+  };
+  for (const Case& c : cases) {
+    CompiledProgram program(c.source);
+    const ProgramRecord* p = &program.record;
+    std::vector<std::u16string> expected = fixed;
+    expected.insert(expected.end(), c.exports.begin(), c.exports.end());
+    EXPECT_EQ(ProgramVarItemCount(p), int32_t(3 + c.exports.size()));
+    EXPECT_EQ(ItemTexts(p), expected);
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(ProgramVarFixedTextId(i), PROGRAM_VAR_FIXED_TEXT_IDS[i]);
+      EXPECT_EQ(ProgramVarItemName(p, i), nullptr);  // no variable to type
+    }
+    for (size_t k = 0; k < c.exports.size(); ++k)
+      EXPECT_EQ(std::u16string(ProgramVarItemName(p, int32_t(3 + k))), c.exports[k]);
+    EXPECT_EQ(ProgramVarItemText(p, ProgramVarItemCount(p)), nullptr);
+    EXPECT_EQ(ProgramVarItemText(p, -1), nullptr);
+  }
+  EXPECT_EQ(ProgramVarItemCount(nullptr), 0);
+}
+
+TEST_F(MenuCallbacks, ProgramVariableItemsStopAtTheEndOfATableWhoseCountIsTooLarge) {
+  std::vector<uint8_t> table = NameTable(2, 0, {u"1A", u"0B"});
+  WriteU32Le(0xFFFFFFF0u, table.data());  // as a damaged file could give it
+  ProgramRecord p{};
+  p.nameTable = table.data();
+  p.nameTableSize = uint32_t(table.size());
+  EXPECT_EQ(ProgramVarItemCount(&p), 4);
+  EXPECT_EQ(std::u16string(ProgramVarItemName(&p, 3)), u"A");
 }
 
 }  // namespace

@@ -147,6 +147,22 @@ TEST_F(AppListTest, DeletingTheCurrentCopyMakesTheFirstAppCurrentAndLowersTheKey
   EXPECT_TRUE(Exists("&Finance.kvapp"));
 }
 
+TEST_F(AppListTest, AppByNameBecomesCurrentAndAnUnknownNameGivesTheFirstOfTheList) {
+  RebuildAppList();
+  CAppInstance* polar = BuiltIn(u"Polar");
+  ASSERT_NE(polar, nullptr);
+  ASSERT_NE(At(0), polar);
+  struct Case {
+    const char16_t* name;
+    CAppInstance* current;
+  } cases[] = {{u"Polar", polar}, {u"No such app", At(0)}, {nullptr, At(0)}, {u"Finance", BuiltIn(u"Finance")}};
+  for (const Case& c : cases) {
+    CalcState::SetCurrentAppByName(core_.get(), c.name, 0);
+    EXPECT_EQ(core_->currentApp, c.current);
+  }
+  EXPECT_EQ(At(0)->name, std::u16string(u"&Function"));  // the list's order is not changed
+}
+
 TEST_F(AppListTest, ViewsWithoutOpenHookAreRefusedAndTheProgramReplacesThem) {
   RebuildAppList();
   CAppInstance* solver = BuiltIn(u"Linear Solver");

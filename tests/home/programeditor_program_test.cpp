@@ -32,10 +32,10 @@ class ProgramEditorProgram : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  int Run(const std::string& script) {
+  int Run(const std::string& script, const std::string& options = "") {
     std::ofstream((dir_ / "s.txt").string()) << script;
     const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                            "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash"
+                            "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash " + options +
                             " --script s.txt >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     out_ = Bytes("out.txt");
@@ -81,6 +81,36 @@ TEST_F(ProgramEditorProgram, NewProgramTypedCheckedStoredAndRunFromHomeAndCatalo
   const char16_t* source = ProgramGetSource(&read);
   EXPECT_EQ(std::u16string(source ? source : u""), u"EXPORT SQ(X) BEGIN RETURN X^2; END;");
   ProgramDestroy(&read);
+}
+
+// The Vars key on a program's exported variables: its submenu shows the three fixed rows, then the
+// two variables; the last one picked is typed and evaluates to its value. The remembered Vars
+// variant is set between two starts, as no menu switches the Vars key to it.
+TEST_F(ProgramEditorProgram, VarsKeyListsAProgramsExportedVariablesAfterItsFixedRows) {
+  const std::string script =
+      "advance 1000\ntap 300 230\nidle\n"
+      "key SHIFT\nkey 0\nidle\n" +
+      SoftKeyTap(1) +
+      "insert PV\nidle\nkey ENTER\nidle\nkey ENTER\nidle\nadvance 600\nidle\n"
+      "insert EXPORT a:=1; EXPORT b:=7;\nidle\n" + SoftKeyTap(5) +
+      "key ENTER\nidle\nkey HOME\nidle\nchord SHIFT+ON\n";
+  ASSERT_EQ(Run(script, "--on-powerdown exit"), 0) << err_;
+  const fs::path settingsPath = dir_ / "flash" / "C" / "DATA" / "calc.settings";
+  std::string settings = Bytes("flash/C/DATA/calc.settings");
+  constexpr size_t VARS_VARIANT = 440 + 6;  // the menu state in the header, the Vars key's byte
+  constexpr char USER_VARIABLES = 2;
+  ASSERT_GT(settings.size(), VARS_VARIANT);
+  ASSERT_EQ(settings[VARS_VARIANT], 0);  // Home Vars, the default
+  settings[VARS_VARIANT] = USER_VARIABLES;
+  std::ofstream(settingsPath, std::ios::binary) << settings;
+
+  const std::string menu = PicturePath("s1-program-vars.png"), home = PicturePath("s1-program-var-typed.png");
+  ASSERT_EQ(Run("advance 1000\nidle\nkey 14\nidle\nkey ENTER\nidle\nadvance 600\nidle\nsnap " + menu +
+                "\nhash\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey ENTER\nidle\nkey ENTER\nidle\nsnap " + home +
+                "\nhash\nquit\n"),
+            0)
+      << err_;
+  EXPECT_EQ(out_, "hash f34e475e\nhash 486fba18\n") << "pictures: " << menu << " " << home;
 }
 
 }  // namespace

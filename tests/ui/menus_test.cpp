@@ -1342,12 +1342,31 @@ TEST_F(Menus, ProgramSubmenusListTheirExportsAndSkipStart) {
   EXPECT_EQ(GetFocusedChooser()->Count(), 2);
   Key(KEY_DOWN);
   Key(ENTER_KEY);
-  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"F2"});
+  // A program's function comes with its brackets and the cursor between them.
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"F2()"});
+  EXPECT_EQ(view->insertions.back(), TEXT_INSERT_BRACKETS);
+  EXPECT_EQ(view->adjusts.back(), -1);
 
+  // A program's variables: the three fixed rows, then its exported variable.
   ASSERT_NE(OpenProgramVariablesMenu(0), nullptr);
   Key(ENTER_KEY);
+  CChoose2* vars = GetFocusedChooser();
+  ASSERT_NE(vars, nullptr);
+  ASSERT_EQ(vars->level, 1);
+  ASSERT_EQ(vars->Count(), 4);
+  EXPECT_EQ(Str(vars->EntryText(0)), u"Home Vars");
+  EXPECT_EQ(vars->EntryText(1), GetLangString(237));
+  EXPECT_EQ(vars->EntryText(2), GetLangString(312));
+  EXPECT_EQ(Str(vars->EntryText(3)), u"A");
+  const size_t typed = view->texts.size();
+  Key(ENTER_KEY);  // a fixed row types nothing and the menu stays
+  EXPECT_EQ(view->texts.size(), typed);
+  EXPECT_EQ(GetFocusedChooser(), vars);
+  for (int i = 0; i < 3; ++i) Key(KEY_DOWN);
   Key(ENTER_KEY);
   EXPECT_EQ(view->texts.back(), u"A");
+  EXPECT_EQ(view->insertions.back(), TEXT_INSERT_COMMAND_WORD);  // through the core's Vars pick
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
   core->programs = nullptr;
   core->programCount = 0;
 }

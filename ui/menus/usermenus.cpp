@@ -1,8 +1,11 @@
 #include "ui/menus/usermenus.h"
 
+#include <string>
 #include <string_view>
 
 #include "core/calcstate.h"
+#include "core/menus/programvaritems.h"
+#include "core/menus/textpicks.h"
 #include "core/programs/appinstance.h"
 #include "language/program/program.h"
 #include "numbers/vars.h"
@@ -53,17 +56,32 @@ const ProgramRecord* ProgramOf(const TChooseItem* d) {
   return int32_t(d->reserved1) < core->programCount ? core->programs[d->reserved1] : nullptr;
 }
 
+bool VariablesSubmenu(const TChooseItem* d) { return d && d->reserved2 == PROGRAM_VARIABLES; }
+
+// A program's variables submenu shows the core's program variable items; its functions submenu
+// the exported functions.
 const char16_t* ExportText(CChoose2* c, int32_t index, int32_t) {
   const TChooseItem* d = c ? c->description : nullptr;
-  return ProgramExportName(ProgramOf(d), d && d->reserved2 == PROGRAM_FUNCTIONS, index);
+  if (VariablesSubmenu(d)) return ProgramVarItemText(ProgramOf(d), index);
+  return ProgramExportName(ProgramOf(d), true, index);
 }
 
 TChooseItem* ExportEntry(CChoose2* c, int32_t index) {
+  const TChooseItem* d = c ? c->description : nullptr;
+  if (VariablesSubmenu(d) && ProgramOf(d) && gCalcState) {
+    if (const uint32_t id = ProgramVarFixedTextId(index)) {
+      TChooseItem& r = gCalcState->menuItem;
+      r.Reset(ITEM_STRING);
+      SetItemTextAndHelp(&r, id, MENU_HELP);
+      return &r;
+    }
+  }
   return ExportText(c, index, index) ? SharedTextEntry(ExportText) : nullptr;
 }
 
 int32_t ExportCount(CChoose2*, const TChooseItem* d) {
-  return ProgramExportCount(ProgramOf(d), d && d->reserved2 == PROGRAM_FUNCTIONS);
+  if (VariablesSubmenu(d)) return ProgramVarItemCount(ProgramOf(d));
+  return ProgramExportCount(ProgramOf(d), true);
 }
 
 // The label of a program's row at the top, or the title of its own submenu.
@@ -138,9 +156,31 @@ TChooseItem Top(uint32_t textId, ChooseEntryCallback entry, ChooseCountCallback 
 const TChooseItem FUNCTIONS_MENU = Top(FUNCTIONS_TEXT, FunctionsTop, FunctionsTopCount, FUNCTIONS_TOP);
 const TChooseItem VARIABLES_MENU = Top(VARIABLES_TEXT, VariablesTop, VariablesTopCount, VARIABLES_TOP);
 
+// A pick (or a move right) on a variable or a program's function types its name through the core's
+// Vars pick (a program's function with its brackets); the fixed rows of a program's submenu have
+// no action.
+int32_t VarsMenuPick(CChoose2* c, int32_t code) {
+  const TChooseItem* d = c->description;
+  const uint32_t group = d ? d->reserved2 : 0;
+  if (group != PROGRAM_VARIABLES && group != USER_VARIABLES_GROUP && group != PROGRAM_FUNCTIONS) return code;
+  const int32_t s = c->Selection();
+  const TChooseItem* e = c->CurrentItem();
+  if (s < 0 || !e || (e->Kind() != ITEM_TEXT && e->Kind() != ITEM_STRING)) return code;
+  if (group == PROGRAM_VARIABLES && ProgramVarFixedTextId(s)) return 0;
+  const char16_t* name = group == PROGRAM_VARIABLES   ? ProgramVarItemName(ProgramOf(d), s)
+                         : group == PROGRAM_FUNCTIONS ? ProgramExportName(ProgramOf(d), true, s)
+                                                      : UserNameText(c, s, s);
+  if (!name) return code;
+  const std::u16string text = name;  // the menu and what it lists may go with it
+  CloseChoosers(c);
+  VarsPick(gCalcState, text.c_str(), group == PROGRAM_FUNCTIONS ? 1 : 0);
+  return 0;
+}
+
 // Keys 19 and 70 on a user entry delete it; the submenu closes when its group is empty, the menu
 // when nothing is left.
 int32_t UserMenuOwner(CChoose2* c, int32_t code, intptr_t argument) {
+  if ((code == CHOOSE_PICK || code == CHOOSE_RIGHT) && c && gCalcState) return VarsMenuPick(c, code);
   if (code != CHOOSE_KEY || !c || !gCalcState) return code;
   const auto* event = reinterpret_cast<const WindowEvent*>(argument);
   const uint8_t key = event ? EventKeyCode(*event) : 0;
@@ -216,12 +256,8 @@ int32_t ProgramExportCount(const ProgramRecord* program, bool functions) {
 
 const char16_t* ProgramExportName(const ProgramRecord* program, bool functions, int32_t n) {
   if (!program || n < 0) return nullptr;
+  if (!functions) return ProgramExportedVariableName(program, n);
   const uint32_t variables = NameTableVariableCount(program);
-  if (!functions) {
-    for (uint32_t i = 0; i < variables; ++i)
-      if (NameTableEntryExported(program, i) && n-- == 0) return NameTableName(program, i);
-    return nullptr;
-  }
   const uint32_t end = variables + NameTableExportedFunctionCount(program);
   const bool keepStart = StartIsListed(program);
   for (uint32_t i = variables; i < end; ++i) {

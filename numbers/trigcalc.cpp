@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "numbers/bcdbinary.h"
+#include "numbers/circularbinary.h"
 #include "numbers/conversions.h"
 #include "numbers/integerfunctions.h"
 #include "numbers/trancendentalcalc.h"
@@ -118,16 +119,56 @@ void Rotate(int count, DecimalLimbs* x, DecimalLimbs* y) {
   }
 }
 
-// The vector (X, Y) with Y / X = tan y, for 10^-8 <= y <= pi/4 at scale 30.
-void RotateLimbs(Wide angle, DecimalLimbs* xOut, DecimalLimbs* yOut) {
-  DecimalLimbs y = LimbsFromNibbles(angle);
-  int counts[8] = {0};
-  for (int k = 1; k <= 7; ++k) {
-    while (!LimbsLess(y, kAtanLimbs.step[k])) {
-      y = LimbsSub(y, kAtanLimbs.step[k]);
-      ++counts[k];
+// The table steps as binary integers at scale 30, with their reciprocals for estimating the
+// pseudo-division's quotients.
+struct AtanBinaryTable {
+  unsigned __int128 step[8];
+  double reciprocal[8];
+  constexpr AtanBinaryTable() : step(), reciprocal() {
+    for (int k = 1; k <= 7; ++k) {
+      step[k] = static_cast<unsigned __int128>(kAtanLimbs.step[k].hi) * kDecimalLimbBase + kAtanLimbs.step[k].lo;
+      reciprocal[k] = 1.0 / static_cast<double>(step[k]);
     }
   }
+};
+constexpr AtanBinaryTable kAtanBinary;
+
+// The pseudo-division of a reduced angle against the steps: y = sum counts[k] step[k] + residual.
+struct AngleSplit {
+  int counts[8];
+  unsigned __int128 residual;  // binary, at scale 30, below step[7]
+};
+
+AngleSplit SplitAngle(Wide angle) {
+  const DecimalLimbs limbs = LimbsFromNibbles(angle);
+  unsigned __int128 y = static_cast<unsigned __int128>(limbs.hi) * kDecimalLimbBase + limbs.lo;
+  AngleSplit split{};
+  for (int k = 1; k <= 7; ++k) {
+    // The estimate is within one of floor(y / step); the exact checks settle it.
+    const double yd = static_cast<double>(static_cast<uint64_t>(y >> 64)) * 18446744073709551616.0 +
+                      static_cast<double>(static_cast<uint64_t>(y));
+    const unsigned __int128 step = kAtanBinary.step[k];
+    uint64_t count = static_cast<uint64_t>(yd * kAtanBinary.reciprocal[k]);
+    unsigned __int128 taken = static_cast<unsigned __int128>(count) * step;
+    if (taken > y) {
+      --count;
+      taken -= step;
+    } else if (y - taken >= step) {
+      ++count;
+      taken += step;
+    }
+    y -= taken;
+    split.counts[k] = static_cast<int>(count);
+  }
+  split.residual = y;
+  return split;
+}
+
+// The vector (X, Y) with Y / X = tan y for the split of 10^-8 <= y <= pi/4 at scale 30.
+void RotateLimbs(const AngleSplit& split, DecimalLimbs* xOut, DecimalLimbs* yOut) {
+  DecimalLimbs y;
+  y.hi = DivideToWord(split.residual, kDecimalLimbBase, &y.lo);
+  const int* counts = split.counts;
   DecimalLimbs x = kLimbsOne30;
   DecimalLimbs v = LimbsAdd(y, LimbsFromNibbles(CubeThird(LimbsToNibbles(y))));
   Rotate<7>(counts[7], &x, &v);
@@ -192,13 +233,21 @@ Wide bcdwide::CubeThird(Wide r) {
 
 void bcdwide::RotateToVector(Wide y, Wide* xOut, Wide* yOut) {
   DecimalLimbs x, v;
-  RotateLimbs(y, &x, &v);
+  RotateLimbs(SplitAngle(y), &x, &v);
   *xOut = LimbsToNibbles(x);
   *yOut = LimbsToNibbles(v);
 }
 
 int bcdwide::SineCosineOfVector(Wide vx, Wide vy, bool sine, BcdReal* out) {
   return SineCosineOfLimbs(LimbsFromNibbles(vx), LimbsFromNibbles(vy), sine, out);
+}
+
+int bcdwide::SineCosineOfAngle(Wide y, bool sine, BcdReal* out) {
+  const AngleSplit split = SplitAngle(y);
+  if (BinarySineCosine(split.counts, split.residual, sine, out)) return BCD_INEXACT;
+  DecimalLimbs vx, vy;
+  RotateLimbs(split, &vx, &vy);
+  return SineCosineOfLimbs(vx, vy, sine, out);
 }
 
 namespace {
@@ -304,9 +353,7 @@ int BcdTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
     if (small) {
       r = (flags & F_RECIPROCAL) ? ySmall : kBcdOne;
     } else {
-      DecimalLimbs vx, vy;
-      RotateLimbs(y30, &vx, &vy);
-      SineCosineOfLimbs(vx, vy, (flags & F_RECIPROCAL) != 0, &r);
+      SineCosineOfAngle(y30, (flags & F_RECIPROCAL) != 0, &r);
     }
     negative = (flags & F_NEG_SINCOS) != 0;
   } else {

@@ -102,5 +102,8 @@ unsigned __int128 CubeThird(unsigned __int128 r);
 void RotateToVector(unsigned __int128 y, unsigned __int128* x, unsigned __int128* v);
 // X / |V| (cosine) or Y / |V| (sine) of that vector, truncated to 15 digits; 1 when a digit was lost.
 int SineCosineOfVector(unsigned __int128 vx, unsigned __int128 vy, bool sine, BcdReal* out);
+// sin y or cos y for 10^-8 <= y <= pi/4 as the two above give it, with their status: from the
+// binary series where that settles the digits, else through the rotations.
+int SineCosineOfAngle(unsigned __int128 y, bool sine, BcdReal* out);
 
 }  // namespace bcdwide

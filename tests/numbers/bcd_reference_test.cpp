@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -239,6 +240,63 @@ TEST(BcdReference, CircularRotationsMatchLongHand) {
       ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus)
           << "case " << i << (sine ? ": sine of " : ": cosine of ") << WideHex(y) << "\n got " << got
           << " status " << gotStatus << "\nwant " << want << " status " << wantStatus << "\n" << Replay(seed);
+    }
+  }
+}
+
+// sin y and cos y of reduced angles straight from the angle, against the long-hand rotations
+// and Newton step: random angles as above, and angles below the smallest step (where no rotation
+// turns them) whose sine or cosine lies within a few thousand units of 10^-30 of a 15-digit cut,
+// the cases the binary series must leave to the rotations.
+TEST(BcdReference, SineCosineOfAngleMatchesLongHand) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  using U128 = unsigned __int128;
+  auto nibbles = [](U128 v) {
+    return LimbsToNibbles({static_cast<uint64_t>(v / kDecimalLimbBase), static_cast<uint64_t>(v % kDecimalLimbBase)});
+  };
+  auto check = [&](long i, Wide y, bool sine) {
+    Wide vx, vy;
+    bcdref::RotateToVector(y, &vx, &vy);
+    BcdReal got = Scratch(d), want = got;
+    const int gotStatus = bcdwide::SineCosineOfAngle(y, sine, &got);
+    const int wantStatus = bcdref::SineCosineOfVector(vx, vy, sine, &want);
+    ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus)
+        << "case " << i << (sine ? ": sine of " : ": cosine of ") << WideHex(y) << "\n got " << got << " status "
+        << gotStatus << "\nwant " << want << " status " << wantStatus << "\n" << Replay(seed);
+  };
+  const U128 ten22 = static_cast<U128>(10000000000ull) * 1000000000000ull;  // 10^-8 at scale 30
+  for (long i = 0; i < n; ++i) {
+    const int offset = d.Uniform(-3000, 3000);  // units of 10^-30 off the cut
+    switch (d.Uniform(0, 3)) {
+      case 0: {
+        // sin y = B + offset with B a multiple of 10^-22 (10^-8 itself among them): y = B + B^3/6.
+        const U128 cut = d.Uniform(0, 15) == 0 ? ten22 : static_cast<U128>(d.Uniform(10000000, 99999999)) * 100000000000000ull;
+        const long double b = static_cast<long double>(cut);
+        const U128 cube = static_cast<U128>(b * b * b / 6e60L + 0.5L);
+        const U128 y = cut + cube + offset;
+        if (y >= ten22) check(i, nibbles(y), true);
+        break;
+      }
+      case 1: {
+        // cos y = 1 - j 10^-15 - offset: y^2 / 2 - y^4 / 24 = w.
+        const long double w = d.Uniform(1, 4) * 1e-15L + offset * 1e-30L;
+        const U128 y = static_cast<U128>(sqrtl(2 * w + w * w / 3) * 1e30L + 0.5L);
+        check(i, nibbles(y), false);
+        break;
+      }
+      default: {
+        Wide y = 0;
+        const int digits = d.Uniform(0, 3) == 0 ? d.Uniform(23, 30) : 30;
+        for (int k = 0; k < digits; ++k) y = (y << 4) | static_cast<Wide>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
+        const U128 value = (static_cast<U128>(BcdNibblesToBinary(static_cast<uint64_t>(y >> 64))) * kDecimalLimbBase) +
+                           BcdNibblesToBinary(static_cast<uint64_t>(y));
+        const U128 quarterPi = static_cast<U128>(78539816339744ull) * kDecimalLimbBase + 8309615660845819ull;
+        const U128 clamped = value > quarterPi ? quarterPi : value < ten22 ? ten22 : value;
+        check(i, nibbles(clamped), true);
+        check(i, nibbles(clamped), false);
+      }
     }
   }
 }

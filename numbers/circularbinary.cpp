@@ -1,0 +1,120 @@
+// Sine and cosine of the rotations' angle on 128-bit binary fixed point (value x 2^128).
+#include "numbers/circularbinary.h"
+
+#include "numbers/bcdbinary.h"
+#include "numbers/trancendentalcalc.h"
+
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr U128 kAllOnes = ~static_cast<U128>(0);
+
+// floor(a x b / 2^128).
+constexpr U128 MulHigh(U128 a, U128 b) {
+  const uint64_t a0 = static_cast<uint64_t>(a), a1 = static_cast<uint64_t>(a >> 64);
+  const uint64_t b0 = static_cast<uint64_t>(b), b1 = static_cast<uint64_t>(b >> 64);
+  const U128 p00 = static_cast<U128>(a0) * b0, p01 = static_cast<U128>(a0) * b1;
+  const U128 p10 = static_cast<U128>(a1) * b0, p11 = static_cast<U128>(a1) * b1;
+  const U128 middle = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
+  return p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+}
+
+constexpr U128 PowerOfTen(int n) {
+  U128 p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+// atan(10^-k) x 2^128 by its series, a few units low at most.
+constexpr U128 AtanOfPowerOfTen(int k) {
+  const U128 x = kAllOnes / PowerOfTen(k);
+  const U128 x2 = MulHigh(x, x);
+  U128 sum = 0, power = x;
+  for (int n = 0; power != 0; ++n, power = MulHigh(power, x2)) {
+    const U128 term = power / static_cast<U128>(2 * n + 1);
+    sum = n % 2 == 0 ? sum + term : sum - term;
+  }
+  return sum;
+}
+
+// The series coefficients 1 / m! x 2^128: odd m for the sine, even m for the cosine.
+inline constexpr int kSeriesTerms = 13;
+struct SeriesTable {
+  U128 sine[kSeriesTerms + 1];    // sine[n] = 1 / (2n + 1)!
+  U128 cosine[kSeriesTerms + 1];  // cosine[n] = 1 / (2n)!
+  U128 atan[8];                   // atan[k] = atan(10^-k)
+  constexpr SeriesTable() : sine(), cosine(), atan() {
+    U128 factorial = 1;
+    for (int m = 1; m <= 2 * kSeriesTerms + 1; ++m) {
+      factorial *= static_cast<U128>(m);
+      if (m >= 2 && m % 2 == 0) cosine[m / 2] = kAllOnes / factorial;
+      if (m >= 3 && m % 2 == 1) sine[m / 2] = kAllOnes / factorial;
+    }
+    for (int k = 1; k <= 7; ++k) atan[k] = AtanOfPowerOfTen(k);
+  }
+};
+constexpr SeriesTable kSeries;
+
+// floor(2^205 / 10^30): a residual below 2^77 shifted 51 bits up, times this, high half, is the
+// residual x 2^128 / 10^30.
+constexpr U128 kResidualScale = [] {
+  const U128 d = PowerOfTen(30);
+  U128 q = (static_cast<U128>(1) << 127) / d, r = (static_cast<U128>(1) << 127) % d;
+  for (int i = 0; i < 205 - 127; ++i) {
+    r <<= 1;
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return q;
+}();
+inline constexpr int kResidualShift = 51;
+
+// The long-hand result lies within this many units of 10^-30 of the series value (its error
+// bound is under 10^3 units).
+inline constexpr uint64_t kMargin = 100000;
+
+struct PowerTable {
+  U128 p[39];
+  constexpr PowerTable() : p() {
+    for (int i = 0; i < 39; ++i) p[i] = PowerOfTen(i);
+  }
+};
+constexpr PowerTable kPowers;
+
+// Decimal digits of 0 < v < 10^38.
+int DecimalDigits(U128 v) {
+  const uint64_t top = static_cast<uint64_t>(v >> 64);
+  const int bits = top != 0 ? 128 - __builtin_clzll(top) : 64 - __builtin_clzll(static_cast<uint64_t>(v));
+  const int t = (bits * 1233) >> 12;  // floor(bits log10 2), or one less
+  return t + (v >= kPowers.p[t] ? 1 : 0);
+}
+
+}  // namespace
+
+bool BinarySineCosine(const int counts[8], U128 residual, bool sine, BcdReal* out) {
+  U128 theta = MulHigh(residual << kResidualShift, kResidualScale);
+  for (int k = 1; k <= 7; ++k) theta += static_cast<U128>(counts[k]) * kSeries.atan[k];
+  const U128 t2 = MulHigh(theta, theta);
+  // Horner on theta^2; every partial sum stays positive.
+  const U128* c = sine ? kSeries.sine : kSeries.cosine;
+  U128 q = c[kSeriesTerms];
+  for (int n = kSeriesTerms - 1; n >= 1; --n) q = c[n] - MulHigh(t2, q);
+  // sin = theta - theta t2 q; cos = 1 - t2 q (below 1 and above 0 here).
+  const U128 value = sine ? theta - MulHigh(theta, MulHigh(t2, q)) : static_cast<U128>(0) - MulHigh(t2, q);
+  const U128 d = MulHigh(value, kPowers.p[30]);  // at scale 30
+
+  // The truncation is certain when no multiple of the last kept digit's unit lies in d +- margin.
+  const U128 high = d + kMargin;
+  const int digits = DecimalDigits(high);
+  if (digits < 16) return false;
+  const uint64_t unit = static_cast<uint64_t>(kPowers.p[digits - 15]);
+  uint64_t rest = 0;
+  const uint64_t kept = DivideToWord(high, unit, &rest);
+  if (rest <= 2 * kMargin) return false;
+  bcdwide::SetFinite(out, false, digits - 31, BinaryToBcdNibbles(kept));
+  return true;
+}

@@ -1,0 +1,20 @@
+// Sine and cosine of the circular functions' reduced angle on 128-bit binary fixed point, for the
+// cases where that settles the 15 truncated digits the rotations would give.
+//
+// The rotations turn the vector (1, r + r^3/3) by atan(10^-k), counts[k] times each, so the angle
+// of the vector they return is r + sum counts[k] atan(10^-k) to within 10^-30 — not the reduced
+// angle itself, as the table steps are 15-digit values. The series below gives its sine or
+// cosine to a few units of 10^-30. The rotations' truncations and the one Newton step for
+// 1 / |V| keep the long-hand result within 10^-27 of the same value (at most 61 rotations of
+// under 1.5 units each; the Newton step leaves 1.5 e^2 for e below 2 x 10^-14). When no 15-digit
+// cut lies within 10^-25 of the series value, both give the same digits.
+#pragma once
+
+#include <cstdint>
+
+#include "numbers/dcboperationsc.h"
+
+// counts[1 ... 7] and the residual (below 10^-7, a binary integer at scale 30) of the
+// pseudo-division of the reduced angle. Returns false, leaving *out alone, when the truncated
+// digits are not certain; else sets *out to them (status 1: digits were lost).
+bool BinarySineCosine(const int counts[8], unsigned __int128 residual, bool sine, BcdReal* out);

@@ -119,15 +119,30 @@ void Rotate(int count, DecimalLimbs* x, DecimalLimbs* y) {
   }
 }
 
-// The table steps as binary integers at scale 30, with their reciprocals for estimating the
-// pseudo-division's quotients.
+// The table steps as binary integers at scale 30, with scaled reciprocals for estimating the
+// pseudo-division's quotients: y / step[k] ~ ((y >> 40) x reciprocal[k]) >> (64 + shift[k]).
 struct AtanBinaryTable {
   unsigned __int128 step[8];
-  double reciprocal[8];
-  constexpr AtanBinaryTable() : step(), reciprocal() {
+  uint64_t reciprocal[8];  // floor(2^(104 + shift) / step), between 2^63 and 2^64
+  int shift[8];
+  constexpr AtanBinaryTable() : step(), reciprocal(), shift() {
     for (int k = 1; k <= 7; ++k) {
-      step[k] = static_cast<unsigned __int128>(kAtanLimbs.step[k].hi) * kDecimalLimbBase + kAtanLimbs.step[k].lo;
-      reciprocal[k] = 1.0 / static_cast<double>(step[k]);
+      const unsigned __int128 d = static_cast<unsigned __int128>(kAtanLimbs.step[k].hi) * kDecimalLimbBase + kAtanLimbs.step[k].lo;
+      step[k] = d;
+      int bits = 0;
+      while (bits < 128 && (d >> bits) != 0) ++bits;
+      shift[k] = bits - 41;
+      // Long division of 2^(104 + shift) by d, a bit at a time.
+      unsigned __int128 q = 0, r = 0;
+      for (int i = 104 + shift[k]; i >= 0; --i) {
+        r = (r << 1) | (i == 104 + shift[k] ? 1 : 0);
+        q <<= 1;
+        if (r >= d) {
+          r -= d;
+          q |= 1;
+        }
+      }
+      reciprocal[k] = static_cast<uint64_t>(q);
     }
   }
 };
@@ -144,11 +159,12 @@ AngleSplit SplitAngle(Wide angle) {
   unsigned __int128 y = static_cast<unsigned __int128>(limbs.hi) * kDecimalLimbBase + limbs.lo;
   AngleSplit split{};
   for (int k = 1; k <= 7; ++k) {
-    // The estimate is within one of floor(y / step); the exact checks settle it.
-    const double yd = static_cast<double>(static_cast<uint64_t>(y >> 64)) * 18446744073709551616.0 +
-                      static_cast<double>(static_cast<uint64_t>(y));
+    // The estimate is floor(y / step) or one less (both factors are rounded down); the exact
+    // checks settle it.
     const unsigned __int128 step = kAtanBinary.step[k];
-    uint64_t count = static_cast<uint64_t>(yd * kAtanBinary.reciprocal[k]);
+    const uint64_t top = static_cast<uint64_t>(y >> 40);  // y < 10^30 < 2^100
+    uint64_t count = static_cast<uint64_t>((static_cast<unsigned __int128>(top) * kAtanBinary.reciprocal[k]) >>
+                                           (64 + kAtanBinary.shift[k]));
     unsigned __int128 taken = static_cast<unsigned __int128>(count) * step;
     if (taken > y) {
       --count;

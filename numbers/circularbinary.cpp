@@ -93,21 +93,37 @@ int DecimalDigits(U128 v) {
   return t + (v >= kPowers.p[t] ? 1 : 0);
 }
 
-}  // namespace
-
-bool BinarySineCosine(const int counts[8], U128 residual, bool sine, BcdReal* out) {
+// The rotations' angle r + sum counts[k] atan(10^-k), below 1.
+U128 AngleOf(const int counts[8], U128 residual) {
   U128 theta = MulHigh(residual << kResidualShift, kResidualScale);
   for (int k = 1; k <= 7; ++k) theta += static_cast<U128>(counts[k]) * kSeries.atan[k];
-  const U128 t2 = MulHigh(theta, theta);
-  // Horner on theta^2; every partial sum stays positive.
-  const U128* c = sine ? kSeries.sine : kSeries.cosine;
+  return theta;
+}
+
+// Horner on t2 = theta^2 with the table's coefficients from n = 1 up; every partial sum stays
+// positive.
+U128 Series(const U128* c, U128 t2) {
   U128 q = c[kSeriesTerms];
   for (int n = kSeriesTerms - 1; n >= 1; --n) q = c[n] - MulHigh(t2, q);
-  // sin = theta - theta t2 q; cos = 1 - t2 q (below 1 and above 0 here).
-  const U128 value = sine ? theta - MulHigh(theta, MulHigh(t2, q)) : static_cast<U128>(0) - MulHigh(t2, q);
-  const U128 d = MulHigh(value, kPowers.p[30]);  // at scale 30
+  return q;
+}
 
-  // The truncation is certain when no multiple of the last kept digit's unit lies in d +- margin.
+// sin = theta - theta t2 q; cos = 1 - t2 q, below 1 and above 0 here.
+U128 Sine(U128 theta, U128 t2) { return theta - MulHigh(theta, MulHigh(t2, Series(kSeries.sine, t2))); }
+U128 Cosine(U128 t2) { return static_cast<U128>(0) - MulHigh(t2, Series(kSeries.cosine, t2)); }
+
+// 2^254 / c (1 / c at 2^126) for 2^127 <= c < 2^128, to 2^-100 relative: a double estimate and
+// one Newton step r (2 - c r).
+U128 Reciprocal(U128 c) {
+  const double estimate = 1.0 / (static_cast<double>(static_cast<int64_t>(c >> 65)) * 0x1p-63);
+  const U128 r = static_cast<U128>(static_cast<uint64_t>(estimate * 0x1p62)) << 64;
+  const U128 cr = MulHigh(c, r);
+  return MulHigh(r, (static_cast<U128>(1) << 127) - cr) << 2;
+}
+
+// The 15 truncated digits of the value d at scale 30 (d above 10^15) into *out, when no multiple
+// of the last kept digit's unit lies within the margin of d; false otherwise.
+bool CertainDigits(U128 d, BcdReal* out) {
   const U128 high = d + kMargin;
   const int digits = DecimalDigits(high);
   if (digits < 16) return false;
@@ -117,4 +133,20 @@ bool BinarySineCosine(const int counts[8], U128 residual, bool sine, BcdReal* ou
   if (rest <= 2 * kMargin) return false;
   bcdwide::SetFinite(out, false, digits - 31, BinaryToBcdNibbles(kept));
   return true;
+}
+
+}  // namespace
+
+bool BinarySineCosine(const int counts[8], U128 residual, bool sine, BcdReal* out) {
+  const U128 theta = AngleOf(counts, residual);
+  const U128 t2 = MulHigh(theta, theta);
+  return CertainDigits(MulHigh(sine ? Sine(theta, t2) : Cosine(t2), kPowers.p[30]), out);
+}
+
+bool BinaryTangent(const int counts[8], U128 residual, BcdReal* out) {
+  const U128 theta = AngleOf(counts, residual);
+  const U128 t2 = MulHigh(theta, theta);
+  // tan at 2^126 (it may pass 1 by a hair); 4 x 10^30 brings it to scale 30.
+  const U128 tangent = MulHigh(Sine(theta, t2), Reciprocal(Cosine(t2)));
+  return CertainDigits(MulHigh(tangent, 4 * kPowers.p[30]), out);
 }

@@ -1,13 +1,14 @@
-// Sine and cosine of the circular functions' reduced angle on 128-bit binary fixed point, for the
-// cases where that settles the 15 truncated digits the rotations would give.
+// Sine, cosine and tangent of the circular functions' reduced angle on 128-bit binary fixed
+// point, for the cases where that settles the 15 truncated digits the rotations would give.
 //
 // The rotations turn the vector (1, r + r^3/3) by atan(10^-k), counts[k] times each, so the angle
 // of the vector they return is r + sum counts[k] atan(10^-k) to within 10^-30 — not the reduced
-// angle itself, as the table steps are 15-digit values. The series below gives its sine or
-// cosine to a few units of 10^-30. The rotations' truncations and the one Newton step for
-// 1 / |V| keep the long-hand result within 10^-27 of the same value (at most 61 rotations of
-// under 1.5 units each; the Newton step leaves 1.5 e^2 for e below 2 x 10^-14). When no 15-digit
-// cut lies within 10^-25 of the series value, both give the same digits.
+// angle itself, as the table steps are 15-digit values. Series in that angle give its sine, cosine
+// and tangent here to a few units of 10^-30. The long-hand results stay within 10^-27 of the same
+// values: at most 61 rotations truncate under 1.5 units each, which moves the vector's angle by
+// under 10^-28; the one Newton step for 1 / |V| leaves 1.5 e^2 for an error e below 2 x 10^-14
+// of the 15-digit start; the tangent Y / X is an exact quotient. When no 15-digit cut lies within
+// 10^-25 of the binary value, both give the same digits.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +19,5 @@
 // pseudo-division of the reduced angle. Returns false, leaving *out alone, when the truncated
 // digits are not certain; else sets *out to them (status 1: digits were lost).
 bool BinarySineCosine(const int counts[8], unsigned __int128 residual, bool sine, BcdReal* out);
+// tan of the same angle (Y / X of the rotations, truncated to 15 digits), likewise.
+bool BinaryTangent(const int counts[8], unsigned __int128 residual, BcdReal* out);

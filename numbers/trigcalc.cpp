@@ -266,6 +266,15 @@ int bcdwide::SineCosineOfAngle(Wide y, bool sine, BcdReal* out) {
   return SineCosineOfLimbs(vx, vy, sine, out);
 }
 
+int bcdwide::TangentOfAngle(Wide y, bool cotangent, BcdReal* out) {
+  const AngleSplit split = SplitAngle(y);
+  if (!cotangent && BinaryTangent(split.counts, split.residual, out)) return BCD_INEXACT;
+  DecimalLimbs vx, vy;
+  RotateLimbs(split, &vx, &vy);
+  const Wide x = LimbsToNibbles(vx), v = LimbsToNibbles(vy);
+  return cotangent ? WDivToBcd(x, v, false, out) : WDivToBcd(v, x, false, out);
+}
+
 namespace {
 
 // An angle given in whole degrees (0, 45, 90, 135 or 180) in the mode's unit.
@@ -383,9 +392,7 @@ int BcdTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
         status = BCD_EXACT;
       }
     } else {
-      Wide vx, vy;
-      RotateToVector(y30, &vx, &vy);
-      status = (flags & F_RECIPROCAL) ? WDivToBcd(vx, vy, false, &r) : WDivToBcd(vy, vx, false, &r);
+      status = TangentOfAngle(y30, (flags & F_RECIPROCAL) != 0, &r);
     }
     if (status == BCD_DIVIDE_BY_ZERO || status == BCD_ZERO_BY_ZERO) {
       *out = (flags & F_NEG_TANCOT) ? kBcdPlusInfinity : kBcdMinusInfinity;

@@ -244,11 +244,11 @@ TEST(BcdReference, CircularRotationsMatchLongHand) {
   }
 }
 
-// sin y and cos y of reduced angles straight from the angle, against the long-hand rotations
-// and Newton step: random angles as above, and angles below the smallest step (where no rotation
-// turns them) whose sine or cosine lies within a few thousand units of 10^-30 of a 15-digit cut,
-// the cases the binary series must leave to the rotations.
-TEST(BcdReference, SineCosineOfAngleMatchesLongHand) {
+// sin y, cos y, tan y and cot y straight from the reduced angle, against the long-hand rotations,
+// Newton step and division: random angles as above, and angles below the smallest step (where no
+// rotation turns them) whose sine, cosine or tangent lies within a few thousand units of 10^-30
+// of a 15-digit cut, the cases the binary series must leave to the rotations.
+TEST(BcdReference, CircularValuesOfAngleMatchLongHand) {
   const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
   const long n = bcdtest::SweepCount(kDefaultCases);
   Draw d(seed);
@@ -256,34 +256,46 @@ TEST(BcdReference, SineCosineOfAngleMatchesLongHand) {
   auto nibbles = [](U128 v) {
     return LimbsToNibbles({static_cast<uint64_t>(v / kDecimalLimbBase), static_cast<uint64_t>(v % kDecimalLimbBase)});
   };
-  auto check = [&](long i, Wide y, bool sine) {
+  enum Function { kSine, kCosine, kTangent, kCotangent };
+  auto check = [&](long i, Wide y, Function f) {
+    static const char* const kNames[] = {"sine", "cosine", "tangent", "cotangent"};
     Wide vx, vy;
     bcdref::RotateToVector(y, &vx, &vy);
     BcdReal got = Scratch(d), want = got;
-    const int gotStatus = bcdwide::SineCosineOfAngle(y, sine, &got);
-    const int wantStatus = bcdref::SineCosineOfVector(vx, vy, sine, &want);
+    int gotStatus, wantStatus;
+    if (f == kSine || f == kCosine) {
+      gotStatus = bcdwide::SineCosineOfAngle(y, f == kSine, &got);
+      wantStatus = bcdref::SineCosineOfVector(vx, vy, f == kSine, &want);
+    } else {
+      gotStatus = bcdwide::TangentOfAngle(y, f == kCotangent, &got);
+      wantStatus = f == kCotangent ? bcdwide::WDivToBcd(vx, vy, false, &want) : bcdwide::WDivToBcd(vy, vx, false, &want);
+    }
     ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus)
-        << "case " << i << (sine ? ": sine of " : ": cosine of ") << WideHex(y) << "\n got " << got << " status "
-        << gotStatus << "\nwant " << want << " status " << wantStatus << "\n" << Replay(seed);
+        << "case " << i << ": " << kNames[f] << " of " << WideHex(y) << "\n got " << got << " status " << gotStatus
+        << "\nwant " << want << " status " << wantStatus << "\n" << Replay(seed);
   };
   const U128 ten22 = static_cast<U128>(10000000000ull) * 1000000000000ull;  // 10^-8 at scale 30
   for (long i = 0; i < n; ++i) {
     const int offset = d.Uniform(-3000, 3000);  // units of 10^-30 off the cut
-    switch (d.Uniform(0, 3)) {
-      case 0: {
-        // sin y = B + offset with B a multiple of 10^-22 (10^-8 itself among them): y = B + B^3/6.
-        const U128 cut = d.Uniform(0, 15) == 0 ? ten22 : static_cast<U128>(d.Uniform(10000000, 99999999)) * 100000000000000ull;
+    switch (d.Uniform(0, 4)) {
+      case 0:
+      case 1: {
+        // sin y = B + offset with B a multiple of 10^-22 (10^-8 itself among them): y = B + B^3/6;
+        // tan y = B + offset: y = B - B^3/3.
+        const bool sine = d.Uniform(0, 1) == 0;
+        const uint64_t digits = 100000000000000ull + d.Bits() % 900000000000000ull;  // 15 of them
+        const U128 cut = d.Uniform(0, 15) == 0 ? ten22 : static_cast<U128>(digits) * 100000000ull;
         const long double b = static_cast<long double>(cut);
-        const U128 cube = static_cast<U128>(b * b * b / 6e60L + 0.5L);
-        const U128 y = cut + cube + offset;
-        if (y >= ten22) check(i, nibbles(y), true);
+        const U128 cube = static_cast<U128>(b * b * b / (sine ? 6e60L : 3e60L) + 0.5L);
+        const U128 y = (sine ? cut + cube : cut - cube) + offset;
+        if (y >= ten22) check(i, nibbles(y), sine ? kSine : kTangent);
         break;
       }
-      case 1: {
+      case 2: {
         // cos y = 1 - j 10^-15 - offset: y^2 / 2 - y^4 / 24 = w.
         const long double w = d.Uniform(1, 4) * 1e-15L + offset * 1e-30L;
         const U128 y = static_cast<U128>(sqrtl(2 * w + w * w / 3) * 1e30L + 0.5L);
-        check(i, nibbles(y), false);
+        check(i, nibbles(y), kCosine);
         break;
       }
       default: {
@@ -294,8 +306,7 @@ TEST(BcdReference, SineCosineOfAngleMatchesLongHand) {
                            BcdNibblesToBinary(static_cast<uint64_t>(y));
         const U128 quarterPi = static_cast<U128>(78539816339744ull) * kDecimalLimbBase + 8309615660845819ull;
         const U128 clamped = value > quarterPi ? quarterPi : value < ten22 ? ten22 : value;
-        check(i, nibbles(clamped), true);
-        check(i, nibbles(clamped), false);
+        for (Function f : {kSine, kCosine, kTangent, kCotangent}) check(i, nibbles(clamped), f);
       }
     }
   }

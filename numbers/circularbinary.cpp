@@ -121,16 +121,24 @@ U128 Reciprocal(U128 c) {
   return MulHigh(r, (static_cast<U128>(1) << 127) - cr) << 2;
 }
 
-// The 15 truncated digits of the value d at scale 30 (d above 10^15) into *out, when no multiple
-// of the last kept digit's unit lies within the margin of d; false otherwise.
-bool CertainDigits(U128 d, BcdReal* out) {
-  const U128 high = d + kMargin;
+// The 15 truncated digits of the value d at scale 30 (above 10^15, below 10^38) into *out, when no
+// multiple of the last kept digit's unit lies within `margin` of d; false otherwise.
+bool CertainDigits(U128 d, U128 margin, BcdReal* out) {
+  const U128 high = d + margin;
   const int digits = DecimalDigits(high);
   if (digits < 16) return false;
-  const uint64_t unit = static_cast<uint64_t>(kPowers.p[digits - 15]);
-  uint64_t rest = 0;
-  const uint64_t kept = DivideToWord(high, unit, &rest);
-  if (rest <= 2 * kMargin) return false;
+  const U128 unit = kPowers.p[digits - 15];
+  uint64_t kept = 0;
+  U128 rest = 0;
+  if (digits <= 34) {  // the unit fits a machine word
+    uint64_t r = 0;
+    kept = DivideToWord(high, static_cast<uint64_t>(unit), &r);
+    rest = r;
+  } else {
+    kept = static_cast<uint64_t>(high / unit);
+    rest = high - kept * unit;
+  }
+  if (rest <= 2 * margin) return false;
   bcdwide::SetFinite(out, false, digits - 31, BinaryToBcdNibbles(kept));
   return true;
 }
@@ -140,13 +148,23 @@ bool CertainDigits(U128 d, BcdReal* out) {
 bool BinarySineCosine(const int counts[8], U128 residual, bool sine, BcdReal* out) {
   const U128 theta = AngleOf(counts, residual);
   const U128 t2 = MulHigh(theta, theta);
-  return CertainDigits(MulHigh(sine ? Sine(theta, t2) : Cosine(t2), kPowers.p[30]), out);
+  return CertainDigits(MulHigh(sine ? Sine(theta, t2) : Cosine(t2), kPowers.p[30]), kMargin, out);
 }
 
-bool BinaryTangent(const int counts[8], U128 residual, BcdReal* out) {
+bool BinaryTangent(const int counts[8], U128 residual, bool cotangent, BcdReal* out) {
   const U128 theta = AngleOf(counts, residual);
   const U128 t2 = MulHigh(theta, theta);
-  // tan at 2^126 (it may pass 1 by a hair); 4 x 10^30 brings it to scale 30.
-  const U128 tangent = MulHigh(Sine(theta, t2), Reciprocal(Cosine(t2)));
-  return CertainDigits(MulHigh(tangent, 4 * kPowers.p[30]), out);
+  const U128 sine = Sine(theta, t2), cosine = Cosine(t2);
+  if (!cotangent) {
+    // tan at 2^126 (it may pass 1 by a hair); 4 x 10^30 brings it to scale 30.
+    const U128 tangent = MulHigh(sine, Reciprocal(cosine));
+    return CertainDigits(MulHigh(tangent, 4 * kPowers.p[30]), kMargin, out);
+  }
+  // cot = cos / sin up to 10^8: the sine is normalised for the reciprocal and the quotient scaled
+  // back. Its long-hand error is relative, at most 2 x 10^-28 / sin 2y, under 10^-20 here.
+  const uint64_t top = static_cast<uint64_t>(sine >> 64);
+  const int shift = top != 0 ? __builtin_clzll(top) : 64 + __builtin_clzll(static_cast<uint64_t>(sine));
+  const U128 quotient = MulHigh(cosine, Reciprocal(sine << shift));  // cot / 2^shift at 2^126
+  const U128 d = MulHigh(quotient, 4 * kPowers.p[30]) << shift;
+  return CertainDigits(d, d >> 60, out);
 }

@@ -7,8 +7,9 @@
 // and tangent here to a few units of 10^-30. The long-hand results stay within 10^-27 of the same
 // values: at most 61 rotations truncate under 1.5 units each, which moves the vector's angle by
 // under 10^-28; the one Newton step for 1 / |V| leaves 1.5 e^2 for an error e below 2 x 10^-14
-// of the 15-digit start; the tangent Y / X is an exact quotient. When no 15-digit cut lies within
-// 10^-25 of the binary value, both give the same digits.
+// of the 15-digit start; the tangent Y / X and the cotangent X / Y are exact quotients. When no
+// 15-digit cut lies within 10^-25 of the binary value (for the cotangent, up to 10^8, within
+// 2^-60 of it relative), both give the same digits.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +20,6 @@
 // pseudo-division of the reduced angle. Returns false, leaving *out alone, when the truncated
 // digits are not certain; else sets *out to them (status 1: digits were lost).
 bool BinarySineCosine(const int counts[8], unsigned __int128 residual, bool sine, BcdReal* out);
-// tan of the same angle (Y / X of the rotations, truncated to 15 digits), likewise.
-bool BinaryTangent(const int counts[8], unsigned __int128 residual, BcdReal* out);
+// tan of the same angle (Y / X of the rotations, truncated to 15 digits) or its cotangent
+// (X / Y), likewise.
+bool BinaryTangent(const int counts[8], unsigned __int128 residual, bool cotangent, BcdReal* out);

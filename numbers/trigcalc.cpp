@@ -268,7 +268,7 @@ int bcdwide::SineCosineOfAngle(Wide y, bool sine, BcdReal* out) {
 
 int bcdwide::TangentOfAngle(Wide y, bool cotangent, BcdReal* out) {
   const AngleSplit split = SplitAngle(y);
-  if (!cotangent && BinaryTangent(split.counts, split.residual, out)) return BCD_INEXACT;
+  if (BinaryTangent(split.counts, split.residual, cotangent, out)) return BCD_INEXACT;
   DecimalLimbs vx, vy;
   RotateLimbs(split, &vx, &vy);
   const Wide x = LimbsToNibbles(vx), v = LimbsToNibbles(vy);

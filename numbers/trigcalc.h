@@ -106,7 +106,7 @@ int SineCosineOfVector(unsigned __int128 vx, unsigned __int128 vy, bool sine, Bc
 // binary series where that settles the digits, else through the rotations.
 int SineCosineOfAngle(unsigned __int128 y, bool sine, BcdReal* out);
 // tan y = Y / X (or cot y = X / Y) of that vector truncated to 15 digits, with the division's
-// status; the tangent from the binary series where that settles the digits.
+// status; from the binary series where that settles the digits.
 int TangentOfAngle(unsigned __int128 y, bool cotangent, BcdReal* out);
 
 }  // namespace bcdwide

@@ -247,7 +247,8 @@ TEST(BcdReference, CircularRotationsMatchLongHand) {
 // sin y, cos y, tan y and cot y straight from the reduced angle, against the long-hand rotations,
 // Newton step and division: random angles as above, and angles below the smallest step (where no
 // rotation turns them) whose sine, cosine or tangent lies within a few thousand units of 10^-30
-// of a 15-digit cut, the cases the binary series must leave to the rotations.
+// of a 15-digit cut, or whose cotangent (up to 10^8) within 10^-10 of one: the cases the binary
+// series must leave to the rotations.
 TEST(BcdReference, CircularValuesOfAngleMatchLongHand) {
   const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
   const long n = bcdtest::SweepCount(kDefaultCases);
@@ -277,7 +278,7 @@ TEST(BcdReference, CircularValuesOfAngleMatchLongHand) {
   const U128 ten22 = static_cast<U128>(10000000000ull) * 1000000000000ull;  // 10^-8 at scale 30
   for (long i = 0; i < n; ++i) {
     const int offset = d.Uniform(-3000, 3000);  // units of 10^-30 off the cut
-    switch (d.Uniform(0, 4)) {
+    switch (d.Uniform(0, 5)) {
       case 0:
       case 1: {
         // sin y = B + offset with B a multiple of 10^-22 (10^-8 itself among them): y = B + B^3/6;
@@ -296,6 +297,13 @@ TEST(BcdReference, CircularValuesOfAngleMatchLongHand) {
         const long double w = d.Uniform(1, 4) * 1e-15L + offset * 1e-30L;
         const U128 y = static_cast<U128>(sqrtl(2 * w + w * w / 3) * 1e30L + 0.5L);
         check(i, nibbles(y), kCosine);
+        break;
+      }
+      case 3: {
+        // cot y = C within 10^-10 of a multiple of 10^-7 between 10^7 and 10^8: 1/y = C + y/3.
+        const long double c = (10000000 + d.Bits() % 90000000) + d.Uniform(-1000, 1000) * 1e-13L;
+        const long double y = 1 / (c + 1 / (3 * c));
+        check(i, nibbles(static_cast<U128>(y * 1e30L + 0.5L)), kCotangent);
         break;
       }
       default: {

@@ -60,14 +60,6 @@ constexpr Wide kTenPow22 = static_cast<Wide>(1) << 88;  // 10^-8 at scale 30
 // The 15-digit BcdReal constants at scale 30.
 constexpr Wide AtScale30(const BcdReal& c) { return static_cast<Wide>(c.mantissa) << (4 * (16 + c.exponent)); }
 
-struct AtanTable {
-  Wide step[8];  // step[k] = atan(10^-k), k = 1 ... 7
-  constexpr AtanTable() : step() {
-    for (int k = 1; k <= 7; ++k) step[k] = AtScale30(kBcdAtanSteps[k - 1]);
-  }
-};
-constexpr AtanTable kAtan;
-
 const BcdReal kNineTenths = MakeBcdReal(BCD_KIND_POSITIVE, -1, 0x0900000000000000ull);
 const BcdReal kHundredth = MakeBcdReal(BCD_KIND_POSITIVE, -2, BCD_ONE_MANTISSA);
 const BcdReal kTenThousandth = MakeBcdReal(BCD_KIND_POSITIVE, -4, BCD_ONE_MANTISSA);
@@ -219,22 +211,40 @@ int SineCosineOfLimbs(DecimalLimbs vx, DecimalLimbs vy, bool sine, BcdReal* out)
   return WideToBcd(LimbsToNibbles(LimbsProduct30(sine ? vy : vx, u1)), 30, false, out);
 }
 
-// atan t for 10^-7 <= t < 1 at scale 30: the vector (1, t) is turned back to the axis.
-Wide VectorToAngle(Wide t) {
-  Wide x = kOne30, y = t, angle = 0;
-  for (int k = 1; k <= 7; ++k) {
-    while (y >= WShr(x, k)) {
-      const Wide nx = WAdd(x, WShr(y, k));
-      y = WSub(y, WShr(x, k));
-      x = nx;
-      angle = WAdd(angle, kAtan.step[k]);
-    }
+// Turns (X, Y) back by atan(10^-K) while Y >= X 10^-K: X += Y 10^-K, Y -= X 10^-K. Returns the
+// number of turns.
+template <int K>
+int Vector(DecimalLimbs* x, DecimalLimbs* y) {
+  int count = 0;
+  for (;;) {
+    const DecimalLimbs dx = LimbsShiftRight<K>(*x);
+    if (LimbsLess(*y, dx)) return count;
+    const DecimalLimbs dy = LimbsShiftRight<K>(*y);
+    *y = LimbsSub(*y, dx);
+    *x = LimbsAdd(*x, dy);
+    ++count;
   }
-  const Wide r = WDivFraction(y, x, 30);
-  return WSub(WAdd(angle, r), CubeThird(r));
 }
 
 }  // namespace
+
+Wide bcdwide::VectorToAngle(Wide t) {
+  DecimalLimbs x = kLimbsOne30, y = LimbsFromNibbles(t);
+  int counts[8] = {0};
+  counts[1] = Vector<1>(&x, &y);
+  counts[2] = Vector<2>(&x, &y);
+  counts[3] = Vector<3>(&x, &y);
+  counts[4] = Vector<4>(&x, &y);
+  counts[5] = Vector<5>(&x, &y);
+  counts[6] = Vector<6>(&x, &y);
+  counts[7] = Vector<7>(&x, &y);
+  unsigned __int128 turned = 0;
+  for (int k = 1; k <= 7; ++k) turned += static_cast<unsigned __int128>(counts[k]) * kAtanBinary.step[k];
+  DecimalLimbs angle;
+  angle.hi = DivideToWord(turned, kDecimalLimbBase, &angle.lo);
+  const Wide r = WDivFraction(LimbsToNibbles(y), LimbsToNibbles(x), 30);
+  return WSub(WAdd(LimbsToNibbles(angle), r), CubeThird(r));
+}
 
 // tan r ~ r + r^3/3 and atan r ~ r - r^3/3 for a residual below 10^-7 (scale 30).
 Wide bcdwide::CubeThird(Wide r) {

@@ -108,5 +108,8 @@ int SineCosineOfAngle(unsigned __int128 y, bool sine, BcdReal* out);
 // tan y = Y / X (or cot y = X / Y) of that vector truncated to 15 digits, with the division's
 // status; from the binary series where that settles the digits.
 int TangentOfAngle(unsigned __int128 y, bool cotangent, BcdReal* out);
+// atan t for 10^-7 <= t < 1: the vector (1, t) turned back to the axis, the residual's
+// arctangent r - r^3/3 added.
+unsigned __int128 VectorToAngle(unsigned __int128 t);
 
 }  // namespace bcdwide

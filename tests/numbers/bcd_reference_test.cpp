@@ -320,6 +320,29 @@ TEST(BcdReference, CircularValuesOfAngleMatchLongHand) {
   }
 }
 
+// atan t for 10^-7 <= t < 1 at scale 30 by vectoring: random digits, trailing zeros, nines.
+TEST(BcdReference, VectoringMatchesLongHand) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  const Wide lowest = static_cast<Wide>(1) << 92;  // 10^-7
+  for (long i = 0; i < n; ++i) {
+    Wide t = 0;
+    const int pick = d.Uniform(0, 9);
+    const int digits = pick < 5 ? 30 : d.Uniform(24, 30);
+    if (pick == 0) {
+      t = bcdwide::WShr(~static_cast<Wide>(0) / 15 * 9, 32 - digits);  // nines
+    } else {
+      for (int k = 0; k < digits; ++k) t = (t << 4) | static_cast<Wide>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
+      if (pick == 1) t &= ~((static_cast<Wide>(1) << (4 * d.Uniform(1, 22))) - 1);  // trailing zeros
+    }
+    if (t < lowest) t = lowest;
+    const Wide got = bcdwide::VectorToAngle(t), want = bcdref::VectorToAngle(t);
+    ASSERT_TRUE(got == want) << "case " << i << ": atan of " << WideHex(t) << "\n got " << WideHex(got) << "\nwant "
+                             << WideHex(want) << "\n" << Replay(seed);
+  }
+}
+
 // Reduced arguments 0 <= r < ln 10 at scale 30 and the split of |t| < 10^6 by ln 10 at scale 25.
 TEST(BcdReference, ExponentialStepsMatchLongHand) {
   const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);

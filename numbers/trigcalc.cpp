@@ -242,7 +242,21 @@ Wide bcdwide::VectorToAngle(Wide t) {
   for (int k = 1; k <= 7; ++k) turned += static_cast<unsigned __int128>(counts[k]) * kAtanBinary.step[k];
   DecimalLimbs angle;
   angle.hi = DivideToWord(turned, kDecimalLimbBase, &angle.lo);
-  const Wide r = WDivFraction(LimbsToNibbles(y), LimbsToNibbles(x), 30);
+  // The residual r = floor(Y 10^30 / X) (Y < X / 10^7, X < 2^101) in chunks of 15, 7, 7 and 1
+  // digits that keep every partial dividend below 2^128.
+  const unsigned __int128 divisor = static_cast<unsigned __int128>(x.hi) * kDecimalLimbBase + x.lo;
+  unsigned __int128 rest = (static_cast<unsigned __int128>(y.hi) * kDecimalLimbBase + y.lo) * 1000000000000000ull;
+  unsigned __int128 quotient = rest / divisor;
+  rest -= quotient * divisor;
+  for (const uint64_t scale : {10000000ull, 10000000ull, 10ull}) {
+    rest *= scale;
+    const unsigned __int128 part = rest / divisor;
+    rest -= part * divisor;
+    quotient = quotient * scale + part;
+  }
+  DecimalLimbs residual;
+  residual.hi = DivideToWord(quotient, kDecimalLimbBase, &residual.lo);  // below 10^23
+  const Wide r = LimbsToNibbles(residual);
   return WSub(WAdd(LimbsToNibbles(angle), r), CubeThird(r));
 }
 

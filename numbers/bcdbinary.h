@@ -32,6 +32,20 @@ inline uint64_t DivideToWord(unsigned __int128 n, uint64_t d, uint64_t* remainde
 #endif
 }
 
+// floor(*value / step) from an estimate within one of it; *value keeps the remainder.
+inline uint64_t SettleQuotient(unsigned __int128* value, unsigned __int128 step, uint64_t estimate) {
+  unsigned __int128 taken = static_cast<unsigned __int128>(estimate) * step;
+  if (taken > *value) {
+    --estimate;
+    taken -= step;
+  } else if (*value - taken >= step) {
+    ++estimate;
+    taken += step;
+  }
+  *value -= taken;
+  return estimate;
+}
+
 // n < 10^16 as 16 BCD nibbles.
 uint64_t BinaryToBcdNibbles(uint64_t n);
 

@@ -26,9 +26,23 @@ constexpr U128 PowerOfTen(int n) {
   return p;
 }
 
-// atan(10^-k) x 2^128 by its series, a few units low at most.
-constexpr U128 AtanOfPowerOfTen(int k) {
-  const U128 x = kAllOnes / PowerOfTen(k);
+// floor(2^bits / 10^30), for 100 < bits < 228, by long division a bit at a time.
+constexpr U128 PowerOfTwoOverTen30(int bits) {
+  const U128 d = PowerOfTen(30);
+  U128 q = (static_cast<U128>(1) << 127) / d, r = (static_cast<U128>(1) << 127) % d;
+  for (int i = 127; i < bits; ++i) {
+    r <<= 1;
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return q;
+}
+
+// atan x x 2^128 by its series for x below 1/8, a few units low at most.
+constexpr U128 AtanSeries(U128 x) {
   const U128 x2 = MulHigh(x, x);
   U128 sum = 0, power = x;
   for (int n = 0; power != 0; ++n, power = MulHigh(power, x2)) {
@@ -51,31 +65,34 @@ struct SeriesTable {
       if (m >= 2 && m % 2 == 0) cosine[m / 2] = kAllOnes / factorial;
       if (m >= 3 && m % 2 == 1) sine[m / 2] = kAllOnes / factorial;
     }
-    for (int k = 1; k <= 7; ++k) atan[k] = AtanOfPowerOfTen(k);
+    for (int k = 1; k <= 7; ++k) atan[k] = AtanSeries(kAllOnes / PowerOfTen(k));
   }
 };
 constexpr SeriesTable kSeries;
 
-// floor(2^205 / 10^30): a residual below 2^77 shifted 51 bits up, times this, high half, is the
-// residual x 2^128 / 10^30.
-constexpr U128 kResidualScale = [] {
-  const U128 d = PowerOfTen(30);
-  U128 q = (static_cast<U128>(1) << 127) / d, r = (static_cast<U128>(1) << 127) % d;
-  for (int i = 0; i < 205 - 127; ++i) {
-    r <<= 1;
-    q <<= 1;
-    if (r >= d) {
-      r -= d;
-      q |= 1;
-    }
+// atan(j / 32) for j = 0 ... 31, each from the last: atan(j/32) - atan((j-1)/32) =
+// atan(32 / (1024 + j (j - 1))); and the coefficients 1 / (2n + 1) of the arctangent's series.
+inline constexpr int kArcTerms = 9;
+struct ArcTable {
+  U128 atan[32];
+  U128 odd[kArcTerms + 1];
+  double reciprocal[8];  // 1 / (atan(10^-k) x 2^63) for estimating quotients
+  constexpr ArcTable() : atan(), odd(), reciprocal() {
+    for (int j = 1; j < 32; ++j) atan[j] = atan[j - 1] + AtanSeries((kAllOnes / static_cast<U128>(1024 + j * (j - 1))) << 5);
+    for (int n = 1; n <= kArcTerms; ++n) odd[n] = kAllOnes / static_cast<U128>(2 * n + 1);
+    for (int k = 1; k <= 7; ++k) reciprocal[k] = 1.0 / static_cast<double>(static_cast<int64_t>(SeriesTable().atan[k] >> 65));
   }
-  return q;
-}();
+};
+constexpr ArcTable kArc;
+
+// t < 1 at scale 30 shifted 28 bits up, times 2^227 / 10^30, high half, doubled, is t x 2^128.
+constexpr U128 kArgumentScale = PowerOfTwoOverTen30(227);
+
+// A residual below 2^77 shifted 51 bits up, times 2^205 / 10^30, high half, is the residual x
+// 2^128 / 10^30.
+constexpr U128 kResidualScale = PowerOfTwoOverTen30(205);
 inline constexpr int kResidualShift = 51;
 
-// The long-hand result lies within this many units of 10^-30 of the series value (its error
-// bound is under 10^3 units).
-inline constexpr uint64_t kMargin = 100000;
 
 struct PowerTable {
   U128 p[39];
@@ -121,9 +138,9 @@ U128 Reciprocal(U128 c) {
   return MulHigh(r, (static_cast<U128>(1) << 127) - cr) << 2;
 }
 
-// The 15 truncated digits of the value d at scale 30 (above 10^15, below 10^38) into *out, when no
-// multiple of the last kept digit's unit lies within `margin` of d; false otherwise.
-bool CertainDigits(U128 d, U128 margin, BcdReal* out) {
+}  // namespace
+
+bool CertainTruncation(U128 d, U128 margin, BcdReal* out) {
   const U128 high = d + margin;
   const int digits = DecimalDigits(high);
   if (digits < 16) return false;
@@ -143,12 +160,10 @@ bool CertainDigits(U128 d, U128 margin, BcdReal* out) {
   return true;
 }
 
-}  // namespace
-
 bool BinarySineCosine(const int counts[8], U128 residual, bool sine, BcdReal* out) {
   const U128 theta = AngleOf(counts, residual);
   const U128 t2 = MulHigh(theta, theta);
-  return CertainDigits(MulHigh(sine ? Sine(theta, t2) : Cosine(t2), kPowers.p[30]), kMargin, out);
+  return CertainTruncation(MulHigh(sine ? Sine(theta, t2) : Cosine(t2), kPowers.p[30]), kCircularMargin, out);
 }
 
 bool BinaryTangent(const int counts[8], U128 residual, bool cotangent, BcdReal* out) {
@@ -158,7 +173,7 @@ bool BinaryTangent(const int counts[8], U128 residual, bool cotangent, BcdReal* 
   if (!cotangent) {
     // tan at 2^126 (it may pass 1 by a hair); 4 x 10^30 brings it to scale 30.
     const U128 tangent = MulHigh(sine, Reciprocal(cosine));
-    return CertainDigits(MulHigh(tangent, 4 * kPowers.p[30]), kMargin, out);
+    return CertainTruncation(MulHigh(tangent, 4 * kPowers.p[30]), kCircularMargin, out);
   }
   // cot = cos / sin up to 10^8: the sine is normalised for the reciprocal and the quotient scaled
   // back. Its long-hand error is relative, at most 2 x 10^-28 / sin 2y, under 10^-20 here.
@@ -166,5 +181,30 @@ bool BinaryTangent(const int counts[8], U128 residual, bool cotangent, BcdReal* 
   const int shift = top != 0 ? __builtin_clzll(top) : 64 + __builtin_clzll(static_cast<uint64_t>(sine));
   const U128 quotient = MulHigh(cosine, Reciprocal(sine << shift));  // cot / 2^shift at 2^126
   const U128 d = MulHigh(quotient, 4 * kPowers.p[30]) << shift;
-  return CertainDigits(d, d >> 60, out);
+  return CertainTruncation(d, d >> 60, out);
+}
+
+bool BinaryVectoring(U128 t, int counts[8], U128* residual) {
+  // atan t = atan(j/32) + atan((t - j/32) / (1 + t j/32)), the second below atan(1/32).
+  const U128 x = MulHigh(t << 28, kArgumentScale) << 1;
+  const int j = static_cast<int>(x >> 123);
+  const U128 base = static_cast<U128>(j) << 123;
+  const U128 halfDenominator = (static_cast<U128>(1) << 127) + (MulHigh(x, base) >> 1);
+  const U128 delta = MulHigh(x - base, Reciprocal(halfDenominator)) << 1;
+  const U128 d2 = MulHigh(delta, delta);
+  U128 q = kArc.odd[kArcTerms];
+  for (int n = kArcTerms - 1; n >= 1; --n) q = kArc.odd[n] - MulHigh(d2, q);
+  U128 angle = kArc.atan[j] + delta - MulHigh(delta, MulHigh(d2, q));
+  // The vectoring's turns: while the angle left is at least atan(10^-k), one more. Each of those
+  // comparisons must be clear of the margin, for the long-hand truncations to decide alike.
+  constexpr U128 kAngleMargin = static_cast<U128>(1) << 45;  // 10^-25
+  for (int k = 1; k <= 7; ++k) {
+    const U128 step = kSeries.atan[k];
+    const uint64_t count = SettleQuotient(
+        &angle, step, static_cast<uint64_t>(static_cast<double>(static_cast<int64_t>(angle >> 65)) * kArc.reciprocal[k]));
+    if (angle < kAngleMargin || step - angle <= kAngleMargin) return false;
+    counts[k] = static_cast<int>(count);
+  }
+  *residual = MulHigh(angle, kPowers.p[30]);
+  return true;
 }

@@ -16,6 +16,10 @@
 
 #include "numbers/dcboperationsc.h"
 
+// The long-hand results lie within this many units of 10^-30 of the binary values (their error
+// bounds are under 10^3 units).
+inline constexpr unsigned __int128 kCircularMargin = 100000;
+
 // counts[1 ... 7] and the residual (below 10^-7, a binary integer at scale 30) of the
 // pseudo-division of the reduced angle. Returns false, leaving *out alone, when the truncated
 // digits are not certain; else sets *out to them (status 1: digits were lost).
@@ -23,3 +27,14 @@ bool BinarySineCosine(const int counts[8], unsigned __int128 residual, bool sine
 // tan of the same angle (Y / X of the rotations, truncated to 15 digits) or its cotangent
 // (X / Y), likewise.
 bool BinaryTangent(const int counts[8], unsigned __int128 residual, bool cotangent, BcdReal* out);
+
+// The vectoring of t (10^-7 <= t < 1, a binary integer at scale 30) from atan t in binary: the
+// number of turns by each atan(10^-k) and the angle left (a binary integer at scale 30). The
+// long-hand vectoring turns alike whenever the angle left at each comparison is 10^-25 clear of
+// the step, as its truncations move the vector's angle by under 10^-28; its r - r^3/3 for the
+// residual r is then within 3 x 10^-28 of the angle left. False when a turn is too close to call.
+bool BinaryVectoring(unsigned __int128 t, int counts[8], unsigned __int128* residual);
+
+// The 15 truncated digits of d (a binary integer at scale 30, 10^15 < d < 10^38) into *out, when
+// no multiple of the last kept digit's unit lies within `margin` of d; false otherwise.
+bool CertainTruncation(unsigned __int128 d, unsigned __int128 margin, BcdReal* out);

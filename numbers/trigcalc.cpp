@@ -151,22 +151,11 @@ AngleSplit SplitAngle(Wide angle) {
   unsigned __int128 y = static_cast<unsigned __int128>(limbs.hi) * kDecimalLimbBase + limbs.lo;
   AngleSplit split{};
   for (int k = 1; k <= 7; ++k) {
-    // The estimate is floor(y / step) or one less (both factors are rounded down); the exact
-    // checks settle it.
-    const unsigned __int128 step = kAtanBinary.step[k];
+    // The estimate is floor(y / step) or one less (both factors are rounded down).
     const uint64_t top = static_cast<uint64_t>(y >> 40);  // y < 10^30 < 2^100
-    uint64_t count = static_cast<uint64_t>((static_cast<unsigned __int128>(top) * kAtanBinary.reciprocal[k]) >>
-                                           (64 + kAtanBinary.shift[k]));
-    unsigned __int128 taken = static_cast<unsigned __int128>(count) * step;
-    if (taken > y) {
-      --count;
-      taken -= step;
-    } else if (y - taken >= step) {
-      ++count;
-      taken += step;
-    }
-    y -= taken;
-    split.counts[k] = static_cast<int>(count);
+    const uint64_t estimate = static_cast<uint64_t>(
+        (static_cast<unsigned __int128>(top) * kAtanBinary.reciprocal[k]) >> (64 + kAtanBinary.shift[k]));
+    split.counts[k] = static_cast<int>(SettleQuotient(&y, kAtanBinary.step[k], estimate));
   }
   split.residual = y;
   return split;
@@ -227,6 +216,25 @@ int Vector(DecimalLimbs* x, DecimalLimbs* y) {
 }
 
 }  // namespace
+
+int bcdwide::RadiansOfTangent(Wide t, bool complement, bool addQuarter, BcdReal* out) {
+  const DecimalLimbs limbs = LimbsFromNibbles(t);
+  int counts[8] = {0};
+  unsigned __int128 residual = 0;
+  if (BinaryVectoring(static_cast<unsigned __int128>(limbs.hi) * kDecimalLimbBase + limbs.lo, counts, &residual)) {
+    const DecimalLimbs quarter = LimbsFromNibbles(kHalfPi30);
+    const unsigned __int128 halfPi = static_cast<unsigned __int128>(quarter.hi) * kDecimalLimbBase + quarter.lo;
+    unsigned __int128 angle = residual;
+    for (int k = 1; k <= 7; ++k) angle += static_cast<unsigned __int128>(counts[k]) * kAtanBinary.step[k];
+    if (complement) angle = halfPi - angle;
+    if (addQuarter) angle += halfPi;
+    if (CertainTruncation(angle, kCircularMargin, out)) return BCD_INEXACT;
+  }
+  Wide angle = VectorToAngle(t);
+  if (complement) angle = WSub(kHalfPi30, angle);
+  if (addQuarter) angle = WAdd(angle, kHalfPi30);
+  return WideToBcd(angle, 30, false, out);
+}
 
 Wide bcdwide::VectorToAngle(Wide t) {
   DecimalLimbs x = kLimbsOne30, y = LimbsFromNibbles(t);
@@ -493,7 +501,9 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
   }
 
   Wide angle = 0;
-  bool tiny = false;  // angle is t itself, below 10^-7
+  bool tiny = false;     // angle is t itself, below 10^-7
+  bool radians = false;  // r holds the angle in radians already
+  BcdReal r;
   if (IsOne(t)) {
     angle = AtScale30(kBcdQuarterPi);
   } else {
@@ -504,6 +514,9 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
     if (t.exponent < -7) {
       tiny = !complement && !addQuarter;
       angle = BcdToWide(&t, 30);
+    } else if (mode == ANGLE_RADIANS) {
+      radians = true;
+      RadiansOfTangent(BcdToWide(&t, 30), complement, addQuarter, &r);
     } else {
       angle = VectorToAngle(BcdToWide(&t, 30));
     }
@@ -511,7 +524,6 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
   if (complement) angle = WSub(kHalfPi30, angle);
   if (addQuarter) angle = WAdd(angle, kHalfPi30);
 
-  BcdReal r;
   if (tiny) {
     if (mode == ANGLE_RADIANS) {
       r = t;
@@ -521,6 +533,8 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
     } else {
       BcdDivFinite(&t, &kBcdPiOver180, &r);
     }
+  } else if (radians) {
+    // formed above
   } else if (mode == ANGLE_RADIANS) {
     WideToBcd(angle, 30, false, &r);
   } else if (mode == ANGLE_GRADIANS) {

@@ -111,5 +111,8 @@ int TangentOfAngle(unsigned __int128 y, bool cotangent, BcdReal* out);
 // atan t for 10^-7 <= t < 1: the vector (1, t) turned back to the axis, the residual's
 // arctangent r - r^3/3 added.
 unsigned __int128 VectorToAngle(unsigned __int128 t);
+// That angle, as pi/2 - angle when `complement`, plus pi/2 when `addQuarter`, in radians to 15
+// truncated digits with WideToBcd's status; from the binary series where that settles the digits.
+int RadiansOfTangent(unsigned __int128 t, bool complement, bool addQuarter, BcdReal* out);
 
 }  // namespace bcdwide

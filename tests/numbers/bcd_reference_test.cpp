@@ -244,6 +244,15 @@ TEST(BcdReference, CircularRotationsMatchLongHand) {
   }
 }
 
+// A binary integer below 10^32 as 32 nibbles, and back.
+Wide NibblesOf(unsigned __int128 v) {
+  return LimbsToNibbles({static_cast<uint64_t>(v / kDecimalLimbBase), static_cast<uint64_t>(v % kDecimalLimbBase)});
+}
+unsigned __int128 BinaryOf(Wide w) {
+  const DecimalLimbs l = LimbsFromNibbles(w);
+  return static_cast<unsigned __int128>(l.hi) * kDecimalLimbBase + l.lo;
+}
+
 // sin y, cos y, tan y and cot y straight from the reduced angle, against the long-hand rotations,
 // Newton step and division: random angles as above, and angles below the smallest step (where no
 // rotation turns them) whose sine, cosine or tangent lies within a few thousand units of 10^-30
@@ -254,9 +263,6 @@ TEST(BcdReference, CircularValuesOfAngleMatchLongHand) {
   const long n = bcdtest::SweepCount(kDefaultCases);
   Draw d(seed);
   using U128 = unsigned __int128;
-  auto nibbles = [](U128 v) {
-    return LimbsToNibbles({static_cast<uint64_t>(v / kDecimalLimbBase), static_cast<uint64_t>(v % kDecimalLimbBase)});
-  };
   enum Function { kSine, kCosine, kTangent, kCotangent };
   auto check = [&](long i, Wide y, Function f) {
     static const char* const kNames[] = {"sine", "cosine", "tangent", "cotangent"};
@@ -289,32 +295,31 @@ TEST(BcdReference, CircularValuesOfAngleMatchLongHand) {
         const long double b = static_cast<long double>(cut);
         const U128 cube = static_cast<U128>(b * b * b / (sine ? 6e60L : 3e60L) + 0.5L);
         const U128 y = (sine ? cut + cube : cut - cube) + offset;
-        if (y >= ten22) check(i, nibbles(y), sine ? kSine : kTangent);
+        if (y >= ten22) check(i, NibblesOf(y), sine ? kSine : kTangent);
         break;
       }
       case 2: {
         // cos y = 1 - j 10^-15 - offset: y^2 / 2 - y^4 / 24 = w.
         const long double w = d.Uniform(1, 4) * 1e-15L + offset * 1e-30L;
         const U128 y = static_cast<U128>(sqrtl(2 * w + w * w / 3) * 1e30L + 0.5L);
-        check(i, nibbles(y), kCosine);
+        check(i, NibblesOf(y), kCosine);
         break;
       }
       case 3: {
         // cot y = C within 10^-10 of a multiple of 10^-7 between 10^7 and 10^8: 1/y = C + y/3.
         const long double c = (10000000 + d.Bits() % 90000000) + d.Uniform(-1000, 1000) * 1e-13L;
         const long double y = 1 / (c + 1 / (3 * c));
-        check(i, nibbles(static_cast<U128>(y * 1e30L + 0.5L)), kCotangent);
+        check(i, NibblesOf(static_cast<U128>(y * 1e30L + 0.5L)), kCotangent);
         break;
       }
       default: {
         Wide y = 0;
         const int digits = d.Uniform(0, 3) == 0 ? d.Uniform(23, 30) : 30;
         for (int k = 0; k < digits; ++k) y = (y << 4) | static_cast<Wide>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
-        const U128 value = (static_cast<U128>(BcdNibblesToBinary(static_cast<uint64_t>(y >> 64))) * kDecimalLimbBase) +
-                           BcdNibblesToBinary(static_cast<uint64_t>(y));
+        const U128 value = BinaryOf(y);
         const U128 quarterPi = static_cast<U128>(78539816339744ull) * kDecimalLimbBase + 8309615660845819ull;
         const U128 clamped = value > quarterPi ? quarterPi : value < ten22 ? ten22 : value;
-        for (Function f : {kSine, kCosine, kTangent, kCotangent}) check(i, nibbles(clamped), f);
+        for (Function f : {kSine, kCosine, kTangent, kCotangent}) check(i, NibblesOf(clamped), f);
       }
     }
   }
@@ -340,6 +345,68 @@ TEST(BcdReference, VectoringMatchesLongHand) {
     const Wide got = bcdwide::VectorToAngle(t), want = bcdref::VectorToAngle(t);
     ASSERT_TRUE(got == want) << "case " << i << ": atan of " << WideHex(t) << "\n got " << WideHex(got) << "\nwant "
                              << WideHex(want) << "\n" << Replay(seed);
+  }
+}
+
+// The arctangent in radians to 15 digits, as the inverse circular functions form it (complemented
+// to pi/2, or pi/2 added), against the long-hand vectoring: random t, and t moved by one Newton
+// step so that the result lies within a few thousand units of 10^-30 of a 15-digit cut.
+TEST(BcdReference, RadiansOfTangentMatchLongHand) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  using U128 = unsigned __int128;
+  Wide halfPi = 0;
+  for (const char* c = "1570796326794896619231321691639"; *c; ++c) halfPi = (halfPi << 4) | static_cast<Wide>(*c - '0');
+  const U128 lowest = static_cast<U128>(10000000ull) * 10000000000000000ull;  // 10^-7 at scale 30
+  const U128 one = static_cast<U128>(100000000000000ull) * 10000000000000000ull;
+  auto reference = [&](Wide t, bool complement, bool addQuarter, BcdReal* out) {
+    Wide angle = bcdref::VectorToAngle(t);
+    if (complement) angle = bcdwide::WSub(halfPi, angle);
+    if (addQuarter) angle = bcdwide::WAdd(angle, halfPi);
+    return bcdwide::WideToBcd(angle, 30, false, out);
+  };
+  // t = 10^-k turns exactly onto the axis at the k-th step: the turn is too close to call.
+  for (U128 power = one / 10; power >= lowest; power /= 10) {
+    for (const int offset : {-1, 0, 1}) {
+      for (const bool complement : {false, true}) {
+        const Wide t = NibblesOf(power + offset);
+        BcdReal got = Scratch(d), want = got;
+        const int gotStatus = bcdwide::RadiansOfTangent(t, complement, false, &got);
+        const int wantStatus = reference(t, complement, false, &want);
+        ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus) << "atan of " << WideHex(t) << "\n got " << got
+                                                                      << "\nwant " << want;
+      }
+    }
+  }
+  for (long i = 0; i < n; ++i) {
+    const bool complement = d.Uniform(0, 1) == 1, addQuarter = d.Uniform(0, 2) == 0;
+    U128 t = 0;
+    const int digits = d.Uniform(0, 3) == 0 ? d.Uniform(24, 30) : 30;
+    for (int k = 0; k < digits; ++k) t = t * 10 + static_cast<U128>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
+    if (t < lowest) t = lowest;
+    if (d.Uniform(0, 1) == 0) {
+      // One Newton step towards a cut: d angle / dt = 1 / (1 + t^2), negated by the complement.
+      Wide angle = bcdref::VectorToAngle(NibblesOf(t));
+      if (complement) angle = bcdwide::WSub(halfPi, angle);
+      if (addQuarter) angle = bcdwide::WAdd(angle, halfPi);
+      const U128 value = BinaryOf(angle);
+      U128 unit = 1;
+      for (U128 v = value; v >= 1000000000000000ull; v /= 10) unit *= 10;
+      const U128 cut = (value + unit / 2) / unit * unit;
+      const long double td = static_cast<long double>(t) / 1e30L;
+      const long double miss = static_cast<long double>(static_cast<__int128>(cut - value)) + d.Uniform(-3000, 3000);
+      const long double step = miss * (1 + td * td) * (complement ? -1 : 1);
+      const U128 moved = t + static_cast<U128>(static_cast<__int128>(step + (step < 0 ? -0.5L : 0.5L)));
+      if (moved >= lowest && moved < one) t = moved;
+    }
+    BcdReal got = Scratch(d), want = got;
+    const int gotStatus = bcdwide::RadiansOfTangent(NibblesOf(t), complement, addQuarter, &got);
+    const int wantStatus = reference(NibblesOf(t), complement, addQuarter, &want);
+    ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus)
+        << "case " << i << ": atan of " << WideHex(NibblesOf(t)) << (complement ? " complemented" : "")
+        << (addQuarter ? " plus a quarter" : "") << "\n got " << got << " status " << gotStatus << "\nwant " << want
+        << " status " << wantStatus << "\n" << Replay(seed);
   }
 }
 

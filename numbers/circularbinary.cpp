@@ -1,4 +1,5 @@
-// Sine and cosine of the rotations' angle on 128-bit binary fixed point (value x 2^128).
+// Sine, cosine, tangent and arctangent for the circular functions on 128-bit binary fixed point
+// (value x 2^128), with the checks that the long-hand digits would come out the same.
 #include "numbers/circularbinary.h"
 
 #include "numbers/bcdbinary.h"
@@ -26,19 +27,9 @@ constexpr U128 PowerOfTen(int n) {
   return p;
 }
 
-// floor(2^bits / 10^30), for 100 < bits < 228, by long division a bit at a time.
+// floor(2^bits / 10^30), for 127 <= bits < 228.
 constexpr U128 PowerOfTwoOverTen30(int bits) {
-  const U128 d = PowerOfTen(30);
-  U128 q = (static_cast<U128>(1) << 127) / d, r = (static_cast<U128>(1) << 127) % d;
-  for (int i = 127; i < bits; ++i) {
-    r <<= 1;
-    q <<= 1;
-    if (r >= d) {
-      r -= d;
-      q |= 1;
-    }
-  }
-  return q;
+  return ScaledQuotient(static_cast<U128>(1) << 127, PowerOfTen(30), bits - 127);
 }
 
 // atan x x 2^128 by its series for x below 1/8, a few units low at most.
@@ -93,7 +84,7 @@ constexpr U128 kArgumentScale = PowerOfTwoOverTen30(227);
 constexpr U128 kResidualScale = PowerOfTwoOverTen30(205);
 inline constexpr int kResidualShift = 51;
 
-
+// 10^0 ... 10^38.
 struct PowerTable {
   U128 p[39];
   constexpr PowerTable() : p() {
@@ -207,4 +198,10 @@ bool BinaryVectoring(U128 t, int counts[8], U128* residual) {
   }
   *residual = MulHigh(angle, kPowers.p[30]);
   return true;
+}
+
+bool CertainRatio(U128 angle, U128 scale, U128 margin, BcdReal* out) {
+  // (angle 2^26) (2^102 10^30 / unit) / 2^128 = angle 10^30 / unit; the margin grows alike.
+  const U128 d = MulHigh(angle << 26, scale);
+  return CertainTruncation(d, MulHigh(margin << 26, scale) + 2, out);
 }

@@ -38,3 +38,26 @@ bool BinaryVectoring(unsigned __int128 t, int counts[8], unsigned __int128* resi
 // The 15 truncated digits of d (a binary integer at scale 30, 10^15 < d < 10^38) into *out, when
 // no multiple of the last kept digit's unit lies within `margin` of d; false otherwise.
 bool CertainTruncation(unsigned __int128 d, unsigned __int128 margin, BcdReal* out);
+
+// floor(a x 2^bits / c) by long division a bit at a time, for a quotient below 2^128 and c < 2^127.
+constexpr unsigned __int128 ScaledQuotient(unsigned __int128 a, unsigned __int128 c, int bits) {
+  unsigned __int128 q = a / c, r = a % c;
+  for (int i = 0; i < bits; ++i) {
+    r <<= 1;
+    q <<= 1;
+    if (r >= c) {
+      r -= c;
+      q |= 1;
+    }
+  }
+  return q;
+}
+// The scale for CertainRatio of a unit at scale 30 (10^27 <= unit < 10^31).
+constexpr unsigned __int128 RatioScale(unsigned __int128 unit) {
+  unsigned __int128 ten30 = 1;
+  for (int i = 0; i < 30; ++i) ten30 *= 10;
+  return ScaledQuotient(ten30, unit, 102);
+}
+// angle / unit to 15 truncated digits (angle < 2^102, binary at scale 30; `scale` from RatioScale)
+// when certain for an angle known to within `margin`, as CertainTruncation.
+bool CertainRatio(unsigned __int128 angle, unsigned __int128 scale, unsigned __int128 margin, BcdReal* out);

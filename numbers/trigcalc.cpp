@@ -5,8 +5,9 @@
 // Y / X = tan y by pseudo-division against the table of atan(10^-k) and shift-and-add
 // rotations. The inverse functions run the rotations the other way (vectoring). Sine and cosine
 // are the vector's components divided by its length, formed at 31 digits so that the 15-digit
-// results are correct to their last digit. The hyperbolic functions are built on the exponential
-// and ln(1 + x).
+// results are correct to their last digit. Where series on binary fixed point settle the same 15
+// digits (circularbinary.h), sine, cosine, tangent and the radian arctangent skip the rotations.
+// The hyperbolic functions are built on the exponential and ln(1 + x).
 #include "numbers/trigcalc.h"
 
 #include <algorithm>
@@ -34,10 +35,10 @@ constexpr BcdReal kBcdAtanSteps[7] = {
 };
 
 const BcdReal kBcdPi = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0314159265358979ull);
-const BcdReal kBcdHalfPi = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0157079632679490ull);
+constexpr BcdReal kBcdHalfPi = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0157079632679490ull);
 const BcdReal kBcdQuarterPi = MakeBcdReal(BCD_KIND_POSITIVE, -1, 0x0785398163397448ull);
 const BcdReal kBcdThreeQuarterPi = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0235619449019234ull);
-const BcdReal kBcdPiOver180 = MakeBcdReal(BCD_KIND_POSITIVE, -2, 0x0174532925199433ull);
+constexpr BcdReal kBcdPiOver180 = MakeBcdReal(BCD_KIND_POSITIVE, -2, 0x0174532925199433ull);
 
 namespace {
 
@@ -217,23 +218,37 @@ int Vector(DecimalLimbs* x, DecimalLimbs* y) {
 
 }  // namespace
 
-int bcdwide::RadiansOfTangent(Wide t, bool complement, bool addQuarter, BcdReal* out) {
-  const DecimalLimbs limbs = LimbsFromNibbles(t);
+namespace {
+
+constexpr unsigned __int128 BinaryOfLimbs(DecimalLimbs v) { return static_cast<unsigned __int128>(v.hi) * kDecimalLimbBase + v.lo; }
+
+// The units of the inverse functions' angles at scale 30, as the long-hand code divides by them.
+constexpr unsigned __int128 kHalfPiUnit = BinaryOfLimbs(LimbsOfDigits(kBcdHalfPi.mantissa, 16 + kBcdHalfPi.exponent));
+constexpr unsigned __int128 kDegreeUnit = BinaryOfLimbs(LimbsOfDigits(kBcdPiOver180.mantissa, 16 + kBcdPiOver180.exponent));
+constexpr unsigned __int128 kHalfPiScale = RatioScale(kHalfPiUnit);
+constexpr unsigned __int128 kDegreeScale = RatioScale(kDegreeUnit);
+
+}  // namespace
+
+int bcdwide::AngleOfTangent(Wide t, bool complement, bool addQuarter, int mode, BcdReal* out) {
   int counts[8] = {0};
   unsigned __int128 residual = 0;
-  if (BinaryVectoring(static_cast<unsigned __int128>(limbs.hi) * kDecimalLimbBase + limbs.lo, counts, &residual)) {
-    const DecimalLimbs quarter = LimbsFromNibbles(kHalfPi30);
-    const unsigned __int128 halfPi = static_cast<unsigned __int128>(quarter.hi) * kDecimalLimbBase + quarter.lo;
+  if (BinaryVectoring(BinaryOfLimbs(LimbsFromNibbles(t)), counts, &residual)) {
+    const unsigned __int128 halfPi = BinaryOfLimbs(LimbsFromNibbles(kHalfPi30));
     unsigned __int128 angle = residual;
     for (int k = 1; k <= 7; ++k) angle += static_cast<unsigned __int128>(counts[k]) * kAtanBinary.step[k];
     if (complement) angle = halfPi - angle;
     if (addQuarter) angle += halfPi;
-    if (CertainTruncation(angle, kCircularMargin, out)) return BCD_INEXACT;
+    const bool certain = mode == ANGLE_RADIANS   ? CertainTruncation(angle, kCircularMargin, out)
+                         : mode == ANGLE_GRADIANS ? CertainRatio(angle, kHalfPiScale, kCircularMargin, out)
+                                                  : CertainRatio(angle, kDegreeScale, kCircularMargin, out);
+    if (certain) return BCD_INEXACT;
   }
   Wide angle = VectorToAngle(t);
   if (complement) angle = WSub(kHalfPi30, angle);
   if (addQuarter) angle = WAdd(angle, kHalfPi30);
-  return WideToBcd(angle, 30, false, out);
+  if (mode == ANGLE_RADIANS) return WideToBcd(angle, 30, false, out);
+  return WDivToBcd(angle, AtScale30(mode == ANGLE_GRADIANS ? kBcdHalfPi : kBcdPiOver180), false, out);
 }
 
 Wide bcdwide::VectorToAngle(Wide t) {
@@ -502,7 +517,7 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
 
   Wide angle = 0;
   bool tiny = false;     // angle is t itself, below 10^-7
-  bool radians = false;  // r holds the angle in radians already
+  bool inUnit = false;   // r holds the angle in the mode's unit already (gradians / 100)
   BcdReal r;
   if (IsOne(t)) {
     angle = AtScale30(kBcdQuarterPi);
@@ -514,11 +529,9 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
     if (t.exponent < -7) {
       tiny = !complement && !addQuarter;
       angle = BcdToWide(&t, 30);
-    } else if (mode == ANGLE_RADIANS) {
-      radians = true;
-      RadiansOfTangent(BcdToWide(&t, 30), complement, addQuarter, &r);
     } else {
-      angle = VectorToAngle(BcdToWide(&t, 30));
+      inUnit = true;
+      AngleOfTangent(BcdToWide(&t, 30), complement, addQuarter, mode, &r);
     }
   }
   if (complement) angle = WSub(kHalfPi30, angle);
@@ -533,8 +546,8 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
     } else {
       BcdDivFinite(&t, &kBcdPiOver180, &r);
     }
-  } else if (radians) {
-    // formed above
+  } else if (inUnit) {
+    if (mode == ANGLE_GRADIANS) BcdTimes100(&r);
   } else if (mode == ANGLE_RADIANS) {
     WideToBcd(angle, 30, false, &r);
   } else if (mode == ANGLE_GRADIANS) {

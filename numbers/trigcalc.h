@@ -111,8 +111,10 @@ int TangentOfAngle(unsigned __int128 y, bool cotangent, BcdReal* out);
 // atan t for 10^-7 <= t < 1: the vector (1, t) turned back to the axis, the residual's
 // arctangent r - r^3/3 added.
 unsigned __int128 VectorToAngle(unsigned __int128 t);
-// That angle, as pi/2 - angle when `complement`, plus pi/2 when `addQuarter`, in radians to 15
-// truncated digits with WideToBcd's status; from the binary series where that settles the digits.
-int RadiansOfTangent(unsigned __int128 t, bool complement, bool addQuarter, BcdReal* out);
+// That angle, as pi/2 - angle when `complement`, plus pi/2 when `addQuarter`, to 15 truncated
+// digits with the status of the last step: in radians (WideToBcd), degrees (WDivToBcd by the
+// 15-digit pi/180, for the degree modes) or quarter turns (by the 15-digit pi/2, for gradians);
+// from the binary series where that settles the digits.
+int AngleOfTangent(unsigned __int128 t, bool complement, bool addQuarter, int mode, BcdReal* out);
 
 }  // namespace bcdwide

@@ -348,10 +348,11 @@ TEST(BcdReference, VectoringMatchesLongHand) {
   }
 }
 
-// The arctangent in radians to 15 digits, as the inverse circular functions form it (complemented
-// to pi/2, or pi/2 added), against the long-hand vectoring: random t, and t moved by one Newton
-// step so that the result lies within a few thousand units of 10^-30 of a 15-digit cut.
-TEST(BcdReference, RadiansOfTangentMatchLongHand) {
+// The arctangent to 15 digits in radians, degrees or quarter turns, as the inverse circular
+// functions form it (complemented to pi/2, or pi/2 added), against the long-hand vectoring and
+// division: random t, and t moved by one Newton step so that the result lies within a few
+// thousand units of 10^-30 of a 15-digit cut.
+TEST(BcdReference, AngleOfTangentMatchesLongHand) {
   const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
   const long n = bcdtest::SweepCount(kDefaultCases);
   Draw d(seed);
@@ -360,53 +361,73 @@ TEST(BcdReference, RadiansOfTangentMatchLongHand) {
   for (const char* c = "1570796326794896619231321691639"; *c; ++c) halfPi = (halfPi << 4) | static_cast<Wide>(*c - '0');
   const U128 lowest = static_cast<U128>(10000000ull) * 10000000000000000ull;  // 10^-7 at scale 30
   const U128 one = static_cast<U128>(100000000000000ull) * 10000000000000000ull;
-  auto reference = [&](Wide t, bool complement, bool addQuarter, BcdReal* out) {
+  // The divisors of the degree modes and of gradians (before their x 100), at scale 30.
+  auto unitOf = [](int mode) {
+    const BcdReal& u = mode == ANGLE_GRADIANS ? kBcdHalfPi : kBcdPiOver180;
+    return static_cast<Wide>(u.mantissa) << (4 * (16 + u.exponent));
+  };
+  auto angleOf = [&](Wide t, bool complement, bool addQuarter) {
     Wide angle = bcdref::VectorToAngle(t);
     if (complement) angle = bcdwide::WSub(halfPi, angle);
     if (addQuarter) angle = bcdwide::WAdd(angle, halfPi);
-    return bcdwide::WideToBcd(angle, 30, false, out);
+    return angle;
   };
-  // t = 10^-k turns exactly onto the axis at the k-th step: the turn is too close to call.
-  for (U128 power = one / 10; power >= lowest; power /= 10) {
-    for (const int offset : {-1, 0, 1}) {
-      for (const bool complement : {false, true}) {
-        const Wide t = NibblesOf(power + offset);
-        BcdReal got = Scratch(d), want = got;
-        const int gotStatus = bcdwide::RadiansOfTangent(t, complement, false, &got);
-        const int wantStatus = reference(t, complement, false, &want);
-        ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus) << "atan of " << WideHex(t) << "\n got " << got
-                                                                      << "\nwant " << want;
-      }
+  auto reference = [&](Wide t, bool complement, bool addQuarter, int mode, BcdReal* out) {
+    const Wide angle = angleOf(t, complement, addQuarter);
+    if (mode == ANGLE_RADIANS) return bcdwide::WideToBcd(angle, 30, false, out);
+    return bcdwide::WDivToBcd(angle, unitOf(mode), false, out);
+  };
+  // The value the result truncates, at scale 30: angle 10^30 / unit by eight digits at a time.
+  auto valueOf = [&](Wide angle, int mode) {
+    const U128 a = BinaryOf(angle);
+    if (mode == ANGLE_RADIANS) return a;
+    const U128 u = BinaryOf(unitOf(mode));
+    U128 q = a / u, r = a % u;
+    for (int digits : {8, 8, 8, 6}) {
+      U128 p = 1;
+      for (int k = 0; k < digits; ++k) p *= 10;
+      r *= p;
+      q = q * p + r / u;
+      r %= u;
     }
-  }
+    return q;
+  };
+  auto check = [&](const std::string& what, U128 t, bool complement, bool addQuarter, int mode) {
+    BcdReal got = Scratch(d), want = got;
+    const int gotStatus = bcdwide::AngleOfTangent(NibblesOf(t), complement, addQuarter, mode, &got);
+    const int wantStatus = reference(NibblesOf(t), complement, addQuarter, mode, &want);
+    ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus)
+        << what << ": atan of " << WideHex(NibblesOf(t)) << (complement ? " complemented" : "")
+        << (addQuarter ? " plus a quarter" : "") << " in mode " << mode << "\n got " << got << " status " << gotStatus
+        << "\nwant " << want << " status " << wantStatus << "\n" << Replay(seed);
+  };
+  const int modes[] = {ANGLE_RADIANS, ANGLE_DEGREES, ANGLE_GRADIANS};
+  // t = 10^-k turns exactly onto the axis at the k-th step: the turn is too close to call.
+  for (U128 power = one / 10; power >= lowest; power /= 10)
+    for (const int offset : {-1, 0, 1})
+      for (const bool complement : {false, true})
+        for (const int mode : modes) check("power of ten", power + offset, complement, false, mode);
   for (long i = 0; i < n; ++i) {
     const bool complement = d.Uniform(0, 1) == 1, addQuarter = d.Uniform(0, 2) == 0;
+    const int mode = modes[d.Uniform(0, 2)];
     U128 t = 0;
     const int digits = d.Uniform(0, 3) == 0 ? d.Uniform(24, 30) : 30;
     for (int k = 0; k < digits; ++k) t = t * 10 + static_cast<U128>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
     if (t < lowest) t = lowest;
     if (d.Uniform(0, 1) == 0) {
       // One Newton step towards a cut: d angle / dt = 1 / (1 + t^2), negated by the complement.
-      Wide angle = bcdref::VectorToAngle(NibblesOf(t));
-      if (complement) angle = bcdwide::WSub(halfPi, angle);
-      if (addQuarter) angle = bcdwide::WAdd(angle, halfPi);
-      const U128 value = BinaryOf(angle);
+      const U128 value = valueOf(angleOf(NibblesOf(t), complement, addQuarter), mode);
       U128 unit = 1;
       for (U128 v = value; v >= 1000000000000000ull; v /= 10) unit *= 10;
       const U128 cut = (value + unit / 2) / unit * unit;
       const long double td = static_cast<long double>(t) / 1e30L;
-      const long double miss = static_cast<long double>(static_cast<__int128>(cut - value)) + d.Uniform(-3000, 3000);
+      const long double perUnit = mode == ANGLE_RADIANS ? 1 : static_cast<long double>(BinaryOf(unitOf(mode))) / 1e30L;
+      const long double miss = (static_cast<long double>(static_cast<__int128>(cut - value)) + d.Uniform(-3000, 3000)) * perUnit;
       const long double step = miss * (1 + td * td) * (complement ? -1 : 1);
       const U128 moved = t + static_cast<U128>(static_cast<__int128>(step + (step < 0 ? -0.5L : 0.5L)));
       if (moved >= lowest && moved < one) t = moved;
     }
-    BcdReal got = Scratch(d), want = got;
-    const int gotStatus = bcdwide::RadiansOfTangent(NibblesOf(t), complement, addQuarter, &got);
-    const int wantStatus = reference(NibblesOf(t), complement, addQuarter, &want);
-    ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus)
-        << "case " << i << ": atan of " << WideHex(NibblesOf(t)) << (complement ? " complemented" : "")
-        << (addQuarter ? " plus a quarter" : "") << "\n got " << got << " status " << gotStatus << "\nwant " << want
-        << " status " << wantStatus << "\n" << Replay(seed);
+    check("case " + std::to_string(i), t, complement, addQuarter, mode);
   }
 }
 

@@ -1,5 +1,6 @@
-// Sine, cosine and tangent of the circular functions' reduced angle on 128-bit binary fixed
-// point, for the cases where that settles the 15 truncated digits the rotations would give.
+// Sine, cosine and tangent of the circular functions' reduced angle, and the arctangent's
+// vectoring, on 128-bit binary fixed point, for the cases where that settles the 15 truncated
+// digits the long-hand rotations would give.
 //
 // The rotations turn the vector (1, r + r^3/3) by atan(10^-k), counts[k] times each, so the angle
 // of the vector they return is r + sum counts[k] atan(10^-k) to within 10^-30 — not the reduced

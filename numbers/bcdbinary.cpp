@@ -29,20 +29,6 @@ inline uint64_t Bcd8(uint32_t n) {
   return (static_cast<uint64_t>(kBcd4.digits[high]) << 16) | kBcd4.digits[n - high * 10000];
 }
 
-// n / d for a quotient known to fit 64 bits: one hardware division where there is one.
-inline uint64_t DivideToWord(U128 n, uint64_t d, uint64_t* remainder) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  uint64_t q = 0, r = 0;
-  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(static_cast<uint64_t>(n)), "d"(static_cast<uint64_t>(n >> 64)), "rm"(d));
-  *remainder = r;
-  return q;
-#else
-  const uint64_t q = static_cast<uint64_t>(n / d);
-  *remainder = static_cast<uint64_t>(n - static_cast<U128>(q) * d);
-  return q;
-#endif
-}
-
 }  // namespace
 
 uint64_t BinaryToBcdNibbles(uint64_t n) {

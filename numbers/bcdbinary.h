@@ -18,6 +18,34 @@ inline uint64_t BcdNibblesToBinary(uint64_t bcd) {
   const uint64_t x = BcdNibblesToOctets(bcd);
   return (x & 0xFFFFFFFFull) + (x >> 32) * 100000000ull;
 }
+// n / d for a quotient known to fit 64 bits: one hardware division where there is one.
+inline uint64_t DivideToWord(unsigned __int128 n, uint64_t d, uint64_t* remainder) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  uint64_t q = 0, r = 0;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(static_cast<uint64_t>(n)), "d"(static_cast<uint64_t>(n >> 64)), "rm"(d));
+  *remainder = r;
+  return q;
+#else
+  const uint64_t q = static_cast<uint64_t>(n / d);
+  *remainder = static_cast<uint64_t>(n - static_cast<unsigned __int128>(q) * d);
+  return q;
+#endif
+}
+
+// floor(*value / step) from an estimate within one of it; *value keeps the remainder.
+inline uint64_t SettleQuotient(unsigned __int128* value, unsigned __int128 step, uint64_t estimate) {
+  unsigned __int128 taken = static_cast<unsigned __int128>(estimate) * step;
+  if (taken > *value) {
+    --estimate;
+    taken -= step;
+  } else if (*value - taken >= step) {
+    ++estimate;
+    taken += step;
+  }
+  *value -= taken;
+  return estimate;
+}
+
 // n < 10^16 as 16 BCD nibbles.
 uint64_t BinaryToBcdNibbles(uint64_t n);
 

@@ -5,14 +5,16 @@
 // Y / X = tan y by pseudo-division against the table of atan(10^-k) and shift-and-add
 // rotations. The inverse functions run the rotations the other way (vectoring). Sine and cosine
 // are the vector's components divided by its length, formed at 31 digits so that the 15-digit
-// results are correct to their last digit. The hyperbolic functions are built on the exponential
-// and ln(1 + x).
+// results are correct to their last digit. Where series on binary fixed point settle the same 15
+// digits (circularbinary.h), sine, cosine, tangent and the radian arctangent skip the rotations.
+// The hyperbolic functions are built on the exponential and ln(1 + x).
 #include "numbers/trigcalc.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "numbers/bcdbinary.h"
+#include "numbers/circularbinary.h"
 #include "numbers/conversions.h"
 #include "numbers/integerfunctions.h"
 #include "numbers/trancendentalcalc.h"
@@ -33,10 +35,10 @@ constexpr BcdReal kBcdAtanSteps[7] = {
 };
 
 const BcdReal kBcdPi = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0314159265358979ull);
-const BcdReal kBcdHalfPi = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0157079632679490ull);
+constexpr BcdReal kBcdHalfPi = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0157079632679490ull);
 const BcdReal kBcdQuarterPi = MakeBcdReal(BCD_KIND_POSITIVE, -1, 0x0785398163397448ull);
 const BcdReal kBcdThreeQuarterPi = MakeBcdReal(BCD_KIND_POSITIVE, 0, 0x0235619449019234ull);
-const BcdReal kBcdPiOver180 = MakeBcdReal(BCD_KIND_POSITIVE, -2, 0x0174532925199433ull);
+constexpr BcdReal kBcdPiOver180 = MakeBcdReal(BCD_KIND_POSITIVE, -2, 0x0174532925199433ull);
 
 namespace {
 
@@ -58,14 +60,6 @@ constexpr Wide kTenPow22 = static_cast<Wide>(1) << 88;  // 10^-8 at scale 30
 
 // The 15-digit BcdReal constants at scale 30.
 constexpr Wide AtScale30(const BcdReal& c) { return static_cast<Wide>(c.mantissa) << (4 * (16 + c.exponent)); }
-
-struct AtanTable {
-  Wide step[8];  // step[k] = atan(10^-k), k = 1 ... 7
-  constexpr AtanTable() : step() {
-    for (int k = 1; k <= 7; ++k) step[k] = AtScale30(kBcdAtanSteps[k - 1]);
-  }
-};
-constexpr AtanTable kAtan;
 
 const BcdReal kNineTenths = MakeBcdReal(BCD_KIND_POSITIVE, -1, 0x0900000000000000ull);
 const BcdReal kHundredth = MakeBcdReal(BCD_KIND_POSITIVE, -2, BCD_ONE_MANTISSA);
@@ -118,16 +112,61 @@ void Rotate(int count, DecimalLimbs* x, DecimalLimbs* y) {
   }
 }
 
-// The vector (X, Y) with Y / X = tan y, for 10^-8 <= y <= pi/4 at scale 30.
-void RotateLimbs(Wide angle, DecimalLimbs* xOut, DecimalLimbs* yOut) {
-  DecimalLimbs y = LimbsFromNibbles(angle);
-  int counts[8] = {0};
-  for (int k = 1; k <= 7; ++k) {
-    while (!LimbsLess(y, kAtanLimbs.step[k])) {
-      y = LimbsSub(y, kAtanLimbs.step[k]);
-      ++counts[k];
+// The table steps as binary integers at scale 30, with scaled reciprocals for estimating the
+// pseudo-division's quotients: y / step[k] ~ ((y >> 40) x reciprocal[k]) >> (64 + shift[k]).
+struct AtanBinaryTable {
+  unsigned __int128 step[8];
+  uint64_t reciprocal[8];  // floor(2^(104 + shift) / step), between 2^63 and 2^64
+  int shift[8];
+  constexpr AtanBinaryTable() : step(), reciprocal(), shift() {
+    for (int k = 1; k <= 7; ++k) {
+      const unsigned __int128 d = static_cast<unsigned __int128>(kAtanLimbs.step[k].hi) * kDecimalLimbBase + kAtanLimbs.step[k].lo;
+      step[k] = d;
+      int bits = 0;
+      while (bits < 128 && (d >> bits) != 0) ++bits;
+      shift[k] = bits - 41;
+      // Long division of 2^(104 + shift) by d, a bit at a time.
+      unsigned __int128 q = 0, r = 0;
+      for (int i = 104 + shift[k]; i >= 0; --i) {
+        r = (r << 1) | (i == 104 + shift[k] ? 1 : 0);
+        q <<= 1;
+        if (r >= d) {
+          r -= d;
+          q |= 1;
+        }
+      }
+      reciprocal[k] = static_cast<uint64_t>(q);
     }
   }
+};
+constexpr AtanBinaryTable kAtanBinary;
+
+// The pseudo-division of a reduced angle against the steps: y = sum counts[k] step[k] + residual.
+struct AngleSplit {
+  int counts[8];
+  unsigned __int128 residual;  // binary, at scale 30, below step[7]
+};
+
+AngleSplit SplitAngle(Wide angle) {
+  const DecimalLimbs limbs = LimbsFromNibbles(angle);
+  unsigned __int128 y = static_cast<unsigned __int128>(limbs.hi) * kDecimalLimbBase + limbs.lo;
+  AngleSplit split{};
+  for (int k = 1; k <= 7; ++k) {
+    // The estimate is floor(y / step) or one less (both factors are rounded down).
+    const uint64_t top = static_cast<uint64_t>(y >> 40);  // y < 10^30 < 2^100
+    const uint64_t estimate = static_cast<uint64_t>(
+        (static_cast<unsigned __int128>(top) * kAtanBinary.reciprocal[k]) >> (64 + kAtanBinary.shift[k]));
+    split.counts[k] = static_cast<int>(SettleQuotient(&y, kAtanBinary.step[k], estimate));
+  }
+  split.residual = y;
+  return split;
+}
+
+// The vector (X, Y) with Y / X = tan y for the split of 10^-8 <= y <= pi/4 at scale 30.
+void RotateLimbs(const AngleSplit& split, DecimalLimbs* xOut, DecimalLimbs* yOut) {
+  DecimalLimbs y;
+  y.hi = DivideToWord(split.residual, kDecimalLimbBase, &y.lo);
+  const int* counts = split.counts;
   DecimalLimbs x = kLimbsOne30;
   DecimalLimbs v = LimbsAdd(y, LimbsFromNibbles(CubeThird(LimbsToNibbles(y))));
   Rotate<7>(counts[7], &x, &v);
@@ -162,22 +201,87 @@ int SineCosineOfLimbs(DecimalLimbs vx, DecimalLimbs vy, bool sine, BcdReal* out)
   return WideToBcd(LimbsToNibbles(LimbsProduct30(sine ? vy : vx, u1)), 30, false, out);
 }
 
-// atan t for 10^-7 <= t < 1 at scale 30: the vector (1, t) is turned back to the axis.
-Wide VectorToAngle(Wide t) {
-  Wide x = kOne30, y = t, angle = 0;
-  for (int k = 1; k <= 7; ++k) {
-    while (y >= WShr(x, k)) {
-      const Wide nx = WAdd(x, WShr(y, k));
-      y = WSub(y, WShr(x, k));
-      x = nx;
-      angle = WAdd(angle, kAtan.step[k]);
-    }
+// Turns (X, Y) back by atan(10^-K) while Y >= X 10^-K: X += Y 10^-K, Y -= X 10^-K. Returns the
+// number of turns.
+template <int K>
+int Vector(DecimalLimbs* x, DecimalLimbs* y) {
+  int count = 0;
+  for (;;) {
+    const DecimalLimbs dx = LimbsShiftRight<K>(*x);
+    if (LimbsLess(*y, dx)) return count;
+    const DecimalLimbs dy = LimbsShiftRight<K>(*y);
+    *y = LimbsSub(*y, dx);
+    *x = LimbsAdd(*x, dy);
+    ++count;
   }
-  const Wide r = WDivFraction(y, x, 30);
-  return WSub(WAdd(angle, r), CubeThird(r));
 }
 
 }  // namespace
+
+namespace {
+
+constexpr unsigned __int128 BinaryOfLimbs(DecimalLimbs v) { return static_cast<unsigned __int128>(v.hi) * kDecimalLimbBase + v.lo; }
+
+// The units of the inverse functions' angles at scale 30, as the long-hand code divides by them.
+constexpr unsigned __int128 kHalfPiUnit = BinaryOfLimbs(LimbsOfDigits(kBcdHalfPi.mantissa, 16 + kBcdHalfPi.exponent));
+constexpr unsigned __int128 kDegreeUnit = BinaryOfLimbs(LimbsOfDigits(kBcdPiOver180.mantissa, 16 + kBcdPiOver180.exponent));
+constexpr unsigned __int128 kHalfPiScale = RatioScale(kHalfPiUnit);
+constexpr unsigned __int128 kDegreeScale = RatioScale(kDegreeUnit);
+
+}  // namespace
+
+int bcdwide::AngleOfTangent(Wide t, bool complement, bool addQuarter, int mode, BcdReal* out) {
+  int counts[8] = {0};
+  unsigned __int128 residual = 0;
+  if (BinaryVectoring(BinaryOfLimbs(LimbsFromNibbles(t)), counts, &residual)) {
+    const unsigned __int128 halfPi = BinaryOfLimbs(LimbsFromNibbles(kHalfPi30));
+    unsigned __int128 angle = residual;
+    for (int k = 1; k <= 7; ++k) angle += static_cast<unsigned __int128>(counts[k]) * kAtanBinary.step[k];
+    if (complement) angle = halfPi - angle;
+    if (addQuarter) angle += halfPi;
+    const bool certain = mode == ANGLE_RADIANS   ? CertainTruncation(angle, kCircularMargin, out)
+                         : mode == ANGLE_GRADIANS ? CertainRatio(angle, kHalfPiScale, kCircularMargin, out)
+                                                  : CertainRatio(angle, kDegreeScale, kCircularMargin, out);
+    if (certain) return BCD_INEXACT;
+  }
+  Wide angle = VectorToAngle(t);
+  if (complement) angle = WSub(kHalfPi30, angle);
+  if (addQuarter) angle = WAdd(angle, kHalfPi30);
+  if (mode == ANGLE_RADIANS) return WideToBcd(angle, 30, false, out);
+  return WDivToBcd(angle, AtScale30(mode == ANGLE_GRADIANS ? kBcdHalfPi : kBcdPiOver180), false, out);
+}
+
+Wide bcdwide::VectorToAngle(Wide t) {
+  DecimalLimbs x = kLimbsOne30, y = LimbsFromNibbles(t);
+  int counts[8] = {0};
+  counts[1] = Vector<1>(&x, &y);
+  counts[2] = Vector<2>(&x, &y);
+  counts[3] = Vector<3>(&x, &y);
+  counts[4] = Vector<4>(&x, &y);
+  counts[5] = Vector<5>(&x, &y);
+  counts[6] = Vector<6>(&x, &y);
+  counts[7] = Vector<7>(&x, &y);
+  unsigned __int128 turned = 0;
+  for (int k = 1; k <= 7; ++k) turned += static_cast<unsigned __int128>(counts[k]) * kAtanBinary.step[k];
+  DecimalLimbs angle;
+  angle.hi = DivideToWord(turned, kDecimalLimbBase, &angle.lo);
+  // The residual r = floor(Y 10^30 / X) (Y < X / 10^7, X < 2^101) in chunks of 15, 7, 7 and 1
+  // digits that keep every partial dividend below 2^128.
+  const unsigned __int128 divisor = static_cast<unsigned __int128>(x.hi) * kDecimalLimbBase + x.lo;
+  unsigned __int128 rest = (static_cast<unsigned __int128>(y.hi) * kDecimalLimbBase + y.lo) * 1000000000000000ull;
+  unsigned __int128 quotient = rest / divisor;
+  rest -= quotient * divisor;
+  for (const uint64_t scale : {10000000ull, 10000000ull, 10ull}) {
+    rest *= scale;
+    const unsigned __int128 part = rest / divisor;
+    rest -= part * divisor;
+    quotient = quotient * scale + part;
+  }
+  DecimalLimbs residual;
+  residual.hi = DivideToWord(quotient, kDecimalLimbBase, &residual.lo);  // below 10^23
+  const Wide r = LimbsToNibbles(residual);
+  return WSub(WAdd(LimbsToNibbles(angle), r), CubeThird(r));
+}
 
 // tan r ~ r + r^3/3 and atan r ~ r - r^3/3 for a residual below 10^-7 (scale 30).
 Wide bcdwide::CubeThird(Wide r) {
@@ -192,13 +296,30 @@ Wide bcdwide::CubeThird(Wide r) {
 
 void bcdwide::RotateToVector(Wide y, Wide* xOut, Wide* yOut) {
   DecimalLimbs x, v;
-  RotateLimbs(y, &x, &v);
+  RotateLimbs(SplitAngle(y), &x, &v);
   *xOut = LimbsToNibbles(x);
   *yOut = LimbsToNibbles(v);
 }
 
 int bcdwide::SineCosineOfVector(Wide vx, Wide vy, bool sine, BcdReal* out) {
   return SineCosineOfLimbs(LimbsFromNibbles(vx), LimbsFromNibbles(vy), sine, out);
+}
+
+int bcdwide::SineCosineOfAngle(Wide y, bool sine, BcdReal* out) {
+  const AngleSplit split = SplitAngle(y);
+  if (BinarySineCosine(split.counts, split.residual, sine, out)) return BCD_INEXACT;
+  DecimalLimbs vx, vy;
+  RotateLimbs(split, &vx, &vy);
+  return SineCosineOfLimbs(vx, vy, sine, out);
+}
+
+int bcdwide::TangentOfAngle(Wide y, bool cotangent, BcdReal* out) {
+  const AngleSplit split = SplitAngle(y);
+  if (BinaryTangent(split.counts, split.residual, cotangent, out)) return BCD_INEXACT;
+  DecimalLimbs vx, vy;
+  RotateLimbs(split, &vx, &vy);
+  const Wide x = LimbsToNibbles(vx), v = LimbsToNibbles(vy);
+  return cotangent ? WDivToBcd(x, v, false, out) : WDivToBcd(v, x, false, out);
 }
 
 namespace {
@@ -304,9 +425,7 @@ int BcdTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
     if (small) {
       r = (flags & F_RECIPROCAL) ? ySmall : kBcdOne;
     } else {
-      DecimalLimbs vx, vy;
-      RotateLimbs(y30, &vx, &vy);
-      SineCosineOfLimbs(vx, vy, (flags & F_RECIPROCAL) != 0, &r);
+      SineCosineOfAngle(y30, (flags & F_RECIPROCAL) != 0, &r);
     }
     negative = (flags & F_NEG_SINCOS) != 0;
   } else {
@@ -320,9 +439,7 @@ int BcdTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
         status = BCD_EXACT;
       }
     } else {
-      Wide vx, vy;
-      RotateToVector(y30, &vx, &vy);
-      status = (flags & F_RECIPROCAL) ? WDivToBcd(vx, vy, false, &r) : WDivToBcd(vy, vx, false, &r);
+      status = TangentOfAngle(y30, (flags & F_RECIPROCAL) != 0, &r);
     }
     if (status == BCD_DIVIDE_BY_ZERO || status == BCD_ZERO_BY_ZERO) {
       *out = (flags & F_NEG_TANCOT) ? kBcdPlusInfinity : kBcdMinusInfinity;
@@ -399,7 +516,9 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
   }
 
   Wide angle = 0;
-  bool tiny = false;  // angle is t itself, below 10^-7
+  bool tiny = false;     // angle is t itself, below 10^-7
+  bool inUnit = false;   // r holds the angle in the mode's unit already (gradians / 100)
+  BcdReal r;
   if (IsOne(t)) {
     angle = AtScale30(kBcdQuarterPi);
   } else {
@@ -411,13 +530,13 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
       tiny = !complement && !addQuarter;
       angle = BcdToWide(&t, 30);
     } else {
-      angle = VectorToAngle(BcdToWide(&t, 30));
+      inUnit = true;
+      AngleOfTangent(BcdToWide(&t, 30), complement, addQuarter, mode, &r);
     }
   }
   if (complement) angle = WSub(kHalfPi30, angle);
   if (addQuarter) angle = WAdd(angle, kHalfPi30);
 
-  BcdReal r;
   if (tiny) {
     if (mode == ANGLE_RADIANS) {
       r = t;
@@ -427,6 +546,8 @@ int BcdArcTrig(const BcdReal* xIn, BcdReal* out, int code, int mode) {
     } else {
       BcdDivFinite(&t, &kBcdPiOver180, &r);
     }
+  } else if (inUnit) {
+    if (mode == ANGLE_GRADIANS) BcdTimes100(&r);
   } else if (mode == ANGLE_RADIANS) {
     WideToBcd(angle, 30, false, &r);
   } else if (mode == ANGLE_GRADIANS) {

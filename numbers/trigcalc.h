@@ -102,5 +102,19 @@ unsigned __int128 CubeThird(unsigned __int128 r);
 void RotateToVector(unsigned __int128 y, unsigned __int128* x, unsigned __int128* v);
 // X / |V| (cosine) or Y / |V| (sine) of that vector, truncated to 15 digits; 1 when a digit was lost.
 int SineCosineOfVector(unsigned __int128 vx, unsigned __int128 vy, bool sine, BcdReal* out);
+// sin y or cos y for 10^-8 <= y <= pi/4 as the two above give it, with their status: from the
+// binary series where that settles the digits, else through the rotations.
+int SineCosineOfAngle(unsigned __int128 y, bool sine, BcdReal* out);
+// tan y = Y / X (or cot y = X / Y) of that vector truncated to 15 digits, with the division's
+// status; from the binary series where that settles the digits.
+int TangentOfAngle(unsigned __int128 y, bool cotangent, BcdReal* out);
+// atan t for 10^-7 <= t < 1: the vector (1, t) turned back to the axis, the residual's
+// arctangent r - r^3/3 added.
+unsigned __int128 VectorToAngle(unsigned __int128 t);
+// That angle, as pi/2 - angle when `complement`, plus pi/2 when `addQuarter`, to 15 truncated
+// digits with the status of the last step: in radians (WideToBcd), degrees (WDivToBcd by the
+// 15-digit pi/180, for the degree modes) or quarter turns (by the 15-digit pi/2, for gradians);
+// from the binary series where that settles the digits.
+int AngleOfTangent(unsigned __int128 t, bool complement, bool addQuarter, int mode, BcdReal* out);
 
 }  // namespace bcdwide

@@ -174,6 +174,25 @@ inline int SineCosineOfVector(Wide vx, Wide vy, bool sine, BcdReal* out) {
   return WideToBcd(WMulWide(sine ? vy : vx, u1, 31), 30, false, out);
 }
 
+// atan t: the vector (1, t) turned back by atan(10^-k) with nibble adds and shifts.
+inline Wide VectorToAngle(Wide t) {
+  using namespace bcdwide;
+  Wide step[8] = {0};
+  for (int k = 1; k <= 7; ++k)
+    step[k] = static_cast<Wide>(kBcdAtanSteps[k - 1].mantissa) << (4 * (16 + kBcdAtanSteps[k - 1].exponent));
+  Wide x = kOne30, y = t, angle = 0;
+  for (int k = 1; k <= 7; ++k) {
+    while (y >= WShr(x, k)) {
+      const Wide nx = WAdd(x, WShr(y, k));
+      y = WSub(y, WShr(x, k));
+      x = nx;
+      angle = WAdd(angle, step[k]);
+    }
+  }
+  const Wide r = WDivFraction(y, x, 30);
+  return WSub(WAdd(angle, r), CubeThird(r));
+}
+
 // e^r - 1 and e^r by pseudo-division against ln(1 + 10^-k) and nibble shift-and-add factors.
 inline void ExpOfReduced(Wide r, Wide* v, Wide* e) {
   using namespace bcdwide;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -240,6 +241,193 @@ TEST(BcdReference, CircularRotationsMatchLongHand) {
           << "case " << i << (sine ? ": sine of " : ": cosine of ") << WideHex(y) << "\n got " << got
           << " status " << gotStatus << "\nwant " << want << " status " << wantStatus << "\n" << Replay(seed);
     }
+  }
+}
+
+// A binary integer below 10^32 as 32 nibbles, and back.
+Wide NibblesOf(unsigned __int128 v) {
+  return LimbsToNibbles({static_cast<uint64_t>(v / kDecimalLimbBase), static_cast<uint64_t>(v % kDecimalLimbBase)});
+}
+unsigned __int128 BinaryOf(Wide w) {
+  const DecimalLimbs l = LimbsFromNibbles(w);
+  return static_cast<unsigned __int128>(l.hi) * kDecimalLimbBase + l.lo;
+}
+
+// sin y, cos y, tan y and cot y straight from the reduced angle, against the long-hand rotations,
+// Newton step and division: random angles as above, and angles below the smallest step (where no
+// rotation turns them) whose sine, cosine or tangent lies within a few thousand units of 10^-30
+// of a 15-digit cut, or whose cotangent (up to 10^8) within 10^-10 of one: the cases the binary
+// series must leave to the rotations.
+TEST(BcdReference, CircularValuesOfAngleMatchLongHand) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  using U128 = unsigned __int128;
+  enum Function { kSine, kCosine, kTangent, kCotangent };
+  auto check = [&](long i, Wide y, Function f) {
+    static const char* const kNames[] = {"sine", "cosine", "tangent", "cotangent"};
+    Wide vx, vy;
+    bcdref::RotateToVector(y, &vx, &vy);
+    BcdReal got = Scratch(d), want = got;
+    int gotStatus, wantStatus;
+    if (f == kSine || f == kCosine) {
+      gotStatus = bcdwide::SineCosineOfAngle(y, f == kSine, &got);
+      wantStatus = bcdref::SineCosineOfVector(vx, vy, f == kSine, &want);
+    } else {
+      gotStatus = bcdwide::TangentOfAngle(y, f == kCotangent, &got);
+      wantStatus = f == kCotangent ? bcdwide::WDivToBcd(vx, vy, false, &want) : bcdwide::WDivToBcd(vy, vx, false, &want);
+    }
+    ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus)
+        << "case " << i << ": " << kNames[f] << " of " << WideHex(y) << "\n got " << got << " status " << gotStatus
+        << "\nwant " << want << " status " << wantStatus << "\n" << Replay(seed);
+  };
+  const U128 ten22 = static_cast<U128>(10000000000ull) * 1000000000000ull;  // 10^-8 at scale 30
+  for (long i = 0; i < n; ++i) {
+    const int offset = d.Uniform(-3000, 3000);  // units of 10^-30 off the cut
+    switch (d.Uniform(0, 5)) {
+      case 0:
+      case 1: {
+        // sin y = B + offset with B a multiple of 10^-22 (10^-8 itself among them): y = B + B^3/6;
+        // tan y = B + offset: y = B - B^3/3.
+        const bool sine = d.Uniform(0, 1) == 0;
+        const uint64_t digits = 100000000000000ull + d.Bits() % 900000000000000ull;  // 15 of them
+        const U128 cut = d.Uniform(0, 15) == 0 ? ten22 : static_cast<U128>(digits) * 100000000ull;
+        const long double b = static_cast<long double>(cut);
+        const U128 cube = static_cast<U128>(b * b * b / (sine ? 6e60L : 3e60L) + 0.5L);
+        const U128 y = (sine ? cut + cube : cut - cube) + offset;
+        if (y >= ten22) check(i, NibblesOf(y), sine ? kSine : kTangent);
+        break;
+      }
+      case 2: {
+        // cos y = 1 - j 10^-15 - offset: y^2 / 2 - y^4 / 24 = w.
+        const long double w = d.Uniform(1, 4) * 1e-15L + offset * 1e-30L;
+        const U128 y = static_cast<U128>(sqrtl(2 * w + w * w / 3) * 1e30L + 0.5L);
+        check(i, NibblesOf(y), kCosine);
+        break;
+      }
+      case 3: {
+        // cot y = C within 10^-10 of a multiple of 10^-7 between 10^7 and 10^8: 1/y = C + y/3.
+        const long double c = (10000000 + d.Bits() % 90000000) + d.Uniform(-1000, 1000) * 1e-13L;
+        const long double y = 1 / (c + 1 / (3 * c));
+        check(i, NibblesOf(static_cast<U128>(y * 1e30L + 0.5L)), kCotangent);
+        break;
+      }
+      default: {
+        Wide y = 0;
+        const int digits = d.Uniform(0, 3) == 0 ? d.Uniform(23, 30) : 30;
+        for (int k = 0; k < digits; ++k) y = (y << 4) | static_cast<Wide>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
+        const U128 value = BinaryOf(y);
+        const U128 quarterPi = static_cast<U128>(78539816339744ull) * kDecimalLimbBase + 8309615660845819ull;
+        const U128 clamped = value > quarterPi ? quarterPi : value < ten22 ? ten22 : value;
+        for (Function f : {kSine, kCosine, kTangent, kCotangent}) check(i, NibblesOf(clamped), f);
+      }
+    }
+  }
+}
+
+// atan t for 10^-7 <= t < 1 at scale 30 by vectoring: random digits, trailing zeros, nines.
+TEST(BcdReference, VectoringMatchesLongHand) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  const Wide lowest = static_cast<Wide>(1) << 92;  // 10^-7
+  for (long i = 0; i < n; ++i) {
+    Wide t = 0;
+    const int pick = d.Uniform(0, 9);
+    const int digits = pick < 5 ? 30 : d.Uniform(24, 30);
+    if (pick == 0) {
+      t = bcdwide::WShr(~static_cast<Wide>(0) / 15 * 9, 32 - digits);  // nines
+    } else {
+      for (int k = 0; k < digits; ++k) t = (t << 4) | static_cast<Wide>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
+      if (pick == 1) t &= ~((static_cast<Wide>(1) << (4 * d.Uniform(1, 22))) - 1);  // trailing zeros
+    }
+    if (t < lowest) t = lowest;
+    const Wide got = bcdwide::VectorToAngle(t), want = bcdref::VectorToAngle(t);
+    ASSERT_TRUE(got == want) << "case " << i << ": atan of " << WideHex(t) << "\n got " << WideHex(got) << "\nwant "
+                             << WideHex(want) << "\n" << Replay(seed);
+  }
+}
+
+// The arctangent to 15 digits in radians, degrees or quarter turns, as the inverse circular
+// functions form it (complemented to pi/2, or pi/2 added), against the long-hand vectoring and
+// division: random t, and t moved by one Newton step so that the result lies within a few
+// thousand units of 10^-30 of a 15-digit cut.
+TEST(BcdReference, AngleOfTangentMatchesLongHand) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  using U128 = unsigned __int128;
+  Wide halfPi = 0;
+  for (const char* c = "1570796326794896619231321691639"; *c; ++c) halfPi = (halfPi << 4) | static_cast<Wide>(*c - '0');
+  const U128 lowest = static_cast<U128>(10000000ull) * 10000000000000000ull;  // 10^-7 at scale 30
+  const U128 one = static_cast<U128>(100000000000000ull) * 10000000000000000ull;
+  // The divisors of the degree modes and of gradians (before their x 100), at scale 30.
+  auto unitOf = [](int mode) {
+    const BcdReal& u = mode == ANGLE_GRADIANS ? kBcdHalfPi : kBcdPiOver180;
+    return static_cast<Wide>(u.mantissa) << (4 * (16 + u.exponent));
+  };
+  auto angleOf = [&](Wide t, bool complement, bool addQuarter) {
+    Wide angle = bcdref::VectorToAngle(t);
+    if (complement) angle = bcdwide::WSub(halfPi, angle);
+    if (addQuarter) angle = bcdwide::WAdd(angle, halfPi);
+    return angle;
+  };
+  auto reference = [&](Wide t, bool complement, bool addQuarter, int mode, BcdReal* out) {
+    const Wide angle = angleOf(t, complement, addQuarter);
+    if (mode == ANGLE_RADIANS) return bcdwide::WideToBcd(angle, 30, false, out);
+    return bcdwide::WDivToBcd(angle, unitOf(mode), false, out);
+  };
+  // The value the result truncates, at scale 30: angle 10^30 / unit by eight digits at a time.
+  auto valueOf = [&](Wide angle, int mode) {
+    const U128 a = BinaryOf(angle);
+    if (mode == ANGLE_RADIANS) return a;
+    const U128 u = BinaryOf(unitOf(mode));
+    U128 q = a / u, r = a % u;
+    for (int digits : {8, 8, 8, 6}) {
+      U128 p = 1;
+      for (int k = 0; k < digits; ++k) p *= 10;
+      r *= p;
+      q = q * p + r / u;
+      r %= u;
+    }
+    return q;
+  };
+  auto check = [&](const std::string& what, U128 t, bool complement, bool addQuarter, int mode) {
+    BcdReal got = Scratch(d), want = got;
+    const int gotStatus = bcdwide::AngleOfTangent(NibblesOf(t), complement, addQuarter, mode, &got);
+    const int wantStatus = reference(NibblesOf(t), complement, addQuarter, mode, &want);
+    ASSERT_TRUE(SameRecord(got, want) && gotStatus == wantStatus)
+        << what << ": atan of " << WideHex(NibblesOf(t)) << (complement ? " complemented" : "")
+        << (addQuarter ? " plus a quarter" : "") << " in mode " << mode << "\n got " << got << " status " << gotStatus
+        << "\nwant " << want << " status " << wantStatus << "\n" << Replay(seed);
+  };
+  const int modes[] = {ANGLE_RADIANS, ANGLE_DEGREES, ANGLE_GRADIANS};
+  // t = 10^-k turns exactly onto the axis at the k-th step: the turn is too close to call.
+  for (U128 power = one / 10; power >= lowest; power /= 10)
+    for (const int offset : {-1, 0, 1})
+      for (const bool complement : {false, true})
+        for (const int mode : modes) check("power of ten", power + offset, complement, false, mode);
+  for (long i = 0; i < n; ++i) {
+    const bool complement = d.Uniform(0, 1) == 1, addQuarter = d.Uniform(0, 2) == 0;
+    const int mode = modes[d.Uniform(0, 2)];
+    U128 t = 0;
+    const int digits = d.Uniform(0, 3) == 0 ? d.Uniform(24, 30) : 30;
+    for (int k = 0; k < digits; ++k) t = t * 10 + static_cast<U128>(k == 0 ? d.Uniform(1, 9) : d.Uniform(0, 9));
+    if (t < lowest) t = lowest;
+    if (d.Uniform(0, 1) == 0) {
+      // One Newton step towards a cut: d angle / dt = 1 / (1 + t^2), negated by the complement.
+      const U128 value = valueOf(angleOf(NibblesOf(t), complement, addQuarter), mode);
+      U128 unit = 1;
+      for (U128 v = value; v >= 1000000000000000ull; v /= 10) unit *= 10;
+      const U128 cut = (value + unit / 2) / unit * unit;
+      const long double td = static_cast<long double>(t) / 1e30L;
+      const long double perUnit = mode == ANGLE_RADIANS ? 1 : static_cast<long double>(BinaryOf(unitOf(mode))) / 1e30L;
+      const long double miss = (static_cast<long double>(static_cast<__int128>(cut - value)) + d.Uniform(-3000, 3000)) * perUnit;
+      const long double step = miss * (1 + td * td) * (complement ? -1 : 1);
+      const U128 moved = t + static_cast<U128>(static_cast<__int128>(step + (step < 0 ? -0.5L : 0.5L)));
+      if (moved >= lowest && moved < one) t = moved;
+    }
+    check("case " + std::to_string(i), t, complement, addQuarter, mode);
   }
 }
 

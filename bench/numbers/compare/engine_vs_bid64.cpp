@@ -126,11 +126,15 @@ void BidUnary(benchmark::State& state) {
 
 int Sin(const BcdReal* x, BcdReal* out) { return BcdSin(x, out, ANGLE_RADIANS); }
 int Cos(const BcdReal* x, BcdReal* out) { return BcdCos(x, out, ANGLE_RADIANS); }
+int Tan(const BcdReal* x, BcdReal* out) { return BcdTrig(x, out, TRIG_TAN, ANGLE_RADIANS); }
+int Atan(const BcdReal* x, BcdReal* out) { return BcdArcTrig(x, out, TRIG_TAN, ANGLE_RADIANS); }
 BID_UINT64 BidSqrt(BID_UINT64 x) { return bid64_sqrt(x, kNearest, &gFlags); }
 BID_UINT64 BidLog(BID_UINT64 x) { return bid64_log(x, kNearest, &gFlags); }
 BID_UINT64 BidExp(BID_UINT64 x) { return bid64_exp(x, kNearest, &gFlags); }
 BID_UINT64 BidSin(BID_UINT64 x) { return bid64_sin(x, kNearest, &gFlags); }
 BID_UINT64 BidCos(BID_UINT64 x) { return bid64_cos(x, kNearest, &gFlags); }
+BID_UINT64 BidTan(BID_UINT64 x) { return bid64_tan(x, kNearest, &gFlags); }
+BID_UINT64 BidAtan(BID_UINT64 x) { return bid64_atan(x, kNearest, &gFlags); }
 
 void EngineParse(benchmark::State& state) {
   const auto& v = General();
@@ -214,13 +218,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
       double target;
     } rows[] = {{"add", 1.0},   {"subtract", 1.0}, {"multiply", 1.0}, {"divide", 1.0},
                 {"sqrt", 1.5},  {"ln", 2.0},       {"exp", 2.0},      {"sin", 2.0},
-                {"cos", 2.0},   {"parse", 1.0},    {"print", 1.0}};
+                {"cos", 2.0},   {"tan", 0.0},      {"atan", 0.0},     {"parse", 1.0},
+                {"print", 1.0}};  // no target for tan and atan: timed for the record
     for (const auto& row : rows) {
       const auto e = ns_.find(std::string("engine/") + row.name);
       const auto b = ns_.find(std::string("bid64/") + row.name);
       if (e == ns_.end() || b == ns_.end()) continue;
-      std::printf("%-12s %12.1f %12.1f %10.2f %8.1f\n", row.name, e->second, b->second, e->second / b->second,
-                  row.target);
+      std::printf("%-12s %12.1f %12.1f %10.2f", row.name, e->second, b->second, e->second / b->second);
+      if (row.target > 0) std::printf(" %8.1f", row.target);
+      std::printf("\n");
     }
     for (const char* name : {"matrix/product40", "matrix/inverse40"}) {
       const auto m = ns_.find(name);
@@ -252,6 +258,10 @@ BENCHMARK(EngineUnary<Sin, Moderate>)->Name("engine/sin");
 BENCHMARK(BidUnary<BidSin, Moderate>)->Name("bid64/sin");
 BENCHMARK(EngineUnary<Cos, Moderate>)->Name("engine/cos");
 BENCHMARK(BidUnary<BidCos, Moderate>)->Name("bid64/cos");
+BENCHMARK(EngineUnary<Tan, Moderate>)->Name("engine/tan");
+BENCHMARK(BidUnary<BidTan, Moderate>)->Name("bid64/tan");
+BENCHMARK(EngineUnary<Atan, Moderate>)->Name("engine/atan");
+BENCHMARK(BidUnary<BidAtan, Moderate>)->Name("bid64/atan");
 BENCHMARK(EngineParse)->Name("engine/parse");
 BENCHMARK(BidParse)->Name("bid64/parse");
 BENCHMARK(EnginePrint)->Name("engine/print");

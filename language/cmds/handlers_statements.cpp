@@ -6,6 +6,7 @@
 #include "core/programs/programstore.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
+#include "language/interpreter/directeval.h"
 #include "language/interpreter/interpreter.h"
 #include "language/interpreter/loopframe.h"
 #include "language/program/program.h"
@@ -126,11 +127,11 @@ CalcValue* TurnError(LoopFrame* frame, CalcValue* value, bool* continued) {
   return *continued ? nullptr : outcome;
 }
 
-// The FOR variable read back, moved by the step and stored; *next its new value. Null, or the
-// error that ends the loop.
-CalcValue* StepLoopVariable(LoopFrame* frame, const BcdReal* step, bool down, BcdReal* next) {
+// The FOR variable read back, moved by the step and stored; *next its new value. slot: the
+// variable's when it is a local without indices, else null. Null, or the error that ends the loop.
+CalcValue* StepLoopVariable(LoopFrame* frame, CalcValue** slot, const BcdReal* step, bool down, BcdReal* next) {
   CalcValue** args = frame->args;
-  if (CalcValue** slot = PlainLocalSlot(frame->context, args[FOR_VARIABLE])) {
+  if (slot) {
     *next = BcdReal{};
     if (StepInPlace(*slot, step, down, next)) return nullptr;
   }
@@ -169,17 +170,21 @@ CalcValue* ForStep(LoopFrame* frame) {
   if (!ObjectToBcd(args[FOR_END], &end) || !ObjectToBcd(args[FOR_STEP], &step))
     return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   bool down = ForCountsDown(frame);
-  int ready = -1;  // the body's readiness, found once
+  // The turns run here change no local but by storing numbers: the variable's slot and the body's
+  // steps, found once, hold for all of them.
+  CalcValue** slot = PlainLocalSlot(frame->context, args[FOR_VARIABLE]);
+  DirectPlan body;
+  int ready = -1;
   for (;;) {
     BcdReal next;
-    if (CalcValue* failed = StepLoopVariable(frame, &step, down, &next)) return failed;
+    if (CalcValue* failed = StepLoopVariable(frame, slot, &step, down, &next)) return failed;
     if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
-    if (ready < 0) ready = DirectLoopBodyReady(frame->context, args[FOR_BODY]);
+    if (ready < 0) ready = CompileDirectBlock(frame->context, args[FOR_BODY], &body);
     // The body's last value goes, as it goes when the body is asked for.
     CalcValue** result = &args[frame->index + 1];
     AssignValueRef(result, EmptyValue());
     CalcValue* value;
-    if (!ready || !RunDirectLoopTurn(frame->context, args[FOR_BODY], &value))
+    if (!ready || !RunDirectLoopTurn(frame->context, body, &value))
       return LoopFrameSetVariable(frame, args[FOR_BODY]);
     bool continued;
     if (CalcValue* outcome = TurnError(frame, value, &continued)) return outcome;
@@ -269,19 +274,22 @@ CalcValue* RunWhile(const CommandEntry*, CalcValue** args, int32_t count) {
   if (!ReadTruth(ResultOf(&frame), &truth)) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   // Turns whose body and condition need no frame run here one after another, as the frames and
   // the loop's call backs would run them.
-  int ready = -1;  // the body's readiness, found once
+  // The body and the condition compiled once hold for the turns run here (see ForStep).
+  DirectPlan body, test;
+  int ready = -1, testReady = -1;
   while (truth) {
     LoopFrameSetPhase(&frame, 1);
-    if (ready < 0) ready = DirectLoopBodyReady(frame.context, args[1]);
+    if (ready < 0) ready = CompileDirectBlock(frame.context, args[1], &body);
     CalcValue* value;
     CalcValue** result = &frame.args[frame.index + 1];
     AssignValueRef(result, EmptyValue());
-    if (!ready || !RunDirectLoopTurn(frame.context, args[1], &value)) return LoopFrameSetVariable(&frame, args[1]);
+    if (!ready || !RunDirectLoopTurn(frame.context, body, &value)) return LoopFrameSetVariable(&frame, args[1]);
     if (CalcValue* outcome = TurnError(&frame, value, &continued)) return outcome;
     if (!continued) AssignValueRef(result, value);
     LoopFrameSetPhase(&frame, 2);
+    if (testReady < 0) testReady = CompileDirectExpression(frame.context, args[0], &test);
     CalcValue* interrupted;
-    int condition = DirectLoopCondition(frame.context, args[0], &interrupted);
+    int condition = testReady ? DirectLoopCondition(frame.context, test, &interrupted) : -1;
     if (condition < 0) return LoopFrameSetVariable(&frame, args[0]);
     if (interrupted) {
       frame.flags |= LOOP_FLAG_ERROR;

@@ -175,20 +175,27 @@ CalcValue* ForStep(LoopFrame* frame) {
   CalcValue** slot = PlainLocalSlot(frame->context, args[FOR_VARIABLE]);
   DirectPlan body;
   int ready = -1;
+  CalcValue** result = &args[frame->index + 1];
+  // After a turn run here the body's value is the context's last value, which holds it; it goes
+  // to the result slot only when the loop ends, so that the slot holds no number a statement
+  // could otherwise store to in its own value object.
+  bool pending = false;
   for (;;) {
     BcdReal next;
     if (CalcValue* failed = StepLoopVariable(frame, slot, &step, down, &next)) return failed;
-    if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
+    if (ForPastEnd(&next, &end, down)) {
+      if (pending) AssignValueRef(result, frame->context->lastValue);
+      return ResultOf(frame);
+    }
     if (ready < 0) ready = CompileDirectBlock(frame->context, args[FOR_BODY], &body);
     // The body's last value goes, as it goes when the body is asked for.
-    CalcValue** result = &args[frame->index + 1];
-    AssignValueRef(result, EmptyValue());
+    if (!pending) AssignValueRef(result, EmptyValue());
     CalcValue* value;
     if (!ready || !RunDirectLoopTurn(frame->context, body, &value))
       return LoopFrameSetVariable(frame, args[FOR_BODY]);
     bool continued;
     if (CalcValue* outcome = TurnError(frame, value, &continued)) return outcome;
-    if (!continued) AssignValueRef(result, value);
+    pending = !continued;
   }
 }
 
@@ -277,15 +284,17 @@ CalcValue* RunWhile(const CommandEntry*, CalcValue** args, int32_t count) {
   // The body and the condition compiled once hold for the turns run here (see ForStep).
   DirectPlan body, test;
   int ready = -1, testReady = -1;
+  // The body's value is no loop's value (a WHILE gives 0) and the condition is asked for anew:
+  // the result slot lets go of what it holds once, before the first turn, and stays empty.
+  bool emptied = false;
   while (truth) {
     LoopFrameSetPhase(&frame, 1);
     if (ready < 0) ready = CompileDirectBlock(frame.context, args[1], &body);
     CalcValue* value;
-    CalcValue** result = &frame.args[frame.index + 1];
-    AssignValueRef(result, EmptyValue());
+    if (!emptied) AssignValueRef(&frame.args[frame.index + 1], EmptyValue());
+    emptied = true;
     if (!ready || !RunDirectLoopTurn(frame.context, body, &value)) return LoopFrameSetVariable(&frame, args[1]);
     if (CalcValue* outcome = TurnError(&frame, value, &continued)) return outcome;
-    if (!continued) AssignValueRef(result, value);
     LoopFrameSetPhase(&frame, 2);
     if (testReady < 0) testReady = CompileDirectExpression(frame.context, args[0], &test);
     CalcValue* interrupted;

@@ -399,10 +399,11 @@ bool RunSteps(CEvalContext* context, const DirectStep* from, const DirectStep* t
   return true;
 }
 
-// A real local that nobody but its slot holds takes a real result in its own value object.
-bool StoreInPlace(CalcValue* held, const BcdReal* x) {
+// A real local that nobody but its slot (and the holders given, which take the new number as
+// well) holds takes a real result in its own value object.
+bool StoreInPlace(CalcValue* held, const BcdReal* x, uint16_t holders) {
   // The type byte a new value of x would have: a plain heap real.
-  if (!held || held->refCount != 1 || held->typeByte != (VALUE_REAL | VALUE_HEAP_FLAG) ||
+  if (!held || held->refCount != holders || held->typeByte != (VALUE_REAL | VALUE_HEAP_FLAG) ||
       BcdIsUndefined(x) || (x->typeByte & 0xF0) != 0)
     return false;
   RealValueSetNumber(held, x);
@@ -449,11 +450,10 @@ CalcValue* RunDirectAssignment(CEvalContext* context, const DirectStep* base, co
   if (!RunSteps(context, assign + 1, base + assign->end, &number)) return nullptr;
   if (number.value && ValueIsError(number.value)) return number.value;
   if (!number.value) {
-    // The last value is let go first when the statement's value replaces it at once.
+    // The last value may hold the local's value too when the statement's value replaces it at
+    // once: it then takes the new number with the local.
     CalcValue* held = *slot;
-    if (statement && context->lastValue == held && held->refCount == 2 && ValueIsHeap(held))
-      CEvalContext::SetLastValue(context, EmptyValue());
-    if (StoreInPlace(held, &number.real)) return held;
+    if (StoreInPlace(held, &number.real, statement && context->lastValue == held ? 2 : 1)) return held;
   }
   CalcValue* value = MadeValue(&number);
   if (ValueIsError(value)) return value;

@@ -310,11 +310,10 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
 }  // namespace
 
 bool RunDirectLoopTurn(CEvalContext* context, const DirectPlan& body, CalcValue** value) {
-  if (context->stepFlag || context->runToSlot) return false;
-  RefreshExamFlag(context);
-  if (ExamChecks(context)) return false;
   CalcValue* failed;
-  RunCompiledStatements(context, body.steps, 0, body.count, &failed);
+  // Before the first statement exam mode and the debugger are read as for every other: the body's
+  // frame runs a turn that stops there.
+  if (RunCompiledStatements(context, body.steps, 0, body.count, &failed) == 0 && !failed) return false;
   if (!failed) {
     // The loop is called back with the body's value: a statement's call.
     RefreshExamFlag(context);

@@ -71,13 +71,17 @@ struct DirectNumber {
   BcdReal real;
 };
 
+// A value the real operators read as it is: a plain real (no degree-minute-second form, not
+// undefined).
+bool PlainRealValue(const CalcValue* v) {
+  return ValueTypeOf(v) == VALUE_REAL && !(v->typeByte & REAL_FLAG_DMS) && !BcdIsUndefined(AsReal(v));
+}
+
 // The operand as the real operators read it, or null: a plain real (no degree-minute-second
 // form, not undefined), the value's own digits or the real computed here.
 const BcdReal* PlainReal(const DirectNumber& n) {
   if (!n.value) return &n.real;
-  if (ValueTypeOf(n.value) != VALUE_REAL || (n.value->typeByte & REAL_FLAG_DMS)) return nullptr;
-  const BcdReal* x = AsReal(n.value);
-  return BcdIsUndefined(x) ? nullptr : x;
+  return PlainRealValue(n.value) ? AsReal(n.value) : nullptr;
 }
 
 // The value of n, made now when it is only a real (as an operator's result would be made).
@@ -100,7 +104,8 @@ CalcValue* Truth(bool b) { return SharedSmallInteger(b ? 1 : 0); }
 // The operator of code (order the comparison selector) over two plain reals, as its handler
 // would compute it on their values: null for a real computed into *r, else the value (a truth
 // or an error). Code is none of kHandler.
-CalcValue* RealOperator(uint8_t code, int order, const BcdReal* a, const BcdReal* b, BcdReal* r) {
+[[gnu::always_inline]] inline CalcValue* RealOperator(uint8_t code, int order, const BcdReal* a, const BcdReal* b,
+                                                      BcdReal* r) {
   *r = BcdReal{};
   switch (code) {
     case kOrder:
@@ -185,16 +190,38 @@ bool CompileTree(CEvalContext* context, const CalcValue* v, int depth, int* heig
     if (!OperatorNode(v, depth, &order, &code)) return false;
     const CallNodeValue* call = AsCall(v);
     uint32_t n = v->count;
+    uint32_t starts[2];
     for (uint32_t k = 0; k < n; ++k) {
+      starts[k] = plan->count;
       // A comparison takes its right operand first.
       if (!CompileTree(context, call->args[order >= 0 ? n - 1 - k : k], depth + 1, height, plan)) return false;
     }
     *height -= static_cast<int>(n);
+    // The operands evaluated last that are leaves, each a step of its own just before this one,
+    // are read by this step: reading them then is reading them in their order.
+    uint32_t leaves = 0;
+    while (leaves < n && starts[n - 1 - leaves] + 1 == plan->count) {
+      DirectOp last = plan->steps[plan->count - 1].op;
+      if (last != DirectOp::Number && last != DirectOp::Local) break;
+      ++leaves;
+      --plan->count;
+    }
+    for (uint32_t j = 0; j < leaves; ++j) {
+      const DirectStep& leaf = plan->steps[plan->count + j];
+      if (leaf.op == DirectOp::Local) {
+        step.leafLocals |= static_cast<uint8_t>(1u << j);
+        step.leaf[j].slot = leaf.slot;
+      } else {
+        step.leaf[j].value = leaf.value;
+      }
+    }
+    step.leaves = static_cast<uint8_t>(leaves);
     step.op = DirectOp::Operator;
     step.code = code;
     step.order = static_cast<int8_t>(order);
     step.operands = static_cast<uint8_t>(n);
     step.entry = call->entry;
+    if (n != 2) step.code = kHandler;  // one operand: the handler's own way
   }
   if (++*height > kDirectStack) return false;
   return AddStep(plan, step);
@@ -302,13 +329,19 @@ void ApplyOperator(CEvalContext* context, const DirectStep* step, DirectNumber* 
   if (r) ValueDecRef(r);
 }
 
+// Leaf j of an operator step.
+CalcValue* LeafValue(const DirectStep* step, int j) {
+  return (step->leafLocals >> j) & 1 ? *step->leaf[j].slot : step->leaf[j].value;
+}
+
 // The steps [from, to) of an expression that ends in an operator when every operand is a plain
 // real and every operator but the last computes a real here, into *out; false for any other (at
 // the step that shows it, nothing having happened yet). Each operator computes into a place of
 // its own, the last one into out.
-bool RunRealSteps(const DirectStep* from, const DirectStep* to, DirectNumber* out) {
+[[gnu::always_inline]] inline bool RunRealSteps(const DirectStep* from, const DirectStep* to, DirectNumber* out) {
   const BcdReal* stack[kDirectStack];
   BcdReal results[DIRECT_PLAN_STEPS];
+  BcdReal* free = results;
   int height = 0;
   if (from == to || to[-1].op != DirectOp::Operator) return false;
   for (const DirectStep* step = from; step != to; ++step) {
@@ -321,26 +354,37 @@ bool RunRealSteps(const DirectStep* from, const DirectStep* to, DirectNumber* ou
         v = *step->slot;
         break;
       default: {
-        if (step->code == kHandler || step->operands != 2) return false;
-        --height;
-        const BcdReal* a = stack[height - 1];
-        const BcdReal* b = stack[height];
+        if (step->code == kHandler) return false;
+        // The operands in the order they were evaluated: from the stack, then the leaves.
+        const BcdReal* a;
+        const BcdReal* b;
+        if (step->leaves == 0) {
+          height -= 2;
+          a = stack[height];
+          b = stack[height + 1];
+        } else {
+          const CalcValue* last = LeafValue(step, step->leaves - 1);
+          const CalcValue* first = step->leaves == 2 ? LeafValue(step, 0) : nullptr;
+          if (!PlainRealValue(last) || (first && !PlainRealValue(first))) return false;
+          a = first ? AsReal(first) : stack[--height];
+          b = AsReal(last);
+        }
         if (step->order >= 0) std::swap(a, b);  // evaluated right first
-        const bool last = step + 1 == to;
-        BcdReal* r = last ? &out->real : &results[step - from];
+        const bool end = step + 1 == to;
+        BcdReal* r = end ? &out->real : free++;
         CalcValue* value = RealOperator(step->code, step->order, a, b, r);
         if (value) {
           // A truth is an integer, which an operator after it takes the general way.
-          if (!last && !ValueIsError(value)) return false;
+          if (!end && !ValueIsError(value)) return false;
           out->value = value;
           out->held = false;
           return true;
         }
-        stack[height - 1] = r;
+        stack[height++] = r;
         continue;
       }
     }
-    if (ValueTypeOf(v) != VALUE_REAL || (v->typeByte & REAL_FLAG_DMS) || BcdIsUndefined(AsReal(v))) return false;
+    if (!PlainRealValue(v)) return false;
     stack[height++] = AsReal(v);
   }
   out->value = nullptr;
@@ -348,10 +392,9 @@ bool RunRealSteps(const DirectStep* from, const DirectStep* to, DirectNumber* ou
   return true;
 }
 
-// Runs the expression steps [from, to) into *out (nothing held); false when a local no longer
-// holds a number (nothing has happened then).
-bool RunSteps(CEvalContext* context, const DirectStep* from, const DirectStep* to, DirectNumber* out) {
-  if (RunRealSteps(from, to, out)) return true;
+// RunSteps for any operands.
+[[gnu::noinline]] bool RunAnySteps(CEvalContext* context, const DirectStep* from, const DirectStep* to,
+                                   DirectNumber* out) {
   DirectNumber stack[kDirectStack];
   DirectNumber* top = stack;
   for (const DirectStep* step = from; step != to; ++step) {
@@ -373,6 +416,17 @@ bool RunSteps(CEvalContext* context, const DirectStep* from, const DirectStep* t
         break;
       }
       default: {
+        // The leaves first, as their own steps would have given them.
+        for (int j = 0; j < step->leaves; ++j) {
+          CalcValue* leaf = LeafValue(step, j);
+          if (!PlainNumber(leaf)) {
+            ReleaseHeld(stack, top);
+            return false;
+          }
+          top->value = leaf;
+          top->held = false;
+          ++top;
+        }
         DirectNumber* parts = top - step->operands;
         DirectNumber result;
         ApplyOperator(context, step, parts, &result);
@@ -397,6 +451,13 @@ bool RunSteps(CEvalContext* context, const DirectStep* from, const DirectStep* t
   if (out->held) ValueDecRef(out->value);
   out->held = false;
   return true;
+}
+
+// Runs the expression steps [from, to) into *out (nothing held); false when a local no longer
+// holds a number (nothing has happened then).
+[[gnu::always_inline]] inline bool RunSteps(CEvalContext* context, const DirectStep* from, const DirectStep* to,
+                                            DirectNumber* out) {
+  return RunRealSteps(from, to, out) || RunAnySteps(context, from, to, out);
 }
 
 // A real local that nobody but its slot (and the holders given, which take the new number as

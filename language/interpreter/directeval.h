@@ -22,11 +22,21 @@ enum class DirectOp : uint8_t {
   If,        // a statement: the condition, then the statements of the branches
 };
 
+// A number of the tree or a local's slot, read by an operator step itself.
+union DirectLeaf {
+  CalcValue* value;
+  CalcValue** slot;
+};
+
 struct DirectStep {
   DirectOp op;
   uint8_t code;      // Operator: what it computes
   int8_t order;      // Operator: the comparison selector, or −1
   uint8_t operands;  // Operator: 1 or 2; If: the IF's argument count
+  // Operator: how many of the operands evaluated last are leaves read by the step rather than
+  // values before it, and which of those leaves (bit k for leaf k) are locals.
+  uint8_t leaves;
+  uint8_t leafLocals;
   // Statements: the step after the statement. If: also the first step of each branch (the
   // condition ends at the first one, each branch at the next one).
   uint16_t end;
@@ -36,6 +46,7 @@ struct DirectStep {
     CalcValue** slot;            // Local, Assign
     const CommandEntry* entry;   // Operator
   };
+  DirectLeaf leaf[2];
 };
 
 constexpr uint32_t DIRECT_PLAN_STEPS = 96;

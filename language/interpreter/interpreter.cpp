@@ -200,43 +200,43 @@ void CatchError(CEvalContext* context, const CalcValue* error) {
   context->caughtError.level = AsError(error)->level;
 }
 
-// Statements run one after another without their block's frame while more(k) holds for the next
-// one, k, and run(k) gives its value (null when it needs the frame: it has not run then): the ON
-// key and exam mode are read before each, and each value becomes the last value as a block frame
-// would take it. Returns how many ran; *failed the error that ended them (the last value too),
-// else null.
-template <class More, class Run>
-uint32_t RunStatementsWith(CEvalContext* context, CalcValue** failed, More more, Run run) {
-  *failed = nullptr;
-  // A debugger stop is looked for at block frames.
-  if (context->stepFlag || context->runToSlot) return 0;
-  uint32_t k = 0;
-  for (; more(k); ++k) {
-    RefreshExamFlag(context);
-    if (ExamChecks(context)) break;
-    CalcValue* value = InterruptPressed(context) ? MakeError(ERROR_INTERRUPTED) : run(k);
-    if (!value) break;
-    CEvalContext::SetLastValue(context, value);
-    if (ValueIsError(value)) {
-      *failed = value;
-      return k + 1;
-    }
-  }
-  return k;
+// Statements run one after another without their block's frame as a block frame runs them: the
+// debugger is looked for at block frames; exam mode and the ON key are read before each
+// statement, and each value becomes the last value. The runners below return how many ran, with
+// *failed the error that ended them (the last value too), else null.
+
+// Whether the next statement may run here: exam mode, read before it as the frame reads it.
+bool StatementMayRun(CEvalContext* context) {
+  RefreshExamFlag(context);
+  return !ExamChecks(context);
+}
+
+// A statement's value (an interrupt before it when the ON key is pressed) taken as the frame
+// takes it: true when it ends the statements, *failed then the error.
+bool StatementEnds(CEvalContext* context, CalcValue* value, CalcValue** failed) {
+  CEvalContext::SetLastValue(context, value);
+  if (!ValueIsError(value)) return false;
+  *failed = value;
+  return true;
 }
 
 CalcValue* RunCompiledStatement(CEvalContext* context, const DirectStep* base, const DirectStep* statement);
 
-// The compiled statements base[from, to), as RunStatementsWith runs them.
+// The compiled statements base[from, to).
 uint32_t RunCompiledStatements(CEvalContext* context, const DirectStep* base, uint32_t from, uint32_t to,
                                CalcValue** failed) {
-  return RunStatementsWith(
-      context, failed, [&](uint32_t) { return from < to; },
-      [&](uint32_t) {
-        const DirectStep* statement = base + from;
-        from = statement->end;
-        return RunCompiledStatement(context, base, statement);
-      });
+  *failed = nullptr;
+  if (context->stepFlag || context->runToSlot) return 0;
+  uint32_t ran = 0;
+  while (from < to && StatementMayRun(context)) {
+    const DirectStep* statement = base + from;
+    CalcValue* value = InterruptPressed(context) ? MakeError(ERROR_INTERRUPTED) : RunCompiledStatement(context, base, statement);
+    if (!value) break;
+    ++ran;
+    if (StatementEnds(context, value, failed)) break;
+    from = statement->end;
+  }
+  return ran;
 }
 
 // A condition as a number expression: −1 when a local no longer holds a number (nothing has
@@ -293,18 +293,26 @@ CalcValue* RunCompiledStatement(CEvalContext* context, const DirectStep* base, c
 }
 
 // The statements of block from the first on, each compiled and run without the block's frame
-// while it is a number expression, an assignment of one to a local or an IF of such statements
-// (see RunStatementsWith).
+// while it is a number expression, an assignment of one to a local or an IF of such statements.
 uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed) {
+  *failed = nullptr;
+  if (context->stepFlag || context->runToSlot) return 0;
   const ListValue* list = AsList(block);
-  return RunStatementsWith(
-      context, failed,
-      [list](uint32_t k) { return k < list->itemCount && ValueTypeOf(list->items[k]) == VALUE_CALL; },
-      [context, list](uint32_t k) -> CalcValue* {
-        DirectPlan plan;
-        if (!CompileDirectStatement(context, list->items[k], &plan)) return nullptr;
-        return RunCompiledStatement(context, plan.steps, plan.steps);
-      });
+  uint32_t ran = 0;
+  while (ran < list->itemCount && ValueTypeOf(list->items[ran]) == VALUE_CALL && StatementMayRun(context)) {
+    CalcValue* value;
+    DirectPlan plan;
+    if (InterruptPressed(context))
+      value = MakeError(ERROR_INTERRUPTED);
+    else if (CompileDirectStatement(context, list->items[ran], &plan))
+      value = RunCompiledStatement(context, plan.steps, plan.steps);
+    else
+      break;
+    if (!value) break;
+    ++ran;
+    if (StatementEnds(context, value, failed)) break;
+  }
+  return ran;
 }
 
 }  // namespace

@@ -103,9 +103,8 @@ bool ForPastEnd(const BcdReal* value, const BcdReal* end, bool down) {
 // object, when the new value would be a value of the same type byte; *next the new value.
 bool StepInPlace(CalcValue* held, const BcdReal* step, bool down, BcdReal* next) {
   if (ValueTypeOf(held) != VALUE_REAL || !ValueIsHeap(held) || held->refCount != 1) return false;
-  BcdReal current;
-  ObjectToBcd(held, &current);
-  BcdAdd(&current, step, next, down ? Subtract::Yes : Subtract::No);
+  // The value's own digits, as a copy of them would give them.
+  BcdAdd(AsReal(held), step, next, down ? Subtract::Yes : Subtract::No);
   // The type byte a new value of next would have.
   auto typeByte = static_cast<uint8_t>(((next->typeByte >> 4) | 1) << 4);
   if (BcdIsUndefined(next) || typeByte != held->typeByte) return false;

@@ -392,6 +392,18 @@ CalcValue* LeafValue(const DirectStep* step, int j) {
   return true;
 }
 
+// Puts the value of a leaf on the stack: false when it is no number (the stack let go).
+bool PushLeaf(CalcValue* v, DirectNumber* stack, DirectNumber** top) {
+  if (!PlainNumber(v)) {
+    ReleaseHeld(stack, *top);
+    return false;
+  }
+  (*top)->value = v;
+  (*top)->held = false;
+  ++*top;
+  return true;
+}
+
 // RunSteps for any operands.
 [[gnu::noinline]] bool RunAnySteps(CEvalContext* context, const DirectStep* from, const DirectStep* to,
                                    DirectNumber* out) {
@@ -400,33 +412,13 @@ CalcValue* LeafValue(const DirectStep* step, int j) {
   for (const DirectStep* step = from; step != to; ++step) {
     switch (step->op) {
       case DirectOp::Number:
-        top->value = step->value;
-        top->held = false;
-        ++top;
+      case DirectOp::Local:
+        if (!PushLeaf(step->op == DirectOp::Local ? *step->slot : step->value, stack, &top)) return false;
         break;
-      case DirectOp::Local: {
-        CalcValue* v = *step->slot;
-        if (!PlainNumber(v)) {
-          ReleaseHeld(stack, top);
-          return false;
-        }
-        top->value = v;
-        top->held = false;
-        ++top;
-        break;
-      }
       default: {
         // The leaves first, as their own steps would have given them.
-        for (int j = 0; j < step->leaves; ++j) {
-          CalcValue* leaf = LeafValue(step, j);
-          if (!PlainNumber(leaf)) {
-            ReleaseHeld(stack, top);
-            return false;
-          }
-          top->value = leaf;
-          top->held = false;
-          ++top;
-        }
+        for (int j = 0; j < step->leaves; ++j)
+          if (!PushLeaf(LeafValue(step, j), stack, &top)) return false;
         DirectNumber* parts = top - step->operands;
         DirectNumber result;
         ApplyOperator(context, step, parts, &result);

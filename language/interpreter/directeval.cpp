@@ -148,6 +148,8 @@ bool OperatorNode(const CalcValue* v, int depth, int* order, uint8_t* code) {
   const CommandEntry* entry = AsCall(v)->entry;
   uint32_t n = v->count;
   if (depth >= kDirectDepth || n == 0 || n > 2 || (v->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE))) return false;
+  // Statements and entries bound at run time are no operators: they are told at once.
+  if (entry->kindFlags & (CMD_CONTROL | CMD_RUNTIME)) return false;
   *order = OrderOf(entry->run);
   *code = kOrder;
   if (*order < 0 && !PureOperator(entry->run, code)) return false;
@@ -271,12 +273,12 @@ bool CompileStatementInto(CEvalContext* context, const CalcValue* statement, Dir
     const CallNodeValue* call = AsCall(statement);
     step.op = DirectOp::If;
     step.operands = statement->count;
-    if (!AddStep(plan, step) || !CompileExpressionInto(context, call->args[0], plan)) return false;
-    for (uint32_t i = 1; i < statement->count; ++i) {
-      plan->steps[at].branch[i - 1] = static_cast<uint16_t>(plan->count);
-      if (!CompileDirectBlock(context, call->args[i], plan, ifDepth + 1)) return false;
-    }
-    if (statement->count < 3) plan->steps[at].branch[1] = static_cast<uint16_t>(plan->count);
+    // The branches first: an IF that needs its frame is found so at once.
+    if (!AddStep(plan, step) || !CompileDirectBlock(context, call->args[1], plan, ifDepth + 1)) return false;
+    plan->steps[at].branch[0] = static_cast<uint16_t>(plan->count);
+    if (statement->count == 3 && !CompileDirectBlock(context, call->args[2], plan, ifDepth + 1)) return false;
+    plan->steps[at].branch[1] = static_cast<uint16_t>(plan->count);
+    if (!CompileExpressionInto(context, call->args[0], plan)) return false;
   } else {
     step.op = DirectOp::Value;
     if (!AddStep(plan, step) || !CompileExpressionInto(context, statement, plan)) return false;

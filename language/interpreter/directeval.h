@@ -19,7 +19,7 @@ enum class DirectOp : uint8_t {
   Operator,  // the operator over the values before it
   Value,     // a statement: the expression that follows
   Assign,    // a statement: the expression that follows, stored to the local
-  If,        // a statement: the condition, then the statements of the branches
+  If,        // a statement: the statements of the branches, then the condition
 };
 
 // A number of the tree or a local's slot, read by an operator step itself.
@@ -37,8 +37,9 @@ struct DirectStep {
   // values before it, and which of those leaves (bit k for leaf k) are locals.
   uint8_t leaves;
   uint8_t leafLocals;
-  // Statements: the step after the statement. If: also the first step of each branch (the
-  // condition ends at the first one, each branch at the next one).
+  // Statements: the step after the statement. If: also the end of each branch (the first
+  // branch starts after the If step, the second where the first ends, the condition where the
+  // second ends).
   uint16_t end;
   uint16_t branch[2];
   union {
@@ -49,7 +50,8 @@ struct DirectStep {
   DirectLeaf leaf[2];
 };
 
-constexpr uint32_t DIRECT_PLAN_STEPS = 96;
+// Steps a plan holds: an expression or loop body needing more takes the frame stack.
+constexpr uint32_t DIRECT_PLAN_STEPS = 256;
 struct DirectPlan {
   uint32_t count = 0;
   DirectStep steps[DIRECT_PLAN_STEPS];

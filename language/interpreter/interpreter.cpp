@@ -264,16 +264,16 @@ int DirectTruth(CEvalContext* context, const DirectStep* from, const DirectStep*
 // it needs the frame; nothing has happened then.
 CalcValue* RunCompiledIf(CEvalContext* context, const DirectStep* base, const DirectStep* statement) {
   CalcValue* error;
-  int truth = DirectTruth(context, statement + 1, base + statement->branch[0], &error);
+  int truth = DirectTruth(context, base + statement->branch[1], base + statement->end, &error);
   if (truth < 0) return nullptr;
   if (error) return error;
   if (!truth && statement->operands < 3) return EmptyValue();
   CalcValue* failed;
   // Every statement of the branch runs: exam mode and the debugger stay as they were.
   if (truth)
-    RunCompiledStatements(context, base, statement->branch[0], statement->branch[1], &failed);
+    RunCompiledStatements(context, base, static_cast<uint32_t>(statement - base) + 1, statement->branch[0], &failed);
   else
-    RunCompiledStatements(context, base, statement->branch[1], statement->end, &failed);
+    RunCompiledStatements(context, base, statement->branch[0], statement->branch[1], &failed);
   if (failed) return failed;
   // The IF is called back once its branch is done, which is another part's call.
   RefreshExamFlag(context);

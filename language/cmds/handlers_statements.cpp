@@ -172,7 +172,7 @@ CalcValue* ForStep(LoopFrame* frame) {
   // The turns run here change no local but by storing numbers: the variable's slot and the body's
   // steps, found once, hold for all of them.
   CalcValue** slot = PlainLocalSlot(frame->context, args[FOR_VARIABLE]);
-  DirectPlan body;
+  DirectBodyPlan body;
   int ready = -1;
   CalcValue** result = &args[frame->index + 1];
   // After a turn run here the body's value is the context's last value, which holds it; it goes
@@ -281,7 +281,7 @@ CalcValue* RunWhile(const CommandEntry*, CalcValue** args, int32_t count) {
   // Turns whose body and condition need no frame run here one after another, as the frames and
   // the loop's call backs would run them.
   // The body and the condition compiled once hold for the turns run here (see ForStep).
-  DirectPlan body, test;
+  DirectBodyPlan body, test;
   int ready = -1, testReady = -1;
   // The body's value is no loop's value (a WHILE gives 0) and the condition is asked for anew:
   // the result slot lets go of what it holds once, before the first turn, and stays empty.

@@ -166,7 +166,7 @@ bool OperatorNode(const CalcValue* v, int depth, int* order, uint8_t* code) {
 }
 
 bool AddStep(DirectPlan* plan, const DirectStep& step) {
-  if (plan->count >= DIRECT_PLAN_STEPS) return false;
+  if (plan->count >= plan->capacity) return false;
   plan->steps[plan->count++] = step;
   return true;
 }
@@ -174,16 +174,18 @@ bool AddStep(DirectPlan* plan, const DirectStep& step) {
 // Appends the steps of v at nesting depth; *height the values waiting before them, moved on by
 // the one they leave.
 bool CompileTree(CEvalContext* context, const CalcValue* v, int depth, int* height, DirectPlan* plan) {
-  DirectStep step{};
+  // The step is written in place: only the fields its kind reads.
+  if (plan->count >= plan->capacity || *height >= kDirectStack) return false;
+  DirectStep* step = &plan->steps[plan->count];
   if (ValueTypeOf(v) != VALUE_CALL) {
     if (!PlainNumber(v)) return false;
-    step.op = DirectOp::Number;
-    step.value = const_cast<CalcValue*>(v);
+    step->op = DirectOp::Number;
+    step->value = const_cast<CalcValue*>(v);
   } else if (!AsCall(v)->entry) {
     CalcValue** slot = v->count == 0 ? PlainLocalSlot(context, v) : nullptr;
     if (!slot || !PlainNumber(*slot)) return false;
-    step.op = DirectOp::Local;
-    step.slot = slot;
+    step->op = DirectOp::Local;
+    step->slot = slot;
   } else if (ParenNode(v)) {
     return depth < kDirectDepth && CompileTree(context, AsCall(v)->args[0], depth + 1, height, plan);
   } else {
@@ -208,25 +210,31 @@ bool CompileTree(CEvalContext* context, const CalcValue* v, int depth, int* heig
       ++leaves;
       --plan->count;
     }
+    step = &plan->steps[plan->count];
+    uint8_t locals = 0;
+    DirectLeaf read[2] = {};
     for (uint32_t j = 0; j < leaves; ++j) {
-      const DirectStep& leaf = plan->steps[plan->count + j];
+      const DirectStep& leaf = step[j];
       if (leaf.op == DirectOp::Local) {
-        step.leafLocals |= static_cast<uint8_t>(1u << j);
-        step.leaf[j].slot = leaf.slot;
+        locals |= static_cast<uint8_t>(1u << j);
+        read[j].slot = leaf.slot;
       } else {
-        step.leaf[j].value = leaf.value;
+        read[j].value = leaf.value;
       }
     }
-    step.leaves = static_cast<uint8_t>(leaves);
-    step.op = DirectOp::Operator;
-    step.code = code;
-    step.order = static_cast<int8_t>(order);
-    step.operands = static_cast<uint8_t>(n);
-    step.entry = call->entry;
-    if (n != 2) step.code = kHandler;  // one operand: the handler's own way
+    step->leaf[0] = read[0];
+    step->leaf[1] = read[1];
+    step->leafLocals = locals;
+    step->leaves = static_cast<uint8_t>(leaves);
+    step->op = DirectOp::Operator;
+    step->code = n == 2 ? code : kHandler;  // one operand: the handler's own way
+    step->order = static_cast<int8_t>(order);
+    step->operands = static_cast<uint8_t>(n);
+    step->entry = call->entry;
   }
-  if (++*height > kDirectStack) return false;
-  return AddStep(plan, step);
+  ++*height;
+  ++plan->count;
+  return true;
 }
 
 bool CompileExpressionInto(CEvalContext* context, const CalcValue* v, DirectPlan* plan) {
@@ -338,12 +346,13 @@ CalcValue* LeafValue(const DirectStep* step, int j) {
 
 // The steps [from, to) of an expression that ends in an operator when every operand is a plain
 // real and every operator but the last computes a real here, into *out; false for any other (at
-// the step that shows it, nothing having happened yet). Each operator computes into a place of
-// its own, the last one into out.
+// the step that shows it, nothing having happened yet). An operator computes into one of two
+// places kept for its place on the stack, the one its first operand is not in (so that the
+// engine reads what it wrote whole); the last operator into out.
 [[gnu::always_inline]] inline bool RunRealSteps(const DirectStep* from, const DirectStep* to, DirectNumber* out) {
   const BcdReal* stack[kDirectStack];
-  BcdReal results[DIRECT_PLAN_STEPS];
-  BcdReal* free = results;
+  BcdReal results[2][kDirectStack];
+  uint32_t second = 0;  // bit p: the value at stack place p is in results[1][p]
   int height = 0;
   if (from == to || to[-1].op != DirectOp::Operator) return false;
   for (const DirectStep* step = from; step != to; ++step) {
@@ -373,7 +382,11 @@ CalcValue* LeafValue(const DirectStep* step, int j) {
         }
         if (step->order >= 0) std::swap(a, b);  // evaluated right first
         const bool end = step + 1 == to;
-        BcdReal* r = end ? &out->real : free++;
+        BcdReal* r = &out->real;
+        if (!end) {
+          second ^= 1u << height;
+          r = &results[(second >> height) & 1][height];
+        }
         CalcValue* value = RealOperator(step->code, step->order, a, b, r);
         if (value) {
           // A truth is an integer, which an operator after it takes the general way.
@@ -531,7 +544,7 @@ CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
 }
 
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call) {
-  DirectPlan plan;
+  DirectStatementPlan plan;
   if (!CompileDirectExpression(context, call, &plan)) return nullptr;
   return RunDirectExpression(context, plan.steps, plan.steps + plan.count);
 }
@@ -539,7 +552,7 @@ CalcValue* DirectValue(CEvalContext* context, CalcValue* call) {
 CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement) {
   CalcValue** slot = AssignedSlot(context, call);
   if (!slot) return nullptr;
-  DirectPlan plan;
+  DirectStatementPlan plan;
   if (!CompileAssignment(context, slot, AsCall(call)->args[1], &plan)) return nullptr;
   return RunDirectAssignment(context, plan.steps, plan.steps, statement);
 }

@@ -50,12 +50,25 @@ struct DirectStep {
   DirectLeaf leaf[2];
 };
 
-// Steps a plan holds: an expression or loop body needing more takes the frame stack.
-constexpr uint32_t DIRECT_PLAN_STEPS = 256;
+// Steps after one another in room of the owner's; an expression or body needing more than the
+// capacity takes the frame stack.
 struct DirectPlan {
+  DirectStep* steps;
+  uint32_t capacity;
   uint32_t count = 0;
-  DirectStep steps[DIRECT_PLAN_STEPS];
 };
+// A plan with room for n steps of its own: a loop's body, or one statement run at once.
+template <uint32_t n>
+struct DirectPlanWith : DirectPlan {
+  DirectStep room[n];
+  DirectPlanWith() : DirectPlan{room, n} {}
+  DirectPlanWith(const DirectPlanWith&) = delete;
+  DirectPlanWith& operator=(const DirectPlanWith&) = delete;
+};
+constexpr uint32_t DIRECT_BODY_STEPS = 256;
+constexpr uint32_t DIRECT_STATEMENT_STEPS = 48;
+using DirectBodyPlan = DirectPlanWith<DIRECT_BODY_STEPS>;
+using DirectStatementPlan = DirectPlanWith<DIRECT_STATEMENT_STEPS>;
 
 // Appends the steps of v as an expression; false when some part of it needs the frame stack (or
 // the plan is full): the plan is as it was then.

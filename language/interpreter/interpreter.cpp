@@ -301,7 +301,7 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
   uint32_t ran = 0;
   while (ran < list->itemCount && ValueTypeOf(list->items[ran]) == VALUE_CALL && StatementMayRun(context)) {
     CalcValue* value;
-    DirectPlan plan;
+    DirectStatementPlan plan;
     if (InterruptPressed(context))
       value = MakeError(ERROR_INTERRUPTED);
     else if (CompileDirectStatement(context, list->items[ran], &plan))

@@ -464,6 +464,13 @@ bool PushLeaf(CalcValue* v, DirectNumber* stack, DirectNumber** top) {
 // holds a number (nothing has happened then).
 [[gnu::always_inline]] inline bool RunSteps(CEvalContext* context, const DirectStep* from, const DirectStep* to,
                                             DirectNumber* out) {
+  if (to - from == 1 && from->op != DirectOp::Operator) {
+    // A lone leaf: its own value.
+    CalcValue* v = from->op == DirectOp::Local ? *from->slot : from->value;
+    out->value = v;
+    out->held = false;
+    return PlainNumber(v);
+  }
   return RunRealSteps(from, to, out) || RunAnySteps(context, from, to, out);
 }
 

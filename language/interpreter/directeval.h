@@ -87,8 +87,8 @@ bool CompileDirectBlock(CEvalContext* context, const CalcValue* block, DirectPla
 // is the same one. Exam mode must not be in force.
 CalcValue* RunDirectExpression(CEvalContext* context, const DirectStep* from, const DirectStep* to);
 // An Assign statement's value: stored at once, or the expression's error (nothing stored). With
-// statement set the value becomes the context's last value at once, so that the last value may
-// let go of the local's old value before it is stored (a real local then keeps its value object).
+// statement set the value becomes the context's last value at once, so that a last value holding
+// the local's old value takes the new number with the local (a real local keeps its value object).
 CalcValue* RunDirectAssignment(CEvalContext* context, const DirectStep* base, const DirectStep* assign, bool statement);
 
 // What reading a local without arguments gives, as its run-time entry would give it, or null when

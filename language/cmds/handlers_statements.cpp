@@ -6,6 +6,7 @@
 #include "core/programs/programstore.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
+#include "language/interpreter/directeval.h"
 #include "language/interpreter/interpreter.h"
 #include "language/interpreter/loopframe.h"
 #include "language/program/program.h"
@@ -102,9 +103,8 @@ bool ForPastEnd(const BcdReal* value, const BcdReal* end, bool down) {
 // object, when the new value would be a value of the same type byte; *next the new value.
 bool StepInPlace(CalcValue* held, const BcdReal* step, bool down, BcdReal* next) {
   if (ValueTypeOf(held) != VALUE_REAL || !ValueIsHeap(held) || held->refCount != 1) return false;
-  BcdReal current;
-  ObjectToBcd(held, &current);
-  BcdAdd(&current, step, next, down ? Subtract::Yes : Subtract::No);
+  // The value's own digits, as a copy of them would give them.
+  BcdAdd(AsReal(held), step, next, down ? Subtract::Yes : Subtract::No);
   // The type byte a new value of next would have.
   auto typeByte = static_cast<uint8_t>(((next->typeByte >> 4) | 1) << 4);
   if (BcdIsUndefined(next) || typeByte != held->typeByte) return false;
@@ -126,11 +126,11 @@ CalcValue* TurnError(LoopFrame* frame, CalcValue* value, bool* continued) {
   return *continued ? nullptr : outcome;
 }
 
-// The FOR variable read back, moved by the step and stored; *next its new value. Null, or the
-// error that ends the loop.
-CalcValue* StepLoopVariable(LoopFrame* frame, const BcdReal* step, bool down, BcdReal* next) {
+// The FOR variable read back, moved by the step and stored; *next its new value. slot: the
+// variable's when it is a local without indices, else null. Null, or the error that ends the loop.
+CalcValue* StepLoopVariable(LoopFrame* frame, CalcValue** slot, const BcdReal* step, bool down, BcdReal* next) {
   CalcValue** args = frame->args;
-  if (CalcValue** slot = PlainLocalSlot(frame->context, args[FOR_VARIABLE])) {
+  if (slot) {
     *next = BcdReal{};
     if (StepInPlace(*slot, step, down, next)) return nullptr;
   }
@@ -169,21 +169,32 @@ CalcValue* ForStep(LoopFrame* frame) {
   if (!ObjectToBcd(args[FOR_END], &end) || !ObjectToBcd(args[FOR_STEP], &step))
     return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   bool down = ForCountsDown(frame);
-  int ready = -1;  // the body's readiness, found once
+  // The turns run here change no local but by storing numbers: the variable's slot and the body's
+  // steps, found once, hold for all of them.
+  CalcValue** slot = PlainLocalSlot(frame->context, args[FOR_VARIABLE]);
+  DirectBodyPlan body;
+  int ready = -1;
+  CalcValue** result = &args[frame->index + 1];
+  // After a turn run here the body's value is the context's last value, which holds it; it goes
+  // to the result slot only when the loop ends, so that the slot holds no number a statement
+  // could otherwise store to in its own value object.
+  bool pending = false;
   for (;;) {
     BcdReal next;
-    if (CalcValue* failed = StepLoopVariable(frame, &step, down, &next)) return failed;
-    if (ForPastEnd(&next, &end, down)) return ResultOf(frame);
-    if (ready < 0) ready = DirectLoopBodyReady(frame->context, args[FOR_BODY]);
+    if (CalcValue* failed = StepLoopVariable(frame, slot, &step, down, &next)) return failed;
+    if (ForPastEnd(&next, &end, down)) {
+      if (pending) AssignValueRef(result, frame->context->lastValue);
+      return ResultOf(frame);
+    }
+    if (ready < 0) ready = CompileDirectBlock(frame->context, args[FOR_BODY], &body);
     // The body's last value goes, as it goes when the body is asked for.
-    CalcValue** result = &args[frame->index + 1];
-    AssignValueRef(result, EmptyValue());
+    if (!pending) AssignValueRef(result, EmptyValue());
     CalcValue* value;
-    if (!ready || !RunDirectLoopTurn(frame->context, args[FOR_BODY], &value))
+    if (!ready || !RunDirectLoopTurn(frame->context, body, &value))
       return LoopFrameSetVariable(frame, args[FOR_BODY]);
     bool continued;
     if (CalcValue* outcome = TurnError(frame, value, &continued)) return outcome;
-    if (!continued) AssignValueRef(result, value);
+    pending = !continued;
   }
 }
 
@@ -269,19 +280,24 @@ CalcValue* RunWhile(const CommandEntry*, CalcValue** args, int32_t count) {
   if (!ReadTruth(ResultOf(&frame), &truth)) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
   // Turns whose body and condition need no frame run here one after another, as the frames and
   // the loop's call backs would run them.
-  int ready = -1;  // the body's readiness, found once
+  // The body and the condition compiled once hold for the turns run here (see ForStep).
+  DirectBodyPlan body, test;
+  int ready = -1, testReady = -1;
+  // The body's value is no loop's value (a WHILE gives 0) and the condition is asked for anew:
+  // the result slot lets go of what it holds once, before the first turn, and stays empty.
+  bool emptied = false;
   while (truth) {
     LoopFrameSetPhase(&frame, 1);
-    if (ready < 0) ready = DirectLoopBodyReady(frame.context, args[1]);
+    if (ready < 0) ready = CompileDirectBlock(frame.context, args[1], &body);
     CalcValue* value;
-    CalcValue** result = &frame.args[frame.index + 1];
-    AssignValueRef(result, EmptyValue());
-    if (!ready || !RunDirectLoopTurn(frame.context, args[1], &value)) return LoopFrameSetVariable(&frame, args[1]);
+    if (!emptied) AssignValueRef(&frame.args[frame.index + 1], EmptyValue());
+    emptied = true;
+    if (!ready || !RunDirectLoopTurn(frame.context, body, &value)) return LoopFrameSetVariable(&frame, args[1]);
     if (CalcValue* outcome = TurnError(&frame, value, &continued)) return outcome;
-    if (!continued) AssignValueRef(result, value);
     LoopFrameSetPhase(&frame, 2);
+    if (testReady < 0) testReady = CompileDirectExpression(frame.context, args[0], &test);
     CalcValue* interrupted;
-    int condition = DirectLoopCondition(frame.context, args[0], &interrupted);
+    int condition = testReady ? DirectLoopCondition(frame.context, test, &interrupted) : -1;
     if (condition < 0) return LoopFrameSetVariable(&frame, args[0]);
     if (interrupted) {
       frame.flags |= LOOP_FLAG_ERROR;

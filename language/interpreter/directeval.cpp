@@ -1,10 +1,12 @@
 #include "language/interpreter/directeval.h"
 
 #include <cstring>
+#include <utility>
 
 #include "language/cmds/handlers_apptime.h"
 #include "language/cmds/handlers_operators.h"
 #include "language/cmds/handlers_scientific.h"
+#include "language/cmds/handlers_statements.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
 #include "language/indexed/indexed.h"
@@ -20,6 +22,13 @@ namespace {
 
 // Nesting beyond this goes to the frame stack, so that the machine stack stays small.
 constexpr int kDirectDepth = 16;
+// Values waiting for their operator: a tree no deeper than the above needs no more.
+constexpr int kDirectStack = kDirectDepth + 2;
+// IFs inside IFs taken without frames, at most; deeper ones take their frames.
+constexpr int kDirectIfDepth = 8;
+
+// What an operator step computes on two plain reals itself; the others go to the handler.
+enum OperatorCode : uint8_t { kHandler, kOrder, kPlus, kMinus, kTimes, kDivide, kMod, kEqual, kNotEqual, kAnd, kOr, kXor };
 
 // The comparison selector of an order operator's handler (as its call passes it), or −1.
 int OrderOf(RunHandler run) {
@@ -30,11 +39,22 @@ int OrderOf(RunHandler run) {
   return -1;
 }
 
-// Handlers that compute from their arguments alone, never asking the interpreter for a part.
-bool PureOperator(RunHandler run) {
-  return run == RunPlus || run == RunMinus || run == RunTimes || run == RunDivide || run == RunPower ||
-         run == RunEqual || run == RunNotEqual || run == RunAnd || run == RunOr || run == RunXor || run == RunNot ||
-         run == RunNegate || run == RunMod;
+// The code of a handler that computes from its arguments alone, never asking the interpreter for
+// a part; false for any other.
+bool PureOperator(RunHandler run, uint8_t* code) {
+  static const struct {
+    RunHandler run;
+    OperatorCode code;
+  } kPure[] = {{RunPlus, kPlus},   {RunMinus, kMinus},   {RunTimes, kTimes}, {RunDivide, kDivide},
+               {RunPower, kHandler}, {RunEqual, kEqual}, {RunNotEqual, kNotEqual}, {RunAnd, kAnd},
+               {RunOr, kOr},       {RunXor, kXor},       {RunNot, kHandler}, {RunNegate, kHandler},
+               {RunMod, kMod}};
+  for (const auto& p : kPure) {
+    if (p.run != run) continue;
+    *code = p.code;
+    return true;
+  }
+  return false;
 }
 
 bool PlainNumber(const CalcValue* v) {
@@ -44,18 +64,24 @@ bool PlainNumber(const CalcValue* v) {
 
 // A number met on the direct path: a value (of the tree, of a local, or a result nobody holds
 // yet), or with no value a real computed here, rounded as a result is, and not yet made a value.
+// held: the value has a reference of this evaluation.
 struct DirectNumber {
   CalcValue* value;
+  bool held;
   BcdReal real;
 };
+
+// A value the real operators read as it is: a plain real (no degree-minute-second form, not
+// undefined).
+bool PlainRealValue(const CalcValue* v) {
+  return ValueTypeOf(v) == VALUE_REAL && !(v->typeByte & REAL_FLAG_DMS) && !BcdIsUndefined(AsReal(v));
+}
 
 // The operand as the real operators read it, or null: a plain real (no degree-minute-second
 // form, not undefined), the value's own digits or the real computed here.
 const BcdReal* PlainReal(const DirectNumber& n) {
   if (!n.value) return &n.real;
-  if (ValueTypeOf(n.value) != VALUE_REAL || (n.value->typeByte & REAL_FLAG_DMS)) return nullptr;
-  const BcdReal* x = AsReal(n.value);
-  return BcdIsUndefined(x) ? nullptr : x;
+  return PlainRealValue(n.value) ? AsReal(n.value) : nullptr;
 }
 
 // The value of n, made now when it is only a real (as an operator's result would be made).
@@ -64,54 +90,49 @@ CalcValue* MadeValue(DirectNumber* n) {
   return n->value;
 }
 
-// An arithmetic result as the operators give it, computed into out->real with status: a status
-// of 2 or more its error, an undefined real "Undefined result", else the real without a value.
-void RealOutcome(int status, DirectNumber* out) {
-  BcdReal* x = &out->real;
-  out->value = nullptr;
-  if (status >= 2) {
-    out->value = MakeError(static_cast<uint8_t>(status));
-    return;
-  }
+// An arithmetic result as the operators give it, computed into *x with status: a status of 2 or
+// more its error, an undefined real "Undefined result", else null for the real.
+CalcValue* RealOutcome(int status, BcdReal* x) {
+  if (status >= 2) return MakeError(static_cast<uint8_t>(status));
   x->refCount = 0;
   x->typeByte = 0;
-  if (BcdIsUndefined(x)) out->value = ErrorConstant(ERROR_UNDEFINED_RESULT);
+  return BcdIsUndefined(x) ? ErrorConstant(ERROR_UNDEFINED_RESULT) : nullptr;
 }
 
 CalcValue* Truth(bool b) { return SharedSmallInteger(b ? 1 : 0); }
 
-// The operator of run (order the comparison selector or −1) over two plain reals, as its handler
-// would compute it on their values; false when run is none of those computed here.
-bool RealOperator(RunHandler run, int order, const BcdReal* a, const BcdReal* b, DirectNumber* out) {
-  BcdReal* r = &out->real;
+// The operator of code (order the comparison selector) over two plain reals, as its handler
+// would compute it on their values: null for a real computed into *r, else the value (a truth
+// or an error). Code is none of kHandler.
+[[gnu::always_inline]] inline CalcValue* RealOperator(uint8_t code, int order, const BcdReal* a, const BcdReal* b,
+                                                      BcdReal* r) {
   *r = BcdReal{};
-  if (order >= 0) {
-    out->value = Truth(order == 0 ? BcdLess(a, b) : order == 1 ? BcdLessEqual(a, b) : order == 2 ? BcdGreater(a, b)
-                                                                                           : BcdGreaterEqual(a, b));
-  } else if (run == RunPlus) {
-    RealOutcome(BcdAddRound(a, b, r), out);
-  } else if (run == RunMinus) {
-    RealOutcome(BcdSubRound(a, b, r), out);
-  } else if (run == RunTimes) {
-    RealOutcome(BcdMulRound(a, b, r), out);
-  } else if (run == RunDivide) {
-    RealOutcome(BcdDivRound(a, b, r), out);
-  } else if (run == RunMod) {
-    RealOutcome(RealMod(a, b, r), out);
-  } else if (run == RunEqual) {
-    out->value = Truth(BcdSameValue(a, b));
-  } else if (run == RunNotEqual) {
-    out->value = Truth(!BcdSameValue(a, b));
-  } else if (run == RunAnd || run == RunOr || run == RunXor) {
-    bool x = !BcdIsZero(a), y = !BcdIsZero(b);
-    out->value = Truth(run == RunAnd ? x && y : run == RunOr ? x || y : x != y);
-  } else {
-    return false;
+  switch (code) {
+    case kOrder:
+      return Truth(order == 0   ? BcdLess(a, b)
+                   : order == 1 ? BcdLessEqual(a, b)
+                   : order == 2 ? BcdGreater(a, b)
+                                : BcdGreaterEqual(a, b));
+    case kPlus:
+      return RealOutcome(BcdAddRound(a, b, r), r);
+    case kMinus:
+      return RealOutcome(BcdSubRound(a, b, r), r);
+    case kTimes:
+      return RealOutcome(BcdMulRound(a, b, r), r);
+    case kDivide:
+      return RealOutcome(BcdDivRound(a, b, r), r);
+    case kMod:
+      return RealOutcome(RealMod(a, b, r), r);
+    case kEqual:
+      return Truth(BcdSameValue(a, b));
+    case kNotEqual:
+      return Truth(!BcdSameValue(a, b));
+    default: {
+      bool x = !BcdIsZero(a), y = !BcdIsZero(b);
+      return Truth(code == kAnd ? x && y : code == kOr ? x || y : x != y);
+    }
   }
-  return true;
 }
-
-bool Direct(CEvalContext* context, CalcValue* v, int depth, DirectNumber* out);
 
 // A parenthesis around one operand, whose handler gives the operand's value: the direct path
 // looks through it.
@@ -122,13 +143,16 @@ bool ParenNode(const CalcValue* v) {
 }
 
 // Whether the call v (with an entry) is an operator the direct path computes, its operands
-// aside; *order its comparison selector or −1.
-bool OperatorNode(const CalcValue* v, int depth, int* order) {
+// aside; *order its comparison selector or −1, *code what it computes.
+bool OperatorNode(const CalcValue* v, int depth, int* order, uint8_t* code) {
   const CommandEntry* entry = AsCall(v)->entry;
   uint32_t n = v->count;
   if (depth >= kDirectDepth || n == 0 || n > 2 || (v->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE))) return false;
+  // Statements and entries bound at run time are no operators: they are told at once.
+  if (entry->kindFlags & (CMD_CONTROL | CMD_RUNTIME)) return false;
   *order = OrderOf(entry->run);
-  if (*order < 0 && !PureOperator(entry->run)) return false;
+  *code = kOrder;
+  if (*order < 0 && !PureOperator(entry->run, code)) return false;
   // Only operands the call evaluates itself; a comparison evaluates its left one on request.
   const uint32_t evaluated = *order >= 0 ? 0x2u : (1u << n) - 1;
   if ((entry->evaluateMask & evaluated) != evaluated) return false;
@@ -141,20 +165,81 @@ bool OperatorNode(const CalcValue* v, int depth, int* order) {
   return true;
 }
 
-// Whether Direct takes v whole with the locals as they are.
-bool Ready(CEvalContext* context, const CalcValue* v, int depth) {
-  if (ValueTypeOf(v) != VALUE_CALL) return PlainNumber(v);
-  const CallNodeValue* call = AsCall(v);
-  if (!call->entry) {
-    const CalcValue* value = v->count == 0 ? LocalValue(context, v) : nullptr;
-    return value && PlainNumber(value);
-  }
-  if (ParenNode(v)) return depth < kDirectDepth && Ready(context, call->args[0], depth + 1);
-  int order;
-  if (!OperatorNode(v, depth, &order)) return false;
-  for (uint32_t i = 0; i < v->count; ++i)
-    if (!Ready(context, call->args[i], depth + 1)) return false;
+bool AddStep(DirectPlan* plan, const DirectStep& step) {
+  if (plan->count >= plan->capacity) return false;
+  plan->steps[plan->count++] = step;
   return true;
+}
+
+// Appends the steps of v at nesting depth; *height the values waiting before them, moved on by
+// the one they leave.
+bool CompileTree(CEvalContext* context, const CalcValue* v, int depth, int* height, DirectPlan* plan) {
+  // The step is written in place: only the fields its kind reads.
+  if (plan->count >= plan->capacity || *height >= kDirectStack) return false;
+  DirectStep* step = &plan->steps[plan->count];
+  if (ValueTypeOf(v) != VALUE_CALL) {
+    if (!PlainNumber(v)) return false;
+    step->op = DirectOp::Number;
+    step->value = const_cast<CalcValue*>(v);
+  } else if (!AsCall(v)->entry) {
+    CalcValue** slot = v->count == 0 ? PlainLocalSlot(context, v) : nullptr;
+    if (!slot || !PlainNumber(*slot)) return false;
+    step->op = DirectOp::Local;
+    step->slot = slot;
+  } else if (ParenNode(v)) {
+    return depth < kDirectDepth && CompileTree(context, AsCall(v)->args[0], depth + 1, height, plan);
+  } else {
+    int order;
+    uint8_t code;
+    if (!OperatorNode(v, depth, &order, &code)) return false;
+    const CallNodeValue* call = AsCall(v);
+    uint32_t n = v->count;
+    uint32_t starts[2];
+    for (uint32_t k = 0; k < n; ++k) {
+      starts[k] = plan->count;
+      // A comparison takes its right operand first.
+      if (!CompileTree(context, call->args[order >= 0 ? n - 1 - k : k], depth + 1, height, plan)) return false;
+    }
+    *height -= static_cast<int>(n);
+    // The operands evaluated last that are leaves, each a step of its own just before this one,
+    // are read by this step: reading them then is reading them in their order.
+    uint32_t leaves = 0;
+    while (leaves < n && starts[n - 1 - leaves] + 1 == plan->count) {
+      DirectOp last = plan->steps[plan->count - 1].op;
+      if (last != DirectOp::Number && last != DirectOp::Local) break;
+      ++leaves;
+      --plan->count;
+    }
+    step = &plan->steps[plan->count];
+    uint8_t locals = 0;
+    DirectLeaf read[2] = {};
+    for (uint32_t j = 0; j < leaves; ++j) {
+      const DirectStep& leaf = step[j];
+      if (leaf.op == DirectOp::Local) {
+        locals |= static_cast<uint8_t>(1u << j);
+        read[j].slot = leaf.slot;
+      } else {
+        read[j].value = leaf.value;
+      }
+    }
+    step->leaf[0] = read[0];
+    step->leaf[1] = read[1];
+    step->leafLocals = locals;
+    step->leaves = static_cast<uint8_t>(leaves);
+    step->op = DirectOp::Operator;
+    step->code = n == 2 ? code : kHandler;  // one operand: the handler's own way
+    step->order = static_cast<int8_t>(order);
+    step->operands = static_cast<uint8_t>(n);
+    step->entry = call->entry;
+  }
+  ++*height;
+  ++plan->count;
+  return true;
+}
+
+bool CompileExpressionInto(CEvalContext* context, const CalcValue* v, DirectPlan* plan) {
+  int height = 0;
+  return CompileTree(context, v, 0, &height, plan);
 }
 
 // The local an assignment without indices stores to, or null when call is no such assignment.
@@ -166,95 +251,234 @@ CalcValue** AssignedSlot(CEvalContext* context, const CalcValue* call) {
   return PlainLocalSlot(context, node->args[0]);
 }
 
-// Evaluates the operands of call in the given order into args (each value held once); false
-// when one needs the frame stack (all released), *error the first error met (held, its slot).
-bool DirectOperands(CEvalContext* context, const CallNodeValue* call, const uint32_t* order, uint32_t n,
-                    DirectNumber* args, int depth, CalcValue** error) {
-  *error = nullptr;
-  auto releaseBefore = [&](uint32_t k) {
-    for (uint32_t j = 0; j < k; ++j)
-      if (args[order[j]].value) ValueRelease(args[order[j]].value);
-  };
-  for (uint32_t k = 0; k < n; ++k) {
-    uint32_t i = order[k];
-    if (!Direct(context, call->args[i], depth + 1, &args[i])) {
-      releaseBefore(k);
-      return false;
-    }
-    CalcValue* a = args[i].value;
-    if (!a) continue;
-    ValueAddRef(a);
-    if (ValueIsError(a)) {
-      releaseBefore(k);
-      ValueDecRef(a);
-      *error = a;
-      return true;
-    }
-  }
+bool IsDirectIfShape(const CalcValue* statement) {
+  if (ValueTypeOf(statement) != VALUE_CALL || statement->count < 2 || statement->count > 3 ||
+      (statement->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
+    return false;
+  const CommandEntry* entry = AsCall(statement)->entry;
+  return entry && entry->run == RunIf;
+}
+
+// An Assign step to slot and the steps of value; its end is filled in.
+bool CompileAssignment(CEvalContext* context, CalcValue** slot, const CalcValue* value, DirectPlan* plan) {
+  const uint32_t at = plan->count;
+  DirectStep step{};
+  step.op = DirectOp::Assign;
+  step.slot = slot;
+  if (!AddStep(plan, step) || !CompileExpressionInto(context, value, plan)) return false;
+  plan->steps[at].end = static_cast<uint16_t>(plan->count);
   return true;
 }
 
-bool Direct(CEvalContext* context, CalcValue* v, int depth, DirectNumber* out) {
-  out->value = nullptr;
-  if (ValueTypeOf(v) != VALUE_CALL) {
-    out->value = v;
-    return PlainNumber(v);
+bool CompileStatementInto(CEvalContext* context, const CalcValue* statement, DirectPlan* plan, int ifDepth) {
+  if (ValueTypeOf(statement) != VALUE_CALL) return false;
+  const uint32_t at = plan->count;
+  DirectStep step{};
+  if (CalcValue** slot = AssignedSlot(context, statement)) {
+    if (!CompileAssignment(context, slot, AsCall(statement)->args[1], plan)) return false;
+  } else if (IsDirectIfShape(statement)) {
+    if (ifDepth >= kDirectIfDepth) return false;
+    const CallNodeValue* call = AsCall(statement);
+    step.op = DirectOp::If;
+    step.operands = statement->count;
+    // The branches first: an IF that needs its frame is found so at once.
+    if (!AddStep(plan, step) || !CompileDirectBlock(context, call->args[1], plan, ifDepth + 1)) return false;
+    plan->steps[at].branch[0] = static_cast<uint16_t>(plan->count);
+    if (statement->count == 3 && !CompileDirectBlock(context, call->args[2], plan, ifDepth + 1)) return false;
+    plan->steps[at].branch[1] = static_cast<uint16_t>(plan->count);
+    if (!CompileExpressionInto(context, call->args[0], plan)) return false;
+  } else {
+    step.op = DirectOp::Value;
+    if (!AddStep(plan, step) || !CompileExpressionInto(context, statement, plan)) return false;
   }
-  const CallNodeValue* call = AsCall(v);
-  const CommandEntry* entry = call->entry;
-  uint32_t n = v->count;
-  if (!entry) {
-    CalcValue* value = n == 0 ? LocalValue(context, v) : nullptr;
-    out->value = value;
-    return value && PlainNumber(value);
-  }
-  if (ParenNode(v)) return depth < kDirectDepth && Direct(context, call->args[0], depth + 1, out);
-  int order;
-  if (!OperatorNode(v, depth, &order)) return false;
-  static const uint32_t kLeftFirst[2] = {0, 1};
-  static const uint32_t kRightFirst[2] = {1, 0};
-  DirectNumber parts[2];
-  CalcValue* error;
-  if (!DirectOperands(context, call, order >= 0 ? kRightFirst : kLeftFirst, n, parts, depth, &error)) return false;
-  if (error) {
-    out->value = error;
-    return true;
-  }
-  const BcdReal* a = n == 2 ? PlainReal(parts[0]) : nullptr;
-  const BcdReal* b = a ? PlainReal(parts[1]) : nullptr;
-  bool computed = b && RealOperator(entry->run, order, a, b, out);
-  if (!computed) {
-    // The handler's own way, on values: a real not made yet is made now.
+  plan->steps[at].end = static_cast<uint16_t>(plan->count);
+  return true;
+}
+
+// Lets go of the references this evaluation holds on the values from `from` on.
+void ReleaseHeld(DirectNumber* from, DirectNumber* to) {
+  while (to-- != from)
+    if (to->held) ValueRelease(to->value);
+}
+
+// An operator step over its operands (in the order they were evaluated), into *out: what the
+// operator's call gives, every operand let go. out->value is an error, another value, or null
+// for a real computed here.
+void ApplyOperator(CEvalContext* context, const DirectStep* step, DirectNumber* parts, DirectNumber* out) {
+  const uint32_t n = step->operands;
+  DirectNumber* in[2] = {&parts[0], &parts[n - 1]};
+  if (step->order >= 0) std::swap(in[0], in[1]);  // evaluated right first
+  out->held = false;
+  const BcdReal* a = n == 2 ? PlainReal(*in[0]) : nullptr;
+  const BcdReal* b = a ? PlainReal(*in[1]) : nullptr;
+  if (b && step->code != kHandler) {
+    out->value = RealOperator(step->code, step->order, a, b, &out->real);
+  } else {
+    // The handler's own way, on values each held once: a real not made yet is made now.
     CalcValue* args[3] = {};
     CalcValue* failed = nullptr;
     for (uint32_t i = 0; i < n; ++i) {
-      if (parts[i].value) {
-        args[i] = parts[i].value;
-        continue;
-      }
-      args[i] = MadeValue(&parts[i]);
-      ValueAddRef(args[i]);
-      if (ValueIsError(args[i]) && !failed) failed = args[i];
+      DirectNumber* p = in[i];
+      bool made = !p->value;
+      args[i] = MadeValue(p);
+      if (!p->held) ValueAddRef(args[i]);
+      p->held = true;
+      if (made && ValueIsError(args[i]) && !failed) failed = args[i];
     }
     args[n] = reinterpret_cast<CalcValue*>(context);
-    CalcValue* r = failed ? failed
-                   : order >= 0 ? OrderCompare(args[0], args[1], order)
-                                : entry->run(entry, args, static_cast<int32_t>(n));
+    const CommandEntry* entry = step->entry;
+    CalcValue* r = failed              ? failed
+                   : step->order >= 0 ? OrderCompare(args[0], args[1], step->order)
+                                      : entry->run(entry, args, static_cast<int32_t>(n));
     if (!r) r = MakeError(ERROR_INSUFFICIENT_MEMORY);
     out->value = r;
   }
   CalcValue* r = out->value;
   if (r) ValueAddRef(r);
-  for (uint32_t i = n; i-- > 0;)
-    if (parts[i].value) ValueRelease(parts[i].value);
+  ReleaseHeld(parts, parts + n);
   if (r) ValueDecRef(r);
+}
+
+// Leaf j of an operator step.
+CalcValue* LeafValue(const DirectStep* step, int j) {
+  return (step->leafLocals >> j) & 1 ? *step->leaf[j].slot : step->leaf[j].value;
+}
+
+// The steps [from, to) of an expression that ends in an operator when every operand is a plain
+// real and every operator but the last computes a real here, into *out; false for any other (at
+// the step that shows it, nothing having happened yet). An operator computes into one of two
+// places kept for its place on the stack, the one its first operand is not in (so that the
+// engine reads what it wrote whole); the last operator into out.
+[[gnu::always_inline]] inline bool RunRealSteps(const DirectStep* from, const DirectStep* to, DirectNumber* out) {
+  const BcdReal* stack[kDirectStack];
+  BcdReal results[2][kDirectStack];
+  uint32_t second = 0;  // bit p: the value at stack place p is in results[1][p]
+  int height = 0;
+  if (from == to || to[-1].op != DirectOp::Operator) return false;
+  for (const DirectStep* step = from; step != to; ++step) {
+    const CalcValue* v;
+    switch (step->op) {
+      case DirectOp::Number:
+        v = step->value;
+        break;
+      case DirectOp::Local:
+        v = *step->slot;
+        break;
+      default: {
+        if (step->code == kHandler) return false;
+        // The operands in the order they were evaluated: from the stack, then the leaves.
+        const BcdReal* a;
+        const BcdReal* b;
+        if (step->leaves == 0) {
+          height -= 2;
+          a = stack[height];
+          b = stack[height + 1];
+        } else {
+          const CalcValue* last = LeafValue(step, step->leaves - 1);
+          const CalcValue* first = step->leaves == 2 ? LeafValue(step, 0) : nullptr;
+          if (!PlainRealValue(last) || (first && !PlainRealValue(first))) return false;
+          a = first ? AsReal(first) : stack[--height];
+          b = AsReal(last);
+        }
+        if (step->order >= 0) std::swap(a, b);  // evaluated right first
+        const bool end = step + 1 == to;
+        BcdReal* r = &out->real;
+        if (!end) {
+          second ^= 1u << height;
+          r = &results[(second >> height) & 1][height];
+        }
+        CalcValue* value = RealOperator(step->code, step->order, a, b, r);
+        if (value) {
+          // A truth is an integer, which an operator after it takes the general way.
+          if (!end && !ValueIsError(value)) return false;
+          out->value = value;
+          out->held = false;
+          return true;
+        }
+        stack[height++] = r;
+        continue;
+      }
+    }
+    if (!PlainRealValue(v)) return false;
+    stack[height++] = AsReal(v);
+  }
+  out->value = nullptr;
+  out->held = false;
   return true;
 }
 
-// A real local that nobody but its slot holds takes a real result in its own value object.
-bool StoreInPlace(CalcValue* held, const BcdReal* x) {
+// Puts the value of a leaf on the stack: false when it is no number (the stack let go).
+bool PushLeaf(CalcValue* v, DirectNumber* stack, DirectNumber** top) {
+  if (!PlainNumber(v)) {
+    ReleaseHeld(stack, *top);
+    return false;
+  }
+  (*top)->value = v;
+  (*top)->held = false;
+  ++*top;
+  return true;
+}
+
+// RunSteps for any operands.
+[[gnu::noinline]] bool RunAnySteps(CEvalContext* context, const DirectStep* from, const DirectStep* to,
+                                   DirectNumber* out) {
+  DirectNumber stack[kDirectStack];
+  DirectNumber* top = stack;
+  for (const DirectStep* step = from; step != to; ++step) {
+    switch (step->op) {
+      case DirectOp::Number:
+      case DirectOp::Local:
+        if (!PushLeaf(step->op == DirectOp::Local ? *step->slot : step->value, stack, &top)) return false;
+        break;
+      default: {
+        // The leaves first, as their own steps would have given them.
+        for (int j = 0; j < step->leaves; ++j)
+          if (!PushLeaf(LeafValue(step, j), stack, &top)) return false;
+        DirectNumber* parts = top - step->operands;
+        DirectNumber result;
+        ApplyOperator(context, step, parts, &result);
+        top = parts;
+        CalcValue* r = result.value;
+        if (r && ValueIsError(r)) {
+          // The first error is the value of every call around it.
+          ReleaseHeld(stack, top);
+          *out = result;
+          return true;
+        }
+        if (r) {
+          ValueAddRef(r);
+          result.held = true;
+        }
+        *top++ = result;
+        break;
+      }
+    }
+  }
+  *out = stack[0];
+  if (out->held) ValueDecRef(out->value);
+  out->held = false;
+  return true;
+}
+
+// Runs the expression steps [from, to) into *out (nothing held); false when a local no longer
+// holds a number (nothing has happened then).
+[[gnu::always_inline]] inline bool RunSteps(CEvalContext* context, const DirectStep* from, const DirectStep* to,
+                                            DirectNumber* out) {
+  if (to - from == 1 && from->op != DirectOp::Operator) {
+    // A lone leaf: its own value.
+    CalcValue* v = from->op == DirectOp::Local ? *from->slot : from->value;
+    out->value = v;
+    out->held = false;
+    return PlainNumber(v);
+  }
+  return RunRealSteps(from, to, out) || RunAnySteps(context, from, to, out);
+}
+
+// A real local that nobody but its slot (and the holders given, which take the new number as
+// well) holds takes a real result in its own value object.
+bool StoreInPlace(CalcValue* held, const BcdReal* x, uint16_t holders) {
   // The type byte a new value of x would have: a plain heap real.
-  if (!held || held->refCount != 1 || held->typeByte != (VALUE_REAL | VALUE_HEAP_FLAG) ||
+  if (!held || held->refCount != holders || held->typeByte != (VALUE_REAL | VALUE_HEAP_FLAG) ||
       BcdIsUndefined(x) || (x->typeByte & 0xF0) != 0)
     return false;
   RealValueSetNumber(held, x);
@@ -263,37 +487,48 @@ bool StoreInPlace(CalcValue* held, const BcdReal* x) {
 
 }  // namespace
 
-CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
-  CalcValue** slot = PlainLocalSlot(context, call);
-  if (!slot) return nullptr;
-  CalcValue* value = *slot;
-  return ValueTypeOf(value) == VALUE_FUNCTION && value->count == 0 ? nullptr : value;
+bool CompileDirectExpression(CEvalContext* context, const CalcValue* v, DirectPlan* plan) {
+  const uint32_t at = plan->count;
+  if (CompileExpressionInto(context, v, plan)) return true;
+  plan->count = at;
+  return false;
 }
 
-bool DirectExpressionReady(CEvalContext* context, const CalcValue* v) { return Ready(context, v, 0); }
-
-bool DirectStatementReady(CEvalContext* context, const CalcValue* statement) {
-  if (AssignedSlot(context, statement)) return Ready(context, AsCall(statement)->args[1], 0);
-  return Ready(context, statement, 0);
+bool CompileDirectStatement(CEvalContext* context, const CalcValue* statement, DirectPlan* plan, int ifDepth) {
+  const uint32_t at = plan->count;
+  if (CompileStatementInto(context, statement, plan, ifDepth)) return true;
+  plan->count = at;
+  return false;
 }
 
-CalcValue* DirectValue(CEvalContext* context, CalcValue* call) {
+bool CompileDirectBlock(CEvalContext* context, const CalcValue* block, DirectPlan* plan, int ifDepth) {
+  if (ValueTypeOf(block) != VALUE_BLOCK || AsList(block)->itemCount == 0) return false;
+  const uint32_t at = plan->count;
+  const ListValue* list = AsList(block);
+  for (uint32_t k = 0; k < list->itemCount; ++k) {
+    if (!CompileStatementInto(context, list->items[k], plan, ifDepth)) {
+      plan->count = at;
+      return false;
+    }
+  }
+  return true;
+}
+
+CalcValue* RunDirectExpression(CEvalContext* context, const DirectStep* from, const DirectStep* to) {
   DirectNumber number;
-  return Direct(context, call, 0, &number) ? MadeValue(&number) : nullptr;
+  return RunSteps(context, from, to, &number) ? MadeValue(&number) : nullptr;
 }
 
-CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement) {
-  CalcValue** slot = AssignedSlot(context, call);
-  if (!slot) return nullptr;
+CalcValue* RunDirectAssignment(CEvalContext* context, const DirectStep* base, const DirectStep* assign, bool statement) {
+  CalcValue** slot = assign->slot;
   DirectNumber number;
-  if (!Direct(context, AsCall(call)->args[1], 0, &number)) return nullptr;
+  if (!RunSteps(context, assign + 1, base + assign->end, &number)) return nullptr;
   if (number.value && ValueIsError(number.value)) return number.value;
   if (!number.value) {
-    // The last value is let go first when the statement's value replaces it at once.
+    // The last value may hold the local's value too when the statement's value replaces it at
+    // once: it then takes the new number with the local.
     CalcValue* held = *slot;
-    if (statement && context->lastValue == held && held->refCount == 2 && ValueIsHeap(held))
-      CEvalContext::SetLastValue(context, EmptyValue());
-    if (StoreInPlace(held, &number.real)) return held;
+    if (StoreInPlace(held, &number.real, statement && context->lastValue == held ? 2 : 1)) return held;
   }
   CalcValue* value = MadeValue(&number);
   if (ValueIsError(value)) return value;
@@ -306,4 +541,25 @@ CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool stateme
     return value;
   }
   return result;
+}
+
+CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
+  CalcValue** slot = PlainLocalSlot(context, call);
+  if (!slot) return nullptr;
+  CalcValue* value = *slot;
+  return ValueTypeOf(value) == VALUE_FUNCTION && value->count == 0 ? nullptr : value;
+}
+
+CalcValue* DirectValue(CEvalContext* context, CalcValue* call) {
+  DirectStatementPlan plan;
+  if (!CompileDirectExpression(context, call, &plan)) return nullptr;
+  return RunDirectExpression(context, plan.steps, plan.steps + plan.count);
+}
+
+CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement) {
+  CalcValue** slot = AssignedSlot(context, call);
+  if (!slot) return nullptr;
+  DirectStatementPlan plan;
+  if (!CompileAssignment(context, slot, AsCall(call)->args[1], &plan)) return nullptr;
+  return RunDirectAssignment(context, plan.steps, plan.steps, statement);
 }

@@ -1,27 +1,101 @@
 // Number expressions evaluated at once: a tree of the arithmetic, comparison and logic operators
 // over numbers and locals gives its value without a frame per node. Anything else (a list, units,
 // a symbolic value, a name that is no local, another command) is left to the frame stack.
+//
+// Such a tree is compiled first into steps, its locals found in their slots and its operators
+// recognised, so that a loop compiles its body once and runs the steps at every turn. The steps
+// hold while the locals stay as they were: no local added, let go or moved, which no number
+// statement does.
 #pragma once
+
+#include <cstdint>
 
 #include "language/interpreter/evalcontext.h"
 #include "numbers/values.h"
+
+enum class DirectOp : uint8_t {
+  Number,    // the tree's own number
+  Local,     // a local's value
+  Operator,  // the operator over the values before it
+  Value,     // a statement: the expression that follows
+  Assign,    // a statement: the expression that follows, stored to the local
+  If,        // a statement: the statements of the branches, then the condition
+};
+
+// A number of the tree or a local's slot, read by an operator step itself.
+union DirectLeaf {
+  CalcValue* value;
+  CalcValue** slot;
+};
+
+struct DirectStep {
+  DirectOp op;
+  uint8_t code;      // Operator: what it computes
+  int8_t order;      // Operator: the comparison selector, or −1
+  uint8_t operands;  // Operator: 1 or 2; If: the IF's argument count
+  // Operator: how many of the operands evaluated last are leaves read by the step rather than
+  // values before it, and which of those leaves (bit k for leaf k) are locals.
+  uint8_t leaves;
+  uint8_t leafLocals;
+  // Statements: the step after the statement. If: also the end of each branch (the first
+  // branch starts after the If step, the second where the first ends, the condition where the
+  // second ends).
+  uint16_t end;
+  uint16_t branch[2];
+  union {
+    CalcValue* value;            // Number
+    CalcValue** slot;            // Local, Assign
+    const CommandEntry* entry;   // Operator
+  };
+  DirectLeaf leaf[2];
+};
+
+// Steps after one another in room of the owner's; an expression or body needing more than the
+// capacity takes the frame stack.
+struct DirectPlan {
+  DirectStep* steps;
+  uint32_t capacity;
+  uint32_t count = 0;
+};
+// A plan with room for n steps of its own: a loop's body, or one statement run at once.
+template <uint32_t n>
+struct DirectPlanWith : DirectPlan {
+  DirectStep room[n];
+  DirectPlanWith() : DirectPlan{room, n} {}
+  DirectPlanWith(const DirectPlanWith&) = delete;
+  DirectPlanWith& operator=(const DirectPlanWith&) = delete;
+};
+constexpr uint32_t DIRECT_BODY_STEPS = 256;
+constexpr uint32_t DIRECT_STATEMENT_STEPS = 48;
+using DirectBodyPlan = DirectPlanWith<DIRECT_BODY_STEPS>;
+using DirectStatementPlan = DirectPlanWith<DIRECT_STATEMENT_STEPS>;
+
+// Appends the steps of v as an expression; false when some part of it needs the frame stack (or
+// the plan is full): the plan is as it was then.
+bool CompileDirectExpression(CEvalContext* context, const CalcValue* v, DirectPlan* plan);
+// The same for a statement: an assignment of a number expression to a local without indices, a
+// number expression, or (ifDepth permitting) an IF over one whose branches are blocks of such
+// statements. What such statements store are numbers, so that the steps hold for the statements
+// after them as well.
+bool CompileDirectStatement(CEvalContext* context, const CalcValue* statement, DirectPlan* plan, int ifDepth = 0);
+// Every statement of a block with statements.
+bool CompileDirectBlock(CEvalContext* context, const CalcValue* block, DirectPlan* plan, int ifDepth = 0);
+
+// The value of the expression in steps [from, to) (a result nobody holds yet, a value of the tree
+// or of a local, or an error), or null when a local no longer holds a number; nothing has happened
+// then. The parts are evaluated in the order their calls would take them, so that the first error
+// is the same one. Exam mode must not be in force.
+CalcValue* RunDirectExpression(CEvalContext* context, const DirectStep* from, const DirectStep* to);
+// An Assign statement's value: stored at once, or the expression's error (nothing stored). With
+// statement set the value becomes the context's last value at once, so that a last value holding
+// the local's old value takes the new number with the local (a real local keeps its value object).
+CalcValue* RunDirectAssignment(CEvalContext* context, const DirectStep* base, const DirectStep* assign, bool statement);
 
 // What reading a local without arguments gives, as its run-time entry would give it, or null when
 // call is no such read or the local holds a function (which runs in a frame of its own).
 CalcValue* LocalValue(CEvalContext* context, const CalcValue* call);
 
-// The value of call (a result nobody holds yet, a value of the tree or of a local, or an error), or
-// null when some part of it needs the frame stack; nothing has happened then. The parts are
-// evaluated in the order their calls would take them, so that the first error is the same one.
-// Exam mode must not be in force.
+// The value of call compiled and run at once, or null when it needs the frame stack.
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call);
-// The same for an assignment of a number expression to a local without indices: the value is
-// stored at once and is the call's value (or the error of the expression, nothing stored). With
-// statement set the value becomes the context's last value at once, so that the last value may
-// let go of the local's old value before it is stored (a real local then keeps its value object).
+// The same for an assignment of a number expression to a local without indices.
 CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement);
-// Whether DirectValue takes v whole with the locals as they are now.
-bool DirectExpressionReady(CEvalContext* context, const CalcValue* v);
-// Whether DirectAssignment or DirectValue takes statement whole with the locals as they are now.
-// What they store are numbers, so that this holds for the statements after it as well.
-bool DirectStatementReady(CEvalContext* context, const CalcValue* statement);

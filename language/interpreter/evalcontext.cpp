@@ -175,7 +175,9 @@ int CEvalContext::Reserve(CEvalContext* context, int32_t n) {
   return 1;
 }
 
-void CEvalContext::SetLastValue(CEvalContext* context, CalcValue* value) { AssignValueRef(&context->lastValue, value); }
+void CEvalContext::SetLastValue(CEvalContext* context, CalcValue* value) {
+  if (context->lastValue != value) AssignValueRef(&context->lastValue, value);
+}
 
 bool CEvalContext::IsReturning(CEvalContext* context) {
   return context->nearestBlock >= 0 && (BlockFlags(context->storage + context->nearestBlock) & BLOCK_FLAG_RETURNING);

@@ -194,57 +194,57 @@ bool SymbolicArgument(const CommandEntry* entry, CalcValue** args, uint32_t n) {
 
 enum class Step { Evaluate, Dispatch, ErrorArrived, FrameResult, Hand, End };
 
-// ready: every statement of block is known to run without a frame (DirectBlockReady).
-uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth = 0,
-                             bool ready = false);
-
 // The context's copy of an error handed to a control statement.
 void CatchError(CEvalContext* context, const CalcValue* error) {
   context->caughtError.head = CalcValue{1, static_cast<uint8_t>(error->typeByte & ~VALUE_HEAP_FLAG), error->count};
   context->caughtError.level = AsError(error)->level;
 }
 
-// IFs inside IFs taken without frames, at most; deeper ones take their frames.
-constexpr int kDirectIfDepth = 8;
+// Statements run one after another without their block's frame as a block frame runs them: the
+// debugger is looked for at block frames; exam mode and the ON key are read before each
+// statement, and each value becomes the last value. The runners below return how many ran, with
+// *failed the error that ended them (the last value too), else null.
 
-bool IsDirectIfShape(const CalcValue* statement) {
-  if (ValueTypeOf(statement) != VALUE_CALL || statement->count < 2 || statement->count > 3 ||
-      (statement->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
-    return false;
-  const CommandEntry* entry = AsCall(statement)->entry;
-  return entry && entry->run == RunIf;
+// Whether the next statement may run here: exam mode, read before it as the frame reads it.
+bool StatementMayRun(CEvalContext* context) {
+  RefreshExamFlag(context);
+  return !ExamChecks(context);
 }
 
-bool DirectBlockReady(CEvalContext* context, const CalcValue* block, int depth);
-
-// Whether RunDirectStatements takes statement whole with the locals as they are.
-bool StatementReady(CEvalContext* context, const CalcValue* statement, int depth) {
-  if (ValueTypeOf(statement) != VALUE_CALL) return false;
-  if (DirectStatementReady(context, statement)) return true;
-  if (depth >= kDirectIfDepth || !IsDirectIfShape(statement)) return false;
-  const CallNodeValue* call = AsCall(statement);
-  if (!DirectExpressionReady(context, call->args[0])) return false;
-  for (uint32_t i = 1; i < statement->count; ++i)
-    if (!DirectBlockReady(context, call->args[i], depth + 1)) return false;
+// A statement's value (an interrupt before it when the ON key is pressed) taken as the frame
+// takes it: true when it ends the statements, *failed then the error.
+bool StatementEnds(CEvalContext* context, CalcValue* value, CalcValue** failed) {
+  CEvalContext::SetLastValue(context, value);
+  if (!ValueIsError(value)) return false;
+  *failed = value;
   return true;
 }
 
-// A block with statements, each of which RunDirectStatements takes: it runs to its end or to an
-// error, never half way to a frame.
-bool DirectBlockReady(CEvalContext* context, const CalcValue* block, int depth) {
-  if (ValueTypeOf(block) != VALUE_BLOCK || AsList(block)->itemCount == 0) return false;
-  const ListValue* list = AsList(block);
-  for (uint32_t k = 0; k < list->itemCount; ++k)
-    if (!StatementReady(context, list->items[k], depth)) return false;
-  return true;
+CalcValue* RunCompiledStatement(CEvalContext* context, const DirectStep* base, const DirectStep* statement);
+
+// The compiled statements base[from, to).
+uint32_t RunCompiledStatements(CEvalContext* context, const DirectStep* base, uint32_t from, uint32_t to,
+                               CalcValue** failed) {
+  *failed = nullptr;
+  if (context->stepFlag || context->runToSlot) return 0;
+  uint32_t ran = 0;
+  while (from < to && StatementMayRun(context)) {
+    const DirectStep* statement = base + from;
+    CalcValue* value = InterruptPressed(context) ? MakeError(ERROR_INTERRUPTED) : RunCompiledStatement(context, base, statement);
+    if (!value) break;
+    ++ran;
+    if (StatementEnds(context, value, failed)) break;
+    from = statement->end;
+  }
+  return ran;
 }
 
-// A condition as a number expression: −1 when it needs the frame stack (nothing has happened),
-// else 1 or 0 for its truth, or 2 with *error the error its frame would give: the condition's
-// own, or "Bad argument type" for a value that is no real.
-int DirectTruth(CEvalContext* context, CalcValue* condition, CalcValue** error) {
+// A condition as a number expression: −1 when a local no longer holds a number (nothing has
+// happened), else 1 or 0 for its truth, or 2 with *error the error its frame would give: the
+// condition's own, or "Bad argument type" for a value that is no real.
+int DirectTruth(CEvalContext* context, const DirectStep* from, const DirectStep* to, CalcValue** error) {
   *error = nullptr;
-  CalcValue* value = DirectValue(context, condition);
+  CalcValue* value = RunDirectExpression(context, from, to);
   if (!value) return -1;
   if (ValueIsError(value)) {
     *error = value;
@@ -260,23 +260,20 @@ int DirectTruth(CEvalContext* context, CalcValue* condition, CalcValue** error) 
   return BcdIsZero(&x) ? 0 : 1;
 }
 
-// An IF whose condition is a number expression and whose branches are blocks of such statements,
-// run without its frame: the value (or error) its frame would give, or null when it needs the
-// frame; nothing has happened then. ready: the branches are known to run without frames.
-CalcValue* RunDirectIf(CEvalContext* context, CalcValue* statement, int depth, bool ready) {
-  if (depth >= kDirectIfDepth || !IsDirectIfShape(statement)) return nullptr;
-  const CallNodeValue* call = AsCall(statement);
-  // The branches first: an IF that needs its frame costs no second evaluation of its condition.
-  for (uint32_t i = 1; !ready && i < statement->count; ++i)
-    if (!DirectBlockReady(context, call->args[i], depth + 1)) return nullptr;
+// A compiled IF, run without its frame: the value (or error) its frame would give, or null when
+// it needs the frame; nothing has happened then.
+CalcValue* RunCompiledIf(CEvalContext* context, const DirectStep* base, const DirectStep* statement) {
   CalcValue* error;
-  int truth = DirectTruth(context, call->args[0], &error);
+  int truth = DirectTruth(context, base + statement->branch[1], base + statement->end, &error);
   if (truth < 0) return nullptr;
   if (error) return error;
-  if (!truth && statement->count < 3) return EmptyValue();
+  if (!truth && statement->operands < 3) return EmptyValue();
   CalcValue* failed;
   // Every statement of the branch runs: exam mode and the debugger stay as they were.
-  RunDirectStatements(context, call->args[truth ? 1 : 2], &failed, depth + 1, true);
+  if (truth)
+    RunCompiledStatements(context, base, static_cast<uint32_t>(statement - base) + 1, statement->branch[0], &failed);
+  else
+    RunCompiledStatements(context, base, statement->branch[0], statement->branch[1], &failed);
   if (failed) return failed;
   // The IF is called back once its branch is done, which is another part's call.
   RefreshExamFlag(context);
@@ -284,49 +281,47 @@ CalcValue* RunDirectIf(CEvalContext* context, CalcValue* statement, int depth, b
   return context->lastValue;
 }
 
-// The statements of block from the first on, run without the block's frame while each is a number
-// expression, an assignment of one to a local or an IF of such statements: the ON key and exam
-// mode are read before each, and each value becomes the last value as a block frame would take
-// it. Returns how many ran; *failed the error that ended the block (the last value too), else null.
-uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed, int depth, bool ready) {
-  *failed = nullptr;
-  const ListValue* list = AsList(block);
-  // A debugger stop is looked for at block frames.
-  if (context->stepFlag || context->runToSlot) return 0;
-  uint32_t k = 0;
-  for (; k < list->itemCount; ++k) {
-    RefreshExamFlag(context);
-    if (ExamChecks(context)) break;
-    CalcValue* statement = list->items[k];
-    if (ValueTypeOf(statement) != VALUE_CALL) break;
-    if (InterruptPressed(context)) {
-      *failed = MakeError(ERROR_INTERRUPTED);
-    } else {
-      CalcValue* value = DirectAssignment(context, statement, true);
-      if (!value) value = DirectValue(context, statement);
-      if (!value) value = RunDirectIf(context, statement, depth, ready);
-      if (!value) break;
-      if (ValueIsError(value)) *failed = value;
-      CEvalContext::SetLastValue(context, value);
-    }
-    if (*failed) {
-      CEvalContext::SetLastValue(context, *failed);
-      return k + 1;
-    }
+CalcValue* RunCompiledStatement(CEvalContext* context, const DirectStep* base, const DirectStep* statement) {
+  switch (statement->op) {
+    case DirectOp::Assign:
+      return RunDirectAssignment(context, base, statement, true);
+    case DirectOp::If:
+      return RunCompiledIf(context, base, statement);
+    default:
+      return RunDirectExpression(context, statement + 1, base + statement->end);
   }
-  return k;
+}
+
+// The statements of block from the first on, each compiled and run without the block's frame
+// while it is a number expression, an assignment of one to a local or an IF of such statements.
+uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue** failed) {
+  *failed = nullptr;
+  if (context->stepFlag || context->runToSlot) return 0;
+  const ListValue* list = AsList(block);
+  uint32_t ran = 0;
+  while (ran < list->itemCount && ValueTypeOf(list->items[ran]) == VALUE_CALL && StatementMayRun(context)) {
+    CalcValue* value;
+    DirectStatementPlan plan;
+    if (InterruptPressed(context))
+      value = MakeError(ERROR_INTERRUPTED);
+    else if (CompileDirectStatement(context, list->items[ran], &plan))
+      value = RunCompiledStatement(context, plan.steps, plan.steps);
+    else
+      break;
+    if (!value) break;
+    ++ran;
+    if (StatementEnds(context, value, failed)) break;
+  }
+  return ran;
 }
 
 }  // namespace
 
-bool DirectLoopBodyReady(CEvalContext* context, const CalcValue* body) { return DirectBlockReady(context, body, 0); }
-
-bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value) {
-  if (context->stepFlag || context->runToSlot) return false;
-  RefreshExamFlag(context);
-  if (ExamChecks(context)) return false;
+bool RunDirectLoopTurn(CEvalContext* context, const DirectPlan& body, CalcValue** value) {
   CalcValue* failed;
-  RunDirectStatements(context, body, &failed, 0, true);
+  // Before the first statement exam mode and the debugger are read as for every other: the body's
+  // frame runs a turn that stops there.
+  if (RunCompiledStatements(context, body.steps, 0, body.count, &failed) == 0 && !failed) return false;
   if (!failed) {
     // The loop is called back with the body's value: a statement's call.
     RefreshExamFlag(context);
@@ -338,12 +333,12 @@ bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value
   return true;
 }
 
-int DirectLoopCondition(CEvalContext* context, CalcValue* condition, CalcValue** interrupted) {
+int DirectLoopCondition(CEvalContext* context, const DirectPlan& condition, CalcValue** interrupted) {
   *interrupted = nullptr;
   if (ExamChecks(context)) return -1;
   // An error is left to the frame, which evaluates the condition again.
   CalcValue* error;
-  int truth = DirectTruth(context, condition, &error);
+  int truth = DirectTruth(context, condition.steps, condition.steps + condition.count, &error);
   if (error) ValueDestroyIfUnused(error);
   if (truth < 0 || error) return -1;
   // The loop is called back with the condition's value.

@@ -10,6 +10,8 @@
 #include "numbers/dcboperationsc.h"
 #include "numbers/values.h"
 
+struct DirectPlan;
+
 // Exam features the interpreter asks about beside the command numbers.
 constexpr uint32_t EXAM_FEATURE_UNITS = 4;
 constexpr uint32_t EXAM_FEATURE_MATRICES = 5;
@@ -34,20 +36,19 @@ struct EvalHolder {
 // marks the holder, after which every call gives undefined at once.
 void EvaluateInNewContext(BcdReal* out, CalcValue** value, EvalHolder* holder);
 
-// Whether every statement of body runs without a frame with the locals as they are now. Such
-// statements store only numbers, so that this holds for the turns after as well.
-bool DirectLoopBodyReady(CEvalContext* context, const CalcValue* body);
-// A loop's next turn of a body found ready, without frames, as the loop's frame would run it: true
-// unless exam mode or the debugger is in force, *value then the body's value or the error that
-// ended it (the ON key read before each statement and once more after the last, as the loop is
-// called back; an error is the context's caught error as well, as the loop's call for an error
-// finds it); false when the body needs its frame (nothing has happened then).
-bool RunDirectLoopTurn(CEvalContext* context, CalcValue* body, CalcValue** value);
+// A loop's next turn of a body compiled for its turns (CompileDirectBlock), without frames, as
+// the loop's frame would run it: true unless exam mode or the debugger is in force, *value then
+// the body's value or the error that ended it (the ON key read before each statement and once
+// more after the last, as the loop is called back; an error is the context's caught error as
+// well, as the loop's call for an error finds it); false when the body needs its frame (nothing
+// has happened then).
+bool RunDirectLoopTurn(CEvalContext* context, const DirectPlan& body, CalcValue** value);
 
-// A loop's condition without frames, as the loop's frame would take it (exam mode read last by
-// RunDirectLoopTurn): 1 true, 0 false, −1 when it needs its frame (nothing has happened then). The
-// ON key is read after it, as the loop is called back: *interrupted the error then (caught).
-int DirectLoopCondition(CEvalContext* context, CalcValue* condition, CalcValue** interrupted);
+// A loop's condition compiled as an expression (CompileDirectExpression), without frames, as the
+// loop's frame would take it (exam mode read last by RunDirectLoopTurn): 1 true, 0 false, −1 when
+// it needs its frame (nothing has happened then). The ON key is read after it, as the loop is
+// called back: *interrupted the error then (caught).
+int DirectLoopCondition(CEvalContext* context, const DirectPlan& condition, CalcValue** interrupted);
 
 // The constant error 66 when exam mode disables the entry's command number or its second one,
 // else the entry's run handler on the arguments.

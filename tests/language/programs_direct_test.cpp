@@ -13,7 +13,8 @@ namespace {
 const char* const kExpressions[] = {
     "a + b * 2", "a - b", "a / b",  "a ^ 2",  "a MOD b", "a < b",   "a ≤ b",     "a > b",
     "a ≥ b",     "a == b", "a ≠ b", "a AND b", "a OR b", "NOT a",   "-a + b",    "1 < a < b",
-    "(a / 0) < (1 / b)", "(a + 1) * (b - 1) / (a - b)",
+    "(a / 0) < (1 / b)", "(a + 1) * (b - 1) / (a - b)", "(a < b) + 1", "a * b - a / b", "2 ^ a - b",
+    "3 - (b MOD a) * 2",
 };
 // The list comes last: a variable that holds a list keeps one when a number is stored to it.
 const char* const kOperands[][2] = {{"3", "4"}, {"5", "0"}, {"−2.5", "7"}, {"\"x\"", "1"},
@@ -189,6 +190,7 @@ const char* const kForBodies[] = {
     "FOR v FROM 1 TO 3 DO u := u + v; FOR w FROM v TO 3 DO u := u * w; END; END; {u, v, w};",
     "FOR v FROM 1 TO 4 DO IF 1 / (3 - v) > 0 THEN u := u + v; ELSE u := u * 10; END; u := u + 100; END;",
     "FOR v FROM 1 TO 2 DO IF 1 / (3 - v) > 0 THEN u := u + v; ELSE u := u * 10; END; u := u + 100; END;",
+    "FOR v FROM 1 TO 4 DO u := (v > 2) * 10 + u - 2 * v; w := 0.5 * u; END; {u, w};",
 };
 
 TEST_F(ProgramDirect, ForOverLocalsGivesWhatForOverProgramVariablesGives) {

@@ -220,7 +220,8 @@ bool StatementEnds(CEvalContext* context, CalcValue* value, CalcValue** failed) 
   return true;
 }
 
-CalcValue* RunCompiledStatement(CEvalContext* context, const DirectStep* base, const DirectStep* statement);
+[[gnu::always_inline]] inline CalcValue* RunCompiledStatement(CEvalContext* context, const DirectStep* base,
+                                                              const DirectStep* statement);
 
 // The compiled statements base[from, to).
 uint32_t RunCompiledStatements(CEvalContext* context, const DirectStep* base, uint32_t from, uint32_t to,
@@ -281,7 +282,7 @@ CalcValue* RunCompiledIf(CEvalContext* context, const DirectStep* base, const Di
   return context->lastValue;
 }
 
-CalcValue* RunCompiledStatement(CEvalContext* context, const DirectStep* base, const DirectStep* statement) {
+inline CalcValue* RunCompiledStatement(CEvalContext* context, const DirectStep* base, const DirectStep* statement) {
   switch (statement->op) {
     case DirectOp::Assign:
       return RunDirectAssignment(context, base, statement, true);

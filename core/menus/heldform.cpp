@@ -2,17 +2,14 @@
 
 #include "core/calcsettings.h"
 #include "core/calcstate.h"
+#include "core/stringutil.h"
 
 namespace {
-
-uint32_t Get32(const uint8_t* b) {
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
 
 // The document's length; 0 when it is too short to hold its own page table's start.
 uint32_t Length(const uint8_t* d) {
   if (!d) return 0;
-  uint32_t length = Get32(d + HELD_DOCUMENT_LENGTH_OFFSET);
+  uint32_t length = ReadU32Le(d + HELD_DOCUMENT_LENGTH_OFFSET);
   return length >= HELD_FORM_PAGES_OFFSET ? length : 0;
 }
 
@@ -20,7 +17,7 @@ uint32_t Length(const uint8_t* d) {
 bool Within(const uint8_t* d, uint64_t at, uint64_t n) { return at + n <= Length(d); }
 
 // The word at `at`, 0 when it is not within the document.
-uint32_t Word(const uint8_t* d, uint64_t at) { return Within(d, at, 4) ? Get32(d + at) : 0; }
+uint32_t Word(const uint8_t* d, uint64_t at) { return Within(d, at, 4) ? ReadU32Le(d + at) : 0; }
 
 uint64_t PageRecord(uint32_t page) { return HELD_FORM_PAGES_OFFSET + uint64_t(page) * HELD_FORM_PAGE_RECORD_BYTES; }
 
@@ -45,7 +42,7 @@ const char16_t* TextAt(const uint8_t* d, uint64_t at, uint64_t* end) {
 uint64_t ValuesAt(const uint8_t* d, uint32_t field) {
   const uint64_t record = FieldRecord(d, field);
   if (!Within(d, record, HELD_FORM_FIELD_RECORD_BYTES)) return 0;
-  uint64_t at = Get32(d + record + 4);
+  uint64_t at = ReadU32Le(d + record + 4);
   if (HeldFormFieldFlags(d, field) & HELD_FIELD_HAS_LABEL)
     if (!TextAt(d, at, &at)) return 0;
   return at;
@@ -91,7 +88,7 @@ bool PageValid(const uint8_t* d, uint32_t page, uint32_t leading) {
 }  // namespace
 
 bool HeldFormValid(const uint8_t* d) {
-  if (!Length(d) || Get32(d) == 0) return false;
+  if (!Length(d) || ReadU32Le(d) == 0) return false;
   const uint32_t pages = HeldFormPageCount(d);
   if (pages == 0 || pages > HELD_FORM_PAGES_MAX || !Within(d, HELD_FORM_PAGES_OFFSET, uint64_t(pages) * HELD_FORM_PAGE_RECORD_BYTES)) return false;
   uint64_t fields = 0;
@@ -162,7 +159,7 @@ uint32_t HeldFormFieldChoice(const uint8_t* d, uint32_t field) {
 const char16_t* HeldFormFieldLabel(const uint8_t* d, uint32_t field) {
   const uint64_t record = FieldRecord(d, field);
   if (!(HeldFormFieldFlags(d, field) & HELD_FIELD_HAS_LABEL)) return nullptr;
-  return TextAt(d, Get32(d + record + 4), nullptr);
+  return TextAt(d, ReadU32Le(d + record + 4), nullptr);
 }
 
 const char16_t* HeldFormFieldValue(const uint8_t* d, uint32_t field) {

@@ -3,15 +3,18 @@
 // columns. A capture that differs is kept in the build folder's tests/pcflasher/panels/ to be
 // looked at, and copied over the reference only on purpose.
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <utility>
 
 #include "tests/pcflasher/program_test_support.h"
+#include "tools/pcflasher/result_codes.h"
 
 namespace {
 
 using tooltest::PcflasherTerminal;
 
-// The screen without trailing blanks and blank last lines.
+// The screen without trailing blanks and blank last lines, and without the day the program was built.
 std::string Trimmed(const std::string& screen) {
   std::istringstream in(screen);
   std::vector<std::string> lines;
@@ -22,7 +25,8 @@ std::string Trimmed(const std::string& screen) {
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   std::string out;
   for (const auto& l : lines) out += l + "\n";
-  return out;
+  static const std::regex BUILT("Built [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}");
+  return std::regex_replace(out, BUILT, "Built <date>    ");
 }
 
 std::string ReadFile(const std::string& path) {
@@ -37,8 +41,12 @@ class TerminalPanels : public PcflasherTerminal {
   // Waits until the screen is the reference (the program draws a panel in several writes).
   void ExpectScreen(const std::string& name) {
     std::string reference = ReadFile(std::string(DEVICEFW_SOURCE_DIR) + "/tests/pcflasher/panels/" + name + ".txt");
-    std::string screen;
-    if (CaptureUntil([&](const std::string& s) { return Trimmed(s) == reference; }, &screen)) return;
+    std::string screen, last;
+    if (reference.empty()) {  // a new panel: kept once the program has drawn it and let it be
+      CaptureUntil([&](const std::string& s) { return !Trimmed(s).empty() && std::exchange(last, s) == s; }, &screen);
+    } else if (CaptureUntil([&](const std::string& s) { return Trimmed(s) == reference; }, &screen)) {
+      return;
+    }
     std::string kept = std::string(DEVICEFW_BINARY_DIR) + "/tests/pcflasher/panels";
     tooltest::fs::create_directories(kept);
     std::ofstream(kept + "/" + name + ".txt", std::ios::binary) << Trimmed(screen);
@@ -72,6 +80,7 @@ TEST_F(TerminalPanels, EveryPanelLabelsItsFieldsAsTheWindowDoes) {
       {"auto_run", "Tab Enter"},
       {"image_settings", "Tab Enter"},
       {"write_mnand", "F10 Down Enter"},
+      {"about", "F10 Enter"},
   };
   for (const Panel& p : panels) {
     SCOPED_TRACE(p.name);
@@ -80,6 +89,14 @@ TEST_F(TerminalPanels, EveryPanelLabelsItsFieldsAsTheWindowDoes) {
     Tmux("send-keys -t t Escape");
     ExpectScreen("main_window");
   }
+}
+
+TEST_F(TerminalPanels, APackageOpensItsOwnWindowWithItsCodeVersion) {
+  winhost::SetModulePath(tooltest::PROGRAM);
+  SetCodeVersion("4.3.001");
+  ASSERT_EQ(CreateAutoRunPackage("package.bin"), RESULT_OK);
+  Start("--instant-pauses", Path("package.bin"));
+  ExpectScreen("auto_run_window");
 }
 
 }  // namespace

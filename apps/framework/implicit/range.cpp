@@ -11,7 +11,10 @@ namespace {
 // a·b rounded down with an exact zero factor giving 0.
 double ProductDown(double a, double b) { return MulDown(a, b); }
 // a·b rounded up as the negation of the downward product of −a and b.
-double ProductUp(double a, double b) { return -MulDown(-a, b); }
+double ProductUp(double a, double b) {
+  const double r = -MulDown(-a, b);
+  return r == 0 ? 0.0 : r;  // +0, not the −0 of the negation
+}
 
 }  // namespace
 
@@ -65,14 +68,17 @@ Range RangeMultiply(Range a, Range b) {
 Range RangeDivide(Range a, Range d) {
   FpModeScope scope;
   if (d.lo <= 0 && d.hi >= 0) return {-HUGE_VAL, HUGE_VAL};
-  // Both ends of the divisor, so that a divisor wider than a point still gives an enclosure.
+  // Both ends of the divisor, so that a divisor wider than a point still gives an enclosure. An
+  // infinite end over an infinite end is left out: the other corners (0 and an infinity among
+  // them) cover what it could tend to.
   double lo = HUGE_VAL, hi = -HUGE_VAL;
   for (double x : {a.lo, a.hi})
     for (double y : {d.lo, d.hi}) {
-      if (std::isinf(x) && std::isinf(y)) return {-HUGE_VAL, HUGE_VAL};
+      if (std::isinf(x) && std::isinf(y)) continue;
       lo = std::min(lo, DivDown(x, y));
       hi = std::max(hi, -DivDown(-x, y));
     }
+  if (lo > hi) return {-HUGE_VAL, HUGE_VAL};
   return {lo, hi};
 }
 

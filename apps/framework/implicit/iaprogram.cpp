@@ -201,6 +201,29 @@ int32_t Run(IaProgram* program) {
   return Decide(regs[c.resultRegister]);
 }
 
+// The front end of a relation: where IFTE, PIECEWISE and the connectives stand for relations,
+// their operands are relations too; below that the tree is the interval compiler's.
+IaNode* ConvertRelation(const CalcValue* value, int context) {
+  if (context != INTERVAL_CONTEXT_RELATION || !value || ValueTypeOf(value) != VALUE_CALL)
+    return CompileForIntervals(value, context);
+  if (IaNode* conditional = CompileConditionalForIntervals(value, context, ConvertRelation)) return conditional;
+  int after = context;
+  const uint16_t code = ClassifyCall(value, &after);
+  const bool connective = code == INTERVAL_OP_AND || code == INTERVAL_OP_OR || code == INTERVAL_OP_NOT ||
+                          code == INTERVAL_MACRO_PARENTHESIS;
+  if (after != INTERVAL_CONTEXT_RELATION || !connective) return CompileForIntervals(value, context);
+  IaNode* node = NewIntervalOp(code, value->count);
+  if (!node) return nullptr;
+  for (int i = int(value->count) - 1; i >= 0; --i) {
+    node->operands[i] = ConvertRelation(Call(value)->args[i], INTERVAL_CONTEXT_RELATION);
+    if (!node->operands[i]) {
+      ReleaseIntervalTree(node);
+      return nullptr;
+    }
+  }
+  return node;
+}
+
 }  // namespace
 
 const CalcValue* const kRelationRejected = &kRejectedValue;
@@ -213,32 +236,38 @@ const CalcValue* ValidateRelation(const CalcValue* value, int position) {
     case VALUE_CALL: break;
     default: return value;
   }
-  int context = position;
-  const uint16_t code = ClassifyCall(value, &context);
-  if (code == 0) return value;
   const CallNodeValue* c = Call(value);
   const int n = int(value->count);
-  if (code == INTERVAL_CLASS_PIECEWISE) {
+  // IFTE and PIECEWISE choose between values where they stand for a value and between relations
+  // where they stand for a relation: their values take the call's own position.
+  int valueContext = INTERVAL_CONTEXT_VALUE;
+  const uint16_t conditional = ClassifyCall(value, &valueContext);
+  if (conditional == INTERVAL_CLASS_PIECEWISE) {
     if (n < 1) return value;
+    // Conditions at the even places, values at the odd ones, and a last default value when the
+    // count is odd.
     for (int i = n - 1; i >= 0; --i) {
-      const int p = (n - 1 - i) % 2 == 0 ? INTERVAL_CONTEXT_VALUE : INTERVAL_CONTEXT_RELATION;
+      const bool isValue = i % 2 == 1 || (n % 2 == 1 && i == n - 1);
+      const int p = isValue ? position : INTERVAL_CONTEXT_RELATION;
       if (const CalcValue* rejected = ValidateRelation(c->args[i], p)) return rejected;
     }
     return nullptr;
   }
-  if (code == INTERVAL_CLASS_IFTE) {
+  if (conditional == INTERVAL_CLASS_IFTE) {
     if (n != 3) return value;
-    if (const CalcValue* rejected = ValidateRelation(c->args[2], INTERVAL_CONTEXT_VALUE)) return rejected;
-    if (const CalcValue* rejected = ValidateRelation(c->args[1], INTERVAL_CONTEXT_VALUE)) return rejected;
+    if (const CalcValue* rejected = ValidateRelation(c->args[2], position)) return rejected;
+    if (const CalcValue* rejected = ValidateRelation(c->args[1], position)) return rejected;
     return ValidateRelation(c->args[0], INTERVAL_CONTEXT_RELATION);
   }
+  int context = position;
+  if (ClassifyCall(value, &context) == 0) return value;
   return ValidateArguments(value, context);
 }
 
 void CompileRelation(IaCode* code, const CalcValue* relation, int degrees) {
   *code = IaCode{};
   if (ValidateRelation(relation, INTERVAL_CONTEXT_RELATION)) return;
-  IaNode* tree = CompileForIntervals(relation, INTERVAL_CONTEXT_RELATION);
+  IaNode* tree = ConvertRelation(relation, INTERVAL_CONTEXT_RELATION);
   if (!tree || !ExpandMacros(&tree) || !SpecialisePowers(&tree)) return;
   if (degrees && !ConvertDegrees(&tree)) return;
   IaCompile(code, tree);

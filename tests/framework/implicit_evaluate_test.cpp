@@ -198,10 +198,38 @@ TEST_F(IaEvaluateTest, AStackThatCannotHoldEveryPieceStillEncloses) {
   EXPECT_EQ(Evaluate(p, 0, 2, 0, 1), 1);
   EXPECT_EQ(Evaluate(p, 0, 2, 1e300, 1e301), 1);
   for (uint16_t r = 0; r < p->registerFileCount; ++r) EXPECT_LE(p->registers[r].count, p->registers[r].capacity);
-  // A full heap: the stacks that cannot grow keep the hull of their pieces.
+  // A full heap: a fresh program's stacks cannot grow past one record and keep the hull.
+  IaProgram* fresh = Program(u"1/(X-0.5)+1/(X-0.25)=Y");
   mirel::host::FailHeapAfter(0);
-  EXPECT_EQ(Evaluate(p, 0, 2, 0, 1), 1);
+  EXPECT_EQ(Evaluate(fresh, 0, 2, 0, 1), 1);
+  EXPECT_EQ(Evaluate(fresh, 0, 2, 1e300, 1e301), 1);
   mirel::host::FailHeapAfter(-1);
+}
+
+TEST_F(IaEvaluateTest, AFullStackBecomesTheHullOfItsPieces) {
+  implicittest::OwnedStack s;
+  for (int i = 0; i < 32768; ++i) AppendInterval(&s.stack, i, i + 0.5, 0, uint8_t(i & 1), 1);
+  ASSERT_EQ(s.stack.count, 32768);
+  AppendInterval(&s.stack, -7, -6, IV_JUMP, 1, 1);  // 16-bit capacity: the stack cannot double
+  ASSERT_EQ(s.stack.count, 1);
+  EXPECT_EQ(s.stack.records[0].lo, -7);
+  EXPECT_EQ(s.stack.records[0].hi, 32767.5);
+  EXPECT_EQ(s.stack.records[0].flags, IV_PARTIAL);
+  EXPECT_EQ(s.stack.records[0].branchMask, 0);
+  // A heap that gives nothing: a stack of one record still takes every piece as its hull.
+  implicittest::OwnedStack small;
+  AppendInterval(&small.stack, 1, 2, 0, 0, 0);
+  mirel::host::FailHeapAfter(0);
+  AppendInterval(&small.stack, 5, 6, 0, 0, 0);
+  mirel::host::FailHeapAfter(-1);
+  EXPECT_LE(small.stack.count, small.stack.capacity);
+  double lo = HUGE_VAL, hi = -HUGE_VAL;
+  for (const Interval& r : small.Records()) {
+    lo = std::min(lo, r.lo);
+    hi = std::max(hi, r.hi);
+  }
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 6);
 }
 
 TEST_F(IaEvaluateTest, MoreThanEightSplitsStillEnclose) {

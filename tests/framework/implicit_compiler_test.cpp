@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "apps/framework/implicit/iaconstants.h"
+#include "apps/framework/implicit/implicitservices.h"
+#include "core/intervallinks.h"
 #include "implicit_program_support.h"
 
 namespace {
@@ -128,6 +130,27 @@ TEST_F(IaCompilerTest, PowersAndRootsAreSpecialised) {
     IaProgram* p = Program(c.text);
     EXPECT_EQ(CountOpcode(Words(p), c.opcode), 1u) << std::string(c.text, c.text + 3);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The core compiles and releases relations through the table the framework installs.
+TEST_F(IaCompilerTest, TheCoreReachesTheCompilerThroughItsLinks) {
+  InstallIntervalProgramLinks({});
+  const CalcValue* relation = Parse(u"X^2+Y^2<4");
+  EXPECT_EQ(LinkedCompileExpression(relation), nullptr);
+  InstallIntervalPrograms();
+  IaProgram* p = LinkedCompileExpression(relation);
+  ASSERT_NE(p, nullptr);
+  const double a = 0.1, b = 0.2;
+  SetXInterval(p, &a, &b);
+  SetYInterval(p, &a, &b);
+  EXPECT_EQ(EvaluateIntervalProgram(p), 2);
+  LinkedReleaseIaProgram(p);
+  EXPECT_EQ(LinkedCompileExpression(Parse(u"5")), nullptr);
+  InstallIntervalProgramLinks({});
 }
 
 }  // namespace

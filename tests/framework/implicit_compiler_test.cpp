@@ -151,6 +151,9 @@ TEST_F(IaCompilerTest, TheCoreReachesTheCompilerThroughItsLinks) {
   LinkedReleaseIaProgram(p);
   EXPECT_EQ(LinkedCompileExpression(Parse(u"5")), nullptr);
   InstallIntervalProgramLinks({});
+  // The text that opens the self-test report is a relation that plots.
+  IaProgram* report = Program(u"\u2212\u2212X<Y");
+  EXPECT_GT(report->code.codeLength, 0);
 }
 
 }  // namespace

@@ -183,25 +183,19 @@ double Ceil(double v) { return std::ceil(v); }
 
 // ---- greatest common divisor ----
 
+template <typename T>
+T Euclid(T x, T y) {
+  while (y) {
+    const T r = x % y;
+    x = y;
+    y = r;
+  }
+  return x;
+}
+
 double GcdOfDoubles(double a, double b) {
-  if (a < 0x1p32 && b < 0x1p32) {
-    uint32_t x = uint32_t(a), y = uint32_t(b);
-    while (y) {
-      const uint32_t r = x % y;
-      x = y;
-      y = r;
-    }
-    return x;
-  }
-  if (a < 0x1p64 && b < 0x1p64) {
-    uint64_t x = uint64_t(a), y = uint64_t(b);
-    while (y) {
-      const uint64_t r = x % y;
-      x = y;
-      y = r;
-    }
-    return double(x);
-  }
+  if (a < 0x1p32 && b < 0x1p32) return Euclid(uint32_t(a), uint32_t(b));
+  if (a < 0x1p64 && b < 0x1p64) return double(Euclid(uint64_t(a), uint64_t(b)));
   SelectFpRounding(IA_ROUND_NEAREST);
   double x = a, y = b;
   while (y != 0 && std::isfinite(y)) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <random>
 
+#include "apps/framework/implicit/cellentry.h"
+#include "eqw/build/intervalcodes.h"
 #include "implicit_program_support.h"
 #include "implicit_test_support.h"
 #include "tests/support/oracle.h"
@@ -247,6 +249,83 @@ TEST_F(IaEvaluateTest, MoreThanEightSplitsStillEnclose) {
   EXPECT_EQ(Evaluate(five, 0.05, 0.95, 0, 0), 1);
   EXPECT_EQ(Evaluate(never, 0.05, 0.95, 0, 0), 0);
   EXPECT_EQ(Evaluate(five, 0.52, 0.58, 0, 0), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Cell entries come from their own pool, which gives its chunks back once none is in use.
+TEST(CellEntries, ThePoolIsEmptyOnceEveryEntryIsFreed) {
+  std::vector<CellEntry*> entries;
+  for (uint16_t i = 0; i < 70; ++i) {
+    entries.push_back(NewCellEntry(i, uint16_t(2 * i)));
+    ASSERT_NE(entries.back(), nullptr);
+    EXPECT_EQ(entries.back()->next, nullptr);
+  }
+  EXPECT_EQ(CellEntryPool()->handedOut, 70u);
+  EXPECT_EQ(CellEntryPool()->chunks.count, 3);
+  EXPECT_EQ(entries[69]->y, 138);
+  FreeCellEntry(nullptr);
+  for (CellEntry* e : entries) FreeCellEntry(e);
+  EXPECT_EQ(CellEntryPool()->handedOut, 0u);
+  EXPECT_EQ(CellEntryPool()->chunks.count, 0);
+  EXPECT_EQ(CellEntryPool()->freeList, nullptr);
+}
+
+// Opcodes below 32 go to the opcode hook when its mask has their bit; opcodes 29 and 30 ask the
+// control hook.
+struct HookLog {
+  IaControlHook control;
+  std::vector<uint16_t> opcodes, operands;
+  int tests = 0, actions = 0;
+};
+HookLog g_log;
+
+TEST_F(IaEvaluateTest, TheHooksTakeWhatTheyAskFor) {
+  IaProgram* p = Program(u"SIN(X)<Y");
+  g_log = HookLog{};
+  IaOpcodeHook hook;
+  hook.mask = 1u << INTERVAL_OP_SIN;
+  hook.function = [](IaProgram*, void* context, uint16_t opcode, uint16_t count, const uint16_t* operands) {
+    auto* log = static_cast<HookLog*>(context);
+    log->opcodes.push_back(opcode);
+    log->operands.assign(operands, operands + count + 1);
+  };
+  hook.context = &g_log;
+  IaOpcodeHook* standard = p->opcodeHook;
+  p->opcodeHook = &hook;
+  EXPECT_EQ(Evaluate(p, 0, 1, 5, 6), 0);  // the sine's register stays empty
+  ASSERT_EQ(g_log.opcodes, std::vector<uint16_t>{INTERVAL_OP_SIN});
+  EXPECT_EQ(g_log.operands[0], uint16_t(p->code.xRegister));
+  p->opcodeHook = standard;
+  EXPECT_EQ(Evaluate(p, 0, 1, 5, 6), 2);
+
+  // CALL, then SKIPIF over the four words of the LT when the test says so: written by hand into
+  // the program after the sine.
+  std::vector<uint16_t> code(p->code.code, p->code.code + p->code.codeLength);
+  const std::vector<uint16_t> head = {IA_OP_CALL, 9, IA_OP_SKIPIF, 7, 4};
+  code.insert(code.begin() + 3, head.begin(), head.end());  // after the sine
+  uint16_t* original = p->code.code;
+  p->code.code = code.data();
+  p->code.codeLength = uint16_t(code.size());
+  g_log.control.test = [](IaControlHook*, uint16_t operand, IntervalStack*) {
+    ++g_log.tests;
+    return int32_t(operand == 7);
+  };
+  g_log.control.action = [](IaControlHook*, uint16_t operand, IntervalStack*) { g_log.actions += operand; };
+  p->controlHook = &g_log.control;
+  p->registers[p->code.resultRegister].count = 0;
+  EXPECT_EQ(Evaluate(p, 0, 1, 5, 6), 0);  // the LT skipped: no result
+  EXPECT_EQ(g_log.tests, 1);
+  EXPECT_EQ(g_log.actions, 9);
+  code[6] = 8;  // the test answers 0 now: the LT runs
+  EXPECT_EQ(Evaluate(p, 0, 1, 5, 6), 2);
+  EXPECT_EQ(g_log.tests, 2);
+  EXPECT_EQ(g_log.actions, 18);
+  p->code.code = original;
+  p->code.codeLength = uint16_t(code.size() - head.size());
+  p->controlHook = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "apps/framework/implicit/iaconstants.h"
 #include "apps/framework/implicit/implicitservices.h"
 #include "core/intervallinks.h"
+#include "core/memory.h"
+#include "eqw/build/intervalcompiler.h"
 #include "implicit_program_support.h"
 
 namespace {
@@ -154,6 +156,32 @@ TEST_F(IaCompilerTest, TheCoreReachesTheCompilerThroughItsLinks) {
   // The text that opens the self-test report is a relation that plots.
   IaProgram* report = Program(u"\u2212\u2212X<Y");
   EXPECT_GT(report->code.codeLength, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A preliminary pass compiles first the parts whose leaves its filter accepts: here everything
+// that depends on x alone (and constants), so that those instructions come first.
+TEST_F(IaCompilerTest, APreliminaryPassCompilesItsPartFirst) {
+  IaNode* tree = CompileForIntervals(Parse(u"SIN(Y)+COS(X)<1"), INTERVAL_CONTEXT_RELATION);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(ExpandMacros(&tree));
+  IaCompilerPass pass;
+  pass.accepts = [](const IaNode* leaf, void*) {
+    return leaf->kind == INTERVAL_NODE_CONSTANT || leaf->kind == INTERVAL_NODE_REFERENCE ||
+           (leaf->kind == INTERVAL_NODE_VARIABLE && leaf->code == 0);
+  };
+  IaCode code;
+  IaCompile(&code, tree, &pass, 1);
+  ASSERT_GT(code.codeLength, 0);
+  const std::vector<uint16_t> words(code.code, code.code + code.codeLength);
+  EXPECT_EQ(words[0], INTERVAL_OP_COS);
+  EXPECT_EQ(words[1], uint16_t(code.xRegister));
+  EXPECT_GT(code.yRegister, code.xRegister);
+  MemFree(code.code);
+  MemFree(code.constants);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 #include <cstring>
+#include <numeric>
 
 #include "apps/framework/implicit/iaconstants.h"
 #include "apps/framework/implicit/iaprogram.h"
@@ -83,15 +84,6 @@ bool Expand(IaNode** at) {
 
 // ---- powers ----
 
-uint32_t Gcd32(uint32_t a, uint32_t b) {
-  while (b) {
-    const uint32_t r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
 // The constant p/q: one double when the quotient is exact, else DIV(p, q).
 IaNode* ExponentNode(double p, double q) {
   FpModeScope scope;
@@ -112,7 +104,7 @@ bool Specialise(IaNode* node) {
     if (f.numerator == 0) return true;  // the index 0 keeps its own rule
     std::swap(f.numerator, f.denominator);
   }
-  const uint32_t g = Gcd32(f.numerator, f.denominator);
+  const uint32_t g = std::gcd(f.numerator, f.denominator);
   const uint32_t p = f.numerator / g, q = f.denominator / g;
   IaNode* exponent = ExponentNode(f.sign ? double(p) : -double(p), double(q));
   if (!exponent) return false;

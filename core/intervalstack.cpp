@@ -65,3 +65,7 @@ void IntervalStackAssign(IntervalStack* stack, double lower, double upper) {
 }
 
 void IntervalStackAssignPoint(IntervalStack* stack, double x) { IntervalStackAssign(stack, x, x); }
+
+const BlockPool* IntervalStoragePool(uint32_t sizeClass) {
+  return sizeClass < INTERVAL_POOL_CLASSES ? &Pools()[sizeClass] : nullptr;
+}

@@ -35,5 +35,8 @@ struct IntervalStack {
 void IntervalStackAssign(IntervalStack* stack, double lower, double upper);
 void IntervalStackAssignPoint(IntervalStack* stack, double x);
 
+// The block pool of a small size class (0-3), for the tests that check what the pools hold.
+const BlockPool* IntervalStoragePool(uint32_t sizeClass);
+
 // Gives the storage back to its class (capacity - 1); the stack is left empty with no storage.
 void IntervalStackRelease(IntervalStack* stack);

@@ -3,6 +3,7 @@
 #include "apps/framework/applist.h"
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/framework/implicit/implicitservices.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
 #include "home/commandline.h"
@@ -26,6 +27,7 @@ struct FirmwareServices {
     InstallAppVariables();
     InstallEquationTemplate();
     InstallEqwServices();
+    InstallIntervalPrograms();
     // The interpreter stops at the debugger window of the window system.
     SetDebuggerWindow(RunDebuggerStop);
     // Stored lists, histories, Ans and user variables come back through the value stream.

@@ -134,13 +134,13 @@ IntervalNode* OrOfCopies(IntervalNode* const* conditions, int n) {
 }
 
 // or(guard(c, a), guard(not(copy of c), b)).
-IntervalNode* CompileIfte(const CallNodeValue* call) {
+IntervalNode* CompileIfte(const CallNodeValue* call, int context, IntervalBranchCompiler branch) {
   if (call->head.count != 3) return nullptr;
-  IntervalNode* c = CompileForIntervals(call->args[0], INTERVAL_CONTEXT_RELATION);
+  IntervalNode* c = branch(call->args[0], INTERVAL_CONTEXT_RELATION);
   if (!c) return nullptr;
   IntervalNode* otherwise = NewIntervalOp1(INTERVAL_OP_NOT, CloneIntervalNode(c));
-  IntervalNode* a = CompileForIntervals(call->args[1], INTERVAL_CONTEXT_VALUE);
-  IntervalNode* b = CompileForIntervals(call->args[2], INTERVAL_CONTEXT_VALUE);
+  IntervalNode* a = branch(call->args[1], context);
+  IntervalNode* b = branch(call->args[2], context);
   // Each constructor releases what it was handed when it fails, so nothing is left behind.
   return NewIntervalOp2(INTERVAL_OP_OR, NewIntervalOp2(INTERVAL_OP_GUARD, c, a),
                         NewIntervalOp2(INTERVAL_OP_GUARD, otherwise, b));
@@ -148,13 +148,13 @@ IntervalNode* CompileIfte(const CallNodeValue* call) {
 
 // An or-node of guarded values: the first value under its condition, every later one under the
 // failure of all earlier conditions and its own, a default under the failure of all of them.
-IntervalNode* CompilePiecewise(const CallNodeValue* call) {
+IntervalNode* CompilePiecewise(const CallNodeValue* call, int context, IntervalBranchCompiler branch) {
   const int n = call->head.count;
   if (n == 0) return nullptr;
   IntervalNode* node = NewIntervalOp(INTERVAL_OP_OR, static_cast<uint16_t>((n + 1) / 2));
   if (!node) return nullptr;
   if (n == 1) {
-    node->operands[0] = CompileForIntervals(call->args[0], INTERVAL_CONTEXT_VALUE);
+    node->operands[0] = branch(call->args[0], context);
     if (node->operands[0]) return node;
     ReleaseIntervalTree(node);
     return nullptr;
@@ -162,7 +162,7 @@ IntervalNode* CompilePiecewise(const CallNodeValue* call) {
   const int k = n / 2;
   IntervalNode* conditions[128] = {};  // at most 255 arguments
   for (int i = k - 1; i >= 0; --i) {
-    conditions[i] = CompileForIntervals(call->args[2 * i], INTERVAL_CONTEXT_RELATION);
+    conditions[i] = branch(call->args[2 * i], INTERVAL_CONTEXT_RELATION);
     if (!conditions[i]) {
       ReleaseAll(conditions, k);
       ReleaseIntervalTree(node);
@@ -172,7 +172,7 @@ IntervalNode* CompilePiecewise(const CallNodeValue* call) {
   bool ok = true;
   if (n % 2 == 1) {
     IntervalNode* others = NewIntervalOp1(INTERVAL_OP_NOT, OrOfCopies(conditions, k));
-    node->operands[k] = NewIntervalOp2(INTERVAL_OP_GUARD, others, CompileForIntervals(call->args[n - 1], INTERVAL_CONTEXT_VALUE));
+    node->operands[k] = NewIntervalOp2(INTERVAL_OP_GUARD, others, branch(call->args[n - 1], context));
     ok = node->operands[k] != nullptr;
   }
   for (int j = k - 1; ok && j >= 0; --j) {
@@ -182,7 +182,7 @@ IntervalNode* CompilePiecewise(const CallNodeValue* call) {
       test = NewIntervalOp2(INTERVAL_OP_AND, earlier, test);
     }
     conditions[j] = nullptr;  // the guard owns it now
-    node->operands[j] = NewIntervalOp2(INTERVAL_OP_GUARD, test, CompileForIntervals(call->args[2 * j + 1], INTERVAL_CONTEXT_VALUE));
+    node->operands[j] = NewIntervalOp2(INTERVAL_OP_GUARD, test, branch(call->args[2 * j + 1], context));
     ok = node->operands[j] != nullptr;
   }
   if (ok) return node;
@@ -198,8 +198,8 @@ IntervalNode* CompileCall(const CalcValue* value, int context) {
     case 0: return nullptr;  // unsupported here: no operation of code 0 is ever built
     case INTERVAL_CLASS_X: return NewIntervalVar(0);
     case INTERVAL_CLASS_Y: return NewIntervalVar(1);
-    case INTERVAL_CLASS_PIECEWISE: return CompilePiecewise(call);
-    case INTERVAL_CLASS_IFTE: return CompileIfte(call);
+    case INTERVAL_CLASS_PIECEWISE: return CompilePiecewise(call, INTERVAL_CONTEXT_VALUE, CompileForIntervals);
+    case INTERVAL_CLASS_IFTE: return CompileIfte(call, INTERVAL_CONTEXT_VALUE, CompileForIntervals);
     default: break;
   }
   const int count = value->count;
@@ -270,6 +270,16 @@ int IsIntervalCommand(const CalcValue* call) {
   bool qualified = false;
   if (!CallName(call, &name, &qualified)) return 0;
   return ValueNameCode(name, qualified, call->count) ? 1 : 0;
+}
+
+IntervalNode* CompileConditionalForIntervals(const CalcValue* call, int context, IntervalBranchCompiler branch) {
+  if (!call || ValueTypeOf(call) != VALUE_CALL) return nullptr;
+  int valueContext = INTERVAL_CONTEXT_VALUE;
+  switch (ClassifyCall(call, &valueContext)) {
+    case INTERVAL_CLASS_PIECEWISE: return CompilePiecewise(Call(call), context, branch);
+    case INTERVAL_CLASS_IFTE: return CompileIfte(Call(call), context, branch);
+    default: return nullptr;
+  }
 }
 
 IntervalNode* CompileRealConstant(const BcdReal* x) {

@@ -22,6 +22,13 @@ int IsIntervalCommand(const CalcValue* call);
 // PIECEWISE, a value that is no integer) or memory runs out; nothing is left allocated then.
 IntervalNode* CompileForIntervals(const CalcValue* value, int context);
 
+// How the conditions and values of IFTE and PIECEWISE are compiled (CompileForIntervals, or a
+// caller's compiler that knows more shapes).
+using IntervalBranchCompiler = IntervalNode* (*)(const CalcValue* value, int context);
+// An IFTE or PIECEWISE call as or(guard(condition, value), …) with its values compiled by branch in
+// the given context (relation: the call stands for a relation); null for any other call.
+IntervalNode* CompileConditionalForIntervals(const CalcValue* call, int context, IntervalBranchCompiler branch);
+
 // A real as its exact decimal form when it has no exact double and one exists, else the tightest
 // enclosing interval of doubles (a single constant when the real is a double).
 IntervalNode* CompileRealConstant(const BcdReal* x);

@@ -1,0 +1,4 @@
+// Start-up of the interval programs: the core's link table gets the compiler and the release.
+#pragma once
+
+void InstallIntervalPrograms();

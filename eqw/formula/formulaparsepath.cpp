@@ -1,12 +1,15 @@
 #include "eqw/formula/formulaparsepath.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "eqw/build/eqwtextparser.h"
 #include "eqw/build/valuetoformula.h"
 #include "eqw/formula/buildnodetree.h"
 #include "eqw/formula/eqwcursor.h"
 #include "eqw/formula/formula.h"
 #include "eqw/formula/insertcontent.h"
+#include "eqw/nodes/eqw5nodebracket.h"
 #include "eqw/nodes/eqw5nodeline.h"
 #include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/eqw5nodetext.h"
@@ -61,9 +64,51 @@ void PasteMatrixInto(CFormula* f, CEqw5NodeMatrix* pasted, CEqw5NodeMatrix* into
   if (!f->cursor.node) f->CaretToEnd();
 }
 
+bool IsSign(char16_t c) { return c == u'+' || c == u'-' || c == u'\u2212'; }
+
+bool EndsAnOperand(int32_t tokenClass) {
+  switch (tokenClass) {
+    case TOKEN_NUMBER: case TOKEN_NAME: case TOKEN_STRING: case TOKEN_CLOSE_PAREN: case TOKEN_CLOSE_SQUARE:
+    case TOKEN_CLOSE_BRACE: case TOKEN_POSTFIX: case TOKEN_POWER_POSTFIX: case TOKEN_PRIME:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether an operand ends right before the caret in its row (spaces aside): a number, a name, a
+// closer or a structure.
+bool CaretFollowsOperand(const EqwCursor& caret) {
+  const CEqw5NodeText* t = AsText(caret.node);
+  if (!t) return false;
+  uint32_t n = std::min<uint32_t>(caret.offset, t->Count());
+  while (n > 0 && (t->text.Data()[n - 1] == u' ')) --n;
+  if (n > 0) {
+    EqwTextBuffer before;
+    before.InitFromChars(t->text.Data(), n);
+    bool operand = EndsAnOperand(LastTokenClass(before.Data()));
+    before.Free();
+    return operand;
+  }
+  const CEqw5Node* previous = caret.node->previous;
+  if (!previous) return false;
+  const CEqw5NodeBracket* bracket = AsBracket(const_cast<CEqw5Node*>(previous));
+  return !bracket || bracket->type == BRACKET_CLOSE_PAREN || bracket->type == BRACKET_CLOSE_BRACE;
+}
+
 }  // namespace
 
 void TypeThroughParser(CFormula* f, const char16_t* text) {
+  // After an operand a leading sign is an operator in its place: it stays outside what the rest
+  // builds, so that 2 and then -1/2 is 2-1/2, not 2 times a fraction of -1 over 2.
+  if (CaretFollowsOperand(f->cursor)) {
+    int32_t signs = 0;
+    while (IsSign(text[signs])) ++signs;
+    if (signs > 0 && text[signs]) {
+      InsertText(f, text, signs, 0);
+      text += signs;
+    }
+  }
   EqwCursor before;
   before.Copy(f->cursor);
   CEqw5Node* emptyBefore = f->cursor.EmptyParenthesesText();

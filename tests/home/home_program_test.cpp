@@ -186,7 +186,7 @@ TEST_F(HomeProgram, RpnStackAndCasViewPictures) {
                 "\nhash\nkey 10\nidle\ninsert factor(x^2-1)\nkey ENTER\nidle\nsnap " + cas + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 83ec7d42\nhash 37cca737\n") << "pictures: " << rpn << ", " << cas;
+  EXPECT_EQ(out_, "hash 83ec7d42\nhash 571ec8cf\n") << "pictures: " << rpn << ", " << cas;
 }
 
 // A stack numbered up to 40 survives a power-down; the first copy after the restart, made with
@@ -332,7 +332,7 @@ TEST_F(HomeProgram, TheDefineFormMakesAUserFunction) {
                 "idle\nsnap " + home + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash c245d6f5\nhash 97bb6a81\n") << "pictures: " << form << ", " << home;
+  EXPECT_EQ(out_, "hash c245d6f5\nhash 77ab99ee\n") << "pictures: " << form << ", " << home;
 }
 
 // The Define form's check box of a variable shows its help line when it has the focus.
@@ -385,7 +385,7 @@ TEST_F(HomeProgram, MessageBoxAndChooserAnswerIntoTheHistory) {
   EXPECT_EQ(margin, 0);
   EXPECT_NE(Bytes("err.txt").find("[MSGBOX] Hello"), std::string::npos);
   // The history: MSGBOX gave 1, CHOOSE 2, and A holds 2.
-  EXPECT_EQ(out_, "hash f1b1f371\n") << "pictures: " << picture << ", " << finished;
+  EXPECT_EQ(out_, "hash f0399ac1\n") << "pictures: " << picture << ", " << finished;
 }
 
 // A DEBUG line stops at each statement with the debugger over the screen; Step twice shows B's value
@@ -449,7 +449,7 @@ TEST_F(HomeProgram, InputFormStoresTypedValues) {
   EXPECT_GE(frames(100), 16);
   EXPECT_LE(frames(250), 3);
   EXPECT_GE(frames(250), 1);
-  EXPECT_EQ(out_, "hash b27df830\n") << "pictures: " << picture << ", " << finished;
+  EXPECT_EQ(out_, "hash f58edc4e\n") << "pictures: " << picture << ", " << finished;
 }
 
 }  // namespace

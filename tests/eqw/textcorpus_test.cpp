@@ -87,14 +87,6 @@ const char16_t* const kOperands[] = {
 };
 const char16_t* const kOperators[] = {u"+", u"-", u"\u2212", u"*", u"/", u""};
 
-std::u16string Written(const std::u16string& text) {
-  CEqw5NodeLine* root = BuildNodeTreeFromText(text.c_str(), 0);
-  EXPECT_EQ(CheckTree(root), "") << Utf8(text);
-  std::u16string out = TextForm(root);
-  delete root;
-  return out;
-}
-
 class TextCorpusTest : public EqwTest {
  protected:
   void SetUp() override {

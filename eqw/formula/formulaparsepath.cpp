@@ -70,8 +70,8 @@ void PasteMatrixInto(CFormula* f, CEqw5NodeMatrix* pasted, CEqw5NodeMatrix* into
 // product with +1/3, and (1+2) and then /3 divides the group.
 bool StaysBeforeParsedText(int32_t tokenClass) {
   switch (tokenClass) {
-    case TOKEN_SPACE: case TOKEN_PLUS_MINUS: case TOKEN_NEGATE: case TOKEN_TIMES: case TOKEN_DIVIDE: case TOKEN_RELATION:
-    case TOKEN_ASSIGN: case TOKEN_OR: case TOKEN_AND: case TOKEN_SEPARATOR:
+    case TOKEN_SPACE: case TOKEN_PLUS_MINUS: case TOKEN_NEGATE: case TOKEN_TIMES: case TOKEN_DIVIDE:
+    case TOKEN_RELATION: case TOKEN_ASSIGN: case TOKEN_OR: case TOKEN_AND: case TOKEN_SEPARATOR:
       return true;
     default:
       return false;

@@ -1,9 +1,11 @@
 // The host's text messages as the input pump reads them: any count word and any units, several
-// messages pumped before the queue is dispatched. Each becomes one text event whose text is the
-// message's units up to the clamped count (or an earlier zero), ends in a zero, and is still intact
-// when its event is dispatched after the others were pumped.
+// messages pumped before the queue is dispatched. The pieces of one text (each but the last with
+// the "more" bit) become one text event whose text is their units up to each clamped count, at
+// most the longest host text, cut at a zero; it ends in a zero and is still intact when its event
+// is dispatched after the others were pumped.
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,8 +33,8 @@ void Install() {
     Check(m->event.type == EVENT_TEXT && m->event.words[1] == 0);
     const char16_t* text = EventText(m->event);
     size_t n = 0;
-    while (n <= mirel::OSMSG_TEXT_UNITS && text[n]) ++n;
-    Check(n <= mirel::OSMSG_TEXT_UNITS);
+    while (n <= mirel::HOST_TEXT_MAX_UNITS && text[n]) ++n;
+    Check(n <= mirel::HOST_TEXT_MAX_UNITS);
     g_delivered.emplace_back(text, n);
     return 1;
   };
@@ -53,8 +55,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return q;
   }();
   // Messages of a count word and up to a message's worth of units, as many as the input holds.
+  // A count with the "more" bit goes on in the next message: the pieces make one text, at most
+  // HOST_TEXT_MAX_UNITS units, up to its first zero.
   constexpr size_t UNIT_BYTES = mirel::OSMSG_TEXT_UNITS * sizeof(char16_t);
   std::vector<std::u16string> expected;
+  std::u16string gathered;
+  bool pending = false;
+  auto pump = [&](const mirel::OsMessage& m) {
+    const auto* units = reinterpret_cast<const char16_t*>(m.records);
+    uint32_t count = m.param & ~mirel::OSMSG_TEXT_MORE;
+    size_t n = std::min<size_t>(count, mirel::OSMSG_TEXT_UNITS);
+    n = std::min(n, mirel::HOST_TEXT_MAX_UNITS - gathered.size());
+    gathered.append(units, n);
+    const bool last = !(m.param & mirel::OSMSG_TEXT_MORE) || gathered.size() == mirel::HOST_TEXT_MAX_UNITS;
+    const size_t waiting = size_t(MessageQueue::WaitingCount(queue));
+    PumpOsMessage(m);
+    pending = !last;
+    if (!last) {
+      Check(size_t(MessageQueue::WaitingCount(queue)) == waiting);
+      return true;
+    }
+    std::u16string text = gathered.substr(0, std::min(gathered.size(), gathered.find(u'\0')));
+    gathered.clear();
+    if (size_t(MessageQueue::WaitingCount(queue)) == waiting) return false;  // the queue is full
+    expected.push_back(text);
+    return true;
+  };
   size_t at = 0;
   while (at + 4 <= size && expected.size() < size_t(QUEUE_SLOTS)) {
     mirel::OsMessage m;
@@ -65,13 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(m.records, 0, sizeof m.records);
     std::memcpy(m.records, data + at, take);
     at += take;
-    const auto* units = reinterpret_cast<const char16_t*>(m.records);
-    size_t n = 0;
-    while (n < std::min<size_t>(m.param, mirel::OSMSG_TEXT_UNITS) && units[n]) ++n;
-    const size_t waiting = size_t(MessageQueue::WaitingCount(queue));
-    PumpOsMessage(m);
-    if (size_t(MessageQueue::WaitingCount(queue)) == waiting) break;  // the queue is full
-    expected.emplace_back(units, n);
+    if (!pump(m)) break;
+  }
+  if (pending) {
+    // The last piece, so that the next input starts afresh.
+    mirel::OsMessage end;
+    end.kind = mirel::OSMSG_HOST_TEXT;
+    end.param = 0;
+    pump(end);
   }
   g_delivered.clear();
   MessageQueue::Dispatch(queue, nullptr);

@@ -365,7 +365,7 @@ void CHomeList::PaintLine(int32_t index, int32_t top) {
   if (levels) PushViewport(span, height, x + levels, y);
   if (Textbook()) {
     if (CFormula* f = FormulaFor(index))
-      f->DrawEx(this, drawX, ly, 0, ly, span - 1, ly + line.height - 1, Colour(COLOUR_TEXT), background);
+      f->DrawEx(this, drawX, ly, 0, ly, span, ly + line.height, Colour(COLOUR_TEXT), background);
   } else {
     if (!line.text) line.text = EntryText(index);
     uint32_t a = (uint32_t(GetDefaultFontSize()) << TEXT_SIZE_SHIFT) | TEXT_WIDTH_TO_EDGE | TEXT_CLIP | TEXT_BACKGROUND |

@@ -33,6 +33,13 @@ bool ParseNumber(const std::string& text, long min, long max, long* value) {
 
 std::string Push(bool ok) { return ok ? "" : "the OS inbox is full"; }
 
+// The UTF-16 length of a UTF-8 text: one unit a character, two beyond U+FFFF.
+size_t Utf16Units(const std::string& utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8) n += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+  return n;
+}
+
 // The text after the command word, as typed (spaces included).
 std::string RestOfLine(const std::string& line, const std::string& command) {
   size_t at = line.find(command) + command.size();
@@ -84,6 +91,8 @@ std::string TypeText(const std::string& utf8) {
 
 }  // namespace
 
+static_assert(mirel::HOST_TEXT_MAX_UNITS == 2048, "the insert command's help names the limit");
+
 const char* ScriptPlayer::CommandHelp() {
   return "Script commands (one a line; '#' starts a comment line):\n"
          "  press K              press key K (held until released)\n"
@@ -94,7 +103,9 @@ const char* ScriptPlayer::CommandHelp() {
          "  text STRING          type STRING (the rest of the line) through the keys that type\n"
          "                       each character; a character no key types is refused\n"
          "  insert TEXT          hand TEXT (the rest of the line, UTF-8) to the focused window as\n"
-         "                       typed text, as the choosers and soft keys do\n"
+         "                       typed text, as the choosers and soft keys do: one text event\n"
+         "                       whatever its length (at most 2048 UTF-16 units; a longer text\n"
+         "                       is refused)\n"
          "  touch x y            touch the screen at (x, y)\n"
          "  move x y             move the touching contact to (x, y)\n"
          "  lift                 lift the contact\n"
@@ -174,6 +185,8 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
   if (command == "insert") {
     std::string text = RestOfLine(line, command);
     if (text.empty()) return "insert: needs a text";
+    if (Utf16Units(text) > mirel::HOST_TEXT_MAX_UNITS)
+      return "insert: the text is longer than " + std::to_string(mirel::HOST_TEXT_MAX_UNITS) + " UTF-16 units";
     return Push(mh::PushText(text));
   }
   if (command == "text") return TypeText(RestOfLine(line, command));

@@ -1,5 +1,6 @@
 #include "core/keyboard/inputpump.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/calcstate.h"
@@ -83,18 +84,25 @@ void Notice(uint32_t code) {
 }
 
 // Texts of the host's insert messages: one per queue slot, reused in turn, so a text stays put
-// until its event has been dispatched.
+// until its event has been dispatched. A text comes in pieces, gathered until its last one, so
+// that the window parses it whole.
 constexpr int TEXT_RING_SLOTS = 8;
-char16_t g_texts[TEXT_RING_SLOTS][mirel::OSMSG_TEXT_UNITS + 1];
+char16_t g_texts[TEXT_RING_SLOTS][mirel::HOST_TEXT_MAX_UNITS + 1];
 int g_nextText = 0;
+uint32_t g_gathered = 0;
 
 void HostText(const mirel::OsMessage& m) {
   if (!gMessageQueue) return;
-  uint32_t n = m.param < mirel::OSMSG_TEXT_UNITS ? m.param : mirel::OSMSG_TEXT_UNITS;
+  uint32_t units = m.param & ~mirel::OSMSG_TEXT_MORE;
+  uint32_t n = units < mirel::OSMSG_TEXT_UNITS ? units : mirel::OSMSG_TEXT_UNITS;
   char16_t* text = g_texts[g_nextText];
+  n = std::min(n, mirel::HOST_TEXT_MAX_UNITS - g_gathered);
+  std::memcpy(text + g_gathered, m.records, n * sizeof(char16_t));
+  g_gathered += n;
+  if ((m.param & mirel::OSMSG_TEXT_MORE) && g_gathered < mirel::HOST_TEXT_MAX_UNITS) return;
+  text[g_gathered] = 0;
+  g_gathered = 0;
   g_nextText = (g_nextText + 1) % TEXT_RING_SLOTS;
-  std::memcpy(text, m.records, n * sizeof(char16_t));
-  text[n] = 0;
   MessageQueue::PostEvent(gMessageQueue, nullptr, MakeTextEvent(text));
 }
 

@@ -14,10 +14,19 @@
 #include "eqw/nodes/eqw5nodematrix.h"
 #include "eqw/nodes/eqw5nodetemplate.h"
 #include "eqw/nodes/eqw5nodetext.h"
+#include "language/units/unitexpr.h"
 
 namespace {
 
 const char16_t EMPTY_TEXT[] = u"";
+
+bool StartsNumber(const char16_t* at) { return ScanFormulaToken(at).kind == TOKEN_NUMBER; }
+
+uint32_t UnitExpressionLength(const char16_t* at) {
+  int8_t factors[UNIT_FACTOR_BYTES_MAX];
+  int32_t bytes = 0;
+  return ScanUnitExpression(at, factors, &bytes, UNIT_FACTOR_BYTES_MAX);
+}
 
 // What the secondary cursor names while analysing, where there is no tree to point into.
 CEqw5NodeText g_analysisScratch;
@@ -283,7 +292,8 @@ class Grammar {
       negated = true;
     }
     Term();
-    while (Is(TOKEN_PLUS_MINUS)) {
+    // "−" between operands subtracts, as the language reads it and prints results such as 3−2*i.
+    while (Is(TOKEN_PLUS_MINUS) || Is(TOKEN_NEGATE)) {
       Consume();
       Term();
       Lower(9);
@@ -291,10 +301,28 @@ class Grammar {
     if (negated) Lower(7);
   }
 
+  // An operand right after another multiplies it (2π, 2X, (a)(b)); it belongs to the same term, so
+  // that a "/" after it takes both, as the language evaluates 2π/3: (2π)/3.
+  bool AtImplicitFactor() const {
+    switch (p_->current.kind) {
+      case TOKEN_NUMBER: case TOKEN_NAME: case TOKEN_STRING: case TOKEN_ROOT:
+      case TOKEN_OPEN_PAREN: case TOKEN_OPEN_SQUARE: case TOKEN_OPEN_BRACE:
+        return !HasSecondary();
+      default:
+        return false;
+    }
+  }
+
   void Term() {
     EqwCursor start = Mark();
     Factor();
-    while (Is(TOKEN_TIMES) || Is(TOKEN_DIVIDE)) {
+    for (;;) {
+      if (AtImplicitFactor()) {
+        Factor();
+        Lower(10);
+        continue;
+      }
+      if (!Is(TOKEN_TIMES) && !Is(TOKEN_DIVIDE)) return;
       if (Is(TOKEN_TIMES) || !Building()) {
         Consume();
         Factor();
@@ -409,7 +437,9 @@ class Grammar {
     }
     InSlot(radicand, [&] {
       if (radicand) Skip();
-      while (Is(TOKEN_NEGATE)) Consume();
+      // A "-" that begins a number is the number's sign, as in √-4.
+      while (Is(TOKEN_NEGATE) || (Is(TOKEN_PLUS_MINUS) && *p_->current.start == u'-' && StartsNumber(p_->readPosition)))
+        Consume();
       if (Deeper()) {
         RootExpression();
         Shallower();
@@ -442,8 +472,13 @@ class Grammar {
           Consume();
         }
         InSlot(slot, [&] {
+          // The unit expression the language reads after "_" (m^2, m/s) is the unit's; a
+          // bracketed one is parsed as a group.
+          uint32_t units = *p_->readPosition == u'(' ? 0 : UnitExpressionLength(p_->readPosition);
           if (slot) Skip();
-          if (Deeper()) {
+          if (units > 0) {
+            TakeUnitExpression(units);
+          } else if (Deeper()) {
             Primary();
             Shallower();
           }
@@ -453,6 +488,15 @@ class Grammar {
         return;
       }
     }
+  }
+
+  // The next units of the source, from the current token on, as text; the lexer goes on after them.
+  void TakeUnitExpression(uint32_t units) {
+    const char16_t* from = p_->current.start;
+    if (Building()) InsertCharsAt(&p_->insertion, from, units);
+    p_->linearPosition += static_cast<int32_t>(units);
+    p_->readPosition = from + units;
+    p_->NextToken(true);
   }
 
   // "(" elements ")" or "{" elements "}", the brackets as nodes.

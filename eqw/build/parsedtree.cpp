@@ -152,27 +152,33 @@ void TrimRowSpaces(CEqw5Node* row, bool leading) {
 }
 
 void StripSlotParentheses(CEqw5Node* slot) {
-  if (!slot || slot->ChildCount() < 3) return;
-  CEqw5Node* first = slot->firstChild;
-  CEqw5Node* last = slot->LastChild();
-  CEqw5NodeBracket* open = IsEmptyText(first) ? AsBracket(first->next) : nullptr;
-  CEqw5NodeBracket* close = IsEmptyText(last) ? AsBracket(last->previous) : nullptr;
-  if (!IsParenthesis(open, BRACKET_OPEN_PAREN)) open = nullptr;
-  if (!IsParenthesis(close, BRACKET_CLOSE_PAREN)) close = nullptr;
-  if (open && close) {
-    if (MatchingBracket(open) != close || SeparatorCount(open->next, close) == 1) return;
-    delete first;
-    delete open;
-    delete close;
-    delete last;
-  } else if (open) {
-    if (MatchingBracket(open) || SeparatorCount(open->next, nullptr) == 1) return;
-    delete first;
-    delete open;
-  } else if (close) {
-    if (MatchingBracket(close) || SeparatorCount(first, close) == 1) return;
-    delete close;
-    delete last;
+  // Matched pairs go one after another, so that ((a))/2 writes a/2 at once and the written text
+  // parses to the same text again.
+  while (slot && slot->ChildCount() >= 3) {
+    CEqw5Node* first = slot->firstChild;
+    CEqw5Node* last = slot->LastChild();
+    CEqw5NodeBracket* open = IsEmptyText(first) ? AsBracket(first->next) : nullptr;
+    CEqw5NodeBracket* close = IsEmptyText(last) ? AsBracket(last->previous) : nullptr;
+    if (!IsParenthesis(open, BRACKET_OPEN_PAREN)) open = nullptr;
+    if (!IsParenthesis(close, BRACKET_CLOSE_PAREN)) close = nullptr;
+    if (open && close) {
+      if (MatchingBracket(open) != close || SeparatorCount(open->next, close) == 1) return;
+      delete first;
+      delete open;
+      delete close;
+      delete last;
+      continue;
+    }
+    if (open) {
+      if (MatchingBracket(open) || SeparatorCount(open->next, nullptr) == 1) return;
+      delete first;
+      delete open;
+    } else if (close) {
+      if (MatchingBracket(close) || SeparatorCount(first, close) == 1) return;
+      delete close;
+      delete last;
+    }
+    return;
   }
 }
 

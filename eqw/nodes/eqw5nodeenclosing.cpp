@@ -1,10 +1,14 @@
 #include "eqw/nodes/eqw5nodeenclosing.h"
 
+#include <string>
+
 #include "eqw/formula/eqwcursor.h"
 #include "eqw/formula/eqwtextbuffer.h"
 #include "eqw/nodes/mathdrawing.h"
+#include "eqw/nodes/eqw5nodetext.h"
 #include "eqw/nodes/mathnode.h"
 #include "eqw/nodes/nodemetrics.h"
+#include "language/units/unitexpr.h"
 #include "ui/gfx/arcs.h"
 #include "ui/windows/window.h"
 
@@ -113,10 +117,30 @@ CEqw5Node* CEqw5NodeString::Read(EqwNodeStream* stream) { return ReadOneRowNode(
 
 int32_t CEqw5NodeUnit::KindCode() const { return EQW_KIND_UNIT; }
 
-void CEqw5NodeUnit::AppendText(EqwTextBuffer* out, TextMark* mark) { AppendBetween(u"_(", u")", out, mark); }
+// A unit is written as the language prints it, 5_m or 1_m/s, when the language reads exactly its
+// text as the unit, what follows included; otherwise between parentheses.
+bool CEqw5NodeUnit::IsBareName() const {
+  const CEqw5Node* row = firstChild;
+  const CEqw5NodeText* t = row && row->ChildCount() == 1 ? AsText(row->firstChild) : nullptr;
+  if (!t || t->Count() == 0 || t->text.Data()[0] == u'(') return false;
+  const CEqw5NodeText* after = AsText(next);
+  if (after && after->Count() == 0 && after->next) return false;
+  std::u16string joined(t->text.Data(), t->Count());
+  if (after) joined.append(after->text.Data(), after->Count());
+  int8_t factors[UNIT_FACTOR_BYTES_MAX];
+  int32_t bytes = 0;
+  return ScanUnitExpression(joined.c_str(), factors, &bytes, UNIT_FACTOR_BYTES_MAX) == t->Count();
+}
+
+void CEqw5NodeUnit::AppendText(EqwTextBuffer* out, TextMark* mark) {
+  if (IsBareName())
+    AppendBetween(u"_", u"", out, mark);
+  else
+    AppendBetween(u"_(", u")", out, mark);
+}
 
 int CEqw5NodeUnit::LocateTextOffset(uint32_t target, int32_t* count, EqwCursor* cursor) {
-  return LocateBetween(2, 1, target, count, cursor);
+  return IsBareName() ? LocateBetween(1, 0, target, count, cursor) : LocateBetween(2, 1, target, count, cursor);
 }
 
 CEqw5Node* CEqw5NodeUnit::CloneShallow() const { return new CEqw5NodeUnit(); }

@@ -87,6 +87,9 @@ class CEqw5NodeUnit : public CEqw5NodeEnclosing {
   void PaintDecoration(Cwindow* window, int32_t x, int32_t y, uint32_t colour, uint32_t background,
                        LayoutContext* context) override;
   static CEqw5Node* Read(EqwNodeStream* stream);
+
+ private:
+  bool IsBareName() const;
 };
 
 // A row between an opening and a closing character (0 = none); "(" ")" and "{" "}" are drawn as

@@ -30,7 +30,7 @@ void WriteGuarded(TextFormSink* sink, CEqw5Node* row, int32_t level) {
 bool ClassOpensAnOperand(int32_t c) {
   switch (c) {
     case TOKEN_END: case TOKEN_ASSIGN: case TOKEN_RELATION: case TOKEN_OR: case TOKEN_AND: case TOKEN_NOT:
-    case TOKEN_PLUS_MINUS: case TOKEN_SEPARATOR: case TOKEN_OPEN_PAREN: case TOKEN_OPEN_SQUARE:
+    case TOKEN_PLUS_MINUS: case TOKEN_NEGATE: case TOKEN_SEPARATOR: case TOKEN_OPEN_PAREN: case TOKEN_OPEN_SQUARE:
     case TOKEN_OPEN_BRACE: case TOKEN_PROGRAM_WORD:
       return true;
     default:
@@ -168,7 +168,7 @@ bool FollowerNeedsTimes(const CEqw5Node* power) {
   if (!n) return false;
   if (TextCount(n) > 0) {
     switch (ScanFormulaToken(TextData(n)).kind) {
-      case TOKEN_NEGATE: case TOKEN_ROOT: case TOKEN_OPEN_PAREN: case TOKEN_OPEN_SQUARE: case TOKEN_OPEN_BRACE:
+      case TOKEN_ROOT: case TOKEN_OPEN_PAREN: case TOKEN_OPEN_SQUARE: case TOKEN_OPEN_BRACE:
       case TOKEN_NUMBER: case TOKEN_NAME: case TOKEN_STRING:
         return true;
       case TOKEN_END: case TOKEN_SPACE:

@@ -83,8 +83,12 @@ constexpr uint32_t OSMSG_KEYS = 0x100010;
 constexpr uint32_t OSMSG_NOTICE = 0x100;
 constexpr uint32_t OSMSG_POWER = 0x4000;
 // Host only (the script player's insert): param = the unit count, the UTF-16 units in the records'
-// bytes, at most OSMSG_TEXT_UNITS.
+// bytes, at most OSMSG_TEXT_UNITS; OSMSG_TEXT_MORE in param when the text goes on in the next
+// message. The pieces of one text become one text event.
 constexpr uint32_t OSMSG_HOST_TEXT = 0x8000;
+constexpr uint32_t OSMSG_TEXT_MORE = 0x80000000;
+// The longest text that one insert hands over.
+constexpr uint32_t HOST_TEXT_MAX_UNITS = 2048;
 constexpr uint32_t INPUT_TOUCH_DOWN = 1;
 constexpr uint32_t INPUT_TOUCH_MOVE = 2;
 constexpr uint32_t INPUT_TOUCH_LIFT = 8;

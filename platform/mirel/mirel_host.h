@@ -40,7 +40,9 @@ bool PushMessage(const OsMessage& message);  // false when the inbox is full
 bool PushKey(uint16_t osKeyCode, bool pressed);
 bool PushTouch(uint32_t type, uint16_t x, uint16_t y, uint16_t contact = 0);
 bool PushNotice(uint32_t code);
-// A UTF-8 text for the focused window, in messages of at most OSMSG_TEXT_UNITS units each.
+// A UTF-8 text for the focused window as one text event, handed over in messages of at most
+// OSMSG_TEXT_UNITS units each; false for an empty text, one longer than HOST_TEXT_MAX_UNITS units
+// or one that does not fit in the inbox.
 bool PushText(const std::string& utf8);
 size_t InboxSize();
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/hw/display.h"
 #include "platform/hw/rtc.h"
@@ -709,14 +710,21 @@ bool PushNotice(uint32_t code) {
 
 bool PushText(const std::string& utf8) {
   const std::u16string text = detail::Utf8ToWide(utf8);
+  if (text.empty() || text.size() > HOST_TEXT_MAX_UNITS) return false;
+  std::vector<OsMessage> pieces;
   for (size_t at = 0; at < text.size(); at += OSMSG_TEXT_UNITS) {
     OsMessage m;
     m.kind = OSMSG_HOST_TEXT;
     size_t n = std::min<size_t>(OSMSG_TEXT_UNITS, text.size() - at);
-    m.param = uint32_t(n);
+    m.param = uint32_t(n) | (at + n < text.size() ? OSMSG_TEXT_MORE : 0);
     std::memcpy(m.records, text.data() + at, n * sizeof(char16_t));
-    if (!PushMessage(m)) return false;
+    pieces.push_back(m);
   }
+  // All pieces or none, so that the firmware never waits for the rest of a text.
+  std::lock_guard<std::mutex> guard(S().mutex);
+  if (S().inbox.size() + pieces.size() > INBOX_CAPACITY) return false;
+  for (const OsMessage& m : pieces) S().inbox.push_back(m);
+  S().wake.notify_all();
   return true;
 }
 

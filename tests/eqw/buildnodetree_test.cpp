@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/currentsettings.h"
 #include "core/memory.h"
@@ -151,6 +152,48 @@ TEST_F(BuildNodeTreeTest, TextsBecomeTheirStructures) {
       {u"?#@", "\"?#@\""},
   };
   for (const ShapeCase& c : cases) EXPECT_EQ(Parsed(c.text), c.shape) << Utf8(c.text);
+}
+
+// Structures that keep the order in which the language reads the text: "−" between operands
+// subtracts, an implicit product belongs to the term that a "/" divides, a "-" that begins a
+// number goes under the root, and "_" takes the unit expression the language reads (which ends
+// before a "/").
+TEST_F(BuildNodeTreeTest, StructuresFollowTheLanguagesReading) {
+  const ShapeCase cases[] = {
+      {u"1\u22121/2", "\"1\u2212\" fraction[\"1\" | \"2\"] \"\""},
+      {u"X^2\u22123*X", "\"X\" power[\"2\"] \"\u22123*X\""},
+      {u"\u2212a/2", "\"\" fraction[\"\u2212a\" | \"2\"] \"\""},
+      {u"2\u03C0/3", "\"\" fraction[\"2\u03C0\" | \"3\"] \"\""},
+      {u"2A/7+1", "\"\" fraction[\"2A\" | \"7\"] \"+1\""},
+      {u"1/2\u03C0", "\"\" fraction[\"1\" | \"2\"] \"\u03C0\""},
+      {u"(a)(b)/c", "\"\" fraction[\"\" ( \"a\" ) \"\" ( \"b\" ) \"\" | \"c\"] \"\""},
+      {u"\u221A-4", "\"\" root[\"-4\"] \"\""},
+      {u"\u221A-x", "\"\" root[\"\"] \"-x\""},
+      {u"\u221A\u2212x", "\"\" root[\"\u2212x\"] \"\""},
+      {u"1_m^2", "\"1\" unit[\"m^2\"] \"\""},
+      {u"1_m^2*3", "\"1\" unit[\"m^2\"] \"*3\""},
+      {u"1_m/s+1", "\"\" fraction[\"1\" unit[\"m\"] \"\" | \"s\"] \"+1\""},
+      {u"((a))/((b))", "\"\" fraction[\"a\" | \"b\"] \"\""},
+      {u"((a,b))/2", "\"\" fraction[\"\" ( \"a,b\" ) \"\" | \"2\"] \"\""},
+  };
+  for (const ShapeCase& c : cases) EXPECT_EQ(Parsed(c.text), c.shape) << Utf8(c.text);
+}
+
+// What the trees write: "−" after a power needs no "*", a unit that the language reads as it
+// stands loses its parentheses.
+TEST_F(BuildNodeTreeTest, TextFormsWriteWhatTheLanguageReads) {
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"X^2\u22123*X+2", u"X^2\u22123*X+2"}, {u"1\u22121/2", u"1\u22121/2"},
+      {u"2\u03C0/3", u"2\u03C0/3"},           {u"5.01_m", u"5.01_m"},
+      {u"5.01_(m)", u"5.01_m"},              {u"1_m^2", u"1_m^2"},
+      {u"3_m*X", u"3_m*X"},                  {u"3_(m/s)", u"3_(m/s)"},
+      {u"\u221A-4", u"\u221A(-4)"},           {u"X^2 3", u"X^2 *3"},
+  };
+  for (auto [text, written] : cases) {
+    CEqw5NodeLine* root = BuildNodeTreeFromText(text, 0);
+    EXPECT_EQ(Utf8(TextForm(root)), Utf8(written)) << Utf8(text);
+    delete root;
+  }
 }
 
 TEST_F(BuildNodeTreeTest, EditedFormulasGetMatricesWithHandles) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/currentsettings.h"
@@ -94,7 +95,8 @@ TEST_F(EnclosingTest, TextFormsAndTheirOffsets) {
 }
 
 TEST_F(EnclosingTest, InnerOffsetsSkipThePrefix) {
-  // "ABS(" is 4 units: offset 5 is after the x; "_(" is 2: offset 2 is the unit's start.
+  // "ABS(" is 4 units: offset 5 is after the x; "_(" is 2: offset 2 is the unit's start, but a
+  // unit name the language reads as it stands is written "_m": offset 1.
   CEqw5Node* abs = Alone(new CEqw5NodeAbs(BuildRow(u"xy")));
   EqwCursor found = CursorAt(nullptr, 0);
   int32_t count = 0;
@@ -102,13 +104,16 @@ TEST_F(EnclosingTest, InnerOffsetsSkipThePrefix) {
   EXPECT_EQ(found.node, NthText(abs, 1));
   EXPECT_EQ(found.offset, 1u);
   delete abs;
-  CEqw5Node* unit = Alone(new CEqw5NodeUnit(BuildRow(u"m")));
-  found = CursorAt(nullptr, 0);
-  count = 0;
-  ASSERT_EQ(unit->LocateTextOffset(2, &count, &found), 1);
-  EXPECT_EQ(found.node, NthText(unit, 1));
-  EXPECT_EQ(found.offset, 0u);
-  delete unit;
+  for (auto [name, start] : {std::pair{u"m", 1}, std::pair{u"xy", 2}}) {
+    CEqw5Node* unit = Alone(new CEqw5NodeUnit(BuildRow(name)));
+    EXPECT_EQ(TextForm(unit), start == 1 ? u"_m" : u"_(xy)");
+    found = CursorAt(nullptr, 0);
+    count = 0;
+    ASSERT_EQ(unit->LocateTextOffset(start, &count, &found), 1);
+    EXPECT_EQ(found.node, NthText(unit, 1));
+    EXPECT_EQ(found.offset, 0u);
+    delete unit;
+  }
 }
 
 // Boxes on the synthetic font (advance 3 + code % 5): "'" 7, "`" 4, "\"" 7, "_" 3, "[" 4, "]" 6.

@@ -130,9 +130,10 @@ TEST_F(TextParserTest, BindingLevels) {
       {u"a OR b", 5},    {u"a XOR b", 5},    {u"a AND b", 6},     {u"NOT a", 7},        {u"-a", 11},
       {u"\u2212a", 11},  {u"a<b", 8},        {u"a\u2264b", 8},    {u"\u221Ax", 14},     {u"x!", 15},
       {u"x\u00B2", 15},  {u"a'", 12},        {u"a:=b", 3},        {u"x.^2", 16},        {u".^", 99},
-      {u"\"s\"", 16},    {u"[1,2]", 16},     {u"{a,b}", 16},      {u")", 16},           {u"2x", 2},
+      {u"\"s\"", 16},    {u"[1,2]", 16},     {u"{a,b}", 16},      {u")", 16},           {u"2x", 10},
       {u"IF x THEN y END", 1},               {u"(a,b)", 16},      {u"2*(a+b)", 10},     {u"f(a,b)+1", 9},
       {u"-x^2", 11},     {u"a+b*c", 9},      {u"NOT a=b", 7},     {u"a OR b AND c", 5}, {u"x_m", 16},
+      {u"a\u2212b", 9},  {u"2x/3", 10},      {u"x 1", 10},        {u"1,2x", 2},
   };
   for (const LevelCase& c : cases)
     EXPECT_EQ(TextBindingLevel(c.text), c.level) << std::string(c.text, c.text + std::u16string(c.text).size());

@@ -88,14 +88,6 @@ class TextGenerator {
   std::mt19937 rng_;
 };
 
-std::u16string Written(const std::u16string& text) {
-  CEqw5NodeLine* root = BuildNodeTreeFromText(text.c_str(), 0);
-  EXPECT_EQ(CheckTree(root), "") << Utf8(text);
-  std::u16string out = TextForm(root);
-  delete root;
-  return out;
-}
-
 std::u16string WithoutParentheses(std::u16string s) {
   std::erase_if(s, [](char16_t c) { return c == u'(' || c == u')'; });
   return s;

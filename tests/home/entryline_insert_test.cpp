@@ -3,6 +3,9 @@
 #include "tests/home/entryline_fixture.h"
 
 #include "eqw/formula/formula.h"
+#include "language/printer/printer.h"
+#include "numbers/valuetree.h"
+#include "numbers/values.h"
 
 namespace hometest {
 namespace {
@@ -156,6 +159,54 @@ TEST_F(EntryLineTest, PlainBufferGrowsByRoomRules) {
   // The line that gives up its text restarts with an empty 32-unit buffer.
   line_->UsePlainText(nullptr);
   EXPECT_EQ(line_->PlainCapacity(), 32);
+}
+
+}  // namespace
+}  // namespace hometest
+
+namespace hometest {
+namespace {
+
+// What the line computes, as printed.
+std::u16string Computed(CalcState* core) {
+  CalcValue* v = CalcState::EvaluateEditLine(core, 0);
+  char16_t* printed = v ? ObjectToText(v, -1, -1, -1) : nullptr;
+  std::u16string out = printed ? printed : u"(no value)";
+  MemFree(printed);
+  ValueDestroyIfUnused(v);
+  return out;
+}
+
+struct PasteCase {
+  const char16_t* before;  // typed first, in one text event
+  const char16_t* pasted;  // one text event, as a paste or a menu pick delivers it
+  const char16_t* value;
+};
+
+// An inserted text keeps its meaning in its place: a sign that begins it after an operand is an
+// operator there, outside the fraction the rest builds.
+TEST_F(EntryLineTest, PastedTextsKeepTheirMeaningAfterWhatIsTyped) {
+  CalcValue* three = ParseAndEvaluate(u"3\u25B6X");
+  ValueDestroyIfUnused(three);
+  const PasteCase cases[] = {
+      {u"2", u"-1/2", u"1.5"},           {u"2", u"\u22121/2", u"1.5"},        {u"2", u"+1/2", u"2.5"},
+      {u"1/2", u"+1/3", u".833333333333"}, {u"X", u"^2\u22121", u"8"},         {u"X", u"^2-1", u"8"},
+      {u"2", u"*-1/2", u"\u22121"},        {u"", u"-1/2", u"\u2212.5"},        {u"(", u"-1/2)", u"\u2212.5"},
+      {u"3", u"\u22122*X/3", u"1"},        {u"X", u"-1/2+X", u"5.5"},          {u"2", u"\u03C0/2", u"3.14159265359"},
+      {u"1", u"/2\u03C0", u"1.5707963268"}, {u"10", u"--1/2", u"10.5"},     {u"2*", u"-1/2", u"\u22121"},
+      {u"1/2", u"3", u"1.5"},              {u"2\u03C0", u"/3", u"2.09439510239"}, {u"1/2", u"*3", u"1.5"},
+      {u"(1+2)", u"/3", u"1"},           {u"1/2", u"/3", u".166666666667"},
+      {u"\u221A4", u"*3/2", u"3"},           {u"1/2", u" \u2212 1/4", u".25"},   {u"2", u"_m", u"2_m"},
+  };
+  for (const PasteCase& c : cases) {
+    std::u16string before = c.before;
+    SCOPED_TRACE(std::string(before.begin(), before.end()) + " then a text");
+    line_->SetText(nullptr);
+    if (!before.empty()) ASSERT_EQ(Type(c.before, INSERT_NO_ANS), 1);
+    ASSERT_EQ(Type(c.pasted, INSERT_NO_ANS), 1);
+    std::u16string text = Text();
+    EXPECT_EQ(Computed(core_), c.value) << std::string(text.begin(), text.end());
+  }
 }
 
 }  // namespace

@@ -16,9 +16,13 @@ TEST_F(EntryLineTest, CharacterBeforeTheCursor) {
   EXPECT_EQ(EntryLineCharBeforeCursor(), u'm');
   line_->SetEditLineCursor(2);
   EXPECT_EQ(EntryLineCharBeforeCursor(), u'*');
-  // A typed unit is a unit node: the caret after it follows its closing bracket.
+  // A typed unit is a unit node: the caret after it follows the unit's name, which is written
+  // as the language prints it, or the closing bracket of a unit that needs one.
   line_->SetText(nullptr);
   Type(u"4_m", INSERT_NO_ANS);
+  EXPECT_EQ(EntryLineCharBeforeCursor(), u'm');
+  line_->SetText(nullptr);
+  Type(u"4_(m/s)", INSERT_NO_ANS);
   EXPECT_EQ(EntryLineCharBeforeCursor(), u')');
   line_->SetEditLineCursor(0);
   EXPECT_EQ(EntryLineCharBeforeCursor(), 0);  // at the start

@@ -95,6 +95,50 @@ TEST_F(HomeProgram, ParenthesesPowerAndFunctionKeysTypeWhatInsertingGives) {
   EXPECT_EQ(typed.rfind("hash ", 0), 0u);
 }
 
+// A long text handed over by insert is one text event, whatever its length: a sum of 19
+// fractions (95 units) gives the sum that Python's decimal gives with 12 digits and each division
+// and addition rounded, 15.5522603428, as the history shows when that value is stored directly.
+// Its picture shows the fractions and the sum.
+TEST_F(HomeProgram, ALongInsertedSumOfFractionsGivesItsSum) {
+  std::string sum;
+  for (int k = 1; k <= 18; ++k) sum += std::to_string(k) + "/" + std::to_string(k + 1) + "+";
+  sum += "1/10";
+  ASSERT_EQ(sum.size(), 95u);
+  const char* start = "advance 1000\ntap 300 230\nidle\n";
+  const std::string picture = PicturePath("w6-long-sum.png");
+  auto shown = [&](const std::string& stored, const std::string& snap) {
+    fs::remove_all(Path("flash"));
+    std::string script = std::string(start) + "insert " + stored + "\u25B6S\nkey ENTER\nidle\n";
+    if (!snap.empty()) script += "snap " + snap + "\nhash\n";
+    script += "chord SHIFT+ESC\nidle\ninsert S\nkey ENTER\nidle\nhash\nquit\n";
+    EXPECT_EQ(Run(script), 0) << Bytes("err.txt");
+    return out_;
+  };
+  const std::string fromSum = shown(sum, picture);
+  EXPECT_EQ(fromSum, "hash 37ca4f1d\nhash 50f6d6c7\n") << "picture: " << picture;
+  EXPECT_EQ(fromSum.substr(14), shown("15.5522603428", ""));
+  // Longer than an insert takes: refused with a message, nothing typed.
+  fs::remove_all(Path("flash"));
+  EXPECT_NE(Run(std::string(start) + "insert " + std::string(2049, '1') + "\nquit\n"), 0);
+  EXPECT_NE(Bytes("err.txt").find("insert: the text is longer than 2048 UTF-16 units"), std::string::npos)
+      << Bytes("err.txt");
+}
+
+// The same long text typed through the keys and inserted in one piece gives the same screen.
+TEST_F(HomeProgram, ALongTextTypedOrInsertedGivesTheSameScreen) {
+  std::string sum = "1";
+  for (int k = 2; k <= 30; ++k) sum += "+" + std::to_string(k);
+  ASSERT_GT(sum.size(), 60u);
+  const char* start = "advance 1000\ntap 300 230\nidle\n";
+  ASSERT_EQ(Run(std::string(start) + "text " + sum + "\nidle\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
+  const std::string typed = out_;
+  fs::remove_all(Path("flash"));
+  ASSERT_EQ(Run(std::string(start) + "insert " + sum + "\nidle\nkey ENTER\nidle\nhash\nquit\n"), 0)
+      << Bytes("err.txt");
+  EXPECT_EQ(out_, typed);
+  EXPECT_EQ(typed.rfind("hash ", 0), 0u);
+}
+
 // "Show" on the selected line opens it read-only over the screen above the soft keys (centred,
 // with "OK"); escape closes it and the home screen comes back as it was.
 TEST_F(HomeProgram, ShowOpensTheSelectedLineFullScreenAndEscapeClosesIt) {
@@ -142,7 +186,7 @@ TEST_F(HomeProgram, RpnStackAndCasViewPictures) {
                 "\nhash\nkey 10\nidle\ninsert factor(x^2-1)\nkey ENTER\nidle\nsnap " + cas + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 83ec7d42\nhash 37cca737\n") << "pictures: " << rpn << ", " << cas;
+  EXPECT_EQ(out_, "hash 83ec7d42\nhash 571ec8cf\n") << "pictures: " << rpn << ", " << cas;
 }
 
 // A stack numbered up to 40 survives a power-down; the first copy after the restart, made with
@@ -288,7 +332,7 @@ TEST_F(HomeProgram, TheDefineFormMakesAUserFunction) {
                 "idle\nsnap " + home + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash c245d6f5\nhash 97bb6a81\n") << "pictures: " << form << ", " << home;
+  EXPECT_EQ(out_, "hash c245d6f5\nhash 77ab99ee\n") << "pictures: " << form << ", " << home;
 }
 
 // The Define form's check box of a variable shows its help line when it has the focus.
@@ -341,7 +385,7 @@ TEST_F(HomeProgram, MessageBoxAndChooserAnswerIntoTheHistory) {
   EXPECT_EQ(margin, 0);
   EXPECT_NE(Bytes("err.txt").find("[MSGBOX] Hello"), std::string::npos);
   // The history: MSGBOX gave 1, CHOOSE 2, and A holds 2.
-  EXPECT_EQ(out_, "hash f1b1f371\n") << "pictures: " << picture << ", " << finished;
+  EXPECT_EQ(out_, "hash f0399ac1\n") << "pictures: " << picture << ", " << finished;
 }
 
 // A DEBUG line stops at each statement with the debugger over the screen; Step twice shows B's value
@@ -405,7 +449,7 @@ TEST_F(HomeProgram, InputFormStoresTypedValues) {
   EXPECT_GE(frames(100), 16);
   EXPECT_LE(frames(250), 3);
   EXPECT_GE(frames(250), 1);
-  EXPECT_EQ(out_, "hash b27df830\n") << "pictures: " << picture << ", " << finished;
+  EXPECT_EQ(out_, "hash f58edc4e\n") << "pictures: " << picture << ", " << finished;
 }
 
 }  // namespace

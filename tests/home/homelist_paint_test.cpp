@@ -73,3 +73,35 @@ TEST_F(HomePaint, NoMarksWhenTheOffsetAllowsNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Textbook display: a history line is as tall as its formula, and the formula's last pixel row
+// is drawn, as the entry line draws it: the root's vertical and the integral's lower hook reach
+// the line's bottom row.
+TEST_F(HomePaint, TextbookLinesShowTheirFormulasWhole) {
+  core->persistent.flags |= FLAGS_TEXTBOOK_DISPLAY;
+  Enter(u"2\u25B6X");
+  Enter(u"\u221A(X^2+1)");
+  Enter(u"\u222B(X^2,X,0,1)");
+  std::vector<uint16_t> px = Paint();
+  const uint16_t background = DesktopThemeColour(COLOUR_BACKGROUND);
+  const int32_t bottom = ContentBottom();
+  // Lines 3 (the root) and 1 (the integral) are the inputs; each group ends at its input's bottom
+  // or its result's, so the input's rows are found from the group's top.
+  int32_t groupBottom = bottom;
+  for (int32_t input : {1, 3}) {
+    const auto& line = list->lines[input];
+    const int32_t top = groupBottom - line.groupHeight + line.y;
+    const int32_t last = top + line.height - 1;
+    int32_t ink = 0;
+    for (int32_t x = 0; x < line.width && x < 320; ++x) ink += px[size_t(last) * 320 + size_t(x)] != background;
+    EXPECT_GT(ink, 0) << "line " << input << ": nothing drawn in its last row " << last;
+    groupBottom -= line.groupHeight + 3;
+  }
+  EXPECT_EQ(DumpPng(desktop, "w6-history-whole.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0x0ae8551au) << "picture: " << PicturePath("w6-history-whole.png");
+  core->persistent.flags &= ~FLAGS_TEXTBOOK_DISPLAY;
+}
+
+}  // namespace

@@ -5,9 +5,13 @@
 
 #include "core/memory.h"
 #include "core/stringutil.h"
+#include "eqw/formula/buildnodetree.h"
+#include "eqw/nodes/eqw5nodeline.h"
 #include "language/printer/printer.h"
 #include "numbers/valuetree.h"
 #include "numbers/values.h"
+#include "tests/eqw/support/eqw_fixture.h"
+#include "tests/eqw/support/tree_checker.h"
 
 namespace eqwtest {
 
@@ -23,6 +27,14 @@ std::u16string Evaluated(const std::u16string& text) {
   std::u16string out = printed ? printed : u"(no value)";
   MemFree(printed);
   ValueDestroyIfUnused(v);
+  return out;
+}
+
+std::u16string Written(const std::u16string& text) {
+  CEqw5NodeLine* root = BuildNodeTreeFromText(text.c_str(), 0);
+  EXPECT_EQ(CheckTree(root), "") << Utf8(text);
+  std::u16string out = TextForm(root);
+  delete root;
   return out;
 }
 

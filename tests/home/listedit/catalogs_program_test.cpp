@@ -79,7 +79,7 @@ TEST(CatalogsProgram, TheMemoryManagerViewsEditsAndDeletes) {
                              "key ENTER\nidle\nhash\nkey HOME\nidle\ninsert L1\nkey ENTER\nidle\nhash\nquit\n";
   EXPECT_EQ(RunScript(dir, script, ""),
             "hash 67af6319\nhash 130531ef\nhash 932a4286\nhash 51d03f92\nhash 2a78863e\nhash ef469833\n"
-            "hash 158b124c\n")
+            "hash 4ba9cfd1\n")
       << kinds;
   fs::remove_all(dir);
 }
@@ -105,7 +105,7 @@ TEST(CatalogsProgram, ListEditsReachTheListFilesAndComeBack) {
       "advance 1000\ntap 300 230\nidle\nchord SHIFT+32\nidle\nkey ENTER\nidle\ntext 5\nkey ENTER\nidle\n"
       "insert 1.5\nkey ENTER\nidle\nkey HOME\nidle\ninsert EDITLIST(L2)\nkey ENTER\nidle\ninsert -2\nkey ENTER\nidle\n"
       "key ENTER\nidle\nhash\nchord SHIFT+ON\n";
-  EXPECT_EQ(RunScript(dir, edit, "--on-powerdown exit"), "hash ee3924b5\n");
+  EXPECT_EQ(RunScript(dir, edit, "--on-powerdown exit"), "hash eac950cf\n");
   const std::string builder =
       "-c 'import struct\n"
       "def real(digits, sign, held):\n"
@@ -122,7 +122,7 @@ TEST(CatalogsProgram, ListEditsReachTheListFilesAndComeBack) {
                 "advance 1000\nidle\ninsert L1\nkey ENTER\nidle\nhash\nchord SHIFT+32\nidle\nkey ENTER\nidle\n"
                 "key RIGHT\nidle\nhash\nquit\n",
                 ""),
-            "hash e216d9ae\nhash 56bbe6c2\n");
+            "hash 5df6359c\nhash 56bbe6c2\n");
   fs::remove_all(dir);
 }
 

@@ -135,4 +135,24 @@ TEST_F(HomeTest, AGoneListsSavedLoanEndsWithIt) {
   delete form;
 }
 
+// A form that lends the line (as the pop-up forms do for their life) over the list, and the list
+// goes meanwhile: the loan's end gives back a hidden, empty line that serves no one, not the gone
+// list's line.
+TEST_F(HomeTest, ALoanOverAGoneListGivesBackAnIdleLine) {
+  EntryLineSetText(u"2+3");
+  ASSERT_TRUE(line->IsVisible());
+  Cwindow* form = NewWindow(desktop, 0, 0, 320, 100);
+  line->Lend(form, HELP_TOPIC_GENERAL, nullptr, nullptr, nullptr);
+  const Cwindow* gone = list;
+  delete list;
+  list = nullptr;
+  line->EndLend();
+  EXPECT_EQ(line->Owner(), nullptr);
+  EXPECT_NE(line->Owner(), gone);
+  EXPECT_FALSE(line->IsVisible());
+  EXPECT_EQ(LineText(), u"");
+  EXPECT_EQ(line->keyHook, nullptr);
+  delete form;
+}
+
 }  // namespace

@@ -13,8 +13,8 @@
 #include "language/cas/casbridge.h"
 #include "language/cmds/handlers_matrix.h"
 #include "ui/display/desktop.h"
-#include "ui/windows/windowgone.h"
 #include "ui/menubar/menubar.h"
+#include "ui/windows/windowgone.h"
 
 namespace matedit {
 namespace {

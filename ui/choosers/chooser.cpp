@@ -619,6 +619,7 @@ void CChoose2::WindowGone(Cwindow* window) {
   if (level > 0) static_cast<SubmenuBlock*>(ownedBuffer)->data = nullptr;
   else if (!(flags & WINDOW_OWNS_BUFFER)) ownedBuffer = nullptr;
   else return;
+  if (lastCode == CHOOSE_CLOSING) return;  // going itself (its closing may take the window along)
   Reload();
   flags |= WINDOW_REDRAW;
 }

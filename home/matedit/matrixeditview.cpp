@@ -14,11 +14,13 @@
 #include "language/cmds/handlers_matrix.h"
 #include "ui/display/desktop.h"
 #include "ui/menubar/menubar.h"
+#include "ui/windows/windowgone.h"
 
 namespace matedit {
 namespace {
 
-CMatrixEdit* g_viewEditor = nullptr;
+// The view's editor; null again when anything closes it.
+WindowLink<CMatrixEdit> g_viewEditor;
 
 constexpr int32_t RESTORE_MARKER = -1;
 

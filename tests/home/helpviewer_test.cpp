@@ -22,9 +22,11 @@
 #include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
+#include "ui/forms/popups.h"
 #include "ui/menubar/menubar.h"
 #include "ui/services/helpstore.h"
 #include "ui/tree/treecontrol.h"
+#include "ui/windows/windowgone.h"
 
 namespace {
 
@@ -268,6 +270,32 @@ TEST_F(HelpViewer, TheOnKeyAndNavigationKeysClose) {
   EXPECT_EQ(EventKeyCode(m.event), 5);
   EXPECT_EQ(m.target, nullptr);  // for the window focused when it is delivered: the list
   EXPECT_EQ(Focus(), list);
+}
+
+// Closing the viewer closes what was opened over it, and never a window of the views beneath that
+// the focus has fallen to (a pop-up under the viewer closed meanwhile, as a tap can do).
+TEST_F(HelpViewer, ClosingTakesOnlyWhatWasOpenedOverTheViewer) {
+  ASSERT_NE(CHelp::Open(2), nullptr);
+  Cwindow* over = NewWindow(desktop, 0, 0, 100, 50);
+  over->previousFocus = Focus();  // a part of the viewer
+  desktop->SetFocus(over);
+  const WindowLink<Cwindow> overLink = over;
+  EXPECT_EQ(ClosePopupChain(), 1);
+  EXPECT_EQ(overLink.get(), nullptr);
+  EXPECT_EQ(CHelp::Instance(), nullptr);
+
+  ASSERT_NE(CHelp::Open(2), nullptr);
+  Cwindow* beneath = NewWindow(desktop, 0, 0, 100, 50);
+  beneath->previousFocus = list;
+  desktop->SetFocus(beneath);
+  const WindowLink<Cwindow> beneathLink = beneath;
+  const WindowLink<Cwindow> listLink = list;
+  EXPECT_EQ(ClosePopupChain(), 1);
+  EXPECT_EQ(CHelp::Instance(), nullptr);
+  EXPECT_EQ(beneathLink.get(), beneath);
+  EXPECT_EQ(listLink.get(), list);
+  delete beneath;
+  EXPECT_EQ(beneathLink.get(), nullptr);
 }
 
 TEST_F(HelpViewer, SearchTitlesThenContentWithAZFolding) {

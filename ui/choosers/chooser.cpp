@@ -614,6 +614,16 @@ void* ChooserData(const CChoose2* c) {
   return c->ownedBuffer;
 }
 
+void CChoose2::WindowGone(Cwindow* window) {
+  if (!window || ChooserData(this) != window) return;
+  if (level > 0) static_cast<SubmenuBlock*>(ownedBuffer)->data = nullptr;
+  else if (!(flags & WINDOW_OWNS_BUFFER)) ownedBuffer = nullptr;
+  else return;
+  if (lastCode == CHOOSE_CLOSING) return;  // going itself (its closing may take the window along)
+  Reload();
+  flags |= WINDOW_REDRAW;
+}
+
 Cwindow* CloseChoosers(CChoose2* chooser) {
   Cwindow* opener = nullptr;
   for (CChoose2* c = chooser; c;) {

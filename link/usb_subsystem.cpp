@@ -1,6 +1,7 @@
 #include "link/usb_subsystem.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "link/linknotify.h"
@@ -33,6 +34,7 @@ CUsbPort::~CUsbPort() {
   StopAndWait();
   DeleteDriver();
   CloseEndpoint();  // no receive callback runs after it
+  ReleaseHeld();
   CUsbPort* self = this;
   g_port.compare_exchange_strong(self, nullptr);
   ReleaseQueued();
@@ -64,11 +66,29 @@ void CUsbPort::UsbReceiveCallback(const void* data, uint32_t length) {
 }
 
 void CUsbPort::Dispatch(uint32_t id, uintptr_t param) {
-  if (HandleOwn(id, param)) return;
-  if (driver)
-    driver->Dispatch(id, param);
-  else
-    ReleaseMessageReference(id, param);
+  if (id == MSG_LINK_RECEIVED && attachPending) {
+    held.push_back({id, param});
+    return;
+  }
+  bool attach = id == MSG_LINK_ATTACH;
+  if (!HandleOwn(id, param)) {
+    if (driver)
+      driver->Dispatch(id, param);
+    else
+      ReleaseMessageReference(id, param);
+  }
+  if (attach && !attachPending) {
+    // The driver (if any) has seen its attach: the packets that came meanwhile, in order.
+    std::deque<MessageEntry> waiting;
+    waiting.swap(held);
+    for (const MessageEntry& e : waiting) Dispatch(e.id, e.param);
+  }
+}
+
+void CUsbPort::ReleaseHeld() {
+  attachPending = false;
+  for (const MessageEntry& e : held) ReleaseMessageReference(e.id, e.param);
+  held.clear();
 }
 
 int32_t CUsbPort::HandleOwn(uint32_t id, uintptr_t param) {
@@ -81,8 +101,13 @@ int32_t CUsbPort::HandleOwn(uint32_t id, uintptr_t param) {
         info->Release();
         return 1;
       }
+      attachPending = false;
       DeleteDriver();
       driver = registry ? registry->CreateDriver(info->type, owner, this) : nullptr;
+      char line[64];
+      std::snprintf(line, sizeof line, "usb: attached type %u, packets %u/%u\n", info->type, info->inPacketSize,
+                    info->outPacketSize);
+      mirel::DebugPrint(line);
       info->AddRef();
       if (owner) owner->Post(MSG_LINK_ATTACH, param);
       return 0;
@@ -92,6 +117,7 @@ int32_t CUsbPort::HandleOwn(uint32_t id, uintptr_t param) {
       // driver (a detach queued behind a new plug belongs to the endpoint before).
       if (owner) owner->Post(MSG_LINK_DETACH, param);
       if (ParamHandle(param) != handle || handle < 0) return 1;
+      mirel::DebugPrint("usb: detached\n");
       CloseEndpoint();
       return 0;
     case MSG_LINK_GONE: DeleteDriver(); return 1;
@@ -151,6 +177,7 @@ void CUsbPort::OpenEndpoint(uint32_t newMode) {
 
 void CUsbPort::CloseEndpoint() {
   if (handle >= 0) mirel::DeviceClose(handle);
+  ReleaseHeld();
   handle = -1;
   mode = 0;
 }
@@ -162,6 +189,7 @@ void CUsbPort::PostAttach(uint32_t type, uint16_t inPacketSize, uint16_t outPack
   info->outPacketSize = outPacketSize;
   info->handle = handle;
   info->AddRef();
+  attachPending = true;
   Post(MSG_LINK_ATTACH, reinterpret_cast<uintptr_t>(info));
 }
 

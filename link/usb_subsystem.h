@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "core/refcount.h"
 #include "link/message_queue.h"
@@ -70,12 +71,17 @@ class CUsbPort : public CActor {
   void CloseEndpoint();
   void PostAttach(uint32_t type, uint16_t inPacketSize, uint16_t outPacketSize);
   void DeleteDriver();
+  void ReleaseHeld();
 
   CActor* owner;
   const CDeviceRegistry* registry;
   mirel::Handle handle = -1;
   uint32_t mode = 0;  // 0 none, 1 host, 2 device
   CUsbDriver* driver = nullptr;
+  // Between the receive function's registration and the attach, packets already come in: they
+  // wait here for the driver the attach creates.
+  bool attachPending = false;
+  std::deque<MessageEntry> held;
 };
 
 // The port of the running system (null until the link manager built it).

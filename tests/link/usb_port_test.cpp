@@ -38,6 +38,8 @@ class FakeEndpoint : public hw::Device {
     if (code == USB_CONTROL_RECEIVE_CALLBACK) {
       std::lock_guard<std::mutex> guard(mutex_);
       std::memcpy(&callback_, in, sizeof callback_);
+      // A device that talks at once: its first packet comes before the port posted the attach.
+      for (const auto& packet : earlyPackets) callback_(packet.data(), static_cast<uint32_t>(packet.size()));
       return 0;
     }
     if (code == USB_CONTROL_ENABLE) return 0;
@@ -65,6 +67,7 @@ class FakeEndpoint : public hw::Device {
 
   bool openable = true;
   bool infoFails = false;
+  std::vector<std::vector<uint8_t>> earlyPackets;
   std::atomic<bool> open{false};
   uint8_t info[USB_DEVICE_INFO_SIZE] = {};
 
@@ -260,6 +263,21 @@ TEST_F(UsbPort, AnEndAndAPlugQueuedBackToBackEndAttachedOnAnOpenEndpoint) {
   host_.Receive({0x42});  // the new driver writes on the open endpoint
   Settle();
   EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x42}}), host_.Written());
+}
+
+TEST_F(UsbPort, PacketsBeforeTheAttachReachTheDriverInOrder) {
+  host_.SetInfo(USB_VENDOR_STREAMER, USB_PRODUCT_STREAMER, 64, 64);
+  host_.earlyPackets = {{0x99}, {0x98, 0x97}};
+  StartPort();
+  Event('+');
+  Settle();
+  host_.Receive({0x96});
+  Settle();
+  EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0x99}, {0x98, 0x97}, {0x96}}), host_.Written());
+  // A new plug: its early packets wait for its own attach again.
+  Event('+');
+  Settle();
+  EXPECT_EQ(5u, host_.Written().size());
 }
 
 TEST_F(UsbPort, ReferencesOfMessagesThatNobodyTakesAreReleased) {

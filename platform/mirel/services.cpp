@@ -391,6 +391,9 @@ void Trace(uint32_t service, const std::string& text) {
 namespace host {
 
 void Reset() {
+  // The devices first: the USB bus's reader ends before the inbox is emptied, so no notice of it
+  // is left for the next run.
+  hw::DevicesReset();
   detail::ResetScheduler();
   detail::ResetFiles();
   g_heapBudget.store(-1);
@@ -403,7 +406,6 @@ void Reset() {
     O().launchCode = O().heldKeys = O().noKeys = 0;
     O().programRecord = ModuleRecord{};  // its file handle was closed with the other files
   }
-  hw::DevicesReset();
   hw::RtcReset();
   hw::DisplayReset();
   std::memset(g_frame, 0, sizeof g_frame);

@@ -104,6 +104,39 @@ class UsbProgram : public ::testing::Test {
   fs::path dir_;
 };
 
+TEST_F(UsbProgram, OptionsAndCommandsOfTheBusRefuseWhatCannotWork) {
+  struct Case {
+    const char* name;
+    std::string arguments, script, input;
+    int code;
+    std::string inError, output;
+  } cases[] = {
+      {"both sides", "--usb-host a --usb-device b", "", "", 2, "exclude each other", ""},
+      {"a live clock in the window", "--live-clock", "", "", 2, "for headless runs", ""},
+      {"usb with no bus", "--headless", "usb plug\n", "", 2, "usb: needs --usb-host or --usb-device", ""},
+      {"no host comes", "--headless --usb-device '" + P("nobody") + "'", "usb wait connected 300\n", "", 2,
+       "the bus was not connected within 300 ms", ""},
+      {"a bad wait", "--headless --usb-host '" + P("h") + "'", "usb wait soon\n", "", 2, "usb wait: needs", ""},
+      {"quiet at once", "--headless --usb-host '" + P("h") + "'", "usb quiet 0\nquit 3\n", "", 3, "", ""},
+      {"the script from standard input", "--headless --script -", "", "hash\nquit\n", 0, "", "hash "},
+  };
+  for (const Case& c : cases) {
+    std::string arguments = c.arguments;
+    if (!c.script.empty()) {
+      std::ofstream(P("s.txt")) << c.script;
+      arguments += " --script '" + P("s.txt") + "'";
+    }
+    std::ofstream(P("in.txt")) << c.input;
+    std::string cmd = Devicefw() + " " + arguments + " --flash '" + P("flash") + "' <'" + P("in.txt") + "' >'" +
+                      P("out.txt") + "' 2>'" + P("err.txt") + "'";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(c.code, WIFEXITED(status) ? WEXITSTATUS(status) : -1) << c.name << ReadAll(P("err.txt"));
+    EXPECT_NE(std::string::npos, ReadAll(P("err.txt")).find(c.inError)) << c.name << ReadAll(P("err.txt"));
+    EXPECT_EQ(0u, ReadAll(P("out.txt")).find(c.output)) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(P("h")));
+}
+
 // The screen's hash before and after the plugging; the link draws nothing.
 constexpr char K1_PLUG_HASH[] = "hash 708c3fe9";  // the home screen, as devicefw_program_test pins it
 

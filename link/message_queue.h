@@ -20,10 +20,15 @@ constexpr uint32_t MSG_LINK_FLUSH = 0x1008;     // 0
 // The wireless network's messages.
 constexpr uint32_t MSG_NET_FIRST = 0x2000;
 constexpr uint32_t MSG_NET_LAST = 0x2008;
-constexpr uint32_t MSG_NET_SEEN = 0x2001;     // a network record, one reference given with it
-constexpr uint32_t MSG_NET_JOIN = 0x2002;     // a network record, one reference given with it
-constexpr uint32_t MSG_NET_JOINED = 0x2004;   // a network record, one reference given with it
-constexpr uint32_t MSG_NET_VERSION = 0x2008;  // the adapter's text, one reference given with it
+constexpr uint32_t MSG_NET_SCAN = 0x2000;             // 0: start scanning
+constexpr uint32_t MSG_NET_SEEN = 0x2001;             // a network record, one reference given with it
+constexpr uint32_t MSG_NET_JOIN = 0x2002;             // a network record, one reference given with it
+constexpr uint32_t MSG_NET_DISCONNECT = 0x2003;       // 0
+constexpr uint32_t MSG_NET_JOINED = 0x2004;           // a network record, one reference given with it
+constexpr uint32_t MSG_NET_LEFT = 0x2005;             // 0: left, or the join failed
+constexpr uint32_t MSG_NET_NEXT_CHANNEL = 0x2006;     // 0: tune to the next channel
+constexpr uint32_t MSG_NET_CHANNEL_SCANNED = 0x2007;  // the channel
+constexpr uint32_t MSG_NET_VERSION = 0x2008;          // the adapter's text, one reference given with it
 constexpr uint32_t MSG_OS_USB_EVENT = 0x3000;  // the OS USB event code
 // Ends an actor's loop when the program ends (never posted by the system's own parts).
 constexpr uint32_t MSG_ACTOR_STOP = 0xFFFFFFFF;

@@ -92,6 +92,39 @@ TEST_F(Runtime, APointerParameterCrossesTheQueueWhole) {
   ReleaseMessageReference(id, param);
 }
 
+// An actor that notes each message it takes, on its own thread.
+class NotingActor : public CActor {
+ public:
+  std::atomic<int> taken{0};
+
+ protected:
+  void Dispatch(uint32_t, uintptr_t) override { taken.fetch_add(1); }
+};
+
+TEST_F(Runtime, AnActorTakesItsMessagesOnItsThreadAndCanBeSuspended) {
+  NotingActor actor;
+  EXPECT_FALSE(actor.Suspend());  // not started
+  ASSERT_TRUE(actor.Start());
+  EXPECT_TRUE(actor.SetPriority(40));
+  for (int i = 0; i < 3; ++i) actor.Post(MSG_LINK_FLUSH, 0);
+  Settle();
+  EXPECT_EQ(3, actor.taken.load());
+  EXPECT_TRUE(actor.Suspend());
+  EXPECT_TRUE(actor.Resume());
+  actor.Post(MSG_LINK_FLUSH, 0);
+  Settle();
+  EXPECT_EQ(4, actor.taken.load());
+  // Stopped: a buffer posted after the stop is released, not handled.
+  auto* buffer = new CountedBuffer;
+  buffer->AddRef();
+  g_destroyed.store(0);
+  actor.StopAndWait();
+  actor.Post(MSG_LINK_SEND, reinterpret_cast<uintptr_t>(buffer));
+  actor.StopAndWait();
+  EXPECT_EQ(1, g_destroyed.load());
+  EXPECT_EQ(4, actor.taken.load());
+}
+
 const ByteOrder* BigEndian() {
   const ByteOrder* order = nullptr;
   GetBigEndianOrder(&order);

@@ -161,6 +161,10 @@ void DropConnection(bool notify = true) {
     if (fd < 0) return;
     wasConnected = B().connected;
     B().connected = false;
+    // In the same step as the end shows, so that a plug that follows at once is not undone: the
+    // device side stays out until it is plugged again; a host that went away before its HELLO is
+    // tried again.
+    if (!B().host && wasConnected) B().plugged = false;
   }
   ::shutdown(fd, SHUT_RDWR);  // a send that waits for room ends now
   {
@@ -170,9 +174,6 @@ void DropConnection(bool notify = true) {
     B().connFd = -1;
     std::lock_guard<std::mutex> callbackGuard(B().callbackMutex);
     B().backlog.clear();
-    // The device side stays out until it is plugged again; a host that went away before its
-    // HELLO is tried again.
-    if (!B().host && wasConnected) B().plugged = false;
   }
   B().changed.notify_all();
   if (wasConnected && notify) mirel::host::PushNotice(B().host ? NOTICE_HOST_ENDED : NOTICE_DEVICE_ENDED);

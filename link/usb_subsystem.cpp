@@ -116,8 +116,8 @@ int32_t CUsbPort::HandleOwn(uint32_t id, uintptr_t param) {
       // The owner always hears of it; only the end of the open endpoint closes it and reaches the
       // driver (a detach queued behind a new plug belongs to the endpoint before).
       if (owner) owner->Post(MSG_LINK_DETACH, param);
-      if (ParamHandle(param) != handle || handle < 0) return 1;
       mirel::DebugPrint("usb: detached\n");
+      if (ParamHandle(param) != handle || handle < 0) return 1;
       CloseEndpoint();
       return 0;
     case MSG_LINK_GONE: DeleteDriver(); return 1;

@@ -191,7 +191,8 @@ TEST_F(Startup, LaunchCodesDoNotStartTheCalculator) {
     EXPECT_EQ(log_.find("option 85"), std::string::npos);
   }
   ASSERT_EQ(Run("idle\nquit\n"), 0);
-  EXPECT_EQ(Count("thread create"), 4u) << log_;  // firmware, timer thread, link manager, input pump
+  // firmware, timer thread, link manager, its USB port, input pump
+  EXPECT_EQ(Count("thread create"), 5u) << log_;
 }
 
 TEST_F(Startup, TheFrameBufferShowsTheDesktopsFirstFrame) {

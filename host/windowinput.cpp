@@ -71,12 +71,17 @@ void WindowInput::Handle(const SDL_Event& e) {
         }
         break;
       }
-      const KeyboardMapEntry* entry = MapKeycode(e.key.keysym.sym);
+      const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+      const KeyboardMapEntry* entry = MapKeycode(e.key.keysym.sym, ctrl);
       if (!entry) break;
       bool down = e.type == SDL_KEYDOWN;
-      if (entry->key >= 0)
+      if (ctrl && down) swallowText_ = true;  // the character a Ctrl chord may still send
+      const bool shifted = entry->plane == PlaneKeys::Shift;
+      if (entry->key >= 0) {
+        if (shifted && down) PushCalculatorKey(KEY_SHIFT, true);
         PushCalculatorKey(entry->key, down);
-      else
+        if (shifted && !down) PushCalculatorKey(KEY_SHIFT, false);
+      } else
         mh::PushTouch(down ? mirel::INPUT_TOUCH_DOWN : mirel::INPUT_TOUCH_LIFT,
                       static_cast<uint16_t>(SoftKeyX(entry->softKey)), SOFT_KEY_BAR_Y);
       break;

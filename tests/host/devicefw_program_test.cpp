@@ -170,7 +170,7 @@ TEST_F(DevicefwProgram, FreshStartShowsTheLanguageListOverTheDesktop) {
   // offers "OK".
   WriteScript("s.txt", "idle\nhash\nadvance 1000\ntap 30 230\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
-  EXPECT_EQ(out_, "hash e288c1f5\nhash 708c3fe9\n");
+  EXPECT_EQ(out_, "hash 202c712d\nhash 9f30c14b\n");
 }
 
 TEST_F(DevicefwProgram, WindowRunsTheScriptWithTheDummyVideoDriver) {

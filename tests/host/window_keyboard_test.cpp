@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,10 +39,11 @@ class WindowKeyboard : public ::testing::Test {
     std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
     return e;
   }
-  static SDL_Event Key(SDL_Keycode sym, bool down, bool repeat = false) {
+  static SDL_Event Key(SDL_Keycode sym, bool down, bool repeat = false, uint16_t mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
     e.key.repeat = repeat ? 1 : 0;
     return e;
   }
@@ -91,7 +93,17 @@ TEST_F(WindowKeyboard, EveryKindOfPcKey) {
       {{Text("z")}, "+41 +36 +43 -43 -36 -41"},
       {{Text("QuT")}, "+36 +32 -32 -36 +41 +36 +37 -37 -36 -41 +36 +35 -35 -36"},
       // Characters no key types, and a PC key pressed with nothing mapped, give nothing.
-      {{Text("é[#"), Key(SDLK_a, true), Key(SDLK_a, false), Key(SDLK_LSHIFT, true)}, ""},
+      {{Text("é§€"), Key(SDLK_a, true), Key(SDLK_a, false), Key(SDLK_LSHIFT, true)}, ""},
+      // The language's signs: the shifted or alpha text of their keys.
+      {{Text("{")}, "+41 +33 -33 -41"},
+      {{Text("]\"=")}, "+41 +40 -40 -41 +41 +43 -43 -41 +41 +44 -44 -41"},
+      {{Text("<\u2264")}, "+36 +44 -44 -36 +36 +49 -49 -36"},
+      {{Text("\u221E")}, "+41 +36 +49 -49 -36 -41"},
+      // Ctrl chords: the keys without a PC character; √ is Shift and x², held as the PC key is.
+      {{Key(SDLK_s, true, false, KMOD_LCTRL), Key(SDLK_s, false, false, KMOD_LCTRL)}, "+21 -21"},
+      {{Key(SDLK_r, true, false, KMOD_LCTRL), Key(SDLK_r, false, false, KMOD_LCTRL)}, "+41 +26 -26 -41"},
+      {{Key(SDLK_2, true, false, KMOD_RCTRL), Text("2"), Key(SDLK_2, false, false, KMOD_RCTRL)}, "+26 -26"},
+      {{Key(SDLK_q, true, false, KMOD_LCTRL)}, ""},
       // The power and the parentheses; ")" is the shifted text of the parentheses key.
       {{Text("(^)")}, "+28 -28 +20 -20 +41 +28 -28 -41"},
       {{Key(SDLK_BACKSPACE, true), Key(SDLK_BACKSPACE, false), Key(SDLK_DELETE, true)}, "+19 -19 +19"},
@@ -141,6 +153,17 @@ TEST(KeyboardMap, AgreesWithTheOsCodes) {
   for (char32_t c : {U'0', U'3', U' '}) EXPECT_EQ(MapCharacter(c, nullptr)->key, KeyNumberOfOsCode(c));
   EXPECT_EQ(MapCharacter(0, nullptr), nullptr);
   EXPECT_EQ(MapKeycode(0), nullptr);
+}
+
+// Every calculator key has a PC key or character; with F10 (Shift) and F11 (Alpha) before it,
+// every plane of every key is reached.
+TEST(KeyboardMap, EveryCalculatorKeyIsReachedFromThePc) {
+  std::set<int> reached;
+  for (const KeyboardMapEntry* e : AllKeyboardMapEntries())
+    if (e->key >= 0) reached.insert(e->key);
+  for (int key = 0; key < 51; ++key) EXPECT_EQ(reached.count(key), 1u) << "key " << key;
+  EXPECT_EQ(MapKeycode(SDLK_F10)->key, 41);
+  EXPECT_EQ(MapKeycode(SDLK_F11)->key, 36);
 }
 
 TEST(KeyboardMap, HelpAndReadmeShowTheWholeTable) {

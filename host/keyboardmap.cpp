@@ -108,7 +108,7 @@ constexpr KeyboardMapEntry kCtrlMap[] = {
     {"Ctrl+E", SDLK_e, 0, 16, 0, "templates", true},
     {"Ctrl+X", SDLK_x, 0, 17, 0, "x-t-\u03B8-n", true},
     {"Ctrl+B", SDLK_b, 0, 18, 0, "Abc", true},
-    {"Ctrl+H", SDLK_h, 0, 19, 0, "characters: Shift, then DEL", true, PlaneKeys::Shift},
+    {"Ctrl+H", SDLK_h, 0, 49, 0, "the character chooser: Shift, then space", true, PlaneKeys::Shift},
 };
 
 // Codes whose text follows the number format; the table above maps the PC's "." and "," to them.

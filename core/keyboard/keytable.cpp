@@ -13,14 +13,14 @@
 //   character of the language is the shifted or alpha text of a key that has no text of its own
 //   in that plane, so that each takes at most two presses (Shift or Alpha, then the key): the
 //   braces on shifted 8 and ÷, the brackets on shifted 5 and ×, the quote, "=" and "_" on
-//   shifted 2, 3 and −, ":" ▶ and "#" on shifted ., space and +, "!" on shifted ^, "|" on shifted
-//   negation, ";" on the shifted list separator, Ans on shifted Enter, the imaginary unit on
-//   shifted ᴇ and π on shifted Abc; the relations < > ≠ ≤ ≥ on alpha 3, −, 0, space and +, and
-//   the angle marks ° ′ ″ and ∞ on the other case of 3, −, 0 and space (three presses).
+//   shifted 2, 3 and −, ":" and ▶ on shifted . and +, "!" on shifted ^, "|" on shifted negation,
+//   ";" on the shifted list separator, Ans on shifted Enter, the imaginary unit on shifted ᴇ and
+//   π on shifted Abc; the relations < > ≠ ≤ ≥ on alpha 3, −, 0, space and +, and the angle marks
+//   ° ′ ″, ∞ and "#" on the other case of 3, −, 0, space and + (three presses).
 //   A text of two or more capitals names a function of the command table and types as one: its
 //   name + "()", the cursor inside.
 // Keys that act instead of typing (the views, menus and settings of the unhandled-key filter, the
-// navigation and modifier keys, Shift+DEL which opens the character chooser) type nothing here;
+// navigation and modifier keys, Shift+space which opens the character chooser) type nothing here;
 // every other plane that KEY_ROWS leaves null types nothing on purpose. The user names are "K_", "KS_", "KA_" and "KSA_" + the key's name, for
 // the keys that have a name.
 #include "core/keyboard/keytable.h"
@@ -64,7 +64,7 @@ constexpr KeyRow KEY_ROWS[51] = {
     /* 16 */ {u"Templ", nullptr, nullptr, u'C', nullptr, nullptr},
     /* 17 x-t-θ-n */ {nullptr, u"X", nullptr, u'D', nullptr, nullptr},  // own: the variable of the function app
     /* 18 */ {u"Abc", nullptr, u"\u03C0", u'E', nullptr, nullptr},    // own: π shifted
-    /* 19 */ {u"Bksp", nullptr, nullptr, 0, nullptr, nullptr},  // shifted: the character chooser
+    /* 19 */ {u"Bksp", nullptr, nullptr, 0, nullptr, nullptr},
     /* 20 */ {nullptr, u"^", u"!", u'F', nullptr, nullptr},     // own: ! shifted
     /* 21 */ {nullptr, u"SIN", u"ASIN", u'G', nullptr, nullptr},
     /* 22 */ {nullptr, u"COS", u"ACOS", u'H', nullptr, nullptr},
@@ -94,8 +94,8 @@ constexpr KeyRow KEY_ROWS[51] = {
     /* 46 */ {u"On", nullptr, nullptr, 0, nullptr, nullptr},
     /* 47 */ {u"0", u"0", nullptr, 0, u"\u2260", u"\u2033"},      // own
     /* 48 */ {nullptr, nullptr, u":", 0, nullptr, nullptr},  // plain, alpha and other case: the decimal mark; own: : shifted
-    /* 49 */ {nullptr, u" ", u"\u25B6", 0, u"\u2264", u"\u221E"},  // own
-    /* 50 */ {u"Plus", u"+", u"#", 0, u"\u2265", nullptr},         // own
+    /* 49 */ {nullptr, u" ", nullptr, 0, u"\u2264", u"\u221E"},  // own; shifted: the character chooser
+    /* 50 */ {u"Plus", u"+", u"\u25B6", 0, u"\u2265", u"#"},      // own
 };
 
 bool IsFunctionName(const char16_t* text) {

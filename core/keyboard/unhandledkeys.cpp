@@ -23,7 +23,7 @@ constexpr int32_t KEY_CODE_VIEW_MENU = 9;
 constexpr int32_t KEY_CODE_CAS = 10;
 constexpr int32_t KEY_CODE_CONTEXT_MENU = 13;
 constexpr int32_t KEY_CODE_DEFINE = 68;
-constexpr int32_t KEY_CODE_CHARACTERS = 70;  // Shift+DEL: the character chooser, our own key
+constexpr int32_t KEY_CODE_CHARACTERS = 100;  // Shift+space: the character chooser, our own key
 constexpr int32_t KEY_CODE_REMOTE_PICK = 209;
 constexpr int32_t CONTEXT_MENU_X = 5, CONTEXT_MENU_Y = 5;
 

@@ -30,8 +30,8 @@ TEST_F(FilterTest, EveryTypedCharacterHasKeysFromEveryModifierState) {
   };
   std::set<char16_t> all = TypedCharacters();
   // 10 digits, 52 letters, + - * / − space . , ^ ² √ ( ), the exponent mark, and the 24 signs of
-  // the language on shifted and alpha keys: { } [ ] " = : ; ▶ ! # _ | π, the imaginary unit, the
-  // relations < > ≠ ≤ ≥ and ° ′ ″ ∞.
+  // the language on shifted and alpha keys: { } [ ] " = : ; ▶ ! _ | π, the imaginary unit, the
+  // relations < > ≠ ≤ ≥ and ° ′ ″ ∞ #.
   EXPECT_EQ(all.size(), 100u);
   for (const Start& s : starts) {
     for (char16_t c : all) {
@@ -63,12 +63,13 @@ TEST_F(FilterTest, ACharacterNoKeyTypesHasNoKeys) {
 }
 
 // Every character of the language's syntax is typed by a key: in at most two presses (Shift or
-// Alpha, then the key) from the plain keyboard, but the angle marks and ∞, which are the other case
-// of their keys (Shift, Alpha, then the key). Words come whole: Ans from one key.
+// Alpha, then the key) from the plain keyboard, but the angle marks, ∞ and "#", which are the
+// other case of their keys (Shift, Alpha, then the key), as are the small letters. Words come
+// whole: Ans from one key.
 TEST_F(FilterTest, EveryCharacterOfTheLanguageIsTypedInAtMostTwoPresses) {
-  const std::u16string twoPresses = u"{}[]()\"=:;\u25B6\u221A\u00B2^\u2264\u2265\u2260<>!#_|\u03C0\uE003\u1D07,. "
+  const std::u16string twoPresses = u"{}[]()\"=:;\u25B6\u221A\u00B2^\u2264\u2265\u2260<>!_|\u03C0\uE003\u1D07,. "
                                     u"0123456789+-*/\u2212ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  const std::u16string threePresses = u"\u00B0\u2032\u2033\u221Eei";
+  const std::u16string threePresses = u"\u00B0\u2032\u2033\u221E#ei";
   uint8_t keys[TYPING_KEYS_MOST];
   for (char16_t c : twoPresses) {
     int32_t n = KeysForCharacter(c, KeyModifiers{}, keys);

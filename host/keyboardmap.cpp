@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/keyboard/keytable.h"
+#include "core/stringutil.h"
 
 namespace devicefw_host {
 namespace {
@@ -140,17 +141,8 @@ const std::vector<KeyboardMapEntry>& TableCharacters() {
         bool known = false;
         for (const KeyboardMapEntry& e : out) known = known || e.character == c;
         if (known) continue;
-        std::string utf8;
-        if (c < 0x80) {
-          utf8 += char(c);
-        } else if (c < 0x800) {
-          utf8 += char(0xC0 | c >> 6);
-          utf8 += char(0x80 | (c & 0x3F));
-        } else {
-          utf8 += char(0xE0 | c >> 12);
-          utf8 += char(0x80 | (c >> 6 & 0x3F));
-          utf8 += char(0x80 | (c & 0x3F));
-        }
+        char utf8[8] = {};
+        WideToUtf8(text, utf8, 1);
         texts.push_back(utf8);
         const char* pc = texts.back().c_str();
         out.push_back({pc, 0, c, key, 0, p.how, false, p.plane});

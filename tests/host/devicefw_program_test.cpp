@@ -529,4 +529,23 @@ TEST_F(DevicefwProgram, SoftKeyLabelsAndTitlesReachFourAndAHalfToOne) {
   EXPECT_GT(measured, 60);
 }
 
+// What a person types from the keyboard in algebraic entry: a matrix inverse, a list, a store, a
+// loop that sums, and a CAS solve; no step shows an error.
+TEST_F(DevicefwProgram, ACalculationAListAMatrixAProgramLineAndASolveAreTypedAndRun) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-typed-home.png";
+  const std::string cas = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-typed-cas.png";
+  WriteScript("s.txt", std::string(HOME_START) +
+                           "chord SHIFT+HOME\nidle\nadvance 1000\ntap 200 83\nidle\nadvance 1000\nkey 50\nidle\n"
+                           "advance 1000\nkey HOME\nidle\nadvance 1000\n"
+                           "text [[1,2],[3,4]]^-1\nkey ENTER\nidle\ntext {1,2,3}*2\nkey ENTER\nidle\n"
+                           "text 0\u25B6S\nkey ENTER\nidle\ntext FOR I FROM 1 TO 4 DO S:=S+I; END;\nkey ENTER\nidle\n"
+                           "text S\nkey ENTER\nidle\nadvance 500\nsnap " + picture + "\nhash\n"
+                           "key 10\nidle\ntext solve(x^2=4,x)\nkey ENTER\nidle\nadvance 1000\nsnap " + cas +
+                           "\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  EXPECT_EQ(out_.find("[MSGBOX]"), std::string::npos) << out_;
+  EXPECT_EQ(err_.find("[MSGBOX]"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "hash ad99e766\nhash 3c15e872\n") << "pictures: " << picture << ", " << cas;
+}
+
 }  // namespace

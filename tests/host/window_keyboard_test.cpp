@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/keyboard/keytable.h"
 #include "host/keyboardmap.h"
+#include "host/keypad.h"
 #include "host/keys.h"
 #include "host/windowinput.h"
 #include "platform/mirel/mirel_host.h"
@@ -135,6 +137,54 @@ TEST_F(WindowKeyboard, TheKeyThatWakesThePoweredDownCalculatorTypesNothing) {
   sleeper.join();
   EXPECT_FALSE(mh::PoweredDown());
   EXPECT_EQ(Deliver({Key(SDLK_2, false), Text("3")}), "+44 -44");
+}
+
+// The keypad beside the screen: a click on a key presses it for as long as the button is held;
+// Shift then the braces key types "{"; the screen's part of the window stays a touch. The picture of
+// the keypad (Shift latched, 7 held) is written for a look.
+TEST_F(WindowKeyboard, TheKeypadsKeysAreClickedWithTheMouse) {
+  Keypad pad(640);
+  WindowInput input(2, &pad);
+  auto click = [&](int key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.x = pad.Centre(key).x;
+    e.button.y = pad.Centre(key).y;
+    return e;
+  };
+  auto deliver = [&](std::vector<SDL_Event> events) {
+    for (const SDL_Event& e : events) input.Handle(e);
+    std::string out;
+    mirel::OsMessage m;
+    while (mh::InboxSize() > 0 && mirel::MessageWait(&m) == 0)
+      for (uint32_t i = 0; i < (m.param & 0xFF); ++i) {
+        const mirel::InputRecord& r = m.records[i];
+        if (!out.empty()) out += ' ';
+        out += m.kind == mirel::OSMSG_KEYS ? (r.type == mirel::INPUT_KEY_PRESS ? "+" : "-") +
+                                                 std::to_string(KeyNumberOfOsCode(r.code))
+                                           : std::string("touch");
+      }
+    return out;
+  };
+  for (int key = 0; key < 51; ++key) EXPECT_EQ(pad.KeyAt(pad.Centre(key).x, pad.Centre(key).y), key);
+  EXPECT_EQ(pad.KeyAt(100, 100), -1);  // the screen
+  EXPECT_EQ(deliver({click(32, true), click(32, false)}), "+32 -32");
+  EXPECT_EQ(deliver({click(41, true), click(41, false), click(33, true), click(33, false)}), "+41 -41 +33 -33");
+  EXPECT_EQ(KeyLabelText(KeyTableEntry(33 + 51), 33 + 51), std::u16string(u"{"));
+  SDL_Event down = click(32, true);
+  input.Handle(down);
+  EXPECT_TRUE(input.Held()[32]);
+  SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 640 + Keypad::WIDTH, 480, 32, SDL_PIXELFORMAT_XRGB8888);
+  ASSERT_NE(window, nullptr);
+  pad.Draw(window, input.Held(), true, false);
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-keypad.bmp";
+  EXPECT_EQ(SDL_SaveBMP(window, picture.c_str()), 0) << "picture: " << picture;
+  SDL_FreeSurface(window);
+  SDL_Event touch{};
+  touch.type = SDL_MOUSEBUTTONDOWN;
+  touch.button.x = 100;
+  touch.button.y = 100;
+  EXPECT_EQ(deliver({click(32, false), touch}), "+32 -32 touch");  // held, released, then a touch
 }
 
 // The map agrees with the OS key codes: a letter's key is the one whose OS code is the letter's

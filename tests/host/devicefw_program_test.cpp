@@ -493,6 +493,10 @@ TEST_F(DevicefwProgram, SoftKeyLabelsAndTitlesReachFourAndAHalfToOne) {
       {"help viewer", "key HELP\nidle\n"},
       {"message box", "text 1/\nkey ENTER\nidle\n"},
       {"DRAWMENU", "text DRAWMENU(12,34);FREEZE\nkey ENTER\nidle\n"},
+      {"program editor", "key SHIFT\nkey 0\nidle\nadvance 500\ntap 79 230\nidle\nadvance 500\ntext TST\nkey ENTER\n"
+                         "idle\nadvance 500\ntap 291 230\nidle\n"},
+      {"RPN home", "chord SHIFT+HOME\nidle\nadvance 1000\ntap 200 83\nidle\nadvance 1000\nkey 50\nidle\nkey 50\n"
+                   "idle\nadvance 1000\nkey HOME\nidle\nadvance 1000\ntext 2\nkey ENTER\nidle\ntext 3\nkey ENTER\nidle\n"},
   };
   double lowest = 100;
   std::string where;

@@ -206,6 +206,18 @@ void HomeListGone(CHomeList* list) {
 
 CHomeList* CurrentHomeList() { return g_list; }
 
+// The status area's "ALG" mark: the entry line's formula kind while the home screen (not the CAS)
+// is current in algebraic entry, else −1.
+int32_t AlgebraicFormulaKind() {
+  constexpr uint32_t ENTRY_ALGEBRAIC = 1;
+  if (!gCalcState || !HomeViewIsCurrent() || gCalcState->persistent.casFlag) return -1;
+  if ((gCalcState->FlagWord() & FLAGS_ENTRY_MASK) >> FLAGS_ENTRY_SHIFT != ENTRY_ALGEBRAIC) return -1;
+  CCommandLine* line = gCalcState->entryLine;
+  if (!line) return -1;
+  CFormula* formula = line->Formula();
+  return formula ? formula->TextFormMode() : 0;
+}
+
 int32_t HomeViewIsCurrent() {
   return gCalcState && gCalcState->viewAction == HomeViewRecord() ? 1 : 0;
 }

@@ -44,6 +44,7 @@ void HomeListGone(CHomeList* list);
 // The list of the home view, null while it is not open.
 CHomeList* CurrentHomeList();
 int32_t HomeViewIsCurrent();
+int32_t AlgebraicFormulaKind();
 // K_Cas and K_Home on the list: 1 when taken.
 int32_t HomeViewKey(CHomeList* list, uint8_t key);
 // The entry line lent to the list's mode with its soft keys and the home key hook; the first event

@@ -30,11 +30,13 @@ using namespace devicefw_host;
 void PrintHelp() {
   std::printf(
       "usage: devicefw [options]\n"
-      "Runs the calculator firmware in a window (320x240 shown x2; the mouse touches the screen,\n"
-      "the PC keyboard is the calculator's keyboard as the table below shows).\n"
+      "Runs the calculator firmware in a window (320x240 shown x2 and the calculator's keypad beside\n"
+      "it; the mouse touches the screen and presses the keypad's keys, the PC keyboard is the\n"
+      "calculator's keyboard as the table below shows).\n"
       "\n"
       "Options:\n"
       "  --headless             no window; needs --script\n"
+      "  --no-keypad            the window shows the screen alone\n"
       "  --script FILE          play FILE's commands (also with the window); - reads standard input\n"
       "                         line by line as it arrives\n"
       "  --flash DIR            flash folder (default %s)\n"
@@ -150,7 +152,7 @@ void TakeSignalsHeadless() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool headless = false, freeze = false, trace = false, liveClock = false;
+  bool headless = false, freeze = false, trace = false, liveClock = false, keypad = true;
   std::string script, flash = mh::DefaultFlashFolder(), clock, log, usbHost, usbDevice;
   uint32_t tickStart = 0, launchCode = 0;
   bool tickGiven = false;
@@ -170,6 +172,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--headless") {
       headless = true;
+    } else if (a == "--no-keypad") {
+      keypad = false;
     } else if (a == "--freeze") {
       freeze = true;
     } else if (a == "--live-clock") {
@@ -261,7 +265,7 @@ int main(int argc, char** argv) {
       if (player.Quit() || code != 0) mh::RequestExit(code);  // a script that just ends leaves the window open
     });
   }
-  std::string error = RunWindow();
+  std::string error = RunWindow(keypad);
   if (error.empty())
     SaveStateThenEnd(0);  // the window was closed; a script's quit came first
   else

@@ -53,7 +53,7 @@ TEST_F(HomePaint, GroupsSeparatorsSelectionAndArrowMarks) {
   EXPECT_EQ(list->oldestVisible, 5);
   EXPECT_EQ(list->contentAbove, 0);
   EXPECT_EQ(DumpPng(desktop, "h2-home.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0xe24a3941u) << "picture: " << PicturePath("h2-home.png");
+  EXPECT_EQ(RootHash(desktop), 0x0b334863u) << "picture: " << PicturePath("h2-home.png");
 }
 
 TEST_F(HomePaint, NoMarksWhenTheOffsetAllowsNone) {

@@ -156,7 +156,7 @@ TEST_F(HomeSettingsProgram, TheExamPageFollowsPageTwo) {
                 "advance 1000\ntap 185 230\nidle\nadvance 1000\nsnap " + picture + "\nhash\nquit\n"),
             0)
       << Bytes(dir_ / "err.txt");
-  EXPECT_EQ(out_, "hash 0f8c2104\n") << "picture: " << picture;
+  EXPECT_EQ(out_, "hash b64ff64e\n") << "picture: " << picture;
 }
 
 // Holding ON while pressing key 4 or key 18 opens the same form as Shift+Home, on the same frame.

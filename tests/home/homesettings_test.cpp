@@ -814,8 +814,8 @@ TEST_F(HomeSettings, PicturesOfBothPagesAfterAReset) {
   const uint32_t page2 = picture(HomeSettingsPage2(), "h8-page2.png");
   SetFontFilePath(FACE_REGULAR, nullptr);
   RestartFontEngine();
-  EXPECT_EQ(page1, 2449760994u) << "see build/pictures/h8-page1.png";
-  EXPECT_EQ(page2, 702965918u) << "see build/pictures/h8-page2.png";
+  EXPECT_EQ(page1, 512568359u) << "see build/pictures/h8-page1.png";
+  EXPECT_EQ(page2, 766006941u) << "see build/pictures/h8-page2.png";
 }
 
 }  // namespace

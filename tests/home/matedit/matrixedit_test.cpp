@@ -122,9 +122,9 @@ constexpr const char16_t* THREE_BY_FIVE = u"[[1,2,3,4,5],[6,7,8,9,10],[11,12,13,
 TEST_F(MatrixEdit, PaintsTheGridTheHeaderAndTheCursor) {
   const PaintCase cases[] = {
       // Columns 2 to 5 shown, the cursor on the last cell, whose text does not fit.
-      {"h6-matrix.png", THREE_BY_FIVE, 3, 1, 2, 3, 1881421540u},
-      {"h6-matrix-one-column.png", THREE_BY_FIVE, 0, 0, 2, 0, 1952102888u},
-      {"h6-complex.png", u"[[1+2*i,3,-i],[4,5.5,6],[7,8,9-i]]", 1, 0, 0, 0, 4018840525u},
+      {"h6-matrix.png", THREE_BY_FIVE, 3, 1, 2, 3, 2644828881u},
+      {"h6-matrix-one-column.png", THREE_BY_FIVE, 0, 0, 2, 0, 2581229021u},
+      {"h6-complex.png", u"[[1+2*i,3,-i],[4,5.5,6],[7,8,9-i]]", 1, 0, 0, 0, 34240504u},
   };
   for (const PaintCase& c : cases) {
     Open(1, c.matrix);

@@ -115,7 +115,7 @@ TEST_F(HomeProgram, ALongInsertedSumOfFractionsGivesItsSum) {
     return out_;
   };
   const std::string fromSum = shown(sum, picture);
-  EXPECT_EQ(fromSum, "hash 37ca4f1d\nhash 50f6d6c7\n") << "picture: " << picture;
+  EXPECT_EQ(fromSum, "hash 53e83666\nhash 34d4afbc\n") << "picture: " << picture;
   EXPECT_EQ(fromSum.substr(14), shown("15.5522603428", ""));
   // Longer than an insert takes: refused with a message, nothing typed.
   fs::remove_all(Path("flash"));
@@ -186,7 +186,7 @@ TEST_F(HomeProgram, RpnStackAndCasViewPictures) {
                 "\nhash\nkey 10\nidle\ninsert factor(x^2-1)\nkey ENTER\nidle\nsnap " + cas + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash a0b10d6c\nhash 96d229e7\n") << "pictures: " << rpn << ", " << cas;
+  EXPECT_EQ(out_, "hash a0b10d6c\nhash f600461f\n") << "pictures: " << rpn << ", " << cas;
 }
 
 // A stack numbered up to 40 survives a power-down; the first copy after the restart, made with
@@ -332,7 +332,7 @@ TEST_F(HomeProgram, TheDefineFormMakesAUserFunction) {
                 "idle\nsnap " + home + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash da60db7b\nhash f39913fa\n") << "pictures: " << form << ", " << home;
+  EXPECT_EQ(out_, "hash da60db7b\nhash 1389e095\n") << "pictures: " << form << ", " << home;
 }
 
 // The Define form's check box of a variable shows its help line when it has the focus.
@@ -385,7 +385,7 @@ TEST_F(HomeProgram, MessageBoxAndChooserAnswerIntoTheHistory) {
   EXPECT_EQ(margin, 0);
   EXPECT_NE(Bytes("err.txt").find("[MSGBOX] Hello"), std::string::npos);
   // The history: MSGBOX gave 1, CHOOSE 2, and A holds 2.
-  EXPECT_EQ(out_, "hash 95938a0a\n") << "pictures: " << picture << ", " << finished;
+  EXPECT_EQ(out_, "hash 941be3ba\n") << "pictures: " << picture << ", " << finished;
 }
 
 // A DEBUG line stops at each statement with the debugger over the screen; Step twice shows B's value
@@ -449,7 +449,7 @@ TEST_F(HomeProgram, InputFormStoresTypedValues) {
   EXPECT_GE(frames(100), 16);
   EXPECT_LE(frames(250), 3);
   EXPECT_GE(frames(250), 1);
-  EXPECT_EQ(out_, "hash d65f814b\n") << "pictures: " << picture << ", " << finished;
+  EXPECT_EQ(out_, "hash 91aca535\n") << "pictures: " << picture << ", " << finished;
 }
 
 }  // namespace

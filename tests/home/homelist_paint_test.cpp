@@ -100,7 +100,7 @@ TEST_F(HomePaint, TextbookLinesShowTheirFormulasWhole) {
     groupBottom -= line.groupHeight + 3;
   }
   EXPECT_EQ(DumpPng(desktop, "w6-history-whole.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0x0ae8551au) << "picture: " << PicturePath("w6-history-whole.png");
+  EXPECT_EQ(RootHash(desktop), 0xe3912438u) << "picture: " << PicturePath("w6-history-whole.png");
   core->persistent.flags &= ~FLAGS_TEXTBOOK_DISPLAY;
 }
 

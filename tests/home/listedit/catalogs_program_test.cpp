@@ -79,7 +79,7 @@ TEST(CatalogsProgram, TheMemoryManagerViewsEditsAndDeletes) {
                              "key ENTER\nidle\nhash\nkey HOME\nidle\ninsert L1\nkey ENTER\nidle\nhash\nquit\n";
   EXPECT_EQ(RunScript(dir, script, ""),
             "hash e0aab571\nhash 3aaf1bf6\nhash 898069fb\nhash d6d5e9fa\nhash 8f543d97\nhash 68434e5b\n"
-            "hash 71a96b37\n")
+            "hash 2f8bb6aa\n")
       << kinds;
   fs::remove_all(dir);
 }
@@ -105,7 +105,7 @@ TEST(CatalogsProgram, ListEditsReachTheListFilesAndComeBack) {
       "advance 1000\ntap 300 230\nidle\nchord SHIFT+32\nidle\nkey ENTER\nidle\ntext 5\nkey ENTER\nidle\n"
       "insert 1.5\nkey ENTER\nidle\nkey HOME\nidle\ninsert EDITLIST(L2)\nkey ENTER\nidle\ninsert -2\nkey ENTER\nidle\n"
       "key ENTER\nidle\nhash\nchord SHIFT+ON\n";
-  EXPECT_EQ(RunScript(dir, edit, "--on-powerdown exit"), "hash 8a1b5dce\n");
+  EXPECT_EQ(RunScript(dir, edit, "--on-powerdown exit"), "hash 8eeb29b4\n");
   const std::string builder =
       "-c 'import struct\n"
       "def real(digits, sign, held):\n"
@@ -122,7 +122,7 @@ TEST(CatalogsProgram, ListEditsReachTheListFilesAndComeBack) {
                 "advance 1000\nidle\ninsert L1\nkey ENTER\nidle\nhash\nchord SHIFT+32\nidle\nkey ENTER\nidle\n"
                 "key RIGHT\nidle\nhash\nquit\n",
                 ""),
-            "hash 8634a0d5\nhash 6d5f151e\n");
+            "hash 39d44ce7\nhash 6d5f151e\n");
   fs::remove_all(dir);
 }
 

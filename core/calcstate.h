@@ -11,6 +11,7 @@
 
 #include "core/eventloop/messagequeue.h"
 #include "core/homehistory.h"
+#include "core/keptviews.h"
 #include "core/persistentblock.h"
 #include "core/uishared/chooseitem.h"
 #include "numbers/plotranges.h"
@@ -123,6 +124,7 @@ class CalcState {
   uint32_t deferredCount = 0;
   DeferredEntry* deferred = nullptr;
   const AppViewEntry* viewAction = nullptr;  // the current view row
+  KeptViewRecords keptViews;                  // the records of the rows left, until they open again
   void* resumeView = nullptr;        // view record read from "calc.settings", consumed by Start
   void* settingsBindings = nullptr;  // the table of settings-form bindings; null when there is none
   std::atomic<int32_t> idleTimer{0};  // software timer handle; −1 none; −2 handed to the OS power-saving state

@@ -757,10 +757,10 @@ void CPlotModel::PlotStateText(Utf16TextWriter* sink) {
     sink->AppendString(u" /SEC/ ");
     secondSketch->DebugDump(sink);
   }
-  if (table && table->view) {
+  if (table) {
     sink->AppendString(u" /TBL/ ");
     char16_t title[52] = {};
-    Cwindow::GetTitleText(table->view, title, 52);
+    if (table->view) Cwindow::GetTitleText(table->view, title, 52);
     sink->AppendString(title);
   }
   if (caption && !(caption->flags & WINDOW_HIDDEN)) {

@@ -81,7 +81,12 @@ void CBaseCaption::Paint() {
   CaptionLayoutEnd(this);
 }
 
-int32_t CaptionTextWidth(CBaseCaption* caption, const char16_t* text) { return MeasureTextWidth(caption, text, 0); }
+int32_t CaptionTextWidth(CBaseCaption* caption, const char16_t* text) {
+  (void)caption;
+  int32_t w = 0;
+  MeasureText(nullptr, text, &w, nullptr, CAPTION_FONT_SIZE, INT32_MAX, INT32_MAX, 0, 0, 0);
+  return w;
+}
 
 char16_t* FormatCaptionValue(char16_t* buffer, const BcdReal* value, int32_t width) {
   const PersistentBlock* b = gCalcState ? &gCalcState->persistent : nullptr;

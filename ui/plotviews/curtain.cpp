@@ -12,6 +12,8 @@ namespace Grapher {
 
 namespace {
 
+constexpr uint32_t CURTAIN_BOX_IMAGE_MARGIN = 0x2;  // CFFMessageBox::Create's bit 1
+
 // 6 × 6 rows of two-bit colour indices: a light diagonal weave.
 constexpr uint8_t kCurtainPattern[2 + 12] = {6, 6, 0x41, 0x00, 0x10, 0x04, 0x04, 0x01, 0x01, 0x04, 0x40, 0x00, 0x10, 0x01};
 
@@ -49,7 +51,7 @@ CCurtain::~CCurtain() {
 CMsgCurtain::CMsgCurtain(Cbitmap* parent, const char16_t* text, const char16_t* secondText, int32_t iconKind)
     : CCurtain(parent, PLOT_CAPTION_RECT) {
   messageBox = CFFMessageBox::Create(IconOfKind(iconKind), &text, secondText ? &secondText : nullptr,
-                                     ForwardToOverlay, MESSAGE_IMAGE_MARGIN);
+                                     ForwardToOverlay, CURTAIN_BOX_IMAGE_MARGIN);
 }
 
 CMsgCurtain::~CMsgCurtain() {

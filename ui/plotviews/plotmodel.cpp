@@ -21,6 +21,7 @@
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
 #include "ui/forms/formrecords.h"
+#include "ui/forms/plotlabel.h"
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
@@ -156,7 +157,10 @@ int32_t ClearPlotFlag(uint32_t* stateFlags) {
   return old;
 }
 
+const char16_t* PlotModelLabelText(CPlotModel*, int32_t, int32_t) { return u""; }
+
 CPlotModel::CPlotModel() {
+  SetPlotModelTextOperation(PlotModelLabelText);
   animationFlags = uint8_t((PlotFlags() >> 5) & ANIMATION_SLOW);
   if (gCalcState) {
     if (gCalcState->currentApp) stateFlags = &gCalcState->currentApp->flags;

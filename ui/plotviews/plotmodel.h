@@ -280,6 +280,11 @@ class CPlotModel {
 // Clears bit 0x2 of the flag word; the old bit (0 or 1). A null word answers 0.
 int32_t ClearPlotFlag(uint32_t* stateFlags);
 
+// The label text of the plot views' label-and-value fields for (a, b): the base has none (the
+// empty text); it is installed by every model's construction, so that an app's model can install
+// its own afterwards.
+const char16_t* PlotModelLabelText(CPlotModel* model, int32_t a, int32_t b);
+
 // The plot view's input hook: the model's keys first.
 int32_t PlotViewInputHook(Cwindow* window, WindowEvent* event);
 

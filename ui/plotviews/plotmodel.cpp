@@ -104,10 +104,7 @@ int32_t PlotFunctionList::Add(int32_t function) {
   CalcValue* halves[2] = {};
   for (int32_t h = 0; h < need; ++h) {
     halves[h] = operations->definition(function, h);
-    if (!halves[h]) {
-      for (int32_t k = 0; k < h; ++k) ValueRelease(halves[k]);
-      return 0;
-    }
+    if (!halves[h]) return 0;
   }
   const int32_t slot = count >> PairShift();
   uint8_t& byte = functionNumbers[slot >> 1];
@@ -115,7 +112,6 @@ int32_t PlotFunctionList::Add(int32_t function) {
   byte = uint8_t((byte & ~(0xF << shift)) | ((function & 0xF) << shift));
   for (int32_t h = 0; h < need; ++h) {
     ValueSlotSet(&definitions[count], CPlotModel::CompileDefinition(halves[h]));
-    ValueRelease(halves[h]);
     ++count;
   }
   return 1;

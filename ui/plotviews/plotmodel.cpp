@@ -13,6 +13,7 @@
 #include "language/interpreter/interpreter.h"
 #include "language/namedreal.h"
 #include "language/parser/parser.h"
+#include "numbers/bcdcheck.h"
 #include "numbers/errorobject.h"
 #include "numbers/valueconversions.h"
 #include "numbers/vars.h"
@@ -381,7 +382,11 @@ void CPlotModel::SaveState(RecordStream* stream) {
   RecordStream::Transfer(stream, sizeof(BcdReal), &traceY);
   uint8_t crosshair = CrosshairAnimated() ? 1 : 0;
   RecordStream::Transfer(stream, 1, &crosshair);
-  if (stream->mode == STREAM_READ && stream->cursor)
+  if (stream->mode != STREAM_READ) return;
+  // A damaged record leaves no trace point rather than one the engine cannot take.
+  if (!BcdIsWellFormed(&traceX)) traceX = BcdReal{};
+  if (!BcdIsWellFormed(&traceY)) traceY = BcdReal{};
+  if (stream->cursor)
     animationFlags = uint8_t((animationFlags & ~ANIMATION_CROSSHAIR) | (crosshair ? ANIMATION_CROSSHAIR : 0));
 }
 

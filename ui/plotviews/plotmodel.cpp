@@ -23,7 +23,7 @@
 #include "ui/forms/dialog.h"
 #include "ui/forms/formrecords.h"
 #include "ui/forms/plotlabel.h"
-#include "ui/gfx/icons.h"
+#include "ui/services/uilinks.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/caption.h"
@@ -120,7 +120,7 @@ int32_t PlotFunctionList::Add(int32_t function) {
 
 void PlotFunctionList::Replace(int32_t entry, CalcValue* definition) {
   if (entry < 0 || entry >= count) return;
-  ValueSlotSet(&definitions[entry], CPlotModel::CompileDefinition(definition));
+  AssignValueRef(&definitions[entry], CPlotModel::CompileDefinition(definition));
 }
 
 uint32_t PlotFunctionList::Colour(int32_t entry) const {
@@ -132,7 +132,10 @@ void PlotFunctionList::SetStyle(int32_t entry, uint32_t style) const {
 }
 
 void PlotFunctionList::Release() {
-  for (CalcValue*& d : definitions) ValueSlotRelease(&d);
+  for (CalcValue*& d : definitions) {
+    ValueSlotRelease(&d);
+    d = nullptr;
+  }
   count = 0;
 }
 
@@ -487,7 +490,7 @@ Cwindow* CPlotModel::OpenModelView(int32_t id) {
 Cwindow* CPlotModel::OpenSubForm(int32_t id, int32_t row) {
   const PlotSubForm* form = SubForm(id);
   if (!form || !form->open || (form->accepts && !form->accepts(this))) {
-    FlashErrorIcon();
+    FlashUiError();
     return nullptr;
   }
   CloseOverlays();
@@ -554,7 +557,7 @@ int32_t CPlotModel::SetLastTracedX(const BcdReal& value, int32_t flash) {
     if (gCalcState) gCalcState->lastTracedX = value;
     return 1;
   }
-  if (flash) FlashErrorIcon();
+  if (flash) FlashUiError();
   return 0;
 }
 
@@ -674,32 +677,28 @@ void CPlotModel::GoToPoint(const BcdReal& x, const BcdReal& y) {
 }
 
 int32_t CPlotModel::ParseValueInto(CalcValue** holder, const char16_t* text) {
-  const char16_t* error = nullptr;
-  CalcValue* parsed = ParseText(text, &error, nullptr, nullptr, nullptr, 0);
+  CalcValue* parsed = ParseText(text, nullptr, nullptr, nullptr, nullptr, 0);
   if (!parsed) return 0;
   ValueAddRef(parsed);
   CalcValue* result = EvaluateObject(parsed);
-  ValueRelease(parsed);
-  if (!result || ValueIsError(result)) {
-    if (result) {
-      ValueAddRef(result);
-      ValueRelease(result);
-    }
-    return 0;
+  int32_t stored = 0;
+  if (result && !ValueIsError(result)) {
+    AssignValueRef(holder, result);
+    stored = 1;
+  } else if (result && result != parsed) {
+    ValueAddRef(result);
+    ValueRelease(result);
   }
-  ValueSlotSet(holder, result);
-  return 1;
+  ValueRelease(parsed);
+  return stored;
 }
 
 void CPlotModel::ParseValueOrEmpty(CalcValue** holder, const char16_t* text) {
-  ValueSlotSet(holder, EmptyValue());
+  AssignValueRef(holder, EmptyValue());
   ParseValueInto(holder, text);
 }
 
-void CPlotModel::ValueFromReal(CalcValue** holder, const BcdReal& real) {
-  CalcValue* value = BcdToObject(&real, 0, 1);
-  ValueSlotSet(holder, value);
-}
+void CPlotModel::ValueFromReal(CalcValue** holder, const BcdReal& real) { AssignValueRef(holder, BcdToObject(&real, 0, 1)); }
 
 int32_t CPlotModel::ModelKeys(WindowEvent* event) {
   if (!event) return 0;

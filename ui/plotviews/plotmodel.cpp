@@ -5,6 +5,7 @@
 #include "core/calcstate.h"
 #include "core/entry/clipboard.h"
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "core/plotwindow.h"
 #include "core/programs/appinstance.h"
 #include "core/textwriter.h"
@@ -15,6 +16,7 @@
 #include "language/parser/parser.h"
 #include "numbers/bcdcheck.h"
 #include "numbers/errorobject.h"
+#include "numbers/numbertext.h"
 #include "numbers/valueconversions.h"
 #include "numbers/vars.h"
 #include "numbers/values.h"
@@ -28,6 +30,7 @@
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/caption.h"
 #include "ui/plotviews/curtain.h"
+#include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/patwindow.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/windows/recordstream.h"
@@ -39,8 +42,6 @@ const PlotModeHandler kDefaultPlotModeHandler{};
 namespace {
 
 PlotListBuilder gListBuilder = nullptr;
-PlotAutoscaleRunner gAutoscaleRunner = nullptr;
-PlotItemDrawer gItemDrawer = nullptr;
 
 constexpr uint32_t PLOT_FLAGS_BYTE = 128;  // word 32 of the plot setup block
 constexpr uint32_t KEY_HELP = 3, KEY_PLOT = 6, KEY_VIEWS = 9, KEY_ANIMATE = 30, KEY_REDRAW = 55, KEY_COPY = 60;
@@ -145,8 +146,6 @@ uint16_t ItemColour15(uint32_t rgb) {
 }
 
 void InstallPlotListBuilder(PlotListBuilder builder) { gListBuilder = builder; }
-void InstallPlotAutoscaleRunner(PlotAutoscaleRunner runner) { gAutoscaleRunner = runner; }
-void InstallPlotItemDrawer(PlotItemDrawer drawer) { gItemDrawer = drawer; }
 
 // ---- Life ----
 
@@ -197,6 +196,7 @@ CPlotModel::~CPlotModel() {
   for (CalcValue*& slot : valueSlots) ValueSlotRelease(&slot);
   ValueSlotRelease(&firstValue);
   ValueSlotRelease(&secondValue);
+  MemFree(definitionText);
 }
 
 uint32_t CPlotModel::PlotFlags() {
@@ -426,7 +426,7 @@ void CPlotModel::StartPlot(uint32_t startFlags) {
   }
   if (gCalcState && (gCalcState->traceWord & TRACE_AUTOSCALE_REQUESTED)) {
     std::memcpy(toolArea, &startFlags, sizeof startFlags);
-    if (gAutoscaleRunner) gAutoscaleRunner(this, startFlags);
+    AutoscaleAction();
     return;
   }
   const uint32_t layout = startFlags & START_LAYOUT_MASK;
@@ -659,8 +659,12 @@ void CPlotModel::TraceXStep(BcdReal* out) {
 }
 
 const char16_t* CPlotModel::ItemDefinitionText(int32_t n) {
-  (void)n;
-  return u"";  // the definitions' texts come with the app's item operations
+  MemFree(definitionText);
+  definitionText = nullptr;
+  if (uint32_t(n) >= uint32_t(list.count) || !list.operations || !list.operations->definition) return u"";
+  CalcValue* definition = list.operations->definition(list.FunctionNumber(n), n & list.PairShift());
+  if (definition) definitionText = ValueToShortText(definition);
+  return definitionText ? definitionText : u"";
 }
 
 void CPlotModel::GoToPoint(const BcdReal& x, const BcdReal& y) {
@@ -775,8 +779,29 @@ void CPlotModel::PlotStateText(Utf16TextWriter* sink) {
   }
 }
 
-void CPlotModel::DrawItem(void* target, int32_t index) {
-  if (gItemDrawer) gItemDrawer(this, target, index, int32_t((PlotFlags() >> 6) & 0x3));
+void CPlotModel::DrawItem(PlotTarget* target, int32_t index) {
+  if (uint32_t(index) >= uint32_t(list.count)) return;
+  CurveEvaluator evaluator{this, index, list.definitions[index]};
+  ValueAddRef(evaluator.definition);
+  const uint32_t method = (PlotFlags() >> 6) & 0x3;
+  if (method == 0) {
+    SampleAdaptiveByPixels(target, &evaluator, 1, 4);
+  } else {
+    BcdReal step{};
+    TraceXStep(&step);
+    SampleColumns(target, &evaluator, step, method == 1 ? 1 : 0);
+  }
+  ValueRelease(evaluator.definition);
+}
+
+void CPlotModel::AutoscaleAction() {
+  int32_t grouping[3];
+  AutoscaleGrouping(grouping);
+  if (grouping[0] != 0 && list.count > grouping[2] && SubForm(4)) {
+    OpenSubForm(4, (CurrentItem() < list.count ? CurrentItem() : list.count) / (grouping[2] ? grouping[2] : 1));
+    return;
+  }
+  RunAutoscale(-1);
 }
 
 void CPlotModel::EndOverlay(int32_t a, int32_t b) {

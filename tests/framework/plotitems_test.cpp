@@ -34,8 +34,7 @@ std::u16string NameOf(ItemsModel& model, int32_t i) {
 TEST_F(AppVarsTest, FunctionItemsComeFromTheCheckedDefinitions) {
   MakeCurrent(u"Function");
   RunCases({{u"F1:=\"SIN(X)\"", u"SIN(X)"}, {u"F2:=\"X^2\"", u"X^2"}, {u"F3:=\"2*X\"", u"2*X"}});
-  Grapher::InstallDescriptorPlotItems();
-  {
+  {  // the app list's start-up services installed the descriptor's list builder
     ItemsModel model;
     EXPECT_EQ(core_->plotModel, &model);
     model.RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), 0b111);

@@ -443,4 +443,29 @@ TEST_F(PlotModel, APlotSetupCurtainEndsWhenTheStoredViewHasNone) {
   EXPECT_LT(in.size, 399u);
 }
 
+TEST_F(PlotModel, MenuActions) {
+  model->StartPlot(1);
+  const PlotRangePair second{{Num("-3"), Num("3")}, {Num("-2"), Num("2")}};
+  model->secondSketch->InitAxes(second);
+  core->previousWindow.x.min = Num("1");
+  model->CopySecondWindowAction();
+  EXPECT_TRUE(SameWords(Stored(0), Num("-3")));
+  EXPECT_TRUE(SameWords(Stored(3), Num("2")));
+  EXPECT_TRUE(BcdIsUndefined(&core->previousWindow.x.min)) << "flags 2: the previous window forgotten";
+  const int32_t flashes = Doubles().errorFlashes;
+  model->OpenView15Action();
+  EXPECT_NE(0u, model->caption->flags & WINDOW_HIDDEN) << "the caption hides first";
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes) << "view 15 has no content in the base";
+  model->OpenGoToAction();
+  model->DispatchChooserResult(13, 0);
+  model->DispatchChooserResult(4, 0);
+  EXPECT_EQ(flashes + 4, Doubles().errorFlashes);
+  model->DispatchChooserResult(4, 4);
+  EXPECT_EQ(flashes + 4, Doubles().errorFlashes) << "the sub-form already open stays";
+  model = New();
+  model->StartPlot(0);
+  model->CopySecondWindowAction();
+  EXPECT_EQ(flashes + 5, Doubles().errorFlashes) << "no second window";
+}
+
 }  // namespace plotmodel_test

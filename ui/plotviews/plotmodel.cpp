@@ -804,6 +804,34 @@ void CPlotModel::AutoscaleAction() {
   RunAutoscale(-1);
 }
 
+void CPlotModel::OpenView15Action() {
+  if (caption) caption->Hide();
+  if (!OpenModelView(15)) FlashUiError();
+}
+
+void CPlotModel::OpenGoToAction() {
+  if (!OpenModelView(14)) FlashUiError();
+}
+
+void CPlotModel::CopySecondWindowAction() {
+  if (!secondSketch || !mainSketch) {
+    FlashUiError();
+    return;
+  }
+  PlotWindowRecord record;
+  secondSketch->BothWindows(&record.window);
+  record.flags = RANGE_FORGET_PREVIOUS;
+  mainSketch->SetRange(record);
+}
+
+void CPlotModel::DispatchChooserResult(int32_t result, int32_t openId) {
+  if (result > 12) {
+    if (!OpenModelView(result)) FlashUiError();
+  } else if (result != openId) {
+    OpenSubForm(result, 6);
+  }
+}
+
 void CPlotModel::EndOverlay(int32_t a, int32_t b) {
   (void)a, (void)b;
   if (!overlay) return;

@@ -455,6 +455,15 @@ int32_t CAppInstance::Reset(CAppInstance* instance) {
   return -1;
 }
 
+void CAppInstance::Reload(CAppInstance* instance) {
+  FreeNote(instance);
+  FreeState(instance);
+  instance->flags &= ~(APP_FLAG_STATE_CHANGED | APP_FLAG_NOTE_CHANGED);
+  CompileProgram(&instance->program, nullptr, 0, 1, 0);
+  instance->program.flags |= PROGRAM_FLAG_LOADED;
+  instance->storageSize = APP_STORAGE_SIZE_UNKNOWN;
+}
+
 CAppInstance* NewAppInstanceFromFile(const char16_t* name) {
   void* storage = MemAlloc(sizeof(CAppInstance));
   if (!storage) return nullptr;

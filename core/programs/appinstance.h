@@ -81,6 +81,9 @@ struct CAppInstance {
   // A built-in app back to its defaults (note, state and program dropped, fresh files) → -1; 0 and
   // nothing done for an instance without its built-in name.
   static int32_t Reset(CAppInstance* instance);
+  // The loaded state block and note dropped unwritten and the program emptied: the next State and
+  // Note read the app's files as they now are (a received app written over them).
+  static void Reload(CAppInstance* instance);
   // Copies the app under newName (cut to 31 units): this object becomes the copy, and a new
   // instance read from the old name's files is appended in its place. 0, and
   // nothing changed, when an instance already matches the name, the name cannot name a variable
@@ -136,6 +139,9 @@ CAppInstance* FindAppInstance(CalcState* core, const char16_t* name);
 int32_t AppInstanceIndex(const CalcState* core, const CAppInstance* instance);
 // Appends the instance with that sort key, both arrays grown by one entry. 0 when the heap is full.
 int32_t AppendAppInstance(CalcState* core, CAppInstance* instance, uint32_t key);
+// The instance taken out of the app list and destroyed as CalcState::DeleteApp does, but its app
+// and note files left where they are (its program file goes). 0 when it is not in the list.
+int32_t RemoveAppKeepingFiles(CalcState* core, CAppInstance* instance);
 // A new instance (CAppInstance::Init) of the stored app of that name, appended with the new last
 // index as its key; null when the heap is full.
 CAppInstance* AppendAppFromFile(CalcState* core, const char16_t* name);

@@ -154,7 +154,7 @@ void LoadDefaultsInMemory(CAppInstance* instance) {
     uint32_t length = 0;
     void* data = nullptr;
     int32_t r = WriteAppFileRecord(&length, &data, n, &source);
-    if (r == APP_RECORD_END) break;
+    if (r == APP_RECORD_END || r == APP_RECORD_FAILED) break;
     void* copy = nullptr;
     if (length && data) {
       copy = MemAlloc(length);

@@ -115,6 +115,10 @@ const AppRecord* BuiltInAppRecord(uint32_t appIndex);
 // the record; each record then goes to the app's ReadRecord hook → nonzero to go on (0 without a
 // hook, and for an index of 18 or more).
 int32_t ReadAppFileRecord(uint32_t length, void* data, int32_t recordNumber, AppHeader* header);
+// What apps call to hand a state record to an app: the record reader above.
+inline int32_t SendAppMessage(uint32_t size, void* data, int32_t message, AppHeader* header) {
+  return ReadAppFileRecord(size, data, message, header);
+}
 // The app's WriteRecord hook → APP_RECORD_*; APP_RECORD_END without one.
 int32_t WriteAppFileRecord(uint32_t* outLength, void** outData, int32_t recordNumber, AppHeader* header);
 // The 24-byte header block of words 0 to 5, little-endian, and back.

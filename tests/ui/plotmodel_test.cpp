@@ -249,6 +249,11 @@ TEST_F(PlotModel, OperationsEveryModelInherits) {
   EXPECT_EQ(u"F3 3", Text([](TestModel* m, Utf16TextWriter* s) { m->OtherItemTitle(s, 1); }));
   EXPECT_EQ(Str(GetLangString(1104)), Text([](TestModel* m, Utf16TextWriter* s) { m->OtherItemTitle(s, 2); }));
   EXPECT_EQ(1374u, model->AllItemsTitle());
+  // An app without a plot window has no plot flags (its state block may be shorter).
+  app_.header.appIndex = 4;
+  EXPECT_EQ(0u, Grapher::CPlotModel::PlotFlags());
+  app_.header.appIndex = 0;
+  EXPECT_EQ(0x10Du, Grapher::CPlotModel::PlotFlags());
 }
 
 TEST_F(PlotModel, CursorColoursBySettingAndPhase) {

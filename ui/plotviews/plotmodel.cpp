@@ -43,7 +43,6 @@ namespace {
 
 PlotListBuilder gListBuilder = nullptr;
 
-constexpr uint32_t PLOT_FLAGS_BYTE = 128;  // word 32 of the plot setup block
 constexpr uint32_t KEY_HELP = 3, KEY_PLOT = 6, KEY_VIEWS = 9, KEY_ANIMATE = 30, KEY_REDRAW = 55, KEY_COPY = 60;
 constexpr int32_t PLOT_STATE_TEXT_UNITS = 100;  // 99 characters
 
@@ -199,14 +198,7 @@ CPlotModel::~CPlotModel() {
   MemFree(definitionText);
 }
 
-uint32_t CPlotModel::PlotFlags() {
-  if (!gCalcState || !gCalcState->currentApp) return 0;
-  const auto* block = static_cast<const uint8_t*>(CAppInstance::State(gCalcState->currentApp));
-  if (!block) return 0;
-  uint32_t word = 0;
-  for (int i = 0; i < 4; ++i) word |= uint32_t(block[PLOT_FLAGS_BYTE + i]) << (8 * i);
-  return word;
-}
+uint32_t CPlotModel::PlotFlags() { return gCalcState ? PlotFlagsWord(gCalcState->currentApp) : 0; }
 
 void CPlotModel::PlotSetupXRange(PlotRange* out) {
   *out = PlotRange{};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "apps/framework/appinstance_records.h"
+#include "runner/langrunner.h"
 #include "tests/framework/applist_fixture.h"
 
 namespace applisttest {
@@ -95,6 +96,29 @@ TEST_F(AppListTest, InExamModeACopyOfFunctionNeitherStartsNorOpensAViewWhileTheB
   EXPECT_EQ(opened, 1);
   copy->header.record = saved;
   builtIn->header.record = saved;
+}
+
+TEST_F(AppListTest, StartAppStartsEveryBuiltInAppWithoutARefusalAndExamModeRefusesItsApp) {
+  CoreLinks links = Links();
+  links.switchViewAction = [](const void*) { return int32_t(1); };
+  InstallCoreLinks(links);
+  RebuildAppList();
+  const char16_t* names[] = {u"Function", u"Solve", u"Zevuruzuro 1Riv", u"Zirudurozi 2Rev", u"Inference",
+                             u"Parametric", u"Polar", u"Sequence", u"Finance", u"Linear Solver",
+                             u"Triangle Solver", u"Dizazi Vodadoze", u"Ravuvirev Aravedid", u"Rudi Zudivide",
+                             u"DedeRizuzovo", u"Geometry", u"Spreadsheet", u"Razedevi Vivoduzo"};
+  for (const char16_t* name : names) {
+    SCOPED_TRACE(Narrow(name));
+    // 1, in the number format of the app now current (Finance shows "1.00").
+    EXPECT_EQ(std::stod(Narrow(RunLanguageLine(u"STARTAPP(\"" + std::u16string(name) + u"\")"))), 1.0);
+    EXPECT_EQ(core_->currentApp, BuiltIn(name));
+  }
+  EXPECT_EQ(g_refusals, 0);
+  LockFeature(128);  // Polar's
+  EXPECT_EQ(Narrow(RunLanguageLine(u"STARTAPP(\"Polar\")")), "0");
+  EXPECT_EQ(core_->currentApp, BuiltIn(u"Razedevi Vivoduzo"));
+  RunLanguageLine(u"STARTAPP(\"Function\")");
+  EXPECT_EQ(core_->currentApp, BuiltIn(u"Function"));
 }
 
 }  // namespace

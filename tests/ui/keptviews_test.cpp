@@ -66,6 +66,9 @@ AppViewEntry g_keptAppPlot{KeptOpen, KeptLeave, KeptHeapSave, 0, 1, KeptRestore,
 AppViewEntry g_keptAppWords{KeptOpen, KeptLeave, KeptRowSave, 0, 4, KeptRestore, 0, VIEW_HELP_NONE, nullptr, 0};
 AppViewEntry g_keptNoRestore{KeptOpen, KeptLeave, KeptHeapSave, 0, 2, nullptr, 0, VIEW_HELP_NONE, nullptr, 0};
 AppViewEntry g_keptEmpty{KeptOpen, KeptLeave, KeptNothingSave, -1, 7, KeptRestore, 0, VIEW_HELP_NONE, nullptr, 0};
+// A row whose open hook goes on to the home row.
+int32_t KeptOpenThenHome(const AppViewEntry* row);
+AppViewEntry g_keptJumper{KeptOpenThenHome, KeptLeave, KeptHeapSave, -1, 9, KeptRestore, 0, VIEW_HELP_NONE, nullptr, 0};
 // Another table's row under the settings row's numbers.
 AppViewEntry g_keptTwin{KeptOpen, KeptLeave, KeptHeapSave, -1, 1, KeptRestore, 0, VIEW_HELP_NONE, nullptr, 0};
 
@@ -78,7 +81,14 @@ const char* KeptNameOf(const AppViewEntry* row) {
   if (row == &g_keptNoRestore) return "norestore";
   if (row == &g_keptEmpty) return "empty";
   if (row == &g_keptTwin) return "twin";
+  if (row == &g_keptJumper) return "jumper";
   return "?";
+}
+
+int32_t KeptOpenThenHome(const AppViewEntry* row) {
+  KeptOpen(row);
+  CalcState::SwitchViewAction(gCalcState, &g_keptHome);
+  return 1;
 }
 
 class KeptViews : public WindowTest {
@@ -135,6 +145,9 @@ TEST_F(KeptViews, ARowGetsItsOwnRecordBackWhenItOpensAgain) {
       {"a save that gives nothing keeps nothing",
        {&g_keptEmpty, &g_keptHome, &g_keptEmpty},
        {"open empty", "save empty (nothing)", "open home", "open empty"}},
+      {"an open hook that goes on elsewhere gets nothing restored",
+       {&g_keptJumper, &g_keptJumper},
+       {"open jumper", "save jumper #1", "open home", "open jumper", "save jumper #2", "open home"}},
       {"a record is never handed to another row",
        {&g_keptSettings, &g_keptHome, &g_keptTwin, &g_keptHome, &g_keptSettings},
        {"open settings", "save settings #1", "open home", "open twin", "save twin #2", "open home", "open settings"}},

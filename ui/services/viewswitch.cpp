@@ -57,7 +57,8 @@ int32_t CalcState::SwitchViewAction(CalcState* core, const AppViewEntry* record)
   core->viewAction = record;
   if (record && record->openHook) {
     record->openHook(record);
-    RestoreKeptViewRecord(core, record);
+    // An open hook that went on to another view leaves its record for the next time.
+    if (core->viewAction == record) RestoreKeptViewRecord(core, record);
   }
   // 8.
   if (terminalHidden)

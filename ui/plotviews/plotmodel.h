@@ -80,6 +80,13 @@ struct PlotModeHandler {
   void (*tap)(CSketch* window, TapPoint* point) = nullptr;
   void (*endTool)(CPlotModel* model) = nullptr;
   void (*streamState)(CPlotModel* model, RecordStream* stream) = nullptr;
+  // The tool's keys (→ handled, 0 for the default table's), its long-press test, and the rest of
+  // its callback record (the cursor-moved one above).
+  int32_t (*keys)(CSketch* window, PlotKeyRecord* key) = nullptr;
+  bool (*longPress)(CSketch* window) = nullptr;
+  void (*repainted)(CSketch* window) = nullptr;
+  void (*beforeScroll)(CSketch* window, SketchPoint delta, bool full) = nullptr;
+  void (*afterScroll)(CSketch* window, SketchPoint delta, bool full) = nullptr;
 };
 extern const PlotModeHandler kDefaultPlotModeHandler;
 

@@ -256,11 +256,25 @@ TEST_F(PlotWindow, StateCrosshairAndLocks) {
   RecordStream out = MakeRecordStream(STREAM_WRITE, buffer, sizeof buffer);
   s->SaveState(&out);
   TestSketch* t = Make(Grapher::SKETCH_SPLIT, false);
+  const SketchAxis own = t->xAxis;
+  RecordStream in2 = MakeRecordStream(STREAM_READ, buffer, sizeof buffer);
+  t->SaveState(&in2);
+  EXPECT_EQ(0, std::memcmp(&own, &t->xAxis, sizeof(SketchAxis))) << "a full window's axes do not fit a split one";
+  TestSketch* u = Make(0, false);
   RecordStream in = MakeRecordStream(STREAM_READ, buffer, sizeof buffer);
-  t->SaveState(&in);
-  EXPECT_EQ(0, std::memcmp(&s->xAxis, &t->xAxis, sizeof(SketchAxis)));
-  EXPECT_EQ(20, t->cursor.y);
+  u->SaveState(&in);
+  EXPECT_EQ(0, std::memcmp(&s->xAxis, &u->xAxis, sizeof(SketchAxis)));
+  EXPECT_EQ(20, u->cursor.y);
+  // A damaged record: a digit nibble of 0xC in the scale, and a cursor far outside.
+  buffer[8] = 0xCC;
+  buffer[144] = 0xFF, buffer[145] = 0xFF, buffer[146] = 0xFF, buffer[147] = 0x7F;
+  u->xAxis.pan = 5;
+  RecordStream bad = MakeRecordStream(STREAM_READ, buffer, sizeof buffer);
+  u->SaveState(&bad);
+  EXPECT_EQ(5, u->xAxis.pan) << "the axes stay as they were";
+  EXPECT_EQ(319, u->cursor.x);
   delete t;
+  delete u;
 
   for (int32_t p = 0; p <= 6; ++p) EXPECT_EQ(0x1C7u >> (6 - p), Grapher::CrosshairPattern(p));
   s->flags |= Grapher::SKETCH_CURSOR_ROW_KEPT | Grapher::SKETCH_CURSOR_COLUMN_KEPT;

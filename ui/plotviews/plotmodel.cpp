@@ -13,6 +13,7 @@
 #include "language/interpreter/interpreter.h"
 #include "language/namedreal.h"
 #include "language/parser/parser.h"
+#include "numbers/bcdcheck.h"
 #include "numbers/errorobject.h"
 #include "numbers/valueconversions.h"
 #include "numbers/vars.h"
@@ -104,10 +105,7 @@ int32_t PlotFunctionList::Add(int32_t function) {
   CalcValue* halves[2] = {};
   for (int32_t h = 0; h < need; ++h) {
     halves[h] = operations->definition(function, h);
-    if (!halves[h]) {
-      for (int32_t k = 0; k < h; ++k) ValueRelease(halves[k]);
-      return 0;
-    }
+    if (!halves[h]) return 0;
   }
   const int32_t slot = count >> PairShift();
   uint8_t& byte = functionNumbers[slot >> 1];
@@ -115,7 +113,6 @@ int32_t PlotFunctionList::Add(int32_t function) {
   byte = uint8_t((byte & ~(0xF << shift)) | ((function & 0xF) << shift));
   for (int32_t h = 0; h < need; ++h) {
     ValueSlotSet(&definitions[count], CPlotModel::CompileDefinition(halves[h]));
-    ValueRelease(halves[h]);
     ++count;
   }
   return 1;
@@ -385,7 +382,11 @@ void CPlotModel::SaveState(RecordStream* stream) {
   RecordStream::Transfer(stream, sizeof(BcdReal), &traceY);
   uint8_t crosshair = CrosshairAnimated() ? 1 : 0;
   RecordStream::Transfer(stream, 1, &crosshair);
-  if (stream->mode == STREAM_READ && stream->cursor)
+  if (stream->mode != STREAM_READ) return;
+  // A damaged record leaves no trace point rather than one the engine cannot take.
+  if (!BcdIsWellFormed(&traceX)) traceX = BcdReal{};
+  if (!BcdIsWellFormed(&traceY)) traceY = BcdReal{};
+  if (stream->cursor)
     animationFlags = uint8_t((animationFlags & ~ANIMATION_CROSSHAIR) | (crosshair ? ANIMATION_CROSSHAIR : 0));
 }
 

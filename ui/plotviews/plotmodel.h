@@ -93,7 +93,7 @@ extern const PlotModeHandler kDefaultPlotModeHandler;
 // What the app gives about its plotted items.
 struct PlotItemOperations {
   uint32_t flags = 0;  // PLOT_ITEMS_PAIRS
-  CalcValue* (*definition)(int32_t function, int32_t half) = nullptr;  // a reference, or null
+  CalcValue* (*definition)(int32_t function, int32_t half) = nullptr;  // the app's (borrowed), or null
   uint32_t (*colour)(int32_t function) = nullptr;                       // 24-bit RGB, red low
   const char16_t* (*name)(int32_t function) = nullptr;
   void (*setStyle)(int32_t function, int32_t half, uint32_t style) = nullptr;

@@ -7,6 +7,7 @@
 #include "core/plotwindow.h"
 #include "core/programs/appinstance.h"
 #include "core/textwriter.h"
+#include "numbers/bcdcheck.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/forms/dialog.h"
@@ -338,11 +339,30 @@ void CSketch::OnLongPress(SketchPoint point) {
   FlashErrorIcon();
 }
 
+namespace {
+
+bool AxisReadable(const SketchAxis& read, const SketchAxis& own) {
+  for (const BcdReal* r : {&read.scale, &read.offset, &read.minimum, &read.maximum})
+    if (!BcdIsWellFormed(r)) return false;
+  return read.flags == own.flags && read.limit == own.limit && !BcdIsZero(&read.scale);
+}
+
+}  // namespace
+
 void CSketch::SaveState(RecordStream* stream) {
+  const SketchAxis ownX = xAxis, ownY = yAxis;
   RecordStream::Transfer(stream, sizeof(SketchAxis), &xAxis);
   RecordStream::Transfer(stream, sizeof(SketchAxis), &yAxis);
   RecordStream::TransferWord(stream, &cursor.x);
   RecordStream::TransferWord(stream, &cursor.y);
+  if (stream->mode != STREAM_READ) return;
+  // A damaged record (or one of another window) gives the axes of the plot setup back, and the
+  // cursor stays inside the window.
+  if (!AxisReadable(xAxis, ownX) || !AxisReadable(yAxis, ownY)) {
+    xAxis = ownX;
+    yAxis = ownY;
+  }
+  cursor = {Clamp(cursor.x, 0, width - 1), Clamp(cursor.y, 0, height - 1)};
 }
 
 void CSketch::DebugDump(Utf16TextWriter* sink) {

@@ -1,7 +1,7 @@
 #include "ui/plotviews/plotmodehandlers.h"
 
 #include "core/calcstate.h"
-#include "ui/gfx/icons.h"
+#include "ui/services/uilinks.h"
 #include "ui/windows/keycodes.h"
 #include "ui/windows/recordstream.h"
 
@@ -105,7 +105,7 @@ int32_t BoxKeys(CSketch* w, PlotKeyRecord* k) {
     if (gTools.okOffered && gTools.okOffered()) {
       if (gTools.pressOk) gTools.pressOk();
     } else {
-      FlashErrorIcon();
+      FlashUiError();
     }
     return 1;
   }
@@ -169,7 +169,7 @@ void ResultState(CPlotModel* model, RecordStream* stream) {
 bool PopupEditing(CPlotModel* model) { return gTools.popupEditing && gTools.popupEditing(model); }
 
 void PopupTap(CSketch* w, TapPoint*) {
-  if (PopupEditing(w->model)) FlashErrorIcon();
+  if (PopupEditing(w->model)) FlashUiError();
   if (gTools.closePopup) gTools.closePopup(w->model);
   w->model->ShowViewMenu();
 }

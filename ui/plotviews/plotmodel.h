@@ -243,7 +243,7 @@ class CPlotModel {
   void TraceXRange(PlotRange* out);
   void TraceXStep(BcdReal* out);
   bool IsSplit() const { return secondSketch != nullptr || table != nullptr; }
-  const char16_t* ItemDefinitionText(int32_t n);
+  virtual const char16_t* ItemDefinitionText(int32_t n);
   void GoToPoint(const BcdReal& x, const BcdReal& y);
   static int32_t ParseValueInto(CalcValue** holder, const char16_t* text);
   static void ParseValueOrEmpty(CalcValue** holder, const char16_t* text);

@@ -9,7 +9,6 @@
 #include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/display/keyrepeat.h"
-#include "ui/gfx/icons.h"
 #include "ui/plotviews/caption.h"
 #include "ui/plotviews/pixelblock.h"
 #include "ui/plotviews/plotmodehandlers.h"
@@ -152,7 +151,7 @@ int32_t CSketch::OnKey(WindowEvent* event) {
   if (IsDialogNavKey(event)) return 0;
   if (code == KEY_ESCAPE) return Cancel(this);
   if (code == CUSTOM_KEY) {
-    if (!OnCustomKey(event)) FlashErrorIcon();
+    if (!OnCustomKey(event)) FlashUiError();
     return 1;
   }
   if (code == REPORT_KEY) {
@@ -163,7 +162,7 @@ int32_t CSketch::OnKey(WindowEvent* event) {
     if (matches && tools.openReport)
       tools.openReport(model);
     else
-      FlashErrorIcon();
+      FlashUiError();
     return 1;
   }
   const UiLinks& ui = GetUiLinks();
@@ -172,7 +171,7 @@ int32_t CSketch::OnKey(WindowEvent* event) {
     OnText(&text);
     return 1;
   }
-  FlashErrorIcon();
+  FlashUiError();
   return 1;
 }
 
@@ -310,7 +309,7 @@ int32_t CSketch::TableTraceKeys(PlotKeyRecord* key) {
 int32_t CSketch::MoveTableRow(int32_t step) {
   // The split-screen table moves its selection once it has rows of its own; the cursor follows.
   const int32_t moved = MoveTrace(step);
-  if (!moved) FlashErrorIcon();
+  if (!moved) FlashUiError();
   return moved;
 }
 
@@ -375,7 +374,7 @@ int32_t CSketch::OnPointer(WindowEvent* event, int32_t grabbed) {
       if (model->list.count != 0 && ModeAllowsLongPress(this))
         OnLongPress(SketchPoint{x, y});
       else
-        FlashErrorIcon();
+        FlashUiError();
       event->type = EVENT_NONE;
       break;
     }

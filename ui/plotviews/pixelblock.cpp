@@ -59,7 +59,12 @@ void RestoreBackground(uint8_t** buffer, Cwindow* window) {
   *buffer = nullptr;
 }
 
-void WindowOrigin(Cbitmap* window, int32_t* x, int32_t* y) { RootOffset(window, x, y); }
+void WindowOrigin(Cbitmap* window, int32_t* x, int32_t* y) {
+  int32_t ox = 0, oy = 0;
+  RootOffset(window, &ox, &oy);
+  *x += ox;
+  *y += oy;
+}
 
 Cbitmap* WindowAtOrigin(Cbitmap* window) {
   int32_t x = 0, y = 0;

@@ -4,11 +4,13 @@
 // search step of the solution captions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <vector>
 
+#include "core/calcstate.h"
 #include "core/keyboard/keystate.h"
 #include "language/languageservices.h"
 #include "language/namedreal.h"
@@ -23,6 +25,7 @@
 #include "ui/gfx/segmentclip.h"
 #include "ui/plotviews/pixelblock.h"
 #include "ui/plotviews/plotrecords.h"
+#include "ui/plotviews/polarmatch.h"
 #include "ui/plotviews/solvestep.h"
 #include "window_fixture.h"
 
@@ -318,6 +321,66 @@ TEST_F(PlotSupport, SolveNearAndRefineOnXSquaredMinusTwo) {
   EXPECT_TRUE(RefineSolution(&context, Num("-1")));
   EXPECT_TRUE(SameWords(Num("-1"), context.functionValue));
   ValueRelease(definition);
+  SetParserServices(&parser);
+  SetPrintServices(&print);
+}
+
+// The candidates by brute force in doubles: every grid angle near the point's angle or half a turn
+// from it, the smallest |r − modulus| winning, ties to the nearer angle.
+double BruteForceTheta(double x, double y, double step, bool radiusIsTheta) {
+  const double pi = 3.14159265358979, a = std::atan2(y, x), m = std::hypot(x, y);
+  double best = 0, bestDr = 1e300, bestDa = 1e300;
+  for (int k = -200; k <= 200; ++k) {
+    const double theta = k * step;
+    const bool near = std::fabs(theta - a) <= step / 2 + 1e-12 || std::fabs(theta - a - pi) <= step / 2 + 1e-12 ||
+                      std::fabs(theta - a + pi) <= step / 2 + 1e-12;
+    if (!near) continue;
+    const double r = radiusIsTheta ? theta : 2.0, dr = std::fabs(r - m), da = std::fabs(theta - a);
+    if (dr < bestDr - 1e-9 || (std::fabs(dr - bestDr) <= 1e-9 && da < bestDa)) best = theta, bestDr = dr, bestDa = da;
+  }
+  return best;
+}
+
+TEST_F(PlotSupport, MatchPolarPointAgainstABruteForceSearch) {
+  UseCore();
+  const ParserServices parser = CurrentParserServices();
+  const PrintServices print = CurrentPrintServices();
+  InstallLanguageServices();
+  StoreNamedReal(u"TV", Num("0"));
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coordinate(-4000, 4000);
+  for (const char16_t* text : {u"2", u"TV"}) {
+    CalcValue* definition = ParseText(text, nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
+    ASSERT_NE(nullptr, definition);
+    ValueAddRef(definition);
+    Grapher::PolarMatchContext context;
+    context.definition = definition;
+    context.variable = u"TV";
+    context.thetaMin = Num("0");
+    context.thetaStep = Num("0.1");
+    for (int i = 0; i < 40; ++i) {
+      const int xi = coordinate(rng), yi = coordinate(rng);
+      BcdReal x = IntToBcdValue(xi), y = IntToBcdValue(yi), thousand = IntToBcdValue(1000);
+      BcdDivRound(&x, &thousand, &x);
+      BcdDivRound(&y, &thousand, &y);
+      Grapher::PolarMatch match;
+      ASSERT_TRUE(Grapher::MatchPolarPoint(context, x, y, &match));
+      const double want = BruteForceTheta(xi / 1000.0, yi / 1000.0, 0.1, text[0] == u'T');
+      char16_t shown[40];
+      CalcState::FormatReal(core.get(), &match.theta, shown, 40);
+      double got = 0;
+      {
+        std::string ascii;
+        for (const char16_t* p = shown; *p; ++p) ascii += *p == u'\u2212' ? '-' : *p == u'\u1D07' ? 'E' : char(*p);
+        got = std::strtod(ascii.c_str(), nullptr);
+      }
+      EXPECT_NEAR(want, got, 1e-9) << (text[0] == u'2' ? "R=2" : "R=θ") << " at " << xi << "," << yi;
+    }
+    ValueRelease(definition);
+  }
+  Grapher::PolarMatchContext none;
+  Grapher::PolarMatch untouched;
+  EXPECT_FALSE(Grapher::MatchPolarPoint(none, Num("0"), Num("0"), &untouched)) << "the origin has no angle";
   SetParserServices(&parser);
   SetPrintServices(&print);
 }

@@ -27,6 +27,7 @@
 #include "ui/plotviews/plotrecords.h"
 #include "ui/plotviews/polarmatch.h"
 #include "ui/plotviews/solvestep.h"
+#include "ui/plotviews/subform.h"
 #include "window_fixture.h"
 
 namespace plotsupport_test {
@@ -383,6 +384,58 @@ TEST_F(PlotSupport, MatchPolarPointAgainstABruteForceSearch) {
   EXPECT_FALSE(Grapher::MatchPolarPoint(none, Num("0"), Num("0"), &untouched)) << "the origin has no angle";
   SetParserServices(&parser);
   SetPrintServices(&print);
+}
+
+// The sub-form's events in order, with the tools' callbacks recorded.
+std::vector<std::string> g_subform;
+const Grapher::SubFormRecord kRecordingSubForm = [] {
+  Grapher::SubFormRecord r;
+  r.accepts = [](Grapher::CPlotModel*) { return g_subform.push_back("accepts"), !g_subform.empty() && g_subform[0] != "refuse"; };
+  r.accepted = [](Grapher::CPlotModel*) { g_subform.push_back("accepted"); };
+  r.entry.action = [](Grapher::CPlotModel*, int32_t i) { g_subform.push_back("action " + std::to_string(i)); };
+  r.entry.afterAction = [](Grapher::CPlotModel*) { g_subform.push_back("after"); };
+  r.entry.preview = [](Grapher::CPlotModel*, int32_t i, int32_t final) {
+    g_subform.push_back("preview " + std::to_string(i) + " " + std::to_string(final));
+  };
+  r.entry.enterAllowed = [](Grapher::CPlotModel*, int32_t i) { return i != 3; };
+  r.entry.rows = [](Grapher::CPlotModel*, int32_t* count, int32_t* initial) {
+    *count = 4;
+    *initial = g_subform.empty() ? 2 : 4;
+  };
+  return r;
+}();
+
+TEST_F(PlotSupport, SubFormEvents) {
+  using namespace Grapher;
+  g_subform.clear();
+  SubFormState state{&kRecordingSubForm, nullptr, false, [](CChoose2*) { g_subform.push_back("close"); }};
+  EXPECT_TRUE(AcceptSubForm(&state));
+  EXPECT_EQ((std::vector<std::string>{"accepts", "accepted"}), g_subform);
+  g_subform.clear();
+  SubFormEvent(&state, nullptr, SUBFORM_MOVED, 1);
+  EXPECT_EQ((std::vector<std::string>{"preview 1 0"}), g_subform);
+  g_subform.clear();
+  SubFormEvent(&state, nullptr, SUBFORM_CHOSEN, 2);
+  EXPECT_EQ((std::vector<std::string>{"close", "action 2", "after", "preview 2 1"}), g_subform);
+  g_subform.clear();
+  SubFormEvent(&state, nullptr, SUBFORM_MOVED, 1);
+  EXPECT_TRUE(g_subform.empty()) << "no preview while closing";
+  EXPECT_EQ(1, SubFormEvent(&state, nullptr, SUBFORM_ENTER_TEST, 2));
+  EXPECT_EQ(0, SubFormEvent(&state, nullptr, SUBFORM_ENTER_TEST, 3));
+  SubFormRows rows;
+  SubFormEvent(&state, nullptr, SUBFORM_ROWS, 0, &rows);
+  EXPECT_EQ(4, rows.count);
+  EXPECT_EQ(2, rows.initial);
+  g_subform = {"x"};
+  SubFormEvent(&state, nullptr, SUBFORM_ROWS, 0, &rows);
+  EXPECT_EQ(-1, rows.initial) << "a row beyond the count is not selected";
+  // A refusing acceptance test flashes before any chooser opens.
+  g_subform = {"refuse"};
+  const int32_t flashes = Doubles().errorFlashes;
+  SubFormState refused{&kRecordingSubForm, nullptr, false, nullptr};
+  EXPECT_FALSE(AcceptSubForm(&refused));
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes);
+  EXPECT_EQ((std::vector<std::string>{"refuse", "accepts"}), g_subform);
 }
 
 }  // namespace plotsupport_test

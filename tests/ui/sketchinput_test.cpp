@@ -13,6 +13,7 @@
 #include "plotwindow_support.h"
 #include "tests/numbers/bcd_test_util.h"
 #include "ui/display/keyrepeat.h"
+#include "ui/choosers/choosers.h"
 #include "ui/plotviews/plotmodehandlers.h"
 #include "ui/services/uilinks.h"
 #include "platform/mirel/mirel_host.h"
@@ -556,6 +557,45 @@ TEST_F(SketchInput, LongPresses) {
   s->OnPointer(&press, 0);
   EXPECT_EQ(1u, s->longPresses.size());
   EXPECT_EQ(f0 + 2, Doubles().errorFlashes) << "the pop-up refuses while it edits";
+}
+
+TEST_F(SketchInput, PenDownClosesAFocusedChooser) {
+  static const char16_t* row = u"x";
+  static TChooseItem entry = [] {
+    TChooseItem e;
+    e.item = ITEM_TEXT;
+    e.entryText = [](CChoose2*, int32_t, int32_t) { return row; };
+    return e;
+  }();
+  static TChooseItem list = [] {
+    TChooseItem e;
+    e.item = ITEM_LIST;
+    e.getEntry = [](CChoose2*, int32_t i) { return i == 0 ? &entry : nullptr; };
+    e.count = 1;
+    return e;
+  }();
+  ASSERT_NE(nullptr, CreateMenuChooser(&list, 6, nullptr, 0, nullptr, 0));
+  ASSERT_NE(nullptr, FocusedAs<CChoose2>());
+  WindowEvent down = Pointer(EVENT_POINTER_DOWN, 10, 10);
+  EXPECT_EQ(1, s->OnPointer(&down, 0));
+  EXPECT_EQ(nullptr, FocusedAs<CChoose2>());
+}
+
+// Key 9 opens sub-form 11, the current app's Views chooser; with nothing to offer it is refused.
+int32_t g_viewsOpened = 0, g_viewsAnswer = 0;
+TEST_F(SketchInput, TheViewsKeyOpensTheViewsChooser) {
+  UiLinks links = GetUiLinks();
+  links.openViewsChooser = [] { return ++g_viewsOpened, g_viewsAnswer; };
+  InstallUiLinks(links);
+  g_viewsOpened = 0;
+  const int32_t flashes = Doubles().errorFlashes;
+  EXPECT_EQ(1, Press(9));
+  EXPECT_EQ(1, g_viewsOpened);
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes);
+  g_viewsAnswer = 1;
+  EXPECT_EQ(1, Press(9));
+  EXPECT_EQ(2, g_viewsOpened);
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes);
 }
 
 }  // namespace sketchinput_test

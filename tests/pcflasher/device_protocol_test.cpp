@@ -266,6 +266,41 @@ TEST_F(DeviceProtocol, ProgressTriesSixTimes) {
   CloseHandle(h);
 }
 
+// A device that rejects the progress is still there; one that answers none of the six tries is gone.
+TEST_F(DeviceProtocol, ProgressTellsARejectingDeviceFromOneThatIsGone) {
+  struct Case {
+    const char* what;
+    Knobs knobs;
+    DeviceAnswer answer;
+    size_t outPhasesLogged;
+  } cases[] = {
+      {"accepted", {}, DeviceAnswer::Accepted, 1},
+      {"five transport failures", {.failOut = 5}, DeviceAnswer::Accepted, 6},
+      {"six transport failures", {.failOut = 6}, DeviceAnswer::NoReply, 6},
+      {"six failed replies", {.failIn = 6}, DeviceAnswer::NoReply, 6},
+      {"rejected every time", {.rejectCommand = CMD_SHOW_PROGRESS, .rejectTimes = simdevice::ALWAYS},
+       DeviceAnswer::Rejected, 6},
+      {"rejected once, then no reply", {.failOut = 5, .rejectCommand = CMD_SHOW_PROGRESS, .rejectTimes = 1},
+       DeviceAnswer::Rejected, 6},
+      {"pulled out after its first answer", {.vanishCommand = CMD_SHOW_PROGRESS, .vanishAfter = 1},
+       DeviceAnswer::NoReply, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HANDLE h = OpenDevice();
+    ASSERT_TRUE(IdentifyDevice(h));
+    device_->SetKnobs(c.knobs);
+    bool pulled = c.knobs.vanishCommand != 0;
+    if (pulled) ASSERT_TRUE(ShowDeviceProgress(h, 1));
+    size_t before = OutPhases(CMD_SHOW_PROGRESS).size();
+    EXPECT_EQ(ShowProgressOnDevice(h, 7), c.answer);
+    EXPECT_EQ(OutPhases(CMD_SHOW_PROGRESS).size() - before, c.outPhasesLogged);
+    if (pulled) EXPECT_TRUE(device_->Vanished());
+    CloseHandle(h);
+    devices_.clear();
+  }
+}
+
 TEST_F(DeviceProtocol, ReplylessCommandsOpenIdentifySendAndClose) {
   device_ = &AddDevice("dev", 1);
   auto& stranger = AddDevice("other", 1, {.wrongIdentify = true});

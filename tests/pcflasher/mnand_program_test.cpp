@@ -191,6 +191,16 @@ TEST_F(MnandProgram, BreakAndFailuresEndTheRunWithTheirMessage) {
   EXPECT_TRUE(failed >= 0 && aborted > failed && missing > aborted) << Log();
 }
 
+TEST_F(MnandProgram, WriteAllWithoutItemsSaysSoAndLeavesTheDisk) {
+  std::string image = MakeDisk(64 * MIB, KnownSector());  // room enough: the table stays as it is
+  ASSERT_EQ(Run(OPEN_MNAND + "answer yes\nclick 1125\nwait\nclick 2\nclick 2\n", MapOption()), 0) << Log();
+  int missing = Find({Message(RESULT_NO_UPDATE_ITEM, "error")});
+  EXPECT_GE(missing, 0) << Log();
+  EXPECT_GT(Find({Field(1128, "Update abort.")}, missing), missing) << Log();
+  EXPECT_EQ(Count("Update OK."), 0) << Log();
+  EXPECT_EQ(std::system(("cmp -s '" + image + "' '" + Path("before.img") + "'").c_str()), 0);
+}
+
 // ---- In a terminal ----
 
 class MnandTerminal : public tooltest::PcflasherTerminal {};

@@ -212,6 +212,75 @@ TEST_F(PcflasherProgram, AFullToolUpdateShowsOnlyItsFailures) {
   ExpectChecker("drive_images.py", "image " + drive.source + " " + Path("zero.img") + " " + Path("part.bin") + "@2000\n");
 }
 
+// An update that would write nothing, or whose device is gone before it ends, has not succeeded.
+TEST_F(PcflasherProgram, AnUpdateWithoutItemsSaysSoAndNeverFinishes) {
+  auto& device = AddDevice("d");
+  WriteDriveMap({ImageDrive(1, "d")});
+  struct Case {
+    const char* what;
+    const char* settings;  // null: no settings file
+  } cases[] = {
+      {"no settings file", nullptr},
+      {"a settings file that does not parse", "\x7f\x01UpdateItems\xff=\n[[\n=2\n"},
+      {"a settings file without items", "[Update Infomation]\r\nUpdateItems=0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(Path("pcflasher.ini").c_str());
+    if (c.settings) WriteBytes("pcflasher.ini", c.settings);
+    ASSERT_EQ(Run("tick 1010 1\nclick 1001\nwait\n", MapOption()), 0) << Log();
+    int message = Find({Message(RESULT_NO_UPDATE_ITEM, "error"), "\"buttons\":\"ok\""});
+    EXPECT_GE(message, 0) << Log();
+    EXPECT_GT(Find({StatusLine(102, "Update abort.")}), message) << Log();
+    EXPECT_EQ(Count("Update OK."), 0) << Log();
+    EXPECT_EQ(Count("\"event\":\"message\""), 1) << Log();
+  }
+  // The device was found every time and never told that an update was complete.
+  auto wire = testsupport::RunOracle("tests/pcflasher/oracles/device_wire.py", Path("d.log"));
+  ASSERT_EQ(wire.exitCode, 0) << wire.output;
+  EXPECT_NE(wire.output.find("BECD"), std::string::npos) << wire.output;
+  EXPECT_EQ(wire.output.find("BEC1"), std::string::npos) << wire.output;
+  EXPECT_TRUE(device.Finishes().empty());
+}
+
+TEST_F(PcflasherProgram, ADeviceThatVanishesDuringAnItemEndsTheUpdateAsLost) {
+  // Gone once it has shown 0 %, 6 % and 12 %: while the writer is at its third chunk.
+  auto& device = AddDevice("d", 1, {.vanishCommand = CMD_SHOW_PROGRESS, .vanishAfter = 3});
+  auto drive = ImageDrive(1, "d", 0, 512 * 1024);
+  WriteDriveMap({drive});
+  WriteBytes("zero.img", ReadBytes("drive1.img"));
+  std::string source = Source("big.bin", 256 * 1024, 6);
+  WriteSettings({"big.bin 0 0"});
+  ASSERT_EQ(Run("tick 1010 1\nclick 1001\nwait\n", MapOption()), 0) << Log();
+  EXPECT_TRUE(device.Vanished());
+  int updating = Find({StatusLine(102, "Updating : big.bin")});
+  int message = Find({Message(RESULT_NO_DEVICE, "error")}, updating);
+  EXPECT_TRUE(updating >= 0 && message > updating) << Log();
+  EXPECT_GT(Find({StatusLine(102, "Update abort.")}), message) << Log();
+  EXPECT_EQ(Count("Update OK."), 0) << Log();
+  // The bar went as far as the device confirmed, and the finish command never went out.
+  EXPECT_GE(Find({"\"event\":\"progress\",\"window\":102,\"id\":1000,\"position\":12"}), 0) << Log();
+  EXPECT_EQ(Count("\"position\":18"), 0) << Log();
+  EXPECT_TRUE(device.Finishes().empty());
+  // Three chunks are on the drive; nothing after the point where the device was found gone.
+  ExpectChecker("drive_images.py", "image " + drive.source + " " + Path("zero.img") + " " + source + ":0:c000@0\n");
+}
+
+TEST_F(PcflasherProgram, SavingAPackageNamesTheProgramsOwnFile) {
+  WriteBytes("part.bin", RandomBytes(3000, 2));
+  WriteSettings({"part.bin 0 0"});
+  // Started through a link, as a program on a path often is: the status names the file itself.
+  tooltest::fs::create_symlink(PROGRAM, Path("pcflasher-link"));
+  ASSERT_EQ(Run("click 1013\ntext 1054 package.bin\nclick 1056\nwait\n", "", Path("pcflasher-link")), 0) << Log();
+  std::string program = tooltest::fs::canonical(PROGRAM).string();
+  int saving = Find({StatusLine(102, "Saving : " + program)});
+  EXPECT_GE(saving, 0) << Log();
+  EXPECT_GT(Find({StatusLine(102, "Saving : part.bin")}, saving), saving) << Log();
+  EXPECT_GE(Find({StatusLine(102, "Save AutoRun file OK.")}), 0) << Log();
+  EXPECT_EQ(Count("/proc/self"), 0) << Log();
+  EXPECT_EQ(Count("pcflasher-link"), 0) << Log();
+}
+
 // ---- Auto-run packages end to end ----
 
 class PcflasherPackage : public PcflasherProgram {

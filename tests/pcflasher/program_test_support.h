@@ -109,8 +109,8 @@ class PcflasherTerminal : public PcflasherProgram {
   int Tmux(const std::string& args) const {
     return std::system(("tmux -L " + server_ + " " + args + " >/dev/null 2>&1").c_str());
   }
-  void Start(const std::string& options) const {
-    ASSERT_EQ(Tmux("new-session -d -s t -x 160 -y 40 -c '" + dir_.string() + "' \"'" + PROGRAM + "' " + options + "\""), 0);
+  void Start(const std::string& options, const std::string& program = PROGRAM) const {
+    ASSERT_EQ(Tmux("new-session -d -s t -x 160 -y 40 -c '" + dir_.string() + "' \"'" + program + "' " + options + "\""), 0);
   }
   std::string Capture() const {
     std::string out = Path("pane.txt");

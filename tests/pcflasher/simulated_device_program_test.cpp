@@ -56,12 +56,13 @@ TEST_F(SimulatedDeviceProgram, HelpListsTheOptionsAndKnobs) {
   ASSERT_EQ(Run("--help", &help), 0);
   for (const char* option : {"--socket", "--challenge", "--answer", "--drives", "--log", "--no-drive-index",
                              "--wrong-index", "--wrong-identify", "--fail-out", "--fail-in", "--empty-in", "--reject",
-                             "--reject-after", "--delay"})
+                             "--reject-after", "--delay", "--vanish"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   struct Bad {
     const char* args;
   } bad[] = {{""}, {"--socket s --challenge 1"}, {"--socket s --challenge 1 --answer 2 --drives 4"},
-             {"--socket s --challenge 1 --answer 2 --reject 0xBEC5"}, {"--bogus"}};
+             {"--socket s --challenge 1 --answer 2 --reject 0xBEC5"}, {"--socket s --challenge 1 --answer 2 --vanish 0:1"},
+             {"--bogus"}};
   for (const auto& b : bad) {
     std::string out;
     EXPECT_EQ(Run(b.args, &out), 2) << b.args;

@@ -303,6 +303,35 @@ TEST_F(UpdateEngine, TheFirstFailingItemStopsTheUpdateAndEarlierItemsStayWritten
   EXPECT_TRUE(device.Finishes().empty());
 }
 
+// The progress after each chunk is the device's word that it is still there: without a reply to
+// any of its tries the update ends with 104, leaving the drive as far as it was written.
+TEST_F(UpdateEngine, AnUpdateWhoseDeviceIsGoneEndsWith104AndNoFinish) {
+  struct Case {
+    const char* what;
+    uint32_t progressAnswered;  // before the device is gone
+    const char* written;        // the source's bytes on the drive, "0:LENGTH" (hex)
+  } cases[] = {
+      {"gone after 0 %", 1, "0:4000"},
+      {"gone after the first chunk's progress", 2, "0:8000"},
+      {"gone after the item's 100 %", 4, "0:-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    devices_.clear();
+    ResetUpdateSet();
+    auto& device = AddDevice("a", 1);
+    winhost::UseDriveMap({Drive(1, "a")});
+    std::string source = Source("sys.rom", 40000, 21);
+    AddItem(source, 0, 0x2000);
+    window_.autoUpdate = true;
+    device.SetKnobs({.vanishCommand = CMD_SHOW_PROGRESS, .vanishAfter = c.progressAnswered});
+    EXPECT_EQ(RunUpdate(), RESULT_NO_DEVICE);
+    EXPECT_TRUE(device.Vanished());
+    EXPECT_TRUE(device.Finishes().empty());
+    ExpectOracle(ImageIs(1, {{source + ":" + c.written, 0x2000}}));
+  }
+}
+
 TEST_F(UpdateEngine, AFailureOnOneDeviceLetsTheOtherWriterFinishAndTheFirstInGroupOrderCounts) {
   struct Case {
     const char* what;

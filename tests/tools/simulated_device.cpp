@@ -62,6 +62,7 @@ struct SimulatedDevice::Connection {
   uint8_t drive = 0;
   bool identified = false;
   bool replyReady = false;
+  uint32_t replyCommand = 0;  // the accepted command whose reply is ready; 0 after a rejection
   std::array<uint8_t, PACKET> reply{};
 };
 
@@ -121,6 +122,10 @@ void SimulatedDevice::AcceptLoop() {
     int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     std::lock_guard<std::mutex> guard(lock_);
+    if (GoneLocked()) {  // as if nobody listened any more
+      ::close(fd);
+      continue;
+    }
     openFds_.push_back(fd);
     ++connections_;
     servers_.emplace_back([this, fd, id] { Serve(fd, id); });
@@ -195,6 +200,7 @@ bool SimulatedDevice::Out(Connection& c, const uint8_t* cdb, const std::vector<u
   }
   // A rejection answers the bit with another code than the command's.
   if (reject) status = ACCEPTED | (command ^ 1u);
+  c.replyCommand = reject ? 0 : command;
   c.reply.fill(0);
   PutLe32(c.reply.data(), status);
   PutLe32(c.reply.data() + 4, value);
@@ -227,6 +233,7 @@ void SimulatedDevice::Serve(int fd, uint32_t id) {
     {
       std::lock_guard<std::mutex> guard(lock_);
       Knobs& k = config_.knobs;
+      if (GoneLocked()) break;  // the connection closes unanswered
       delay = k.delayMs;
       r.timeMs = Now();
       bool through;
@@ -242,6 +249,7 @@ void SimulatedDevice::Serve(int fd, uint32_t id) {
           reply.assign(c.reply.begin(), c.reply.begin() + std::min<size_t>(PACKET, length));
           std::memcpy(r.data.data(), reply.data(), reply.size());
           r.length = uint16_t(reply.size());
+          if (k.vanishCommand != 0 && c.replyCommand == k.vanishCommand) ++vanishAnswered_;
         }
         c.replyReady = false;  // a reply is fetched once
       }
@@ -288,6 +296,15 @@ int SimulatedDevice::Connections() const {
   std::lock_guard<std::mutex> guard(lock_);
   return connections_;
 }
+bool SimulatedDevice::GoneLocked() const {
+  return config_.knobs.vanishCommand != 0 && vanishAnswered_ >= config_.knobs.vanishAfter;
+}
+
+bool SimulatedDevice::Vanished() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return GoneLocked();
+}
+
 bool SimulatedDevice::SawCommandBeforeIdentify() const {
   std::lock_guard<std::mutex> guard(lock_);
   for (const auto& r : phases_)

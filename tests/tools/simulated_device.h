@@ -27,6 +27,8 @@ struct Knobs {
   uint32_t rejectTimes = 0;      // ... the next K times
   uint32_t rejectAfter = 0;      // ... once it has been accepted this many times
   uint32_t delayMs = 0;          // every answer waits this long
+  uint32_t vanishCommand = 0;    // once this command code has been answered ...
+  uint32_t vanishAfter = 0;      // ... this many times, the device is gone: no phase is answered again
 };
 
 struct Config {
@@ -77,6 +79,7 @@ class SimulatedDevice {
   uint32_t BootCodeBytes() const;            // bytes received by 0xBEC6
   int Connections() const;
   bool SawCommandBeforeIdentify() const;
+  bool Vanished() const;
 
  private:
   struct Connection;
@@ -85,6 +88,7 @@ class SimulatedDevice {
   bool Out(Connection& c, const uint8_t* cdb, const std::vector<uint8_t>& data, uint8_t* flags);
   uint64_t Now() const;
   void Log(const PhaseRecord& r);
+  bool GoneLocked() const;
 
   Config config_;
   mutable std::mutex lock_;
@@ -92,6 +96,7 @@ class SimulatedDevice {
   std::vector<uint32_t> progress_, finishes_, scans_;
   std::vector<uint8_t> bootCode_;
   uint32_t bootCodeBytes_ = 0;
+  uint32_t vanishAnswered_ = 0;  // replies given to the knobs' vanishing command
   int connections_ = 0;
   int listenFd_ = -1;
   int wakePipe_[2] = {-1, -1};

@@ -34,6 +34,8 @@ const char USAGE[] =
     "  --reject CODE:K      reject command CODE the next K times (K = always for every time)\n"
     "  --reject-after S     let the first S of those commands through before rejecting\n"
     "  --delay MS           wait MS milliseconds before every answer\n"
+    "  --vanish CODE:S      once command CODE has been answered S times, answer nothing more and close\n"
+    "                       every connection, as a device that was pulled out\n"
     "  --help               this text\n";
 
 bool Number(const char* text, uint32_t* out) {
@@ -95,6 +97,12 @@ int main(int argc, char** argv) {
       number(&config.knobs.rejectAfter);
     } else if (a == "--delay") {
       number(&config.knobs.delayMs);
+    } else if (a == "--vanish" && v) {
+      std::string s = v;
+      size_t colon = s.find(':');
+      ok = colon != std::string::npos && Number(s.substr(0, colon).c_str(), &config.knobs.vanishCommand) &&
+           config.knobs.vanishCommand != 0 && Number(s.substr(colon + 1).c_str(), &config.knobs.vanishAfter);
+      ++i;
     } else if (a == "--reject" && v) {
       std::string s = v;
       size_t colon = s.find(':');

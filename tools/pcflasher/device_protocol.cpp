@@ -157,11 +157,18 @@ bool CommitBootCode(HANDLE drive, uint64_t length) {
 }
 
 bool ShowDeviceProgress(HANDLE drive, uint32_t percent) {
+  return ShowProgressOnDevice(drive, percent) == DeviceAnswer::Accepted;
+}
+
+DeviceAnswer ShowProgressOnDevice(HANDLE drive, uint32_t percent) {
+  bool answered = false;
   for (int attempt = 0; attempt < 6; ++attempt) {
-    uint32_t value = 0;
-    if (Accepted(drive, CMD_SHOW_PROGRESS, percent, &value)) return true;
+    uint32_t status = 0, value = 0;
+    if (!ExchangeCommand(drive, CMD_SHOW_PROGRESS, percent, &status, &value)) continue;
+    if (status == (REPLY_ACCEPTED | CMD_SHOW_PROGRESS)) return DeviceAnswer::Accepted;
+    answered = true;
   }
-  return false;
+  return answered ? DeviceAnswer::Rejected : DeviceAnswer::NoReply;
 }
 
 HANDLE OpenPhysicalDrive(int number, DWORD shareMode, DWORD flags) {

@@ -76,6 +76,11 @@ bool SendBootCodePackets(HANDLE drive, const uint8_t* data, uint32_t length, uin
 bool CommitBootCode(HANDLE drive, uint64_t length);
 bool ShowDeviceProgress(HANDLE drive, uint32_t percent);
 
+// What became of a command that was tried several times: a device that rejects it is still there;
+// one that gave no reply to any attempt is gone.
+enum class DeviceAnswer { Accepted, Rejected, NoReply };
+DeviceAnswer ShowProgressOnDevice(HANDLE drive, uint32_t percent);
+
 // Opens "\\.\PHYSICALDRIVE<number>" as the protocol does (read and write, shared, write-through,
 // no buffering, random access); INVALID_HANDLE_VALUE when it can't. A writer passes FILE_SHARE_READ
 // alone for a handle of its own, which a mounted block device refuses; a reader passes

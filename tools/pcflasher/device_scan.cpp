@@ -66,9 +66,11 @@ bool ProbeDriveIndexSupport(int drive, uint32_t index) {
   return answers;
 }
 
-void SendFinishToAll() {
+bool SendFinishToAll() {
+  bool sent = true;
   for (uint8_t drive : CurrentEngineState().driveGroups[0])
-    if (drive != 0) SendFinish(drive);
+    if (drive != 0 && !SendFinish(drive)) sent = false;
+  return sent;
 }
 
 uint32_t DriveSectorSize(HANDLE drive) {

@@ -26,9 +26,12 @@ int WriteAt(HANDLE drive, uint64_t position, const uint8_t* data, uint32_t n) {
   return RESULT_WRITE_DISK;
 }
 
-void ShowProgress(HANDLE drive, uint32_t percent) {
-  ShowDeviceProgress(drive, percent);  // best effort: a device that doesn't show it still updates
+// A device that doesn't show progress still updates; one that no longer answers at all is gone,
+// and what follows would be written to a drive nobody confirms: 104.
+int ShowProgress(HANDLE drive, uint32_t percent) {
+  if (ShowProgressOnDevice(drive, percent) == DeviceAnswer::NoReply) return RESULT_NO_DEVICE;
   SetUpdateProgress(percent);
+  return RESULT_OK;
 }
 
 // Opens the drive and waits until it identifies: a fresh open and 100 ms between the tries.
@@ -71,7 +74,7 @@ int RunWriter(const WriterJob& job) {
   if (!bootCode && partialSectors && !scratch.Get()) return RESULT_NO_MEMORY;
 
   Sleep(WRITER_PAUSE_MS);
-  ShowDeviceProgress(drive, 0);
+  if (ShowProgressOnDevice(drive, 0) == DeviceAnswer::NoReply) return RESULT_NO_DEVICE;
   Sleep(WRITER_PAUSE_MS);
   SetUpdateProgress(0);
   uint32_t shown = 0;
@@ -99,7 +102,7 @@ int RunWriter(const WriterJob& job) {
     if (remaining <= WRITER_CHUNK_SIZE) {
       if (bootCode) {
         if (!CommitBootCode(drive, length)) result = RESULT_WRITE_BOOT_CODE;
-        else ShowProgress(drive, 100);
+        else result = ShowProgress(drive, 100);
       }
       break;
     }
@@ -107,14 +110,14 @@ int RunWriter(const WriterJob& job) {
     uint32_t percent = PercentDone(length - remaining, length);
     if (percent > shown) {
       shown = percent > 99 ? 99 : percent;
-      ShowProgress(drive, shown);
+      if ((result = ShowProgress(drive, shown))) break;
     }
   }
 
   FlushFileBuffers(drive);
   Sleep(WRITER_PAUSE_MS);
   if (result == RESULT_OK) {
-    ShowProgress(drive, 100);
+    result = ShowProgress(drive, 100);
     Sleep(WRITER_PAUSE_MS);
   }
   return result;

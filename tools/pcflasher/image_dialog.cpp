@@ -39,19 +39,28 @@ constexpr Choice ECCS[] = {{1098, ECC_2BIT, "2 Bit ECC"}, {1099, ECC_4BIT, "4 Bi
                            {1101, ECC_8BIT, "8 Bit ECC"}, {1100, ECC_4BIT_ECC2, "4 Bit ECC2"}};
 
 winhost::DialogTemplate ImageTemplate() {
-  winhost::DialogTemplate t{IDD_IMAGE_SETTING, "Image Settings", {}};
+  // The columns are headed as in Update Settings, the chip's column by what it chooses.
+  winhost::DialogTemplate t{IDD_IMAGE_SETTING,
+                            "Image Settings",
+                            {{IDC_STATIC, ControlKind::Static, "Files ", {0, 1}},
+                             {IDC_STATIC, ControlKind::Static, "Drive", {0, 2}},
+                             {IDC_STATIC, ControlKind::Static, "Address", {0, 3}},
+                             {IDC_STATIC, ControlKind::Static, "NAND Chip", {0, 4}}}};
   for (int r = 0; r < IMAGE_ROWS; ++r) {
-    t.controls.push_back({IDC_STATIC, ControlKind::Static, "File" + std::to_string(r + 1) + ":"});
-    t.controls.push_back({ROWS[r].file, ControlKind::Edit, ""});
-    t.controls.push_back({ROWS[r].drive, ControlKind::Edit, ""});
-    t.controls.push_back({ROWS[r].address, ControlKind::Edit, ""});
-    t.controls.push_back({ROWS[r].chip, ControlKind::DropList, ""});
+    t.controls.push_back({IDC_STATIC, ControlKind::Static, "File" + std::to_string(r + 1) + ":", {r + 1, 0}});
+    t.controls.push_back({ROWS[r].file, ControlKind::Edit, "", {r + 1, 1}});
+    t.controls.push_back({ROWS[r].drive, ControlKind::Edit, "", {r + 1, 2, DRIVE_FIELD_WIDTH}});
+    t.controls.push_back({ROWS[r].address, ControlKind::Edit, "", {r + 1, 3, ADDRESS_FIELD_WIDTH}});
+    t.controls.push_back({ROWS[r].chip, ControlKind::DropList, "", {r + 1, 4}});
   }
-  for (const Choice& c : VENDORS) t.controls.push_back({c.button, ControlKind::RadioButton, c.text});
-  for (const Choice& c : ECCS) t.controls.push_back({c.button, ControlKind::RadioButton, c.text});
-  t.controls.push_back({IDC_HILO, ControlKind::RadioButton, "HILO"});
-  t.controls.push_back({IDC_DATAMAN, ControlKind::RadioButton, "DATAMAN"});
-  t.controls.push_back({IDC_SPLIT, ControlKind::CheckBox, "Split Image Files"});
+  // Each group of buttons on a row of its own.
+  int column = 0;
+  for (const Choice& c : VENDORS) t.controls.push_back({c.button, ControlKind::RadioButton, c.text, {0, column++}});
+  column = 0;
+  for (const Choice& c : ECCS) t.controls.push_back({c.button, ControlKind::RadioButton, c.text, {1, column++}});
+  t.controls.push_back({IDC_HILO, ControlKind::RadioButton, "HILO", {2, 0}});
+  t.controls.push_back({IDC_DATAMAN, ControlKind::RadioButton, "DATAMAN", {2, 1}});
+  t.controls.push_back({IDC_SPLIT, ControlKind::CheckBox, "Split Image Files", {3, 0}});
   t.controls.push_back({IDC_STATUS, ControlKind::Static, ""});
   t.controls.push_back({IDC_PROGRESS, ControlKind::ProgressBar, ""});
   t.controls.push_back({IDC_GENERATE, ControlKind::Button, "Generate Image"});

@@ -20,16 +20,37 @@ constexpr int ENTRY_FIELDS[] = {IDC_MNAND_BOOT_SIGNAL,  IDC_MNAND_START_HEAD,   
 // Disabled while the writer runs.
 constexpr int WRITE_STARTERS[] = {IDC_MNAND_WRITE_FILE, IDC_MNAND_WRITE_ALL, winhost::IDCANCEL, IDC_MNAND_SETTING};
 
+// The partition entry's fields beside their labels, two to a row.
+struct LabelledField {
+  int id;
+  const char* label;
+};
+constexpr LabelledField ENTRY_LAYOUT[4][2] = {
+    {{IDC_MNAND_BOOT_SIGNAL, "Boot Signal:"}, {IDC_MNAND_SYSTEM_ID, "System ID:"}},
+    {{IDC_MNAND_START_HEAD, "Start Head:"}, {IDC_MNAND_END_HEAD, "End Head:"}},
+    {{IDC_MNAND_START_CYLINDER_SECTOR, "Start Cylinder/Sector:"}, {IDC_MNAND_END_CYLINDER_SECTOR, "End Cylinder/Sector:"}},
+    {{IDC_MNAND_LOGICAL_START, "Logical Start Sector:"}, {IDC_MNAND_SECTOR_COUNT, "Number of Sectors:"}},
+};
+constexpr int ENTRY_VALUE_WIDTH = 10;  // "0x%08lx"
+
 DialogTemplate WriteMnandTemplate() {
   DialogTemplate t{IDD_WRITE_MNAND,
                    "Write mNand",
-                   {{IDC_STATIC, ControlKind::Static, "Select a physical driver:"},
-                    {IDC_MNAND_DRIVES, ControlKind::DropList, ""},
-                    {IDC_MNAND_DISK_SIZE, ControlKind::Static, ""},
-                    {IDC_MNAND_CODE_SIZE, ControlKind::Static, ""},
-                    {IDC_MNAND_RESERVED, ControlKind::Static, ""},
+                   {{IDC_STATIC, ControlKind::Static, "Select a physical driver:", {0, 0}},
+                    {IDC_MNAND_DRIVES, ControlKind::DropList, "", {0, 1}},
+                    {IDC_STATIC, ControlKind::Static, "Disk Size:", {1, 0}},
+                    {IDC_MNAND_DISK_SIZE, ControlKind::Static, "", {1, 1}},
+                    {IDC_STATIC, ControlKind::Static, "Code Size:", {2, 0}},
+                    {IDC_MNAND_CODE_SIZE, ControlKind::Static, "", {2, 1}},
+                    {IDC_STATIC, ControlKind::Static, "Reserved Space:", {3, 0}},
+                    {IDC_MNAND_RESERVED, ControlKind::Static, "", {3, 1}},
                     {IDC_MNAND_PARTITIONS, ControlKind::TabControl, ""}}};
-  for (int id : ENTRY_FIELDS) t.controls.push_back({id, ControlKind::Static, ""});
+  for (int row = 0; row < 4; ++row)
+    for (int pair = 0; pair < 2; ++pair) {
+      const LabelledField& f = ENTRY_LAYOUT[row][pair];
+      t.controls.push_back({IDC_STATIC, ControlKind::Static, f.label, {row, 2 * pair}});
+      t.controls.push_back({f.id, ControlKind::Static, "", {row, 2 * pair + 1, ENTRY_VALUE_WIDTH}});
+    }
   for (const winhost::ControlTemplate& c :
        std::initializer_list<winhost::ControlTemplate>{{IDC_MNAND_STATUS, ControlKind::Static, ""},
                                                        {IDC_MNAND_PROGRESS, ControlKind::ProgressBar, ""},

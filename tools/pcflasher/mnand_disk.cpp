@@ -281,6 +281,7 @@ int WriteMnandDisk(const UpdateItem& item, const std::string& name, MnandWindow&
 
 int WriteAllMnandItems(const std::string& name, MnandWindow& window) {
   const UpdateSet& set = CurrentUpdateSet();
+  if (set.count == 0) return RESULT_NO_UPDATE_ITEM;  // writing nothing is no success
   for (int i = 0; i < set.count; ++i) {
     UpdateItem copy = set.items[size_t(i)];
     copy.displayName = copy.filePath;

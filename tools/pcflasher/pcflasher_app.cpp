@@ -37,8 +37,8 @@ DialogTemplate MainTemplate(bool autoRun) {
             {{IDC_UPDATE_PROGRESS, ControlKind::ProgressBar, ""},
              {IDC_STATUS, ControlKind::Static, "Waitting for update..."},
              {IDC_WARNING, ControlKind::Static, warning},
-             {IDC_CODE_VERSION_LABEL, ControlKind::Static, "Code Version:"},
-             {IDC_CODE_VERSION_TEXT, ControlKind::Static, "Unknown"},
+             {IDC_CODE_VERSION_LABEL, ControlKind::Static, "Code Version:", {0, 0}},
+             {IDC_CODE_VERSION_TEXT, ControlKind::Static, "Unknown", {0, 1}},
              {IDC_UPDATE, ControlKind::Button, "Update"},
              {winhost::IDCANCEL, ControlKind::Button, "Exit"}}};
   return {IDD_PCFLASHER_DIALOG,

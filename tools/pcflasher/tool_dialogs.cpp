@@ -35,17 +35,17 @@ constexpr SettingsRow SETTINGS_ROWS[CSettingsDlg::ROWS] = {
 DialogTemplate AutoRunTemplate() {
   return {146,
           "Set Auto Run Properties",
-          {{IDC_STATIC, ControlKind::Static, "Marker String"},
-           {IDC_MARKER_TEXT, ControlKind::Edit, ""},
-           {IDC_STATIC, ControlKind::Static, "Output file:"},
-           {IDC_OUTPUT_FILE, ControlKind::ComboBox, ""},
-           {IDC_OUTPUT_BROWSE, ControlKind::Button, ""},
-           {IDC_STATIC, ControlKind::Static, "Marker Offset"},
-           {IDC_MARKER_OFFSET, ControlKind::Edit, ""},
-           {IDC_STATIC, ControlKind::Static, "Marker Drive"},
-           {IDC_MARKER_DRIVE, ControlKind::Edit, ""},
-           {IDC_STATIC, ControlKind::Static, "Code Version"},
-           {IDC_CODE_VERSION, ControlKind::Edit, ""},
+          {{IDC_STATIC, ControlKind::Static, "Marker String", {0, 0}},
+           {IDC_MARKER_TEXT, ControlKind::Edit, "", {0, 1}},
+           {IDC_STATIC, ControlKind::Static, "Output file:", {1, 0}},
+           {IDC_OUTPUT_FILE, ControlKind::ComboBox, "", {1, 1}},
+           {IDC_OUTPUT_BROWSE, ControlKind::Button, "", {1, 2}},
+           {IDC_STATIC, ControlKind::Static, "Marker Offset", {2, 0}},
+           {IDC_MARKER_OFFSET, ControlKind::Edit, "", {2, 1}},
+           {IDC_STATIC, ControlKind::Static, "Marker Drive", {3, 0}},
+           {IDC_MARKER_DRIVE, ControlKind::Edit, "", {3, 1}},
+           {IDC_STATIC, ControlKind::Static, "Code Version", {4, 0}},
+           {IDC_CODE_VERSION, ControlKind::Edit, "", {4, 1}},
            {IDC_AUTO_RUN_OK, ControlKind::Button, "OK"},
            {IDC_AUTO_RUN_CANCEL, ControlKind::Button, "Cancel"}}};
 }
@@ -53,16 +53,16 @@ DialogTemplate AutoRunTemplate() {
 DialogTemplate SettingsTemplate() {
   DialogTemplate t{129,
                    "Update Settings",
-                   {{IDC_STATIC, ControlKind::Static, "Files "},
-                    {IDC_STATIC, ControlKind::Static, "Drive"},
-                    {IDC_STATIC, ControlKind::Static, "Address"}}};
+                   {{IDC_STATIC, ControlKind::Static, "Files ", {0, 1}},
+                    {IDC_STATIC, ControlKind::Static, "Drive", {0, 3}},
+                    {IDC_STATIC, ControlKind::Static, "Address", {0, 4}}}};
   for (int r = 0; r < CSettingsDlg::ROWS; ++r) {
     const SettingsRow& row = SETTINGS_ROWS[r];
-    t.controls.push_back({IDC_STATIC, ControlKind::Static, "File" + std::to_string(r + 1) + ":"});
-    t.controls.push_back({row.file, ControlKind::ComboBox, ""});
-    t.controls.push_back({row.browse, ControlKind::Button, ""});
-    t.controls.push_back({row.drive, ControlKind::ComboBox, ""});
-    t.controls.push_back({row.address, ControlKind::Edit, ""});
+    t.controls.push_back({IDC_STATIC, ControlKind::Static, "File" + std::to_string(r + 1) + ":", {r + 1, 0}});
+    t.controls.push_back({row.file, ControlKind::ComboBox, "", {r + 1, 1}});
+    t.controls.push_back({row.browse, ControlKind::Button, "", {r + 1, 2}});
+    t.controls.push_back({row.drive, ControlKind::ComboBox, "", {r + 1, 3, DRIVE_FIELD_WIDTH}});
+    t.controls.push_back({row.address, ControlKind::Edit, "", {r + 1, 4}});
   }
   t.controls.push_back({IDC_SETTINGS_OK, ControlKind::Button, "OK"});
   t.controls.push_back({IDC_SETTINGS_CANCEL, ControlKind::Button, "Cancel"});
@@ -81,17 +81,17 @@ DialogTemplate ScanTemplate() {
 DialogTemplate ReadTemplate() {
   return {144,
           "Read ",
-          {{IDC_STATIC, ControlKind::Static, "File Name"},
-           {IDC_READ_FILE, ControlKind::ComboBox, ""},
-           {IDC_READ_BROWSE, ControlKind::Button, ""},
-           {IDC_STATIC, ControlKind::Static, "Driver"},
-           {IDC_READ_DRIVE, ControlKind::ComboBox, ""},
-           {IDC_STATIC, ControlKind::Static, "Offset"},
-           {IDC_READ_OFFSET, ControlKind::Edit, ""},
-           {IDC_STATIC, ControlKind::Static, "Length"},
-           {IDC_READ_LENGTH, ControlKind::Edit, ""},
-           {IDC_STATIC, ControlKind::Static, "Progress"},
-           {IDC_PROGRESS, ControlKind::ProgressBar, ""},
+          {{IDC_STATIC, ControlKind::Static, "File Name", {0, 0}},
+           {IDC_READ_FILE, ControlKind::ComboBox, "", {0, 1}},
+           {IDC_READ_BROWSE, ControlKind::Button, "", {0, 2}},
+           {IDC_STATIC, ControlKind::Static, "Driver", {1, 0}},
+           {IDC_READ_DRIVE, ControlKind::ComboBox, "", {1, 1}},
+           {IDC_STATIC, ControlKind::Static, "Offset", {2, 0}},
+           {IDC_READ_OFFSET, ControlKind::Edit, "", {2, 1}},
+           {IDC_STATIC, ControlKind::Static, "Length", {3, 0}},
+           {IDC_READ_LENGTH, ControlKind::Edit, "", {3, 1}},
+           {IDC_STATIC, ControlKind::Static, "Progress", {4, 0}},
+           {IDC_PROGRESS, ControlKind::ProgressBar, "", {4, 1}},
            {IDC_READ_START, ControlKind::Button, "Read"},
            {IDC_READ_CANCEL, ControlKind::Button, "Cancel"},
            {IDC_READ_BREAK, ControlKind::Button, "Break"}}};

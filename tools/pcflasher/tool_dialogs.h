@@ -9,6 +9,9 @@
 #include "tools/pcflasher/platform/window.h"
 
 inline constexpr int IDC_STATIC = -1;  // labels nothing refers to
+// Fields narrower than a path's, in the terminal's characters: a drive number, a 32-bit address.
+inline constexpr int DRIVE_FIELD_WIDTH = 8;
+inline constexpr int ADDRESS_FIELD_WIDTH = 14;
 
 class CAutoRunDlg : public winhost::CDialog {
  public:

@@ -46,7 +46,8 @@ int ScanDevices();
 // 0 or the first non-zero writer result in the group's order; 106 for a group of 3 or more.
 int WriteItemToDriveGroup(const UpdateItem& item);
 DWORD DriveWriterThread(LPVOID job);  // job: a WriterJob; the exit code is the result
-void SendFinishToAll();
+// False when a drive of group 0 could not be told (it no longer opens or identifies).
+bool SendFinishToAll();
 bool ProbeDriveIndexSupport(int drive, uint32_t index);
 int CheckMarker(int drive, uint64_t offset, const char* text);
 int CheckMarkerOnGroup(uint32_t group, uint64_t offset, const char* text);

@@ -44,6 +44,8 @@ int RunUpdate() {
   if (ScanDevices() == 0) return RESULT_NO_DEVICE;
   if (!IsAutoUpdateChecked()) return UpdateChosenFile();
   UpdateSet& set = CurrentUpdateSet();
+  // No settings file, or one without items: an update that writes nothing has not succeeded.
+  if (set.count == 0) return RESULT_NO_UPDATE_ITEM;
   for (int i = 0; i < set.count; ++i) {
     UpdateItem& item = set.items[size_t(i)];
     item.displayName = item.filePath;
@@ -51,8 +53,8 @@ int RunUpdate() {
     if (int result = WriteItemToDriveGroup(item)) return result;
   }
   AwaitUpdateStep();
-  SendFinishToAll();
-  return RESULT_OK;
+  // A device that is gone by now never learns that its update is complete.
+  return SendFinishToAll() ? RESULT_OK : RESULT_NO_DEVICE;
 }
 
 int RunAutoRunUpdate() {
@@ -80,6 +82,6 @@ int RunAutoRunUpdate() {
     if (int write = WriteItemToDriveGroup(set.items[size_t(i)])) return write;
   }
   AwaitUpdateStep();
-  SendFinishToAll();
-  return RESULT_OK;
+  // A device that is gone by now never learns that its update is complete.
+  return SendFinishToAll() ? RESULT_OK : RESULT_NO_DEVICE;
 }

@@ -1,6 +1,8 @@
 #include "tools/pcflasher/platform/clock.h"
 
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -64,12 +66,33 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
   return TRUE;
 }
 
+namespace {
+
+// The program's file by its real name, which a user can tell apart from any other. When that name
+// no longer holds the running image (the file was replaced or removed since), the kernel's link
+// does: it opens the image itself.
+std::string RunningProgramPath() {
+  const char* self = "/proc/self/exe";
+  char target[4096];
+  ssize_t n = ::readlink(self, target, sizeof target - 1);
+  if (n <= 0) return self;
+  target[n] = '\0';
+  struct stat named {}, running {};
+  if (::stat(target, &named) != 0 || ::stat(self, &running) != 0 || named.st_dev != running.st_dev ||
+      named.st_ino != running.st_ino)
+    return self;
+  return target;
+}
+
+}  // namespace
+
 DWORD GetModuleFileNameA(HANDLE module, LPSTR out, DWORD size) {
-  std::string path = "/proc/self/exe";  // opens the running image even when its file was replaced
+  std::string path;
   {
     std::lock_guard<std::mutex> guard(winhost::injected_lock);
     if (!winhost::injected_module_path.empty()) path = winhost::injected_module_path;
   }
+  if (path.empty()) path = RunningProgramPath();
   if (module != nullptr || !out || path.size() + 1 > size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

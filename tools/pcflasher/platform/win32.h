@@ -150,8 +150,9 @@ ULONGLONG GetTickCount64();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 
 // ---- The running program ----
-// The path of the running program's own file (module must be null): /proc/self/exe, or the path
-// a test put in (clock.h). Returns the length copied, 0 when it does not fit.
+// The path of the running program's own file (module must be null): its real path, /proc/self/exe
+// when that no longer names the running image, or the path a test put in (clock.h). Returns the
+// length copied, 0 when it does not fit.
 DWORD GetModuleFileNameA(HANDLE module, LPSTR out, DWORD size);
 
 // ---- Memory: committed blocks are aligned to 4,096 bytes, as unbuffered drive handles need ----

@@ -128,6 +128,7 @@ CDialog::CDialog(DialogTemplate t) : template_(std::move(t)), alive_(std::make_s
     control.id = c.id;
     control.kind = c.kind;
     control.text = c.text;
+    control.cell = c.cell;
     controls_.push_back(control);
   }
 }

@@ -18,10 +18,20 @@ namespace winhost {
 enum class ControlKind { Static, Edit, ComboBox, DropList, CheckBox, RadioButton, Button, ProgressBar, TabControl };
 const char* ControlKindName(ControlKind kind);
 
+// Where a control stands in its window. Controls without a cell follow the one before them; a run
+// of controls with cells is one grid (a row lower than the one before starts the next): each
+// column as wide as its widest control, so that labels stand beside their fields and headings
+// above their columns.
+struct ControlCell {
+  int row = -1, column = -1;  // within the grid, from 0
+  int width = 0;              // characters the control takes at least; 0: as wide as its face
+};
+
 struct ControlTemplate {
   int id;
   ControlKind kind;
   std::string text;
+  ControlCell cell = {};
 };
 
 struct DialogTemplate {
@@ -39,6 +49,7 @@ struct Control {
   int rangeLow = 0, rangeHigh = 100, position = 0;
   std::vector<std::string> items;  // combo boxes, lists and tab controls
   int selected = -1;
+  ControlCell cell;
 };
 
 struct MenuEntry {

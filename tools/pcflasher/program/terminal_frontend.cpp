@@ -17,6 +17,7 @@ namespace {
 
 using winhost::CDialog;
 using winhost::Control;
+using winhost::ControlCell;
 using winhost::ControlKind;
 
 constexpr int KEY_ESCAPE = 27;
@@ -49,8 +50,9 @@ std::string Face(const Control& c) {
     case ControlKind::Edit:
     case ControlKind::ComboBox:
     case ControlKind::DropList: {
-      std::string shown = c.text.size() > size_t(FIELD_WIDTH - 3) ? c.text.substr(c.text.size() - (FIELD_WIDTH - 3)) : c.text;
-      shown.resize(size_t(FIELD_WIDTH - 3), '_');
+      size_t room = size_t((c.cell.width > 3 ? c.cell.width : FIELD_WIDTH) - 3);
+      std::string shown = c.text.size() > room ? c.text.substr(c.text.size() - room) : c.text;
+      shown.resize(room, '_');
       return "[" + shown + (c.kind == ControlKind::Edit ? "_" : "v") + "]";
     }
     case ControlKind::ProgressBar: {
@@ -397,6 +399,45 @@ class TerminalFrontEnd : public winhost::FrontEnd {
     return dirs;
   }
 
+  struct Placed {
+    int row, col;
+    size_t index;
+    std::string face;
+  };
+
+  static bool InCell(const Control& c) { return c.cell.row >= 0 && c.cell.column >= 0; }
+
+  // Places controls [first, end) in their cells from panel row `top`, each column as wide as its
+  // widest face (and the width its cells ask); the number of rows the grid takes. The last control
+  // of a row pushes nothing to its right, so it doesn't widen its column (a progress bar beside its
+  // label leaves the browse buttons of the rows above where they are).
+  static int PlaceGrid(const std::vector<Control>& controls, size_t first, size_t end, int top,
+                       std::vector<Placed>* placed) {
+    constexpr int GAP = 2;
+    std::vector<int> widths;
+    int rows = 0;
+    std::vector<std::string> faces;
+    for (size_t i = first; i < end; ++i) {
+      const ControlCell& cell = controls[i].cell;
+      faces.push_back(Lines(Face(controls[i])).front());
+      if (int(widths.size()) <= cell.column) widths.resize(size_t(cell.column) + 1, 0);
+      rows = std::max(rows, cell.row + 1);
+      bool lastOfRow = true;
+      for (size_t k = first; k < end; ++k)
+        if (controls[k].cell.row == cell.row && controls[k].cell.column > cell.column) lastOfRow = false;
+      if (lastOfRow) continue;
+      int& w = widths[size_t(cell.column)];
+      w = std::max({w, int(faces.back().size()), cell.width});
+    }
+    std::vector<int> x(widths.size(), 0);
+    for (size_t k = 1; k < widths.size(); ++k) x[k] = x[k - 1] + widths[k - 1] + (widths[k - 1] ? GAP : 0);
+    for (size_t i = first; i < end; ++i) {
+      const ControlCell& cell = controls[i].cell;
+      placed->push_back({top + cell.row, x[size_t(cell.column)], i, faces[i - first]});
+    }
+    return rows;
+  }
+
   // Every open dialog, the lower ones first, each a little further in.
   void Draw() {
     if (!dirty_) return;
@@ -410,16 +451,21 @@ class TerminalFrontEnd : public winhost::FrontEnd {
     CDialog& d = *o.dialog;
     if (top) FixFocus(o);
     int width = std::min(COLS - 2 * depth - 1, 84 - 4 * depth);
-    struct Placed {
-      int row, col;
-      size_t index;
-      std::string face;
-    };
     std::vector<Placed> placed;
     int row = 0, col = 0;
     const auto& controls = d.Controls();
     for (size_t i = 0; i < controls.size(); ++i) {
       const Control& c = controls[i];
+      if (InCell(c)) {
+        if (col > 0) ++row;
+        col = 0;
+        size_t end = i + 1;
+        while (end < controls.size() && InCell(controls[end]) && controls[end].cell.row >= controls[end - 1].cell.row)
+          ++end;
+        row += PlaceGrid(controls, i, end, row, &placed);
+        i = end - 1;
+        continue;
+      }
       if (c.kind == ControlKind::Static || c.kind == ControlKind::ProgressBar) {
         if (col > 0) ++row;
         col = 0;

@@ -34,8 +34,8 @@
 #include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/gotoview.h"
 #include "ui/plotviews/patwindow.h"
-#include "ui/plotviews/plotsubforms.h"
 #include "ui/plotviews/plotmodehandlers.h"
+#include "ui/plotviews/plotsubforms.h"
 #include "ui/plotviews/plotmodelmenu.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/windows/recordstream.h"
@@ -523,6 +523,7 @@ void CPlotModel::CloseOverlays() {
 }
 
 const PlotModeHandler* CPlotModel::CurrentModeHandler() const {
+  // Without a tool, the default table of the trace state (free cursor, trace, trace with table).
   if (modeHandler) return modeHandler;
   return mainSketch ? DefaultModeHandler(mainSketch) : &kDefaultPlotModeHandler;
 }

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "core/calcstate.h"
+#include "core/textwriter.h"
 #include "numbers/bcdcheck.h"
 #include "numbers/plotpixels.h"
 #include "numbers/values.h"
 #include "plotwindow_support.h"
 #include "tests/numbers/bcd_test_util.h"
 #include "ui/choosers/chooser.h"
+#include "ui/choosers/chooserflags.h"
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
@@ -288,6 +290,35 @@ TEST_F(PlotModelMenu, ThePartnerRowSkipsTheCurrentItemAndTheCaptionGetsTheDiffer
   model->modeHandler = nullptr;
   model->RefreshCaptionItem();
   EXPECT_EQ(model->list.definitions[1], caption->values.back());
+}
+
+TEST_F(PlotModelMenu, ThePartnerChooserListsTheOtherItemsAndTheXAxis) {
+  model->StartPlot(0);
+  core->tracedCurve = 1;
+  auto* chooser = dynamic_cast<CChoose2*>(Grapher::kPartnerSubForm.open(model, Grapher::PLOT_SUBFORM_NO_ROW));
+  ASSERT_NE(nullptr, chooser);
+  EXPECT_EQ(12, Grapher::kPartnerSubForm.id);
+  EXPECT_EQ(3, chooser->Count()) << "two other items and the x axis";
+  EXPECT_EQ(0, chooser->Selection()) << "row 6 names no row: the chooser starts at its first";
+  auto rowText = [&](int32_t row) {
+    char16_t buffer[64];
+    Utf16TextWriter sink;
+    sink.Init(buffer, 64);
+    model->OtherItemTitle(&sink, row);
+    return std::u16string(buffer);
+  };
+  for (int32_t row = 0; row < 3; ++row) {
+    const TChooseItem* entry = chooser->description->getEntry(chooser, row);
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(rowText(row), std::u16string(entry->entryText(chooser, row, row))) << row;
+  }
+  EXPECT_NE(rowText(0), rowText(1)) << "the rows skip the current item";
+  ASSERT_NE(nullptr, chooser->description->text);
+  EXPECT_NE(nullptr, chooser->description->text(chooser, 0, 0));
+  chooser->SetSelection(1);
+  chooser->Notify(CHOOSE_PICK, 0);
+  EXPECT_EQ(2, ItemChoiceState(model)->partner) << "row 1 after current item 1 is item 2";
+  CloseAll();
 }
 
 // ---- The caption's soft keys and the message box's ----

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/calcstate.h"
+#include "core/langtext.h"
+#include "core/textwriter.h"
 #include "language/cmds/commandtable.h"
 #include "language/compiledform.h"
 #include "numbers/bcdcheck.h"
@@ -10,6 +12,8 @@
 #include "numbers/plotpixels.h"
 #include "numbers/values.h"
 #include "ui/choosers/chooser.h"
+#include "ui/choosers/chooserflags.h"
+#include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
 #include "ui/menubar/menubar.h"
@@ -72,7 +76,8 @@ void StartItemChoiceTool(CPlotModel* model, const SoftKeySet* toolKeys, bool cho
 }
 
 void ChoosePartnerItem(CPlotModel* model, int32_t row) {
-  if (row < 0 || row > model->list.count - 1) return;  // the rows are the other items and the x axis
+  const int32_t items = model->list.count >> model->list.PairShift();
+  if (row < 0 || row > items - 1) return;  // the rows are the other items and the x axis
   const int32_t current = model->CurrentItem();
   ItemChoiceState(model)->partner = row >= current ? row + 1 : row;
   if (model->caption) model->caption->MarkForRedraw();
@@ -94,6 +99,73 @@ CalcValue* CurrentItemWithPartner(CPlotModel* model) {
   AssignValueRef(&model->combinedDefinition, difference);
   return difference;
 }
+
+namespace {
+
+constexpr int32_t PARTNER_TEXT_UNITS = 64;
+constexpr int32_t CENTRED_CHOOSER = 6;
+constexpr char16_t ITEM_NAME_MARK = u'\u25C7';
+char16_t gPartnerTitle[PARTNER_TEXT_UNITS];
+char16_t gPartnerRow[PARTNER_TEXT_UNITS];
+
+CPlotModel* Model() { return gCalcState ? gCalcState->plotModel : nullptr; }
+
+const char16_t* PartnerTitle(CChoose2*, int32_t, int32_t) {
+  CPlotModel* model = Model();
+  const char16_t* text = GetLangString(PLOT_TEXT_BELOW_ABOVE);
+  Utf16TextWriter sink;
+  sink.Init(gPartnerTitle, PARTNER_TEXT_UNITS);
+  for (const char16_t* c = text ? text : u""; *c; ++c) {
+    if (*c == ITEM_NAME_MARK && model)
+      model->ItemName(model->CurrentItem(), &sink);
+    else
+      sink.AppendChar(*c);
+  }
+  return gPartnerTitle;
+}
+
+const char16_t* PartnerRow(CChoose2*, int32_t index, int32_t) {
+  Utf16TextWriter sink;
+  sink.Init(gPartnerRow, PARTNER_TEXT_UNITS);
+  if (CPlotModel* model = Model()) model->OtherItemTitle(&sink, index);
+  return gPartnerRow;
+}
+
+TChooseItem gPartnerRowItem = [] {
+  TChooseItem e;
+  e.item = ITEM_TEXT;
+  e.entryText = PartnerRow;
+  return e;
+}();
+
+int32_t PartnerCount(CChoose2*, const TChooseItem*) {
+  CPlotModel* model = Model();
+  return model ? model->list.count >> model->list.PairShift() : 0;
+}
+
+const TChooseItem kPartnerChooser = [] {
+  TChooseItem e;
+  e.item = ITEM_LIST | ITEM_HAS_TITLE;
+  e.getEntry = [](CChoose2*, int32_t) -> TChooseItem* { return &gPartnerRowItem; };
+  e.getCount = PartnerCount;
+  e.text = PartnerTitle;
+  return e;
+}();
+
+int32_t PartnerChosen(CChoose2* chooser, int32_t code, intptr_t) {
+  if (code == CHOOSE_PICK)
+    if (CPlotModel* model = Model()) ChoosePartnerItem(model, chooser->Selection());
+  return 1;
+}
+
+Cwindow* OpenPartnerChooser(CPlotModel*, int32_t row) {
+  return CreateMenuChooser(&kPartnerChooser, CENTRED_CHOOSER, PartnerChosen,
+                           row == PLOT_SUBFORM_NO_ROW ? -1 : row, nullptr, 0);
+}
+
+}  // namespace
+
+const PlotSubForm kPartnerSubForm{PLOT_PARTNER_SUBFORM, nullptr, OpenPartnerChooser};
 
 const SoftKeySet* DefaultCaptionSoftKeys() { return &kCaptionKeys; }
 

@@ -35,6 +35,12 @@ void PrepareZoomMenu(CPlotModel* model);
 // The trailing entries PrepareZoomMenu gave.
 uint16_t ZoomMenuTrailingEntries(const CPlotModel* model);
 
+// Sub-form 12, the partner chooser the Function model answers: titled "Below ◇, above" with the
+// current item's name for ◇, a row per item, `OtherItemTitle`(n) each (the last is "X-Axis"); the
+// chosen row becomes the partner.
+extern const PlotSubForm kPartnerSubForm;
+constexpr uint32_t PLOT_TEXT_BELOW_ABOVE = 1385;
+
 // Starts a tool on the current item: the last traced x into the tool area and both windows' pixel
 // pairs from it, the tool's soft keys; with choosePartner and more than one item the caption hides
 // and the partner chooser opens with no row selected, otherwise the caption is shown again.

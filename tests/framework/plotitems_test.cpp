@@ -73,5 +73,23 @@ TEST_F(AppVarsTest, ParametricItemsArePairs) {
   Grapher::InstallPlotListBuilder(nullptr);
 }
 
+TEST_F(AppVarsTest, TextsBecomeValuesOrLeaveTheHolder) {
+  CalcValue* holder = nullptr;
+  EXPECT_EQ(1, Grapher::CPlotModel::ParseValueInto(&holder, u"2+3"));
+  ASSERT_NE(nullptr, holder);
+  BcdReal five{};
+  ASSERT_EQ(ValueTypeOf(holder), VALUE_REAL);
+  five = *reinterpret_cast<const BcdReal*>(holder);
+  EXPECT_EQ(5, BcdToInt(&five));
+  CalcValue* kept = holder;
+  EXPECT_EQ(0, Grapher::CPlotModel::ParseValueInto(&holder, u"2+"));
+  EXPECT_EQ(kept, holder) << "an error keeps the value";
+  Grapher::CPlotModel::ParseValueOrEmpty(&holder, u"2+");
+  EXPECT_EQ(EmptyValue(), holder) << "or-empty: the text that fails leaves the holder empty";
+  Grapher::CPlotModel::ValueFromReal(&holder, IntToBcdValue(7));
+  EXPECT_EQ(ValueTypeOf(holder), VALUE_REAL);
+  ValueRelease(holder);
+}
+
 }  // namespace
 }  // namespace appvarstest

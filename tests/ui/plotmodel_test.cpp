@@ -12,6 +12,7 @@
 #include "tests/numbers/bcd_test_util.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/curtain.h"
+#include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/patwindow.h"
 #include "ui/windows/recordstream.h"
 #include "ui/windows/viewstaterecord.h"
@@ -27,7 +28,6 @@ using plotwindow_support::TestSketch;
 
 std::u16string Str(const char16_t* s) { return s ? std::u16string(s) : std::u16string(); }
 
-std::vector<uint32_t> g_autoscales;
 
 int32_t OpenNothing(const AppViewEntry*) { return 1; }
 
@@ -35,7 +35,6 @@ class PlotModel : public plotwindow_support::PlotWindowBase {
  protected:
   void SetUp() override {
     PlotWindowBase::SetUp();
-    g_autoscales.clear();
     for (AppViewEntry& v : views_) v.openHook = OpenNothing;
     record_.viewCount = 6;
     record_.views = views_;
@@ -43,7 +42,6 @@ class PlotModel : public plotwindow_support::PlotWindowBase {
     model = New();
   }
   void TearDown() override {
-    Grapher::InstallPlotAutoscaleRunner(nullptr);
     PlotWindowBase::TearDown();
   }
   TestModel* New(int32_t items = 3) {
@@ -106,16 +104,37 @@ TEST_F(PlotModel, AnAutoscaleRequestTestsOnlyWhatItDoesNotSet) {
     model->autoscaleSetsX = c.setsX;
     EXPECT_EQ(c.want, model->ValidateSetup(0)) << c.xmin << " " << c.ymin << " " << c.autoscale << c.setsX;
   }
-  // A pending autoscale keeps the start flags in the tool area and runs instead of the windows.
-  Grapher::InstallPlotAutoscaleRunner([](Grapher::CPlotModel*, uint32_t flags) { g_autoscales.push_back(flags); });
+  // A pending autoscale keeps the start flags in the tool area and runs instead of the windows:
+  // all items, as the items' chooser is not there.
+  Grapher::RecordedPlotCalls().clear();
   SetWindow("-1", "1", "2", "2");
   core->traceWord = Grapher::TRACE_AUTOSCALE_REQUESTED;
   model->autoscaleSetsX = true;
   model->StartPlot(2);
-  ASSERT_EQ(1u, g_autoscales.size());
-  EXPECT_EQ(2u, g_autoscales[0]);
+  ASSERT_EQ(1u, Grapher::RecordedPlotCalls().size());
+  EXPECT_EQ("RunAutoscale", Grapher::RecordedPlotCalls()[0].name);
+  EXPECT_EQ(-1, Grapher::RecordedPlotCalls()[0].a);
   EXPECT_EQ(2u, model->toolArea[0]);
   EXPECT_EQ(nullptr, model->mainSketch);
+}
+
+TEST_F(PlotModel, DrawItemSamplesByTheMethodSetting) {
+  struct {
+    uint32_t method;
+    const char* sampler;
+    int32_t a, b;
+  } cases[] = {{0, "SampleAdaptiveByPixels", 1, 4}, {1, "SampleColumns", 1, 0}, {2, "SampleColumns", 0, 0}};
+  for (const auto& c : cases) {
+    SetPlotFlags(0x10D | c.method << 6);
+    Grapher::RecordedPlotCalls().clear();
+    model->DrawItem(nullptr, 2);
+    model->DrawItem(nullptr, 3);  // past the list: nothing
+    ASSERT_EQ(1u, Grapher::RecordedPlotCalls().size()) << c.method;
+    EXPECT_EQ(c.sampler, Grapher::RecordedPlotCalls()[0].name);
+    EXPECT_EQ(2, Grapher::RecordedPlotCalls()[0].entry);
+    EXPECT_EQ(c.a, Grapher::RecordedPlotCalls()[0].a);
+    EXPECT_EQ(c.b, Grapher::RecordedPlotCalls()[0].b);
+  }
 }
 
 TEST_F(PlotModel, TheThreeLayouts) {
@@ -226,8 +245,8 @@ TEST_F(PlotModel, OperationsEveryModelInherits) {
   EXPECT_EQ(0x1D005Du, model->DecorationFlags()) << "split adds 0x40";
 
   core->tracedCurve = 1;
-  EXPECT_EQ(u"F1 ", Text([](TestModel* m, Utf16TextWriter* s) { m->OtherItemTitle(s, 0); }));
-  EXPECT_EQ(u"F3 ", Text([](TestModel* m, Utf16TextWriter* s) { m->OtherItemTitle(s, 1); }));
+  EXPECT_EQ(u"F1 1", Text([](TestModel* m, Utf16TextWriter* s) { m->OtherItemTitle(s, 0); }));
+  EXPECT_EQ(u"F3 3", Text([](TestModel* m, Utf16TextWriter* s) { m->OtherItemTitle(s, 1); }));
   EXPECT_EQ(Str(GetLangString(1104)), Text([](TestModel* m, Utf16TextWriter* s) { m->OtherItemTitle(s, 2); }));
   EXPECT_EQ(1374u, model->AllItemsTitle());
 }

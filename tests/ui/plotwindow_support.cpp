@@ -3,13 +3,21 @@
 #include "core/calcstate.h"
 #include "core/plotwindow.h"
 #include "numbers/valueconversions.h"
+#include "numbers/values.h"
 #include "tests/numbers/bcd_test_util.h"
 
 namespace plotwindow_support {
 
 CalcValue* TestDefinition(int32_t function, int32_t) {
-  const BcdReal n = IntToBcdValue(function);
-  return BcdToObject(&n, 0, 1);
+  // The app keeps its definitions: one value per function, held for the program's life.
+  static CalcValue* kept[10] = {};
+  CalcValue*& v = kept[function % 10];
+  if (!v) {
+    const BcdReal n = IntToBcdValue(function);
+    v = BcdToObject(&n, 0, 1);
+    ValueAddRef(v);
+  }
+  return v;
 }
 
 const char16_t* TestItemName(int32_t function) {

@@ -82,12 +82,14 @@ class TestModel : public Grapher::CPlotModel {
   int32_t PlotHelpTopic() override { return 419; }
   const FormPage* FormDescription(int32_t) override { return nullptr; }
   bool AutoscaleSetsX() override { return autoscaleSetsX; }
+  void OnViewEvent(int32_t active) override { viewEvents.push_back(active); }
   TestSketch* Main() { return static_cast<TestSketch*>(mainSketch); }
   // n items (at most 10).
   void FillList(int32_t n);
 
   bool autoscaleSetsX = true;
   std::vector<std::vector<int32_t>> rects;
+  std::vector<int32_t> viewEvents;
 };
 
 // The fixture: the Function app current, its plot setup block −10..10 by −10..10 and flags 0x10D.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/calcstate.h"
+#include "core/memory.h"
 #include "plotwindow_support.h"
 #include "tests/numbers/bcd_test_util.h"
 #include "ui/windows/recordstream.h"
@@ -293,6 +294,37 @@ TEST_F(PlotWindow, StateCrosshairAndLocks) {
   EXPECT_FALSE(s->KeepsHorizontalLock({79, 20}));
   EXPECT_TRUE(s->KeepsVerticalLock({0, 0}));
   EXPECT_FALSE(s->KeepsVerticalLock({20, 79}));
+}
+
+TEST_F(PlotWindow, ActivationTypingAndLongPress) {
+  TestSketch* s = Make();
+  core->plotInputHook = nullptr;
+  ASSERT_EQ(1, desktop->SetFocus(s));
+  EXPECT_EQ(Grapher::PlotViewInputHook, core->plotInputHook) << "the input hook comes back with the focus";
+  ASSERT_FALSE(model->viewEvents.empty());
+  EXPECT_EQ(1, model->viewEvents.back());
+  Cwindow* other = NewWindow(desktop, 0, 0, 10, 10);
+  desktop->SetFocus(other);
+  EXPECT_EQ(0, model->viewEvents.back());
+  delete other;
+  // Typing on the plot opens the "Go To" entry, which this model cannot show: the error icon.
+  const int32_t flashes = Doubles().errorFlashes;
+  WindowEvent text{};
+  text.type = 10;
+  s->OnText(&text);
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes);
+  s->OnLongPress({3, 4});
+  EXPECT_EQ(flashes + 2, Doubles().errorFlashes);
+  // Key 60 copies the plot state text to the clipboard.
+  WindowEvent key{};
+  key.type = EVENT_KEY;
+  key.words[0] = 60;
+  EXPECT_EQ(1, model->ModelKeys(&key));
+  EXPECT_NE(nullptr, core->clipboard);
+  MemFree(core->clipboard);
+  core->clipboard = nullptr;
+  key.words[0] = 61;
+  EXPECT_EQ(0, model->ModelKeys(&key));
 }
 
 }  // namespace plotwindow_test

@@ -5,6 +5,7 @@
 #include "core/calcstate.h"
 #include "core/entry/clipboard.h"
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "core/plotwindow.h"
 #include "core/programs/appinstance.h"
 #include "core/textwriter.h"
@@ -15,6 +16,7 @@
 #include "language/parser/parser.h"
 #include "numbers/bcdcheck.h"
 #include "numbers/errorobject.h"
+#include "numbers/numbertext.h"
 #include "numbers/valueconversions.h"
 #include "numbers/vars.h"
 #include "numbers/values.h"
@@ -23,11 +25,12 @@
 #include "ui/forms/dialog.h"
 #include "ui/forms/formrecords.h"
 #include "ui/forms/plotlabel.h"
-#include "ui/gfx/icons.h"
+#include "ui/services/uilinks.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/caption.h"
 #include "ui/plotviews/curtain.h"
+#include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/patwindow.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/windows/recordstream.h"
@@ -39,8 +42,6 @@ const PlotModeHandler kDefaultPlotModeHandler{};
 namespace {
 
 PlotListBuilder gListBuilder = nullptr;
-PlotAutoscaleRunner gAutoscaleRunner = nullptr;
-PlotItemDrawer gItemDrawer = nullptr;
 
 constexpr uint32_t PLOT_FLAGS_BYTE = 128;  // word 32 of the plot setup block
 constexpr uint32_t KEY_HELP = 3, KEY_PLOT = 6, KEY_VIEWS = 9, KEY_ANIMATE = 30, KEY_REDRAW = 55, KEY_COPY = 60;
@@ -120,7 +121,7 @@ int32_t PlotFunctionList::Add(int32_t function) {
 
 void PlotFunctionList::Replace(int32_t entry, CalcValue* definition) {
   if (entry < 0 || entry >= count) return;
-  ValueSlotSet(&definitions[entry], CPlotModel::CompileDefinition(definition));
+  AssignValueRef(&definitions[entry], CPlotModel::CompileDefinition(definition));
 }
 
 uint32_t PlotFunctionList::Colour(int32_t entry) const {
@@ -132,7 +133,10 @@ void PlotFunctionList::SetStyle(int32_t entry, uint32_t style) const {
 }
 
 void PlotFunctionList::Release() {
-  for (CalcValue*& d : definitions) ValueSlotRelease(&d);
+  for (CalcValue*& d : definitions) {
+    ValueSlotRelease(&d);
+    d = nullptr;
+  }
   count = 0;
 }
 
@@ -142,8 +146,6 @@ uint16_t ItemColour15(uint32_t rgb) {
 }
 
 void InstallPlotListBuilder(PlotListBuilder builder) { gListBuilder = builder; }
-void InstallPlotAutoscaleRunner(PlotAutoscaleRunner runner) { gAutoscaleRunner = runner; }
-void InstallPlotItemDrawer(PlotItemDrawer drawer) { gItemDrawer = drawer; }
 
 // ---- Life ----
 
@@ -194,6 +196,7 @@ CPlotModel::~CPlotModel() {
   for (CalcValue*& slot : valueSlots) ValueSlotRelease(&slot);
   ValueSlotRelease(&firstValue);
   ValueSlotRelease(&secondValue);
+  MemFree(definitionText);
 }
 
 uint32_t CPlotModel::PlotFlags() {
@@ -423,7 +426,7 @@ void CPlotModel::StartPlot(uint32_t startFlags) {
   }
   if (gCalcState && (gCalcState->traceWord & TRACE_AUTOSCALE_REQUESTED)) {
     std::memcpy(toolArea, &startFlags, sizeof startFlags);
-    if (gAutoscaleRunner) gAutoscaleRunner(this, startFlags);
+    AutoscaleAction();
     return;
   }
   const uint32_t layout = startFlags & START_LAYOUT_MASK;
@@ -487,7 +490,7 @@ Cwindow* CPlotModel::OpenModelView(int32_t id) {
 Cwindow* CPlotModel::OpenSubForm(int32_t id, int32_t row) {
   const PlotSubForm* form = SubForm(id);
   if (!form || !form->open || (form->accepts && !form->accepts(this))) {
-    FlashErrorIcon();
+    FlashUiError();
     return nullptr;
   }
   CloseOverlays();
@@ -554,7 +557,7 @@ int32_t CPlotModel::SetLastTracedX(const BcdReal& value, int32_t flash) {
     if (gCalcState) gCalcState->lastTracedX = value;
     return 1;
   }
-  if (flash) FlashErrorIcon();
+  if (flash) FlashUiError();
   return 0;
 }
 
@@ -656,8 +659,12 @@ void CPlotModel::TraceXStep(BcdReal* out) {
 }
 
 const char16_t* CPlotModel::ItemDefinitionText(int32_t n) {
-  (void)n;
-  return u"";  // the definitions' texts come with the app's item operations
+  MemFree(definitionText);
+  definitionText = nullptr;
+  if (uint32_t(n) >= uint32_t(list.count) || !list.operations || !list.operations->definition) return u"";
+  CalcValue* definition = list.operations->definition(list.FunctionNumber(n), n & list.PairShift());
+  if (definition) definitionText = ValueToShortText(definition);
+  return definitionText ? definitionText : u"";
 }
 
 void CPlotModel::GoToPoint(const BcdReal& x, const BcdReal& y) {
@@ -674,32 +681,28 @@ void CPlotModel::GoToPoint(const BcdReal& x, const BcdReal& y) {
 }
 
 int32_t CPlotModel::ParseValueInto(CalcValue** holder, const char16_t* text) {
-  const char16_t* error = nullptr;
-  CalcValue* parsed = ParseText(text, &error, nullptr, nullptr, nullptr, 0);
+  CalcValue* parsed = ParseText(text, nullptr, nullptr, nullptr, nullptr, 0);
   if (!parsed) return 0;
   ValueAddRef(parsed);
   CalcValue* result = EvaluateObject(parsed);
-  ValueRelease(parsed);
-  if (!result || ValueIsError(result)) {
-    if (result) {
-      ValueAddRef(result);
-      ValueRelease(result);
-    }
-    return 0;
+  int32_t stored = 0;
+  if (result && !ValueIsError(result)) {
+    AssignValueRef(holder, result);
+    stored = 1;
+  } else if (result && result != parsed) {
+    ValueAddRef(result);
+    ValueRelease(result);
   }
-  ValueSlotSet(holder, result);
-  return 1;
+  ValueRelease(parsed);
+  return stored;
 }
 
 void CPlotModel::ParseValueOrEmpty(CalcValue** holder, const char16_t* text) {
-  ValueSlotSet(holder, EmptyValue());
+  AssignValueRef(holder, EmptyValue());
   ParseValueInto(holder, text);
 }
 
-void CPlotModel::ValueFromReal(CalcValue** holder, const BcdReal& real) {
-  CalcValue* value = BcdToObject(&real, 0, 1);
-  ValueSlotSet(holder, value);
-}
+void CPlotModel::ValueFromReal(CalcValue** holder, const BcdReal& real) { AssignValueRef(holder, BcdToObject(&real, 0, 1)); }
 
 int32_t CPlotModel::ModelKeys(WindowEvent* event) {
   if (!event) return 0;
@@ -776,8 +779,29 @@ void CPlotModel::PlotStateText(Utf16TextWriter* sink) {
   }
 }
 
-void CPlotModel::DrawItem(void* target, int32_t index) {
-  if (gItemDrawer) gItemDrawer(this, target, index, int32_t((PlotFlags() >> 6) & 0x3));
+void CPlotModel::DrawItem(PlotTarget* target, int32_t index) {
+  if (uint32_t(index) >= uint32_t(list.count)) return;
+  CurveEvaluator evaluator{this, index, list.definitions[index]};
+  ValueAddRef(evaluator.definition);
+  const uint32_t method = (PlotFlags() >> 6) & 0x3;
+  if (method == 0) {
+    SampleAdaptiveByPixels(target, &evaluator, 1, 4);
+  } else {
+    BcdReal step{};
+    TraceXStep(&step);
+    SampleColumns(target, &evaluator, step, method == 1 ? 1 : 0);
+  }
+  ValueRelease(evaluator.definition);
+}
+
+void CPlotModel::AutoscaleAction() {
+  int32_t grouping[3];
+  AutoscaleGrouping(grouping);
+  if (grouping[0] != 0 && list.count > grouping[2] && SubForm(4)) {
+    OpenSubForm(4, (CurrentItem() < list.count ? CurrentItem() : list.count) / (grouping[2] ? grouping[2] : 1));
+    return;
+  }
+  RunAutoscale(-1);
 }
 
 void CPlotModel::EndOverlay(int32_t a, int32_t b) {

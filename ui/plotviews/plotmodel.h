@@ -27,6 +27,7 @@ namespace Grapher {
 class CBaseCaption;
 class CPlotModel;
 class CTable;
+struct PlotTarget;
 
 constexpr int32_t PLOT_FORM_FIRST_KIND = 13;  // kinds 13, 14 and 15 are the model's input forms
 constexpr int32_t PLOT_FORM_LAST_KIND = 15;
@@ -119,11 +120,6 @@ uint16_t ItemColour15(uint32_t rgb);
 // What the model's RebuildList builds its list from (the app framework installs it).
 using PlotListBuilder = void (*)(CPlotModel* model, const void* descriptor, uint32_t checkBits, CalcValue* variable);
 void InstallPlotListBuilder(PlotListBuilder builder);
-// The View menu's autoscale and an entry's drawing (their own issues install them).
-using PlotAutoscaleRunner = void (*)(CPlotModel* model, uint32_t startFlags);
-void InstallPlotAutoscaleRunner(PlotAutoscaleRunner runner);
-using PlotItemDrawer = void (*)(CPlotModel* model, void* target, int32_t entry, int32_t method);
-void InstallPlotItemDrawer(PlotItemDrawer drawer);
 
 // A constant view or sub-form of the plot views: its id and what opens it.
 struct PlotModelView {
@@ -236,6 +232,7 @@ class CPlotModel {
   void TraceXRange(PlotRange* out);
   void TraceXStep(BcdReal* out);
   bool IsSplit() const { return secondSketch != nullptr || table != nullptr; }
+  // The printed definition of entry n ("" without one); valid until the next call.
   const char16_t* ItemDefinitionText(int32_t n);
   void GoToPoint(const BcdReal& x, const BcdReal& y);
   static int32_t ParseValueInto(CalcValue** holder, const char16_t* text);
@@ -243,7 +240,11 @@ class CPlotModel {
   static void ValueFromReal(CalcValue** holder, const BcdReal& real);
   int32_t ModelKeys(WindowEvent* event);
   void PlotStateText(Utf16TextWriter* sink);
-  void DrawItem(void* target, int32_t index);
+  // Entry index drawn into target by the plot setup's Method: adaptive, segments or dots.
+  void DrawItem(PlotTarget* target, int32_t index);
+  // The Zoom menu's autoscale: the items' chooser when there is more than one item to choose
+  // from, else all items.
+  void AutoscaleAction();
   // The plot flags word of the current app's plot setup (0 without one).
   static uint32_t PlotFlags();
   // What the function-style models trace over: the current app's Xmin and Xmax, and a 318th of
@@ -275,6 +276,7 @@ class CPlotModel {
   CalcValue* valueSlots[PLOT_MODEL_VALUE_SLOTS] = {};
   CalcValue* firstValue = nullptr;
   CalcValue* secondValue = nullptr;
+  char16_t* definitionText = nullptr;  // the last ItemDefinitionText, owned
 };
 
 // Clears bit 0x2 of the flag word; the old bit (0 or 1). A null word answers 0.

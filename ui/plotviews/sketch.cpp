@@ -11,7 +11,7 @@
 #include "ui/display/desktop.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/forms/dialog.h"
-#include "ui/gfx/icons.h"
+#include "ui/services/uilinks.h"
 #include "ui/plotviews/caption.h"
 #include "ui/plotviews/plotmodel.h"
 #include "ui/windows/recordstream.h"
@@ -202,7 +202,7 @@ int32_t CSketch::OnText(WindowEvent* event) {
   BeforeInput(nullptr);
   Cwindow* entry = model->OpenModelView(14);
   if (!entry) {
-    FlashErrorIcon();
+    FlashUiError();
     return 1;
   }
   entry->OnText(event);
@@ -290,7 +290,7 @@ void CSketch::UpdateTrace() {
 
 void CSketch::TraceToPoint(TapPoint* record) {
   TracePoint(record);
-  if (BcdIsUndefined(&record->y)) FlashErrorIcon();
+  if (BcdIsUndefined(&record->y)) FlashUiError();
   // The split-screen table follows the point once it has a cursor of its own.
 }
 
@@ -304,7 +304,7 @@ int32_t CSketch::SelectCurve(int32_t step) {
     MoveTrace(0);
     return 1;
   }
-  FlashErrorIcon();
+  FlashUiError();
   return 0;
 }
 
@@ -322,7 +322,7 @@ void CSketch::JumpToXMax() {
 
 int32_t CSketch::SelectCurveWithTable(int32_t step) {
   if (model->StepItem(step)) return 1;  // the table re-reads its columns once it has them
-  FlashErrorIcon();
+  FlashUiError();
   return 0;
 }
 
@@ -336,7 +336,7 @@ bool CSketch::KeepsVerticalLock(const DragDelta& drag) {
 
 void CSketch::OnLongPress(SketchPoint point) {
   (void)point;
-  FlashErrorIcon();
+  FlashUiError();
 }
 
 namespace {

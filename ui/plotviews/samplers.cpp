@@ -161,7 +161,7 @@ void DrawSegment(PlotTarget* target, uint32_t p0, uint32_t p1) {
 }
 
 uint32_t PointOf(Sampler* sampler, const BcdReal& t) {
-  BcdReal x, y;
+  BcdReal x{}, y{};
   x.kind = y.kind = BCD_KIND_UNDEFINED;
   sampler->evaluator->Evaluate(t, &x, &y);
   const SketchAxis* axes = sampler->target->axes;
@@ -298,7 +298,7 @@ void SampleColumns(PlotTarget* target, CurveEvaluator* evaluator, const BcdReal&
   int32_t c = first * 128 + SKETCH_POSITION_BIAS;
   const int32_t end = last * 128 + SKETCH_POSITION_BIAS;
   auto columnPoint = [&](int32_t code) {
-    BcdReal x, y;
+    BcdReal x{}, y{};
     x.kind = y.kind = BCD_KIND_UNDEFINED;
     evaluator->Evaluate(t, &x, &y);
     const uint32_t p = PackPoint(uint16_t(code), ValueToCode(&target->axes[1], y));

@@ -5,6 +5,8 @@
 #include "language/namedreal.h"
 #include "numbers/trigcalc.h"
 #include "numbers/values.h"
+#include "numbers/valueconversions.h"
+#include "numbers/vars.h"
 
 namespace Grapher {
 
@@ -22,7 +24,7 @@ BcdReal DefinitionValue::At(const BcdReal& t) {
   out.kind = BCD_KIND_UNDEFINED;
   ++evaluations;
   if (!definition) return out;
-  if (variable) StoreNamedReal(variable, t);
+  if (variable) BindIndependentVariable(variable, t);
   EvaluateInNewContext(&out, &definition, &holder);
   return out;
 }
@@ -56,6 +58,24 @@ void CobwebEvaluator::Evaluate(const BcdReal& t, BcdReal* x, BcdReal* y) {
   y->kind = BCD_KIND_UNDEFINED;
   if (term) term(sequence, t, y);
   *x = *y;
+}
+
+void BindIndependentVariable(const char16_t* name, const BcdReal& t) {
+  if (!gCalcState || !name) return;
+  int32_t letter = -1;
+  if (name[0] != 0 && name[1] == 0) {
+    if (name[0] >= u'A' && name[0] <= u'Z') letter = name[0] - u'A';
+    if (name[0] == u'\u03B8') letter = 26;
+  }
+  if (letter < 0) {
+    StoreNamedReal(name, t);
+    return;
+  }
+  CalcValue* value = BcdToObject(&t, 0, 1);
+  if (!value) return;
+  ValueAddRef(value);
+  StoreLetterValue(gCalcState, letter, value);
+  ValueRelease(value);
 }
 
 int32_t CurrentAngleMode() {

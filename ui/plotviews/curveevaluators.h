@@ -69,6 +69,10 @@ class CobwebEvaluator : public StairstepsEvaluator {
   void Evaluate(const BcdReal& t, BcdReal* x, BcdReal* y) override;
 };
 
+// t as the value of the independent variable: a letter (A-Z, θ) is the built-in letter variable
+// that the definitions name, any other name a user variable.
+void BindIndependentVariable(const char16_t* name, const BcdReal& t);
+
 // The angle mode of the current app (the home setting without one).
 int32_t CurrentAngleMode();
 

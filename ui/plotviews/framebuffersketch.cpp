@@ -79,6 +79,7 @@ class FramebufferScroll : public CSketch::ABCScroll {
   void DrawStrips(CPlotCover* cover) override {
     cover->Hide();  // the strips are drawn into the sketch itself
     sketch_->strips = 0;
+    sketch_->stripRects.clear();
     bool broken = false;
     const int32_t w = sketch_->width, h = sketch_->height;
     if (full) {
@@ -95,8 +96,13 @@ class FramebufferScroll : public CSketch::ABCScroll {
         rowBottom = h + dy;
       }
       if (dx != 0 && rowBottom > rowTop) {
-        const int32_t x = dx > 0 ? 0 : w + dx;
-        sketch_->RenderArea(x, rowTop, dx > 0 ? dx : -dx, rowBottom - rowTop, &broken);
+        // The uncovered columns with the old column beside them, and the column at the far edge:
+        // the half segments that the old picture had towards its neighbours outside go, and those
+        // of the new neighbours come, as a fresh picture of the window has them.
+        const int32_t n = (dx > 0 ? dx : -dx) + 1;
+        const int32_t x = dx > 0 ? 0 : w - n, far = dx > 0 ? w - 1 : 0;
+        sketch_->RenderArea(x, rowTop, n, rowBottom - rowTop, &broken);
+        sketch_->RenderArea(far, rowTop, 1, rowBottom - rowTop, &broken);
       }
     }
     sketch_->SetFlags(SKETCH_DRAWING_BROKEN, broken);
@@ -275,6 +281,7 @@ void ABCFramebufferSketch::RenderArea(int32_t x, int32_t y, int32_t w, int32_t h
     strip = std::make_unique<Cwindow>(this, x, y, w, h);
     surface = strip.get();
     ++strips;
+    stripRects.push_back({x, y, w, h});
   }
   const uint32_t decorations = model ? model->DecorationFlags() : 0;
   CStripCanvas canvas(surface, model ? model->StyleFlags() : 0, x, y, width, height);

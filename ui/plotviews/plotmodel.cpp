@@ -353,7 +353,7 @@ void CPlotModel::EvaluateItem(BcdReal* out, int32_t index, const BcdReal& x, CEv
     *out = BcdReal{};
     return;
   }
-  StoreNamedReal(IndependentVariable(), x);
+  BindIndependentVariable(IndependentVariable(), x);
   EvalHolder holder{};
   EvaluateInNewContext(out, &list.definitions[index], &holder);
   if (holder.initialised) CEvalContext::Destroy(&holder.context);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "numbers/plotpixels.h"
 #include "numbers/plotranges.h"
@@ -284,6 +285,7 @@ class ABCFramebufferSketch : public CSketch {
   bool crosshairShown = false;
   uint32_t crosshairPattern = 0;
   int32_t strips = 0;         // strips drawn by the last scroll
+  std::vector<WindowGeometry> stripRects;
   int32_t curveDrawings = 0;  // DrawCurves calls
   int32_t scopeDepth = 0;
   bool overlayPending = false;  // a fresh picture gets its overlay when the outer scope ends

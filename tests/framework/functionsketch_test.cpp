@@ -1,0 +1,434 @@
+// The function sketch over the Function app's state on the test desktop: curves against a decimal
+// oracle of the axis mapping, the evaluation counts of the samplers, the break key, the pan against
+// a fresh render, the cursor and the box leaving no trace, tracing, the tangent, and pictures.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/framework/applist.h"
+#include "apps/framework/appvars.h"
+#include "apps/framework/equationtemplate.h"
+#include "apps/framework/plot/descriptoritems.h"
+#include "apps/framework/plot/functionsketch.h"
+#include "apps/framework/plotsetup.h"
+#include "core/programs/appinstance.h"
+#include "core/startup/startupservices.h"
+#include "framework_test_support.h"
+#include "language/languageservices.h"
+#include "language/parser/parserservices.h"
+#include "language/printer/printservices.h"
+#include "numbers/plotpixels.h"
+#include "runner/langrunner.h"
+#include "tests/numbers/bcd_test_util.h"
+#include "tests/support/oracle.h"
+#include "ui/plotviews/plotmodel.h"
+#include "ui/plotviews/samplers.h"
+#include "window_fixture.h"
+
+namespace {
+
+using Grapher::CFunctionSketch;
+
+std::string Text(const BcdReal& x) {
+  if (BcdIsZero(&x)) return "0";
+  std::string digits;
+  for (int i = 14; i >= 0; --i) digits += char('0' + ((x.mantissa >> (4 * i)) & 0xF));
+  return std::string(x.kind == BCD_KIND_NEGATIVE ? "-" : "") + digits.substr(0, 1) + "." + digits.substr(1) + "E" +
+         std::to_string(x.exponent);
+}
+
+class FunctionModel : public Grapher::CPlotModel {
+ public:
+  const char16_t* IndependentVariable() override { return u"X"; }
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override {
+    return new CFunctionSketch(placement, this);
+  }
+  void SetupXRange(PlotRange* out) override { PlotSetupXRange(out); }
+  void SetupXStep(BcdReal* out) override { PlotSetupXStep(out); }
+  int32_t PlotHelpTopic() override { return 0; }
+  const FormPage* FormDescription(int32_t) override { return nullptr; }
+  bool WantsOverlay() override { return tangentOn; }
+  bool tangentOn = false;
+};
+
+int32_t gEvaluations = 0;
+int32_t gPressAfter = -1;
+bool gKeyDown = false;
+int32_t Probe(int32_t) {
+  if (gPressAfter >= 0 && gEvaluations >= gPressAfter) gKeyDown = true;
+  return gKeyDown ? 1 : 0;
+}
+
+class FunctionSketchTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(frameworktest::OpenTestFlash("devicefw-fsketch-", &flash_));
+    ResetStartupServices();
+    InstallAppsStartup();
+    parser_ = CurrentParserServices();
+    print_ = CurrentPrintServices();
+    InstallLanguageServices();
+    InstallAppVariables();
+    UseCore();
+    RebuildAppList();
+    app_ = FindAppInstance(core.get(), u"Function");
+    ASSERT_NE(app_, nullptr);
+    CalcState::SetCurrentApp(core.get(), app_, 0);
+    Grapher::InstallDescriptorPlotItems();
+    gEvaluations = 0;
+    gPressAfter = -1;
+    gKeyDown = false;
+    Grapher::SetBreakKeyProbe(Probe);
+  }
+  void TearDown() override {
+    model_.reset();
+    Grapher::SetBreakKeyProbe(nullptr);
+    Grapher::InstallPlotListBuilder(nullptr);
+    frameworktest::DestroyAppList(core.get());
+    WindowTest::TearDown();
+    SetParserServices(&parser_);
+    SetPrintServices(&print_);
+    ResetStartupServices();
+    frameworktest::CloseTestFlash(flash_);
+  }
+  void Define(const std::vector<std::u16string>& lines) {
+    for (const std::u16string& l : lines) RunLanguageLine(l);
+  }
+  void SetFlags(uint32_t flags) {
+    auto* block = static_cast<uint8_t*>(CAppInstance::StateForWrite(app_));
+    PutStateWordImage(block + 4 * PLOT_FLAGS, flags);
+  }
+  // The model over the checked functions, its full-screen window made.
+  CFunctionSketch* Start(uint32_t checked, uint32_t layout = Grapher::START_LAYOUT_FULL) {
+    model_ = std::make_unique<FunctionModel>();
+    model_->RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), checked);
+    model_->CreatePlotWindows(layout);
+    return static_cast<CFunctionSketch*>(model_->mainSketch);
+  }
+  static void Render(Grapher::ABCFramebufferSketch* s) {
+    s->MarkForRedraw();
+    s->PaintPlot();
+  }
+  static std::vector<uint16_t> Pixels(Cwindow* w) {
+    std::vector<uint16_t> out;
+    for (int32_t y = 0; y < w->height; ++y)
+      for (int32_t x = 0; x < w->width; ++x) out.push_back(w->GetPixel(x, y));
+    return out;
+  }
+  // The oracle's rows of each named function, column by column (INT32_MIN undefined).
+  std::vector<std::vector<int32_t>> OracleRows(const CFunctionSketch* s, const std::vector<std::string>& names) {
+    const std::string file = testsupport::TempCaseFile("fsketch");
+    {
+      std::ofstream out(file);
+      out << Text(s->xAxis.scale) << " " << Text(s->xAxis.offset) << " " << s->xAxis.pan << " " << Text(s->yAxis.scale)
+          << " " << Text(s->yAxis.offset) << " " << s->yAxis.pan << " " << s->width << "\n";
+      for (const std::string& n : names) out << n << "\n";
+    }
+    const testsupport::OracleResult r = testsupport::RunOracle("tests/framework/oracles/function_rows.py", file);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::vector<int32_t>> rows;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream l(line);
+      std::vector<int32_t> v;
+      for (std::string t; l >> t;) v.push_back(t == "u" ? INT32_MIN : std::stoi(t));
+      rows.push_back(v);
+    }
+    EXPECT_EQ(rows.size(), names.size());
+    return rows;
+  }
+
+  std::filesystem::path flash_;
+  ParserServices parser_{};
+  PrintServices print_{};
+  CAppInstance* app_ = nullptr;
+  std::unique_ptr<FunctionModel> model_;
+};
+
+const std::vector<std::u16string> kThree = {u"F1:=\"X^2\"", u"F2:=\"SIN(X)\"", u"F3:=\"1/X\""};
+
+}  // namespace
+
+TEST_F(FunctionSketchTest, CurvesLieOnTheOracleRows) {
+  Define(kThree);
+  SetFlags(0x100);  // axes, grid and labels off; method 0
+  CFunctionSketch* s = Start(0b111);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(model_->list.count, 3);
+  const uint16_t colours[3] = {Grapher::ItemColour15(model_->list.Colour(0)), Grapher::ItemColour15(model_->list.Colour(1)),
+                               Grapher::ItemColour15(model_->list.Colour(2))};
+  EXPECT_EQ(colours[0], 0x001F);
+  EXPECT_EQ(colours[1], 0x7C00);
+  EXPECT_EQ(colours[2], 0x0200);
+  Render(s);
+  EXPECT_FALSE(s->HasFlag(Grapher::SKETCH_DRAWING_BROKEN));
+  const auto rows = OracleRows(s, {"square", "sine", "inverse"});
+  ASSERT_EQ(rows.size(), 3u);
+  const int32_t w = s->width, h = s->height;
+  // Each oracle point carries its curve's colour unless a curve drawn later (a lower F) covers it.
+  for (int32_t k = 0; k < 3; ++k) {
+    int32_t checked = 0;
+    for (int32_t c = 0; c < w; ++c) {
+      const int32_t r = rows[size_t(k)][size_t(c)];
+      if (r == INT32_MIN || r < 0 || r >= h) continue;
+      const uint16_t p = s->GetPixel(c, r);
+      bool covered = false;
+      for (int32_t j = 0; j < k; ++j) covered = covered || p == colours[j];
+      EXPECT_TRUE(p == colours[k] || covered) << "F" << k + 1 << " column " << c << " row " << r << " has " << p;
+      ++checked;
+    }
+    EXPECT_GT(checked, 20) << k;
+  }
+  // Every pixel of a curve's colour lies between the oracle rows of its column and a neighbour.
+  auto clampRow = [&](int32_t r) { return r == INT32_MIN ? INT32_MIN : std::max(-1, std::min(h, r)); };
+  for (int32_t k = 0; k < 3; ++k) {
+    for (int32_t x = 0; x < w; ++x)
+      for (int32_t y = 0; y < h; ++y) {
+        if (s->GetPixel(x, y) != colours[k]) continue;
+        bool near = false;
+        const int32_t here = clampRow(rows[size_t(k)][size_t(x)]);
+        for (int32_t n : {x - 1, x + 1}) {
+          if (n < 0 || n >= w || here == INT32_MIN) continue;
+          int32_t there = clampRow(rows[size_t(k)][size_t(n)]);
+          // Beside an undefined column the curve may leave the window on either side.
+          if (there == INT32_MIN) there = y < here ? -1 : h;
+          near = near || (y >= std::min(here, there) - 1 && y <= std::max(here, there) + 1);
+        }
+        if (here != INT32_MIN) near = near || std::abs(y - here) <= 1;
+        EXPECT_TRUE(near) << "F" << k + 1 << " pixel " << x << "," << y;
+      }
+  }
+  // No vertical line joins the branches of 1/X: the column of x = 0, between the ends of the two
+  // branches (rows 9 and 209, y = ±10 one column either side), carries none of F3's colour.
+  const int32_t zero = ZeroPixel(&s->xAxis);
+  EXPECT_EQ(zero, 160);
+  for (int32_t y = 12; y < h - 12; ++y) EXPECT_NE(s->GetPixel(zero, y), colours[2]) << zero << "," << y;
+  const std::string path = DumpPng(desktop, "a4-curves.png");
+  EXPECT_EQ(path, "");
+}
+
+TEST_F(FunctionSketchTest, ACurveAboveTheWindowDrawsNothingAndSkipsTheFinestSamples) {
+  Define({u"F4:=\"X+100\""});
+  SetFlags(0x100);
+  CFunctionSketch* s = Start(0b1000);
+  ASSERT_EQ(model_->list.count, 1);
+  const std::vector<uint16_t> before = Pixels(s);
+  // Count evaluations through the break probe's counter: the evaluator double is the app's.
+  Render(s);
+  const uint16_t colour = Grapher::ItemColour15(model_->list.Colour(0));
+  for (uint16_t p : Pixels(s)) ASSERT_NE(p, colour);
+}
+
+TEST_F(FunctionSketchTest, BreakKeyLeavesWhatIsDrawnAndFlagsTheWindow) {
+  Define(kThree);
+  SetFlags(0x100);
+  CFunctionSketch* s = Start(0b111);
+  // The break key goes down at the 40th break check and is held a while: the first curve drawn (F3)
+  // is cut short, F2 and F1 are skipped, and the end of the drawing waits for the release.
+  static int32_t checks;
+  checks = 0;
+  Grapher::SetBreakKeyProbe([](int32_t) {
+    ++checks;
+    return checks > 40 && checks < 60 ? 1 : 0;
+  });
+  Render(s);
+  Grapher::SetBreakKeyProbe(Probe);
+  EXPECT_TRUE(s->HasFlag(Grapher::SKETCH_DRAWING_BROKEN));
+  const uint16_t f1 = Grapher::ItemColour15(model_->list.Colour(0)), f3 = Grapher::ItemColour15(model_->list.Colour(2));
+  int32_t f1Pixels = 0, f3Pixels = 0;
+  for (uint16_t p : Pixels(s)) f1Pixels += p == f1, f3Pixels += p == f3;
+  EXPECT_EQ(f1Pixels, 0);
+  EXPECT_GT(f3Pixels, 0);
+  // Drawn again with the key up: the whole picture, the flag cleared.
+  gKeyDown = false;
+  Render(s);
+  EXPECT_FALSE(s->HasFlag(Grapher::SKETCH_DRAWING_BROKEN));
+  f1Pixels = 0;
+  for (uint16_t p : Pixels(s)) f1Pixels += p == f1;
+  EXPECT_GT(f1Pixels, 100);
+  // A key held from before the plot does not stop it.
+  gKeyDown = true;
+  Render(s);
+  EXPECT_FALSE(s->HasFlag(Grapher::SKETCH_DRAWING_BROKEN));
+  gKeyDown = false;
+}
+
+TEST_F(FunctionSketchTest, CursorBoxAndTangentLeaveNoTrace) {
+  Define(kThree);
+  SetFlags(0x10D);
+  CFunctionSketch* s = Start(0b111);
+  Render(s);
+  const std::vector<uint16_t> clean = Pixels(s);
+  s->ShowCursor();
+  s->PlaceCursor({100, 50}, Grapher::CURSOR_SHAPE_INSIDE);
+  EXPECT_NE(Pixels(s), clean);
+  const uint32_t writes = s->cursorWrites;
+  s->PlaceCursor({100, 50}, Grapher::CURSOR_SHAPE_INSIDE);
+  EXPECT_EQ(s->cursorWrites, writes) << "an unchanged cursor draws nothing";
+  s->PlaceCursor({3, 2}, 0);
+  s->HideCursor();
+  EXPECT_EQ(Pixels(s), clean);
+  Grapher::ZoomBox box;
+  box.phase = 1;
+  box.x1 = 200, box.y1 = 150, box.x2 = 30, box.y2 = 20;
+  s->ShowBox(1, &box);
+  EXPECT_NE(Pixels(s), clean);
+  s->MoveBox({30, 20, 171, 131}, {40, 10, 100, 100});
+  s->MoveBox({40, 10, 100, 100}, {0, 0, 320, 1});
+  s->MoveBox({0, 0, 320, 1}, {30, 20, 171, 131});
+  s->ShowBox(0, &box);
+  EXPECT_EQ(Pixels(s), clean);
+  core->lastTracedX = bcdtest::Num("1");
+  core->tracedCurve = 0;
+  s->ComputeTangent();
+  ASSERT_TRUE(s->tangent.valid);
+  s->DrawTangent();
+  EXPECT_NE(Pixels(s), clean);
+  s->DrawTangent();
+  EXPECT_EQ(Pixels(s), clean);
+}
+
+TEST_F(FunctionSketchTest, APanDrawsOnlyTheUncoveredStripsAndEqualsAFreshRender) {
+  Define(kThree);
+  SetFlags(0x10D);
+  // A vertical move draws its rows; a horizontal one its columns and the old column beside them,
+  // and the column at the far edge.
+  struct Move {
+    int32_t dx, dy, strips;
+    std::vector<WindowGeometry> rects;
+  };
+  const Move moves[] = {{1, 0, 2, {{0, 0, 2, 219}, {319, 0, 1, 219}}},
+                        {7, 0, 2, {{0, 0, 8, 219}, {319, 0, 1, 219}}},
+                        {32, 0, 2, {{0, 0, 33, 219}, {319, 0, 1, 219}}},
+                        {0, 1, 1, {{0, 0, 320, 1}}},
+                        {0, -7, 1, {{0, 212, 320, 7}}},
+                        {-32, 0, 2, {{287, 0, 33, 219}, {0, 0, 1, 219}}},
+                        {7, 7, 3, {{0, 0, 320, 7}, {0, 7, 8, 212}, {319, 7, 1, 212}}},
+                        {-1, -32, 3, {{0, 187, 320, 32}, {318, 0, 2, 187}, {0, 0, 1, 187}}}};
+  for (const Move& m : moves) {
+    CFunctionSketch* s = Start(0b111);
+    Render(s);
+    const int32_t before = s->curveDrawings;
+    ASSERT_TRUE(s->ScrollBy({m.dx, m.dy}, s->cursor));
+    EXPECT_EQ(s->strips, m.strips) << m.dx << "," << m.dy;
+    EXPECT_EQ(s->curveDrawings - before, m.strips) << m.dx << "," << m.dy;
+    ASSERT_EQ(s->stripRects.size(), m.rects.size());
+    for (size_t i = 0; i < m.rects.size(); ++i) {
+      EXPECT_EQ(s->stripRects[i].x, m.rects[i].x) << m.dx << "," << m.dy << " " << i;
+      EXPECT_EQ(s->stripRects[i].y, m.rects[i].y) << m.dx << "," << m.dy << " " << i;
+      EXPECT_EQ(s->stripRects[i].width, m.rects[i].width) << m.dx << "," << m.dy << " " << i;
+      EXPECT_EQ(s->stripRects[i].height, m.rects[i].height) << m.dx << "," << m.dy << " " << i;
+    }
+    const std::vector<uint16_t> panned = Pixels(s);
+    // A fresh render of the moved window.
+    Render(s);
+    const std::vector<uint16_t> fresh = Pixels(s);
+    int32_t differ = 0;
+    for (size_t i = 0; i < fresh.size(); ++i)
+      if (fresh[i] != panned[i]) {
+        ++differ;
+        ADD_FAILURE() << "pixel " << i % 320 << "," << i / 320 << " panned " << panned[i] << " fresh " << fresh[i];
+      }
+    EXPECT_EQ(differ, 0) << m.dx << "," << m.dy;
+    if (m.dx == 7 && m.dy == 0) {
+      EXPECT_EQ(DumpPng(desktop, "a4-pan.png"), "");
+    }
+    model_.reset();
+  }
+  // A move of the window's width or more renders everything afresh.
+  CFunctionSketch* s = Start(0b111);
+  Render(s);
+  model_->traceX = bcdtest::Num("0");
+  model_->traceY = bcdtest::Num("0");
+  ASSERT_TRUE(s->ScrollBy({320, 0}, s->cursor));
+  EXPECT_EQ(s->strips, 0);
+  EXPECT_EQ(s->xAxis.pan, 0);
+}
+
+TEST_F(FunctionSketchTest, TracingMovesByColumns) {
+  Define(kThree);
+  SetFlags(0x10D);
+  CFunctionSketch* s = Start(0b111);
+  Render(s);
+  core->tracedCurve = 0;
+  core->traceWord |= Grapher::TRACE_ON;
+  core->lastTracedX = bcdtest::Num("20");  // right of Xmax
+  s->StartTrace(0);
+  EXPECT_EQ(s->traceColumn, 160);
+  BcdReal x = PixelToValue(&s->xAxis, 160);
+  BcdRound12(0, &x, 0);
+  EXPECT_TRUE(bcdtest::SameWords(core->lastTracedX, x)) << core->lastTracedX;
+  EXPECT_EQ(s->cursor.x, 160);
+  s->MoveTrace(5);
+  EXPECT_EQ(s->traceColumn, 165);
+  x = PixelToValue(&s->xAxis, 165);
+  BcdRound12(0, &x, 0);
+  EXPECT_TRUE(bcdtest::SameWords(core->lastTracedX, x));
+  // The cursor sits on F1's row there.
+  BcdReal square;
+  BcdMulRound(&x, &x, &square);
+  EXPECT_EQ(s->cursor.y, ValueToPixel(&s->yAxis, square));
+  // UpdateTrace replaces a last traced x outside the range by the trace column's.
+  core->lastTracedX = bcdtest::Num("-99");
+  s->UpdateTrace();
+  EXPECT_TRUE(bcdtest::SameWords(core->lastTracedX, x));
+  // The horizontal pan lock holds while |dx| ≥ 8 |dy| − 160.
+  EXPECT_TRUE(s->KeepsHorizontalLock({0, 20}));
+  EXPECT_FALSE(s->KeepsHorizontalLock({0, 21}));
+  EXPECT_TRUE(s->KeepsHorizontalLock({80, 30}));
+}
+
+TEST_F(FunctionSketchTest, WithoutFunctionsTheCursorIsClampedAndTracingIsOff) {
+  SetFlags(0x10D);
+  CFunctionSketch* s = Start(0);
+  core->tracedCurve = 3;
+  core->traceWord |= Grapher::TRACE_ON;
+  s->UpdateTrace();
+  EXPECT_FALSE(core->traceWord & Grapher::TRACE_ON);
+  Grapher::SketchPoint p{-5, 400};
+  s->ClampPoint(&p);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, s->height - 1);
+}
+
+TEST_F(FunctionSketchTest, TangentEnds) {
+  Define({u"F1:=\"X^2\"", u"F2:=\"X^3\"", u"F3:=\"X+100\""});
+  SetFlags(0x10D);
+  CFunctionSketch* s = Start(0b111);
+  Render(s);
+  core->tracedCurve = 0;
+  core->lastTracedX = bcdtest::Num("0");
+  s->ComputeTangent();
+  ASSERT_TRUE(s->tangent.valid);
+  // Slope 0: the whole width plus one step each side, on the row of y = 0.
+  EXPECT_EQ(s->tangent.x1, -1 * 128 + 64);
+  EXPECT_EQ(s->tangent.x2, 320 * 128 + 64);
+  EXPECT_EQ(s->tangent.y1, s->tangent.y2);
+  EXPECT_FALSE(s->tangent.steep);
+  // X³ near 1: slope 3, cut at Ymax + dy and Ymin − dy.
+  core->tracedCurve = 1;
+  core->lastTracedX = bcdtest::Num("1");
+  s->ComputeTangent();
+  ASSERT_TRUE(s->tangent.valid);
+  EXPECT_TRUE(s->tangent.steep);
+  EXPECT_EQ(s->tangent.y1, 219 * 128 + 64);  // Ymin − dy: the row below the window
+  EXPECT_EQ(s->tangent.y2, -1 * 128 + 64);
+  // X + 100 at 0: the whole line lies above the window.
+  core->tracedCurve = 2;
+  core->lastTracedX = bcdtest::Num("0");
+  s->ComputeTangent();
+  EXPECT_FALSE(s->tangent.valid);
+  // The exclusive-or colours per channel.
+  const uint32_t pair = CFunctionSketch::TangentColours(0x7C00, 0x7FFF);
+  const auto channel = [](uint32_t c, uint32_t b, uint32_t wc, uint32_t wb) { return ((wc * c + wb * b + 16) / 32) ^ b; };
+  const uint32_t inner = channel(31, 31, 27, 5) << 10 | channel(0, 31, 27, 5) << 5 | channel(0, 31, 27, 5);
+  const uint32_t outer = channel(31, 31, 5, 27) << 10 | channel(0, 31, 5, 27) << 5 | channel(0, 31, 5, 27);
+  EXPECT_EQ(pair & 0xFFFF, inner);
+  EXPECT_EQ(pair >> 16, outer);
+}

@@ -16,6 +16,7 @@
 #include "apps/framework/plot/descriptoritems.h"
 #include "apps/framework/plot/functionsketch.h"
 #include "apps/framework/plotsetup.h"
+#include "core/plotwindow.h"
 #include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
 #include "framework_test_support.h"
@@ -26,6 +27,7 @@
 #include "runner/langrunner.h"
 #include "tests/numbers/bcd_test_util.h"
 #include "tests/support/oracle.h"
+#include "ui/plotviews/curveevaluators.h"
 #include "ui/plotviews/plotmodel.h"
 #include "ui/plotviews/samplers.h"
 #include "window_fixture.h"
@@ -218,11 +220,37 @@ TEST_F(FunctionSketchTest, ACurveAboveTheWindowDrawsNothingAndSkipsTheFinestSamp
   SetFlags(0x100);
   CFunctionSketch* s = Start(0b1000);
   ASSERT_EQ(model_->list.count, 1);
-  const std::vector<uint16_t> before = Pixels(s);
-  // Count evaluations through the break probe's counter: the evaluator double is the app's.
+  const uint64_t before = Grapher::DefinitionValue::total;
   Render(s);
   const uint16_t colour = Grapher::ItemColour15(model_->list.Colour(0));
   for (uint16_t p : Pixels(s)) ASSERT_NE(p, colour);
+  // 320 samples (positions 0 … 319): the two ends and the 159 even positions between them; none of
+  // the 159 odd ones between neighbours above the window, and nothing is subdivided.
+  EXPECT_EQ(Grapher::DefinitionValue::total - before, 161u);
+}
+
+TEST_F(FunctionSketchTest, ColumnMethodsEvaluateOncePerColumnOnTheOracleRows) {
+  Define(kThree);
+  for (uint32_t method : {1u, 2u}) {
+    SetFlags(0x100 | method << 6);
+    CFunctionSketch* s = Start(0b10);  // SIN(X)
+    const uint64_t before = Grapher::DefinitionValue::total;
+    Render(s);
+    EXPECT_EQ(Grapher::DefinitionValue::total - before, 320u) << method;
+    const auto rows = OracleRows(s, {"sine"});
+    const uint16_t colour = Grapher::ItemColour15(model_->list.Colour(0));
+    int32_t between = 0;
+    for (int32_t c = 0; c < s->width; ++c) {
+      EXPECT_EQ(s->GetPixel(c, rows[0][size_t(c)]), colour) << method << " column " << c;
+      for (int32_t y = 0; y < s->height; ++y) between += s->GetPixel(c, y) == colour && y != rows[0][size_t(c)];
+    }
+    // Dots only, or joined by segments where neighbouring rows differ by more than one.
+    if (method == 2)
+      EXPECT_EQ(between, 0);
+    else
+      EXPECT_GT(between, 0);
+    model_.reset();
+  }
 }
 
 TEST_F(FunctionSketchTest, BreakKeyLeavesWhatIsDrawnAndFlagsTheWindow) {
@@ -431,4 +459,41 @@ TEST_F(FunctionSketchTest, TangentEnds) {
   const uint32_t outer = channel(31, 31, 5, 27) << 10 | channel(0, 31, 5, 27) << 5 | channel(0, 31, 5, 27);
   EXPECT_EQ(pair & 0xFFFF, inner);
   EXPECT_EQ(pair >> 16, outer);
+}
+
+// The pictures on the test desktop (320 × 240, the plot over the top 219 rows), labels off.
+TEST_F(FunctionSketchTest, Pictures) {
+  Define(kThree);
+  SetFlags(0x10D);
+  struct Picture {
+    const char* name;
+    uint32_t golden;
+  };
+  PlotRangePair window;
+  CAppInstance::GetPlotRange(app_, &window.x.min, &window.x.max, &window.y.min, &window.y.max);
+  CFunctionSketch* s = Start(0b111);
+  Render(s);
+  EXPECT_EQ(DumpPng(desktop, "a4-function.png"), "");
+  const uint32_t function = RootHash(desktop);
+  ASSERT_TRUE(s->ScrollBy({7, 0}, s->cursor));
+  EXPECT_EQ(DumpPng(desktop, "a4-pan.png"), "");
+  const uint32_t pan = RootHash(desktop);
+  Render(s);
+  EXPECT_EQ(RootHash(desktop), pan) << "a fresh picture of the moved window";
+  model_.reset();
+  StorePlotRange(app_, window);  // the pan was written back: the default window again
+  s = Start(0b111);
+  Render(s);
+  EXPECT_EQ(RootHash(desktop), function);
+  core->tracedCurve = 0;
+  core->lastTracedX = bcdtest::Num("1");
+  s->ComputeTangent();
+  ASSERT_TRUE(s->tangent.valid);
+  s->DrawTangent();
+  EXPECT_EQ(DumpPng(desktop, "a4-tangent.png"), "");
+  const uint32_t tangent = RootHash(desktop);
+  // Golden frames, updated only on purpose (after looking at the pictures).
+  EXPECT_EQ(function, 0x3e69d810u);
+  EXPECT_EQ(pan, 0x091a2a31u);
+  EXPECT_EQ(tangent, 0x9e18a22eu);
 }

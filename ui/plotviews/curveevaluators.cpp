@@ -19,10 +19,13 @@ DefinitionValue::~DefinitionValue() {
   if (definition) ValueRelease(definition);
 }
 
+uint64_t DefinitionValue::total = 0;
+
 BcdReal DefinitionValue::At(const BcdReal& t) {
   BcdReal out{};
   out.kind = BCD_KIND_UNDEFINED;
   ++evaluations;
+  ++total;
   if (!definition) return out;
   if (variable) BindIndependentVariable(variable, t);
   EvaluateInNewContext(&out, &definition, &holder);

@@ -26,6 +26,7 @@ class DefinitionValue {
   const char16_t* variable;
   EvalHolder holder{};
   int32_t evaluations = 0;
+  static uint64_t total;  // every evaluation of every definition (tests count samplers' work)
 };
 
 class FunctionEvaluator : public CurveEvaluator {

@@ -225,6 +225,8 @@ class CalcState {
   // indicator taps, the traced relation and the current note (none), and the windows the installed
   // start-up services build over the desktop.
   CalcState();
+  // Frees only what no other owner releases: the records the views left behind.
+  ~CalcState();
   CalcState(const CalcState&) = delete;
   CalcState& operator=(const CalcState&) = delete;
 

@@ -255,23 +255,25 @@ int32_t CalcState::RunAppAction(CalcState* core, int32_t view, const char16_t* f
 
 // ---- Deleting ----
 
-int32_t CalcState::DeleteApp(CalcState* core, CAppInstance* instance) {
-  if (!core || !instance) return 0;
-  // 1.
-  if (CAppInstance::HasBuiltInName(instance)) return CAppInstance::Reset(instance);
+namespace {
+
+// Steps 2, 4 and 5 of deleting, with the files deleted in between when asked.
+int32_t RemoveApp(CalcState* core, CAppInstance* instance, bool deleteFiles) {
   int32_t at = AppInstanceIndex(core, instance);
   if (at < 0) return 0;
   // 2.
   if (core->currentApp == instance) {
     int32_t count = AppCount(core);
     CAppInstance* next = core->appInstances[0] != instance ? core->appInstances[0] : count > 1 ? core->appInstances[1] : nullptr;
-    SetCurrentApp(core, next, 0);
+    CalcState::SetCurrentApp(core, next, 0);
     // With no other instance the list's first is this one: nothing stays current.
     if (core->currentApp == instance) core->currentApp = nullptr;
   }
   // 3. The program's record forgets its file too, so that nothing writes it back.
-  FileDelete(FILE_APP, instance->name);
-  FileDelete(FILE_APP_NOTE, instance->name);
+  if (deleteFiles) {
+    FileDelete(FILE_APP, instance->name);
+    FileDelete(FILE_APP_NOTE, instance->name);
+  }
   ProgramDeleteFile(&instance->program);
   // 4.
   int32_t count = AppCount(core);
@@ -289,4 +291,18 @@ int32_t CalcState::DeleteApp(CalcState* core, CAppInstance* instance) {
   instance->flags = 0;
   DestroyAppInstance(instance);
   return 1;
+}
+
+}  // namespace
+
+int32_t CalcState::DeleteApp(CalcState* core, CAppInstance* instance) {
+  if (!core || !instance) return 0;
+  // 1.
+  if (CAppInstance::HasBuiltInName(instance)) return CAppInstance::Reset(instance);
+  return RemoveApp(core, instance, true);
+}
+
+int32_t RemoveAppKeepingFiles(CalcState* core, CAppInstance* instance) {
+  if (!core || !instance) return 0;
+  return RemoveApp(core, instance, false);
 }

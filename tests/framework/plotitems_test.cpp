@@ -8,6 +8,8 @@
 #include "apps/framework/plot/descriptoritems.h"
 #include "apps/framework/plotsetup.h"
 #include "core/textwriter.h"
+#include "ui/display/desktop.h"
+#include "ui/plotviews/curtain.h"
 #include "ui/plotviews/plotmodel.h"
 
 namespace appvarstest {
@@ -16,7 +18,9 @@ namespace {
 class ItemsModel : public Grapher::CPlotModel {
  public:
   const char16_t* IndependentVariable() override { return u"X"; }
-  Grapher::CSketch* CreateSketch(const Grapher::SketchRect&) override { return nullptr; }
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override {
+    return new Grapher::ABCFramebufferSketch(placement, this);
+  }
   void SetupXRange(PlotRange* out) override { PlotSetupXRange(out); }
   void SetupXStep(BcdReal* out) override { PlotSetupXStep(out); }
   int32_t PlotHelpTopic() override { return 0; }
@@ -34,8 +38,7 @@ std::u16string NameOf(ItemsModel& model, int32_t i) {
 TEST_F(AppVarsTest, FunctionItemsComeFromTheCheckedDefinitions) {
   MakeCurrent(u"Function");
   RunCases({{u"F1:=\"SIN(X)\"", u"SIN(X)"}, {u"F2:=\"X^2\"", u"X^2"}, {u"F3:=\"2*X\"", u"2*X"}});
-  Grapher::InstallDescriptorPlotItems();
-  {
+  {  // the app list's start-up services installed the descriptor's list builder
     ItemsModel model;
     EXPECT_EQ(core_->plotModel, &model);
     model.RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), 0b111);
@@ -55,6 +58,43 @@ TEST_F(AppVarsTest, FunctionItemsComeFromTheCheckedDefinitions) {
   }
   EXPECT_EQ(core_->plotModel, nullptr);
   Grapher::InstallPlotListBuilder(nullptr);
+}
+
+// StartPlot over the Function state with F1 to F3 checked: the range check of the app's window
+// first, then one full-screen window with the three items to trace.
+TEST_F(AppVarsTest, StartPlotOverTheFunctionState) {
+  CAppInstance* app = MakeCurrent(u"Function");
+  RunCases({{u"F1:=\"SIN(X)\"", u"SIN(X)"}, {u"F2:=\"X^2\"", u"X^2"}, {u"F3:=\"2*X\"", u"2*X"}});
+  CDesktop desktop(320, 240);
+  gDesktop = &desktop;
+  {
+    void* state = CAppInstance::StateForWrite(app);
+    const BcdReal one = IntToBcdValue(1);
+    SetStateReal(state, PLOT_XMIN, one);
+    SetStateReal(state, PLOT_XMAX, one);
+    ItemsModel model;
+    model.RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), 0b111);
+    model.StartPlot(0);
+    EXPECT_NE(nullptr, dynamic_cast<Grapher::CMsgCurtain_PlotSetup*>(model.overlay)) << "Xmin = Xmax";
+    EXPECT_EQ(nullptr, model.mainSketch);
+  }
+  {
+    void* state = CAppInstance::StateForWrite(app);
+    SetStateReal(state, PLOT_XMIN, IntToBcdValue(-10));
+    SetStateReal(state, PLOT_XMAX, IntToBcdValue(10));
+    ItemsModel model;
+    model.RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), 0b111);
+    core_->tracedCurve = -1;
+    model.StartPlot(0);
+    EXPECT_EQ(nullptr, model.overlay);
+    ASSERT_NE(nullptr, model.mainSketch);
+    EXPECT_EQ(320, model.mainSketch->width);
+    EXPECT_EQ(0, core_->tracedCurve) << "the trace starts on F1";
+    EXPECT_NE(0u, core_->traceWord & Grapher::TRACE_ON);
+    EXPECT_EQ(u"F2", NameOf(model, 1));
+    EXPECT_EQ(0u, app->flags & APP_FLAG_STATE_WRITTEN) << "StartPlot took the written flag";
+  }
+  gDesktop = nullptr;
 }
 
 TEST_F(AppVarsTest, ParametricItemsArePairs) {

@@ -1,7 +1,7 @@
 // Apps and their views as a new user meets them in the headless firmware: STARTAPP typed at the
 // home screen starts every built-in app and a copy, a view the app does not have is refused from
-// the View key's chooser and the home screen stays, and Home Settings opened again comes back on
-// the page it was left on. The pictures are written to build/pictures/a1-*.png.
+// the View key's chooser and the home screen stays, and Home Settings and the home screen opened
+// again come back as they were left. The pictures are written to build/pictures/a1-*.png.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +118,17 @@ TEST_F(AppViewsProgram, HomeSettingsOpenedAgainComesBackOnThePageItWasLeftOn) {
           "quit\n");
   const std::vector<std::string> expected = {"hash e98bb1cd", "hash 802c2322", HOME_FRAME, "hash 802c2322"};
   EXPECT_EQ(hashes, expected);
+}
+
+TEST_F(AppViewsProgram, TheHomeScreenLeftWhileTypingComesBackWithTheEntry) {
+  const std::vector<std::string> hashes =
+      Run(std::string(FRESH_START) + "text 2+3\nidle\nadvance 500\nidle\nhash\nchord SHIFT+HOME\nidle\nadvance 1000\n" +
+          "key HOME\nidle\nadvance 500\nidle\nhash\n" + Snap("a1-home-again.png") + "key ENTER\nidle\nhash\n" +
+          Snap("a1-home-again-result.png") + "quit\n");
+  ASSERT_EQ(hashes.size(), 3u);
+  EXPECT_EQ(hashes[0], "hash c0cdee27");  // "2+3" in the entry line
+  EXPECT_EQ(hashes[1], hashes[0]);
+  EXPECT_EQ(hashes[2], "hash f3eff146");  // 2+3 and 5 in the history
 }
 
 }  // namespace

@@ -271,6 +271,11 @@ TEST_F(PlotModel, OperationsEveryModelInherits) {
   EXPECT_EQ(u"F3 3", Text([](TestModel* m, Utf16TextWriter* s) { m->OtherItemTitle(s, 1); }));
   EXPECT_EQ(Str(GetLangString(1104)), Text([](TestModel* m, Utf16TextWriter* s) { m->OtherItemTitle(s, 2); }));
   EXPECT_EQ(1374u, model->AllItemsTitle());
+  // An app without a plot window has no plot flags (its state block may be shorter).
+  app_.header.appIndex = 4;
+  EXPECT_EQ(0u, Grapher::CPlotModel::PlotFlags());
+  app_.header.appIndex = 0;
+  EXPECT_EQ(0x10Du, Grapher::CPlotModel::PlotFlags());
 }
 
 TEST_F(PlotModel, CursorColoursBySettingAndPhase) {
@@ -463,6 +468,31 @@ TEST_F(PlotModel, APlotSetupCurtainEndsWhenTheStoredViewHasNone) {
   model->StreamState(&in);
   EXPECT_EQ(nullptr, model->overlay);
   EXPECT_LT(in.size, 399u);
+}
+
+TEST_F(PlotModel, MenuActions) {
+  model->StartPlot(1);
+  const PlotRangePair second{{Num("-3"), Num("3")}, {Num("-2"), Num("2")}};
+  model->secondSketch->InitAxes(second);
+  core->previousWindow.x.min = Num("1");
+  model->CopySecondWindowAction();
+  EXPECT_TRUE(SameWords(Stored(0), Num("-3")));
+  EXPECT_TRUE(SameWords(Stored(3), Num("2")));
+  EXPECT_TRUE(BcdIsUndefined(&core->previousWindow.x.min)) << "flags 2: the previous window forgotten";
+  const int32_t flashes = Doubles().errorFlashes;
+  model->OpenView15Action();
+  EXPECT_NE(0u, model->caption->flags & WINDOW_HIDDEN) << "the caption hides first";
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes) << "view 15 has no content in the base";
+  model->OpenGoToAction();
+  model->DispatchChooserResult(13, 0);
+  model->DispatchChooserResult(4, 0);
+  EXPECT_EQ(flashes + 4, Doubles().errorFlashes);
+  model->DispatchChooserResult(4, 4);
+  EXPECT_EQ(flashes + 4, Doubles().errorFlashes) << "the sub-form already open stays";
+  model = New();
+  model->StartPlot(0);
+  model->CopySecondWindowAction();
+  EXPECT_EQ(flashes + 5, Doubles().errorFlashes) << "no second window";
 }
 
 }  // namespace plotmodel_test

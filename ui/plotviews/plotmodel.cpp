@@ -44,7 +44,6 @@ namespace {
 
 PlotListBuilder gListBuilder = nullptr;
 
-constexpr uint32_t PLOT_FLAGS_BYTE = 128;  // word 32 of the plot setup block
 constexpr uint32_t KEY_HELP = 3, KEY_PLOT = 6, KEY_VIEWS = 9, KEY_ANIMATE = 30, KEY_REDRAW = 55, KEY_COPY = 60;
 constexpr int32_t PLOT_STATE_TEXT_UNITS = 100;  // 99 characters
 
@@ -200,14 +199,7 @@ CPlotModel::~CPlotModel() {
   MemFree(definitionText);
 }
 
-uint32_t CPlotModel::PlotFlags() {
-  if (!gCalcState || !gCalcState->currentApp) return 0;
-  const auto* block = static_cast<const uint8_t*>(CAppInstance::State(gCalcState->currentApp));
-  if (!block) return 0;
-  uint32_t word = 0;
-  for (int i = 0; i < 4; ++i) word |= uint32_t(block[PLOT_FLAGS_BYTE + i]) << (8 * i);
-  return word;
-}
+uint32_t CPlotModel::PlotFlags() { return gCalcState ? PlotFlagsWord(gCalcState->currentApp) : 0; }
 
 void CPlotModel::PlotSetupXRange(PlotRange* out) {
   *out = PlotRange{};
@@ -800,6 +792,34 @@ void CPlotModel::AutoscaleAction() {
     return;
   }
   RunAutoscale(-1);
+}
+
+void CPlotModel::OpenView15Action() {
+  if (caption) caption->Hide();
+  if (!OpenModelView(15)) FlashUiError();
+}
+
+void CPlotModel::OpenGoToAction() {
+  if (!OpenModelView(14)) FlashUiError();
+}
+
+void CPlotModel::CopySecondWindowAction() {
+  if (!secondSketch || !mainSketch) {
+    FlashUiError();
+    return;
+  }
+  PlotWindowRecord record;
+  secondSketch->BothWindows(&record.window);
+  record.flags = RANGE_FORGET_PREVIOUS;
+  mainSketch->SetRange(record);
+}
+
+void CPlotModel::DispatchChooserResult(int32_t result, int32_t openId) {
+  if (result > 12) {
+    if (!OpenModelView(result)) FlashUiError();
+  } else if (result != openId) {
+    OpenSubForm(result, 6);
+  }
 }
 
 void CPlotModel::EndOverlay(int32_t a, int32_t b) {

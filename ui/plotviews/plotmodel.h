@@ -245,6 +245,14 @@ class CPlotModel {
   // The Zoom menu's autoscale: the items' chooser when there is more than one item to choose
   // from, else all items.
   void AutoscaleAction();
+  // Menu actions of the plot views: view 15 with the caption hidden first, view 14 ("Go To"),
+  // the second window's window into the main one (forgetting the previous window), and a chooser's
+  // result (above 12 a model view, else a sub-form with row 6 unless it is the one open). Each
+  // flashes the error icon when there is nothing to open or copy.
+  void OpenView15Action();
+  void OpenGoToAction();
+  void CopySecondWindowAction();
+  void DispatchChooserResult(int32_t result, int32_t openId);
   // The plot flags word of the current app's plot setup (0 without one).
   static uint32_t PlotFlags();
   // What the function-style models trace over: the current app's Xmin and Xmax, and a 318th of

@@ -33,6 +33,7 @@
 #include "ui/plotviews/curveevaluators.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/patwindow.h"
+#include "ui/plotviews/plotsubforms.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/windows/recordstream.h"
 
@@ -283,9 +284,8 @@ uint32_t CPlotModel::ValidateSetup(uint32_t startFlags) {
 }
 
 const PlotSubForm* CPlotModel::SubForm(int32_t id) {
-  // Sub-forms 1, 4, 10 and 11 are the tools' and the views' chooser; none is built yet.
-  (void)id;
-  return nullptr;
+  // Sub-forms 1, 4 and 10 are the tools'; 11 is the views' chooser.
+  return id == kViewsSubForm.id ? &kViewsSubForm : nullptr;
 }
 
 namespace {

@@ -497,3 +497,20 @@ TEST_F(FunctionSketchTest, Pictures) {
   EXPECT_EQ(pan, 0x091a2a31u);
   EXPECT_EQ(tangent, 0x9e18a22eu);
 }
+
+TEST_F(FunctionSketchTest, WithLabelsAPanLaysThemAgain) {
+  Define(kThree);
+  SetFlags(0x10F);  // labels on
+  CFunctionSketch* s = Start(0b111);
+  Render(s);
+  const std::vector<uint16_t> before = Pixels(s);
+  ASSERT_TRUE(s->ScrollBy({7, 5}, s->cursor));
+  const std::vector<uint16_t> panned = Pixels(s);
+  EXPECT_NE(panned, before);
+  EXPECT_EQ(DumpPng(desktop, "a4-pan-labels.png"), "");
+  Render(s);
+  int32_t differ = 0;
+  const std::vector<uint16_t> fresh = Pixels(s);
+  for (size_t i = 0; i < fresh.size(); ++i) differ += fresh[i] != panned[i];
+  EXPECT_EQ(differ, 0) << "the labels are taken off before the move and laid again after it";
+}

@@ -8,6 +8,7 @@
 #include "numbers/plotranges.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/bitmap.h"
+#include "ui/plotviews/axislabels.h"
 #include "ui/plotviews/cursorimages.h"
 #include "ui/plotviews/gridpainter.h"
 #include "ui/plotviews/plotcanvas.h"
@@ -21,6 +22,7 @@ namespace Grapher {
 namespace {
 
 constexpr uint32_t HATCH_MASK = 0x07;  // (x + y) mod 6 < 3
+constexpr uint32_t LABEL_BITS = 0x2 | 0x20000;
 constexpr size_t XTICK_BYTE = 96, YTICK_BYTE = 112;
 
 // The apps whose state block starts with the plot setup (as the plot window is read).
@@ -308,7 +310,7 @@ void ABCFramebufferSketch::Render() {
   DrawingScope scope(this, 0);
   bool broken = false;
   RenderArea(0, 0, width, height, &broken);
-  // The labels are the label layout's (not here yet).
+  if (model && (model->DecorationFlags() & LABEL_BITS)) DrawLabelsInto(this);
   SetFlags(SKETCH_DRAWING_BROKEN, broken);
   flags &= ~SKETCH_CLEAR_BEFORE_PAINT;
   pictureValid = true;
@@ -350,7 +352,25 @@ void ABCFramebufferSketch::PaintPlot() {
 bool ABCFramebufferSketch::ScrollBy(SketchPoint delta, SketchPoint target) {
   DrawingScope scope(this, 0);
   FramebufferScroll scroll(this, delta, target);
-  return scroll.Run();
+  if (!scroll.valid) return false;
+  const bool labels = model && (scroll.decorationFlags & LABEL_BITS);
+  if (labels && !scroll.full) {
+    // The labels come off first: the picture under them is drawn again.
+    AxisLabels laid;
+    int32_t size = 0;
+    bool compact = false;
+    WindowAxisLabels(this, &laid, &size, &compact);
+    bool broken = false;
+    for (const AxisLabel* l : {&laid.x[0], &laid.x[1], &laid.x[2], &laid.y[0], &laid.y[1], &laid.y[2]}) {
+      if (!l->shown || l->width <= 0) continue;
+      const int32_t x1 = std::max(0, int32_t(l->x)), y1 = std::max(0, int32_t(l->y));
+      const int32_t x2 = std::min(width, l->x + l->width + 2), y2 = std::min(height, l->y + LabelTextHeight(compact) + 2);
+      if (x2 > x1 && y2 > y1) RenderArea(x1, y1, x2 - x1, y2 - y1, &broken);
+    }
+  }
+  const bool moved = scroll.Run();
+  if (labels) DrawLabelsInto(this);
+  return moved;
 }
 
 }  // namespace Grapher

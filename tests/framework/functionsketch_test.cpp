@@ -36,13 +36,7 @@ namespace {
 
 using Grapher::CFunctionSketch;
 
-std::string Text(const BcdReal& x) {
-  if (BcdIsZero(&x)) return "0";
-  std::string digits;
-  for (int i = 14; i >= 0; --i) digits += char('0' + ((x.mantissa >> (4 * i)) & 0xF));
-  return std::string(x.kind == BCD_KIND_NEGATIVE ? "-" : "") + digits.substr(0, 1) + "." + digits.substr(1) + "E" +
-         std::to_string(x.exponent);
-}
+std::string Text(const BcdReal& x) { return bcdtest::ScientificText(x); }
 
 class FunctionModel : public Grapher::CPlotModel {
  public:

@@ -18,13 +18,7 @@ using namespace Grapher;
 
 namespace {
 
-std::string DecimalText(const BcdReal& x) {
-  if (BcdIsZero(&x)) return "0";
-  std::string digits;
-  for (int i = 14; i >= 0; --i) digits += char('0' + ((x.mantissa >> (4 * i)) & 0xF));
-  return std::string(x.kind == BCD_KIND_NEGATIVE ? "-" : "") + digits.substr(0, 1) + "." + digits.substr(1) + "E" +
-         std::to_string(x.exponent);
-}
+std::string DecimalText(const BcdReal& x) { return bcdtest::ScientificText(x); }
 
 double ToDouble(const BcdReal& x) { return std::stod(DecimalText(x)); }
 

@@ -9,6 +9,7 @@
 #include "language/namedreal.h"
 #include "numbers/plotpixels.h"
 #include "numbers/plotranges.h"
+#include "numbers/roundedops.h"
 #include "numbers/valueconversions.h"
 #include "numbers/values.h"
 #include "ui/display/desktop.h"
@@ -49,26 +50,10 @@ BcdReal YStep(const SketchAxis* axis) {
   return step;
 }
 
-BcdReal Sub(const BcdReal& a, const BcdReal& b) {
-  BcdReal r;
-  BcdSubRound(&a, &b, &r);
-  return r;
-}
-BcdReal Add(const BcdReal& a, const BcdReal& b) {
-  BcdReal r;
-  BcdAddRound(&a, &b, &r);
-  return r;
-}
-BcdReal Mul(const BcdReal& a, const BcdReal& b) {
-  BcdReal r;
-  BcdMulRound(&a, &b, &r);
-  return r;
-}
-BcdReal Div(const BcdReal& a, const BcdReal& b) {
-  BcdReal r;
-  BcdDivRound(&a, &b, &r);
-  return r;
-}
+using rounded::Add;
+using rounded::Div;
+using rounded::Mul;
+using rounded::Sub;
 
 uint16_t Mix(uint16_t c, uint16_t b, uint32_t wc, uint32_t wb) {
   uint16_t out = 0;

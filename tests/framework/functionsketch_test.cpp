@@ -15,6 +15,11 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plot/descriptoritems.h"
 #include "apps/framework/plot/functionsketch.h"
+#include "apps/framework/plot/plotmenu.h"
+#include "core/eventloop/windowevent.h"
+#include "ui/menubar/menubar.h"
+#include "ui/windows/windowflags.h"
+#include "ui/plotviews/plotmodehandlers.h"
 #include "apps/framework/plotsetup.h"
 #include "core/plotwindow.h"
 #include "core/programs/appinstance.h"
@@ -49,7 +54,31 @@ class FunctionModel : public Grapher::CPlotModel {
   int32_t PlotHelpTopic() override { return 0; }
   const FormPage* FormDescription(int32_t) override { return nullptr; }
   bool WantsOverlay() override { return tangentOn; }
+  const Grapher::PlotSubForm* SubForm(int32_t id) override {
+    static Grapher::PlotSubForm form;
+    form.id = id;
+    form.open = [](Grapher::CPlotModel* m, int32_t) -> Cwindow* {
+      auto* f = static_cast<FunctionModel*>(m);
+      f->opened.push_back(f->lastSubForm);
+      return nullptr;
+    };
+    lastSubForm = id;
+    return &form;
+  }
+  const Grapher::PlotModelView* ModelView(int32_t id) override {
+    static Grapher::PlotModelView view;
+    view.id = id;
+    view.create = [](Grapher::CPlotModel* m) -> Cwindow* {
+      auto* f = static_cast<FunctionModel*>(m);
+      f->views.push_back(f->lastView);
+      return nullptr;
+    };
+    lastView = id;
+    return &view;
+  }
   bool tangentOn = false;
+  int32_t lastSubForm = 0, lastView = 0;
+  std::vector<int32_t> opened, views;
 };
 
 int32_t gEvaluations = 0;
@@ -267,9 +296,14 @@ TEST_F(FunctionSketchTest, BreakKeyLeavesWhatIsDrawnAndFlagsTheWindow) {
   for (uint16_t p : Pixels(s)) f1Pixels += p == f1, f3Pixels += p == f3;
   EXPECT_EQ(f1Pixels, 0);
   EXPECT_GT(f3Pixels, 0);
-  // Drawn again with the key up: the whole picture, the flag cleared.
+  // The model's key 6 draws the picture anew with the key up: the whole picture, the flag cleared.
   gKeyDown = false;
-  Render(s);
+  WindowEvent plotKey;
+  plotKey.type = EVENT_KEY;
+  plotKey.words[0] = 6;
+  EXPECT_EQ(model_->ModelKeys(&plotKey), 1);
+  EXPECT_TRUE(s->HasFlag(WINDOW_REDRAW));
+  s->PaintPlot();
   EXPECT_FALSE(s->HasFlag(Grapher::SKETCH_DRAWING_BROKEN));
   f1Pixels = 0;
   for (uint16_t p : Pixels(s)) f1Pixels += p == f1;
@@ -507,4 +541,100 @@ TEST_F(FunctionSketchTest, WithLabelsAPanLaysThemAgain) {
   const std::vector<uint16_t> fresh = Pixels(s);
   for (size_t i = 0; i < fresh.size(); ++i) differ += fresh[i] != panned[i];
   EXPECT_EQ(differ, 0) << "the labels are taken off before the move and laid again after it";
+}
+
+TEST_F(FunctionSketchTest, SoftKeysAndZoomKeysReachTheirTargets) {
+  Define(kThree);
+  SetFlags(0x10D);
+  Cmenu* bar = new Cmenu(desktop);
+  core->menuBar = bar;
+  CFunctionSketch* s = Start(0b111, Grapher::START_LAYOUT_TWO_PLOTS);
+  ASSERT_NE(model_->secondSketch, nullptr);
+  const SoftKeySet* set = Grapher::PlotViewMenu();
+  const char16_t* labels[6] = {u"Zoom", u"Trace", u"Go To", u"Fcn", u"Defn", u"Menu"};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(std::u16string(SoftKey::Label(set->keys[i])), labels[i]) << i;
+  SoftKey::Run(set->keys[0], 0);
+  SoftKey::Run(set->keys[3], 3);
+  SoftKey::Run(Grapher::PlotSplitMenu()->keys[4], 4);
+  EXPECT_EQ(model_->opened, (std::vector<int32_t>{1, 2, 10}));
+  SoftKey::Run(set->keys[2], 2);
+  EXPECT_EQ(model_->views, (std::vector<int32_t>{14}));
+  // "Trace" follows bit 0 of the trace word and toggles it.
+  core->traceWord &= ~Grapher::TRACE_ON;
+  SoftKey::Run(set->keys[1], 1);
+  EXPECT_TRUE(core->traceWord & Grapher::TRACE_ON);
+  EXPECT_EQ(std::u16string(SoftKey::Label(set->keys[1])), u"Trace\u2022");
+  SoftKey::Run(set->keys[1], 1);
+  EXPECT_FALSE(core->traceWord & Grapher::TRACE_ON);
+  // "Defn" and "Menu" leave only "Menu", which brings the keys back.
+  model_->viewMenu = set;
+  SoftKey::Run(set->keys[4], 4);
+  EXPECT_EQ(bar->KeySet().keys[5], Grapher::PlotMenuOnly()->keys[5]);
+  SoftKey::Run(bar->KeySet().keys[5], 5);
+  EXPECT_EQ(bar->KeySet().keys[0], set->keys[0]);
+  SoftKey::Run(set->keys[5], 5);
+  EXPECT_EQ(bar->KeySet().keys[0], Grapher::PlotMenuOnly()->keys[0]);
+  // "←Plot" copies the second window's range into the main one.
+  PlotRangePair second;
+  second.x = {bcdtest::Num("-3"), bcdtest::Num("3")};
+  second.y = {bcdtest::Num("-2"), bcdtest::Num("2")};
+  model_->secondSketch->InitAxes(second);
+  SoftKey::Run(Grapher::PlotSplitMenu()->keys[2], 2);
+  PlotRangePair main;
+  s->BothWindows(&main);
+  EXPECT_TRUE(bcdtest::SameWords(main.x.min, second.x.min) && bcdtest::SameWords(main.y.max, second.y.max));
+  // The direct zoom keys.
+  static std::vector<uint32_t> modes;
+  modes.clear();
+  Grapher::InstallPlotZoomBy([](Grapher::CPlotModel*, Grapher::CSketch*, uint32_t mode) {
+    modes.push_back(mode);
+    return 2;
+  });
+  for (int32_t code : {Grapher::KEY_MINUS, Grapher::KEY_PLUS, Grapher::KEY_SHIFTED_5, 7}) {
+    Grapher::PlotKeyRecord key;
+    key.code = code;
+    EXPECT_EQ(Grapher::PlotDirectZoomKeys(s, &key), code == 7 ? 0 : 2) << code;
+  }
+  EXPECT_EQ(modes, (std::vector<uint32_t>{0x13, 0x0B, 0x04}));
+  Grapher::InstallPlotZoomBy(nullptr);
+  // "Go To": a defined x moves the main window's cursor there; cancelled, the callback gets undefined.
+  static std::vector<int8_t> kinds;
+  kinds.clear();
+  const auto callback = [](Grapher::CPlotModel*, const BcdReal& x) { kinds.push_back(x.kind); };
+  Grapher::CompleteGoTo(model_.get(), true, bcdtest::Num("1"), callback);
+  EXPECT_EQ(s->cursor.x, ValueToPixel(&s->xAxis, bcdtest::Num("1")));
+  Grapher::CompleteGoTo(model_.get(), false, bcdtest::Num("2"), callback);
+  EXPECT_EQ(kinds, (std::vector<int8_t>{BCD_KIND_POSITIVE, BCD_KIND_UNDEFINED}));
+  model_.reset();
+  core->menuBar = nullptr;
+  delete bar;
+}
+
+TEST_F(FunctionSketchTest, ASecondaryWithThePrimarysRangesWaitsUnderTheHatch) {
+  Define(kThree);
+  SetFlags(0x10D);
+  CFunctionSketch* primary = Start(0b111, Grapher::START_LAYOUT_TWO_PLOTS);
+  auto* second = static_cast<CFunctionSketch*>(model_->secondSketch);
+  primary->MarkForRedraw();
+  Render(second);
+  EXPECT_TRUE(second->HasFlag(Grapher::SKETCH_WAITING_FOR_PRIMARY));
+  EXPECT_EQ(second->curveDrawings, 0);
+  const std::vector<uint16_t> hatch = Pixels(second);
+  EXPECT_NE(hatch[0], hatch[3]) << "the diagonal hatch";
+  Render(primary);
+  EXPECT_FALSE(second->HasFlag(Grapher::SKETCH_WAITING_FOR_PRIMARY));
+  for (int32_t y = 0; y < second->height; y += 7)
+    for (int32_t x = 0; x < second->width; x += 5) ASSERT_EQ(second->GetPixel(x, y), primary->GetPixel(x, y)) << x << "," << y;
+  // Other ranges: the secondary renders itself and hatches the primary while that waits.
+  PlotRangePair other;
+  other.x = {bcdtest::Num("-3"), bcdtest::Num("3")};
+  other.y = {bcdtest::Num("-2"), bcdtest::Num("2")};
+  second->InitAxes(other);
+  primary->MarkForRedraw();
+  Render(second);
+  EXPECT_FALSE(second->HasFlag(Grapher::SKETCH_WAITING_FOR_PRIMARY));
+  EXPECT_EQ(second->curveDrawings, 1);
+  bool hatched = true;
+  for (int32_t x = 0; x < 12; ++x) hatched = hatched && (primary->GetPixel(x, 0) == primary->GetPixel((x + 6) % 160, 0));
+  EXPECT_TRUE(hatched);
 }

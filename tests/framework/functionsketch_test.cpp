@@ -638,3 +638,38 @@ TEST_F(FunctionSketchTest, ASecondaryWithThePrimarysRangesWaitsUnderTheHatch) {
   for (int32_t x = 0; x < 12; ++x) hatched = hatched && (primary->GetPixel(x, 0) == primary->GetPixel((x + 6) % 160, 0));
   EXPECT_TRUE(hatched);
 }
+
+TEST_F(FunctionSketchTest, CurveEvaluatorsAgainstDecimalArithmetic) {
+  Define({u"F1:=\"X^2\"", u"F2:=\"SIN(X)\""});
+  Start(0b11);
+  CalcValue* square = model_->list.definitions[0];
+  CalcValue* sine = model_->list.definitions[1];
+  Grapher::ParametricEvaluator parametric(square, sine, u"X");
+  Grapher::PolarEvaluator radians(square, u"X", ANGLE_RADIANS);
+  Grapher::PolarEvaluator degrees(square, u"X", ANGLE_DEGREES);
+  const auto term = [](void*, const BcdReal& t, BcdReal* out) {
+    BcdReal sq;
+    BcdMulRound(&t, &t, &sq);
+    const BcdReal one = IntToBcdValue(1);
+    BcdAddRound(&sq, &one, out);
+  };
+  Grapher::StairstepsEvaluator stairs(term, nullptr);
+  Grapher::CobwebEvaluator cobweb(term, nullptr);
+  const std::string file = testsupport::TempCaseFile("curvepoints");
+  {
+    std::ofstream out(file);
+    for (const char* t : {"0.5", "-1.25", "3", "30", "123.456"}) {
+      const BcdReal tv = bcdtest::Num(t);
+      const std::pair<const char*, Grapher::CurveEvaluator*> kinds[] = {
+          {"parametric", &parametric}, {"polar-rad", &radians}, {"polar-deg", &degrees}, {"stairs", &stairs}, {"cobweb", &cobweb}};
+      for (auto [name, e] : kinds) {
+        BcdReal x{}, y{};
+        e->Evaluate(tv, &x, &y);
+        out << name << " " << t << " " << Text(x) << " " << Text(y) << "\n";
+      }
+    }
+  }
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/framework/oracles/curve_points.py", file);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output, "ok 25\n");
+}

@@ -6,9 +6,9 @@
 #   ticks N SCALE OFFSET LOW SPACING VERTICAL -> the tick pixels of one axis (mapping given as the
 #                             axis's scale and offset), or "dense" when more than N + 4 are walked
 import sys
-from decimal import Decimal, Context, ROUND_HALF_UP, ROUND_DOWN, ROUND_FLOOR
+from decimal import Decimal, Context, ROUND_HALF_EVEN, ROUND_DOWN, ROUND_FLOOR
 
-ctx = Context(prec=12, rounding=ROUND_HALF_UP)
+ctx = Context(prec=12, rounding=ROUND_HALF_EVEN)
 
 
 def ladder(n, skip_all):

@@ -4,11 +4,11 @@
 # Input: one line "XSCALE XOFFSET XPAN YSCALE YOFFSET YPAN WIDTH" then one line per function name
 # (square, sine, inverse, shifted, cube). Output: per function a line of WIDTH rows ("u" undefined).
 import sys
-from decimal import Decimal, Context, ROUND_HALF_UP, ROUND_DOWN
+from decimal import Decimal, Context, ROUND_HALF_EVEN, ROUND_DOWN
 import mpmath
 
-c12 = Context(prec=12, rounding=ROUND_HALF_UP)
-c15 = Context(prec=15, rounding=ROUND_HALF_UP)
+c12 = Context(prec=12, rounding=ROUND_HALF_EVEN)
+c15 = Context(prec=15, rounding=ROUND_HALF_EVEN)
 mpmath.mp.dps = 40
 
 

@@ -673,3 +673,20 @@ TEST_F(FunctionSketchTest, CurveEvaluatorsAgainstDecimalArithmetic) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output, "ok 25\n");
 }
+
+TEST_F(FunctionSketchTest, TheActiveToolRedrawsItsMarksAfterARepaintAndAroundAScroll) {
+  Define(kThree);
+  SetFlags(0x10D);
+  CFunctionSketch* s = Start(0b111);
+  static std::vector<std::string> calls;
+  calls.clear();
+  static Grapher::PlotModeHandler tool;
+  tool.repainted = [](Grapher::CSketch*) { calls.push_back("repainted"); };
+  tool.beforeScroll = [](Grapher::CSketch*, Grapher::SketchPoint d, bool) { calls.push_back("before " + std::to_string(d.x)); };
+  tool.afterScroll = [](Grapher::CSketch*, Grapher::SketchPoint d, bool) { calls.push_back("after " + std::to_string(d.x)); };
+  model_->modeHandler = &tool;
+  Render(s);
+  ASSERT_TRUE(s->ScrollBy({3, 0}, s->cursor));
+  EXPECT_EQ(calls, (std::vector<std::string>{"repainted", "before 3", "after 3"}));
+  model_->modeHandler = nullptr;
+}

@@ -311,6 +311,11 @@ void ABCFramebufferSketch::Render() {
   bool broken = false;
   RenderArea(0, 0, width, height, &broken);
   if (model && (model->DecorationFlags() & LABEL_BITS)) DrawLabelsInto(this);
+  // The active tool draws its marks again on the fresh picture.
+  if (model) {
+    const PlotModeHandler* handler = model->CurrentModeHandler();
+    if (handler && handler->repainted) handler->repainted(this);
+  }
   SetFlags(SKETCH_DRAWING_BROKEN, broken);
   flags &= ~SKETCH_CLEAR_BEFORE_PAINT;
   pictureValid = true;
@@ -354,6 +359,9 @@ bool ABCFramebufferSketch::ScrollBy(SketchPoint delta, SketchPoint target) {
   FramebufferScroll scroll(this, delta, target);
   if (!scroll.valid) return false;
   const bool labels = model && (scroll.decorationFlags & LABEL_BITS);
+  // The active tool takes its marks off before and puts them back, moved, after.
+  const PlotModeHandler* handler = model ? model->CurrentModeHandler() : nullptr;
+  if (handler && handler->beforeScroll) handler->beforeScroll(this, delta, scroll.full);
   if (labels && !scroll.full) {
     // The labels come off first: the picture under them is drawn again.
     AxisLabels laid;
@@ -370,6 +378,7 @@ bool ABCFramebufferSketch::ScrollBy(SketchPoint delta, SketchPoint target) {
   }
   const bool moved = scroll.Run();
   if (labels) DrawLabelsInto(this);
+  if (handler && handler->afterScroll) handler->afterScroll(this, delta, scroll.full);
   return moved;
 }
 

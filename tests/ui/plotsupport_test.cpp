@@ -18,6 +18,7 @@
 #include "language/parser/parserservices.h"
 #include "language/printer/printservices.h"
 #include "numbers/values.h"
+#include "numbers/vars.h"
 #include "tests/numbers/bcd_test_util.h"
 #include "tests/support/oracle.h"
 #include "ui/display/keyrepeat.h"
@@ -322,6 +323,7 @@ TEST_F(PlotSupport, SolveNearAndRefineOnXSquaredMinusTwo) {
   EXPECT_TRUE(RefineSolution(&context, Num("-1")));
   EXPECT_TRUE(SameWords(Num("-1"), context.functionValue));
   ValueRelease(definition);
+  DeleteUserVariable(core.get(), FindUserVariable(core.get(), u"XV"));
   SetParserServices(&parser);
   SetPrintServices(&print);
 }
@@ -382,6 +384,7 @@ TEST_F(PlotSupport, MatchPolarPointAgainstABruteForceSearch) {
   Grapher::PolarMatchContext none;
   Grapher::PolarMatch untouched;
   EXPECT_FALSE(Grapher::MatchPolarPoint(none, Num("0"), Num("0"), &untouched)) << "the origin has no angle";
+  DeleteUserVariable(core.get(), FindUserVariable(core.get(), u"TV"));
   SetParserServices(&parser);
   SetPrintServices(&print);
 }

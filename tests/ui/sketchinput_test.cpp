@@ -559,6 +559,22 @@ TEST_F(SketchInput, LongPresses) {
   EXPECT_EQ(f0 + 2, Doubles().errorFlashes) << "the pop-up refuses while it edits";
 }
 
+// Without a tool the model answers the trace state's default table: the trace shape and a "Go To"
+// point that traces to its x.
+TEST_F(SketchInput, WithoutAToolTheStatesTableAnswers) {
+  EXPECT_EQ(&Grapher::kPlotModeHandlers[Grapher::MODE_FREE_CURSOR], model->CurrentModeHandler());
+  s->CursorMoveTo(100, 50, 1);
+  EXPECT_EQ(Grapher::CURSOR_SHAPE_INSIDE, s->placedShape);
+  model->FillList(2);
+  core->traceWord |= Grapher::TRACE_ON;
+  EXPECT_EQ(Grapher::MODE_TRACE, model->CurrentModeHandler()->index);
+  s->CursorMoveTo(100, 50, 1);
+  EXPECT_EQ(Grapher::CURSOR_SHAPE_TRACE, s->placedShape);
+  model->GoToPoint(Num("0"), Num("0"));
+  ASSERT_FALSE(s->taps.empty());
+  EXPECT_EQ((std::vector<int32_t>{1, 160, 109}), s->taps.back());
+}
+
 TEST_F(SketchInput, PenDownClosesAFocusedChooser) {
   static const char16_t* row = u"x";
   static TChooseItem entry = [] {

@@ -33,6 +33,7 @@
 #include "ui/plotviews/curveevaluators.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/patwindow.h"
+#include "ui/plotviews/plotmodehandlers.h"
 #include "ui/plotviews/plotsubforms.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/windows/recordstream.h"
@@ -533,7 +534,9 @@ void CPlotModel::CloseOverlays() {
 }
 
 const PlotModeHandler* CPlotModel::CurrentModeHandler() const {
-  return modeHandler ? modeHandler : &kDefaultPlotModeHandler;
+  // Without a tool, the default table of the trace state (free cursor, trace, trace with table).
+  if (modeHandler) return modeHandler;
+  return mainSketch ? DefaultModeHandler(mainSketch) : &kDefaultPlotModeHandler;
 }
 
 void CPlotModel::SetTracePointValues(const BcdReal& x, const BcdReal& y, CSketch* window, int32_t notify) {

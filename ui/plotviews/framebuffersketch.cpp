@@ -347,6 +347,10 @@ void ABCFramebufferSketch::PaintPlot() {
     DrawingScope mine(this, 2), theirs(second, 0);
     for (int32_t j = 0; j < second->height && j < height; ++j)
       for (int32_t i = 0; i < second->width && i < width; ++i) second->SetPixel(i, j, GetPixel(i, j));
+    if (model->DecorationFlags() & LABEL_BITS) {
+      DrawLabelsInto(second);
+      DrawLabelsInto(this);
+    }
     second->flags &= ~(SKETCH_WAITING_FOR_PRIMARY | WINDOW_REDRAW);
     second->pictureValid = true;
   }

@@ -96,13 +96,12 @@ void BuildAxisLabels(CSketch* window, AxisLabels* labels, LabelMeasure measure, 
   ValueLabel(&labels->y[LABEL_LAST], PixelToValue(&window->yAxis, 0), LABEL_VERTICAL_VALUE_WIDTH, measure, context);
 }
 
-void DrawLabelsInto(ABCFramebufferSketch* window) {
+void WindowAxisLabels(ABCFramebufferSketch* window, AxisLabels* labels, int32_t* size, bool* compactOut) {
   CPlotModel* model = window->model;
   const uint32_t decorations = model ? model->DecorationFlags() : 0;
   const bool compact = (decorations & 0x40) != 0;
-  int32_t size = compact ? 0 : 2;
-  AxisLabels labels;
-  BuildAxisLabels(window, &labels, DefaultMeasure, &size);
+  *size = compact ? 0 : 2;
+  BuildAxisLabels(window, labels, DefaultMeasure, size);
   LabelFrame frame;
   frame.width = window->width;
   frame.height = window->height;
@@ -110,7 +109,15 @@ void DrawLabelsInto(ABCFramebufferSketch* window) {
   frame.axisColumn = ZeroPixel(&window->xAxis);
   frame.axes = (decorations & 0x1) != 0;
   frame.compact = compact;
-  LayoutAxisLabels(&labels, frame);
+  LayoutAxisLabels(labels, frame);
+  if (compactOut) *compactOut = compact;
+}
+
+void DrawLabelsInto(ABCFramebufferSketch* window) {
+  int32_t size = 2;
+  bool compact = false;
+  AxisLabels labels;
+  WindowAxisLabels(window, &labels, &size, &compact);
   int32_t total = 0;
   for (const AxisLabel* l : {&labels.x[0], &labels.x[1], &labels.x[2], &labels.y[0], &labels.y[1], &labels.y[2]})
     total += l->width + 2 * MARGIN;

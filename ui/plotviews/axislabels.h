@@ -53,6 +53,10 @@ void LayoutAxisLabels(AxisLabels* labels, const LabelFrame& frame);
 using LabelMeasure = int32_t (*)(const char16_t* text, void* context);
 void BuildAxisLabels(CSketch* window, AxisLabels* labels, LabelMeasure measure, void* context);
 
+// The labels of the window built and laid out as the label step places them; size gets the text
+// size, compact whether the screen is shared.
+void WindowAxisLabels(ABCFramebufferSketch* window, AxisLabels* labels, int32_t* size, bool* compact);
+
 // The frame-buffer sketches' label step: the labels built and laid out for the window, the label
 // strip widened to the sum of their widths when it is narrower, each label drawn into the strip
 // (x labels first) and copied over the window at its place.

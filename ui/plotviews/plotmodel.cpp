@@ -31,6 +31,7 @@
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/caption.h"
 #include "ui/plotviews/curtain.h"
+#include "ui/plotviews/curveevaluators.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/gotoview.h"
 #include "ui/plotviews/patwindow.h"
@@ -331,7 +332,7 @@ void CPlotModel::EvaluateItem(BcdReal* out, int32_t index, const BcdReal& x, CEv
     *out = BcdReal{};
     return;
   }
-  StoreNamedReal(IndependentVariable(), x);
+  BindIndependentVariable(IndependentVariable(), x);
   EvalHolder holder{};
   EvaluateInNewContext(out, &list.definitions[index], &holder);
   if (holder.initialised) CEvalContext::Destroy(&holder.context);
@@ -766,17 +767,14 @@ void CPlotModel::PlotStateText(Utf16TextWriter* sink) {
 
 void CPlotModel::DrawItem(PlotTarget* target, int32_t index) {
   if (uint32_t(index) >= uint32_t(list.count)) return;
-  CurveEvaluator evaluator{this, index, list.definitions[index]};
-  ValueAddRef(evaluator.definition);
+  FunctionEvaluator evaluator(list.definitions[index], IndependentVariable());
   const uint32_t method = (PlotFlags() >> 6) & 0x3;
   if (method == 0) {
     SampleAdaptiveByPixels(target, &evaluator, 1, 4);
   } else {
-    BcdReal step{};
-    TraceXStep(&step);
-    SampleColumns(target, &evaluator, step, method == 1 ? 1 : 0);
+    // One sample per pixel column: the window's own step keeps t on the columns.
+    SampleColumns(target, &evaluator, target->Step(), method == 1);
   }
-  ValueRelease(evaluator.definition);
 }
 
 void CPlotModel::AutoscaleAction() {

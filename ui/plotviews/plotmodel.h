@@ -27,7 +27,7 @@ namespace Grapher {
 class CBaseCaption;
 class CPlotModel;
 class CTable;
-struct PlotTarget;
+class PlotTarget;
 
 constexpr int32_t PLOT_FORM_FIRST_KIND = 13;  // kinds 13, 14 and 15 are the model's input forms
 constexpr int32_t PLOT_FORM_LAST_KIND = 15;

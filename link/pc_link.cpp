@@ -57,12 +57,14 @@ bool CReportDriver::TakeReport(const uint8_t* report, size_t n, CSerialBuffer** 
   if (n < 1) return false;
   const uint8_t sequence = report[0];
   if (messageLength != 0 && sequence != expectedSequence) {
-    if (acceptUnnumbered && reportIndex_ == 1 && sequence == 0)
+    if (acceptUnnumbered && reportIndex_ == 1 && sequence == 0) {
       unnumbered = true;  // the peer numbers every report of its messages 0
-    else if (sequence == 0 && !unnumbered)
+      expectedSequence = 0;
+    } else if (sequence == 0 && !unnumbered) {
       DropMessage();  // a new message begins: the half one is given up
-    else
+    } else {
       return false;
+    }
   }
   if (messageLength == 0) {
     if (sequence != 0) return false;

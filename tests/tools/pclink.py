@@ -121,7 +121,12 @@ class Link:
                 self.listener = usbbus.listen(self.args.path)
             sock, _ = self.listener.accept()
         self.sock = sock
+        self.greeted = threading.Event()
         threading.Thread(target=self.read, args=(sock,), daemon=True).start()
+        # No packet before the two HELLOs crossed: the bus would end the connection.
+        if not self.greeted.wait(self.args.timeout):
+            sys.stderr.write("pclink: no HELLO from the other side\n")
+            sys.exit(1)
 
     def read(self, sock):
         while True:
@@ -139,6 +144,7 @@ class Link:
                 if not self.args.device:
                     sock.send(usbbus.hello(usbbus.ROLE_HOST, 0, 0, REPORT, REPORT))
                 self.say("hello %d %04X:%04X %d %d" % (role, vendor, product, in_size, out_size))
+                self.greeted.set()
             elif kind == "packet":
                 with self.lock:
                     self.take(value)

@@ -28,15 +28,16 @@ uint32_t LinkMessageLength(const uint8_t* bytes, size_t n, uint32_t limit) {
   return length <= limit ? length : 0;
 }
 
-CReportDriver::CReportDriver(uint8_t controlSecond, bool acceptUnnumbered)
-    : acceptUnnumbered(acceptUnnumbered), controlSecond_(controlSecond) {}
+// A device-side calculator runs the computer driver, which numbers every report 0: the host side
+// takes its messages too.
+CReportDriver::CReportDriver(bool deviceSide) : acceptUnnumbered(!deviceSide), deviceSide_(deviceSide) {}
 
 void CReportDriver::AttachStep(const AttachInfo* info) {
   InitFromAttach(info);
   CSerialBuffer* report = NewSerialBuffer(outPacketSize);
   if (report && outPacketSize >= 2) {
     report->cursor.WriteU8(REPORT_CONTROL);
-    report->cursor.WriteU8(controlSecond_);
+    report->cursor.WriteU8(deviceSide_ ? REPORT_IDLE : REPORT_ACK);
   }
   controlReport = report;
   DropMessage();
@@ -126,13 +127,37 @@ bool CReportDriver::WriteControlReport() {
   return WritePacket(controlReport->cursor.Data(), outPacketSize) == outPacketSize;
 }
 
+int32_t CReportDriver::Carry(uint32_t id, uintptr_t param) {
+  auto* buffer = reinterpret_cast<CSerialBuffer*>(param);
+  if (id == MSG_LINK_SEND)
+    SendReports(buffer, !deviceSide_, deviceSide_);
+  else if (id == MSG_LINK_RECEIVED)
+    ReceiveReport(buffer);
+  else
+    return 0;
+  buffer->Release();
+  return 1;
+}
+
+void CReportDriver::ReceiveReport(CSerialBuffer* report) {
+  CSerialBuffer* whole = nullptr;
+  if (!TakeReport(report->cursor.Data() + report->cursor.Position(), report->cursor.Size(), &whole)) return;
+  if (!deviceSide_) WriteControlReport();
+  if (!whole) return;
+  if (owner)
+    owner->Post(MSG_LINK_RECEIVED, reinterpret_cast<uintptr_t>(whole));
+  else
+    whole->Release();
+  if (deviceSide_) NotifyLinkData(0);
+}
+
 const DriverClassTable PC_LINK_DRIVER_TABLE = {
     static_cast<CUsbDriver::StateHandler>(&CPcLinkDriver::Idle),
     static_cast<CUsbDriver::StateHandler>(&CPcLinkDriver::Connected),
     {DEVICE_TYPE_COMPUTER, 0x0000, 0x0000},
 };
 
-CPcLinkDriver::CPcLinkDriver() : CReportDriver(REPORT_IDLE, false) { state = PC_LINK_DRIVER_TABLE.idle; }
+CPcLinkDriver::CPcLinkDriver() : CReportDriver(true) { state = PC_LINK_DRIVER_TABLE.idle; }
 
 CUsbDriver* CPcLinkDriver::Create(CActor*, CUsbPort*) { return new CPcLinkDriver; }
 
@@ -147,38 +172,15 @@ int32_t CPcLinkDriver::Idle(uint32_t id, uintptr_t param) {
 int32_t CPcLinkDriver::Connected(uint32_t id, uintptr_t param) {
   switch (id) {
     case MSG_LINK_DETACH: Detach(); return 1;
-    case MSG_LINK_SEND: {
-      auto* buffer = reinterpret_cast<CSerialBuffer*>(param);
-      SendReports(buffer, false, true);
-      buffer->Release();
-      return 1;
-    }
-    case MSG_LINK_RECEIVED: {
-      auto* report = reinterpret_cast<CSerialBuffer*>(param);
-      Receive(report);
-      report->Release();
-      return 1;
-    }
     case MSG_LINK_FLUSH:
       WriteControlReport();
       mirel::Sleep(1);
       return 1;
-    default: return 0;
+    default: return Carry(id, param);
   }
 }
 
 void CPcLinkDriver::Detach() {
   DetachStep(PC_LINK_DRIVER_TABLE.idle);
-  NotifyLinkData(0);
-}
-
-void CPcLinkDriver::Receive(CSerialBuffer* report) {
-  CSerialBuffer* whole = nullptr;
-  TakeReport(report->cursor.Data() + report->cursor.Position(), report->cursor.Size(), &whole);
-  if (!whole) return;
-  if (owner)
-    owner->Post(MSG_LINK_RECEIVED, reinterpret_cast<uintptr_t>(whole));
-  else
-    whole->Release();
   NotifyLinkData(0);
 }

@@ -34,6 +34,9 @@ class CReportDriver : public CUsbDriver {
   bool SendReports(CSerialBuffer* buffer, bool numbered, bool pause);
   // Writes the control report as one packet.
   bool WriteControlReport();
+  // The connected state's part that both share: a buffer to send and a received report, each
+  // released after. Answers 0 for the other messages.
+  int32_t Carry(uint32_t id, uintptr_t param);
 
   uint8_t expectedSequence = 0;  // unsigned: the numbers run to 254
   uint8_t command = 0;
@@ -47,12 +50,16 @@ class CReportDriver : public CUsbDriver {
   bool unnumbered = false;
 
  protected:
-  CReportDriver(uint8_t controlSecond, bool acceptUnnumbered);
+  // deviceSide: the calculator is the USB device of a computer (type 1): reports numbered 0, a pause
+  // after each, the idle report, and the main loop woken for a message. Else the USB host of a
+  // calculator (type 4): numbered reports, each received one acknowledged.
+  explicit CReportDriver(bool deviceSide);
   void AttachStep(const AttachInfo* info) override;
   void DropMessage();
 
  private:
-  uint8_t controlSecond_;
+  void ReceiveReport(CSerialBuffer* report);
+  bool deviceSide_;
   uint32_t reportIndex_ = 0;  // reports taken of the message in progress
 };
 
@@ -65,7 +72,6 @@ class CPcLinkDriver : public CReportDriver {
 
  private:
   void Detach();
-  void Receive(CSerialBuffer* report);
 };
 
 extern const DriverClassTable PC_LINK_DRIVER_TABLE;

@@ -10,9 +10,6 @@ class CCalcLinkDriver : public CReportDriver {
   static CUsbDriver* Create(CActor* owner, CUsbPort* port);
   int32_t Idle(uint32_t id, uintptr_t param);
   int32_t Connected(uint32_t id, uintptr_t param);
-
- private:
-  void Receive(CSerialBuffer* report);
 };
 
 extern const DriverClassTable CALC_LINK_DRIVER_TABLE;

@@ -248,13 +248,12 @@ TEST_F(UsbProgram, AComputersTrafficLeavesTheHomeScreenAlone) {
 // host side, the computer driver on the device side.
 TEST_F(UsbProgram, TwoLinkDriversExchangeSeededMessagesAcrossAReplug) {
   std::string socket = P("cable");
-  // The host waits a little after each attach: the device side's first packets would otherwise
-  // wait on the bus for its port to take them.
-  const std::string a = "attached\nwait 300\nsend 32 1\nexpect 32 2\nsend 1 99\ndetached\nattached\nwait 300\n"
-                        "send 32 3\nexpect 32 4\n"
-                        "expect 1 98\nquit\n";
-  const std::string b = "attached\nsend 32 2\nexpect 32 1\nexpect 1 99\nunplug\ndetached\nplug\nattached\n"
-                        "send 32 4\nexpect 32 3\nsend 1 98\nwait 500\nquit\n";
+  // Each side starts sending once it heard the other's first message after the attach: before
+  // its port has taken the attach, a side's packets would wait on the bus.
+  const std::string a = "attached\nexpect 1 97\nsend 32 1\nexpect 32 2\nsend 1 99\ndetached\nattached\n"
+                        "expect 1 96\nsend 32 3\nexpect 32 4\nexpect 1 98\nquit\n";
+  const std::string b = "attached\nsend 1 97\nsend 32 2\nexpect 32 1\nexpect 1 99\nunplug\ndetached\nplug\n"
+                        "attached\nsend 1 96\nsend 32 4\nexpect 32 3\nsend 1 98\nwait 500\nquit\n";
   std::ofstream(P("a.txt")) << a;
   std::ofstream(P("b.txt")) << b;
   auto start = [&](const std::string& name, const std::string& option) {
@@ -271,7 +270,8 @@ TEST_F(UsbProgram, TwoLinkDriversExchangeSeededMessagesAcrossAReplug) {
   auto own = [&](const std::string& name) {
     return std::regex_replace(ReadAll(P(name)), std::regex("usb: [^\n]*\n"), "");
   };
-  EXPECT_EQ("attached 4\nreceived 32\ndetached\nattached 4\nreceived 32\nreceived 1\n", own("a.out"));
+  EXPECT_EQ("attached 4\nreceived 1\nreceived 32\ndetached\nattached 4\nreceived 1\nreceived 32\nreceived 1\n",
+            own("a.out"));
   EXPECT_EQ("attached 1\nreceived 32\nreceived 1\ndetached\nattached 1\nreceived 32\n", own("b.out"));
 }
 

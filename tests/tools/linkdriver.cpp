@@ -5,7 +5,7 @@
 //
 // Standard input, one command a line:
 //   attached [MS]           wait until a device is attached (prints "attached TYPE")
-//   detached [MS]           wait until it is gone (prints "detached")
+//   detached [MS]           wait for the next end of the cable (prints "detached")
 //   send COUNT SEED         write COUNT computer-link messages of the sequence SEED
 //   expect COUNT SEED [MS]  read COUNT messages and check them byte for byte against the sequence
 //                           (prints "received COUNT" or "mismatch ..." and ends with 1)
@@ -78,6 +78,8 @@ bool Until(uint32_t ms, bool (*done)()) {
 }
 
 std::atomic<bool> g_pumpStop{false};
+std::atomic<uint32_t> g_ends{0};  // cable ends the bus reported
+uint32_t g_endsSeen = 0;          // of them, those a "detached" took
 
 // The OS event pump's part for the cable: the bus's notices go to the port.
 void PumpNotices() {
@@ -89,7 +91,9 @@ void PumpNotices() {
     }
     mirel::OsMessage m;
     if (mirel::MessageWait(&m) != 0) return;
-    if (m.kind == mirel::OSMSG_NOTICE) listener.OnNotice(MSG_OS_USB_EVENT, m.param);
+    if (m.kind != mirel::OSMSG_NOTICE) continue;
+    listener.OnNotice(MSG_OS_USB_EVENT, m.param);
+    if (m.param == usb::NOTICE_HOST_ENDED || m.param == usb::NOTICE_DEVICE_ENDED) g_ends.fetch_add(1);
   }
 }
 
@@ -186,10 +190,12 @@ int main(int argc, char** argv) {
         std::printf("attached %u\n", GetCurrentLink()->AttachedType());
       }
     } else if (command == "detached") {
-      if (!Until(a ? a : 20000, [] { return GetCurrentLink() && GetCurrentLink()->AttachedType() == 0; })) {
+      // The end, even when a new attach followed at once.
+      if (!Until(a ? a : 20000, [] { return g_ends.load() > g_endsSeen; })) {
         std::printf("no detach\n");
         status = 1;
       } else {
+        ++g_endsSeen;
         std::printf("detached\n");
       }
     } else if (command == "send") {

@@ -105,17 +105,7 @@ class Link:
     def plug(self):
         if self.args.device:
             vendor, product = usbbus.parse_pair(self.args.device)
-            deadline = time.monotonic() + self.args.timeout
-            while True:
-                try:
-                    sock = usbbus.connect(self.args.path)
-                    break
-                except OSError:
-                    if time.monotonic() > deadline:
-                        raise
-                    time.sleep(0.1)
-            sock.settimeout(None)
-            sock.send(usbbus.hello(usbbus.ROLE_DEVICE, vendor, product, REPORT, REPORT))
+            sock = usbbus.connect_as_device(self.args.path, vendor, product, REPORT, REPORT, self.args.timeout)
         else:
             if self.listener is None:
                 self.listener = usbbus.listen(self.args.path)

@@ -417,6 +417,9 @@ TEST_F(LinkManagerTest, JoinDisconnectJoinedLeftAndTheAutomaticJoin) {
   EXPECT_EQ(u"", selected);
   EXPECT_EQ(1u, Port()->Of(MSG_NET_DISCONNECT).size());
   EXPECT_EQ(0u, Port()->Of(MSG_NET_DISCONNECT)[0].param);
+  Seen(u"Class3");
+  Advance(14000);  // the disconnect stopped the timer too
+  EXPECT_EQ((std::vector<LinkString>{u"Class1", u"Class3"}), Names());
   // The adapter goes: list, version and joined flag cleared, the observer told.
   const int beforeDetach = observer.count.load();
   Detach();

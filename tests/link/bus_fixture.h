@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "link/usb_subsystem.h"
+#include "notice_pump.h"
 #include "platform/mirel/mirel.h"
 #include "platform/mirel/mirel_host.h"
 
@@ -29,51 +30,6 @@ inline std::string ReadFile(const fs::path& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-// The OS event pump's part for the bus: the notices in the inbox go to the port.
-class NoticePump {
- public:
-  explicit NoticePump(CUsbPort* port) : port_(port), thread_([this] { Loop(); }) {}
-  ~NoticePump() {
-    stop_.store(true);
-    thread_.join();
-  }
-  std::string Codes() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return codes_;
-  }
-  // Waits (real time) until the notices seen so far are `codes`.
-  bool WaitFor(const std::string& codes, int limitMs = 10000) {
-    for (int i = 0; i < limitMs; ++i) {
-      if (Codes() == codes) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-
- private:
-  void Loop() {
-    while (!stop_.load()) {
-      if (mirel::host::InboxSize() == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        continue;
-      }
-      mirel::OsMessage m;
-      if (mirel::MessageWait(&m) != 0) return;
-      if (m.kind != mirel::OSMSG_NOTICE) continue;
-      {
-        std::lock_guard<std::mutex> guard(mutex_);
-        codes_ += static_cast<char>(m.param);
-      }
-      if (port_) port_->Post(MSG_OS_USB_EVENT, m.param);
-    }
-  }
-  CUsbPort* port_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string codes_;
-  std::thread thread_;
-};
 
 // Runs a tool of tests/tools with standard input from `input`; its exit code, its output in *out.
 inline int RunPythonTool(const fs::path& dir, const std::string& tool, const std::string& arguments,

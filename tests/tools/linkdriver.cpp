@@ -27,12 +27,12 @@
 
 #include "link/connection.h"
 #include "link/linkmanager.h"
-#include "link/mirel_event.h"
 #include "link/usb_ids.h"
 #include "link/usb_subsystem.h"
 #include "platform/mirel/mirel.h"
 #include "platform/mirel/mirel_host.h"
 #include "platform/usb/usbbus.h"
+#include "tests/link/notice_pump.h"
 
 namespace {
 
@@ -77,24 +77,13 @@ bool Until(uint32_t ms, bool (*done)()) {
   return true;
 }
 
-std::atomic<bool> g_pumpStop{false};
-std::atomic<uint32_t> g_ends{0};  // cable ends the bus reported
-uint32_t g_endsSeen = 0;          // of them, those a "detached" took
+linktest::NoticePump* g_pump = nullptr;
+size_t g_endsSeen = 0;  // cable ends that a "detached" took
 
-// The OS event pump's part for the cable: the bus's notices go to the port.
-void PumpNotices() {
-  NoticeListener listener;
-  while (!g_pumpStop.load()) {
-    if (mirel::host::InboxSize() == 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      continue;
-    }
-    mirel::OsMessage m;
-    if (mirel::MessageWait(&m) != 0) return;
-    if (m.kind != mirel::OSMSG_NOTICE) continue;
-    listener.OnNotice(MSG_OS_USB_EVENT, m.param);
-    if (m.param == usb::NOTICE_HOST_ENDED || m.param == usb::NOTICE_DEVICE_ENDED) g_ends.fetch_add(1);
-  }
+size_t CableEnds() {
+  size_t n = 0;
+  for (char c : g_pump->Codes()) n += c == char(usb::NOTICE_HOST_ENDED) || c == char(usb::NOTICE_DEVICE_ENDED);
+  return n;
 }
 
 uint32_t LinkType() {
@@ -162,14 +151,13 @@ int main(int argc, char** argv) {
   link->Post(MSG_LINK_START, 0);
   // The cable only once the port is there to hear of it.
   Until(10000, [] { return CurrentUsbPort() != nullptr; });
-  std::thread pump(PumpNotices);
+  auto pump = std::make_unique<linktest::NoticePump>(nullptr);
+  g_pump = pump.get();
   std::string error;
   bool started = host ? usb::StartHost(path, &error)
                       : usb::StartDevice(path, USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR, &error);
   if (!started) {
     std::fprintf(stderr, "linkdriver: %s\n", error.c_str());
-    g_pumpStop.store(true);
-    pump.join();
     return 2;
   }
   int status = 0;
@@ -191,7 +179,7 @@ int main(int argc, char** argv) {
       }
     } else if (command == "detached") {
       // The end, even when a new attach followed at once.
-      if (!Until(a ? a : 20000, [] { return g_ends.load() > g_endsSeen; })) {
+      if (!Until(a ? a : 20000, [] { return CableEnds() > g_endsSeen; })) {
         std::printf("no detach\n");
         status = 1;
       } else {
@@ -221,8 +209,7 @@ int main(int argc, char** argv) {
       status = 2;
     }
   }
-  g_pumpStop.store(true);
-  pump.join();
+  pump.reset();
   link.reset();
   usb::Stop();
   return status;

@@ -30,7 +30,6 @@ import argparse
 import hashlib
 import os
 import random
-import socket
 import sys
 import threading
 import time
@@ -183,11 +182,7 @@ class Link:
     def unplug(self):
         sock, self.sock = self.sock, None
         if sock is not None:
-            try:
-                sock.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-            sock.close()
+            usbbus.hang_up(sock)
 
     def run(self):
         self.plug()

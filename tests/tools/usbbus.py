@@ -80,6 +80,15 @@ def connect_as_device(path, vendor, product, in_size, out_size, timeout):
     return sock
 
 
+def hang_up(sock):
+    """Ends a connection at once (a reader thread waiting on it sees the end)."""
+    try:
+        sock.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    sock.close()
+
+
 def listen(path):
     import os
     try:

@@ -13,7 +13,6 @@ received, 'closed' when the other side ended the connection. '--echo' sends ever
 
 import argparse
 import os
-import socket
 import sys
 import threading
 import time
@@ -80,11 +79,7 @@ class Peer:
     def unplug(self):
         sock, self.sock = self.sock, None
         if sock is not None:
-            try:
-                sock.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-            sock.close()
+            usbbus.hang_up(sock)
 
     def run(self):
         self.plug()

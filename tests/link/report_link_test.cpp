@@ -220,7 +220,6 @@ TEST_F(ReportLink, TheComputerDriverPausesAMillisecondAfterEachReportTheCalculat
       }
       EXPECT_EQ(SEND_WRITTEN, record->outcome.load());
     }
-    record->AddRef();  // WaitSent's
     EXPECT_EQ(SEND_WRITTEN, CLinkManager::WaitSent(record, 100));
     ASSERT_EQ(0, WaitPeer()) << peerOut_;
     pump_.reset();

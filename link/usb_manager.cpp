@@ -2,9 +2,11 @@
 
 #include "core/power/power.h"
 #include "core/startup/startupservices.h"
+#include "core/timers/timerlist.h"
 #include "link/data_streamer.h"
 #include "link/data_streamer_listener.h"
 #include "link/linkmanager.h"
+#include "link/linknotify.h"
 #include "link/pc_link.h"
 #include "link/pc_link_listener.h"
 #include "link/qel_calculator.h"
@@ -16,6 +18,11 @@ namespace {
 CLinkManager* g_linkManager = nullptr;
 CPcLinkListener g_computerListener;
 CStreamerListener g_streamerListener;
+
+uint32_t EndRemoteInputTimer(int32_t, uintptr_t) {
+  RemoteInputEnded();
+  return 0;
+}
 
 uintptr_t HandleParam(mirel::Handle handle) { return static_cast<uintptr_t>(static_cast<intptr_t>(handle)); }
 
@@ -260,7 +267,16 @@ void CLinkManager::NotifyNetworkListener() {
   if (listener) listener->OnNetworksChanged();
 }
 
-void CLinkManager::ComputerLinkEnded() { RemoteInputEnded(); }
+// Remote input is the main thread's: the end runs there, from a software timer of its event loop
+// that the wake-up lets it see at once (at once here while no event loop runs).
+void CLinkManager::ComputerLinkEnded() {
+  TimerList* timers = gTimerList;
+  if (!timers || !TimerList::Arm(timers, 1, EndRemoteInputTimer, 0)) {
+    RemoteInputEnded();
+    return;
+  }
+  NotifyLinkData(0);
+}
 
 void CLinkManager::RegisterListener(uint32_t type, CLinkDataListener* listener) {
   LockEnter(&lock_);

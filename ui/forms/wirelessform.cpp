@@ -21,7 +21,7 @@ constexpr uint32_t NETWORK_CHOICE = 0, CODE_FIELD = 0;
 WirelessLinkAccess g_access;
 WirelessFormKeys g_keys;
 Cdialog* g_form = nullptr;
-std::vector<NetworkRecord> g_networks;
+std::vector<NetworkChoice> g_networks;
 int32_t g_reconnectDelay = 0;
 const SoftKey* g_savedKey2 = nullptr;
 std::u16string g_text;  // the last entry text handed out
@@ -120,7 +120,7 @@ void InstallWirelessLinkAccess(const WirelessLinkAccess& access) { g_access = ac
 void SetWirelessFormKeys(const WirelessFormKeys& keys) { g_keys = keys; }
 const SoftKey* WirelessCodeKey() { return &CODE_KEY; }
 const TChooseItem* NetworkChoiceEntries() { return &NETWORK_ENTRIES; }
-const std::vector<NetworkRecord>& WirelessFormNetworks() { return g_networks; }
+const std::vector<NetworkChoice>& WirelessFormNetworks() { return g_networks; }
 int32_t WirelessReconnectDelay() { return g_reconnectDelay; }
 
 int32_t WirelessFormEvents(Cdialog* form, int32_t event, intptr_t, intptr_t) {
@@ -185,9 +185,9 @@ void WirelessChoiceChanged() {
     return;
   }
   if (value > g_networks.size()) return;
-  const NetworkRecord& network = g_networks[value - 1];
+  const NetworkChoice& network = g_networks[value - 1];
   if (network.name == SelectedNetwork(link)) return;
-  const NetworkRecord copy = network;
+  const NetworkChoice copy = network;
   g_access.post(link, MSG_WIRELESS_JOIN, &copy);
   g_reconnectDelay = 0;
 }

@@ -513,6 +513,8 @@ void CHomeList::TakeSelectedEntry() {
 int32_t CHomeList::EnterEntryLine(int32_t shifted) {
   char16_t* typed = EntryLineTextCopy();
   if (!typed) return 0;
+  // An entry picked before typing is let go: the new lines would take its index.
+  if (selection >= 0) Select(-1, 0);
   int32_t repeat = 0;
   const char16_t* text = typed;
   if (typed[0] == 0) {

@@ -1,0 +1,72 @@
+// Paths a new user takes through the home screen, the stack, the editors and the programs, played
+// by the built simulator from a fresh flash folder: each scenario's steps are kept as pictures and
+// its last frame as a golden hash.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ui_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fresh start: the language list is closed with its OK key.
+constexpr const char* FRESH = "advance 1000\ntap 300 230\nidle\n";
+
+class UserPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("devicefw-userpaths-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  // Plays FRESH and the script on a new flash folder; "snap NAME" lines write
+  // build/pictures/NAME. The exit code; standard output in out_.
+  int Play(const std::string& script, bool fresh = true) {
+    if (fresh) fs::remove_all(dir_ / "flash");
+    std::string lines = fresh ? FRESH : "";
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);)
+      lines += (line.rfind("snap ", 0) == 0 ? "snap " + PicturePath(line.substr(5)) : line) + "\n";
+    std::ofstream((dir_ / "s.txt").string()) << lines << "quit\n";
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                            "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash"
+                            " --script s.txt >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    out_ = Text("out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Text(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+  std::string out_;
+};
+
+// An entry picked with Up, then a new line typed and Enter: the list is back on the entry line,
+// so the second Enter repeats 5*5 instead of copying the picked entry; the screen is the one of
+// the same lines typed with no entry ever picked.
+TEST_F(UserPaths, EnterAfterPickingAnEntryLetsTheEntryGo) {
+  ASSERT_EQ(Play("insert 1+1\nkey ENTER\nidle\nkey UP\nidle\nsnap w5-1-picked.png\ninsert 5*5\nidle\n"
+                 "snap w5-1-typed.png\nkey ENTER\nidle\nsnap w5-1-entered.png\nkey ENTER\nidle\n"
+                 "snap w5-1-repeated.png\nhash\n"),
+            0)
+      << Text("err.txt");
+  EXPECT_EQ(out_, "hash 3ce3835b\n");
+  const std::string picked = out_;
+  ASSERT_EQ(Play("insert 1+1\nkey ENTER\nidle\ninsert 5*5\nkey ENTER\nidle\nkey ENTER\nidle\nhash\n"), 0);
+  EXPECT_EQ(out_, picked);
+}
+
+}  // namespace

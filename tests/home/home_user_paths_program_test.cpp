@@ -69,4 +69,47 @@ TEST_F(UserPaths, EnterAfterPickingAnEntryLetsTheEntryGo) {
   EXPECT_EQ(out_, picked);
 }
 
+// Home Settings' third field, Entry, moved on twice to RPN; back to the home view.
+constexpr const char* TO_RPN_ENTRY = "chord SHIFT+HOME\nidle\nkey DOWN\nkey DOWN\nkey 50\nkey 50\nkey HOME\nidle\n";
+
+// With RPN entry, 3 Enter 4 and + add at once: 7 on level 1, as 7 typed and entered shows it.
+TEST_F(UserPaths, RpnPlusAddsTheTypedValueAtOnce) {
+  ASSERT_EQ(Play(std::string(TO_RPN_ENTRY) + "text 3\nkey ENTER\ntext 4\nidle\nsnap w5-3-typed.png\nkey 50\nidle\n"
+                                          "snap w5-3-added.png\nhash\n"),
+            0)
+      << Text("err.txt");
+  EXPECT_EQ(out_, "hash 6a33c8f8\n");
+  const std::string added = out_;
+  ASSERT_EQ(Play(std::string(TO_RPN_ENTRY) + "text 7\nkey ENTER\nidle\nhash\n"), 0);
+  EXPECT_EQ(out_, added);
+}
+
+// Each operator and function key in RPN entry, on level 2 = 2 with .5 typed and with .5 entered
+// already: the stack is the one the RPN line "2 .5 COMMAND" leaves.
+TEST_F(UserPaths, RpnOperatorAndFunctionKeysApplyToTheStack) {
+  struct Case {
+    const char* press;    // the script line that presses the key
+    const char* command;  // what the RPN line names
+  };
+  const Case cases[] = {
+      {"key 50", "+"},           {"key 45", "-"},          {"key 40", "*"},
+      {"key 35", "/"},           {"key 20", "^"},          {"key 21", "SIN"},
+      {"chord SHIFT+21", "ASIN"}, {"key 22", "COS"},        {"chord SHIFT+22", "ACOS"},
+      {"key 23", "TAN"},         {"chord SHIFT+23", "ATAN"}, {"key 24", "LN"},
+      {"chord SHIFT+24", "EXP"},  {"key 25", "LOG"},        {"chord SHIFT+25", "ALOG"},
+      {"key 26", "\u00B2"},      {"chord SHIFT+26", "\u221A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_EQ(Play(std::string(TO_RPN_ENTRY) + "insert 2 .5 " + c.command + "\nkey ENTER\nidle\nhash\n"), 0)
+        << Text("err.txt");
+    const std::string expected = out_;
+    ASSERT_EQ(Play(std::string(TO_RPN_ENTRY) + "text 2\nkey ENTER\ntext .5\n" + c.press + "\nidle\nhash\n"), 0);
+    EXPECT_EQ(out_, expected) << "with .5 typed";
+    ASSERT_EQ(Play(std::string(TO_RPN_ENTRY) + "text 2\nkey ENTER\ntext .5\nkey ENTER\n" + c.press + "\nidle\nhash\n"),
+              0);
+    EXPECT_EQ(out_, expected) << "with .5 entered";
+  }
+}
+
 }  // namespace

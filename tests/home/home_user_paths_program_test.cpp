@@ -19,6 +19,15 @@ namespace fs = std::filesystem;
 // Fresh start: the language list is closed with its OK key.
 constexpr const char* FRESH = "advance 1000\ntap 300 230\nidle\n";
 
+// Soft keys are 53 pixels wide along the bar at y 219-239; a tap a turn after the last.
+std::string TapSoftKey(int key) { return "advance 600\ntap " + std::to_string(26 + 53 * key) + " 230\nidle\n"; }
+
+// Shift+Apps, New, the name typed and the form accepted: the program editor of a new program.
+std::string NewProgram(const std::string& name) {
+  return "key SHIFT\nkey 0\nidle\n" + TapSoftKey(1) + "insert " + name +
+         "\nidle\nkey ENTER\nidle\nkey ENTER\nidle\nadvance 600\nidle\n";
+}
+
 class UserPaths : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,6 +119,25 @@ TEST_F(UserPaths, RpnOperatorAndFunctionKeysApplyToTheStack) {
               0);
     EXPECT_EQ(out_, expected) << "with .5 entered";
   }
+}
+
+// A program whose third line does not parse: leaving the editor, Run and Debug in the catalogue
+// each say where, in a message box and in the log.
+TEST_F(UserPaths, RunAndDebugOfAProgramWithASyntaxErrorSayWhere) {
+  ASSERT_EQ(Play(NewProgram("BAD") +
+                 "insert EXPORT F()\nkey ENTER\ninsert BEGIN\nkey ENTER\ninsert RETURN 1+;\nkey ENTER\n"
+                 "insert END;\nidle\nsnap w5-6-editor.png\nkey HOME\nidle\nsnap w5-6-left.png\nkey ENTER\nidle\n"
+                 "key SHIFT\nkey 0\nidle\nadvance 600\nidle\nsnap w5-6-catalogue.png\n" +
+                 TapSoftKey(5) + "advance 600\nidle\nsnap w5-6-run.png\nkey ENTER\nidle\n" + TapSoftKey(4) +
+                 "advance 600\nidle\nsnap w5-6-debug.png\nhash\n"),
+            0)
+      << Text("err.txt");
+  EXPECT_EQ(out_, "hash b32374d8\n");
+  const std::string log = Text("err.txt");
+  const std::string line = "[MSGBOX] Syntax error in program line 3\n";
+  size_t count = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+  EXPECT_EQ(count, 3u) << log;
 }
 
 }  // namespace

@@ -140,4 +140,23 @@ TEST_F(UserPaths, RunAndDebugOfAProgramWithASyntaxErrorSayWhere) {
   EXPECT_EQ(count, 3u) << log;
 }
 
+// A CAS entry that does not parse: "Error: Syntax Error" as in the algebraic home, and the caret
+// before the token the parser stopped at once the box is closed.
+TEST_F(UserPaths, ACasEntryThatDoesNotParseSaysSyntaxError) {
+  ASSERT_EQ(Play("key 10\nidle\nadvance 600\nidle\ninsert 2+*3\nkey ENTER\nidle\nsnap w5-9-message.png\n"
+                 "key ENTER\nidle\nsnap w5-9-caret.png\nhash\n"),
+            0)
+      << Text("err.txt");
+  EXPECT_EQ(out_, "hash 4f7e49d9\n");
+  EXPECT_NE(Text("err.txt").find("[MSGBOX] Error: Syntax Error\n"), std::string::npos) << Text("err.txt");
+  // The caret's place: 7 typed there shows 2+7*3 with the caret after the 7, as that line with the
+  // caret moved back twice does.
+  ASSERT_EQ(Play("key 10\nidle\nadvance 600\nidle\ninsert 2+*3\nkey ENTER\nidle\nkey ENTER\nidle\ntext 7\nidle\n"
+                 "hash\n"),
+            0);
+  const std::string typedAtCaret = out_;
+  ASSERT_EQ(Play("key 10\nidle\nadvance 600\nidle\ninsert 2+7*3\nkey LEFT\nkey LEFT\nidle\nhash\n"), 0);
+  EXPECT_EQ(out_, typedAtCaret);
+}
+
 }  // namespace

@@ -159,4 +159,22 @@ TEST_F(UserPaths, ACasEntryThatDoesNotParseSaysSyntaxError) {
   EXPECT_EQ(out_, typedAtCaret);
 }
 
+// The note catalogue's New form: "Physics" typed through the keys names the note, whose editor
+// shows it in the title as when the name is handed over as one text. Enter on the still empty
+// name is the form's OK: it says the name is invalid, and that box takes the next key.
+TEST_F(UserPaths, ANoteNamedByTypingKeepsItsFirstLetter) {
+  const std::string newNote = "key 41\nkey 47\nidle\nadvance 500\n" + TapSoftKey(1) + "advance 500\n";
+  const std::string open = "key ENTER\nidle\nadvance 500\n" + TapSoftKey(5) + "advance 500\nidle\n";
+  ASSERT_EQ(Play(newNote + "snap w5-11-form.png\ntext Physics\nidle\nsnap w5-11-typed.png\n" + open +
+                 "snap w5-11-editor.png\nhash\n"),
+            0)
+      << Text("err.txt");
+  EXPECT_EQ(out_, "hash 1745c2e4\n");
+  const std::string typed = out_;
+  ASSERT_EQ(Play(newNote + "insert Physics\nidle\n" + open + "hash\n"), 0);
+  EXPECT_EQ(out_, typed);
+  ASSERT_EQ(Play(newNote + "key ENTER\nidle\nsnap w5-11-enter-first.png\n"), 0);
+  EXPECT_NE(Text("err.txt").find("[MSGBOX] Error: Invalid input\n"), std::string::npos) << Text("err.txt");
+}
+
 }  // namespace

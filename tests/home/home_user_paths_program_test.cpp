@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ui_test_support.h"
 
@@ -175,6 +176,66 @@ TEST_F(UserPaths, ANoteNamedByTypingKeepsItsFirstLetter) {
   EXPECT_EQ(out_, typed);
   ASSERT_EQ(Play(newNote + "key ENTER\nidle\nsnap w5-11-enter-first.png\n"), 0);
   EXPECT_NE(Text("err.txt").find("[MSGBOX] Error: Invalid input\n"), std::string::npos) << Text("err.txt");
+}
+
+// Home Settings opened afresh shows the settings in force: the angle picked before (the form's
+// frame on reopening is the one just after the pick) ...
+TEST_F(UserPaths, HomeSettingsReopenShowsTheAngleInForce) {
+  struct Case {
+    const char* name;
+    const char* keys;  // on the angle chooser
+  };
+  const Case cases[] = {{"degrees", "key 50\n"}, {"degrees then radians", "key 50\nkey 50\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Play(std::string("chord SHIFT+HOME\nidle\n") + c.keys + "idle\nhash\nkey HOME\nidle\nchord SHIFT+HOME\nidle\n" +
+                   "snap w5-5-reopened.png\nhash\n"),
+              0)
+        << Text("err.txt");
+    const size_t cut = out_.find('\n') + 1;
+    EXPECT_EQ(out_.substr(cut), out_.substr(0, cut));
+  }
+  ASSERT_EQ(Play("chord SHIFT+HOME\nidle\nkey 50\nkey HOME\nidle\ninsert SIN(30)\nkey ENTER\nidle\n"
+                 "chord SHIFT+HOME\nidle\nsnap w5-5-degrees.png\nhash\n"),
+            0);
+  EXPECT_EQ(out_, "hash d9e422ad\n");
+}
+
+// ... and the integer size as digits whatever the number format and decimal mark: the field's
+// pixels are those of Standard with a dot.
+TEST_F(UserPaths, HomeSettingsIntegerSizeIsDigitsInEveryNumberFormat) {
+  struct Case {
+    const char* name;
+    const char* keys;  // from the angle chooser
+  };
+  // Down to Number Format, + steps its chooser, Right and - the digits; five Downs more reach the
+  // decimal mark.
+  const Case cases[] = {
+      {"standard", ""},
+      {"fixed 4", "key DOWN\nkey 50\n"},
+      {"fixed 2 with a comma", "key DOWN\nkey 50\nkey RIGHT\nkey 45\nkey 45\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\n"
+                              "key DOWN\nkey 50\n"},
+      {"scientific 4", "key DOWN\nkey 50\nkey 50\n"},
+      {"engineering 4", "key DOWN\nkey 50\nkey 50\nkey 50\n"},
+  };
+  std::vector<uint16_t> standard;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Play(std::string("chord SHIFT+HOME\nidle\n") + c.keys +
+                   "idle\nkey HOME\nidle\nchord SHIFT+HOME\nidle\nsnap w5-5-bits.png\ndump bits.rgb555\n"),
+              0)
+        << Text("err.txt");
+    const std::string dump = Text("bits.rgb555");
+    ASSERT_EQ(dump.size(), 320u * 240u * 2u);
+    std::vector<uint16_t> field;
+    for (int y = 103; y < 121; ++y)
+      for (int x = 242; x < 277; ++x)
+        field.push_back(uint16_t(uint8_t(dump[size_t(y * 320 + x) * 2]) | uint8_t(dump[size_t(y * 320 + x) * 2 + 1]) << 8));
+    if (standard.empty())
+      standard = field;
+    else
+      EXPECT_EQ(field, standard);
+  }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class UserPaths : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   // Plays FRESH and the script on a new flash folder; "snap NAME" lines write
   // build/pictures/NAME. The exit code; standard output in out_.
-  int Play(const std::string& script, bool fresh = true) {
+  int Play(const std::string& script, bool fresh = true, const std::string& options = "") {
     if (fresh) fs::remove_all(dir_ / "flash");
     std::string lines = fresh ? FRESH : "";
     std::istringstream in(script);
@@ -48,7 +48,7 @@ class UserPaths : public ::testing::Test {
       lines += (line.rfind("snap ", 0) == 0 ? "snap " + PicturePath(line.substr(5)) : line) + "\n";
     std::ofstream((dir_ / "s.txt").string()) << lines << "quit\n";
     const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                            "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash"
+                            "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash " + options +
                             " --script s.txt >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     out_ = Text("out.txt");
@@ -236,6 +236,20 @@ TEST_F(UserPaths, HomeSettingsIntegerSizeIsDigitsInEveryNumberFormat) {
     else
       EXPECT_EQ(field, standard);
   }
+}
+
+// A result that was an error reads as before after a power-down: the history's rows, the repeat's
+// included, are the screen they were.
+TEST_F(UserPaths, AnErrorResultReadsTheSameAfterARestart) {
+  ASSERT_EQ(Play("insert 1/0\nkey ENTER\nidle\nkey ENTER\nidle\ninsert 2+3\nkey ENTER\nidle\nsnap w5-10-before.png\n"
+                 "hash\nchord SHIFT+ON\n",
+                 true, "--on-powerdown exit"),
+            0)
+      << Text("err.txt");
+  const std::string before = out_;
+  ASSERT_EQ(Play("advance 1000\nidle\nsnap w5-10-after.png\nhash\n", false), 0) << Text("err.txt");
+  EXPECT_EQ(out_, before);
+  EXPECT_EQ(out_, "hash 9062a311\n");
 }
 
 }  // namespace

@@ -252,4 +252,16 @@ TEST_F(UserPaths, AnErrorResultReadsTheSameAfterARestart) {
   EXPECT_EQ(out_, "hash 9062a311\n");
 }
 
+// Thirty printed lines pass one screen: the terminal ends on the newest, 30, and Up twice shows
+// two lines further back; Shift+Down is back at the end.
+TEST_F(UserPaths, TheTerminalShowsTheNewestOutput) {
+  ASSERT_EQ(Play("insert FOR I FROM 1 TO 30 DO PRINT(I); END;\nkey ENTER\nidle\nsnap w5-8-printed.png\nhash\n"
+                 "key UP\nkey UP\nidle\nsnap w5-8-back.png\nhash\nchord SHIFT+DOWN\nidle\nhash\n"),
+            0)
+      << Text("err.txt");
+  EXPECT_EQ(out_, "hash c8f24fe5\nhash cec3d584\nhash c8f24fe5\n");
+  const size_t cut = out_.find('\n') + 1;
+  EXPECT_EQ(out_.substr(out_.rfind("hash")), out_.substr(0, cut));
+}
+
 }  // namespace

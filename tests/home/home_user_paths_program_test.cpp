@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/filestore.h"
+#include "core/programs/programstore.h"
+#include "language/program/program.h"
+#include "platform/mirel/mirel_host.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -262,6 +266,57 @@ TEST_F(UserPaths, TheTerminalShowsTheNewestOutput) {
   EXPECT_EQ(out_, "hash c8f24fe5\nhash cec3d584\nhash c8f24fe5\n");
   const size_t cut = out_.find('\n') + 1;
   EXPECT_EQ(out_.substr(out_.rfind("hash")), out_.substr(0, cut));
+}
+
+// Every template of the program editor's Tmplt menu, picked by its category's and its own digit
+// with X typed after it: the program's text, as the editor stores it on leaving, is the template
+// with X where the next word goes, its spaces kept; RETURN X stays two words.
+TEST_F(UserPaths, EveryProgramTemplateLeavesTheCaretForTheNextWord) {
+  struct Case {
+    const char* digits;      // the category's, then the template's
+    const char16_t* stored;  // the program's text once X is typed
+  };
+  const Case cases[] = {
+      {"11", u"BEGIN\nX\nEND;\n"},
+      {"12", u"RETURN X;"},
+      {"13", u"KILLX;"},
+      {"21", u"IF X THEN\n\nEND;\n"},
+      {"22", u"IF X THEN\n\nELSE\n\nEND;\n"},
+      {"23", u"CASE\nIF X THEN  END;\nIF  THEN  END;\nDEFAULT\nEND;\n"},
+      {"24", u"IFERR X THEN\n\nEND;\n"},
+      {"25", u"IFERR X THEN\n\nELSE\n\nEND;\n"},
+      {"31", u"FOR X FROM  TO  DO\n\nEND;\n"},
+      {"32", u"FOR X FROM  TO  STEP  DO\n\nEND;\n"},
+      {"33", u"FOR X FROM  DOWNTO  DO\n\nEND;\n"},
+      {"34", u"FOR X FROM  DOWNTO  STEP  DO\n\nEND;\n"},
+      {"35", u"WHILE X DO\n\nEND;\n"},
+      {"36", u"REPEAT X\nUNTIL ;\n"},
+      {"37", u"BREAK X;"},
+      {"38", u"CONTINUE X;"},
+      {"41", u"LOCAL X;"},
+      {"42", u"EXPORT X;"},
+      {"51", u"EXPORT X()\nBEGIN\n\nEND;\n"},
+      {"52", u"VIEW \"X\""},
+      {"53", u"KEY K_X()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digits);
+    const std::string picked = std::string("text ") + c.digits[0] + "\nidle\nadvance 600\nidle\ntext " + c.digits[1] + "\n";
+    const bool pictured = std::string(c.digits) == "12";
+    const std::string snap = pictured ? "snap w5-7-return.png\nhash\n" : "";
+    ASSERT_EQ(Play(NewProgram("TPL") + TapSoftKey(1) + "advance 600\nidle\n" + picked + "idle\ntext X\nidle\n" + snap +
+                   "key HOME\nidle\n"),
+              0)
+        << Text("err.txt");
+    if (pictured) EXPECT_EQ(out_, "hash edf01fd6\n");
+    ASSERT_TRUE(mirel::host::SetFlashFolder((dir_ / "flash").string()));
+    FileStoreReset();
+    ProgramRecord read{};
+    ProgramInitFromFile(&read, u"TPL", 1);
+    const char16_t* source = ProgramGetSource(&read);
+    EXPECT_EQ(std::u16string(source ? source : u""), c.stored);
+    ProgramDestroy(&read);
+  }
 }
 
 }  // namespace

@@ -345,7 +345,8 @@ void CHomeList::PaintLine(int32_t index, int32_t top) {
   const bool selected = index == selection;
   uint16_t background = Colour(selected ? COLOUR_SELECTION : COLOUR_BACKGROUND);
   if (selected) {
-    int32_t left = std::max(0, int32_t(line.x) - levels);
+    // The line's x counts from the level column, as the text drawn in the viewport beside it does.
+    const int32_t left = std::min(int32_t(line.x), span);
     DrawRect(levels + left, ly, std::max(0, std::min(line.width, span - left)), line.height, background, background);
   }
   if (levels) {

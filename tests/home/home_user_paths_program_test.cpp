@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,14 @@ class UserPaths : public ::testing::Test {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+  // The frame buffer that "dump NAME" wrote, a 320 x 240 row of pixels each.
+  std::vector<uint16_t> Pixels(const std::string& name) const {
+    const std::string bytes = Text(name);
+    std::vector<uint16_t> pixels(bytes.size() / 2);
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = uint16_t(uint8_t(bytes[2 * i]) | uint8_t(bytes[2 * i + 1]) << 8);
+    return pixels;
   }
   fs::path dir_;
   std::string out_;
@@ -229,12 +238,11 @@ TEST_F(UserPaths, HomeSettingsIntegerSizeIsDigitsInEveryNumberFormat) {
                    "idle\nkey HOME\nidle\nchord SHIFT+HOME\nidle\nsnap w5-5-bits.png\ndump bits.rgb555\n"),
               0)
         << Text("err.txt");
-    const std::string dump = Text("bits.rgb555");
-    ASSERT_EQ(dump.size(), 320u * 240u * 2u);
+    const std::vector<uint16_t> dump = Pixels("bits.rgb555");
+    ASSERT_EQ(dump.size(), 320u * 240u);
     std::vector<uint16_t> field;
     for (int y = 103; y < 121; ++y)
-      for (int x = 242; x < 277; ++x)
-        field.push_back(uint16_t(uint8_t(dump[size_t(y * 320 + x) * 2]) | uint8_t(dump[size_t(y * 320 + x) * 2 + 1]) << 8));
+      for (int x = 242; x < 277; ++x) field.push_back(dump[size_t(y * 320 + x)]);
     if (standard.empty())
       standard = field;
     else
@@ -317,6 +325,36 @@ TEST_F(UserPaths, EveryProgramTemplateLeavesTheCaretForTheNextWord) {
     EXPECT_EQ(std::u16string(source ? source : u""), c.stored);
     ProgramDestroy(&read);
   }
+}
+
+// The selected level's highlight lies under its value: on the stack 123 and 5, Up selects level 1,
+// and the columns the selection changes on its row hold every column of the digit's ink.
+TEST_F(UserPaths, TheSelectedLevelIsHighlightedWhereItsValueIs) {
+  const std::string stack = std::string(TO_RPN_ENTRY) + "text 123\nkey ENTER\ntext 5\nkey ENTER\nidle\n";
+  ASSERT_EQ(Play(stack + "dump plain.rgb555\nkey UP\nidle\nsnap w5-2-selected.png\ndump selected.rgb555\nhash\n"), 0)
+      << Text("err.txt");
+  EXPECT_EQ(out_, "hash c942f4b7\n");
+  const std::vector<uint16_t> plain = Pixels("plain.rgb555"), selected = Pixels("selected.rgb555");
+  ASSERT_EQ(plain.size(), 320u * 240u);
+  ASSERT_EQ(selected.size(), plain.size());
+  constexpr int LEVEL_COLUMN = 24, ENTRY_LINE_TOP = 200;
+  int changedLeft = 320, changedRight = -1, inkLeft = 320, inkRight = -1;
+  for (int y = 0; y < ENTRY_LINE_TOP; ++y) {
+    bool changedRow = false;
+    for (int x = LEVEL_COLUMN; x < 320; ++x)
+      if (plain[size_t(y * 320 + x)] != selected[size_t(y * 320 + x)]) {
+        changedRow = true;
+        changedLeft = std::min(changedLeft, x), changedRight = std::max(changedRight, x);
+      }
+    if (!changedRow) continue;
+    const uint16_t background = plain[size_t(y * 320 + LEVEL_COLUMN)];
+    for (int x = LEVEL_COLUMN; x < 320; ++x)
+      if (plain[size_t(y * 320 + x)] != background) inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+  }
+  ASSERT_LE(inkLeft, inkRight) << "no ink on the selected row";
+  EXPECT_LE(changedLeft, inkLeft);
+  EXPECT_GE(changedRight, inkRight);
+  EXPECT_GT(changedLeft, inkLeft - LEVEL_COLUMN / 2) << "the highlight starts well left of the value";
 }
 
 }  // namespace

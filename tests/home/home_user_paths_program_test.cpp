@@ -357,4 +357,34 @@ TEST_F(UserPaths, TheSelectedLevelIsHighlightedWhereItsValueIs) {
   EXPECT_GT(changedLeft, inkLeft - LEVEL_COLUMN / 2) << "the highlight starts well left of the value";
 }
 
+// EDITMAT and EDITLIST run from the home line take touches on their grid: a tap puts the cursor
+// on the cell as the arrow keys do, and after Esc the home screen is back whole.
+TEST_F(UserPaths, ModalEditorsRunFromHomeTakeTaps) {
+  struct Case {
+    const char* name;
+    const char* setUp;  // the value stored and the editor run
+    const char* tap;    // on a cell
+    const char* keys;   // that reach the same cell
+    const char* closed;  // the home screen's golden hash once the editor is closed
+  };
+  const Case cases[] = {
+      {"matrix", "insert [[1,2],[3,4]]\u25B6M1\nkey ENTER\nidle\ninsert EDITMAT(M1)\n", "tap 150 55\n",
+       "key DOWN\nkey RIGHT\n", "hash f8241dbe\n"},
+      {"list", "insert {1,2,3,4}\u25B6L1\nkey ENTER\nidle\ninsert EDITLIST(L1)\n", "tap 100 70\n",
+       "key DOWN\nkey DOWN\n", "hash f4b5820b\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string run = std::string(c.setUp) + "key ENTER\nidle\nadvance 600\nidle\n";
+    ASSERT_EQ(Play(run + c.keys + "idle\nadvance 600\nidle\nhash\n"), 0) << Text("err.txt");
+    const std::string byKeys = out_;
+    ASSERT_EQ(Play(run + c.tap + "idle\nadvance 600\nidle\nsnap w5-4-" + c.name + "-tapped.png\nhash\nkey ESC\nidle\n" +
+                   "advance 600\nidle\nsnap w5-4-" + c.name + "-closed.png\nhash\n"),
+              0)
+        << Text("err.txt");
+    EXPECT_EQ(out_.substr(0, out_.find('\n') + 1), byKeys);
+    EXPECT_EQ(out_.substr(out_.find('\n') + 1), c.closed);
+  }
+}
+
 }  // namespace

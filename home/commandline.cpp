@@ -773,6 +773,48 @@ void CCommandLine::EndFieldEdit(Cwindow* window) {
   if (terminal) ShowTerminal();
 }
 
+void CCommandLine::WindowGone(Cwindow* window) {
+  // A borrower gone without ending its edit leaves its size request behind: no other window is
+  // resized for it (the tree has given the line another owner already).
+  if (!fieldEdits_.empty() && fieldEdits_.back().borrower == window) {
+    sizeCallback = nullptr;
+    requestedHeight = borrowerHeight = 0;
+  }
+  // Each saved edit holds the line as it was before that edit began. The one saved over the gone
+  // window's own edit is dropped, so that the next end goes back to the line before that window
+  // took it (its own end will not come); any other saved owner that is gone becomes none, and the
+  // hooks it had installed go with it.
+  for (size_t i = fieldEdits_.size(); i-- > 0;) {
+    FieldEdit& saved = fieldEdits_[i];
+    if (saved.owner == window && i > 0 && fieldEdits_[i - 1].borrower == window) {
+      fieldEdits_.erase(fieldEdits_.begin() + std::ptrdiff_t(i));
+      continue;
+    }
+    if (saved.owner == window) {
+      saved.owner = nullptr;
+      saved.keyHook = saved.textHook = nullptr;
+      saved.cancelHook = nullptr;
+      saved.sizeCallback = nullptr;
+      saved.requestedHeight = saved.borrowerHeight = 0;
+    }
+    if (saved.borrower == window) saved.borrower = nullptr;
+  }
+  // A loan saved over a gone owner gives back a hidden, empty line that serves no one, not the
+  // gone owner's line.
+  for (EntryLineLoan& loan : loans_)
+    if (loan.previousFocus == window) {
+      loan.previousFocus = nullptr;
+      loan.keyHook = nullptr;
+      loan.titleHook = nullptr;
+      loan.cancelHook = nullptr;
+      loan.sizeCallback = nullptr;
+      loan.visible = 0;
+      loan.cursorPosition = 0;
+      CFormula::DeleteFormula(loan.formula);
+      loan.formula = nullptr;
+    }
+}
+
 void EntryLineSizeCallback(CCommandLine* line, int32_t, int32_t requested) {
   if (!line || !line->Owner()) return;
   Cwindow* owner = line->Owner();

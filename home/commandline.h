@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/windows/window.h"
+#include "ui/windows/windowgone.h"
 
 constexpr int32_t ENTRY_LINE_OFFSET = 25;  // from the desktop's bottom edge
 
@@ -65,7 +66,7 @@ struct EntryLineLoan {
   uint32_t flags = 0;
 };
 
-class CCommandLine : public Cwindow {
+class CCommandLine : public Cwindow, private WindowGoneListener {
  public:
   // Over the parent's bottom edge at its full width, hidden (a bare hidden window without a parent).
   explicit CCommandLine(CDesktop* parent);
@@ -184,6 +185,8 @@ class CCommandLine : public Cwindow {
   int32_t previewSetting = 0;
 
  private:
+  // A saved loan whose owner is gone ends with it; no restored loan names it.
+  void WindowGone(Cwindow* window) override;
   struct FieldEdit {
     Cwindow* owner;
     WindowEventHook keyHook;

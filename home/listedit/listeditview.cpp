@@ -11,6 +11,7 @@
 #include "language/cas/casbridge.h"
 #include "language/cmds/handlers_list.h"
 #include "ui/display/desktop.h"
+#include "ui/windows/windowgone.h"
 
 namespace listview {
 namespace {
@@ -18,7 +19,8 @@ namespace {
 using matedit::GetStateWord;
 using matedit::PutStateWord;
 
-CListEdit* g_viewEditor = nullptr;
+// The view's editor; null again when anything closes it.
+WindowLink<CListEdit> g_viewEditor;
 
 constexpr int32_t RESTORE_MARKER = -1;
 constexpr uint32_t STATE_WORDS = LIST_EDIT_STATE_HEAD / 4;

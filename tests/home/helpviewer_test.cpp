@@ -22,9 +22,11 @@
 #include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
+#include "ui/forms/popups.h"
 #include "ui/menubar/menubar.h"
 #include "ui/services/helpstore.h"
 #include "ui/tree/treecontrol.h"
+#include "ui/windows/windowgone.h"
 
 namespace {
 
@@ -270,6 +272,32 @@ TEST_F(HelpViewer, TheOnKeyAndNavigationKeysClose) {
   EXPECT_EQ(Focus(), list);
 }
 
+// Closing the viewer closes what was opened over it, and never a window of the views beneath that
+// the focus has fallen to (a pop-up under the viewer closed meanwhile, as a tap can do).
+TEST_F(HelpViewer, ClosingTakesOnlyWhatWasOpenedOverTheViewer) {
+  ASSERT_NE(CHelp::Open(2), nullptr);
+  Cwindow* over = NewWindow(desktop, 0, 0, 100, 50);
+  over->previousFocus = Focus();  // a part of the viewer
+  desktop->SetFocus(over);
+  const WindowLink<Cwindow> overLink = over;
+  EXPECT_EQ(ClosePopupChain(), 1);
+  EXPECT_EQ(overLink.get(), nullptr);
+  EXPECT_EQ(CHelp::Instance(), nullptr);
+
+  ASSERT_NE(CHelp::Open(2), nullptr);
+  Cwindow* beneath = NewWindow(desktop, 0, 0, 100, 50);
+  beneath->previousFocus = list;
+  desktop->SetFocus(beneath);
+  const WindowLink<Cwindow> beneathLink = beneath;
+  const WindowLink<Cwindow> listLink = list;
+  EXPECT_EQ(ClosePopupChain(), 1);
+  EXPECT_EQ(CHelp::Instance(), nullptr);
+  EXPECT_EQ(beneathLink.get(), beneath);
+  EXPECT_EQ(listLink.get(), list);
+  delete beneath;
+  EXPECT_EQ(beneathLink.get(), nullptr);
+}
+
 TEST_F(HelpViewer, SearchTitlesThenContentWithAZFolding) {
   CHelp* viewer = CHelp::Open(0);
   bar->PressKey(0);
@@ -332,7 +360,7 @@ TEST_F(HelpViewer, KeyHelpShowsTheTopicOfTheNextKey) {
   EXPECT_EQ(Focus(), viewer);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "h5-keys.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0xc7663a55u) << "picture: " << PicturePath("h5-keys.png");
+  EXPECT_EQ(RootHash(desktop), 0xc72af71au) << "picture: " << PicturePath("h5-keys.png");
   // The prompt's ink starts at row 99: none above it between the title bar and the prompt.
   const std::vector<uint16_t> px = RootPixels(desktop);
   auto inkInRows = [&](int32_t from, int32_t to) {

@@ -12,6 +12,8 @@
 #include "home/systemviews.h"
 #include "home_fixture.h"
 #include "ui/menubar/menubar.h"
+#include "ui/menus/toolboxpopup.h"
+#include "ui/services/textservices.h"
 
 namespace {
 
@@ -70,6 +72,87 @@ TEST_F(HomeTest, ASaveKeepsTheLineTextOnlyWhileHomeHoldsTheLine) {
   EXPECT_EQ(Slot0(core.get()), u"7*6");
   line->EndFieldEdit(list);
   delete field;
+}
+
+// Two owner items of the list's own toolbox, so that the pop-up's count shows whether it still
+// reads the list.
+const TChooseItem* OwnerItem(CChoose2*, int32_t index) {
+  static TChooseItem row = [] {
+    TChooseItem r;
+    r.InitText();
+    return r;
+  }();
+  return index >= 0 && index < 2 ? &row : nullptr;
+}
+const TChooseItem OWNER_ITEMS = [] {
+  TChooseItem d;
+  d.item = ITEM_LIST;
+  d.getEntry = [](CChoose2* c, int32_t i) { return const_cast<TChooseItem*>(OwnerItem(c, i)); };
+  d.count = 2;
+  return d;
+}();
+
+// The home view replaces its list (as the CAS key does) while the toolbox pop-up over the list is
+// open: the pop-up is told, so its entries read nothing of the list that is gone.
+TEST_F(HomeTest, AToolboxOverTheListStopsReadingItWhenTheViewReplacesIt) {
+  list->toolboxItems = &OWNER_ITEMS;
+  desktop->SetFocus(list);
+  CChoose2* popup = OpenToolboxPopup(list, 5, 5);
+  ASSERT_NE(popup, nullptr);
+  const int32_t fixed = FileMenuFixedCount();
+  ASSERT_EQ(popup->Count(), fixed + 2);
+  ASSERT_EQ(ChooserData(popup), list);
+  list = nullptr;  // the view's own from here on
+  ASSERT_EQ(HomeViewOpen(HomeViewRecord()), 1);
+  EXPECT_EQ(ChooserData(popup), nullptr);
+  EXPECT_EQ(popup->Count(), fixed);
+  for (int32_t i = 0; i < fixed; ++i) EXPECT_NE(popup->EntryText(i), nullptr) << i;
+  EXPECT_EQ(PaintWindowTreeNow(desktop), 1);
+  CloseChoosers(popup);
+  HomeViewLeave(nullptr);
+}
+
+// A form borrows the line from the list; the list goes while the form holds it. The list's saved
+// loan goes with it: when the form gives the line back, the line serves nothing of the list, and
+// typing on it asks no gone list for room.
+TEST_F(HomeTest, AGoneListsSavedLoanEndsWithIt) {
+  ASSERT_EQ(line->Owner(), list);
+  const size_t depth = line->FieldEditDepth();
+  Cwindow* form = NewWindow(desktop, 0, 0, 320, 100);
+  line->BeginFieldEdit(form, nullptr, nullptr, nullptr, 0, 0, nullptr, 0, 0);
+  ASSERT_EQ(line->FieldEditDepth(), depth + 1);
+  const Cwindow* gone = list;
+  delete list;
+  list = nullptr;
+  EXPECT_EQ(line->FieldEditDepth(), depth);  // the form's edit only
+  line->EndFieldEdit(form);
+  EXPECT_EQ(line->FieldEditDepth(), depth - 1);
+  EXPECT_NE(line->Owner(), gone);
+  EXPECT_NE(line->sizeCallback, &HomeResizeHook);
+  EntryLineInsert(u"1+2");
+  line->Relayout();
+  EXPECT_EQ(LineText(), u"1+2");
+  delete form;
+}
+
+// A form that lends the line (as the pop-up forms do for their life) over the list, and the list
+// goes meanwhile: the loan's end gives back a hidden, empty line that serves no one, not the gone
+// list's line.
+TEST_F(HomeTest, ALoanOverAGoneListGivesBackAnIdleLine) {
+  EntryLineSetText(u"2+3");
+  ASSERT_TRUE(line->IsVisible());
+  Cwindow* form = NewWindow(desktop, 0, 0, 320, 100);
+  line->Lend(form, HELP_TOPIC_GENERAL, nullptr, nullptr, nullptr);
+  const Cwindow* gone = list;
+  delete list;
+  list = nullptr;
+  line->EndLend();
+  EXPECT_EQ(line->Owner(), nullptr);
+  EXPECT_NE(line->Owner(), gone);
+  EXPECT_FALSE(line->IsVisible());
+  EXPECT_EQ(LineText(), u"");
+  EXPECT_EQ(line->keyHook, nullptr);
+  delete form;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/menubar/menubar.h"
 #include "ui/services/uilinks.h"
 #include "ui/windows/recordstream.h"
+#include "ui/titlebar/titlestrip.h"
 
 namespace {
 
@@ -614,6 +615,16 @@ void* ChooserData(const CChoose2* c) {
   return c->ownedBuffer;
 }
 
+void CChoose2::WindowGone(Cwindow* window) {
+  if (!window || ChooserData(this) != window) return;
+  if (level > 0) static_cast<SubmenuBlock*>(ownedBuffer)->data = nullptr;
+  else if (!(flags & WINDOW_OWNS_BUFFER)) ownedBuffer = nullptr;
+  else return;
+  if (lastCode == CHOOSE_CLOSING) return;  // going itself (its closing may take the window along)
+  Reload();
+  flags |= WINDOW_REDRAW;
+}
+
 Cwindow* CloseChoosers(CChoose2* chooser) {
   Cwindow* opener = nullptr;
   for (CChoose2* c = chooser; c;) {
@@ -649,6 +660,9 @@ int32_t CChoose2::GetHelpTopic() {
   return topic;
 }
 
+// A full-screen chooser draws the wide title strip, whose indicators and status area follow the
+// desktop's refresh requests at once (Shift, Alpha, the clock, the battery).
 void CChoose2::RefreshTitleArea() {
-  if (flags & CH_FULLSCREEN) Cwindow::RefreshTitleArea();
+  if ((flags & CH_FULLSCREEN) && (flags & CH_TITLE) && width == 320 && !leftInset && !topInset)
+    RefreshStatusArea(this);
 }

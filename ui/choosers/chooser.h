@@ -11,6 +11,7 @@
 #include "ui/choosers/chooserflags.h"
 #include "ui/titlebar/titlestrip.h"
 #include "ui/windows/window.h"
+#include "ui/windows/windowgone.h"
 
 class CChoose2;
 class RecordStream;
@@ -47,7 +48,7 @@ struct ChooserState {
   std::vector<uint32_t> marks;  // multi-choice only
 };
 
-class CChoose2 : public Cwindow {
+class CChoose2 : public Cwindow, private WindowGoneListener {
  public:
   CChoose2(Cbitmap* parent, const TChooseItem* description, ChooserOwnerCallback owner, int32_t x, int32_t y,
            int32_t width, int32_t height);
@@ -131,6 +132,8 @@ class CChoose2 : public Cwindow {
  private:
   friend int32_t ChooserBuiltin(CChoose2* chooser, int32_t code, intptr_t argument);
   friend void PaintList(CChoose2* chooser, uint32_t paintFlags);
+  // Entries that read the window handed over as the data (a toolbox's owner) stop reading it.
+  void WindowGone(Cwindow* window) override;
   void BuildState();
   void LayOutColumns(int32_t width);
   // To the next selectable entry step away, wrapping, at most count tries.

@@ -92,12 +92,27 @@ int32_t CalcState::CloseAllPopups(CalcState* core, uint8_t* flag) {
   return 1;
 }
 
+namespace {
+
+// True when the window was opened over the viewer: its chain of previous focuses reaches it.
+bool OpenedOverViewer(Cwindow* window, const FormServices& services) {
+  int32_t steps = 0;
+  for (Cwindow* w = window ? window->previousFocus : nullptr; w && steps < 64; w = w->previousFocus, ++steps)
+    if (services.isHelpViewerPart && services.isHelpViewerPart(w)) return true;
+  return false;
+}
+
+}  // namespace
+
 int32_t ClosePopupChain() {
   const FormServices& services = GetFormServices();
   Cwindow* viewer = services.helpViewer ? services.helpViewer() : nullptr;
   if (!viewer) return 0;
   Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
-  for (Cwindow* focus = Focus(); focus && !(services.isHelpViewerPart && services.isHelpViewerPart(focus));
+  // The focus may have gone below the viewer (a window under it closed): what is not above the
+  // viewer belongs to the views beneath and stays.
+  for (Cwindow* focus = Focus();
+       focus && !(services.isHelpViewerPart && services.isHelpViewerPart(focus)) && OpenedOverViewer(focus, services);
        focus = Focus()) {
     if (focus == line) {
       if (!services.endFieldEdit) break;

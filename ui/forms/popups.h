@@ -12,7 +12,7 @@ extern Cwindow* gChatWindow;
 
 // The floating pop-up (the help viewer): closes what has the focus above it (a field edit of the
 // entry line ended, any other window deleted) until the pop-up or one of its two inner windows has
-// the focus, then the pop-up: 1; 0 when none is open.
+// the focus, or a window that was not opened over it, then the pop-up: 1; 0 when none is open.
 int32_t ClosePopupChain();
 inline int32_t CloseHelp() { return ClosePopupChain(); }
 // A text event with the text straight to the window's OnText (no queue, no flag test).

@@ -13,6 +13,7 @@
 #include "ui/display/desktop.h"
 #include "ui/services/uilinks.h"
 #include "ui/services/viewswitch.h"
+#include "ui/windows/windowgone.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ Cwindow::~Cwindow() {
     }
     UnlinkPreviousFocus(gDesktop, this, previousFocus);
   }
+  // Addresses kept outside the tree.
+  TellWindowGone(this);
   // 4. and 5.
   if (flags & WINDOW_OWNS_BUFFER) MemFree(ownedBuffer);
   ownedBuffer = nullptr;

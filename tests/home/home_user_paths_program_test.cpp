@@ -86,7 +86,7 @@ TEST_F(UserPaths, EnterAfterPickingAnEntryLetsTheEntryGo) {
                  "snap w5-1-repeated.png\nhash\n"),
             0)
       << Text("err.txt");
-  EXPECT_EQ(out_, "hash 3ce3835b\n");
+  EXPECT_EQ(out_, "hash 58c1fa20\n");
   const std::string picked = out_;
   ASSERT_EQ(Play("insert 1+1\nkey ENTER\nidle\ninsert 5*5\nkey ENTER\nidle\nkey ENTER\nidle\nhash\n"), 0);
   EXPECT_EQ(out_, picked);
@@ -101,7 +101,7 @@ TEST_F(UserPaths, RpnPlusAddsTheTypedValueAtOnce) {
                                           "snap w5-3-added.png\nhash\n"),
             0)
       << Text("err.txt");
-  EXPECT_EQ(out_, "hash 6a33c8f8\n");
+  EXPECT_EQ(out_, "hash 496eb8d6\n");
   const std::string added = out_;
   ASSERT_EQ(Play(std::string(TO_RPN_ENTRY) + "text 7\nkey ENTER\nidle\nhash\n"), 0);
   EXPECT_EQ(out_, added);
@@ -146,7 +146,7 @@ TEST_F(UserPaths, RunAndDebugOfAProgramWithASyntaxErrorSayWhere) {
                  "advance 600\nidle\nsnap w5-6-debug.png\nhash\n"),
             0)
       << Text("err.txt");
-  EXPECT_EQ(out_, "hash b32374d8\n");
+  EXPECT_EQ(out_, "hash 8c9b2739\n");
   const std::string log = Text("err.txt");
   const std::string line = "[MSGBOX] Syntax error in program line 3\n";
   size_t count = 0;
@@ -161,7 +161,7 @@ TEST_F(UserPaths, ACasEntryThatDoesNotParseSaysSyntaxError) {
                  "key ENTER\nidle\nsnap w5-9-caret.png\nhash\n"),
             0)
       << Text("err.txt");
-  EXPECT_EQ(out_, "hash 4f7e49d9\n");
+  EXPECT_EQ(out_, "hash ee60c709\n");
   EXPECT_NE(Text("err.txt").find("[MSGBOX] Error: Syntax Error\n"), std::string::npos) << Text("err.txt");
   // The caret's place: 7 typed there shows 2+7*3 with the caret after the 7, as that line with the
   // caret moved back twice does.
@@ -183,7 +183,7 @@ TEST_F(UserPaths, ANoteNamedByTypingKeepsItsFirstLetter) {
                  "snap w5-11-editor.png\nhash\n"),
             0)
       << Text("err.txt");
-  EXPECT_EQ(out_, "hash 1745c2e4\n");
+  EXPECT_EQ(out_, "hash fc2dfbc0\n");
   const std::string typed = out_;
   ASSERT_EQ(Play(newNote + "insert Physics\nidle\n" + open + "hash\n"), 0);
   EXPECT_EQ(out_, typed);
@@ -211,7 +211,7 @@ TEST_F(UserPaths, HomeSettingsReopenShowsTheAngleInForce) {
   ASSERT_EQ(Play("chord SHIFT+HOME\nidle\nkey 50\nkey HOME\nidle\ninsert SIN(30)\nkey ENTER\nidle\n"
                  "chord SHIFT+HOME\nidle\nsnap w5-5-degrees.png\nhash\n"),
             0);
-  EXPECT_EQ(out_, "hash d9e422ad\n");
+  EXPECT_EQ(out_, "hash 0a79d53e\n");
 }
 
 // ... and the integer size as digits whatever the number format and decimal mark: the field's
@@ -261,7 +261,7 @@ TEST_F(UserPaths, AnErrorResultReadsTheSameAfterARestart) {
   const std::string before = out_;
   ASSERT_EQ(Play("advance 1000\nidle\nsnap w5-10-after.png\nhash\n", false), 0) << Text("err.txt");
   EXPECT_EQ(out_, before);
-  EXPECT_EQ(out_, "hash 9062a311\n");
+  EXPECT_EQ(out_, "hash f440da6a\n");
 }
 
 // Thirty printed lines pass one screen: the terminal ends on the newest, 30, and Up twice shows
@@ -316,7 +316,7 @@ TEST_F(UserPaths, EveryProgramTemplateLeavesTheCaretForTheNextWord) {
                    "key HOME\nidle\n"),
               0)
         << Text("err.txt");
-    if (pictured) EXPECT_EQ(out_, "hash edf01fd6\n");
+    if (pictured) EXPECT_EQ(out_, "hash 512624e3\n");
     ASSERT_TRUE(mirel::host::SetFlashFolder((dir_ / "flash").string()));
     FileStoreReset();
     ProgramRecord read{};
@@ -333,7 +333,7 @@ TEST_F(UserPaths, TheSelectedLevelIsHighlightedWhereItsValueIs) {
   const std::string stack = std::string(TO_RPN_ENTRY) + "text 123\nkey ENTER\ntext 5\nkey ENTER\nidle\n";
   ASSERT_EQ(Play(stack + "dump plain.rgb555\nkey UP\nidle\nsnap w5-2-selected.png\ndump selected.rgb555\nhash\n"), 0)
       << Text("err.txt");
-  EXPECT_EQ(out_, "hash c942f4b7\n");
+  EXPECT_EQ(out_, "hash 4bc9b255\n");
   const std::vector<uint16_t> plain = Pixels("plain.rgb555"), selected = Pixels("selected.rgb555");
   ASSERT_EQ(plain.size(), 320u * 240u);
   ASSERT_EQ(selected.size(), plain.size());
@@ -369,9 +369,9 @@ TEST_F(UserPaths, ModalEditorsRunFromHomeTakeTaps) {
   };
   const Case cases[] = {
       {"matrix", "insert [[1,2],[3,4]]\u25B6M1\nkey ENTER\nidle\ninsert EDITMAT(M1)\n", "tap 150 55\n",
-       "key DOWN\nkey RIGHT\n", "hash f8241dbe\n"},
+       "key DOWN\nkey RIGHT\n", "hash 9c0664c5\n"},
       {"list", "insert {1,2,3,4}\u25B6L1\nkey ENTER\nidle\ninsert EDITLIST(L1)\n", "tap 100 70\n",
-       "key DOWN\nkey DOWN\n", "hash f4b5820b\n"},
+       "key DOWN\nkey DOWN\n", "hash 9097fb70\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

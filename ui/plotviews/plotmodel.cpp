@@ -32,6 +32,8 @@
 #include "ui/plotviews/curtain.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/patwindow.h"
+#include "ui/plotviews/plotmodehandlers.h"
+#include "ui/plotviews/plotsubforms.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/windows/recordstream.h"
 
@@ -282,9 +284,8 @@ uint32_t CPlotModel::ValidateSetup(uint32_t startFlags) {
 }
 
 const PlotSubForm* CPlotModel::SubForm(int32_t id) {
-  // Sub-forms 1, 4, 10 and 11 are the tools' and the views' chooser; none is built yet.
-  (void)id;
-  return nullptr;
+  // Sub-forms 1, 4 and 10 are the tools'; 11 is the views' chooser.
+  return id == kViewsSubForm.id ? &kViewsSubForm : nullptr;
 }
 
 namespace {
@@ -532,7 +533,9 @@ void CPlotModel::CloseOverlays() {
 }
 
 const PlotModeHandler* CPlotModel::CurrentModeHandler() const {
-  return modeHandler ? modeHandler : &kDefaultPlotModeHandler;
+  // Without a tool, the default table of the trace state (free cursor, trace, trace with table).
+  if (modeHandler) return modeHandler;
+  return mainSketch ? DefaultModeHandler(mainSketch) : &kDefaultPlotModeHandler;
 }
 
 void CPlotModel::SetTracePointValues(const BcdReal& x, const BcdReal& y, CSketch* window, int32_t notify) {

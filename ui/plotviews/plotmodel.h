@@ -81,6 +81,13 @@ struct PlotModeHandler {
   void (*tap)(CSketch* window, TapPoint* point) = nullptr;
   void (*endTool)(CPlotModel* model) = nullptr;
   void (*streamState)(CPlotModel* model, RecordStream* stream) = nullptr;
+  // The tool's keys (→ handled, 0 for the default table's), its long-press test, and the rest of
+  // its callback record (the cursor-moved one above).
+  int32_t (*keys)(CSketch* window, PlotKeyRecord* key) = nullptr;
+  bool (*longPress)(CSketch* window) = nullptr;
+  void (*repainted)(CSketch* window) = nullptr;
+  void (*beforeScroll)(CSketch* window, SketchPoint delta, bool full) = nullptr;
+  void (*afterScroll)(CSketch* window, SketchPoint delta, bool full) = nullptr;
 };
 extern const PlotModeHandler kDefaultPlotModeHandler;
 
@@ -233,7 +240,7 @@ class CPlotModel {
   void TraceXStep(BcdReal* out);
   bool IsSplit() const { return secondSketch != nullptr || table != nullptr; }
   // The printed definition of entry n ("" without one); valid until the next call.
-  const char16_t* ItemDefinitionText(int32_t n);
+  virtual const char16_t* ItemDefinitionText(int32_t n);
   void GoToPoint(const BcdReal& x, const BcdReal& y);
   static int32_t ParseValueInto(CalcValue** holder, const char16_t* text);
   static void ParseValueOrEmpty(CalcValue** holder, const char16_t* text);

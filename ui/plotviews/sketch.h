@@ -72,8 +72,30 @@ struct PlotWindowRecord {
   uint32_t flags = 0;
 };
 
+// The drag record of the pan locks: the move, its size, and the locks still held.
 struct DragDelta {
   int32_t dx = 0, dy = 0;
+  int32_t absX = 0, absY = 0;
+  uint8_t lockX = 0, lockY = 0;
+};
+
+// What the key handlers of the plot window get: the code, its base key, the repeat step and the
+// repeat's key mask.
+struct PlotKeyRecord {
+  int32_t code = 0;
+  int32_t base = 0;
+  int32_t step = 0;
+  uint64_t mask = 0;
+  WindowEvent* event = nullptr;
+};
+
+// What the digit-direction keys answer.
+enum PanAnswer : int32_t {
+  PAN_NOT_A_PAN_KEY = 0,
+  PAN_REFUSED = 1,
+  PAN_MAIN_CHANGED = 2,
+  PAN_SECOND_CHANGED = 3,
+  PAN_MOVER_ARMED = 4,
 };
 
 struct ZoomBox;
@@ -91,6 +113,10 @@ class CSketch : public Cwindow {
   int32_t GetHelpTopic() override;
   void Paint() override;
   int32_t OnText(WindowEvent* event) override;
+  // BlitTo: the pixels of a PixelBlockRequest through its transfer record.
+  int32_t Notify(void* record) override;
+  int32_t OnPointer(WindowEvent* event, int32_t grabbed) override;
+  int32_t OnKey(WindowEvent* event) override;
 
   virtual void ClearPicture() = 0;
   virtual void RefreshColours() {}
@@ -122,10 +148,10 @@ class CSketch : public Cwindow {
   virtual void DrawOverlay(int32_t recompute) { (void)recompute; }
   virtual void PaintPlot() = 0;
   virtual bool TracesByColumn() { return false; }
-  // The trace keys, the key repeat and the pan locks are the input handlers' (not yet here: 0).
-  virtual int32_t OnTraceKey(WindowEvent* event) { (void)event; return 0; }
+  virtual int32_t OnTraceKey(PlotKeyRecord* key);
   virtual void BeforeInput(WindowEvent* event) { (void)event; }
-  virtual int32_t KeyRepeatTick(int32_t step) { (void)step; return 0; }
+  // The next delay of the key repeat in ms, or 0 to stop.
+  virtual int32_t KeyRepeatTick(int32_t step);
   virtual int32_t OnCustomKey(WindowEvent* event) { (void)event; return 0; }
   virtual int32_t MoveTrace(int32_t n) = 0;
   virtual int32_t SelectCurve(int32_t step);
@@ -134,7 +160,7 @@ class CSketch : public Cwindow {
   virtual int32_t SelectCurveWithTable(int32_t step);
   virtual bool KeepsHorizontalLock(const DragDelta& drag);
   virtual bool KeepsVerticalLock(const DragDelta& drag);
-  virtual void ApplyPanLocks(DragDelta* drag) { (void)drag; }
+  virtual void ApplyPanLocks(DragDelta* drag);
   virtual void OnLongPress(SketchPoint point);
   virtual void SaveState(RecordStream* stream);
   virtual void DebugDump(Utf16TextWriter* sink);
@@ -156,6 +182,23 @@ class CSketch : public Cwindow {
   void DrawCrosshair(uint32_t pattern);
   bool IsMainWindow() const;
 
+  // The default key handlers of the free cursor and of tracing with the split-screen table.
+  int32_t FreeCursorKeys(PlotKeyRecord* key);
+  int32_t TableTraceKeys(PlotKeyRecord* key);
+  // The shifted digit block pans toward its side; then the direct zoom keys (a PanAnswer).
+  int32_t DigitDirectionKeys(PlotKeyRecord* key);
+  // The pan of one digit-direction key at this step, in pixels.
+  SketchPoint PanStep(int32_t step, int32_t baseKey) const;
+  // The repeat actions the key handlers arm.
+  int32_t MoveDiagonally(int32_t step);
+  int32_t MovePan(int32_t step);
+  int32_t MoveTableRow(int32_t step);
+  int32_t RepeatMoveTrace(int32_t step) { return MoveTrace(step); }
+  int32_t RepeatJumpToXMin(int32_t) { JumpToXMin(); return 1; }
+  int32_t RepeatJumpToXMax(int32_t) { JumpToXMax(); return 1; }
+  // The cursor pixel of the trace, clamped to ±(2^30 − 1).
+  SketchPoint ClampedCursorPixel() const;
+
   CPlotModel* model;
   SketchAxis xAxis{};
   SketchAxis yAxis{};
@@ -164,6 +207,7 @@ class CSketch : public Cwindow {
   uint8_t repeatCount = 0;
   uint8_t accelerate = 1;
   uint8_t repeatKey = 0;
+  SketchPoint panMove{};  // what the pan mover moves by at each run
 
   // The scroll behind the frame-buffer bases' ScrollBy: it decides whether the picture is only
   // moved or placed afresh around the trace point, and refuses a window the range test fails.

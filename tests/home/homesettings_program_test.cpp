@@ -121,7 +121,7 @@ TEST_F(HomeSettingsProgram, ChangesSurviveAPowerDownInBothFiles) {
   // A second start opens the form afresh on page 1 and shows both pages with what was set.
   ASSERT_EQ(Run(std::string("advance 1000\nidle\n") + BOTH_PAGES + "quit\n"), 0)
       << Bytes(dir_ / "err.txt");
-  EXPECT_EQ(Hashes(), (std::vector<std::string>{"hash b3ce364b", "hash 613c6c86"}));
+  EXPECT_EQ(Hashes(), (std::vector<std::string>{"hash 2b2ac7a6", "hash 613c6c86"}));
 }
 
 uint32_t Word(const std::string& bytes, size_t at) {

@@ -140,6 +140,18 @@ int32_t WirelessFormEvents(Cdialog* form, int32_t event, intptr_t, intptr_t) {
   }
 }
 
+namespace {
+
+// The state of the form's wireless page, wherever it is in the form's chain of pages.
+FormPageState* WirelessPageState(Cdialog* form) {
+  FormPageState* s = &form->firstState;
+  for (const FormPage* p = form->firstPage; p && s; p = p->nextPage, s = s->next)
+    if (p == &PAGE) return s;
+  return nullptr;
+}
+
+}  // namespace
+
 void RefreshNetworkChoice() {
   const void* link = Link();
   g_networks.clear();
@@ -151,9 +163,12 @@ void RefreshNetworkChoice() {
       position = uint32_t(i + 1);
       break;
     }
-  if (!g_form) return;
+  FormPageState* state = g_form ? WirelessPageState(g_form) : nullptr;
+  if (!state) return;
+  state->choiceValues[NETWORK_CHOICE] = position;
+  // The form may show another of its pages (Home Settings opens on its first): that one is left alone.
+  if (g_form->page != &PAGE) return;
   g_form->SelectItem(FORM_ITEM_CHOICE, NETWORK_CHOICE);
-  g_form->state->choiceValues[NETWORK_CHOICE] = position;
   if (auto* chooser = FocusedAs<CChoose2>()) {
     chooser->Reload();
     chooser->SelectIndex(int32_t(position));

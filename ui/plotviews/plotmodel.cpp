@@ -871,6 +871,11 @@ void CPlotModel::StreamState(RecordStream* stream) {
   const PlotModeHandler* handler = CurrentModeHandler();
   uint8_t tool = handler->index;
   RecordStream::Transfer(stream, 1, &tool);
+  if (reading && !RecordStreamFailed(*stream) && tool < PLOT_MODE_COUNT) {
+    // A tool's table comes back with its view; 0-2 are the trace state's own defaults.
+    modeHandler = tool > MODE_TRACE_TABLE ? &kPlotModeHandlers[tool] : nullptr;
+    handler = CurrentModeHandler();
+  }
   if (handler->streamState) handler->streamState(this, stream);
   if (caption) caption->StreamState(stream);
 

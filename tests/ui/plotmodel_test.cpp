@@ -454,6 +454,7 @@ TEST_F(PlotModel, ReadingTheStateSelectsTheStoredToolsTable) {
   };
   const auto* tables = Grapher::kPlotModeHandlers;
   for (uint8_t tool = Grapher::MODE_SLOPE; tool < Grapher::PLOT_MODE_COUNT; ++tool) {
+    model = New();
     model->StartPlot(1);
     model->modeHandler = &tables[tool];
     g_areaWord = 0x1234;

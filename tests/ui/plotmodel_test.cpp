@@ -9,6 +9,9 @@
 #include "core/textwriter.h"
 #include "language/interpreter/interpreter.h"
 #include "plotwindow_support.h"
+#include "ui/display/desktop.h"
+#include "ui/forms/dialog.h"
+#include "ui/plotviews/gotoview.h"
 #include "tests/numbers/bcd_test_util.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/curtain.h"
@@ -516,15 +519,22 @@ TEST_F(PlotModel, MenuActions) {
   EXPECT_NE(0u, model->caption->flags & WINDOW_HIDDEN) << "the caption hides first";
   EXPECT_EQ(flashes + 1, Doubles().errorFlashes) << "view 15 has no content in the base";
   model->OpenGoToAction();
+  Cdialog* entry = FocusedAs<Cdialog>();
+  ASSERT_NE(nullptr, entry) << "view 14 is the base's";
+  delete entry;
   model->DispatchChooserResult(13, 0);
   model->DispatchChooserResult(4, 0);
-  EXPECT_EQ(flashes + 4, Doubles().errorFlashes);
+  EXPECT_EQ(flashes + 3, Doubles().errorFlashes);
   model->DispatchChooserResult(4, 4);
-  EXPECT_EQ(flashes + 4, Doubles().errorFlashes) << "the sub-form already open stays";
+  EXPECT_EQ(flashes + 3, Doubles().errorFlashes) << "the sub-form already open stays";
+  model->DispatchChooserResult(14, 0);
+  entry = FocusedAs<Cdialog>();
+  ASSERT_NE(nullptr, entry) << "a result above 12 opens that model view";
+  delete entry;
   model = New();
   model->StartPlot(0);
   model->CopySecondWindowAction();
-  EXPECT_EQ(flashes + 5, Doubles().errorFlashes) << "no second window";
+  EXPECT_EQ(flashes + 4, Doubles().errorFlashes) << "no second window";
 }
 
 }  // namespace plotmodel_test

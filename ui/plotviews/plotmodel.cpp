@@ -22,6 +22,7 @@
 #include "numbers/values.h"
 #include "numbers/valuetree.h"
 #include "ui/display/desktop.h"
+#include "ui/choosers/chooser.h"
 #include "ui/forms/dialog.h"
 #include "ui/forms/formrecords.h"
 #include "ui/forms/plotlabel.h"
@@ -31,9 +32,11 @@
 #include "ui/plotviews/caption.h"
 #include "ui/plotviews/curtain.h"
 #include "ui/plotviews/curvesamplers.h"
+#include "ui/plotviews/gotoview.h"
 #include "ui/plotviews/patwindow.h"
 #include "ui/plotviews/plotmodehandlers.h"
 #include "ui/plotviews/plotsubforms.h"
+#include "ui/plotviews/plotmodelmenu.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/windows/recordstream.h"
 
@@ -78,17 +81,6 @@ uint32_t AnimationTick(int32_t, uintptr_t argument) {
                                                                  : 0;
   if (model->phaseStep == 0) model->timer = 0;
   return uint32_t(model->phaseStep) * ANIMATION_STEP_MS;
-}
-
-// The chooser or dialog open above the plot: searched from the focus up to a plot window or the
-// overlay.
-Cwindow* OpenAbovePlot(CPlotModel* model) {
-  Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
-  for (Cbitmap* w = focus; w && w != gDesktop; w = w->parent) {
-    if (w == model->mainSketch || w == model->secondSketch || w == model->overlay) return nullptr;
-    if (auto* dialog = dynamic_cast<Cdialog*>(w)) return dialog;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -197,6 +189,7 @@ CPlotModel::~CPlotModel() {
   for (CalcValue*& slot : valueSlots) ValueSlotRelease(&slot);
   ValueSlotRelease(&firstValue);
   ValueSlotRelease(&secondValue);
+  ValueSlotRelease(&combinedDefinition);
   MemFree(definitionText);
 }
 
@@ -287,13 +280,6 @@ const PlotSubForm* CPlotModel::SubForm(int32_t id) {
   // Sub-forms 1, 4 and 10 are the tools'; 11 is the views' chooser.
   return id == kViewsSubForm.id ? &kViewsSubForm : nullptr;
 }
-
-namespace {
-
-// View 14: the one-value entry of "Go To"; its form is the function sketch's.
-const PlotModelView kGoToView{14, nullptr};
-
-}  // namespace
 
 const PlotModelView* CPlotModel::ModelView(int32_t id) {
   if (id == 14) return &kGoToView;
@@ -487,7 +473,10 @@ Cwindow* CPlotModel::OpenSubForm(int32_t id, int32_t row) {
     return nullptr;
   }
   CloseOverlays();
-  return form->open(this, row);
+  Cwindow* chooser = form->open(this, row);
+  openSubForm = chooser ? id : 0;
+  openSubFormWindow = chooser;
+  return chooser;
 }
 
 void CPlotModel::ShowModelMessage(uint32_t titleId, uint32_t textId) {
@@ -518,6 +507,7 @@ void CPlotModel::ShowCaption() {
   if (!caption) return;
   caption->Reveal();
   caption->Raise();
+  if (Cmenu* bar = MenuBar()) bar->SetKeySet(DefaultCaptionSoftKeys(), 0);
 }
 
 void CPlotModel::CloseOverlays() {
@@ -630,8 +620,8 @@ void CPlotModel::ShowBoxOnWindows(int32_t on) {
 void CPlotModel::RefreshCaptionItem() {
   const int32_t index = CurrentItem();
   if (uint32_t(index) >= uint32_t(list.count) || !caption) return;
-  if (gCalcState) std::memcpy(toolArea + 40, &gCalcState->lastTracedX, sizeof(BcdReal));
-  caption->OnValueChanged(list.definitions[index]);
+  if (gCalcState) ItemChoiceState(this)->tracedX = gCalcState->lastTracedX;
+  caption->OnValueChanged(CurrentItemWithPartner(this));
 }
 
 CalcValue* CPlotModel::CompileDefinition(CalcValue* definition) {
@@ -880,22 +870,38 @@ void CPlotModel::StreamState(RecordStream* stream) {
   if (caption) caption->StreamState(stream);
 
   Cwindow* open = reading ? nullptr : OpenAbovePlot(this);
-  uint8_t id = 0, row = 6;
-  if (open) {
-    if (auto* dialog = dynamic_cast<Cdialog*>(open)) {
-      int32_t kind = OpenFormKind(dialog->page);
-      if (kind >= 13 && kind <= 14) id = uint8_t(kind);
-    }
+  uint8_t id = 0, row = PLOT_SUBFORM_NO_ROW;
+  auto* dialog = dynamic_cast<Cdialog*>(open);
+  auto* chooser = dynamic_cast<CChoose2*>(open);
+  if (dialog) {
+    int32_t kind = OpenFormKind(dialog->page);
+    if (kind == 0 && IsGoToForm(dialog->page)) kind = 14;
+    if (kind >= 13 && kind <= 14) id = uint8_t(kind);
+  } else if (chooser && chooser == openSubFormWindow && openSubForm > 0 && openSubForm < 13) {
+    id = uint8_t(openSubForm);
+    if (chooser->Selection() >= 0 && chooser->Selection() < 255) row = uint8_t(chooser->Selection());
   }
   RecordStream::Transfer(stream, 1, &id);
   if (id != 0 && id < 13) RecordStream::Transfer(stream, 1, &row);
   if (reading && !RecordStreamFailed(*stream)) {
     if (id > 12) {
       // An id this model does not know (another firmware's record) opens nothing.
-      if (ModelView(id)) OpenModelView(id);
+      if (ModelView(id)) dialog = dynamic_cast<Cdialog*>(OpenModelView(id));
     } else if (id != 0) {
-      if (SubForm(id)) OpenSubForm(id, row);
-    } else if (caption && gDesktop && gDesktop->GetFocus(0) == mainSketch) {
+      Cwindow* already = OpenAbovePlot(this);
+      if (already && already == openSubFormWindow && openSubForm == id)
+        chooser = dynamic_cast<CChoose2*>(already);
+      else if (SubForm(id))
+        chooser = dynamic_cast<CChoose2*>(OpenSubForm(id, row));
+    }
+  }
+  // The chooser or dialog keeps its own state after the id.
+  if (id > 12 && dialog)
+    dialog->SerializeState(stream);
+  else if (id != 0 && id < 13 && chooser)
+    chooser->ExchangeState(stream);
+  if (reading && !RecordStreamFailed(*stream)) {
+    if (id == 0 && caption && gDesktop && gDesktop->GetFocus(0) == mainSketch) {
       const uint32_t was = caption->flags;
       caption->flags &= ~CAPTION_SUSPENDED;
       if ((was & CAPTION_SUSPENDED) && (was & CAPTION_WAS_VISIBLE)) caption->Reveal();

@@ -292,6 +292,9 @@ class CPlotModel {
   CalcValue* firstValue = nullptr;
   CalcValue* secondValue = nullptr;
   char16_t* definitionText = nullptr;  // the last ItemDefinitionText, owned
+  int32_t openSubForm = 0;                // the id of the sub-form opened last, and its chooser
+  Cwindow* openSubFormWindow = nullptr;
+  CalcValue* combinedDefinition = nullptr;  // the current item with its partner, held
 };
 
 // Clears bit 0x2 of the flag word; the old bit (0 or 1). A null word answers 0.

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/memory.h"
+#include "core/calcstate.h"
 #include "home/commandline.h"
+#include "ui/forms/dialog.h"
 
 namespace {
 
@@ -21,3 +23,13 @@ int32_t LimitEditText(CCommandLine* line, size_t limit) {
 
 int32_t LimitEditText32(CCommandLine* line) { return LimitEditText(line, 32); }
 int32_t LimitEditText10(CCommandLine* line) { return LimitEditText(line, 10); }
+
+int32_t SetupViewEvent(Cwindow* window) {
+  (void)window;
+  CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
+  auto* form = line ? dynamic_cast<Cdialog*>(line->Owner()) : nullptr;
+  if (!form || !form->Valid()) return 0;
+  form->ResetAllPages(FORM_EVENT_BUILT);
+  form->flags |= WINDOW_REDRAW;
+  return 1;
+}

@@ -10,3 +10,9 @@ class CCommandLine;
 // no text or a shorter one.
 int32_t LimitEditText32(CCommandLine* line);
 int32_t LimitEditText10(CCommandLine* line);
+
+class Cwindow;
+
+// The event hook of the apps' setup views: the dialog fields of the form that owns the entry line
+// are built from its page descriptions; → 1, or 0 when the line's owner is not a form.
+int32_t SetupViewEvent(Cwindow* window);

@@ -5,6 +5,7 @@
 #include "tests/home/entryline_fixture.h"
 #include "home/commandline.h"
 #include "home/editlimits.h"
+#include "ui/forms/dialog.h"
 
 namespace hometest {
 namespace {
@@ -39,6 +40,49 @@ TEST_F(EntryLineTest, CharacterBeforeTheCursorAtTheStartAndAfterASurrogatePair) 
   EXPECT_EQ(char16_t(0xDC65), EntryLineCharBeforeCursor()) << "the unit left of the cursor";
   line_->SetPlainCursor(1);
   EXPECT_EQ(u'a', EntryLineCharBeforeCursor());
+}
+
+// The setup view's event hook builds the fields of the form that borrowed the line from its
+// description: defaults back, the build event sent once; a non-form owner builds nothing.
+int32_t g_builds = 0;
+int32_t CountBuilds(Cdialog*, int32_t event, intptr_t, intptr_t) {
+  if (event == FORM_EVENT_BUILT) ++g_builds;
+  return 0;
+}
+
+TEST_F(EntryLineTest, SetupViewEventBuildsTheFieldsOfTheFormOwningTheLine) {
+  FormEditField field;
+  field.x = 10, field.y = 30, field.width = 80;
+  field.defaultText = u"X";
+  FormCheckBox box;
+  box.x = 10, box.y = 60;
+  box.defaultState = 1;
+  FormPage page;
+  page.editFieldCount = 1;
+  page.editFields = &field;
+  page.checkBoxCount = 1;
+  page.checkBoxes = &box;
+  page.event = CountBuilds;
+  Cdialog* form = CreateForm(&page, 0);
+  ASSERT_NE(form, nullptr);
+  form->SetTextField(0, u"Y+1");
+  form->state->checked = 0;
+  line_->BeginFieldEdit(form, nullptr, nullptr, nullptr, 1, 0, nullptr, 0, 0);
+  ASSERT_EQ(line_->Owner(), form);
+  g_builds = 0;
+  EXPECT_EQ(SetupViewEvent(form), 1);
+  EXPECT_EQ(g_builds, 1);
+  EXPECT_EQ(std::u16string(form->GetTextField(0)), u"X");
+  EXPECT_EQ(form->IsChecked(0), 1);
+  line_->EndFieldEdit(form);
+
+  Cwindow view(gDesktop, 0, 0, 320, 100);
+  line_->BeginFieldEdit(&view, nullptr, nullptr, nullptr, 1, 0, nullptr, 0, 0);
+  g_builds = 0;
+  EXPECT_EQ(SetupViewEvent(&view), 0);
+  EXPECT_EQ(g_builds, 0);
+  line_->EndFieldEdit(&view);
+  delete form;
 }
 
 }  // namespace

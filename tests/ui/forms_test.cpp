@@ -207,6 +207,56 @@ TEST(FormScores, TableOfScores) {
   for (const Case& c : cases) EXPECT_EQ(FormMoveScore(c.move, r, c.k), c.score) << c.move << " " << c.k.x << "," << c.k.y;
 }
 
+// ---- The key chain ----
+
+struct KeyHookLog {
+  int32_t answer = 0;
+  std::vector<intptr_t> seen;  // b of each key event
+};
+KeyHookLog g_keyHook;
+int32_t AnswerKeys(Cdialog*, int32_t event, intptr_t, intptr_t b) {
+  if (event != FORM_EVENT_KEY) return 0;
+  g_keyHook.seen.push_back(b);
+  return g_keyHook.answer;
+}
+
+TEST_F(Forms, KeyChainAsksThePageFirstAndTheFormOnlyWhenThePageRefuses) {
+  FormEditField two[] = {Edit(10, 30), Edit(10, 60)};
+  FormPage p = Page();
+  p.editFieldCount = 2;
+  p.editFields = two;
+  p.event = AnswerKeys;
+  struct {
+    int32_t first;
+    uint8_t code;
+    int32_t handled;
+    uint32_t index;  // the current field afterwards
+  } cases[] = {
+      {1, KEY_DOWN, 1, 0},  // the page took it: the form does not move
+      {0, KEY_DOWN, 1, 1},  // refused: the form's own keys move down
+      {7, KEY_DOWN, 1, 0},  // any non-zero answer counts as taken
+      {0, 0, 0, 0},         // neither takes a key with no meaning here
+  };
+  for (const auto& c : cases) {
+    Cdialog* form = CreateForm(&p, 0);
+    ASSERT_NE(form, nullptr);
+    g_keyHook = {};
+    g_keyHook.answer = c.first;
+    WindowEvent e = Key(c.code);
+    EXPECT_EQ(FieldKeyChain(form, &e, 5, 9), c.handled) << c.first << " " << int(c.code);
+    EXPECT_EQ(form->state->currentIndex, c.index) << c.first << " " << int(c.code);
+    EXPECT_EQ(g_keyHook.seen, std::vector<intptr_t>{5}) << "the page is asked once, with b";
+    delete form;
+  }
+  // The form's key hook is the same chain: the page hears the key once.
+  Cdialog* form = CreateForm(&p, 0);
+  g_keyHook = {};
+  EXPECT_EQ(Press(KEY_DOWN), 1);
+  EXPECT_EQ(form->state->currentIndex, 1u);
+  EXPECT_EQ(g_keyHook.seen, std::vector<intptr_t>{0});
+  delete form;
+}
+
 // ---- Values ----
 
 TEST_F(Forms, ARadioMemberClearsItsGroupOnlyWhenChecked) {

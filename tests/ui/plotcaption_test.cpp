@@ -235,11 +235,11 @@ TEST_F(PlotCaption, Pictures) {
   pictures->caption->MarkForRedraw();
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "a2-caption.png"), "");
-  EXPECT_EQ(0x15750dc7u, RootHash(desktop)) << std::hex << RootHash(desktop);
+  EXPECT_EQ(0x3c7ce320u, RootHash(desktop)) << std::hex << RootHash(desktop);
   Grapher::ShowStartPlotCurtain(pictures, 0x08, u"No functions checked.", nullptr);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "a2-curtain.png"), "");
-  EXPECT_EQ(0x021425beu, RootHash(desktop)) << std::hex << RootHash(desktop);
+  EXPECT_EQ(0x75b0b1ffu, RootHash(desktop)) << std::hex << RootHash(desktop);
 }
 
 }  // namespace plotcaption_test

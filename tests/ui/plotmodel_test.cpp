@@ -17,6 +17,7 @@
 #include "ui/plotviews/curtain.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/patwindow.h"
+#include "ui/plotviews/plotmodehandlers.h"
 #include "ui/plotviews/samplers.h"
 #include "ui/windows/recordstream.h"
 #include "ui/windows/viewstaterecord.h"
@@ -446,6 +447,59 @@ TEST_F(PlotModel, StateStreamRoundTrips) {
   model->StreamState(&in);
   EXPECT_FALSE(RecordStreamFailed(in));
   EXPECT_TRUE(SameWords(model->traceX, Num("1.5")));
+}
+
+// The active tool comes back with the view: reading selects the stored table, which then reads
+// the tool's own part; the trace state's defaults (0-2) leave no tool active.
+int32_t g_slopeRestarts = 0;
+uint16_t g_areaWord = 0;
+void CountSlopeRestart(Grapher::CPlotModel*) { ++g_slopeRestarts; }
+void TransferAreaWord(Grapher::CPlotModel*, RecordStream* stream) { RecordStream::Transfer(stream, 2, &g_areaWord); }
+
+TEST_F(PlotModel, ReadingTheStateSelectsTheStoredToolsTable) {
+  Grapher::PlotToolOperations tools;
+  tools.restartSlope = CountSlopeRestart;
+  tools.areaState = TransferAreaWord;
+  Grapher::InstallPlotToolOperations(tools);
+  auto write = [&](Grapher::CPlotModel* m) {
+    std::vector<uint8_t> bytes(600);
+    RecordStream out = MakeRecordStream(STREAM_WRITE, bytes.data(), uint32_t(bytes.size()));
+    m->StreamState(&out);
+    bytes.resize(bytes.size() - out.size);
+    return bytes;
+  };
+  auto read = [&](std::vector<uint8_t> bytes, const Grapher::PlotModeHandler* before) {
+    model = New();
+    model->StartPlot(1);
+    model->modeHandler = before;
+    RecordStream in = MakeRecordStream(STREAM_READ, bytes.data(), uint32_t(bytes.size()));
+    model->StreamState(&in);
+    EXPECT_FALSE(RecordStreamFailed(in));
+    EXPECT_EQ(0u, in.size);
+  };
+  const auto* tables = Grapher::kPlotModeHandlers;
+  for (uint8_t tool = Grapher::MODE_SLOPE; tool < Grapher::PLOT_MODE_COUNT; ++tool) {
+    model = New();
+    model->StartPlot(1);
+    model->modeHandler = &tables[tool];
+    g_areaWord = 0x1234;
+    const std::vector<uint8_t> first = write(model);
+    g_slopeRestarts = 0;
+    g_areaWord = 0;
+    read(first, nullptr);
+    EXPECT_EQ(&tables[tool], model->modeHandler) << int(tool);
+    EXPECT_EQ(tool == Grapher::MODE_SLOPE ? 1 : 0, g_slopeRestarts) << int(tool);
+    EXPECT_EQ(tool == Grapher::MODE_AREA ? 0x1234 : 0, g_areaWord) << int(tool) << ": the tool's part";
+    EXPECT_EQ(first, write(model)) << int(tool);
+  }
+  // Stored without a tool: a tool active before the read is no longer.
+  model = New();
+  model->StartPlot(1);
+  const std::vector<uint8_t> plain = write(model);
+  read(plain, &tables[Grapher::MODE_BOX_ZOOM]);
+  EXPECT_EQ(nullptr, model->modeHandler);
+  EXPECT_LE(model->CurrentModeHandler()->index, Grapher::MODE_TRACE_TABLE) << "the trace state's default";
+  Grapher::InstallPlotToolOperations({});
 }
 
 TEST_F(PlotModel, APlotSetupCurtainEndsWhenTheStoredViewHasNone) {

@@ -67,6 +67,8 @@ class Cdialog : public Cwindow {
   void Paint() override;
   int32_t OnPointer(WindowEvent* event, int32_t grabbed) override;
   int32_t OnKey(WindowEvent* event) override;
+  // The form's own keys, after its page's key event refused.
+  int32_t OwnKeys(WindowEvent* event);
   int32_t OnText(WindowEvent* event) override;
   int32_t Cancel(Cwindow* origin) override;
   void RefreshTitleArea() override;
@@ -137,6 +139,9 @@ class Cdialog : public Cwindow {
 void FormStepToPage(Cdialog* form, int32_t index);
 // A form of the standard geometry on the desktop; null when the description does not fit.
 Cdialog* CreateForm(const FormPage* page, uintptr_t userData);
+// The form's first key handler (its page's key event with a, b), then its own keys when the first
+// refuses; → handled.
+int32_t FieldKeyChain(Cdialog* form, WindowEvent* event, intptr_t b, intptr_t c);
 // The focused window when it is a form, else null.
 Cdialog* GetFocusedDialog();
 // IsCurrentItemEditable of the focused form.

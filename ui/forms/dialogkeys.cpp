@@ -349,7 +349,17 @@ int32_t Cdialog::GetTitle(char16_t* buffer, int32_t capacity) {
 int32_t Cdialog::OnKey(WindowEvent* event) {
   if (!valid_) return 0;
   highlightedEdits = 0;
-  if (Event(FORM_EVENT_KEY, reinterpret_cast<intptr_t>(event), 0)) return 1;
+  return FieldKeyChain(this, event, 0, 0);
+}
+
+int32_t FieldKeyChain(Cdialog* form, WindowEvent* event, intptr_t b, intptr_t c) {
+  (void)c;
+  if (form->Event(FORM_EVENT_KEY, reinterpret_cast<intptr_t>(event), b)) return 1;
+  return form->OwnKeys(event);
+}
+
+int32_t Cdialog::OwnKeys(WindowEvent* event) {
+  if (!valid_) return 0;
   const uint8_t code = EventKeyCode(*event);
   const uint32_t kind = state->currentKind;
   switch (code) {

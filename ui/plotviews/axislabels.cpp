@@ -2,10 +2,7 @@
 
 #include "core/calcstate.h"
 #include "numbers/plotpixels.h"
-#include "ui/display/desktop.h"
-#include "ui/fonts/drawtext.h"
-#include "ui/fonts/measuretext.h"
-#include "ui/fonts/textstyle.h"
+#include "ui/plotviews/plotcanvas.h"
 #include "ui/plotviews/plotmodel.h"
 #include "ui/plotviews/sketch.h"
 
@@ -42,10 +39,15 @@ void Place(AxisLabel* label, int32_t x, int32_t y) {
   label->shown = 1;
 }
 
-int32_t DefaultMeasure(const char16_t* text, void* context) {
-  int32_t w = 0;
-  MeasureText(nullptr, text, &w, nullptr, *static_cast<int32_t*>(context), 9999, 999, 0, 0, 0);
-  return w;
+// The label picture's render context and the text size the labels are measured and drawn in.
+struct LabelPen {
+  CPlotCanvas* canvas;
+  int32_t size;
+};
+
+int32_t PenMeasure(const char16_t* text, void* context) {
+  auto* pen = static_cast<LabelPen*>(context);
+  return pen->canvas->TextWidth(text, pen->size);
 }
 
 }  // namespace
@@ -101,7 +103,9 @@ void WindowAxisLabels(ABCFramebufferSketch* window, AxisLabels* labels, int32_t*
   const uint32_t decorations = model ? model->DecorationFlags() : 0;
   const bool compact = (decorations & 0x40) != 0;
   *size = compact ? 0 : 2;
-  BuildAxisLabels(window, labels, DefaultMeasure, size);
+  CPlotCanvas canvas(window, decorations, &window->label);
+  LabelPen pen{&canvas, *size};
+  BuildAxisLabels(window, labels, PenMeasure, &pen);
   LabelFrame frame;
   frame.width = window->width;
   frame.height = window->height;
@@ -118,21 +122,20 @@ void DrawLabelsInto(ABCFramebufferSketch* window) {
   bool compact = false;
   AxisLabels labels;
   WindowAxisLabels(window, &labels, &size, &compact);
+  CPlotModel* model = window->model;
+  Cbitmap& strip = window->label;
+  CPlotCanvas canvas(window, model ? model->DecorationFlags() : 0, &strip);
   int32_t total = 0;
   for (const AxisLabel* l : {&labels.x[0], &labels.x[1], &labels.x[2], &labels.y[0], &labels.y[1], &labels.y[2]})
     total += l->width + 2 * MARGIN;
-  Cbitmap& strip = window->label;
   if (strip.width < total) strip.Resize(total, strip.height);
-  const uint16_t text = DesktopThemeColour(305), background = DesktopThemeColour(307);
   const int32_t boxHeight = LabelTextHeight(compact) + 2 * MARGIN;
   int32_t at = 0;
   for (const AxisLabel* l : {&labels.x[0], &labels.x[1], &labels.x[2], &labels.y[0], &labels.y[1], &labels.y[2]}) {
     const int32_t w = l->width + 2 * MARGIN;
     if (l->shown && l->width > 0 && at + w <= strip.width) {
-      FillRect(&strip, at, 0, w, strip.height, background);
-      const TextStyle style = PackTextStyle(size, l->width + 1, 0, text, 0, background, 1, 1, 0, 0, AXIS_LABEL_UNITS, 0, 0,
-                                            0, 0, 0, 0);
-      DrawText(&strip, l->text, at + MARGIN, MARGIN, style.attributes, style.colours);
+      canvas.FillRect(at, at + w - 1, 0, strip.height - 1, GetThemeColor());
+      canvas.DrawText(at + MARGIN, MARGIN, l->text, uint32_t(size));
       for (int32_t y = 0; y < boxHeight && y < strip.height; ++y)
         for (int32_t x = 0; x < w; ++x) {
           const int32_t wx = l->x + x, wy = l->y + y;

@@ -16,7 +16,7 @@ struct CanvasBounds {
 
 class CPlotCanvas {
  public:
-  CPlotCanvas(void* plotRecord, uint32_t styleFlags, Cwindow* target)
+  CPlotCanvas(void* plotRecord, uint32_t styleFlags, Cbitmap* target)
       : plotRecord(plotRecord), styleFlags(styleFlags), target(target) {}
   virtual ~CPlotCanvas() = default;
 
@@ -40,7 +40,7 @@ class CPlotCanvas {
 
   void* plotRecord;  // a record of the plot window, given at construction
   uint32_t styleFlags;  // the plot model's
-  Cwindow* target;
+  Cbitmap* target;  // a window or a picture of its own
 };
 
 // The label texts: the current plot model's axis names ("X" and "Y" without a model).

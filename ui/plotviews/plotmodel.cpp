@@ -61,10 +61,6 @@ BitmapTemplate DesktopPlacement(const WindowGeometry& rect) {
   return BitmapTemplate{&parent, rect.x, rect.y, rect.width, rect.height};
 }
 
-bool SameReal(const BcdReal& a, const BcdReal& b) {
-  return a.kind == b.kind && a.exponent == b.exponent && a.mantissa == b.mantissa;
-}
-
 uint32_t AnimationTick(int32_t, uintptr_t argument) {
   auto* model = reinterpret_cast<CPlotModel*>(argument);
   if (!model->mainSketch || !model->mainSketch->IsPictureValid()) {
@@ -859,6 +855,11 @@ void CPlotModel::StreamState(RecordStream* stream) {
   const PlotModeHandler* handler = CurrentModeHandler();
   uint8_t tool = handler->index;
   RecordStream::Transfer(stream, 1, &tool);
+  if (reading && !RecordStreamFailed(*stream) && tool < PLOT_MODE_COUNT) {
+    // A tool's table comes back with its view; 0-2 are the trace state's own defaults.
+    modeHandler = tool > MODE_TRACE_TABLE ? &kPlotModeHandlers[tool] : nullptr;
+    handler = CurrentModeHandler();
+  }
   if (handler->streamState) handler->streamState(this, stream);
   if (caption) caption->StreamState(stream);
 

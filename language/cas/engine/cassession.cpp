@@ -462,12 +462,7 @@ bool TakeInterrupt() {
 
 // A "cas.settings" the CAS cannot take is renamed (an older one replaced), so that the next save
 // does not overwrite what it held.
-void SetCasSettingsAside() {
-  EnsureDataFolders();
-  char16_t from[FILE_NAME_BUFFER], to[FILE_NAME_BUFFER];
-  if (TypedFileName(FILE_SYSTEM, u"cas.settings", from) && TypedFileName(FILE_SYSTEM, u"cas.settings.bad", to))
-    mirel::StoreRename(from, to);
-}
+void SetCasSettingsAside() { FileSetAside(FILE_SYSTEM, u"cas.settings"); }
 
 // The history bits are a non-negative integer of at most one bit per entry.
 bool HistoryBitsValid(const giac::gen& bits, size_t entries) {

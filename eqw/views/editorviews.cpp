@@ -219,6 +219,37 @@ void LeaveNoteView(const AppViewEntry*) {
   PopEditorKeys();
 }
 
+void KeepOpenNoteText() {
+  CalcState* core = Core();
+  if (!core || !gDesktop) return;
+  // Menus and message boxes may stand over the editor.
+  CEqw5* editor = nullptr;
+  Cwindow* w = gDesktop->GetFocus(0);
+  for (int32_t depth = 0; w && !editor && depth < 16; ++depth, w = w->PreviousFocus()) {
+    editor = dynamic_cast<CEqw5*>(w);
+    if (editor && !editor->Record()) editor = nullptr;
+  }
+  if (!editor) return;
+  editor->SaveToRecord();
+  if (editor->Record() != &g.noteRecord) {
+    if (editor->Record()->dirty && core->currentApp && editor->Record() == CAppInstance::Note(core->currentApp))
+      core->currentApp->flags |= APP_FLAG_NOTE_CHANGED;
+    return;
+  }
+  const int32_t index = editor->WordB();
+  if (index < 0 || index >= core->noteCount || !g.noteRecord.text || !g.noteRecord.dirty) return;
+  // The editor keeps its copy; the list gets one of its own, as leaving the editor would give it.
+  auto* text = static_cast<char16_t*>(MemAlloc(g.noteRecord.length));
+  if (!text) return;
+  std::memcpy(text, g.noteRecord.text, g.noteRecord.length);
+  g.noteRecord.dirty = 0;
+  NoteEntry* e = &core->notes[index];
+  MemFree(e->text);
+  e->text = text;
+  e->size = g.noteRecord.length;
+  e->dirty = 1;
+}
+
 void QueryNoteView(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer) {
   CloseFocusedChoosers();
   CEqw5* editor = EditorOfFocus();

@@ -597,6 +597,18 @@ TEST_F(Choosers, TheOnKeyClosesAChooserUnlessTheBarShowsATemporarySet) {
   }
 }
 
+// A chooser cancelled with itself as the origin deletes itself; with nothing focused then, the
+// step back to the view runs without it (it once read its own hook after its deletion).
+TEST_F(Choosers, ACancelWhoseOriginIsTheChooserItselfUsesNothingOfItAfterwards) {
+  Menu m(3);
+  desktop->SetFocus(nullptr);
+  CChoose2* c = CChoose2Auto::CreatePopup(desktop, &m.description, nullptr, 0, 0, nullptr, 0);
+  ASSERT_EQ(GetFocusedChooser(), c);
+  EXPECT_EQ(c->Cancel(c), 1);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  desktop->SetFocus(view);
+}
+
 TEST_F(Choosers, BarStyleChoosersLendTheBarTheirKeySetWhileOpen) {
   SoftKeySet own;
   own.keys[0] = &RECORDING_KEY;

@@ -199,7 +199,24 @@ int32_t OpenNoteView(const AppViewEntry*) {
 void LeaveNoteView(const AppViewEntry*) {
   CEqw5* editor = EditorOfFocus();
   CalcState* core = Core();
-  if (!editor || !core) return;
+  if (!core) return;
+  if (!editor) {
+    // The editor went before its view (all pop-ups closed): its last save is in the copy, which
+    // goes to the note it was opened on when it changed, else is freed.
+    const int32_t index = core->viewData.index;
+    NoteEntry* e = core->viewData.entry && index >= 0 && index < core->noteCount ? &core->notes[index] : nullptr;
+    if (e && g.noteRecord.text && std::u16string_view(g.noteRecord.text) != std::u16string_view(e->text ? e->text : u"")) {
+      MemFree(e->text);
+      e->text = g.noteRecord.text;
+      e->size = g.noteRecord.length;
+      e->dirty = 1;
+    } else {
+      MemFree(g.noteRecord.text);
+    }
+    g.noteRecord = AppNote{};
+    core->viewData = CurrentViewData{};
+    return;
+  }
   const int32_t index = editor->WordB();
   const bool copy = editor->Record() == &g.noteRecord;
   const bool mine = copy && index >= 0 && index < core->noteCount;

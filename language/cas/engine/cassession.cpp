@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -189,6 +190,9 @@ const std::string* MarkedIntegerDigits(const giac::gen& g) {
   return digits._STRNGptr;
 }
 
+// Calls rebuilt by name so far: a value holding one is printed once under the fault guard.
+uint32_t g_namedCallsRebuilt = 0;
+
 // The function a marked call by name stands for, or null when it is none.
 const giac::unary_function_ptr* NamedCallFunction(const giac::gen& g) {
   std::string name = MarkedName(g);
@@ -206,6 +210,7 @@ const giac::unary_function_ptr* NamedCallFunction(const giac::gen& g) {
   if (!f.ptr() || !f.ptr()->s || name != f.ptr()->s) return nullptr;
   // The table of what was read keeps the function object alive past the parsed call.
   static std::map<std::string, giac::unary_function_ptr> read;
+  ++g_namedCallsRebuilt;
   return &read.emplace(name, f).first->second;
 }
 
@@ -224,6 +229,8 @@ giac::gen ArchiveForm(const giac::gen& g, bool restoring, uint32_t depth = 0) {
         if (const giac::unary_function_ptr* f = NamedCallFunction(g))
           return giac::symbolic(*f, ArchiveForm((*leaf._VECTptr)[1], true, depth + 1));
         if (const std::string* digits = MarkedIntegerDigits(g)) return giac::gen(*digits, Context());
+        // A marked call that names nothing known is damage: the value is refused whole.
+        if (!MarkedName(g).empty()) throw std::runtime_error("unknown marked call");
         if (g._SYMBptr->sommet == giac::at_neg) {
           giac::gen inner = ArchiveForm(leaf, true, depth + 1);
           if (inner.type == giac::_ZINT) return -inner;
@@ -394,6 +401,22 @@ uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth, bool
   }
 }
 
+giac::sym_tab VariablesNow(giac::context* ctx);
+void RebuildSession(const giac::sym_tab& variables);
+
+// False when printing g faults in the library: a function rebuilt by its name over arguments of
+// another shape than its printer expects (a damaged file). The session is rebuilt then.
+bool PrintsWithoutFault(const giac::gen& g) {
+  giac::sym_tab before = VariablesNow(Context());
+  struct Print {
+    const giac::gen* value;
+    static void Run(void* self) { (void)static_cast<Print*>(self)->value->print(Context()); }
+  } print{&g};
+  if (mirel::RunFaultGuarded(&Print::Run, &print)) return true;
+  RebuildSession(before);
+  return false;
+}
+
 bool RestoreArchive(const uint8_t* bytes, uint32_t length, giac::gen* out) {
   if (!bytes || length == 0) return false;
   if (ArchivedValueSize(bytes, length, 0) != length) return false;
@@ -401,7 +424,10 @@ bool RestoreArchive(const uint8_t* bytes, uint32_t length, giac::gen* out) {
   try {
     giac::gen g = giac::archive_restore(&cursor, ReadFromMemory, Context());
     if (giac::is_undef(g)) return false;
-    *out = ArchiveForm(g, true);
+    const uint32_t named = g_namedCallsRebuilt;
+    giac::gen restored = ArchiveForm(g, true);
+    if (g_namedCallsRebuilt != named && !PrintsWithoutFault(restored)) return false;
+    *out = restored;
     return true;
   } catch (...) {
     return false;

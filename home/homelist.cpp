@@ -123,8 +123,10 @@ void KeepHomeEditText() {
 
 int32_t CHomeList::GetHelpTopic() { return LIST_HELP_TOPIC; }
 
+// The strip is redrawn where it stands: a redraw mark alone waits for the next change of the
+// screen, so Shift and Alpha would show late.
 void CHomeList::RefreshTitleArea() {
-  if (!popup) flags |= WINDOW_REDRAW;
+  if (!popup) RefreshStatusArea(this);
 }
 
 void CHomeList::FreeLineText(int32_t index) {

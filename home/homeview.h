@@ -31,7 +31,7 @@ int32_t StartCasView();
 void HomeViewLeave(const AppViewEntry* next);
 // The view's state block: −1, 0, the caret, the first visible character, the byte length L of the
 // text (0 while the line is not being edited), the UTF-16 text with its terminator. The buffer is
-// the module's until the next save.
+// a new heap block, the caller's (MemFree); null without memory.
 constexpr int32_t HOME_VIEW_STATE_HEAD = 20;
 void HomeViewSave(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer);
 // An empty block empties the entry line; otherwise text and caret come back and the line is focused.
@@ -44,6 +44,7 @@ void HomeListGone(CHomeList* list);
 // The list of the home view, null while it is not open.
 CHomeList* CurrentHomeList();
 int32_t HomeViewIsCurrent();
+int32_t AlgebraicFormulaKind();
 // K_Cas and K_Home on the list: 1 when taken.
 int32_t HomeViewKey(CHomeList* list, uint8_t key);
 // The entry line lent to the list's mode with its soft keys and the home key hook; the first event

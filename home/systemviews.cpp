@@ -92,6 +92,7 @@ void InstallSystemViews() {
   UiLinks ui = GetUiLinks();
   ui.homeViewRecord = HomeViewRecord;
   ui.refreshHomeView = HomeScreen::RefreshHomeView;
+  ui.algebraicFormulaKind = HomeScreen::AlgebraicFormulaKind;
   InstallUiLinks(ui);
   InstallEntryLineText();
   HomeScreen::InstallHomeListPopup();

@@ -11,6 +11,7 @@
 #include "language/languageservices.h"
 #include "language/stream/valuestream.h"
 #include "link/linkmanager.h"
+#include "link/mirel_event.h"
 #include "ui/debugger/debwindow.h"
 #include "ui/display/display.h"
 
@@ -22,6 +23,7 @@ struct FirmwareServices {
     InstallHomeStartup();
     InstallLinkStartup();
     InstallLinkStatusHooks();
+    InstallNoticeListener();
     InstallAppsStartup();
     InstallLanguageServices();
     InstallAppVariables();

@@ -1,5 +1,11 @@
 #include "host/keyboardmap.h"
 
+#include <deque>
+#include <vector>
+
+#include "core/keyboard/keytable.h"
+#include "core/stringutil.h"
+
 namespace devicefw_host {
 namespace {
 
@@ -80,10 +86,71 @@ constexpr KeyboardMapEntry kMap[] = {
     {"F12", SDLK_F12, 0, 46, 0, "ON"},
 };
 
-// Characters that are the shifted text of their key.
-constexpr KeyboardMapEntry kShiftedMap[] = {
-    {")", 0, U')', 28, 0, "Shift, then parentheses"},
+// The calculator keys that type no PC character: Ctrl and a letter that names them (√ is the
+// shifted x² key, as on the calculator).
+constexpr KeyboardMapEntry kCtrlMap[] = {
+    {"Ctrl+S", SDLK_s, 0, 21, 0, "SIN", true},
+    {"Ctrl+C", SDLK_c, 0, 22, 0, "COS", true},
+    {"Ctrl+T", SDLK_t, 0, 23, 0, "TAN", true},
+    {"Ctrl+L", SDLK_l, 0, 24, 0, "LN", true},
+    {"Ctrl+G", SDLK_g, 0, 25, 0, "LOG", true},
+    {"Ctrl+2", SDLK_2, 0, 26, 0, "x\u00B2", true},
+    {"Ctrl+R", SDLK_r, 0, 26, 0, "\u221A: Shift, then x\u00B2", true, PlaneKeys::Shift},
+    {"Ctrl+N", SDLK_n, 0, 27, 0, "negation", true},
+    {"Ctrl+J", SDLK_j, 0, 31, 0, "EEX, the exponent mark", true},
+    {"Ctrl+I", SDLK_i, 0, 31, 0, "the imaginary unit: Shift, then EEX", true, PlaneKeys::Shift},
+    {"Ctrl+Y", SDLK_y, 0, 1, 0, "Symb", true},
+    {"Ctrl+P", SDLK_p, 0, 6, 0, "Plot", true},
+    {"Ctrl+U", SDLK_u, 0, 11, 0, "Num", true},
+    {"Ctrl+W", SDLK_w, 0, 9, 0, "Views", true},
+    {"Ctrl+K", SDLK_k, 0, 10, 0, "CAS", true},
+    {"Ctrl+V", SDLK_v, 0, 14, 0, "Vars", true},
+    {"Ctrl+M", SDLK_m, 0, 15, 0, "Math (Toolbox)", true},
+    {"Ctrl+E", SDLK_e, 0, 16, 0, "templates", true},
+    {"Ctrl+X", SDLK_x, 0, 17, 0, "x-t-\u03B8-n", true},
+    {"Ctrl+B", SDLK_b, 0, 18, 0, "Abc", true},
+    {"Ctrl+H", SDLK_h, 0, 49, 0, "the character chooser: Shift, then space", true, PlaneKeys::Shift},
 };
+
+// Codes whose text follows the number format; the table above maps the PC's "." and "," to them.
+bool FollowsTheNumberFormat(int code) { return code == 48 || code == 150 || code == 201 || code == 29; }
+// Characters of the system's own font that no PC keyboard has (the imaginary unit).
+bool IsPrivateUse(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
+
+// Every single character the key table types with Shift, Alpha or both (the letters excepted:
+// the table above maps them), as entries of this map; built once.
+const std::vector<KeyboardMapEntry>& TableCharacters() {
+  static const std::vector<KeyboardMapEntry> entries = [] {
+    static std::deque<std::string> texts;  // the entries' help texts
+    std::vector<KeyboardMapEntry> out;
+    const struct {
+      PlaneKeys plane;
+      int offset;
+      const char* how;
+    } planes[] = {{PlaneKeys::Shift, 51, "Shift, then the key"},
+                  {PlaneKeys::Alpha, 102, "Alpha, then the key"},
+                  {PlaneKeys::ShiftAlpha, 153, "Shift, Alpha, then the key"}};
+    for (const auto& p : planes)
+      for (int key = 0; key < 51; ++key) {
+        const int code = key + p.offset;
+        const KeyLegend* entry = KeyTableEntry(code);
+        const char16_t* text = KeyLabelText(entry, code);
+        if (!text || !text[0] || text[1] || (entry->flags & KEY_FUNCTION) || FollowsTheNumberFormat(code)) continue;
+        const char32_t c = text[0];
+        if ((c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || IsPrivateUse(c)) continue;
+        bool known = false;
+        for (const KeyboardMapEntry& e : out) known = known || e.character == c;
+        if (known) continue;
+        char utf8[8] = {};
+        WideToUtf8(text, utf8, 1);
+        texts.push_back(utf8);
+        const char* pc = texts.back().c_str();
+        out.push_back({pc, 0, c, key, 0, p.how, false, p.plane});
+      }
+    return out;
+  }();
+  return entries;
+}
 
 bool IsCapital(char32_t c) { return c >= U'A' && c <= U'Z'; }
 
@@ -91,31 +158,46 @@ bool IsCapital(char32_t c) { return c >= U'A' && c <= U'Z'; }
 
 const KeyboardMapEntry* MapCharacter(char32_t character, PlaneKeys* plane) {
   PlaneKeys p = PlaneKeys::None;
+  char32_t letter = character;
   if (IsCapital(character)) {
     p = PlaneKeys::Alpha;
   } else if (character >= U'a' && character <= U'z') {
     p = PlaneKeys::ShiftAlpha;
-    character -= U'a' - U'A';
+    letter -= U'a' - U'A';
   }
   for (const KeyboardMapEntry& e : kMap) {
-    if (e.character == character && character != 0) {
+    if (e.character == letter && letter != 0) {
       if (plane) *plane = p;
       return &e;
     }
   }
-  for (const KeyboardMapEntry& e : kShiftedMap) {
-    if (e.character == character) {
-      if (plane) *plane = PlaneKeys::Shift;
+  for (const KeyboardMapEntry& e : TableCharacters()) {
+    if (e.character == character && character != 0) {
+      if (plane) *plane = e.plane;
       return &e;
     }
   }
   return nullptr;
 }
 
-const KeyboardMapEntry* MapKeycode(SDL_Keycode sym) {
+const KeyboardMapEntry* MapKeycode(SDL_Keycode sym, bool ctrl) {
+  if (sym == 0) return nullptr;
+  if (ctrl) {
+    for (const KeyboardMapEntry& e : kCtrlMap)
+      if (e.sym == sym) return &e;
+    return nullptr;
+  }
   for (const KeyboardMapEntry& e : kMap)
-    if (e.sym == sym && sym != 0) return &e;
+    if (e.sym == sym) return &e;
   return nullptr;
+}
+
+std::vector<const KeyboardMapEntry*> AllKeyboardMapEntries() {
+  std::vector<const KeyboardMapEntry*> all;
+  for (const KeyboardMapEntry& e : kMap) all.push_back(&e);
+  for (const KeyboardMapEntry& e : kCtrlMap) all.push_back(&e);
+  for (const KeyboardMapEntry& e : TableCharacters()) all.push_back(&e);
+  return all;
 }
 
 int SoftKeyX(int softKey) { return 53 * softKey + 26; }
@@ -123,7 +205,9 @@ int SoftKeyX(int softKey) { return 53 * softKey + 26; }
 std::string KeyboardMapHelp() {
   std::string text;
   auto line = [&](const std::string& pc, const std::string& calc) {
-    text += "  " + pc + std::string(pc.size() < 13 ? 14 - pc.size() : 1, ' ') + calc + "\n";
+    size_t width = 0;  // in characters: the UTF-8 bytes that start one
+    for (unsigned char b : pc) width += (b & 0xC0) != 0x80;
+    text += "  " + pc + std::string(width < 13 ? 14 - width : 1, ' ') + calc + "\n";
   };
   std::string capitals;
   for (const KeyboardMapEntry& e : kMap) {
@@ -137,7 +221,9 @@ std::string KeyboardMapHelp() {
     else
       line(e.pcKey, std::string(e.calculator) + " (key " + std::to_string(e.key) + ")");
   }
-  for (const KeyboardMapEntry& e : kShiftedMap)
+  for (const KeyboardMapEntry& e : kCtrlMap)
+    line(e.pcKey, std::string(e.calculator) + " (key " + std::to_string(e.key) + ")");
+  for (const KeyboardMapEntry& e : TableCharacters())
     line(e.pcKey, std::string(e.calculator) + " (key " + std::to_string(e.key) + ")");
   line("A-Z", "Alpha, then the letter's key: " + capitals);
   line("a-z", "Shift, Alpha, then the same key (a small letter)");

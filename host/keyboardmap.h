@@ -5,6 +5,7 @@
 #include <SDL_keycode.h>
 
 #include <string>
+#include <vector>
 
 namespace devicefw_host {
 
@@ -23,12 +24,18 @@ struct KeyboardMapEntry {
   int key;                 // calculator key number 0-50, or −1 for a soft key
   int softKey;             // 0-5 for the soft keys: a touch on the soft-key bar
   const char* calculator;  // the calculator key, as the help shows it
+  bool ctrl = false;                 // the named PC key with Ctrl held
+  PlaneKeys plane = PlaneKeys::None;  // the modifiers pressed before the key
 };
 
-// The entry for a typed character (a small letter gives its capital's entry), or null.
+// The entry for a typed character (a small letter gives its capital's entry), or null. Besides
+// the table's own characters, every single character that the firmware's key table types in the
+// shifted or alpha planes is typed through its key.
 const KeyboardMapEntry* MapCharacter(char32_t character, PlaneKeys* plane);
-// The entry for a named PC key, or null.
-const KeyboardMapEntry* MapKeycode(SDL_Keycode sym);
+// The entry for a named PC key, with or without Ctrl, or null.
+const KeyboardMapEntry* MapKeycode(SDL_Keycode sym, bool ctrl = false);
+// Every entry of the map: named keys, Ctrl chords and characters.
+std::vector<const KeyboardMapEntry*> AllKeyboardMapEntries();
 // Where a soft key is touched: the middle of its 53-pixel slot on the bar.
 int SoftKeyX(int softKey);
 constexpr int SOFT_KEY_BAR_Y = 229;

@@ -18,7 +18,9 @@
 #include "host/keys.h"
 #include "host/script.h"
 #include "host/window.h"
+#include "link/usb_ids.h"
 #include "platform/mirel/mirel_host.h"
+#include "platform/usb/usbbus.h"
 
 namespace {
 
@@ -28,15 +30,24 @@ using namespace devicefw_host;
 void PrintHelp() {
   std::printf(
       "usage: devicefw [options]\n"
-      "Runs the calculator firmware in a window (320x240 shown x2; the mouse touches the screen,\n"
-      "the PC keyboard is the calculator's keyboard as the table below shows).\n"
+      "Runs the calculator firmware in a window (320x240 shown x2 and the calculator's keypad beside\n"
+      "it; the mouse touches the screen and presses the keypad's keys, the PC keyboard is the\n"
+      "calculator's keyboard as the table below shows).\n"
       "\n"
       "Options:\n"
       "  --headless             no window; needs --script\n"
-      "  --script FILE          play FILE's commands (also with the window)\n"
+      "  --no-keypad            the window shows the screen alone\n"
+      "  --script FILE          play FILE's commands (also with the window); - reads standard input\n"
+      "                         line by line as it arrives\n"
       "  --flash DIR            flash folder (default %s)\n"
       "  --clock ISO            set the clock: YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS]\n"
-      "  --freeze               freeze the clock: time moves only by 'advance' (default when headless)\n"
+      "  --freeze               freeze the clock: time moves only by 'advance' (always when headless)\n"
+      "  --live-clock           headless: run on the host's running clock (for runs cabled to another\n"
+      "                         process, whose timed waits cannot wait for 'advance')\n"
+      "  --usb-host PATH        this calculator's USB host port listens at the socket PATH (a stale\n"
+      "                         file is replaced, the file is removed at exit); one device at a time\n"
+      "  --usb-device PATH      plug this calculator as a USB device into the host listening at PATH\n"
+      "                         (another simulator or a computer peer), retrying every 500 ms\n"
       "  --tick-start N         the millisecond tick starts at N (e.g. 0xFFFFFFF0 to test its wrap)\n"
       "  --launch-code N        the launch code handed to the firmware's entry; when not 0 the entry\n"
       "                         answers at once: its result is printed and is the exit code\n"
@@ -84,6 +95,7 @@ constexpr uint32_t END_LIMIT_MS = 10000;
 int Finish(int code) {
   mh::RequestExit(code);
   bool ended = mh::WaitThreadsEnded(END_LIMIT_MS);
+  usb::Stop();  // the host port's socket file goes with the program
   std::fflush(nullptr);
   if (!ended) {
     std::fprintf(stderr, "devicefw: the firmware did not end within %u ms; stopped\n", END_LIMIT_MS);
@@ -144,8 +156,8 @@ void TakeSignals(bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool headless = false, freeze = false, trace = false;
-  std::string script, flash = mh::DefaultFlashFolder(), clock, log;
+  bool headless = false, freeze = false, trace = false, liveClock = false, keypad = true;
+  std::string script, flash = mh::DefaultFlashFolder(), clock, log, usbHost, usbDevice;
   uint32_t tickStart = 0, launchCode = 0;
   bool tickGiven = false;
   std::vector<uint16_t> held;
@@ -164,8 +176,18 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--headless") {
       headless = true;
+    } else if (a == "--no-keypad") {
+      keypad = false;
     } else if (a == "--freeze") {
       freeze = true;
+    } else if (a == "--live-clock") {
+      liveClock = true;
+    } else if (a == "--usb-host") {
+      if (!value(&v) || !*v) return Fail("--usb-host needs a socket path");
+      usbHost = v;
+    } else if (a == "--usb-device") {
+      if (!value(&v) || !*v) return Fail("--usb-device needs a socket path");
+      usbDevice = v;
     } else if (a == "--trace-os") {
       trace = true;
     } else if (a == "--script") {
@@ -198,6 +220,9 @@ int main(int argc, char** argv) {
   }
   bool launchOnly = launchCode != 0;  // the entry answers at once, without starting the calculator
   if (headless && script.empty() && !launchOnly) return Fail("--headless needs --script FILE");
+  if (!usbHost.empty() && !usbDevice.empty()) return Fail("--usb-host and --usb-device exclude each other");
+  if (liveClock && !headless) return Fail("--live-clock is for headless runs (the window always runs on the host's clock)");
+  if (liveClock && freeze) return Fail("--live-clock and --freeze exclude each other");
   if (!headless && !launchOnly && !DisplayAvailable())
     return Fail("no display found (DISPLAY and WAYLAND_DISPLAY are not set); run without a window with --headless --script FILE");
 
@@ -207,13 +232,17 @@ int main(int argc, char** argv) {
   mh::SetTrace(trace);
   if (!mh::SetFlashFolder(flash)) return Fail("cannot create the flash folder " + flash);
   // Frozen runs start at a fixed date so that they repeat exactly; the window shows the host's time.
-  if (!(headless || freeze)) mh::ClockFollowHost();
+  if ((!headless && !freeze) || liveClock) mh::ClockFollowHost();
   if (tickGiven) mh::SetTickStart(tickStart);
   if (!clock.empty() && !mh::SetClockIso(clock)) return Fail("bad --clock " + clock);
   mh::SetPowerDownMode(mode);
   mh::SetLaunchCode(launchCode);
   mh::SetHeldKeys(held.size() > 0 ? held[0] : 0, held.size() > 1 ? held[1] : 0);
-  if (!script.empty() && !Readable(script)) return Fail("cannot read script " + script);
+  if (!script.empty() && script != "-" && !Readable(script)) return Fail("cannot read script " + script);
+  std::string usbError;
+  if (!usbHost.empty() && !usb::StartHost(usbHost, &usbError)) return Fail(usbError);
+  if (!usbDevice.empty() && !usb::StartDevice(usbDevice, USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR, &usbError))
+    return Fail(usbError);
 
   static mh::AppMainArguments args;
   mh::BuildAppMainArguments(&args);
@@ -240,7 +269,7 @@ int main(int argc, char** argv) {
       if (player.Quit() || code != 0) mh::RequestExit(code);  // a script that just ends leaves the window open
     });
   }
-  std::string error = RunWindow();
+  std::string error = RunWindow(keypad);
   if (error.empty())
     SaveStateThenEnd(0);  // the window was closed; a script's quit came first
   else

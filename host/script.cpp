@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "host/keys.h"
 #include "platform/hw/devices.h"
 #include "platform/mirel/mirel_host.h"
+#include "platform/usb/usbbus.h"
 
 namespace devicefw_host {
 namespace {
@@ -118,6 +120,13 @@ const char* ScriptPlayer::CommandHelp() {
          "  dump FILE.rgb555     write the frame buffer as 320x240 little-endian RGB555 words\n"
          "  hash                 print \"hash XXXXXXXX\", the CRC-32 of the frame buffer's bytes\n"
          "  notice CODE          send the OS system notice CODE (e.g. 0x2B attached, 0x2C removed)\n"
+         "  usb plug             --usb-device: plug the cable in (connect to the host again)\n"
+         "  usb unplug           pull the cable: --usb-device closes its connection, --usb-host\n"
+         "                       closes the attached device's\n"
+         "  usb wait connected|disconnected [ms]   wait (real time, default 10000 ms) until the bus\n"
+         "                       is connected or not; an error when it does not come\n"
+         "  usb quiet MS         wait (real time, at most 60 s) until no bus record crossed for MS ms\n"
+         "                       and the firmware is idle\n"
          "  battery charge Q     battery charge in quarters of a full charge (0-4)\n"
          "  battery external on|off       external power\n"
          "  battery state normal|low|critical   what the OS battery state answers\n"
@@ -246,6 +255,33 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
     if (!want(1) || !ParseNumber(args[0], 0, 0xFFFFFFFF, &a)) return "notice: needs a code";
     return Push(mh::PushNotice(static_cast<uint32_t>(a)));
   }
+  if (command == "usb") {
+    if (!usb::Started()) return "usb: needs --usb-host or --usb-device";
+    const std::string what = args.empty() ? "" : args[0];
+    if (what == "plug" || what == "unplug") {
+      if (!want(1)) return "usb " + what + ": takes no more arguments";
+      if (what == "plug")
+        usb::Plug();
+      else
+        usb::Unplug();
+      return "";
+    }
+    if (what == "wait") {
+      ms = 10000;
+      if (args.size() < 2 || args.size() > 3 || (args[1] != "connected" && args[1] != "disconnected") ||
+          (args.size() == 3 && !ParseNumber(args[2], 0, 3600000, &ms)))
+        return "usb wait: needs connected or disconnected and an optional ms";
+      if (usb::WaitConnected(args[1] == "connected", static_cast<uint32_t>(ms))) return "";
+      return "usb wait: the bus was not " + args[1] + " within " + std::to_string(ms) + " ms";
+    }
+    if (what == "quiet") {
+      constexpr long QUIET_LIMIT_MS = 60000;
+      if (!want(2) || !ParseNumber(args[1], 0, QUIET_LIMIT_MS, &ms)) return "usb quiet: needs a time in ms (at most 60000)";
+      if (usb::WaitQuiet(static_cast<uint32_t>(ms), QUIET_LIMIT_MS)) return "";
+      return "usb quiet: the bus or the firmware did not come to rest within 60 s";
+    }
+    return "usb: plug, unplug, wait connected|disconnected [ms] or quiet MS";
+  }
   if (command == "battery") {
     if (!want(2)) return "battery: needs charge Q, external on|off, state normal|low|critical or readable on|off";
     const std::string& what = args[0];
@@ -285,13 +321,19 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
 }
 
 int ScriptPlayer::RunFile(const std::string& path) {
-  std::ifstream file(path);
-  if (!file) {
-    std::fprintf(stderr, "devicefw: cannot read script %s\n", path.c_str());
-    return 2;
+  std::ifstream file;
+  // "-" is standard input, taken line by line as it comes, so that a peer can drive the run.
+  std::istream* in = &std::cin;
+  if (path != "-") {
+    file.open(path);
+    if (!file) {
+      std::fprintf(stderr, "devicefw: cannot read script %s\n", path.c_str());
+      return 2;
+    }
+    in = &file;
   }
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
+  for (int number = 1; std::getline(*in, line); ++number) {
     if (mh::ExitRequested()) return mh::ExitCode();
     std::string error = RunLine(line);
     if (mh::ExitRequested()) return mh::ExitCode();  // the OS ended the program, e.g. at power-down

@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "core/calcstate.h"
 #include "host/frame.h"
+#include "host/keypad.h"
 #include "host/windowinput.h"
 #include "platform/mirel/mirel_host.h"
 
@@ -17,10 +20,11 @@ constexpr int SCALE = 2;
 
 }  // namespace
 
-std::string RunWindow() {
+std::string RunWindow(bool withKeypad) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
+  const int screenWidth = mh::SCREEN_WIDTH * SCALE;
   SDL_Window* window = SDL_CreateWindow("devicefw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        mh::SCREEN_WIDTH * SCALE, mh::SCREEN_HEIGHT * SCALE, 0);
+                                        screenWidth + (withKeypad ? Keypad::WIDTH : 0), mh::SCREEN_HEIGHT * SCALE, 0);
   if (!window) {
     std::string error = std::string("cannot open the window: ") + SDL_GetError();
     SDL_Quit();
@@ -28,7 +32,8 @@ std::string RunWindow() {
   }
   SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, mh::SCREEN_WIDTH, mh::SCREEN_HEIGHT, 16,
                                                        SDL_PIXELFORMAT_RGB555);
-  WindowInput input(SCALE);
+  std::unique_ptr<Keypad> keypad = withKeypad ? std::make_unique<Keypad>(screenWidth) : nullptr;
+  WindowInput input(SCALE, keypad.get());
   SDL_StartTextInput();
   bool running = screen != nullptr;
   while (running && !mh::ExitRequested()) {
@@ -47,7 +52,11 @@ std::string RunWindow() {
                   mh::SCREEN_WIDTH * 2);
     SDL_UnlockSurface(screen);
     if (SDL_Surface* target = SDL_GetWindowSurface(window)) {
-      SDL_BlitScaled(screen, nullptr, target, nullptr);
+      SDL_Rect shown{0, 0, screenWidth, mh::SCREEN_HEIGHT * SCALE};
+      SDL_BlitScaled(screen, nullptr, target, &shown);
+      // The latches are read as they stand; a stale read only shows a frame late.
+      const CalcState* core = gCalcState;
+      if (keypad) keypad->Draw(target, input.Held(), core && core->shift, core && (core->alpha || core->alphaLock));
       SDL_UpdateWindowSurface(window);
     }
     SDL_Delay(16);

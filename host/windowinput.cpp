@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/keyboardmap.h"
+#include "host/keypad.h"
 #include "host/keys.h"
 #include "platform/mirel/mirel_host.h"
 
@@ -29,9 +30,12 @@ char32_t NextCodePoint(const unsigned char*& p) {
   return c;
 }
 
-void PushCalculatorKey(int key, bool pressed) { mh::PushKey(OsCodeOfKey(key), pressed); }
-
 }  // namespace
+
+void WindowInput::PushKey(int key, bool pressed) {
+  mh::PushKey(OsCodeOfKey(key), pressed);
+  if (key >= 0 && key < int(held_.size())) held_[size_t(key)] = pressed;
+}
 
 void WindowInput::Touch(uint32_t type, int windowX, int windowY) {
   mh::PushTouch(type, Clamp(windowX / scale_, mh::SCREEN_WIDTH - 1), Clamp(windowY / scale_, mh::SCREEN_HEIGHT - 1));
@@ -49,8 +53,8 @@ void WindowInput::Typed(const char* utf8) {
     if (plane == PlaneKeys::ShiftAlpha || plane == PlaneKeys::Shift) keys.push_back(KEY_SHIFT);
     if (plane == PlaneKeys::Alpha || plane == PlaneKeys::ShiftAlpha) keys.push_back(KEY_ALPHA);
     keys.push_back(entry->key);
-    for (int k : keys) PushCalculatorKey(k, true);
-    for (auto it = keys.rbegin(); it != keys.rend(); ++it) PushCalculatorKey(*it, false);
+    for (int k : keys) PushKey(k, true);
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) PushKey(*it, false);
   }
 }
 
@@ -71,12 +75,17 @@ void WindowInput::Handle(const SDL_Event& e) {
         }
         break;
       }
-      const KeyboardMapEntry* entry = MapKeycode(e.key.keysym.sym);
+      const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+      const KeyboardMapEntry* entry = MapKeycode(e.key.keysym.sym, ctrl);
       if (!entry) break;
       bool down = e.type == SDL_KEYDOWN;
-      if (entry->key >= 0)
-        PushCalculatorKey(entry->key, down);
-      else
+      if (ctrl && down) swallowText_ = true;  // the character a Ctrl chord may still send
+      const bool shifted = entry->plane == PlaneKeys::Shift;
+      if (entry->key >= 0) {
+        if (shifted && down) PushKey(KEY_SHIFT, true);
+        PushKey(entry->key, down);
+        if (shifted && !down) PushKey(KEY_SHIFT, false);
+      } else
         mh::PushTouch(down ? mirel::INPUT_TOUCH_DOWN : mirel::INPUT_TOUCH_LIFT,
                       static_cast<uint16_t>(SoftKeyX(entry->softKey)), SOFT_KEY_BAR_Y);
       break;
@@ -86,6 +95,11 @@ void WindowInput::Handle(const SDL_Event& e) {
         mh::Wake();
         break;
       }
+      if (keypad_ && e.button.x >= mh::SCREEN_WIDTH * scale_) {
+        mouseKey_ = keypad_->KeyAt(e.button.x, e.button.y);
+        if (mouseKey_ >= 0) PushKey(mouseKey_, true);  // held as long as the button is
+        break;
+      }
       touching_ = true;
       Touch(mirel::INPUT_TOUCH_DOWN, e.button.x, e.button.y);
       break;
@@ -93,6 +107,11 @@ void WindowInput::Handle(const SDL_Event& e) {
       if (touching_) Touch(mirel::INPUT_TOUCH_MOVE, e.motion.x, e.motion.y);
       break;
     case SDL_MOUSEBUTTONUP:
+      if (mouseKey_ >= 0) {
+        PushKey(mouseKey_, false);
+        mouseKey_ = -1;
+        break;
+      }
       if (!touching_) break;
       touching_ = false;
       Touch(mirel::INPUT_TOUCH_LIFT, e.button.x, e.button.y);

@@ -1,9 +1,8 @@
 #include "link/linkmanager.h"
 
-#include <thread>
-
 #include "core/startup/startupservices.h"
 #include "link/linknotify.h"
+#include "link/usb_subsystem.h"
 
 namespace {
 
@@ -23,6 +22,14 @@ class StreamerListener : public CLinkDataListener {
 ComputerLinkListener g_computerListener;
 StreamerListener g_streamerListener;
 
+// The identifier pairs of the four device types. No driver exists yet, so none has a factory:
+// an attached peer is identified and reported, and its messages are released by the port.
+constexpr DeviceIdRecord DEVICE_IDS[] = {
+    {DEVICE_TYPE_COMPUTER, 0x0000, 0x0000},
+    {DEVICE_TYPE_WIRELESS, USB_VENDOR_MAKER, USB_PRODUCT_WIRELESS_ADAPTER},
+    {DEVICE_TYPE_STREAMER, USB_VENDOR_STREAMER, USB_PRODUCT_STREAMER},
+    {DEVICE_TYPE_CALCULATOR, USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR},
+};
 
 void* StartLinkManager() {
   auto* manager = new CLinkManager();
@@ -42,67 +49,46 @@ void DestroyLinkManager(void* manager) {
 
 }  // namespace
 
-void CLinkManager::ActorMain(void* actor) {
-  auto* manager = static_cast<CLinkManager*>(actor);
-  manager->Run();
-  manager->actorActive_.store(false, std::memory_order_release);
+void FillDeviceRegistry(CDeviceRegistry* registry) {
+  for (const DeviceIdRecord& record : DEVICE_IDS) registry->Register(record, nullptr);
 }
 
-CLinkManager::CLinkManager() {
-  LockInit(&lock_);
-  event_ = mirel::EventCreate(0, 0);
-}
+CLinkManager::CLinkManager() { LockInit(&lock_); }
 
 CLinkManager::~CLinkManager() {
-  LockEnter(&lock_);
-  stopping_ = true;
-  LockLeave(&lock_);
-  mirel::EventSignal(event_);
-  // The woken actor leaves its loop at once; nothing of ours may go before its thread is done with
-  // it. Not an OS wait: those end at once while the OS ends the program, which is when this runs.
-  while (actorActive_.load(std::memory_order_acquire)) std::this_thread::yield();
-  mirel::EventClose(event_);
+  // The actor first, so that nothing posts to the port any more; the port may still post to us
+  // while it stops, which the last drain releases.
+  StopAndWait();
+  port_.reset();
+  ReleaseQueued();
   LockDestroy(&lock_);
 }
 
-void CLinkManager::Post(uint32_t id, uint32_t param) {
-  LockEnter(&lock_);
-  queue_.push_back({id, param});
-  LockLeave(&lock_);
-  mirel::EventSignal(event_);
+void CLinkManager::Dispatch(uint32_t id, uintptr_t param) {
+  if (!HandleMessage(id, param)) ReleaseMessageReference(id, param);
+  handled_.fetch_add(1);
 }
 
-bool CLinkManager::TryGet(uint32_t* id, uint32_t* param) {
-  LockEnter(&lock_);
-  bool got = !queue_.empty();
-  if (got) {
-    *id = queue_.front().id;
-    *param = queue_.front().param;
-    queue_.erase(queue_.begin());
-  }
-  LockLeave(&lock_);
-  return got;
-}
-
-void CLinkManager::Run() {
-  for (;;) {
-    uint32_t id = 0, param = 0;
-    LockEnter(&lock_);
-    bool stop = stopping_;
-    LockLeave(&lock_);
-    if (stop) break;
-    if (TryGet(&id, &param)) {
-      HandleMessage(id, param);
-      LockEnter(&lock_);
-      ++handled_;
-      LockLeave(&lock_);
-      continue;
+int32_t CLinkManager::HandleMessage(uint32_t id, uintptr_t param) {
+  switch (id) {
+    case MSG_LINK_START:
+      if (port_) return 1;
+      FillDeviceRegistry(&registry_);
+      port_ = std::make_unique<CUsbPort>(this, &registry_);
+      port_->Start();
+      port_->SetPriority(USB_PORT_PRIORITY);
+      port_->Post(MSG_LINK_START, 0);
+      return 1;
+    case MSG_LINK_ATTACH: {
+      auto* info = reinterpret_cast<AttachInfo*>(param);
+      adapterState_.store(info->type);
+      info->Release();
+      return 1;
     }
-    mirel::EventWait(event_, mirel::WAIT_MAX_MS);
+    case MSG_LINK_DETACH: adapterState_.store(0); return 1;
+    default: return 0;
   }
 }
-
-void CLinkManager::HandleMessage(uint32_t, uint32_t) {}
 
 void CLinkManager::RegisterListener(uint32_t type, CLinkDataListener* listener) {
   LockEnter(&lock_);
@@ -118,19 +104,7 @@ CLinkDataListener* CLinkManager::ListenerOf(uint32_t type) const {
   return l;
 }
 
-mirel::Handle CLinkManager::Start() {
-  actorActive_.store(true);
-  thread_ = mirel::ThreadCreate(ActorMain, this);
-  if (thread_ <= 0) actorActive_.store(false);
-  return thread_;
-}
-
-uint32_t CLinkManager::HandledCount() const {
-  LockEnter(&lock_);
-  uint32_t n = handled_;
-  LockLeave(&lock_);
-  return n;
-}
+mirel::Handle CLinkManager::Start() { return CThread::Start() ? Handle() : 0; }
 
 CLinkManager* CurrentLinkManager() { return g_linkManager; }
 

@@ -1,22 +1,26 @@
-// The link manager actor as far as start-up needs it: built once, its data listeners registered
+// The link manager actor as far as the USB port needs it: built once, its data listeners registered
 // (computer link for device types 1 and 4, data streamer for type 3), its thread started and the
-// start message posted. It takes its messages in posting order on its own thread and, until the
-// device registry and the USB port exist, handles none of them.
+// start message posted. On the start it fills the device registry and builds and starts the USB
+// port, and it keeps the attached device type as the port reports attach and detach.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "core/locks.h"
+#include "link/message_queue.h"
+#include "link/usb_device.h"
+#include "link/usb_ids.h"
 #include "platform/mirel/mirel.h"
 
-constexpr uint32_t MSG_LINK_START = 0x1000;  // posted by start-up with parameter 0
-constexpr uint32_t LINK_TYPE_COMPUTER = 1;
-constexpr uint32_t LINK_TYPE_STREAMER = 3;
-constexpr uint32_t LINK_TYPE_CALCULATOR = 4;
+class CUsbPort;
+
+constexpr uint32_t LINK_TYPE_COMPUTER = DEVICE_TYPE_COMPUTER;
+constexpr uint32_t LINK_TYPE_STREAMER = DEVICE_TYPE_STREAMER;
+constexpr uint32_t LINK_TYPE_CALCULATOR = DEVICE_TYPE_CALCULATOR;
 
 // The link layer's wide string: the wireless adapter's version text and the selected network.
 using LinkString = std::u16string;
@@ -28,26 +32,29 @@ class CLinkDataListener {
   virtual void OnDataReady() = 0;
 };
 
-class CLinkManager {
+// Enters the four device types' identifier pairs, and the factories of the drivers that exist.
+void FillDeviceRegistry(CDeviceRegistry* registry);
+
+class CLinkManager : public CActor {
  public:
   CLinkManager();
-  virtual ~CLinkManager();
-  CLinkManager(const CLinkManager&) = delete;
-  CLinkManager& operator=(const CLinkManager&) = delete;
+  // Stops the actor, then the port it built.
+  ~CLinkManager() override;
 
   // Any thread: appends {id, param} and wakes the actor. Posting never fails.
-  virtual void Post(uint32_t id, uint32_t param);
-  // The actor loop: one message at a time, in posting order, until the actor is destroyed.
-  virtual void Run();
+  void Post(uint32_t id, uintptr_t param) override { queue_.Post(id, param); }
 
   void RegisterListener(uint32_t type, CLinkDataListener* listener);
   CLinkDataListener* ListenerOf(uint32_t type) const;
   // Starts the actor's thread; 0 when it could not be created.
   mirel::Handle Start();
   // Messages taken by the actor so far (its own thread writes it).
-  uint32_t HandledCount() const;
+  uint32_t HandledCount() const { return handled_.load(); }
+  // The attached device type, 0 when none (read by any thread as one word).
+  uint32_t AttachedType() const { return adapterState_.load(); }
+  CUsbPort* Port() const { return port_.get(); }
 
-  // The wireless adapter: its state and the joined flag (non-zero while a network is joined) are
+  // The wireless adapter: its state (the attached type) and the joined flag (non-zero while a network is joined) are
   // single words that any thread reads; the two strings are copied out under the lock, since the
   // link thread rewrites them.
   uint32_t AdapterState() const { return adapterState_.load(std::memory_order_relaxed); }
@@ -60,24 +67,16 @@ class CLinkManager {
   void SetSelectedNetwork(const LinkString& text);
 
  protected:
-  virtual void HandleMessage(uint32_t id, uint32_t param);
+  void Dispatch(uint32_t id, uintptr_t param) override;
+  // Answers 1 when it took the message (and any reference given with it).
+  virtual int32_t HandleMessage(uint32_t id, uintptr_t param);
 
  private:
-  static void ActorMain(void* actor);  // the actor thread's entry
-  bool TryGet(uint32_t* id, uint32_t* param);
-
-  struct Entry {
-    uint32_t id, param;
-  };
-  mutable OsLock lock_;
-  mirel::Handle event_ = 0;
-  std::vector<Entry> queue_;
+  mutable OsLock lock_{};  // the listeners and the wireless strings
   std::map<uint32_t, CLinkDataListener*> listeners_;
-  mirel::Handle thread_ = 0;
-  bool stopping_ = false;
-  // Set while the actor's thread may still touch this object; the thread's last act clears it.
-  std::atomic<bool> actorActive_{false};
-  uint32_t handled_ = 0;
+  CDeviceRegistry registry_;
+  std::unique_ptr<CUsbPort> port_;
+  std::atomic<uint32_t> handled_{0};
   std::atomic<uint32_t> adapterState_{0};
   std::atomic<uint32_t> joined_{0};
   LinkString adapterVersion_;

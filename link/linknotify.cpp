@@ -8,7 +8,7 @@ void NotifyLinkData(int32_t quiet) {
   MessageQueue* queue = gMessageQueue;
   if (!gCalcState || !queue) return;
   if (quiet == 0) {
-    gCalcState->redrawRequest = 1;
+    gCalcState->redrawRequest.store(1);
     mirel::EventSignal(queue->event);
   }
   if (Links().linkDataAvailable && Links().linkDataAvailable() > 0) mirel::EventSignal(queue->event);

@@ -159,8 +159,7 @@ void RunEventLoop(CalcState* core, uint8_t* exit) {
       active = true;
     }
     // g. Redraw request.
-    if (core->redrawRequest) {
-      core->redrawRequest = 0;
+    if (core->redrawRequest.exchange(0)) {
       active = true;
     }
     // h. The start completed with the outermost loop's opening turn.

@@ -189,9 +189,13 @@ int32_t GlobalKeyHandler(QueueMessage* message) {
       break;
   }
   if (code < KEY_COUNT) {
-    KeyModifiers m = ModifiersOf(core);
+    const KeyModifiers before = ModifiersOf(core);
+    KeyModifiers m = before;
     code = TranslateKey(&m, code, IsKeyDown(KEY_SHIFT), IsKeyDown(KEY_ALPHA));
     StoreModifiers(core, m);
+    // A key that used up a latched Shift or Alpha takes its mark off the status area too.
+    if (!(m == before) && links.desktop && links.setFlags)
+      if (Cwindow* d = links.desktop()) links.setFlags(d, DESKTOP_KEYS_REFRESH, 1);
     message->event.words[0] = static_cast<uint32_t>(code);
   }
   if (code == KEY_CODE_USER_KEYS) {

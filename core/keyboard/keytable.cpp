@@ -6,13 +6,23 @@
 // - the letters are the alpha planes of the keys whose OS key codes are the letters' character
 //   codes (A-E on 14-18, F-O on 20-29, P-T on 31-35, U-X on 37-40, Y-Z on 42-43), capitals in
 //   the alpha plane and small letters in the other case; 49 types the space (OS code 32);
-// - the system's own: 35 types "/", the PC keyboard's divide key; the row above the letters F-L
-//   and N holds the power and the functions, with their inverses shifted: 20 "^", 21-23 SIN,
-//   COS, TAN (ASIN, ACOS, ATAN), 24 LN (EXP), 25 LOG (ALOG), 26 "²" ("√"), and 28 the
-//   parentheses, "(" plain and ")" shifted. A text of two or more capitals names a function of
-//   the command table and types as one: its name + "()", the cursor inside.
-// A plane that nothing above fills types nothing. The user names are "K_", "KS_", "KA_" and
-// "KSA_" + the key's name, for the keys that have a name.
+// - the system's own (marked "own" below): 35 types "/", the PC keyboard's divide key; the row
+//   above the letters F-L and N holds the power and the functions, with their inverses shifted:
+//   20 "^", 21-23 SIN, COS, TAN (ASIN, ACOS, ATAN), 24 LN (EXP), 25 LOG (ALOG), 26 "²" ("√"),
+//   and 28 the parentheses, "(" plain and ")" shifted. 31 is the exponent key ("ᴇ"). Every other
+//   character of the language is the shifted or alpha text of a key that has no text of its own
+//   in that plane, so that each takes at most two presses (Shift or Alpha, then the key): the
+//   braces on shifted 8 and ÷, the brackets on shifted 5 and ×, the quote, "=" and "_" on
+//   shifted 2, 3 and −, ":" and ▶ on shifted . and +, "!" on shifted ^, "|" on shifted negation,
+//   ";" on the shifted list separator, Ans on shifted Enter, the imaginary unit on shifted ᴇ and
+//   π on shifted Abc; the relations < > ≠ ≤ ≥ on alpha 3, −, 0, space and +, and the angle marks
+//   ° ′ ″, ∞ and "#" on the other case of 3, −, 0, space and + (three presses).
+//   A text of two or more capitals names a function of the command table and types as one: its
+//   name + "()", the cursor inside.
+// Keys that act instead of typing (the views, menus and settings of the unhandled-key filter, the
+// navigation and modifier keys, Shift+space which opens the character chooser) type nothing here;
+// every other plane that KEY_ROWS leaves null types nothing on purpose. The user names are "K_", "KS_", "KA_" and "KSA_" + the key's name, for
+// the keys that have a name.
 #include "core/keyboard/keytable.h"
 
 #include <array>
@@ -30,60 +40,62 @@ struct KeyRow {
   const char16_t* plain;    // plane 0
   const char16_t* shifted;  // plane 1
   char16_t letter;          // planes 2 and 3: capital, then small; 0 = none
+  const char16_t* alpha;    // plane 2 of a key without a letter
+  const char16_t* other;    // plane 3 of a key without a letter
 };
 
 constexpr KeyRow KEY_ROWS[51] = {
-    /* 0 */ {nullptr, nullptr, nullptr, 0},
-    /* 1 */ {nullptr, nullptr, nullptr, 0},
-    /* 2 */ {u"Up", nullptr, nullptr, 0},
-    /* 3 */ {u"Help", nullptr, nullptr, 0},
-    /* 4 */ {u"Esc", nullptr, nullptr, 0},
-    /* 5 */ {u"Home", nullptr, nullptr, 0},
-    /* 6 */ {nullptr, nullptr, nullptr, 0},
-    /* 7 */ {u"Left", nullptr, nullptr, 0},
-    /* 8 */ {u"Right", nullptr, nullptr, 0},
-    /* 9 */ {u"View", nullptr, nullptr, 0},
-    /* 10 */ {u"Cas", nullptr, nullptr, 0},
-    /* 11 */ {nullptr, nullptr, nullptr, 0},
-    /* 12 */ {u"Down", nullptr, nullptr, 0},
-    /* 13 */ {u"Menu", nullptr, nullptr, 0},
-    /* 14 */ {u"Vars", nullptr, nullptr, u'A'},
-    /* 15 */ {u"Math", nullptr, nullptr, u'B'},
-    /* 16 */ {u"Templ", nullptr, nullptr, u'C'},
-    /* 17 */ {nullptr, nullptr, nullptr, u'D'},
-    /* 18 */ {u"Abc", nullptr, nullptr, u'E'},
-    /* 19 */ {u"Bksp", nullptr, nullptr, 0},
-    /* 20 */ {nullptr, u"^", nullptr, u'F'},
-    /* 21 */ {nullptr, u"SIN", u"ASIN", u'G'},
-    /* 22 */ {nullptr, u"COS", u"ACOS", u'H'},
-    /* 23 */ {nullptr, u"TAN", u"ATAN", u'I'},
-    /* 24 */ {nullptr, u"LN", u"EXP", u'J'},
-    /* 25 */ {nullptr, u"LOG", u"ALOG", u'K'},
-    /* 26 */ {nullptr, u"\u00B2", u"\u221A", u'L'},
-    /* 27 */ {u"Neg", u"\u2212", nullptr, u'M'},
-    /* 28 */ {nullptr, u"(", u")", u'N'},
-    /* 29 */ {u"Comma", nullptr, nullptr, u'O'},  // plain: the list separator
-    /* 30 */ {u"Enter", nullptr, nullptr, 0},
-    /* 31 */ {nullptr, nullptr, nullptr, u'P'},
-    /* 32 */ {u"7", u"7", nullptr, u'Q'},
-    /* 33 */ {u"8", u"8", nullptr, u'R'},
-    /* 34 */ {u"9", u"9", nullptr, u'S'},
-    /* 35 */ {nullptr, u"/", nullptr, u'T'},
-    /* 36 */ {nullptr, nullptr, nullptr, 0},
-    /* 37 */ {u"4", u"4", nullptr, u'U'},
-    /* 38 */ {u"5", u"5", nullptr, u'V'},
-    /* 39 */ {u"6", u"6", nullptr, u'W'},
-    /* 40 */ {u"Mul", u"*", nullptr, u'X'},
-    /* 41 */ {nullptr, nullptr, nullptr, 0},
-    /* 42 */ {u"1", u"1", nullptr, u'Y'},
-    /* 43 */ {u"2", u"2", nullptr, u'Z'},
-    /* 44 */ {u"3", u"3", nullptr, 0},
-    /* 45 */ {u"Minus", u"-", nullptr, 0},
-    /* 46 */ {u"On", nullptr, nullptr, 0},
-    /* 47 */ {u"0", u"0", nullptr, 0},
-    /* 48 */ {nullptr, nullptr, nullptr, 0},  // plain, alpha and other case: the decimal mark
-    /* 49 */ {nullptr, u" ", nullptr, 0},
-    /* 50 */ {u"Plus", u"+", nullptr, 0},
+    /* 0 Apps */ {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    /* 1 Symb */ {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    /* 2 */ {u"Up", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 3 */ {u"Help", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 4 */ {u"Esc", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 5 */ {u"Home", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 6 Plot */ {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    /* 7 */ {u"Left", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 8 */ {u"Right", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 9 */ {u"View", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 10 */ {u"Cas", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 11 Num */ {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    /* 12 */ {u"Down", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 13 */ {u"Menu", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 14 */ {u"Vars", nullptr, nullptr, u'A', nullptr, nullptr},
+    /* 15 */ {u"Math", nullptr, nullptr, u'B', nullptr, nullptr},
+    /* 16 */ {u"Templ", nullptr, nullptr, u'C', nullptr, nullptr},
+    /* 17 x-t-θ-n */ {nullptr, u"X", nullptr, u'D', nullptr, nullptr},  // own: the variable of the function app
+    /* 18 */ {u"Abc", nullptr, u"\u03C0", u'E', nullptr, nullptr},    // own: π shifted
+    /* 19 */ {u"Bksp", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 20 */ {nullptr, u"^", u"!", u'F', nullptr, nullptr},     // own: ! shifted
+    /* 21 */ {nullptr, u"SIN", u"ASIN", u'G', nullptr, nullptr},
+    /* 22 */ {nullptr, u"COS", u"ACOS", u'H', nullptr, nullptr},
+    /* 23 */ {nullptr, u"TAN", u"ATAN", u'I', nullptr, nullptr},
+    /* 24 */ {nullptr, u"LN", u"EXP", u'J', nullptr, nullptr},
+    /* 25 */ {nullptr, u"LOG", u"ALOG", u'K', nullptr, nullptr},
+    /* 26 */ {nullptr, u"\u00B2", u"\u221A", u'L', nullptr, nullptr},
+    /* 27 */ {u"Neg", u"\u2212", u"|", u'M', nullptr, nullptr},   // own: | shifted
+    /* 28 */ {nullptr, u"(", u")", u'N', nullptr, nullptr},
+    /* 29 */ {u"Comma", nullptr, u";", u'O', nullptr, nullptr},  // plain: the list separator; own: ; shifted
+    /* 30 */ {u"Enter", nullptr, u"Ans", 0, nullptr, nullptr},   // own: Ans shifted
+    /* 31 */ {nullptr, u"\u1D07", u"\uE003", u'P', nullptr, nullptr},  // own: ᴇ, the imaginary unit shifted
+    /* 32 */ {u"7", u"7", nullptr, u'Q', nullptr, nullptr},
+    /* 33 */ {u"8", u"8", u"{", u'R', nullptr, nullptr},         // own
+    /* 34 */ {u"9", u"9", nullptr, u'S', nullptr, nullptr},
+    /* 35 */ {nullptr, u"/", u"}", u'T', nullptr, nullptr},      // own
+    /* 36 Alpha */ {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    /* 37 */ {u"4", u"4", nullptr, u'U', nullptr, nullptr},
+    /* 38 */ {u"5", u"5", u"[", u'V', nullptr, nullptr},         // own
+    /* 39 */ {u"6", u"6", nullptr, u'W', nullptr, nullptr},
+    /* 40 */ {u"Mul", u"*", u"]", u'X', nullptr, nullptr},       // own
+    /* 41 Shift */ {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    /* 42 */ {u"1", u"1", nullptr, u'Y', nullptr, nullptr},
+    /* 43 */ {u"2", u"2", u"\"", u'Z', nullptr, nullptr},        // own
+    /* 44 */ {u"3", u"3", u"=", 0, u"<", u"\u00B0"},              // own
+    /* 45 */ {u"Minus", u"-", u"_", 0, u">", u"\u2032"},          // own
+    /* 46 */ {u"On", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 47 */ {u"0", u"0", nullptr, 0, u"\u2260", u"\u2033"},      // own
+    /* 48 */ {nullptr, nullptr, u":", 0, nullptr, nullptr},  // plain, alpha and other case: the decimal mark; own: : shifted
+    /* 49 */ {nullptr, u" ", nullptr, 0, u"\u2264", u"\u221E"},  // own; shifted: the character chooser
+    /* 50 */ {u"Plus", u"+", u"\u25B6", 0, u"\u2265", u"#"},      // own
 };
 
 bool IsFunctionName(const char16_t* text) {
@@ -112,6 +124,8 @@ struct BuiltTable {
         if (plane >= 2 && row.letter) {
           letters[i][0] = plane == 2 ? row.letter : char16_t(row.letter - u'A' + u'a');
           e.text = letters[i].data();
+        } else if (plane >= 2) {
+          e.text = plane == 2 ? row.alpha : row.other;
         }
         if (row.name) {
           userNames[i] = std::u16string(USER_PREFIX[plane]) + row.name;

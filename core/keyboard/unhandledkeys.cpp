@@ -4,6 +4,7 @@
 #include "core/calcstate.h"
 #include "core/eventloop/corelinks.h"
 #include "core/exammode.h"
+#include "core/keyboard/charkey.h"
 #include "core/keyboard/keytable.h"
 #include "core/keyboard/menukeys.h"
 #include "core/keyboard/typedtext.h"
@@ -22,6 +23,7 @@ constexpr int32_t KEY_CODE_VIEW_MENU = 9;
 constexpr int32_t KEY_CODE_CAS = 10;
 constexpr int32_t KEY_CODE_CONTEXT_MENU = 13;
 constexpr int32_t KEY_CODE_DEFINE = 68;
+constexpr int32_t KEY_CODE_CHARACTERS = 100;  // Shift+space: the character chooser, our own key
 constexpr int32_t KEY_CODE_REMOTE_PICK = 209;
 constexpr int32_t CONTEXT_MENU_X = 5, CONTEXT_MENU_Y = 5;
 
@@ -150,6 +152,9 @@ bool KeyAction(CalcState* core, int32_t code) {
     case KEY_CODE_CONTEXT_MENU: ContextMenu(); return true;
     case KEY_CODE_DEFINE:
       if (!Links().openDefineForm || !Links().openDefineForm()) FlashRefusal();
+      return true;
+    case KEY_CODE_CHARACTERS:
+      if (!OpenCharChooser()) FlashRefusal();
       return true;
     case KEY_CODE_REMOTE_PICK: StartPickedApp(core); return true;
     default: return false;

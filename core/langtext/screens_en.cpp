@@ -14,6 +14,15 @@ constexpr LangTextEntry TEXTS[] = {
     {1672, u"Are you sure you want to delete this item?"},
     {1673, u"Are you sure you want to delete all items?"},
     {1893, u"Random"},
+    // the selection keys, the note editor's keys and its Insert menu
+    {81, u"Copy"},
+    {397, u"End"},
+    {429, u"All"},
+    {549, u"Format"},
+    {550, u"Begin"},
+    {573, u"Style"},
+    {1400, u"Cut"},
+    {1728, u"Formula"},
 };
 }  // namespace
 

@@ -56,7 +56,7 @@ FormEditField MakeTextField() {
 
 FormCheckBox MakeContentBox() {
   FormCheckBox b;
-  b.x = 10;
+  b.x = 120;  // the label stands to the box's left: "Find in content:" needs the room
   b.y = 60;
   b.label.callback = ContentLabel;
   return b;

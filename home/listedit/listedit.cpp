@@ -14,6 +14,7 @@
 #include "numbers/vars.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/fontengine.h"
+#include "ui/titlebar/titlestrip.h"
 
 namespace listview {
 namespace {
@@ -63,7 +64,7 @@ CListEdit::~CListEdit() {
 
 int32_t CListEdit::GetHelpTopic() { return helpTopic; }
 
-void CListEdit::RefreshTitleArea() { Cwindow::RefreshTitleArea(); }
+void CListEdit::RefreshTitleArea() { RefreshStatusArea(this); }
 
 int32_t CListEdit::ListCount() const { return list ? int32_t(list->count) : 0; }
 

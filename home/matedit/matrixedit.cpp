@@ -18,6 +18,7 @@
 #include "ui/display/desktop.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/menubar/menubar.h"
+#include "ui/titlebar/titlestrip.h"
 
 namespace matedit {
 namespace {
@@ -112,7 +113,7 @@ CMatrixEdit::~CMatrixEdit() {
 
 int32_t CMatrixEdit::GetHelpTopic() { return helpTopic; }
 
-void CMatrixEdit::RefreshTitleArea() { Cwindow::RefreshTitleArea(); }
+void CMatrixEdit::RefreshTitleArea() { RefreshStatusArea(this); }
 
 CalcValue** CMatrixEdit::Slot() const {
   if (!list || uint32_t(record) >= list->count) return nullptr;

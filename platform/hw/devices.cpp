@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 namespace hw {
@@ -130,6 +131,15 @@ Battery g_battery;
 Indicator g_indicator;
 Archive g_archive;
 
+std::mutex g_registeredMutex;
+std::map<std::string, Device*> g_registered;  // by upper-case name
+
+std::string Upper(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
 bool SameName(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -145,7 +155,23 @@ Device* DeviceByName(const std::string& name) {
   if (SameName(name, "BAT")) return &g_battery;
   if (SameName(name, "INDICATOR")) return &g_indicator;
   if (SameName(name, "ARCH")) return &g_archive;
-  return nullptr;
+  std::lock_guard<std::mutex> guard(g_registeredMutex);
+  auto it = g_registered.find(Upper(name));
+  return it == g_registered.end() ? nullptr : it->second;
+}
+
+bool RegisterDevice(const std::string& name, Device* device) {
+  for (const char* fixed : {"FACTORY", "BACK", "BAT", "INDICATOR", "ARCH"})
+    if (SameName(name, fixed)) return false;
+  if (!device || name.empty()) return false;
+  std::lock_guard<std::mutex> guard(g_registeredMutex);
+  g_registered[Upper(name)] = device;
+  return true;
+}
+
+void UnregisterDevice(const std::string& name) {
+  std::lock_guard<std::mutex> guard(g_registeredMutex);
+  g_registered.erase(Upper(name));
 }
 
 void DevicesSetFolder(const std::string& folder) {
@@ -165,6 +191,13 @@ std::vector<uint32_t> ArchiveRequests() {
 }
 
 void DevicesReset() {
+  std::vector<Device*> registered;
+  {
+    std::lock_guard<std::mutex> guard(g_registeredMutex);
+    for (auto& [name, device] : g_registered) registered.push_back(device);
+  }
+  // Outside the lock: a device's reset may take itself away.
+  for (Device* device : registered) device->Reset();
   {
     std::lock_guard<std::mutex> guard(g_mutex);
     g_factory.Reset();

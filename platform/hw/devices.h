@@ -1,4 +1,5 @@
-// The devices behind the OS device paths "\\?\NAME": FACTORY, BACK, BAT, INDICATOR and ARCH.
+// The devices behind the OS device paths "\\?\NAME": FACTORY, BACK, BAT, INDICATOR and ARCH, and
+// those that the layers above register (the USB endpoints of platform/usb).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,12 @@ constexpr uint32_t ARCH_REQUEST_103 = 0x103;
 class Device {
  public:
   virtual ~Device() = default;
+  // The OS's open and close of the device, called outside the OS's lock; a failed open gives the
+  // caller no handle.
+  virtual bool Open() { return true; }
+  virtual void Close() {}
+  // Back to the start state (DevicesReset).
+  virtual void Reset() {}
   // −1 on failure; otherwise 0, with the bytes given back in *returned.
   virtual int32_t Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                           uint32_t* returned) = 0;
@@ -37,6 +44,9 @@ class Device {
 
 // The device of a name such as "FACTORY" (letter case ignored); null when there is none.
 Device* DeviceByName(const std::string& name);
+// Adds a device under a name that none of the fixed ones has (false otherwise), or takes it away.
+bool RegisterDevice(const std::string& name, Device* device);
+void UnregisterDevice(const std::string& name);
 
 // Host controls.
 void DevicesSetFolder(const std::string& folder);  // where the factory record is kept
@@ -45,6 +55,6 @@ void BatterySetReadable(bool readable);
 void BacklightSetMaximum(uint32_t level);
 uint32_t IndicatorState();
 std::vector<uint32_t> ArchiveRequests();
-void DevicesReset();  // every device back to its start state; the folder is kept
+void DevicesReset();  // every device back to its start state (registered ones too); the folder is kept
 
 }  // namespace hw

@@ -230,6 +230,12 @@ Handle DeviceOpen(const char* path, int32_t access = 3, int32_t b = 0, int32_t c
 int32_t DeviceControl(Handle device, uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                       uint32_t* returned = nullptr, void* overlapped = nullptr);  // 0x102ac → −1 on failure
 int32_t DeviceClose(Handle device);                                             // 0x102ad
+// The USB endpoints "\\?\USBHOST" (the calculator as host) and "\\?\USB" (as device): control 4
+// enables, 0x101 fills the 12-byte device information record given as input buffer, 0x102 sends
+// the input bytes as one packet, 0x103 takes the address of a receive function as input buffer.
+// The function runs on the OS's own reader thread, once per packet in arrival order, and never
+// after DeviceClose of the endpoint has returned.
+using UsbReceiveFunction = void (*)(const void* data, uint32_t length);
 
 // ---- Other ----
 void DebugPrint(const char* text);  // 0x102a1

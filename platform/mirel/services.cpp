@@ -300,16 +300,24 @@ int32_t ResourceEnd(const ResourceQuery*) { return 0; }
 
 // ---- Devices ----
 
-Handle DeviceOpen(const char* path, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+Handle DeviceOpen(const char* path, int32_t access, int32_t share, int32_t c, int32_t creation, int32_t attributes,
+                  int32_t f) {
   Handle result = -1;
   if (path && std::strncmp(path, "\\\\?\\", 4) == 0) {
-    if (hw::Device* device = hw::DeviceByName(path + 4)) {
+    hw::Device* device = hw::DeviceByName(path + 4);
+    // The device's own open runs outside the lock: it may wait for its transport.
+    if (device && device->Open()) {
       std::lock_guard<std::mutex> guard(O().mutex);
       result = O().nextHandle++;
       O().devices[result] = device;
     }
   }
-  if (detail::Tracing()) detail::Trace(0x102a7, std::string("device \"") + (path ? path : "") + "\" -> " + std::to_string(result));
+  if (detail::Tracing()) {
+    char args[96];
+    std::snprintf(args, sizeof args, " access 0x%x share %d %d creation %d attributes 0x%x %d", static_cast<uint32_t>(access),
+                  share, c, creation, static_cast<uint32_t>(attributes), f);
+    detail::Trace(0x102a7, std::string("device \"") + (path ? path : "") + "\"" + args + " -> " + std::to_string(result));
+  }
   return result;
 }
 
@@ -323,16 +331,36 @@ int32_t DeviceControl(Handle device, uint32_t code, const void* in, uint32_t inS
   }
   int32_t r = d ? d->Control(code, in, inSize, out, outSize, returned) : -1;
   if (detail::Tracing()) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "control %d 0x%x -> %d", device, code, r);
-    detail::Trace(0x102ac, buf);
+    std::string text = "control " + std::to_string(device) + " 0x";
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", code);
+    text += hex;
+    // What the device answered in its input record (the USB device information) shows as bytes.
+    if (r == 0 && code == 0x101 && in && inSize > 0) {
+      text += " record";
+      for (uint32_t i = 0; i < inSize && i < 16; ++i) {
+        std::snprintf(hex, sizeof hex, " %02x", static_cast<const uint8_t*>(in)[i]);
+        text += hex;
+      }
+    }
+    detail::Trace(0x102ac, text + " -> " + std::to_string(r));
   }
   return r;
 }
 
 int32_t DeviceClose(Handle device) {
-  std::lock_guard<std::mutex> guard(O().mutex);
-  return O().devices.erase(device) ? 0 : -1;
+  hw::Device* d = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(O().mutex);
+    auto it = O().devices.find(device);
+    if (it != O().devices.end()) {
+      d = it->second;
+      O().devices.erase(it);
+    }
+  }
+  if (d) d->Close();
+  if (detail::Tracing()) detail::Trace(0x102ad, "close " + std::to_string(device) + (d ? " -> 0" : " -> -1"));
+  return d ? 0 : -1;
 }
 
 // ---- Display record ----
@@ -363,6 +391,9 @@ void Trace(uint32_t service, const std::string& text) {
 namespace host {
 
 void Reset() {
+  // The devices first: the USB bus's reader ends before the inbox is emptied, so no notice of it
+  // is left for the next run.
+  hw::DevicesReset();
   detail::ResetScheduler();
   detail::ResetFiles();
   g_heapBudget.store(-1);
@@ -375,7 +406,6 @@ void Reset() {
     O().launchCode = O().heldKeys = O().noKeys = 0;
     O().programRecord = ModuleRecord{};  // its file handle was closed with the other files
   }
-  hw::DevicesReset();
   hw::RtcReset();
   hw::DisplayReset();
   std::memset(g_frame, 0, sizeof g_frame);

@@ -29,7 +29,10 @@ TEST_F(FilterTest, EveryTypedCharacterHasKeysFromEveryModifierState) {
       {"alpha lock", {0, 1, 1, 0}},   {"lower-case lock", {0, 1, 1, 1}}, {"small letter once", {1, 1, 0, 0}},
   };
   std::set<char16_t> all = TypedCharacters();
-  EXPECT_EQ(all.size(), 75u);  // 10 digits, 52 letters, + - * / − space . , ^ ² √ ( )
+  // 10 digits, 52 letters, + - * / − space . , ^ ² √ ( ), the exponent mark, and the 24 signs of
+  // the language on shifted and alpha keys: { } [ ] " = : ; ▶ ! _ | π, the imaginary unit, the
+  // relations < > ≠ ≤ ≥ and ° ′ ″ ∞ #.
+  EXPECT_EQ(all.size(), 100u);
   for (const Start& s : starts) {
     for (char16_t c : all) {
       uint8_t keys[TYPING_KEYS_MOST];
@@ -50,13 +53,40 @@ TEST_F(FilterTest, EveryTypedCharacterHasKeysFromEveryModifierState) {
 
 TEST_F(FilterTest, ACharacterNoKeyTypesHasNoKeys) {
   uint8_t keys[TYPING_KEYS_MOST];
-  for (char16_t c : {u'€', u'[', u'#', u'\n', char16_t(0)}) EXPECT_EQ(KeysForCharacter(c, KeyModifiers{}, keys), 0) << int(c);
+  for (char16_t c : {u'€', u'§', u'\n', char16_t(0)}) EXPECT_EQ(KeysForCharacter(c, KeyModifiers{}, keys), 0) << int(c);
   // The plain digit is one key; a capital is alpha and its key.
   EXPECT_EQ(KeysForCharacter(u'2', KeyModifiers{}, keys), 1);
   EXPECT_EQ(keys[0], 43);
   ASSERT_EQ(KeysForCharacter(u'A', KeyModifiers{}, keys), 2);
   EXPECT_EQ(keys[0], KEY_ALPHA);
   EXPECT_EQ(keys[1], 14);
+}
+
+// Every character of the language's syntax is typed by a key: in at most two presses (Shift or
+// Alpha, then the key) from the plain keyboard, but the angle marks, ∞ and "#", which are the
+// other case of their keys (Shift, Alpha, then the key), as are the small letters. Words come
+// whole: Ans from one key.
+TEST_F(FilterTest, EveryCharacterOfTheLanguageIsTypedInAtMostTwoPresses) {
+  const std::u16string twoPresses = u"{}[]()\"=:;\u25B6\u221A\u00B2^\u2264\u2265\u2260<>!_|\u03C0\uE003\u1D07,. "
+                                    u"0123456789+-*/\u2212ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::u16string threePresses = u"\u00B0\u2032\u2033\u221E#ei";
+  uint8_t keys[TYPING_KEYS_MOST];
+  for (char16_t c : twoPresses) {
+    int32_t n = KeysForCharacter(c, KeyModifiers{}, keys);
+    EXPECT_GT(n, 0) << int(c);
+    EXPECT_LE(n, 2) << int(c);
+  }
+  for (char16_t c : threePresses) {
+    int32_t n = KeysForCharacter(c, KeyModifiers{}, keys);
+    EXPECT_GT(n, 0) << int(c);
+    EXPECT_LE(n, 3) << int(c);
+  }
+  bool ans = false;
+  for (int32_t code = 0; code <= KEY_CODE_LAST_TABLED; ++code) {
+    const char16_t* text = KeyLabelText(KeyTableEntry(code), code);
+    ans = ans || (text && std::u16string(text) == u"Ans" && code / KEY_SHIFTED <= 1);
+  }
+  EXPECT_TRUE(ans);
 }
 
 }  // namespace

@@ -47,14 +47,14 @@ TEST_F(LinkNotify, SetsTheRedrawRequestAndWakesTheQueue) {
     core_->redrawRequest = 0;
     g_waitingBytes = c.bytes;
     NotifyLinkData(c.quiet);
-    EXPECT_EQ(core_->redrawRequest, c.redraw) << c.quiet << " " << c.bytes;
+    EXPECT_EQ(core_->redrawRequest.load(), c.redraw) << c.quiet << " " << c.bytes;
     EXPECT_EQ(Signalled(), c.signalled) << c.quiet << " " << c.bytes;
   }
   // Nothing to wake before the queue exists.
   gMessageQueue = nullptr;
   core_->redrawRequest = 0;
   NotifyLinkData(0);
-  EXPECT_EQ(core_->redrawRequest, 0);
+  EXPECT_EQ(core_->redrawRequest.load(), 0);
   EXPECT_FALSE(Signalled());
 }
 
@@ -67,13 +67,13 @@ TEST_F(LinkNotify, TheComputerLinkListenerCallsIt) {
     core_->redrawRequest = 0;
     ASSERT_NE(link->ListenerOf(type), nullptr);
     link->ListenerOf(type)->OnDataReady();
-    EXPECT_EQ(core_->redrawRequest, 1) << type;
+    EXPECT_EQ(core_->redrawRequest.load(), 1) << type;
     EXPECT_TRUE(Signalled()) << type;
   }
   // The streamer's listener wakes nobody.
   core_->redrawRequest = 0;
   link->ListenerOf(LINK_TYPE_STREAMER)->OnDataReady();
-  EXPECT_EQ(core_->redrawRequest, 0);
+  EXPECT_EQ(core_->redrawRequest.load(), 0);
   EXPECT_FALSE(Signalled());
   MutableStartupServices()->linkManagerDestroy(manager);
   *MutableStartupServices() = saved;

@@ -360,7 +360,7 @@ TEST_F(HelpViewer, KeyHelpShowsTheTopicOfTheNextKey) {
   EXPECT_EQ(Focus(), viewer);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "h5-keys.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0xc7663a55u) << "picture: " << PicturePath("h5-keys.png");
+  EXPECT_EQ(RootHash(desktop), 0xc72af71au) << "picture: " << PicturePath("h5-keys.png");
   // The prompt's ink starts at row 99: none above it between the title bar and the prompt.
   const std::vector<uint16_t> px = RootPixels(desktop);
   auto inkInRows = [&](int32_t from, int32_t to) {

@@ -62,17 +62,17 @@ class HomeProgram : public ::testing::Test {
 TEST_F(HomeProgram, EntriesShowAsFormulasWithTheirResults) {
   const std::string picture = PicturePath("h2-textbook.png");
   ASSERT_EQ(Run(std::string(ENTRIES) + "key UP\nidle\nsnap " + picture + "\nhash\nquit\n"), 0) << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 86499be0\n") << "picture: " << picture;
+  EXPECT_EQ(out_, "hash ffcb0858\n") << "picture: " << picture;
 }
 
 // 2+3 typed through the keys and Enter show the entry and 5, the same screen as the inserted text.
 TEST_F(HomeProgram, TypedOrInsertedTwoPlusThreeGivesFive) {
   const char* start = "advance 1000\ntap 300 230\nidle\n";
   ASSERT_EQ(Run(std::string(start) + "text 2+3\nidle\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 2653dfbe\n");
+  EXPECT_EQ(out_, "hash 4271a6c5\n");
   fs::remove_all(Path("flash"));
   ASSERT_EQ(Run(std::string(start) + "insert 2+3\nidle\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 2653dfbe\n");
+  EXPECT_EQ(out_, "hash 4271a6c5\n");
 }
 
 // Parentheses, the power and the function row typed through their keys give the screen of the
@@ -115,7 +115,7 @@ TEST_F(HomeProgram, ALongInsertedSumOfFractionsGivesItsSum) {
     return out_;
   };
   const std::string fromSum = shown(sum, picture);
-  EXPECT_EQ(fromSum, "hash 37ca4f1d\nhash 50f6d6c7\n") << "picture: " << picture;
+  EXPECT_EQ(fromSum, "hash 53e83666\nhash 34d4afbc\n") << "picture: " << picture;
   EXPECT_EQ(fromSum.substr(14), shown("15.5522603428", ""));
   // Longer than an insert takes: refused with a message, nothing typed.
   fs::remove_all(Path("flash"));
@@ -151,8 +151,8 @@ TEST_F(HomeProgram, ShowOpensTheSelectedLineFullScreenAndEscapeClosesIt) {
   std::getline(lines, before);
   std::getline(lines, shown);
   std::getline(lines, after);
-  EXPECT_EQ(before, "hash 86499be0") << "the same screen as the selected-line picture";
-  EXPECT_EQ(shown, "hash 8f944e1c") << "picture: " << picture;
+  EXPECT_EQ(before, "hash ffcb0858") << "the same screen as the selected-line picture";
+  EXPECT_EQ(shown, "hash 4d30fec4") << "picture: " << picture;
   EXPECT_EQ(after, before);
 }
 
@@ -186,7 +186,7 @@ TEST_F(HomeProgram, RpnStackAndCasViewPictures) {
                 "\nhash\nkey 10\nidle\ninsert factor(x^2-1)\nkey ENTER\nidle\nsnap " + cas + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 83ec7d42\nhash 571ec8cf\n") << "pictures: " << rpn << ", " << cas;
+  EXPECT_EQ(out_, "hash a0b10d6c\nhash f600461f\n") << "pictures: " << rpn << ", " << cas;
 }
 
 // A stack numbered up to 40 survives a power-down; the first copy after the restart, made with
@@ -212,7 +212,7 @@ TEST_F(HomeProgram, UnfinishedEntryTextSurvivesAPowerDown) {
       << Bytes("err.txt");
   const std::string picture = PicturePath("h2-unfinished.png");
   ASSERT_EQ(Run("advance 1000\nidle\nsnap " + picture + "\nkey ENTER\nidle\nhash\nquit\n"), 0) << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 2653dfbe\n") << "picture before Enter: " << picture;
+  EXPECT_EQ(out_, "hash 4271a6c5\n") << "picture before Enter: " << picture;
 }
 
 // Plain display: no user path clears the textbook bit yet, so the flag word of a saved
@@ -230,7 +230,7 @@ TEST_F(HomeProgram, EntriesShowAsTextInPlainDisplay) {
   std::string entries = ENTRIES;
   entries.replace(0, std::string("advance 1000\ntap 300 230\nidle\n").size(), "advance 1000\nidle\n");
   ASSERT_EQ(Run(entries + "key UP\nidle\nsnap " + picture + "\nhash\nquit\n"), 0) << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash b3b58e3d\n") << "picture: " << picture;
+  EXPECT_EQ(out_, "hash ca371d85\n") << "picture: " << picture;
 }
 
 // The toolbox's "Get from Home" on the home screen: the pop-up over the history hands the selected
@@ -308,7 +308,7 @@ TEST_F(HomeProgram, EscapeOnTheEmptyLineKeepsItRunningEntries) {
                 picture + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 2ca6ea26\n") << "picture: " << picture;
+  EXPECT_EQ(out_, "hash 5524799e\n") << "picture: " << picture;
 }
 
 // "Show" keeps its writer over the screen while the Home key is pressed (the key flashes); escape
@@ -321,7 +321,7 @@ TEST_F(HomeProgram, ShowsWriterRefusesTheHomeKey) {
       << Bytes("err.txt");
   ASSERT_EQ(out_.size(), 3 * 14u) << out_;
   EXPECT_EQ(out_.substr(14, 14), out_.substr(0, 14)) << "picture: " << picture;
-  EXPECT_EQ(out_.substr(28, 14), "hash 86499be0\n");
+  EXPECT_EQ(out_.substr(28, 14), "hash ffcb0858\n");
 }
 
 // The Define form from its key (Shift+17): a user function typed in it runs on the home screen.
@@ -332,7 +332,7 @@ TEST_F(HomeProgram, TheDefineFormMakesAUserFunction) {
                 "idle\nsnap " + home + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash c245d6f5\nhash 77ab99ee\n") << "pictures: " << form << ", " << home;
+  EXPECT_EQ(out_, "hash da60db7b\nhash 1389e095\n") << "pictures: " << form << ", " << home;
 }
 
 // The Define form's check box of a variable shows its help line when it has the focus.
@@ -342,7 +342,7 @@ TEST_F(HomeProgram, TheDefineFormsCheckBoxShowsItsHelpLine) {
                 "insert X^2+1\nkey ENTER\nidle\nkey DOWN\nidle\nkey DOWN\nidle\nsnap " + picture + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 0fd7cf4d\n") << "picture: " << picture;
+  EXPECT_EQ(out_, "hash 85db2598\n") << "picture: " << picture;
 }
 
 // Shift+Minus on a selected integer result opens "Edit Integer"; a shift right and "OK" change the
@@ -353,7 +353,7 @@ TEST_F(HomeProgram, TheIntegerEditorChangesAHistoryEntry) {
                 "idle\nsnap " + editor + "\nhash\nkey RIGHT\nidle\ntap 292 230\nidle\nsnap " + after + "\nhash\nquit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 339ac6ca\nhash 2daf8d44\n") << "pictures: " << editor << ", " << after;
+  EXPECT_EQ(out_, "hash 957bc4bb\nhash 542d1efc\n") << "pictures: " << editor << ", " << after;
 }
 
 // A program's message box and chooser typed on the home screen: the box shows its text in its
@@ -385,7 +385,7 @@ TEST_F(HomeProgram, MessageBoxAndChooserAnswerIntoTheHistory) {
   EXPECT_EQ(margin, 0);
   EXPECT_NE(Bytes("err.txt").find("[MSGBOX] Hello"), std::string::npos);
   // The history: MSGBOX gave 1, CHOOSE 2, and A holds 2.
-  EXPECT_EQ(out_, "hash f0399ac1\n") << "pictures: " << picture << ", " << finished;
+  EXPECT_EQ(out_, "hash 941be3ba\n") << "pictures: " << picture << ", " << finished;
 }
 
 // A DEBUG line stops at each statement with the debugger over the screen; Step twice shows B's value
@@ -449,7 +449,7 @@ TEST_F(HomeProgram, InputFormStoresTypedValues) {
   EXPECT_GE(frames(100), 16);
   EXPECT_LE(frames(250), 3);
   EXPECT_GE(frames(250), 1);
-  EXPECT_EQ(out_, "hash f58edc4e\n") << "pictures: " << picture << ", " << finished;
+  EXPECT_EQ(out_, "hash 91aca535\n") << "pictures: " << picture << ", " << finished;
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(HomePaint, GroupsSeparatorsSelectionAndArrowMarks) {
   EXPECT_EQ(list->oldestVisible, 5);
   EXPECT_EQ(list->contentAbove, 0);
   EXPECT_EQ(DumpPng(desktop, "h2-home.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0xe24a3941u) << "picture: " << PicturePath("h2-home.png");
+  EXPECT_EQ(RootHash(desktop), 0x0b334863u) << "picture: " << PicturePath("h2-home.png");
 }
 
 TEST_F(HomePaint, NoMarksWhenTheOffsetAllowsNone) {
@@ -100,7 +100,7 @@ TEST_F(HomePaint, TextbookLinesShowTheirFormulasWhole) {
     groupBottom -= line.groupHeight + 3;
   }
   EXPECT_EQ(DumpPng(desktop, "w6-history-whole.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0x0ae8551au) << "picture: " << PicturePath("w6-history-whole.png");
+  EXPECT_EQ(RootHash(desktop), 0xe3912438u) << "picture: " << PicturePath("w6-history-whole.png");
   core->persistent.flags &= ~FLAGS_TEXTBOOK_DISPLAY;
 }
 

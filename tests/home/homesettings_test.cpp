@@ -800,7 +800,7 @@ TEST_F(HomeSettings, PicturesOfBothPagesAfterAReset) {
     auto inBox = [&](int32_t x, int32_t y) {
       for (uint32_t i = 0; i < page->checkBoxCount; ++i) {
         const FormCheckBox& b = page->checkBoxes[i];
-        if (x >= b.x - 4 && y >= b.y - 14 && y < b.y + 24) return true;  // the square and what follows it
+        if (x >= b.x - 16 && y >= b.y - 20 && y < b.y + 30) return true;  // the square and what follows it
       }
       return false;
     };
@@ -814,8 +814,8 @@ TEST_F(HomeSettings, PicturesOfBothPagesAfterAReset) {
   const uint32_t page2 = picture(HomeSettingsPage2(), "h8-page2.png");
   SetFontFilePath(FACE_REGULAR, nullptr);
   RestartFontEngine();
-  EXPECT_EQ(page1, 2449760994u) << "see build/pictures/h8-page1.png";
-  EXPECT_EQ(page2, 702965918u) << "see build/pictures/h8-page2.png";
+  EXPECT_EQ(page1, 1883732193u) << "see build/pictures/h8-page1.png";
+  EXPECT_EQ(page2, 3546036002u) << "see build/pictures/h8-page2.png";
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST_F(ProgramEditorProgram, NewProgramTypedCheckedStoredAndRunFromHomeAndCatalo
   ASSERT_EQ(Run(script), 0) << err_;
   EXPECT_NE(err_.find("[MSGBOX] No errors in the program"), std::string::npos) << err_;
   EXPECT_NE(err_.find("[MSGBOX] 16"), std::string::npos) << err_;
-  EXPECT_EQ(out_, "hash 15e36e8a\nhash a1edc0ae\nhash 4f1a1773\n")
+  EXPECT_EQ(out_, "hash 9f92b6b7\nhash c5cfb9d5\nhash 006b1df4\n")
       << "pictures: " << editor << " " << home << " " << catalogue;
 
   // The program's file read back by the program store holds the typed text.
@@ -113,7 +113,7 @@ TEST_F(ProgramEditorProgram, VarsKeyListsAProgramsExportedVariablesAfterItsFixed
                 "\nhash\nquit\n"),
             0)
       << err_;
-  EXPECT_EQ(out_, "hash f34e475e\nhash 486fba18\n") << "pictures: " << menu << " " << home;
+  EXPECT_EQ(out_, "hash ce130e77\nhash 2c4dc363\n") << "pictures: " << menu << " " << home;
 }
 
 // The text typed in an open editor is saved by the power-down and by the host's SIGTERM and

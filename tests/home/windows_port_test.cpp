@@ -40,7 +40,7 @@ uint32_t FrameCrc(const CDesktop* d) {
 }
 
 // The hash of the start-up picture: the background and the soft-key bar's six empty key faces.
-constexpr uint32_t START_PICTURE_HASH = 0x76237302;
+constexpr uint32_t START_PICTURE_HASH = 0x27234b03;
 
 Cwindow* g_hit = nullptr;
 uint8_t g_exit = 0;

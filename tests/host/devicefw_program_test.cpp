@@ -3,10 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/keys.h"
 
@@ -170,7 +175,7 @@ TEST_F(DevicefwProgram, FreshStartShowsTheLanguageListOverTheDesktop) {
   // offers "OK".
   WriteScript("s.txt", "idle\nhash\nadvance 1000\ntap 30 230\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
-  EXPECT_EQ(out_, "hash e288c1f5\nhash 708c3fe9\n");
+  EXPECT_EQ(out_, "hash 202c712d\nhash 9f30c14b\n");
 }
 
 TEST_F(DevicefwProgram, WindowRunsTheScriptWithTheDummyVideoDriver) {
@@ -360,6 +365,191 @@ TEST_F(DevicefwProgram, ANameTypedIntoAFormKeepsEveryCharacter) {
               "text Physics2\nidle\nkey ENTER\nidle\nkey ENTER\nidle\nadvance 600\nkey HOME\nidle\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
   EXPECT_TRUE(fs::exists(fs::path(Path("flash")) / "C" / "DATA" / "Physics2.kvprgm"));
+}
+
+// ---- Legibility and reach: the status area, the character key, typing, contrast ----
+
+// Lines of "hash XXXXXXXX" in the output, in order.
+std::vector<std::string> Hashes(const std::string& out) {
+  std::vector<std::string> hashes;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line.substr(5));
+  return hashes;
+}
+
+// After the language list: the home screen, its history empty.
+constexpr const char* HOME_START = "advance 1000\ntap 300 230\nidle\nadvance 500\n";
+
+// Shift alone shows its mark at once on the home screen and over the full-screen choosers, and a
+// second Shift takes it off; a tap on the status area opens the angle detail area.
+TEST_F(DevicefwProgram, ShiftShowsAtOnceAndTheStatusAreaOpensTheAngleArea) {
+  const char* screens[] = {"", "key 10\nidle\n", "key 0\nidle\n", "key SHIFT\nkey 0\nidle\n"};
+  for (const char* screen : screens) {
+    SCOPED_TRACE(screen);
+    WriteScript("s.txt", std::string(HOME_START) + screen +
+                             "advance 500\nhash\nkey SHIFT\nidle\nhash\nkey SHIFT\nidle\nhash\nquit\n");
+    ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+    std::vector<std::string> h = Hashes(out_);
+    ASSERT_EQ(h.size(), 3u) << out_;
+    EXPECT_NE(h[1], h[0]) << "Shift shows its mark";
+    EXPECT_EQ(h[2], h[0]) << "a second Shift takes it off";
+  }
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-angle-area.png";
+  WriteScript("s.txt", std::string(HOME_START) + "hash\ntap 300 10\nidle\nadvance 500\nsnap " + picture +
+                           "\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  std::vector<std::string> h = Hashes(out_);
+  ASSERT_EQ(h.size(), 2u) << out_;
+  EXPECT_NE(h[1], h[0]) << "picture: " << picture;
+}
+
+// Shift and space open the character chooser; a character picked there (three steps right of
+// the space: "#") is typed into the entry line as the keys would type it.
+TEST_F(DevicefwProgram, TheCharacterKeyOpensTheChooserAndAPickTypesIt) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-characters.png";
+  WriteScript("pick.txt", std::string(HOME_START) + "text 1+\nkey SHIFT\nkey 49\nidle\nadvance 500\nsnap " +
+                              picture + "\nhash\nkey RIGHT\nkey RIGHT\nkey RIGHT\nidle\ntap 291 230\nidle\n"
+                              "advance 500\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script pick.txt " + Flash()), 0) << err_;
+  std::vector<std::string> picked = Hashes(out_);
+  fs::remove_all(Path("flash"));
+  WriteScript("typed.txt", std::string(HOME_START) + "text 1+\nidle\nadvance 500\nhash\ntext #\nidle\n"
+                                                    "advance 500\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script typed.txt " + Flash()), 0) << err_;
+  std::vector<std::string> typed = Hashes(out_);
+  ASSERT_EQ(picked.size(), 2u);
+  ASSERT_EQ(typed.size(), 2u);
+  EXPECT_NE(picked[0], typed[0]) << "the chooser covers the screen; picture: " << picture;
+  EXPECT_EQ(picked[1], typed[1]);
+}
+
+// The script's text command types every sign of the language through the keys.
+TEST_F(DevicefwProgram, TextTypesEverySignOfTheLanguage) {
+  WriteScript("s.txt", std::string(HOME_START) +
+                           "text {1,2}\ntext [3]\ntext \"a\"\ntext X=1:Y;\ntext 2\u25B6S\ntext \u221A4\xC2\xB2^2\n"
+                           "text \u2264\u2265\u2260<>!#_|\ntext \u00B0\u2032\u2033\u03C0\u221E\xEE\x80\x83\n"
+                           "text 1\u1D073\ntext Ans e i\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  EXPECT_EQ(err_.find("no key types"), std::string::npos) << err_;
+}
+
+// WCAG 2 contrast of two 15-bit colours, each channel widened as the frame dump is.
+double Luminance(uint16_t pixel) {
+  double sum = 0;
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  for (int i = 0; i < 3; ++i) {
+    int c5 = (pixel >> (10 - 5 * i)) & 31;
+    double c = ((c5 << 3) | (c5 >> 2)) / 255.0;
+    sum += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+double Contrast(uint16_t a, uint16_t b) {
+  double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a label in a box of the frame: each row's face is its most common colour, the
+// glyph's pixels are the others; the label's contrast is that of its fullest ink against the face
+// of its row. 0 when the box holds no glyph.
+double LabelContrast(const std::string& dump, int x0, int x1, int y0, int y1) {
+  auto pixel = [&](int x, int y) {
+    return uint16_t(uint8_t(dump[2 * (y * 320 + x)]) | uint8_t(dump[2 * (y * 320 + x) + 1]) << 8);
+  };
+  double best = 0;
+  for (int y = y0; y <= y1; ++y) {
+    std::map<uint16_t, int> count;
+    for (int x = x0; x <= x1; ++x) ++count[pixel(x, y)];
+    uint16_t face = 0;
+    int most = 0;
+    for (const auto& [colour, n] : count)
+      if (n > most) most = n, face = colour;
+    for (int x = x0; x <= x1; ++x)
+      if (pixel(x, y) != face) best = std::max(best, Contrast(pixel(x, y), face));
+  }
+  return best;
+}
+
+// Every soft-key label and the title of the screens a user meets, in both themes, reach 4.5:1
+// against the face behind them; the lowest ratio found is printed. The dark theme is chosen on the
+// second page of the Home Settings.
+TEST_F(DevicefwProgram, SoftKeyLabelsAndTitlesReachFourAndAHalfToOne) {
+  const std::string dark =
+      "chord SHIFT+HOME\nidle\nadvance 1000\ntap 185 230\nidle\nadvance 1000\ntap 200 188\nidle\nadvance 1000\n"
+      "key 50\nidle\nadvance 1000\nkey HOME\nidle\nadvance 1000\n";
+  struct Screen {
+    const char* name;
+    const char* keys;
+  } screens[] = {
+      {"home", "text 2+3\nkey ENTER\nidle\n"},
+      {"CAS view", "key 10\nidle\ntext 1+1\nkey ENTER\nidle\n"},
+      {"application library", "key 0\nidle\n"},
+      {"program catalogue", "key SHIFT\nkey 0\nidle\n"},
+      {"Math menu", "key 15\nidle\n"},
+      {"character chooser", "key SHIFT\nkey 49\nidle\n"},
+      {"Home Settings form", "chord SHIFT+HOME\nidle\n"},
+      {"matrix editor", "key SHIFT\nkey 37\nidle\nkey ENTER\nidle\n"},
+      {"help viewer", "key HELP\nidle\n"},
+      {"message box", "text 1/\nkey ENTER\nidle\n"},
+      {"DRAWMENU", "text DRAWMENU(12,34);FREEZE\nkey ENTER\nidle\n"},
+      {"program editor", "key SHIFT\nkey 0\nidle\nadvance 500\ntap 79 230\nidle\nadvance 500\ntext TST\nkey ENTER\n"
+                         "idle\nadvance 500\ntap 291 230\nidle\n"},
+      {"RPN home", "chord SHIFT+HOME\nidle\nadvance 1000\ntap 200 83\nidle\nadvance 1000\nkey 50\nidle\nkey 50\n"
+                   "idle\nadvance 1000\nkey HOME\nidle\nadvance 1000\ntext 2\nkey ENTER\nidle\ntext 3\nkey ENTER\nidle\n"},
+  };
+  double lowest = 100;
+  std::string where;
+  int measured = 0;
+  for (int theme = 0; theme < 2; ++theme)
+    for (const Screen& s : screens) {
+      const std::string name = std::string(theme ? "dark " : "light ") + s.name;
+      SCOPED_TRACE(name);
+      fs::remove_all(Path("flash"));
+      std::string file;
+      for (char c : name) file += c == ' ' ? '-' : c;
+      const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-" + file + ".png";
+      WriteScript("s.txt", std::string(HOME_START) + (theme ? dark : "") + s.keys + "advance 500\nsnap " + picture +
+                               "\ndump frame.rgb555\nquit\n");
+      ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+      const std::string dump = Read("frame.rgb555");
+      ASSERT_EQ(dump.size(), 320u * 240u * 2u);
+      struct Box {
+        const char* what;
+        int x0, x1, y0, y1;
+      } boxes[] = {{"title", 34, 279, 1, 16}, {"status area", 282, 311, 1, 16}, {"soft key 1", 2, 50, 221, 237},
+                   {"soft key 2", 55, 103, 221, 237}, {"soft key 3", 108, 156, 221, 237},
+                   {"soft key 4", 161, 209, 221, 237}, {"soft key 5", 214, 262, 221, 237},
+                   {"soft key 6", 267, 317, 221, 237}};
+      for (const Box& b : boxes) {
+        const double ratio = LabelContrast(dump, b.x0, b.x1, b.y0, b.y1);
+        if (ratio == 0) continue;  // an empty key
+        ++measured;
+        EXPECT_GE(ratio, 4.5) << b.what << "; picture: " << picture;
+        if (ratio < lowest) lowest = ratio, where = name + ", " + b.what;
+      }
+    }
+  std::printf("lowest contrast %.2f:1 (%s) over %d labels and titles\n", lowest, where.c_str(), measured);
+  EXPECT_GT(measured, 60);
+}
+
+// What a person types from the keyboard in algebraic entry: a matrix inverse, a list, a store, a
+// loop that sums, and a CAS solve; no step shows an error.
+TEST_F(DevicefwProgram, ACalculationAListAMatrixAProgramLineAndASolveAreTypedAndRun) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-typed-home.png";
+  const std::string cas = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-typed-cas.png";
+  WriteScript("s.txt", std::string(HOME_START) +
+                           "chord SHIFT+HOME\nidle\nadvance 1000\ntap 200 83\nidle\nadvance 1000\nkey 50\nidle\n"
+                           "advance 1000\nkey HOME\nidle\nadvance 1000\n"
+                           "text [[1,2],[3,4]]^-1\nkey ENTER\nidle\ntext {1,2,3}*2\nkey ENTER\nidle\n"
+                           "text 0\u25B6S\nkey ENTER\nidle\ntext FOR I FROM 1 TO 4 DO S:=S+I; END;\nkey ENTER\nidle\n"
+                           "text S\nkey ENTER\nidle\nadvance 500\nsnap " + picture + "\nhash\n"
+                           "key 10\nidle\ntext solve(x^2=4,x)\nkey ENTER\nidle\nadvance 1000\nsnap " + cas +
+                           "\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  EXPECT_EQ(out_.find("[MSGBOX]"), std::string::npos) << out_;
+  EXPECT_EQ(err_.find("[MSGBOX]"), std::string::npos) << err_;
+  EXPECT_EQ(out_, "hash 44e143ba\nhash 41d16b23\n") << "pictures: " << picture << ", " << cas;
 }
 
 }  // namespace

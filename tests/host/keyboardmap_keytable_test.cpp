@@ -29,7 +29,8 @@ TEST(KeyboardMapAndKeyTable, EveryMappedCharacterIsWhatItsCodeTypes) {
     EXPECT_EQ(std::u16string(text), std::u16string(1, char16_t(c))) << char(c) << " as code " << code;
     ++mapped;
   }
-  EXPECT_EQ(mapped, 10 + 52 + 10);  // digits, letters, . , + - * / ^ ( ) and the space
+  // digits, letters, . , + - * / ^ ( ) and the space, and ! " # : ; < = > [ ] _ { | }
+  EXPECT_EQ(mapped, 10 + 52 + 10 + 14);
 }
 
 }  // namespace

@@ -227,7 +227,8 @@ TEST_F(Startup, LaunchCodesDoNotStartTheCalculator) {
     EXPECT_EQ(log_.find("option 85"), std::string::npos);
   }
   ASSERT_EQ(Run("idle\nquit\n"), 0);
-  EXPECT_EQ(Count("thread create"), 4u) << log_;  // firmware, timer thread, link manager, input pump
+  // firmware, timer thread, link manager, its USB port, input pump
+  EXPECT_EQ(Count("thread create"), 5u) << log_;
 }
 
 TEST_F(Startup, TheFrameBufferShowsTheDesktopsFirstFrame) {
@@ -248,7 +249,7 @@ TEST_F(Startup, TheFrameBufferShowsTheDesktopsFirstFrame) {
       {52, 230, 0x7FFF, "separator after key 0"},
       {10, 220, 0x0000, "key outline: colour 305"},
       {0, 230, 0x0000, "key 0's left edge"},
-      {10, 230, 0x7FFF, "inside key 0"},
+      {10, 230, 0x212D, "inside key 0: the light theme's dark key face, row 10 of its strip"},
       {319, 239, 0x0000, "key 5's bottom right corner"},
   };
   for (const Case& c : cases) EXPECT_EQ(pixel(c.x, c.y), c.colour) << c.what << " at " << c.x << "," << c.y;

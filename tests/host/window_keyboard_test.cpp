@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/keyboard/keytable.h"
 #include "host/keyboardmap.h"
+#include "host/keypad.h"
 #include "host/keys.h"
 #include "host/windowinput.h"
 #include "platform/mirel/mirel_host.h"
@@ -38,10 +41,11 @@ class WindowKeyboard : public ::testing::Test {
     std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
     return e;
   }
-  static SDL_Event Key(SDL_Keycode sym, bool down, bool repeat = false) {
+  static SDL_Event Key(SDL_Keycode sym, bool down, bool repeat = false, uint16_t mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
     e.key.repeat = repeat ? 1 : 0;
     return e;
   }
@@ -91,7 +95,17 @@ TEST_F(WindowKeyboard, EveryKindOfPcKey) {
       {{Text("z")}, "+41 +36 +43 -43 -36 -41"},
       {{Text("QuT")}, "+36 +32 -32 -36 +41 +36 +37 -37 -36 -41 +36 +35 -35 -36"},
       // Characters no key types, and a PC key pressed with nothing mapped, give nothing.
-      {{Text("é[#"), Key(SDLK_a, true), Key(SDLK_a, false), Key(SDLK_LSHIFT, true)}, ""},
+      {{Text("é§€"), Key(SDLK_a, true), Key(SDLK_a, false), Key(SDLK_LSHIFT, true)}, ""},
+      // The language's signs: the shifted or alpha text of their keys.
+      {{Text("{")}, "+41 +33 -33 -41"},
+      {{Text("]\"=")}, "+41 +40 -40 -41 +41 +43 -43 -41 +41 +44 -44 -41"},
+      {{Text("<\u2264")}, "+36 +44 -44 -36 +36 +49 -49 -36"},
+      {{Text("\u221E")}, "+41 +36 +49 -49 -36 -41"},
+      // Ctrl chords: the keys without a PC character; √ is Shift and x², held as the PC key is.
+      {{Key(SDLK_s, true, false, KMOD_LCTRL), Key(SDLK_s, false, false, KMOD_LCTRL)}, "+21 -21"},
+      {{Key(SDLK_r, true, false, KMOD_LCTRL), Key(SDLK_r, false, false, KMOD_LCTRL)}, "+41 +26 -26 -41"},
+      {{Key(SDLK_2, true, false, KMOD_RCTRL), Text("2"), Key(SDLK_2, false, false, KMOD_RCTRL)}, "+26 -26"},
+      {{Key(SDLK_q, true, false, KMOD_LCTRL)}, ""},
       // The power and the parentheses; ")" is the shifted text of the parentheses key.
       {{Text("(^)")}, "+28 -28 +20 -20 +41 +28 -28 -41"},
       {{Key(SDLK_BACKSPACE, true), Key(SDLK_BACKSPACE, false), Key(SDLK_DELETE, true)}, "+19 -19 +19"},
@@ -125,6 +139,54 @@ TEST_F(WindowKeyboard, TheKeyThatWakesThePoweredDownCalculatorTypesNothing) {
   EXPECT_EQ(Deliver({Key(SDLK_2, false), Text("3")}), "+44 -44");
 }
 
+// The keypad beside the screen: a click on a key presses it for as long as the button is held;
+// Shift then the braces key types "{"; the screen's part of the window stays a touch. The picture of
+// the keypad (Shift latched, 7 held) is written for a look.
+TEST_F(WindowKeyboard, TheKeypadsKeysAreClickedWithTheMouse) {
+  Keypad pad(640);
+  WindowInput input(2, &pad);
+  auto click = [&](int key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.x = pad.Centre(key).x;
+    e.button.y = pad.Centre(key).y;
+    return e;
+  };
+  auto deliver = [&](std::vector<SDL_Event> events) {
+    for (const SDL_Event& e : events) input.Handle(e);
+    std::string out;
+    mirel::OsMessage m;
+    while (mh::InboxSize() > 0 && mirel::MessageWait(&m) == 0)
+      for (uint32_t i = 0; i < (m.param & 0xFF); ++i) {
+        const mirel::InputRecord& r = m.records[i];
+        if (!out.empty()) out += ' ';
+        out += m.kind == mirel::OSMSG_KEYS ? (r.type == mirel::INPUT_KEY_PRESS ? "+" : "-") +
+                                                 std::to_string(KeyNumberOfOsCode(r.code))
+                                           : std::string("touch");
+      }
+    return out;
+  };
+  for (int key = 0; key < 51; ++key) EXPECT_EQ(pad.KeyAt(pad.Centre(key).x, pad.Centre(key).y), key);
+  EXPECT_EQ(pad.KeyAt(100, 100), -1);  // the screen
+  EXPECT_EQ(deliver({click(32, true), click(32, false)}), "+32 -32");
+  EXPECT_EQ(deliver({click(41, true), click(41, false), click(33, true), click(33, false)}), "+41 -41 +33 -33");
+  EXPECT_EQ(KeyLabelText(KeyTableEntry(33 + 51), 33 + 51), std::u16string(u"{"));
+  SDL_Event down = click(32, true);
+  input.Handle(down);
+  EXPECT_TRUE(input.Held()[32]);
+  SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 640 + Keypad::WIDTH, 480, 32, SDL_PIXELFORMAT_XRGB8888);
+  ASSERT_NE(window, nullptr);
+  pad.Draw(window, input.Held(), true, false);
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-keypad.bmp";
+  EXPECT_EQ(SDL_SaveBMP(window, picture.c_str()), 0) << "picture: " << picture;
+  SDL_FreeSurface(window);
+  SDL_Event touch{};
+  touch.type = SDL_MOUSEBUTTONDOWN;
+  touch.button.x = 100;
+  touch.button.y = 100;
+  EXPECT_EQ(deliver({click(32, false), touch}), "+32 -32 touch");  // held, released, then a touch
+}
+
 // The map agrees with the OS key codes: a letter's key is the one whose OS code is the letter's
 // character code, and the digit, space and operator keys the OS table names are the same keys.
 TEST(KeyboardMap, AgreesWithTheOsCodes) {
@@ -141,6 +203,17 @@ TEST(KeyboardMap, AgreesWithTheOsCodes) {
   for (char32_t c : {U'0', U'3', U' '}) EXPECT_EQ(MapCharacter(c, nullptr)->key, KeyNumberOfOsCode(c));
   EXPECT_EQ(MapCharacter(0, nullptr), nullptr);
   EXPECT_EQ(MapKeycode(0), nullptr);
+}
+
+// Every calculator key has a PC key or character; with F10 (Shift) and F11 (Alpha) before it,
+// every plane of every key is reached.
+TEST(KeyboardMap, EveryCalculatorKeyIsReachedFromThePc) {
+  std::set<int> reached;
+  for (const KeyboardMapEntry* e : AllKeyboardMapEntries())
+    if (e->key >= 0) reached.insert(e->key);
+  for (int key = 0; key < 51; ++key) EXPECT_EQ(reached.count(key), 1u) << "key " << key;
+  EXPECT_EQ(MapKeycode(SDLK_F10)->key, 41);
+  EXPECT_EQ(MapKeycode(SDLK_F11)->key, 36);
 }
 
 TEST(KeyboardMap, HelpAndReadmeShowTheWholeTable) {

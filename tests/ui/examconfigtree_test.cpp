@@ -182,6 +182,26 @@ TEST_F(ExamTreeTest, BuildsAppsFeaturesAndCategoriesWithTheirOpeningStates) {
   EXPECT_EQ(TreeItem::FindById(root, 461), nullptr);  // category 20 has no item
 }
 
+// Command number 0 is no feature that can be disabled alone: such commands never join "System
+// Apps" (id 0) or one another, each keeps an item of its own.
+TEST_F(ExamTreeTest, CommandsNumberedZeroKeepTheirOwnItems) {
+  appCommands.insert(appCommands.begin() + 3, Command(u"Nought", 0, 0));
+  group.entryCount = uint32_t(appCommands.size());
+  group.entries = appCommands.data();
+  commands.insert(commands.begin(), {Command(u"NORMALD", 17, 0), Command(u"NORMALD_CDF", 17, 0)});
+  sources.commands = commands.data();
+  sources.commandCount = int32_t(commands.size());
+  root = BuildExamConfigTree(config, sources);
+  ASSERT_NE(root, nullptr);
+  TreeItem* system = root->firstChild;
+  EXPECT_EQ(std::u16string(system->text), Lang(433));
+  EXPECT_EQ(Children(system->firstChild), (std::vector<std::u16string>{u"Do Again ALSO", u"Zero", u"Nought", u"Off"}));
+  TreeItem* maths = root->firstChild;
+  while (maths->nextSibling) maths = maths->nextSibling;
+  EXPECT_EQ(Children(Child(maths, Lang(1788))),
+            (std::vector<std::u16string>{u"NORMALD", u"NORMALD_CDF", u"ROUND", u"FLOOR"}));
+}
+
 TEST_F(ExamTreeTest, AppendedNamesStayWithinTheItemText) {
   std::u16string longName(38, u'x');
   appCommands[1].name = longName.c_str();

@@ -161,7 +161,7 @@ TEST_F(Patterns, MixingWeighsEachChannel) {
 }
 
 TEST_F(Patterns, ThemedRulesCarryTheirShadowStripBelow) {
-  Scene s(40, 30, 2, 3, 30, 20);
+  Scene s(40, 40, 2, 3, 30, 30);  // tall enough for a strip of 18 rows
   FillRoot(s.root.get(), INK);
   s.window->DrawHLineTheme(4, 20, 5);
   const AlphaImage* strip = ThemeShadowStrip();

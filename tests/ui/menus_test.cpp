@@ -443,20 +443,43 @@ TEST(MenuTables, TheSystemMenusCountTheirTopLevel) {
   }
 }
 
-// The firmware's CAS table fills the groups its commands name ("Algebra" simplify, "Solve" fsolve);
-// approx and exact fit no group and only the catalogue lists them.
+// The firmware's CAS table fills every group of the CAS menu, the named commands where the system
+// puts them ("Algebra" simplify, "Solve" fsolve); approx and exact fit no group and only the
+// catalogue lists them. Every group of the Math menu holds commands too.
 TEST(MenuTables, TheCasMenuListsTheNamedCasCommandsInTheirGroups) {
   CommandMenuData* d = BuildCommandMenuData(1, 1, CAS_GROUPS, CAS_GROUP_COUNT, {});
   ASSERT_NE(d, nullptr);
   std::map<std::u16string, int32_t> groupOf;
-  for (int32_t g = 0; g < CAS_GROUP_COUNT; ++g)
+  for (int32_t g = 0; g < CAS_GROUP_COUNT; ++g) {
+    int32_t commands = 0;
     for (int32_t i = 0; i < MenuGroupEntryCount(d, g); ++i) {
       uint16_t code = 0;
       if (!MenuEntryCode(d, g, i, &code)) continue;
       EXPECT_EQ(code & (MENU_CODE_CAS | MENU_CODE_CAS_FUNCTION), MENU_CODE_CAS | MENU_CODE_CAS_FUNCTION);
       groupOf[CommandMenuText(d, g, i, false)] = g;
+      ++commands;
     }
-  EXPECT_EQ(groupOf, (std::map<std::u16string, int32_t>{{u"simplify", 0}, {u"fsolve", 2}}));
+    EXPECT_GT(commands, 0) << "CAS group " << g;
+  }
+  EXPECT_EQ(groupOf[u"simplify"], 0);
+  EXPECT_EQ(groupOf[u"fsolve"], 2);
+  EXPECT_EQ(groupOf.count(u"approx"), 0u);
+  MemFree(d);
+  d = BuildCommandMenuData(1, 1, MATH_GROUPS, MATH_GROUP_COUNT, {});
+  ASSERT_NE(d, nullptr);
+  for (int32_t g = 0; g < MATH_GROUP_COUNT; ++g) {
+    int32_t commands = 0, links = 0;
+    for (int32_t i = 0; i < MenuGroupEntryCount(d, g); ++i) {
+      uint16_t code = 0;
+      if (MenuEntryCode(d, g, i, &code))
+        ++commands;
+      else
+        ++links;
+    }
+    // "Matrix" holds its five submenus only.
+    EXPECT_GT(commands + links, 0) << "Math group " << g;
+    if (!links) EXPECT_GT(commands, 0) << "Math group " << g;
+  }
   MemFree(d);
   std::set<std::u16string> catalogue;
   for (uint32_t n : BuildCatalogueList(0, true))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -397,7 +398,14 @@ TEST_F(DrawCommands, DrawMenuFacesAreTheBarsAndLabelsAreInColour307) {
       const size_t i = size_t(y) * 320 + x;
       if (labelled[i] == plain[i]) continue;
       ++changed;
-      exact += labelled[i] == label;
+      // A glyph's fullest pixels are the label colour, within the one step that blending with a
+      // dark face rounds away.
+      auto near = [](uint16_t a, uint16_t b) {
+        for (int shift : {0, 5, 10})
+          if (std::abs(int((a >> shift) & 31) - int((b >> shift) & 31)) > 1) return false;
+        return true;
+      };
+      exact += near(labelled[i], label);
       EXPECT_TRUE(x >= 1 && x <= 50 && y >= 219 + 3) << x << "," << y;
     }
   EXPECT_GT(changed, 0);

@@ -200,7 +200,13 @@ TEST_F(TitleStrip, BackgroundLinesAndTheWideAndNarrowStrip) {
   // The first glyph's ink starts at its left bearing.
   FillRect(desktop, 0, 0, 320, 40, 0x7FFF);
   DrawText(desktop, u"CCCC", 0, 1, (3u << TEXT_SIZE_SHIFT) | 300u | (127u << TEXT_LIMIT_SHIFT), 0x0000 | 0x7FFFu << 16);
-  const int32_t bearing = firstColumn(0, 320, 0, 18, 0x0000);
+  int32_t bearing = -1;  // the first column with any ink, its faint edge included
+  for (int32_t x = 0; x < 320 && bearing < 0; ++x)
+    for (int32_t y = 0; y < 18; ++y)
+      if (At(x, y) != 0x7FFF) {
+        bearing = x;
+        break;
+      }
   struct Case {
     int32_t width, full, titleX;
     bool status;
@@ -239,6 +245,44 @@ TEST_F(TitleStrip, StatusAreaHidesBatteryAndClockUnderBit20ButKeepsTheAngleMark)
     DrawStatusArea(desktop, 281, 0, 39);
     EXPECT_EQ(count(TITLE_TEXT_COLOUR) > 0, hidden == 0) << "clock";
     EXPECT_GT(count(TITLE_ANGLE_COLOUR), 0);
+  }
+}
+
+// The clock's ink in the status area, column by column, equals the same text drawn on its own.
+TEST_F(TitleStrip, ClockShowsTheWholeTimeInTheStatusArea) {
+  core->persistent.flags |= FLAGS_CLOCK_IN_TITLE;
+  const int32_t rows = GetLineHeight(0);
+  // The columns that hold the colour in rows 1 to the line height, as strings of row bits.
+  auto ink = [&](int32_t x0, int32_t x1) {
+    std::vector<uint32_t> columns;
+    for (int32_t x = x0; x < x1; ++x) {
+      uint32_t bits = 0;
+      for (int32_t y = 1; y <= rows && y < 32; ++y) bits |= uint32_t(At(x, y) == TITLE_TEXT_COLOUR) << y;
+      columns.push_back(bits);
+    }
+    while (!columns.empty() && !columns.front()) columns.erase(columns.begin());
+    while (!columns.empty() && !columns.back()) columns.pop_back();
+    return columns;
+  };
+  struct Case {
+    int hour, minute;
+    uint8_t twentyFour;
+    const char16_t* text;
+  } cases[] = {{0, 0, 1, u"00:00"},  {9, 26, 1, u"09:26"},  {14, 41, 1, u"14:41"}, {23, 59, 1, u"23:59"},
+               {0, 0, 0, u"12:00"},  {9, 26, 0, u"9:26"},   {14, 41, 0, u"2:41"},  {23, 59, 0, u"11:59"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hour << ":" << c.minute << " 24h " << int(c.twentyFour));
+    ASSERT_TRUE(mirel::host::SetClockLocal(2026, 12, 16, c.hour, c.minute, 0));
+    core->persistent.homeSettingsBits = uint8_t((core->persistent.homeSettingsBits & ~1u) | c.twentyFour);
+    FillRect(desktop, 0, 0, 320, 40, 0x7FFF);
+    DrawStatusArea(desktop, 281, 0, 39);
+    std::vector<uint32_t> shown = ink(281, 312);
+    EXPECT_TRUE(ink(312, 320).empty()) << "the clock ends at x 311";
+    FillRect(desktop, 0, 0, 320, 40, 0x7FFF);
+    DrawText(desktop, c.text, 0, 1, TEXT_WIDTH_TO_EDGE | (127u << TEXT_LIMIT_SHIFT), TITLE_TEXT_COLOUR | 0x7FFFu << 16);
+    std::vector<uint32_t> alone = ink(0, 200);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(shown, alone);
   }
 }
 

@@ -154,7 +154,9 @@ int32_t DrawPageDownKey(const SoftKey*, int32_t, Cmenu* bar, int32_t x, int32_t 
   }
   const TextStyle style = PackTextStyle(3, PAGE_FIELD_WIDTH, 0, Colour(307), 1, Colour(305), 0, 0, 1, 0,
                                         TEXT_NO_LIMIT, 0, 0, 0, 0, 0, 0);
-  DrawText(bar, GetLangString(TEXT_PAGE), x - PAGE_FIELD_LEFT, y + 3, style.attributes, style.colours);
+  // The background covers the whole field, so the centred text stands inside its box.
+  DrawText(bar, GetLangString(TEXT_PAGE), x - PAGE_FIELD_LEFT, y + 3, style.attributes | TEXT_FULL_BACKGROUND,
+           style.colours);
   return 1;
 }
 
@@ -826,7 +828,7 @@ void CCharChooser::Paint() {
   PaintInformation();
 }
 
-void CCharChooser::RefreshTitleArea() { Cwindow::RefreshTitleArea(); }
+void CCharChooser::RefreshTitleArea() { RefreshStatusArea(this); }
 
 int32_t OpenCharChooserWindow() { return CCharChooser::Create() ? 1 : 0; }
 

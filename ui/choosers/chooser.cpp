@@ -17,6 +17,7 @@
 #include "ui/menubar/menubar.h"
 #include "ui/services/uilinks.h"
 #include "ui/windows/recordstream.h"
+#include "ui/titlebar/titlestrip.h"
 
 namespace {
 
@@ -659,6 +660,9 @@ int32_t CChoose2::GetHelpTopic() {
   return topic;
 }
 
+// A full-screen chooser draws the wide title strip, whose indicators and status area follow the
+// desktop's refresh requests at once (Shift, Alpha, the clock, the battery).
 void CChoose2::RefreshTitleArea() {
-  if (flags & CH_FULLSCREEN) Cwindow::RefreshTitleArea();
+  if ((flags & CH_FULLSCREEN) && (flags & CH_TITLE) && width == 320 && !leftInset && !topInset)
+    RefreshStatusArea(this);
 }

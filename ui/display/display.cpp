@@ -134,6 +134,7 @@ void InstallDisplayStartup() {
   InstallFormEntryEvaluation();
   InstallTreeLinks();
   InstallCharChooserLinks();
+  InstallTitleBarLinks();
   InstallViewSwitch();
   InstallClipboardText();
   InstallMenuKeyLinks();

@@ -93,7 +93,8 @@ int32_t DrawPageForward(const SoftKey*, int32_t, Cmenu* bar, int32_t x, int32_t 
   DrawText(bar, text, x - 44, 3,
            uint32_t(FORM_SMALL_FONT) << TEXT_SIZE_SHIFT | uint32_t(PAGE_TEXT_WIDTH) | TEXT_CENTRE |
                uint32_t(TEXT_NO_LIMIT) << TEXT_LIMIT_SHIFT,
-           uint32_t(DesktopThemeColour(305)) | uint32_t(DesktopThemeColour(307)) << 16);
+           // The label colour of the soft keys: the page text stands on their face.
+           uint32_t(DesktopThemeColour(306)) | uint32_t(DesktopThemeColour(307)) << 16);
   DrawTabRight(bar, x, x + w);
   return 1;
 }

@@ -32,7 +32,9 @@ MAX_CHILDREN = 196
 SCREEN_TOPICS = {
     0: "Help Topics",
     ABOUT: "About",
+    3: "Home View",
     4: "Home Settings",
+    7: "CAS View",
     12: "Symbolic Setup",
     17: "Note",
     59: "Independent Variable X",
@@ -48,6 +50,9 @@ SCREEN_TOPICS = {
     1108: "Template Palette",
     1109: "Special Characters",
     1110: "Relations",
+    1180: "Integer Editor",
+    1182: "List Editor",
+    1184: "Matrix Editor",
     1185: "Program Catalog",
     1186: "Program Editor",
     1187: "Program Functions",
@@ -58,13 +63,24 @@ SCREEN_TOPICS = {
     NO_TOPIC: "Help",
 }
 # The order of topic 0's children: the screens, then the menus; the apps follow.
-ROOT_CHILDREN = [ABOUT, 4, 12, 17, 1104, 1105, 1185, 1186, 1249, 1250, 1251, MATHEMATICS, 1083, 1080, 1081, 1187,
+ROOT_CHILDREN = [ABOUT, 3, 7, 4, 12, 17, 1180, 1182, 1184, 1104, 1105, 1185, 1186, 1249, 1250, 1251, MATHEMATICS, 1083, 1080, 1081, 1187,
                  1240, 1108, 1109, 1110]
 # Screens of one app, below the app's topic (Function, Linear Solver, Triangle Solver, Parametric,
 # Polar, Sequence).
 APP_SCREENS = {55: [59], 355: [356], 374: [375], 417: [421], 424: [428], 431: [435]}
 # The body of the "about" topic: the version line, the CAS library's version and the OS's two texts.
 ABOUT_BODY = "|V|\n|C|\n|O|\n|S|"
+# The bodies of the screens' own topics.
+SCREEN_BODIES = {
+    3: "Type an expression in the entry line and press Enter: the entry and its result go to the "
+       "history above. Up selects an earlier line, Enter copies it to the entry line. Shift and "
+       "Alpha type the signs and letters printed above the keys.",
+    7: "The CAS works with exact and symbolic values: type an expression such as solve(x^2=4,x) and "
+       "press Enter. The CAS menu (Toolbox) lists its commands by group.",
+    1180: "Edits an integer: its base, its digits and its size in bits.",
+    1182: "Edits the lists L0 to L9: each column is one list, Enter stores the value typed.",
+    1184: "Edits a matrix or a vector: move with the arrows, type a value and press Enter to store it.",
+}
 
 
 def text_of(hex_text):
@@ -162,6 +178,8 @@ class Store:
         for topic, title in SCREEN_TOPICS.items():
             self.topics[topic].title = title
         self.topics[ABOUT].body = ABOUT_BODY
+        for topic, body in SCREEN_BODIES.items():
+            self.topics[topic].body = body
         self.topics[MATHEMATICS].title = self.text(MATHEMATICS, "Mathematics")
         # The palette's rows keep their own topics when a menu lists the same command.
         self.program_commands()

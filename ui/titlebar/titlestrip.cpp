@@ -153,8 +153,10 @@ void DrawStatusArea(Cwindow* window, int32_t x, int32_t y, int32_t width) {
     BatteryGauge(window, x + width, 0);
     if (flagWord & FLAGS_CLOCK_IN_TITLE) {
       const char16_t* clock = FormatClockText((DateFormatByte() & DATE_FORMAT_24_HOUR) ? 0 : 1, 0, 0);
+      // Anchored at its right end, the text gets the status area's width (the window's edge is
+      // only 9 pixels away).
       DrawText(window, clock, CLOCK_RIGHT_END, 1,
-               SizeBits(0) | TEXT_ANCHOR | TEXT_RIGHT | TEXT_WIDTH_TO_EDGE | LimitBits(TEXT_NO_LIMIT),
+               SizeBits(0) | TEXT_ANCHOR | TEXT_RIGHT | uint32_t(TITLE_STATUS_WIDTH) | LimitBits(TEXT_NO_LIMIT),
                Colours(TITLE_TEXT_COLOUR, theme));
       if (gDesktop) gDesktop->StartClockTimer();
     }

@@ -58,6 +58,10 @@ TreeItem* NewItem(const char16_t* text, TreeItem* parent, int16_t id, int32_t st
 }
 
 // A space and the name after the item's text, within its 40 units.
+// The item that already lists a command of this id, whose name then joins it. Command number 0
+// is no feature of its own (it cannot be disabled alone): id 0 is "System Apps", never joined.
+TreeItem* SameCommandItem(TreeItem* under, int16_t id) { return id == 0 ? nullptr : TreeItem::FindById(under, id); }
+
 void AppendName(TreeItem* item, const char16_t* name) {
   int32_t n = 0;
   while (n < TREE_ITEM_TEXT_UNITS && item->text[n]) ++n;
@@ -154,7 +158,7 @@ TreeItem* BuildExamConfigTree(const ExamConfig& config, const ExamTreeSources& s
         const CommandEntry& command = group.entries[e];
         if (EntryIsEnd(&command)) break;
         const int16_t id = int16_t(command.commandNumber);
-        if (TreeItem* same = TreeItem::FindById(app, id)) {
+        if (TreeItem* same = SameCommandItem(app, id)) {
           AppendName(same, command.name);
         } else if (!NewItem(command.name, app, id, FeatureBit(config, id))) {
           return fail();
@@ -184,7 +188,7 @@ TreeItem* BuildExamConfigTree(const ExamConfig& config, const ExamTreeSources& s
     const uint32_t number = command.category & 0xFF;
     if (number >= COMMAND_CATEGORY_LIMIT || !categories[number]) continue;
     const int16_t id = int16_t(command.commandNumber);
-    if (TreeItem* same = TreeItem::FindById(root, id)) {
+    if (TreeItem* same = SameCommandItem(root, id)) {
       AppendName(same, command.name);
     } else if (!NewItem(command.name, categories[number], id, FeatureBit(config, id))) {
       return fail();

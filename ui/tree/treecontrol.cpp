@@ -389,6 +389,8 @@ void CTreeControl::Paint() {
   if (title) DrawViewTitleBar(this, 0, 0, width, title, nullptr, 1);
 }
 
-void CTreeControl::RefreshTitleArea() { Cwindow::RefreshTitleArea(); }
+void CTreeControl::RefreshTitleArea() {
+  if (title) RefreshStatusArea(this);
+}
 
 CTreeControl* FocusedTreeControl() { return FocusedAs<CTreeControl>(); }

@@ -39,14 +39,14 @@ TEST(CatalogsProgram, CataloguesOpenTheEditors) {
   const fs::path dir = fs::temp_directory_path() / ("devicefw-h7-" + std::to_string(::getpid()));
   const Scenario cases[] = {
       {"h7-matrix-catalogue.png",
-       "chord SHIFT+37\nidle\nkey ENTER\nidle\ninsert 7\nkey ENTER\nidle\nchord SHIFT+37\nidle\n", "hash 66120954\n"},
-      {"h7-list-catalogue.png", "insert {1,2}\u25B6L1\nkey ENTER\nidle\nchord SHIFT+32\nidle\n", "hash 4200e2e0\n"},
+       "chord SHIFT+37\nidle\nkey ENTER\nidle\ninsert 7\nkey ENTER\nidle\nchord SHIFT+37\nidle\n", "hash 5876abd2\n"},
+      {"h7-list-catalogue.png", "insert {1,2}\u25B6L1\nkey ENTER\nidle\nchord SHIFT+32\nidle\n", "hash f3b98435\n"},
       // Shift+Mem: the seven kinds while there are neither user nor CAS variables.
-      {"h7-memory-manager.png", "chord SHIFT+15\nidle\n", "hash 149a22b4\n"},
+      {"h7-memory-manager.png", "chord SHIFT+15\nidle\n", "hash 939ff4dc\n"},
       // Its CAS history entry opens the CAS view.
       {"h7-memory-cas-history.png",
        "chord SHIFT+15\nidle\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nidle\nkey ENTER\nidle\n",
-       "hash d2a4613d\n"},
+       "hash 73baefed\n"},
   };
   for (const Scenario& c : cases) {
     fs::remove_all(dir);
@@ -78,8 +78,8 @@ TEST(CatalogsProgram, TheMemoryManagerViewsEditsAndDeletes) {
                              "key DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nidle\nkey DEL\nidle\nsnap " + asked + "\nhash\n"
                              "key ENTER\nidle\nhash\nkey HOME\nidle\ninsert L1\nkey ENTER\nidle\nhash\nquit\n";
   EXPECT_EQ(RunScript(dir, script, ""),
-            "hash 67af6319\nhash 130531ef\nhash 932a4286\nhash 51d03f92\nhash 2a78863e\nhash ef469833\n"
-            "hash 4ba9cfd1\n")
+            "hash e0aab571\nhash 3aaf1bf6\nhash 898069fb\nhash d6d5e9fa\nhash 8f543d97\nhash 68434e5b\n"
+            "hash 2f8bb6aa\n")
       << kinds;
   fs::remove_all(dir);
 }
@@ -105,7 +105,7 @@ TEST(CatalogsProgram, ListEditsReachTheListFilesAndComeBack) {
       "advance 1000\ntap 300 230\nidle\nchord SHIFT+32\nidle\nkey ENTER\nidle\ntext 5\nkey ENTER\nidle\n"
       "insert 1.5\nkey ENTER\nidle\nkey HOME\nidle\ninsert EDITLIST(L2)\nkey ENTER\nidle\ninsert -2\nkey ENTER\nidle\n"
       "key ENTER\nidle\nhash\nchord SHIFT+ON\n";
-  EXPECT_EQ(RunScript(dir, edit, "--on-powerdown exit"), "hash eac950cf\n");
+  EXPECT_EQ(RunScript(dir, edit, "--on-powerdown exit"), "hash 8eeb29b4\n");
   const std::string builder =
       "-c 'import struct\n"
       "def real(digits, sign, held):\n"
@@ -122,7 +122,7 @@ TEST(CatalogsProgram, ListEditsReachTheListFilesAndComeBack) {
                 "advance 1000\nidle\ninsert L1\nkey ENTER\nidle\nhash\nchord SHIFT+32\nidle\nkey ENTER\nidle\n"
                 "key RIGHT\nidle\nhash\nquit\n",
                 ""),
-            "hash 5df6359c\nhash 56bbe6c2\n");
+            "hash 39d44ce7\nhash 6d5f151e\n");
   fs::remove_all(dir);
 }
 

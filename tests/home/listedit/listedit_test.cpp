@@ -392,8 +392,8 @@ TEST_F(ListEdit, PaintsNamesElementsEndMarkersAndTheCursor) {
   SetList(3, Eval(u"{}"));
   SetLength(4, 3);
   const PaintCase cases[] = {
-      {"h7-lists.png", 3, {0, 1, 0, 1}, 341195246u},
-      {"h7-one-list.png", 0, {0, 0, 0, 3}, 929489035u},
+      {"h7-lists.png", 3, {0, 1, 0, 1}, 813634145u},
+      {"h7-one-list.png", 0, {0, 0, 0, 3}, 323996420u},
   };
   for (const PaintCase& c : cases) {
     Open(0);

@@ -181,7 +181,7 @@ TEST_F(VarCatalogs, RowTextsAndSizes) {
   EXPECT_EQ(Dimensions(11), "2*2");
   EXPECT_EQ(Dimensions(12), "3");
   Select(11);
-  EXPECT_EQ(Picture("h7-matrix-catalogue-rows.png"), 363635072u);
+  EXPECT_EQ(Picture("h7-matrix-catalogue-rows.png"), 3011108032u);
   // Sizes: 0 bytes, half and two and a half kilobytes, cut to eight characters.
   EXPECT_EQ(SizeText(0), "0KB");
   EXPECT_EQ(SizeText(512), ExpectedSize(1, 2, 0x20F0C, 257));
@@ -198,7 +198,7 @@ TEST_F(VarCatalogs, ListCatalogueRowsAndKeys) {
   EXPECT_EQ(Dimensions(10), "2");
   EXPECT_EQ(Utf8(KeyLabel(2)), "");
   Select(10);
-  EXPECT_EQ(Picture("h7-list-catalogue-rows.png"), 3436287741u);
+  EXPECT_EQ(Picture("h7-list-catalogue-rows.png"), 2746029063u);
   ListCatalogViewLeave(nullptr);
 }
 

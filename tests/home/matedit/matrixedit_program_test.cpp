@@ -68,7 +68,7 @@ TEST_F(MatrixEditProgram, EditsReachTheMatrixFileAndComeBack) {
                 "--on-powerdown exit"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash b4ed4d2d\nhash bedfbe14\n") << "picture: " << picture;
+  EXPECT_EQ(out_, "hash 8fe334a2\nhash dafdc76f\n") << "picture: " << picture;
   const std::string builder =
       "-c 'import struct\n"
       "def packed(n):\n"
@@ -86,7 +86,7 @@ TEST_F(MatrixEditProgram, EditsReachTheMatrixFileAndComeBack) {
                 "quit\n"),
             0)
       << Bytes("err.txt");
-  EXPECT_EQ(out_, "hash 81126946\nhash 3e13c4c2\n");
+  EXPECT_EQ(out_, "hash e530103d\nhash acdea4f1\n");
 }
 
 // EDITMAT(M2) runs the editor modally: "OK", Enter and Esc close it; the home screen, its soft
@@ -98,7 +98,7 @@ TEST_F(MatrixEditProgram, EditMatClosesByOkEnterAndEscape) {
     fs::remove_all(dir_ / "flash");
     // A dialog navigation key (Home) is swallowed: the editor stays.
     ASSERT_EQ(Run(std::string(start) + "key HOME\nidle\nhash\n" + close + "idle\nhash\nquit\n"), 0) << Bytes("err.txt");
-    EXPECT_EQ(out_, "hash 3329ea42\nhash 55d94fcc\n") << close;
+    EXPECT_EQ(out_, "hash a1e48a71\nhash 31fb36b7\n") << close;
   }
 }
 

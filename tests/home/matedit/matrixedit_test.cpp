@@ -122,9 +122,9 @@ constexpr const char16_t* THREE_BY_FIVE = u"[[1,2,3,4,5],[6,7,8,9,10],[11,12,13,
 TEST_F(MatrixEdit, PaintsTheGridTheHeaderAndTheCursor) {
   const PaintCase cases[] = {
       // Columns 2 to 5 shown, the cursor on the last cell, whose text does not fit.
-      {"h6-matrix.png", THREE_BY_FIVE, 3, 1, 2, 3, 1881421540u},
-      {"h6-matrix-one-column.png", THREE_BY_FIVE, 0, 0, 2, 0, 1952102888u},
-      {"h6-complex.png", u"[[1+2*i,3,-i],[4,5.5,6],[7,8,9-i]]", 1, 0, 0, 0, 4018840525u},
+      {"h6-matrix.png", THREE_BY_FIVE, 3, 1, 2, 3, 2644828881u},
+      {"h6-matrix-one-column.png", THREE_BY_FIVE, 0, 0, 2, 0, 2581229021u},
+      {"h6-complex.png", u"[[1+2*i,3,-i],[4,5.5,6],[7,8,9-i]]", 1, 0, 0, 0, 34240504u},
   };
   for (const PaintCase& c : cases) {
     Open(1, c.matrix);
@@ -557,6 +557,36 @@ TEST_F(MatrixEdit, ViewSixOpensOnTheEditorTargetAndSavesItsState) {
   MemFree(const_cast<void*>(buffer));
   row->leaveHook(nullptr);
   EXPECT_EQ(matedit::ViewMatrixEditor(), nullptr);
+}
+
+TEST_F(MatrixEdit, ViewSixOpenedOnAnotherMatrixIgnoresTheStateKeptForTheFirst) {
+  const AppViewEntry* row = &SystemViewTable()[matedit::MATRIX_EDIT_VIEW];
+  core->matrices[0] = Eval(u"[[1,2],[3,4]]");
+  core->matrices[1] = Eval(u"[[7,8,9]]");
+  core->editorTarget = 9;  // M0
+  ASSERT_EQ(row->openHook(row), 1);
+  matedit::ViewMatrixEditor()->visibleRows = 8;
+  matedit::ViewMatrixEditor()->cursorRow = 1;
+  ASSERT_EQ(matedit::ViewMatrixEditor()->SaveState().cursorRow, 1);
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  row->saveHook(row, &length, &buffer);
+  ASSERT_NE(buffer, nullptr);
+  row->leaveHook(nullptr);
+  // Opened again on M1, the state of M0 is not put on it; opened on M0, it is.
+  core->editorTarget = 0;  // M1
+  ASSERT_EQ(row->openHook(row), 1);
+  row->restoreHook(row, buffer, length);
+  EXPECT_EQ(core->editorTarget, 0);
+  EXPECT_EQ(Utf8(matedit::ViewMatrixEditor()->RecordName()), "M1");
+  EXPECT_EQ(matedit::ViewMatrixEditor()->SaveState().cursorRow, 0);
+  row->leaveHook(nullptr);
+  core->editorTarget = 9;
+  ASSERT_EQ(row->openHook(row), 1);
+  row->restoreHook(row, buffer, length);
+  EXPECT_EQ(matedit::ViewMatrixEditor()->SaveState().cursorRow, 1);
+  row->leaveHook(nullptr);
+  MemFree(const_cast<void*>(buffer));
 }
 
 TEST_F(MatrixEdit, AUserMatrixVariableKeepsItsEdits) {

@@ -1,0 +1,221 @@
+// The devicefw program on the virtual USB bus: a stand-in device plugged in and out five times,
+// and two simulators cabled together as host and device.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "link/usb_ids.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A program started through the shell (for its redirections; the command execs it), waited for
+// by its pid.
+class Spawned {
+ public:
+  explicit Spawned(const std::string& command) {
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
+  }
+  ~Spawned() {
+    if (pid_ > 0 && !done_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t Pid() const { return pid_; }
+  // Its exit code, −1 when it was killed after limitMs.
+  int Wait(int limitMs) {
+    for (int waited = 0; waited < limitMs; waited += 10) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        done_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+  int OpenDescriptors() const {
+    int n = 0;
+    std::error_code e;
+    for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", e); !e && it != fs::directory_iterator();
+         it.increment(e))
+      ++n;
+    return n;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool done_ = false;
+};
+
+class UsbProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("devicefw-usbprog-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string Devicefw() { return std::string("'") + DEVICEFW_BINARY_DIR + "/host/devicefw'"; }
+  static std::string Pair(uint16_t vendor, uint16_t product) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", vendor, product);
+    return text;
+  }
+  // Waits (real time) until the file holds `what` n times.
+  static bool WaitForText(const fs::path& file, const std::string& what, int n, int limitMs = 20000) {
+    for (int waited = 0; waited < limitMs; waited += 20) {
+      if (CountOf(ReadAll(file), what) >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  fs::path dir_;
+};
+
+TEST_F(UsbProgram, OptionsAndCommandsOfTheBusRefuseWhatCannotWork) {
+  struct Case {
+    const char* name;
+    std::string arguments, script, input;
+    int code;
+    std::string inError, output;
+  } cases[] = {
+      {"both sides", "--usb-host a --usb-device b", "", "", 2, "exclude each other", ""},
+      {"a live clock in the window", "--live-clock", "", "", 2, "for headless runs", ""},
+      {"usb with no bus", "--headless", "usb plug\n", "", 2, "usb: needs --usb-host or --usb-device", ""},
+      {"no host comes", "--headless --usb-device '" + P("nobody") + "'", "usb wait connected 300\n", "", 2,
+       "the bus was not connected within 300 ms", ""},
+      {"a bad wait", "--headless --usb-host '" + P("h") + "'", "usb wait soon\n", "", 2, "usb wait: needs", ""},
+      {"quiet at once", "--headless --usb-host '" + P("h") + "'", "usb quiet 0\nquit 3\n", "", 3, "", ""},
+      {"the script from standard input", "--headless --script -", "", "hash\nquit\n", 0, "", "hash "},
+  };
+  for (const Case& c : cases) {
+    std::string arguments = c.arguments;
+    if (!c.script.empty()) {
+      std::ofstream(P("s.txt")) << c.script;
+      arguments += " --script '" + P("s.txt") + "'";
+    }
+    std::ofstream(P("in.txt")) << c.input;
+    std::string cmd = Devicefw() + " " + arguments + " --flash '" + P("flash") + "' <'" + P("in.txt") + "' >'" +
+                      P("out.txt") + "' 2>'" + P("err.txt") + "'";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(c.code, WIFEXITED(status) ? WEXITSTATUS(status) : -1) << c.name << ReadAll(P("err.txt"));
+    EXPECT_NE(std::string::npos, ReadAll(P("err.txt")).find(c.inError)) << c.name << ReadAll(P("err.txt"));
+    EXPECT_EQ(0u, ReadAll(P("out.txt")).find(c.output)) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(P("h")));
+}
+
+// The screen's hash before and after the plugging; the link draws nothing.
+constexpr char K1_PLUG_HASH[] = "hash 708c3fe9";  // the home screen, as devicefw_program_test pins it
+
+TEST_F(UsbProgram, AStandInDevicePluggedFiveTimesLeavesTheScreenAlone) {
+  fs::path pictures = fs::path(DEVICEFW_BINARY_DIR) / "pictures";
+  fs::create_directories(pictures);
+  std::string peerInput;
+  for (int i = 0; i < 5; ++i) peerInput += std::string(i ? "plug\n" : "") + "wait 700\nunplug\nwait 700\n";
+  std::ofstream(P("peer.txt")) << peerInput << "quit\n";
+  std::string socket = P("calc-link");
+  Spawned calculator("cd '" + std::string(DEVICEFW_BINARY_DIR) + "' && exec " + Devicefw() + " --headless --trace-os --log '" +
+                     P("trace.txt") + "' --flash '" + P("flash") + "' --usb-host '" + socket + "' --script '" +
+                     DEVICEFW_SOURCE_DIR + "/tests/link/scripts/k1-plug.txt' >'" + P("out.txt") + "' 2>'" +
+                     P("err.txt") + "'");
+  ASSERT_TRUE(WaitForText(P("out.txt"), "hash ", 1)) << ReadAll(P("err.txt"));
+  Spawned peer("exec " + std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/tools/usbpeer.py' --device " +
+               Pair(USB_VENDOR_STREAMER, USB_PRODUCT_STREAMER) + " '" + socket + "' <'" + P("peer.txt") + "' >'" +
+               P("peer-out.txt") + "' 2>&1");
+  EXPECT_EQ(0, peer.Wait(60000)) << ReadAll(P("peer-out.txt"));
+  EXPECT_EQ(0, calculator.Wait(60000)) << ReadAll(P("err.txt"));
+  std::string out = ReadAll(P("out.txt"));
+  EXPECT_EQ(std::string(K1_PLUG_HASH) + "\n" + K1_PLUG_HASH + "\n", out)
+      << "the pictures are build/pictures/k1-before.png and k1-after.png";
+  std::string trace = ReadAll(P("trace.txt"));
+  std::regex opened(R"(device "\\\\\?\\USBHOST" access 0x80000000 share 1 0 creation 1 attributes 0x40 0 -> (\d+))");
+  int opens = 0, closes = 0;
+  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), opened); it != std::sregex_iterator(); ++it) {
+    ++opens;
+    closes += CountOf(trace, "close " + (*it)[1].str() + " -> 0");
+  }
+  EXPECT_EQ(5, opens) << trace;
+  EXPECT_EQ(5, closes) << trace;
+  EXPECT_EQ(5, CountOf(trace, "usb: attached type 3, packets 64/64"));
+  EXPECT_FALSE(fs::exists(socket));
+}
+
+TEST_F(UsbProgram, TwoSimulatorsCabledAsHostAndDeviceAttachAgainAfterEachReplug) {
+  std::string socket = P("calc-link");
+  std::string a = "usb wait connected 20000\nusb quiet 300\n";
+  std::string b = "usb wait connected 20000\nusb quiet 300\nwait 1500\n";
+  for (int i = 0; i < 5; ++i) {
+    a += "usb wait disconnected\nusb wait connected\n";
+    b += "usb unplug\nusb wait disconnected\nusb quiet 300\nusb plug\nusb wait connected\nusb quiet 300\n";
+  }
+  a += "usb quiet 300\nwait 3000\nquit\n";
+  b += "wait 1500\nquit\n";
+  std::ofstream(P("a.txt")) << a;
+  std::ofstream(P("b.txt")) << b;
+  auto start = [&](const std::string& name, const std::string& option) {
+    return std::make_unique<Spawned>("exec " + Devicefw() + " --headless --live-clock --trace-os --log '" + P(name + ".log") +
+                                     "' --flash '" + P(name + "-flash") + "' " + option + " '" + socket + "' --script '" +
+                                     P(name + ".txt") + "' >'" + P(name + ".out") + "' 2>&1");
+  };
+  auto host = start("a", "--usb-host");
+  ASSERT_TRUE(WaitForText(P("a.log"), "[os", 1));  // listening before the device comes
+  auto device = start("b", "--usb-device");
+  ASSERT_TRUE(WaitForText(P("a.log"), "usb: attached type 4", 1)) << ReadAll(P("a.log"));
+  ASSERT_TRUE(WaitForText(P("b.log"), "usb: attached type 1", 1)) << ReadAll(P("b.log"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int hostFds = host->OpenDescriptors(), deviceFds = device->OpenDescriptors();
+  EXPECT_TRUE(WaitForText(P("a.log"), "usb: attached type 4", 6));
+  EXPECT_TRUE(WaitForText(P("b.log"), "usb: attached type 1", 6));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(hostFds, host->OpenDescriptors());
+  EXPECT_EQ(deviceFds, device->OpenDescriptors());
+  EXPECT_EQ(0, device->Wait(60000)) << ReadAll(P("b.out"));
+  EXPECT_EQ(0, host->Wait(60000)) << ReadAll(P("a.out"));
+  std::string hostLog = ReadAll(P("a.log")), deviceLog = ReadAll(P("b.log"));
+  EXPECT_EQ(6, CountOf(hostLog, "usb: attached type 4, packets 64/64"));
+  EXPECT_EQ(6, CountOf(deviceLog, "usb: attached type 1, packets 64/64"));
+  EXPECT_EQ(6, CountOf(hostLog, "usb: detached"));  // the last when B ends
+  EXPECT_EQ(5, CountOf(deviceLog, "usb: detached"));
+  // The host saw the calculator's pair in the device's HELLO.
+  char record[64];
+  std::snprintf(record, sizeof record, " 0x101 record %02x %02x %02x %02x 00 00 00 00 40 00 40 00 -> 0",
+                USB_VENDOR_MAKER & 0xFF, USB_VENDOR_MAKER >> 8, USB_PRODUCT_CALCULATOR & 0xFF, USB_PRODUCT_CALCULATOR >> 8);
+  EXPECT_EQ(6, CountOf(hostLog, record));
+  EXPECT_EQ(6, CountOf(deviceLog, "device \"\\\\?\\USB\" access 0x80000000"));
+  EXPECT_FALSE(fs::exists(socket));
+}
+
+}  // namespace

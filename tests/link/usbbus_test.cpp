@@ -1,0 +1,219 @@
+// The virtual USB bus against the peers of tests/tools (written from the record format): a device
+// plugged into the host port, whose packets reach the port in order and come back; a Python host
+// for the device port; and a hostile device.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "link/linkmanager.h"
+#include "link/serial_buffer.h"
+#include "link/usb_ids.h"
+#include "link_fixture.h"
+#include "platform/usb/usbbus.h"
+
+namespace linktest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes every received packet back.
+class BusEcho : public CUsbDriver {
+ public:
+  BusEcho() { state = static_cast<StateHandler>(&BusEcho::Idle); }
+
+ private:
+  int32_t Idle(uint32_t id, uintptr_t param) {
+    return IdleConvention(id, param, static_cast<StateHandler>(&BusEcho::Connected));
+  }
+  int32_t Connected(uint32_t id, uintptr_t param) {
+    if (id == MSG_LINK_RECEIVED) {
+      auto* buffer = reinterpret_cast<CSerialBuffer*>(param);
+      WritePacket(buffer->cursor.Data(), static_cast<uint32_t>(buffer->cursor.Size()));
+      buffer->Release();
+      return 1;
+    }
+    if (id == MSG_LINK_DETACH) {
+      DetachStep(static_cast<StateHandler>(&BusEcho::Idle));
+      return 1;
+    }
+    return 0;
+  }
+};
+
+CUsbDriver* MakeBusEcho(CActor*, CUsbPort*) { return new BusEcho; }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The OS event pump's part for the bus: the notices in the inbox go to the port.
+class NoticePump {
+ public:
+  explicit NoticePump(CUsbPort* port) : port_(port), thread_([this] { Loop(); }) {}
+  ~NoticePump() {
+    stop_.store(true);
+    thread_.join();
+  }
+  std::string Codes() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return codes_;
+  }
+  // Waits (real time) until the notices seen so far are `codes`.
+  bool WaitFor(const std::string& codes, int limitMs = 10000) {
+    for (int i = 0; i < limitMs; ++i) {
+      if (Codes() == codes) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
+ private:
+  void Loop() {
+    while (!stop_.load()) {
+      if (mirel::host::InboxSize() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      mirel::OsMessage m;
+      if (mirel::MessageWait(&m) != 0) return;
+      if (m.kind != mirel::OSMSG_NOTICE) continue;
+      {
+        std::lock_guard<std::mutex> guard(mutex_);
+        codes_ += static_cast<char>(m.param);
+      }
+      if (port_) port_->Post(MSG_OS_USB_EVENT, m.param);
+    }
+  }
+  CUsbPort* port_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string codes_;
+  std::thread thread_;
+};
+
+class UsbBus : public LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    dir_ = fs::temp_directory_path() / ("devicefw-usbbus-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    socket_ = (dir_ / "link").string();
+  }
+  void TearDown() override {
+    pump_.reset();
+    port_.reset();
+    usb::Stop();
+    EXPECT_FALSE(fs::exists(socket_)) << "the host's socket file is removed";
+    mirel::host::SetTrace(false);
+    mirel::host::SetLogFile("");
+    fs::remove_all(dir_);
+    LinkTest::TearDown();
+  }
+  void StartPort() {
+    FillDeviceRegistry(&registry_);
+    registry_.factories[DEVICE_TYPE_STREAMER] = MakeBusEcho;
+    port_ = std::make_unique<CUsbPort>(&owner_, &registry_);
+    ASSERT_TRUE(port_->Start());
+    pump_ = std::make_unique<NoticePump>(port_.get());
+  }
+  // Runs a tool of tests/tools with standard input from `input`; its exit code, output in out_.
+  int RunTool(const std::string& tool, const std::string& arguments, const std::string& input) {
+    std::ofstream(dir_ / "in.txt") << input;
+    std::string cmd = std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/tools/" + tool + "' " +
+                      arguments + " <'" + (dir_ / "in.txt").string() + "' >'" + (dir_ / "out.txt").string() + "'";
+    int status = std::system(cmd.c_str());
+    out_ = ReadFile(dir_ / "out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : bytes) {
+      s += digits[b >> 4];
+      s += digits[b & 15];
+    }
+    return s;
+  }
+
+  fs::path dir_;
+  std::string socket_, out_;
+  CDeviceRegistry registry_;
+  RecordingOwner owner_;
+  std::unique_ptr<CUsbPort> port_;
+  std::unique_ptr<NoticePump> pump_;
+};
+
+TEST_F(UsbBus, ASensorInterfaceOnTheHostPortIsIdentifiedAndEchoedInOrder) {
+  std::string log = (dir_ / "trace.txt").string();
+  ASSERT_TRUE(mirel::host::SetLogFile(log));
+  mirel::host::SetTrace(true);
+  std::string error;
+  ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
+  StartPort();
+  std::string input, expected = "hello 0 0000:0000 64 64\n";
+  uint32_t seed = 7;
+  for (int i = 0; i < 200; ++i) {
+    std::vector<uint8_t> packet(1 + i % 64);
+    for (uint8_t& b : packet) b = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    input += Hex(packet) + "\n";
+    expected += "packet " + Hex(packet) + "\n";
+  }
+  input += "expect 200 20000\nquit\n";
+  char pair[16];
+  std::snprintf(pair, sizeof pair, "%04X:%04X", USB_VENDOR_STREAMER, USB_PRODUCT_STREAMER);
+  ASSERT_EQ(0, RunTool("usbpeer.py", std::string("--device ") + pair + " '" + socket_ + "'", input));
+  EXPECT_EQ(expected, out_);
+  EXPECT_TRUE(pump_->WaitFor("+,")) << pump_->Codes();
+  Settle();
+  EXPECT_EQ((std::vector<MessageEntry>{}).size() + 2, owner_.Entries().size());
+  std::string trace = ReadFile(log);
+  EXPECT_NE(std::string::npos,
+            trace.find("device \"\\\\?\\USBHOST\" access 0x80000000 share 1 0 creation 1 attributes 0x40 0 -> "))
+      << trace;
+  EXPECT_NE(std::string::npos, trace.find(" 0x101 record 0c 1f 00 20 00 00 00 00 40 00 40 00 -> 0")) << trace;
+  EXPECT_NE(std::string::npos, trace.find(" 0x103 -> 0")) << trace;
+  EXPECT_LT(trace.find(" 0x101 record"), trace.find(" 0x103 -> 0"));
+}
+
+TEST_F(UsbBus, APythonHostSeesTheCalculatorsPairOnTheDevicePort) {
+  std::string error;
+  ASSERT_TRUE(usb::StartDevice(socket_, USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR, &error)) << error;
+  StartPort();
+  ASSERT_EQ(0, RunTool("usbpeer.py", "--host '" + socket_ + "'", "wait 300\nquit\n"));
+  char hello[40];
+  std::snprintf(hello, sizeof hello, "hello 1 %04X:%04X 64 64\n", USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR);
+  EXPECT_EQ(hello, out_);
+  EXPECT_TRUE(pump_->WaitFor("-$")) << pump_->Codes();
+  Settle();
+  auto entries = owner_.Entries();
+  ASSERT_EQ(2u, entries.size());
+  EXPECT_EQ(MSG_LINK_ATTACH, entries[0].id);
+  EXPECT_EQ(MSG_LINK_DETACH, entries[1].id);
+  // The peer is gone and the cable stays out: no new connection is tried.
+  EXPECT_FALSE(usb::Connected());
+  fs::remove(socket_);
+}
+
+TEST_F(UsbBus, AHostileDeviceIsDroppedAndTheNextGoodOneAnswered) {
+  std::string error;
+  ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
+  StartPort();
+  const char* seconds = std::getenv("DEVICEFW_HOSTILE_SECONDS");
+  std::string args = "'" + socket_ + "' --seed 20261217 --seconds " + (seconds ? seconds : "10") +
+                     (seconds ? " --bytes 100000000" : "");
+  EXPECT_EQ(0, RunTool("usbhostile.py", args, "")) << out_;
+  EXPECT_NE(std::string::npos, out_.find("ok ")) << out_;
+  Settle();
+}
+
+}  // namespace
+}  // namespace linktest

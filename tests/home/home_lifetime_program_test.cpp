@@ -42,7 +42,7 @@ struct Sequence {
 const Sequence SEQUENCES[] = {
     {"b", "key 41\nkey 17\nkey 25\ntap 222 190\nkey 41\nkey 15\nkey 5\nkey 41\nkey 9\nkey 13\nkey 42\nkey 45\n"
           "key 41\nkey 10\ntap 263 218\nkey 4\nkey 36\nkey 46\n",
-     "hash 0b20764d"},
+     "hash a3297144"},
     {"c", "key 20\nkey 47\ntap 259 110\nkey 13\nkey 41\nkey 17\nkey 35\ntap 114 121\nkey 10\n", "hash b1501d06"},
     {"d", "key 41\nkey 17\nkey 33 993\ntap 49 201\nkey 41\nkey 17\nkey 41\nkey 24\nkey 13\nkey 30\nkey 3\n"
           "tap 289 27\nkey 13\nkey 23\ntap 24 50\nkey 41\nkey 42\nkey 46\ntap 231 229\nkey 41\nkey 36\nkey 15\n",

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* FRESH_START = "advance 1000\nkey ENTER\nidle\n";
-constexpr const char* HOME_FRAME = "hash 708c3fe9";
+constexpr const char* HOME_FRAME = "hash 9f30c14b";
 
 class AppViewsProgram : public ::testing::Test {
  protected:
@@ -71,17 +71,17 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
     const char* frame;
   };
   const Case cases[] = {
-      {"Function", "hash 002b58a9"},           {"Solve", "hash 5548cec5"},
-      {"Zevuruzuro 1Riv", "hash 172094fb"},    {"Zirudurozi 2Rev", "hash 98836905"},
-      {"Inference", "hash 7d9bdd46"},          {"Parametric", "hash a3837b38"},
-      {"Polar", "hash 9f48e3a9"},              {"Sequence", "hash 18ea885e"},
-      {"Finance", "hash 9409337e"},            {"Linear Solver", "hash 523b7e38"},
-      {"Triangle Solver", "hash d4f9a341"},    {"Dizazi Vodadoze", "hash b68ce23e"},
-      {"Ravuvirev Aravedid", "hash 71d18643"}, {"Rudi Zudivide", "hash cbf00401"},
-      {"DedeRizuzovo", "hash 63cf84b6"},       {"Geometry", "hash 23dae74e"},
-      {"Spreadsheet", "hash db44e092"},        {"Razedevi Vivoduzo", "hash 9195e274"},
+      {"Function", "hash a3f9ed76"},           {"Solve", "hash dae60291"},
+      {"Zevuruzuro 1Riv", "hash 1cd18912"},    {"Zirudurozi 2Rev", "hash ed817002"},
+      {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
+      {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
+      {"Finance", "hash 305e18f1"},            {"Linear Solver", "hash 4cdc452d"},
+      {"Triangle Solver", "hash d1d2f85f"},    {"Dizazi Vodadoze", "hash 22588bcd"},
+      {"Ravuvirev Aravedid", "hash 7bb386ba"}, {"Rudi Zudivide", "hash 14a84249"},
+      {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
+      {"Spreadsheet", "hash 19261ec1"},        {"Razedevi Vivoduzo", "hash bb927d60"},
       // A copy of Function kept under its own name, and a name no app has (0, Function stays).
-      {"MyFn", "hash 418044e0"},               {"Nope", "hash c9a22ce2"},
+      {"MyFn", "hash 6fc0bae9"},               {"Nope", "hash 78a1b108"},
   };
   // The first start writes the built-in apps' files; the copy is Function's three files renamed.
   Run(std::string(FRESH_START) + "chord SHIFT+ON\n", "--on-powerdown exit");
@@ -107,7 +107,7 @@ TEST_F(AppViewsProgram, AViewTheAppDoesNotHaveIsRefusedAndTheHomeScreenStays) {
       Run(std::string(FRESH_START) + "key 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
           Snap("a1-views-refused.png") + "advance 1000\nidle\nhash\n" + Snap("a1-views-after.png") + "quit\n");
   ASSERT_EQ(hashes.size(), 2u);
-  EXPECT_EQ(hashes[0], "hash 56bab19f");  // the refusal icon over the home screen
+  EXPECT_EQ(hashes[0], "hash 6dddceb1");  // the refusal icon over the home screen
   EXPECT_EQ(hashes[1], HOME_FRAME);
 }
 
@@ -116,7 +116,7 @@ TEST_F(AppViewsProgram, HomeSettingsOpenedAgainComesBackOnThePageItWasLeftOn) {
       Run(std::string(FRESH_START) + "chord SHIFT+HOME\nidle\nadvance 1000\nhash\ntap 185 230\nidle\nadvance 1000\nhash\n" +
           "key HOME\nidle\nhash\nchord SHIFT+HOME\nidle\nadvance 1000\nhash\n" + Snap("a1-homesettings-again.png") +
           "quit\n");
-  const std::vector<std::string> expected = {"hash e98bb1cd", "hash 802c2322", HOME_FRAME, "hash 802c2322"};
+  const std::vector<std::string> expected = {"hash 94e3617d", "hash 5f594905", HOME_FRAME, "hash 5f594905"};
   EXPECT_EQ(hashes, expected);
 }
 
@@ -126,9 +126,51 @@ TEST_F(AppViewsProgram, TheHomeScreenLeftWhileTypingComesBackWithTheEntry) {
           "key HOME\nidle\nadvance 500\nidle\nhash\n" + Snap("a1-home-again.png") + "key ENTER\nidle\nhash\n" +
           Snap("a1-home-again-result.png") + "quit\n");
   ASSERT_EQ(hashes.size(), 3u);
-  EXPECT_EQ(hashes[0], "hash c0cdee27");  // "2+3" in the entry line
+  EXPECT_EQ(hashes[0], "hash 2f711085");  // "2+3" in the entry line
   EXPECT_EQ(hashes[1], hashes[0]);
-  EXPECT_EQ(hashes[2], "hash f3eff146");  // 2+3 and 5 in the history
+  EXPECT_EQ(hashes[2], "hash 1c530fe4");  // 2+3 and 5 in the history
+}
+
+// The catalogues and editors of the system rows, each moved away from where it opens, left with
+// Home and opened again as a user would (the editors through their catalogue's Enter): each shows
+// the frame it was left with.
+TEST_F(AppViewsProgram, TheCataloguesAndEditorsOpenedAgainComeBackAsTheyWereLeft) {
+  struct Case {
+    const char* name;
+    std::string setup, open, move;
+    const char* left;  // the frame left and the frame shown again
+  };
+  const std::string matrix = "insert [[1,2,3],[4,5,6],[7,8,9]]\u25B6M1\nkey ENTER\nidle\n";
+  const std::string list = "insert {1,2,3,4,5,6,7,8,9,10,11,12,13,14}\u25B6L1\nkey ENTER\nidle\n"
+                           "insert {5,6}\u25B6L2\nkey ENTER\nidle\n";
+  std::string downNine;
+  for (int i = 0; i < 9; ++i) downNine += "key DOWN\n";
+  const Case cases[] = {
+      // Scrolled down to the last row and back up: the scroll stays, which the remembered row alone
+      // would not give back.
+      {"matrix-catalogue", "", "chord SHIFT+37\nidle\n", downNine + "key UP\nkey UP\nkey UP\nidle\n", "hash e29830b9"},
+      {"matrix-editor", matrix, "chord SHIFT+37\nidle\nkey ENTER\nidle\n",
+       "key DOWN\nkey DOWN\nkey RIGHT\nidle\n", "hash 471c3395"},
+      {"list-catalogue", list, "chord SHIFT+32\nidle\n", downNine + "key UP\nkey UP\nkey UP\nkey UP\nidle\n",
+       "hash 70874b46"},
+      {"list-editor", list, "chord SHIFT+32\nidle\nkey ENTER\nidle\n",
+       downNine + "key DOWN\nkey DOWN\nkey DOWN\nidle\n",
+       "hash db3e9020"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "flash");
+    const std::string name = std::string("a1-again-") + c.name;
+    const std::vector<std::string> hashes =
+        Run(std::string(FRESH_START) + c.setup + c.open + "hash\n" + Snap(name + "-opened.png") + c.move + "hash\n" +
+            Snap(name + "-left.png") + "key HOME\nidle\nhash\n" + c.open + "hash\n" + Snap(name + "-again.png") +
+            "quit\n");
+    ASSERT_EQ(hashes.size(), 4u);
+    EXPECT_NE(hashes[1], hashes[0]) << "moved away from where it opens";
+    EXPECT_EQ(hashes[1], c.left);
+    EXPECT_NE(hashes[2], hashes[1]) << "left for the home screen";
+    EXPECT_EQ(hashes[3], hashes[1]) << "shown again as it was left";
+  }
 }
 
 }  // namespace

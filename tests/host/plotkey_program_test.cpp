@@ -26,7 +26,7 @@ TEST(PlotKeyProgram, ThePlotKeyIsRefusedUntilAnAppHasAPlotModel) {
   std::stringstream out;
   out << in.rdbuf();
   // The refusal icon over the home screen, then the home frame once it has gone.
-  EXPECT_EQ("hash 69f84f74\nhash 708c3fe9\n", out.str());
+  EXPECT_EQ("hash 8644b1d6\nhash 9f30c14b\n", out.str());
   fs::remove_all(dir);
 }
 

@@ -404,9 +404,11 @@ bool TakeRecord(CalcSettingsLoader* l, uint32_t n, uint8_t** buffer) {
   uint32_t i = l->inPhase;
   switch (phase) {
     case P_APPS: {
-      if (n < 6 || n > APP_ENTRY_RECORD_MAX || n % 2) return false;
+      // The record's length is known whatever it holds: one that names no app is read over, so
+      // the history, the texts and Ans after it are still taken.
+      if (n < 6 || n > APP_ENTRY_RECORD_MAX || n % 2) return true;
       size_t units = n / 2 - 3;
-      if (Unit(b, units) != 0) return false;
+      if (Unit(b, units) != 0) return true;
       if (!Grow(c)) return false;
       CalcAppEntry& e = c->apps[c->appCount];
       for (size_t k = 0; k < APP_NAME_UNITS; ++k) e.name[k] = k < units ? Unit(b, k) : 0;

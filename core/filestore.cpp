@@ -100,6 +100,15 @@ void FileDelete(uint32_t type, const char16_t* baseName) {
   if (TypedFileName(type, baseName, name)) mirel::StoreRemove(name);
 }
 
+void FileSetAside(uint32_t type, const char16_t* baseName) {
+  EnsureDataFolders();
+  if (!baseName || !HasExtensionEntry(type)) return;
+  std::u16string aside(baseName);
+  aside += u".bad";
+  char16_t from[FILE_NAME_BUFFER], to[FILE_NAME_BUFFER];
+  if (TypedFileName(type, baseName, from) && TypedFileName(type, aside.c_str(), to)) mirel::StoreRename(from, to);
+}
+
 uint32_t FileSizeByName(uint32_t type, const char16_t* baseName) {
   mirel::Handle h = 0;
   if (!FileOpenTyped(type, baseName, &h, 0)) return 0;

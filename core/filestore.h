@@ -21,6 +21,9 @@ size_t FileWrite(mirel::Handle handle, const void* buffer, size_t n);  // bytes 
 uint32_t FileSize(mirel::Handle handle);                               // 0 for a bad handle
 // Removes the file; the result of the removal is not reported. Types with no entry do nothing.
 void FileDelete(uint32_t type, const char16_t* baseName);
+// Renames the file to its name with ".bad" after it (an older one of that name replaced), so that
+// a save that follows does not overwrite what it held. Nothing happens when it does not exist.
+void FileSetAside(uint32_t type, const char16_t* baseName);
 // Length of the file; 0 when it cannot be opened (so a missing and an empty file look alike).
 uint32_t FileSizeByName(uint32_t type, const char16_t* baseName);
 // 1 when the name cannot be a base name: leading unit 32 or below, or one of " \ / : * ? < > |

@@ -99,7 +99,8 @@ CHomeList::~CHomeList() {
   for (int32_t i = 0; i < HOME_LIST_LINES; ++i) FreeLineText(i);
   if (popup) {
     if (Cmenu* bar = MenuBar(); bar && filled) bar->PopKeySet(1);
-    if (gDesktop && previousFocus) gDesktop->SetFocus(previousFocus);
+    // As a form: the focus goes back only from a pop-up that holds it.
+    if (gDesktop && previousFocus && gDesktop->GetFocus(1) == this) gDesktop->SetFocus(previousFocus);
   } else {
     SaveEntryLineText();
     // The loan ends with the list: the soft-key bar comes back and the line forgets its owner.

@@ -62,6 +62,14 @@ constexpr AppViewEntry SYSTEM_VIEWS[SYSTEM_VIEW_COUNT] = {
     EmptyRow(14),
 };
 
+// Before a save that may be the last (power-down, the host's end): what is typed in the open
+// views goes where leaving them would put it, and they stay open.
+void KeepTypedText() {
+  HomeScreen::KeepHomeEditText();
+  StoreProgramEditorText(OpenProgramEditor());
+  KeepOpenNoteText();
+}
+
 }  // namespace
 
 const AppViewEntry* SystemViewTable() { return SYSTEM_VIEWS; }
@@ -76,7 +84,7 @@ void InstallSystemViews() {
   MutableStartupServices()->specialViewRecord = SpecialViewRecord;
   CoreLinks links = Links();
   links.focusIsIdleHomeList = HomeScreen::FocusIsIdleHomeList;
-  links.keepEditText = HomeScreen::KeepHomeEditText;
+  links.keepEditText = KeepTypedText;
   links.openViewsChooser = HomeScreen::OpenViewsChooser;
   links.openDefineForm = HomeScreen::OpenDefineForm;
   links.switchToSpecialView = HomeScreen::SwitchToHomeSettings;

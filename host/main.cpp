@@ -58,7 +58,7 @@ void PrintHelp() {
       "  --trace-os             log every OS service call\n"
       "  --log FILE             debug output and the OS trace go to FILE (default standard error)\n"
       "  --help                 this text\n"
-      "Closing the window, Ctrl-C and SIGTERM save the calculator's state as Shift+ON does, then end\n"
+      "Closing the window, Ctrl-C, SIGTERM and SIGHUP save the calculator's state as Shift+ON does, then end\n"
       "the program (headless, a signal ends it with 128 + the signal's number).\n"
       "\n",
       mh::DefaultFlashFolder().c_str());
@@ -131,13 +131,17 @@ void SaveStateThenEnd(int code) {
 
 std::atomic<int> g_signalCode{0};
 
-// Headless, SIGINT and SIGTERM are taken here (blocked in every other thread); the window leaves
-// them to SDL, which reports them as the window's close.
-void TakeSignalsHeadless() {
+// SIGHUP (the terminal gone) always, and headless SIGINT and SIGTERM too, are taken here (blocked
+// in every other thread) and save as Shift+ON does; the window leaves SIGINT and SIGTERM to SDL,
+// which reports them as the window's close.
+void TakeSignals(bool headless) {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  if (headless) {
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+  }
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread([set] {
     for (;;) {
@@ -222,7 +226,7 @@ int main(int argc, char** argv) {
   if (!headless && !launchOnly && !DisplayAvailable())
     return Fail("no display found (DISPLAY and WAYLAND_DISPLAY are not set); run without a window with --headless --script FILE");
 
-  if (headless) TakeSignalsHeadless();
+  TakeSignals(headless);
   mh::Reset();
   if (!log.empty() && !mh::SetLogFile(log)) return Fail("cannot write the log file " + log);
   mh::SetTrace(trace);

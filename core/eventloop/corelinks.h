@@ -31,7 +31,8 @@ struct CoreLinks {
   void (*showTerminal)() = nullptr;          // Cwindow::Show of the core's terminal
   void (*hideTerminal)() = nullptr;          // Cwindow::HideAndRestoreFocus of the terminal
   int32_t (*focusIsIdleHomeList)() = nullptr;  // the focus is a home list that is not busy
-  // The home view's unfinished entry text into text slot 0, so that a save keeps it.
+  // The home view's unfinished entry text into text slot 0 and the open program or note editor's
+  // text into its record, so that a save keeps them.
   void (*keepEditText)() = nullptr;
   void (*collapseFocusedTree)(int32_t level) = nullptr;
   // Closes the exam configuration screen: the previous soft-key set back, its tree control deleted.

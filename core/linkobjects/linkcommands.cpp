@@ -73,7 +73,11 @@ int32_t LinkDeleteNote(CalcState* core, const char16_t* name) {
 }
 
 int32_t LinkStoreValue(CalcState* core, CalcValue** slot, CalcValue* value) {
-  if (!value || !slot) return 1;
+  // A value the link could not rebuild is a refused object: the sender is told it failed.
+  if (!value || !slot) {
+    if (value) ValueDestroyIfUnused(value);
+    return 0;
+  }
   uint8_t type = *slot ? ValueTypeOf(*slot) : FamilyType(core, slot);
   if (ValueTypeOf(value) != type) {
     ValueDestroyIfUnused(value);  // dropped without a message; the slot keeps its value

@@ -18,6 +18,7 @@ int32_t LinkDeleteList(CalcState* core, int32_t n);
 int32_t LinkDeleteNote(CalcState* core, const char16_t* name);
 // The received value replaces the slot's value when it has the slot's type (the type of the value
 // there, or of the slot's family when it is empty); otherwise the received value is released.
+// 0 for a value the link could not rebuild (null): the slot keeps its value.
 int32_t LinkStoreValue(CalcState* core, CalcValue** slot, CalcValue* value);
 // A received file message through the core's store action (ReceiveObject).
 int32_t LinkStoreObject(CalcState* core, const uint8_t* message, size_t received);

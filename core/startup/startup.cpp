@@ -43,6 +43,7 @@ uint8_t* gSharedWorkBuffer = nullptr;
 namespace {
 
 constexpr const char16_t* CAS_SETTINGS_FILE = u"cas.settings";
+constexpr const char16_t* CALC_SETTINGS_FILE = u"calc.settings";
 constexpr int32_t PLATFORM_OPTION_85 = 85, PLATFORM_OPTION_87 = 87;
 constexpr uint8_t VALUE_TYPE_LIST = 6;
 constexpr uint32_t EXAM_FEATURE_CAS = 7;
@@ -291,17 +292,19 @@ void CalculatorMain() {
 }
 
 void CalcState::Start(CalcState* core) {
-  // 1. A start that stopped after loading state starts clean, as one that stopped while loading:
-  // the user's files stay, erasing them is the reset the user asks for.
+  // 1. A start cut off once (a kill, a power cut) says nothing about the files: the next one loads
+  // them again. Only a start that stopped in that second loading too starts clean, and the files it
+  // does not read are set aside, not deleted. Erasing the data folder is the reset the user asks for.
   int32_t mode = GetBootMode();
+  bool retry = mode == BOOT_MODE_LOADING || mode == BOOT_MODE_LOADED;
   // 2. The queue exists before the input pump starts.
   MessageQueue::Init(&g_messageQueue);
   gMessageQueue = &g_messageQueue;
   // 3.
   InstallBootMessage(core, mode);
-  SetBootMode(BOOT_MODE_LOADING);
+  SetBootMode(retry ? BOOT_MODE_RELOADING : BOOT_MODE_LOADING);
   // 4.
-  LoadState(core, mode == BOOT_MODE_LOADING || mode == BOOT_MODE_LOADED);
+  LoadState(core, mode == BOOT_MODE_RELOADING);
   SetBootMode(BOOT_MODE_LOADED);
   // 5.
   ResumeKeptView(core);
@@ -342,8 +345,13 @@ void CalcState::LoadState(CalcState* core, int32_t clean) {
   ReleaseProgramList(core);
   ReleaseNoteList(core);
   // 5. "calc.settings" only; what follows it runs once, below.
-  if (fromDefaults) {
-    FileDelete(FILE_SYSTEM, CAS_SETTINGS_FILE);
+  if (clean) {
+    // The recovery from starts that keep failing: what it does not read is kept aside, never
+    // overwritten by the next save.
+    FileSetAside(FILE_SYSTEM, CAS_SETTINGS_FILE);
+    FileSetAside(FILE_SYSTEM, CALC_SETTINGS_FILE);
+  } else if (keyClean) {
+    FileDelete(FILE_SYSTEM, CAS_SETTINGS_FILE);  // the reset the user asked for
   } else {
     CalcSettingsContent content;
     CalcSettingsContentInit(&content);

@@ -72,8 +72,9 @@ void CEqw5NodePiecewise::WriteTextForm(TextFormSink* sink) {
       sink->Separator();
     } else {
       // The final value stands alone when its condition is empty: the value for all other cases.
-      if (!IsNodeTextEmpty(k)) {
-        sink->Node(k);
+      const NodeTextScratch condition(k);
+      if (!condition.Empty()) {
+        sink->Node(k, condition);
         sink->Separator();
       }
       sink->Node(v);

@@ -14,6 +14,7 @@ const char16_t* const LIST_BULLETS[LIST_LEVEL_COUNT] = {u"\u2717", u"\u25CF", u"
 namespace {
 
 bool ValidListLevel(int32_t level) { return level >= 0 && level < LIST_LEVEL_COUNT; }
+constexpr int32_t WRAP_WIDTH_MAX = 1 << 16;
 
 bool ChildrenAreOfKinds(const CEqw5Node* node, int32_t kind, int32_t other) {
   for (const CEqw5Node* c = node->firstChild; c; c = c->next)
@@ -32,7 +33,10 @@ CEqw5Node* FinishRead(CEqw5Node* node, EqwNodeStream* stream, int32_t kind, int3
 
 int32_t WrapWidthOf(const CEqw5Node* paragraph) {
   const CEqw5Node* d = paragraph->parent;
-  return d && d->KindCode() == EQW_KIND_DOCUMENT ? static_cast<const CEqw5NodeDocument*>(d)->wrapWidth : 0;
+  int32_t wrap = d && d->KindCode() == EQW_KIND_DOCUMENT ? static_cast<const CEqw5NodeDocument*>(d)->wrapWidth : 0;
+  // A stored document's width comes from outside: one no screen has is no width to wrap at, and
+  // the lines' arithmetic stays far from overflow.
+  return wrap < 0 || wrap > WRAP_WIDTH_MAX ? 0 : wrap;
 }
 
 // Splits an over-long run of a display-only formula after the characters that fit into width:
@@ -331,7 +335,7 @@ void CEqw5NodeParagraph::Layout(Cwindow* window, LayoutContext* context) {
   for (CEqw5Node* l = first->next; l; l = l->next)
     if (l->firstChild) MoveRunInto(l->firstChild, nullptr, first, -1);
   int32_t wrap = WrapWidthOf(this);
-  int32_t indent = LIST_INDENT * format.listLevel;
+  int32_t indent = LIST_INDENT * std::clamp<int32_t>(format.listLevel, 0, LIST_LEVEL_COUNT - 1);
   int32_t available = wrap - indent;
   if (wrap != 0) {
     bool displayOnly = context && !context->caretShown && !context->selectionAllowed;

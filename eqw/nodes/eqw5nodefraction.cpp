@@ -307,7 +307,9 @@ void CEqw5NodeRoot::Strokes(int32_t px, int32_t py, const LayoutContext*, EqwStr
 
 void CEqw5NodeRoot::WriteTextForm(TextFormSink* sink) {
   CEqw5Node* i = Index();
-  if (!i || IsNodeTextEmpty(i)) {
+  // The index's text is written once and reused: nested roots cost no more at each level.
+  const NodeTextScratch index(i);
+  if (!i || index.Empty()) {
     sink->Literal(u"\u221A(");
     sink->Node(Radicand());
     sink->Literal(u")");
@@ -321,7 +323,7 @@ void CEqw5NodeRoot::WriteTextForm(TextFormSink* sink) {
     sink->Literal(u"(");
   }
   sink->Literal(u"(");
-  sink->Node(i);
+  sink->Node(i, index);
   sink->Literal(u") ");
   sink->StopIfReached();
   sink->Literal(u"NTHROOT (");

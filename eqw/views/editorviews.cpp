@@ -199,7 +199,24 @@ int32_t OpenNoteView(const AppViewEntry*) {
 void LeaveNoteView(const AppViewEntry*) {
   CEqw5* editor = EditorOfFocus();
   CalcState* core = Core();
-  if (!editor || !core) return;
+  if (!core) return;
+  if (!editor) {
+    // The editor went before its view (all pop-ups closed): its last save is in the copy, which
+    // goes to the note it was opened on when it changed, else is freed.
+    const int32_t index = core->viewData.index;
+    NoteEntry* e = core->viewData.entry && index >= 0 && index < core->noteCount ? &core->notes[index] : nullptr;
+    if (e && g.noteRecord.text && std::u16string_view(g.noteRecord.text) != std::u16string_view(e->text ? e->text : u"")) {
+      MemFree(e->text);
+      e->text = g.noteRecord.text;
+      e->size = g.noteRecord.length;
+      e->dirty = 1;
+    } else {
+      MemFree(g.noteRecord.text);
+    }
+    g.noteRecord = AppNote{};
+    core->viewData = CurrentViewData{};
+    return;
+  }
   const int32_t index = editor->WordB();
   const bool copy = editor->Record() == &g.noteRecord;
   const bool mine = copy && index >= 0 && index < core->noteCount;
@@ -217,6 +234,37 @@ void LeaveNoteView(const AppViewEntry*) {
   g.noteRecord = AppNote{};
   core->viewData = CurrentViewData{};
   PopEditorKeys();
+}
+
+void KeepOpenNoteText() {
+  CalcState* core = Core();
+  if (!core || !gDesktop) return;
+  // Menus and message boxes may stand over the editor.
+  CEqw5* editor = nullptr;
+  Cwindow* w = gDesktop->GetFocus(0);
+  for (int32_t depth = 0; w && !editor && depth < 16; ++depth, w = w->PreviousFocus()) {
+    editor = dynamic_cast<CEqw5*>(w);
+    if (editor && !editor->Record()) editor = nullptr;
+  }
+  if (!editor) return;
+  editor->SaveToRecord();
+  if (editor->Record() != &g.noteRecord) {
+    if (editor->Record()->dirty && core->currentApp && editor->Record() == CAppInstance::Note(core->currentApp))
+      core->currentApp->flags |= APP_FLAG_NOTE_CHANGED;
+    return;
+  }
+  const int32_t index = editor->WordB();
+  if (index < 0 || index >= core->noteCount || !g.noteRecord.text || !g.noteRecord.dirty) return;
+  // The editor keeps its copy; the list gets one of its own, as leaving the editor would give it.
+  auto* text = static_cast<char16_t*>(MemAlloc(g.noteRecord.length));
+  if (!text) return;
+  std::memcpy(text, g.noteRecord.text, g.noteRecord.length);
+  g.noteRecord.dirty = 0;
+  NoteEntry* e = &core->notes[index];
+  MemFree(e->text);
+  e->text = text;
+  e->size = g.noteRecord.length;
+  e->dirty = 1;
 }
 
 void QueryNoteView(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer) {

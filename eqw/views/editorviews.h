@@ -38,6 +38,9 @@ void QueryAppNoteView(const AppViewEntry* row, uint32_t* outLength, const void**
 int32_t OpenNoteView(const AppViewEntry* row);
 void LeaveNoteView(const AppViewEntry* next);
 void QueryNoteView(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer);
+// The open note's typed text into the note list (or the app's note) without closing the editor,
+// so that a save that follows (power-down) writes it; nothing when no note editor is open.
+void KeepOpenNoteText();
 // The program view's query (the program editor itself is the home screen's view).
 void QueryProgramView(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer);
 

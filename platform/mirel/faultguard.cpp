@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 namespace mirel {
@@ -41,20 +42,38 @@ struct AlternateStack {
 };
 thread_local AlternateStack t_stack;
 
-void OnFault(int signal) {
+// The handlers in place before the guard's (a sanitizer's, a fuzzer's, the default).
+struct sigaction g_previous[std::size(FAULT_SIGNALS)];
+
+void OnFault(int signal, siginfo_t* info, void* context) {
   if (sigjmp_buf* guard = t_guard) siglongjmp(*guard, 1);
-  // Not inside a guard: the default action, when the faulting instruction runs again.
-  std::signal(signal, SIG_DFL);
+  // Not inside a guard: the fault belongs to whoever handled it before, so that a crash anywhere
+  // else is still reported as such.
+  for (size_t i = 0; i < std::size(FAULT_SIGNALS); ++i) {
+    if (FAULT_SIGNALS[i] != signal) continue;
+    const struct sigaction& before = g_previous[i];
+    if (before.sa_flags & SA_SIGINFO) {
+      before.sa_sigaction(signal, info, context);
+      return;
+    }
+    if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+      before.sa_handler(signal);
+      return;
+    }
+    // The default action, when the faulting instruction runs again.
+    sigaction(signal, &before, nullptr);
+    return;
+  }
 }
 
 void InstallHandler() {
   static std::once_flag once;
   std::call_once(once, [] {
     struct sigaction action{};
-    action.sa_handler = OnFault;
-    action.sa_flags = SA_ONSTACK | SA_NODEFER;
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_ONSTACK | SA_NODEFER | SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    for (int s : FAULT_SIGNALS) sigaction(s, &action, nullptr);
+    for (size_t i = 0; i < std::size(FAULT_SIGNALS); ++i) sigaction(FAULT_SIGNALS[i], &action, &g_previous[i]);
   });
 }
 

@@ -148,6 +148,10 @@ TEST_F(LinkCommandTest, StoredValueMustHaveTheSlotsType) {
   EXPECT_EQ(ValueTypeOf(core_->valueTable[0]), VALUE_REAL);
   EXPECT_EQ(LinkStoreValue(core_.get(), &core_->valueTable[0], Real(9)), 1);
   EXPECT_EQ(core_->valueTable[0]->refCount, 1);
+  // A value the link could not rebuild is answered as a failure and changes nothing.
+  CalcValue* kept = core_->valueTable[0];
+  EXPECT_EQ(LinkStoreValue(core_.get(), &core_->valueTable[0], nullptr), 0);
+  EXPECT_EQ(core_->valueTable[0], kept);
   EXPECT_EQ(LinkStoreValue(core_.get(), &core_->lists[2], ListOf({7, 8})), 1);
   EXPECT_EQ(AsList(core_->lists[2])->itemCount, 2);
   EXPECT_EQ(core_->lists[2]->refCount, 1);

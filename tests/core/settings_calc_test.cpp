@@ -422,6 +422,48 @@ TEST_F(CalcSettingsTest, DeclaredLengthsThatDoNotFitEndTheReadingThere) {
   }
 }
 
+// An app record is read over when it names no app (its length is whole and known), so the
+// records after it are still taken: a 34-unit name once dropped the history, the texts and Ans.
+TEST_F(CalcSettingsTest, AnAppRecordThatNamesNoAppIsReadOverAndTheRestIsTaken) {
+  auto app = [](const std::u16string& name) {
+    auto r = Units(name + u'\0');
+    r.insert(r.end(), {7, 0, 0, 0});
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> record;
+  } cases[] = {
+      {"34-unit name", app(std::u16string(34, u'a'))},
+      {"32-unit name", app(std::u16string(32, u'b'))},
+      {"4 bytes", {1, 0, 0, 0}},
+      {"odd length", {'a', 0, 0, 0, 0, 0, 0}},
+      {"no terminator", Units(u"abcd")},
+  };
+  for (const auto& c : cases) {
+    PersistentBlock header = DefaultPersistentBlock();
+    header.appEntryCount = 2;
+    header.homeHistoryCount = 2;
+    FileBuilder f(header);
+    f.Record(c.record).Record(app(u"Kept"));
+    f.Record({1}).Record({2});                       // the home history
+    f.Record(ViewRecord(-1, 3));                     // no RPN history: the view
+    f.Record(Units(std::u16string(u"t0") + u'\0'));  // the first text slot
+    PutFile("calc.settings", f.bytes);
+    CalcSettingsContentFree(&loaded_);
+    PersistentBlock block;
+    ASSERT_EQ(LoadCalcSettings(&block, &loaded_), CalcSettingsLoad::Loaded) << c.what;
+    ASSERT_EQ(loaded_.appCount, 1u) << c.what;
+    EXPECT_EQ(std::u16string(loaded_.apps[0].name), u"Kept") << c.what;
+    ASSERT_EQ(loaded_.homeCount, 2u) << c.what;
+    EXPECT_EQ(BlobBytes(loaded_.home[1]), std::vector<uint8_t>{2}) << c.what;
+    EXPECT_TRUE(loaded_.hasResumeView) << c.what;
+    EXPECT_EQ(loaded_.resumeView, 3) << c.what;
+    ASSERT_NE(loaded_.texts[0], nullptr) << c.what;
+    EXPECT_EQ(std::u16string(loaded_.texts[0]), u"t0") << c.what;
+  }
+}
+
 TEST_F(CalcSettingsTest, HistoryCountsAboveTheSlotsAreClampedAndTheLaterRecordsStayInPlace) {
   PersistentBlock header = DefaultPersistentBlock();
   header.homeHistoryCount = 130;

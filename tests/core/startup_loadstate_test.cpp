@@ -110,8 +110,13 @@ TEST_F(LoadState, CleanLoadDeletesCasSettingsAndSkipsTheFiles) {
 
     CalcState::LoadState(core_.get(), byKey ? 0 : 1);
 
+    // The key is the reset the user asks for; the recovery from failing starts sets both aside.
     EXPECT_FALSE(Exists(std::string(DATA) + "cas.settings"));
-    EXPECT_TRUE(Exists(std::string(DATA) + "calc.settings"));  // skipped, not deleted
+    EXPECT_EQ(Exists(std::string(DATA) + "cas.settings.bad"), !byKey);
+    EXPECT_EQ(Exists(std::string(DATA) + "calc.settings"), byKey);  // skipped, not deleted
+    EXPECT_EQ(Exists(std::string(DATA) + "calc.settings.bad"), !byKey);
+    std::filesystem::remove(Host(std::string(DATA) + "cas.settings.bad"));
+    std::filesystem::remove(Host(std::string(DATA) + "calc.settings.bad"));
     EXPECT_EQ(core_->persistent.homeDigits, DefaultPersistentBlock().homeDigits);
     for (int i = 0; i < HOME_MATRIX_COUNT; ++i) EXPECT_TRUE(IsEmptyMatrix(core_->matrices[i])) << "M" << i;
     for (int i = 0; i < HOME_LIST_COUNT; ++i) EXPECT_TRUE(IsEmptyList(core_->lists[i])) << "L" << i;

@@ -278,6 +278,32 @@ TEST_F(BuildNodeTreeTest, GroupsPastTheNestingBoundStayText) {
   delete root;
 }
 
+// Roots nested in their indices once wrote each index twice per level (an emptiness test, then
+// the text): 32 levels took minutes. Once each, they end at once (a stall shows as the test's
+// time-out); the text form still reads back to the same tree.
+TEST_F(BuildNodeTreeTest, RootsNestedInTheirIndicesBuildInLinearTime) {
+  for (int levels : {18, 32, 64}) {
+    std::u16string chained = u"2";
+    std::u16string grouped = u"2";
+    for (int i = 0; i < levels; ++i) {
+      chained += u" NTHROOT 2";
+      grouped = u"(" + grouped + u") NTHROOT 2";
+    }
+    for (const std::u16string& text : {chained, grouped}) {
+      SCOPED_TRACE(Utf8(text).substr(0, 40) + " … " + std::to_string(levels));
+      CEqw5NodeLine* root = BuildNodeTreeFromText(text.c_str(), 0);
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(CheckTree(root), "");
+      std::u16string written = TextForm(root);
+      CEqw5NodeLine* again = BuildNodeTreeFromText(written.c_str(), 0);
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(Utf8(TextForm(again)), Utf8(written));
+      delete again;
+      delete root;
+    }
+  }
+}
+
 struct DeepParse {
   std::u16string text;
   std::string shape;

@@ -67,6 +67,32 @@ TEST_F(DocumentLayoutTest, WrapMatchesTheModel) {
   ExpectTheModel(dumps);
 }
 
+// Widths and levels read from a stored document are outside input: those no screen has lay the
+// lines out unwrapped, without overflowing (a fuzzed note had a width of −2147483636).
+TEST_F(DocumentLayoutTest, WidthsAndLevelsNoScreenHasLayOutUnwrapped) {
+  for (int32_t wrap : {INT32_MIN, -2147483636, -1, (1 << 16) + 1, INT32_MAX}) {
+    for (int32_t alignment : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(wrap) + " alignment " + std::to_string(alignment));
+      auto* document = new CEqw5NodeDocument(wrap);
+      for (int32_t level : {INT32_MIN, 2, INT32_MAX}) {
+        auto* paragraph = new CEqw5NodeParagraph(ParagraphFormat{level, alignment});
+        auto* line = new CEqw5NodeParagraphLine();
+        CEqw5Node::AddChild(line, paragraph, -1);
+        CEqw5Node::AddChild(paragraph, document, -1);
+        CEqw5Node::AddChild(new CEqw5NodeFormattedText(DefaultTextFormat(), 1, u"abc def ghi"), line, -1);
+      }
+      LayoutContext context = NoteContext(1);
+      CEqw5Node::LayoutTree(document, LayoutWindow(), &context);
+      for (CEqw5Node* p = document->firstChild; p; p = p->next) {
+        EXPECT_EQ(p->ChildCount(), 1);
+        EXPECT_GE(p->firstChild->x, 0);
+        EXPECT_LT(p->width, 1 << 16);
+      }
+      delete document;
+    }
+  }
+}
+
 TEST_F(DocumentLayoutTest, LinesOfANote) {
   // "ab" 11 px, "cd" 10, "efgh" 22; a space is 5: 53 on one line.
   ASSERT_EQ(SyntheticAdvance(u' '), 5);

@@ -69,6 +69,23 @@ TEST_F(EditorViews, ANoteIsWrittenBackOnlyWhenItsTextChanged) {
   EXPECT_EQ(core_->viewData.entry, nullptr);
 }
 
+// An editor deleted before its view is left (all pop-ups closed first) saved into the view's copy
+// of the note: leaving the view gives the copy to the note when it changed and frees it otherwise
+// (it once stayed unfreed, and the typed text was lost).
+TEST_F(EditorViews, AnEditorClosedBeforeItsViewLeavesNoCopyBehind) {
+  for (bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed" : "unchanged");
+    Pend(0);
+    ASSERT_EQ(OpenNoteView(nullptr), 1);
+    if (typed) Type(EditorOfFocus(), u" there");
+    delete EditorOfFocus();
+    LeaveNoteView(nullptr);
+    EXPECT_EQ(std::u16string(core_->notes[0].text), typed ? u"hello there" : u"hello");
+    EXPECT_EQ(core_->notes[0].dirty, typed ? 1 : 0);
+    EXPECT_EQ(core_->viewData.entry, nullptr);
+  }
+}
+
 TEST_F(EditorViews, AnAppNoteThatChangedMarksItsInstance) {
   AppRecord record{};
   CAppInstance app;

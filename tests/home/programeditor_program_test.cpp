@@ -2,13 +2,16 @@
 // program, the editor takes its text, Check finds no error, Home stores it and the home screen
 // runs its function; the catalogue's Run asks for the argument and shows the result.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/filestore.h"
 #include "core/programs/programstore.h"
@@ -111,6 +114,76 @@ TEST_F(ProgramEditorProgram, VarsKeyListsAProgramsExportedVariablesAfterItsFixed
             0)
       << err_;
   EXPECT_EQ(out_, "hash ce130e77\nhash 2c4dc363\n") << "pictures: " << menu << " " << home;
+}
+
+// The text typed in an open editor is saved by the power-down and by the host's SIGTERM and
+// SIGHUP, as leaving the editor would save it, and the next start has it byte for byte.
+TEST_F(ProgramEditorProgram, TextTypedInAnOpenEditorSurvivesThePowerDownAndTheHostsSignals) {
+  const std::string program =
+      "advance 1000\ntap 300 230\nidle\nkey SHIFT\nkey 0\nidle\n" + SoftKeyTap(1) +
+      "insert MYPROG\nidle\nkey ENTER\nidle\nkey ENTER\nidle\nadvance 600\nidle\n"
+      "insert EXPORT SQ(X) BEGIN RETURN X^2; END;\nidle\n";
+  const std::string note =
+      "advance 1000\ntap 300 230\nidle\nkey 41\nkey 47\nidle\nadvance 500\ntap 79 229\nidle\nadvance 500\n"
+      "key ENTER\nidle\ntext Physics\nidle\nkey ENTER\nidle\nadvance 500\ntap 291 229\nidle\nadvance 500\nidle\n"
+      "insert F=m*a note text\nidle\n";
+  auto programText = [&] {
+    EXPECT_TRUE(mirel::host::SetFlashFolder((dir_ / "flash").string()));
+    FileStoreReset();
+    ProgramRecord read{};
+    ProgramInitFromFile(&read, u"MYPROG", 1);
+    const char16_t* source = ProgramGetSource(&read);
+    std::u16string text = source ? source : u"";
+    ProgramDestroy(&read);
+    return text;
+  };
+  // The one note's file (its name is the form's business).
+  auto noteBytes = [&] {
+    for (const auto& e : fs::directory_iterator(dir_ / "flash" / "C" / "DATA"))
+      if (e.path().extension() == ".kvnote") return Bytes("flash/C/DATA/" + e.path().filename().string());
+    return std::string("<no note>");
+  };
+  std::string noteWanted;
+  for (char c : std::string("F=m*a note text")) noteWanted += std::string{c, '\0'};
+  for (const bool isNote : {false, true}) {
+    for (const int signal : {0, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(isNote ? "note" : "program") + ", signal " + std::to_string(signal));
+      fs::remove_all(dir_ / "flash");
+      fs::remove(dir_ / "ready.png");
+      const std::string typed = isNote ? note : program;
+      if (signal == 0) {
+        ASSERT_EQ(Run(typed + "chord SHIFT+ON\n", "--on-powerdown exit"), 0) << err_;
+      } else {
+        std::ofstream((dir_ / "s.txt").string()) << typed << "snap ready.png\nwait 30000\nquit 9\n";
+        const std::string cmd = "cd '" + dir_.string() + "' && exec '" + DEVICEFW_BINARY_DIR +
+                                "/host/devicefw' --headless --clock 2026-03-01T10:00 --freeze --flash flash"
+                                " --script s.txt >out.txt 2>err.txt";
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+          ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+          ::_exit(127);
+        }
+        for (int i = 0; i < 300 && !fs::exists(dir_ / "ready.png"); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, signal);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << Bytes("err.txt");
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << Bytes("err.txt");
+      }
+      for (int start = 0; start < 2; ++start) {
+        if (isNote) {
+          EXPECT_EQ(noteBytes(), noteWanted) << "start " << start;
+        } else {
+          EXPECT_EQ(programText(), u"EXPORT SQ(X) BEGIN RETURN X^2; END;") << "start " << start;
+        }
+        // A second start and power-down keeps it.
+        if (start == 0) ASSERT_EQ(Run("idle\nchord SHIFT+ON\n", "--on-powerdown exit"), 0) << err_;
+      }
+    }
+  }
 }
 
 }  // namespace

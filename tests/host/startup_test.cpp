@@ -83,14 +83,16 @@ std::string Words(std::initializer_list<uint32_t> words) {
   return b;
 }
 
-// 3 and 4 (a start cut off while or after loading state) both start clean: no stored state is
-// read, "cas.settings" goes, and every other file, the user's programs and notes, stays.
+// 3 and 4 (a start cut off while or after loading state) load again, marked 5 while loading; a
+// start that finds 5 (cut off in that second loading too) starts clean: no stored state is read,
+// "cas.settings" and "calc.settings" are set aside as ".bad", and the user's programs and notes stay.
 TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
   struct Case {
     const char* value;
     bool clean;
+    const char* loading;  // the marker written while loading
   } cases[] = {
-      {"", false}, {"12abc", false}, {"0", false}, {"3", true}, {"4", true},
+      {"", false, "3"}, {"12abc", false, "3"}, {"0", false, "3"}, {"3", false, "5"}, {"4", false, "5"}, {"5", true, "3"},
   };
   // A user program: an empty 12-byte name table record, no variables, source "1".
   const std::string program = Words({12, 0, 0, 0, 4}) + std::string("1\0\0\0", 4);
@@ -105,21 +107,55 @@ TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
     // The opening turn ends when its wait does: a minute later by the clock.
     ASSERT_EQ(Run("idle\nadvance 70000\nidle\nquit\n"), 0) << Read(dir_ / "err.txt");
     EXPECT_EQ(Pbits(), "0");
-    // 3 while loading, 4 after it, 0 once the idle timer is armed and after the opening turn.
-    size_t three = log_.find("profile write PBITS=3"), four = log_.find("profile write PBITS=4");
-    ASSERT_NE(three, std::string::npos) << log_;
+    // The loading marker, 4 after it, 0 once the idle timer is armed and after the opening turn.
+    size_t loading = log_.find(std::string("profile write PBITS=") + c.loading), four = log_.find("profile write PBITS=4");
+    ASSERT_NE(loading, std::string::npos) << log_;
     ASSERT_NE(four, std::string::npos);
-    EXPECT_LT(three, four);
+    EXPECT_LT(loading, four);
     EXPECT_EQ(Count("profile write PBITS=0"), 2u);
     std::set<std::string> files = DataFiles();
     EXPECT_EQ(files.count("cas.settings"), c.clean ? 0u : 1u);
-    EXPECT_EQ(Read(Flash("DATA/calc.settings")), "calc");  // a clean load skips it
-    EXPECT_EQ(log_.find("open \"calc.settings\""), c.clean ? std::string::npos : log_.find("open \"calc.settings\""));
+    if (c.clean) {
+      EXPECT_EQ(Read(Flash("DATA/cas.settings.bad")), "cas");
+      EXPECT_EQ(Read(Flash("DATA/calc.settings.bad")), "calc");
+      EXPECT_EQ(log_.find("open \"calc.settings\""), std::string::npos);
+    } else {
+      EXPECT_NE(log_.find("open \"calc.settings\""), std::string::npos);
+    }
     EXPECT_EQ(Read(Flash("DATA/n1.kvnote")), "note");
     EXPECT_EQ(Read(Flash("DATA/P1.kvprgm")), program);
     EXPECT_EQ(files.count("settings"), 1u);  // written afresh (it was missing)
     EXPECT_EQ(log_.find("device \"\\\\?\\ARCH\""), std::string::npos) << log_;  // no storage reset
   }
+}
+
+// A start cut off at any step (the marker left at 3 or 4) loses nothing: the next start reads the
+// stored state, so the save after it writes the same "calc.settings" (history, A and Ans) as a
+// start after a completed one. Only a start cut off in that second loading too starts clean, and
+// then the file is kept aside whole.
+TEST_F(Startup, AStartCutOffOnceKeepsTheStoredState) {
+  ASSERT_EQ(Run("idle\ninsert 5\u25B6A\nkey ENTER\nidle\ninsert 7*6\nkey ENTER\nidle\nkey SHIFT\nkey ON\n",
+                "--on-powerdown exit"), 0)
+      << Read(dir_ / "err.txt");
+  const std::string stored = Read(Flash("DATA/calc.settings"));
+  ASSERT_FALSE(stored.empty());
+  const std::string save = "idle\nkey SHIFT\nkey ON\n";
+  Put(Flash("SYSTEM/MYSET.INI"), "[ENV]\r\nPBITS=0\r\n");
+  ASSERT_EQ(Run(save, "--on-powerdown exit"), 0);
+  const std::string normal = Read(Flash("DATA/calc.settings"));
+  for (const char* marker : {"3", "4"}) {
+    SCOPED_TRACE(marker);
+    Put(Flash("DATA/calc.settings"), stored);
+    Put(Flash("SYSTEM/MYSET.INI"), std::string("[ENV]\r\nPBITS=") + marker + "\r\n");
+    ASSERT_EQ(Run(save, "--on-powerdown exit"), 0);
+    EXPECT_EQ(Read(Flash("DATA/calc.settings")), normal);
+    EXPECT_FALSE(fs::exists(Flash("DATA/calc.settings.bad")));
+  }
+  Put(Flash("DATA/calc.settings"), stored);
+  Put(Flash("SYSTEM/MYSET.INI"), "[ENV]\r\nPBITS=5\r\n");
+  ASSERT_EQ(Run(save, "--on-powerdown exit"), 0);
+  EXPECT_EQ(Read(Flash("DATA/calc.settings.bad")), stored);
+  EXPECT_NE(Read(Flash("DATA/calc.settings")), normal);
 }
 
 TEST_F(Startup, ACasSettingsTheCasCannotTakeIsSetAsideAndNothingElseChanges) {

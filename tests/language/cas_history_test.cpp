@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,4 +160,61 @@ TEST_F(CasHistoryTest, AddingBeforeReadingKeepsTheStoredHistory) {
 }
 
 }  // namespace
+// Every kind of entry the CAS view can make survives a save and a read: the input as the view
+// keeps it (parsed, not evaluated) and its result, under the same text and numbers.
+TEST_F(CasHistoryTest, EveryKindOfEntrySurvivesASaveAndARead) {
+  const char16_t* const inputs[] = {
+      u"simplify(SIN(x))", u"SIN(x)+COS(y)", u"x^2+1",        u"{1,2,x}",       u"[[1,x],[2,3]]",
+      u"f(x):=x^2",        u"x->x^2+1",      u"\"text\"",     u"expand((x+1)^60)", u"2^200",
+      u"int(LN(x),x)",     u"solve(x^2=4,x)", u"3/7+i",       u"ABS(x)+SQ(y)",  u"-2^80", u"2^31", u"2^32-1", u"2^32", u"2^33", u"10^10-1", u"-(2^32-1)", u"2^63", u"2^64-1", u"{2^31,-2^31-1}",
+  };
+  for (const char16_t* text : inputs) {
+    SCOPED_TRACE(ToUtf8(text));
+    ForgetCasSettings();
+    fs::remove(file_);
+    fs::remove(own_->data / "cas.settings.bad");
+    CalcValue* input = nullptr;
+    CasSyntaxError error{};
+    ASSERT_EQ(CasParseToValue(text, &input, &error), 0);
+    CalcValue* result = Cas(text);
+    ASSERT_NE(result, nullptr);
+    CasHistoryAdd(result, input, 2);
+    ValueDestroyIfUnused(input);
+    ValueDestroyIfUnused(result);
+    ASSERT_EQ(CasHistoryCount(), 2);
+    const std::u16string before0 = EntryText(0), before1 = EntryText(1);
+    SaveCasSettings(gCalcState);
+    ForgetCasSettings();
+    LoadCasSettingsOnce(gCalcState);
+    EXPECT_FALSE(fs::exists(own_->data / "cas.settings.bad"));
+    EXPECT_EQ(CasHistoryCount(), 2);
+    if (CasHistoryCount() != 2) continue;
+    EXPECT_EQ(EntryText(0), before0);
+    EXPECT_EQ(EntryText(1), before1);
+  }
+}
+
+// A damaged entry costs only itself: the others are taken, and the file as it was is kept aside.
+TEST_F(CasHistoryTest, ADamagedEntryDropsOnlyThatEntry) {
+  Add(u"x+1", u"y+1");
+  Add(nullptr, u"qqq");
+  Add(u"b+3", u"b^2");
+  SaveCasSettings(gCalcState);
+  ForgetCasSettings();
+  std::string bytes = OwnFlash::read(file_);
+  const size_t name = bytes.find("qqq");
+  ASSERT_NE(name, std::string::npos);
+  ASSERT_GE(name, 12u);
+  bytes[name - 12] = char(31);  // no kind of value
+  std::ofstream(file_, std::ios::binary) << bytes;
+  LoadCasSettingsOnce(gCalcState);
+  ASSERT_EQ(CasHistoryCount(), 4);
+  EXPECT_EQ(EntryText(0), u"b^2");
+  EXPECT_EQ(EntryText(1), u"b+3");
+  EXPECT_EQ(EntryText(2), u"y+1");
+  EXPECT_EQ(EntryText(3), u"x+1");
+  EXPECT_EQ(OwnFlash::read(own_->data / "cas.settings.bad"), bytes);
+  EXPECT_FALSE(fs::exists(file_));
+}
+
 }  // namespace langtest

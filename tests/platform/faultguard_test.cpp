@@ -2,7 +2,11 @@
 // overflow, guards inside guards, and the thread going on normally afterwards.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/mirel/faultguard.h"
 
@@ -44,6 +48,31 @@ TEST(FaultGuard, AFaultEndsOnlyTheGuardedCall) {
   bool inner = true;
   EXPECT_TRUE(mirel::RunFaultGuarded(FaultInsideAGuard, &inner));
   EXPECT_FALSE(inner);
+}
+
+// What a sanitizer or a fuzzer installs: it reports the fault and ends the process.
+void ReportingHandler(int signal, siginfo_t*, void*) {
+  std::fprintf(stderr, "reported signal %d\n", signal);
+  std::fflush(stderr);
+  ::_exit(42);
+}
+
+// A fault outside any guard, after guarded calls, still reaches the handler that was there before
+// the guard's: the crash is reported, not a bare signal.
+TEST(FaultGuardDeathTest, AFaultOutsideAGuardReachesTheHandlerFromBefore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the guard not yet installed
+  EXPECT_EXIT(
+      {
+        struct sigaction reporter{};
+        reporter.sa_sigaction = ReportingHandler;
+        reporter.sa_flags = SA_SIGINFO;
+        sigemptyset(&reporter.sa_mask);
+        sigaction(SIGSEGV, &reporter, nullptr);
+        sigaction(SIGBUS, &reporter, nullptr);
+        mirel::RunFaultGuarded(WriteToForbiddenPage, nullptr);
+        WriteToForbiddenPage(nullptr);
+      },
+      ::testing::ExitedWithCode(42), "reported signal (11|7)");
 }
 
 }  // namespace

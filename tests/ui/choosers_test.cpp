@@ -597,6 +597,42 @@ TEST_F(Choosers, TheOnKeyClosesAChooserUnlessTheBarShowsATemporarySet) {
   }
 }
 
+// A chooser cancelled with itself as the origin deletes itself; with nothing focused then, the
+// step back to the view runs without it (it once read its own hook after its deletion).
+// Sets saved before a view switch belong to the windows of the view before: their pops take the
+// saved set away and leave the new view's keys shown; sets pushed after the switch pop as ever.
+TEST_F(Choosers, PopsOfSetsSavedBeforeAViewSwitchLeaveTheNewViewsKeys) {
+  SoftKey a{}, b{}, c{};
+  SoftKeySet old, popup, fresh, over;
+  old.keys[0] = &a;
+  popup.keys[0] = &b;
+  fresh.keys[0] = &c;
+  over.keys[1] = &a;
+  bar->SetKeySet(&old, 0);
+  bar->SetKeySet(&popup, 1);  // a pop-up over the old view
+  bar->SetKeySet(&popup, 1);  // and a form over it
+  bar->BeginView();
+  bar->SetKeySet(&fresh, 0);
+  bar->SetKeySet(&over, 1);  // a menu of the new view
+  bar->PopKeySet(1);
+  EXPECT_EQ(bar->KeySet().keys[0], &c);
+  for (int closing = 0; closing < 2; ++closing) {
+    bar->PopKeySet(1);
+    EXPECT_EQ(bar->KeySet().keys[0], &c) << closing;
+  }
+  EXPECT_EQ(bar->SavedSetCount(), 0u);
+}
+
+TEST_F(Choosers, ACancelWhoseOriginIsTheChooserItselfUsesNothingOfItAfterwards) {
+  Menu m(3);
+  desktop->SetFocus(nullptr);
+  CChoose2* c = CChoose2Auto::CreatePopup(desktop, &m.description, nullptr, 0, 0, nullptr, 0);
+  ASSERT_EQ(GetFocusedChooser(), c);
+  EXPECT_EQ(c->Cancel(c), 1);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  desktop->SetFocus(view);
+}
+
 TEST_F(Choosers, BarStyleChoosersLendTheBarTheirKeySetWhileOpen) {
   SoftKeySet own;
   own.keys[0] = &RECORDING_KEY;

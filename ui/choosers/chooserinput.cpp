@@ -212,7 +212,8 @@ int32_t CChoose2::OnText(WindowEvent* event) {
 
 int32_t CChoose2::Cancel(Cwindow* origin) {
   if (cancelHook) return cancelHook(origin);
+  // The origin can be this chooser: nothing of it is used once it is deleted.
   if (origin) delete origin;
-  if (gDesktop && !gDesktop->GetFocus(0)) return Cwindow::Cancel(nullptr);
+  if (gDesktop && !gDesktop->GetFocus(0)) return Cwindow::CancelToView();
   return 1;
 }

@@ -87,7 +87,9 @@ Cdialog::~Cdialog() {
     if (Cmenu* bar = MenuBar()) bar->PopKeySet(1);
     const FormServices& services = GetFormServices();
     if (services.endEntryLineLoan) services.endEntryLineLoan();
-    if (gDesktop && previousFocus) gDesktop->SetFocus(previousFocus);
+    // Only a form that holds the focus gives it back: one left open under a view switched to
+    // since leaves the focus with that view.
+    if (gDesktop && previousFocus && gDesktop->GetFocus(1) == this) gDesktop->SetFocus(previousFocus);
   }
   for (FormPageState* s = &firstState; s; s = s->next)
     for (char16_t*& t : s->editTexts) {

@@ -71,7 +71,10 @@ int32_t Cmenu::PressKey(int32_t k) {
   return SoftKey::Run(current_.keys[k], k);
 }
 
-void Cmenu::PushKeySet() { saved_.push_back(current_); }
+void Cmenu::PushKeySet() {
+  saved_.push_back(current_);
+  savedViews_.push_back(view_);
+}
 
 void Cmenu::FollowTemporaryFlag(int32_t temporary) {
   if (gDesktop) gDesktop->SetFlags(DESKTOP_TEMP_KEYS, temporary);
@@ -85,10 +88,17 @@ void Cmenu::SetKeySet(const SoftKeySet* set, int32_t push) {
 }
 
 void Cmenu::PopKeySet(int32_t restoring) {
+  if (!saved_.empty() && savedViews_.back() != view_) {
+    saved_.pop_back();
+    savedViews_.pop_back();
+    MarkForRedraw();
+    return;
+  }
   if (current_.leave) current_.leave(restoring);
   if (restoring && !saved_.empty()) {
     current_ = saved_.back();
     saved_.pop_back();
+    savedViews_.pop_back();
   } else {
     current_ = SoftKeySet{};
   }

@@ -40,7 +40,12 @@ class Cmenu : public Cwindow {
   int32_t PressKey(int32_t k);
   void PushKeySet();
   void SetKeySet(const SoftKeySet* set, int32_t push);
+  // A set saved before the current view was switched to is only removed: the keys shown are the
+  // new view's, not the closing window's.
   void PopKeySet(int32_t restoring);
+  // A view switch: the view about to open installs its own set; sets saved until now belong to
+  // windows of the views before it.
+  void BeginView() { ++view_; }
   void SetKey(int32_t n, const SoftKey* record);
   // Keys 0-5 = table[0..5], mask 0; the stack is not touched.
   void SetFixedKeys(const SoftKey* table);
@@ -53,6 +58,8 @@ class Cmenu : public Cwindow {
  private:
   void FollowTemporaryFlag(int32_t temporary);
   std::vector<SoftKeySet> saved_;
+  std::vector<uint32_t> savedViews_;  // the view of each saved set's push
+  uint32_t view_ = 0;
   SoftKeySet current_;
 };
 

@@ -9,6 +9,7 @@
 #include "core/programs/appinstance.h"
 #include "ui/gfx/icons.h"
 #include "ui/gfx/imageset.h"
+#include "ui/menubar/menubar.h"
 #include "ui/services/uilinks.h"
 #include "ui/windows/window.h"
 
@@ -53,7 +54,8 @@ int32_t CalcState::SwitchViewAction(CalcState* core, const AppViewEntry* record)
   // 6.
   const UiLinks& ui = GetUiLinks();
   if (Cwindow* line = ui.entryLine ? ui.entryLine() : nullptr) line->Hide();
-  // 7.
+  // 7. Windows left open under the new view keep their saved keys to themselves.
+  if (Cmenu* bar = MenuBar()) bar->BeginView();
   core->viewAction = record;
   if (record && record->openHook) {
     record->openHook(record);

@@ -172,6 +172,10 @@ int32_t Cwindow::InsertObject(void*) { return 0; }
 
 int32_t Cwindow::Cancel(Cwindow* origin) {
   if (cancelHook && cancelHook(origin)) return 1;
+  return CancelToView();
+}
+
+int32_t Cwindow::CancelToView() {
   CalcState* core = gCalcState;
   if (!core) return 1;
   // Escape from an app's set-up view goes back to the view it sets up.

@@ -91,6 +91,9 @@ class Cwindow : public Cbitmap {
   virtual int32_t OnText(WindowEvent* event);                 // 12
   virtual int32_t InsertObject(void* record);                 // 13
   virtual int32_t Cancel(Cwindow* origin);                    // 14
+  // What Cancel does with no hook (or one that declines): back to the view a set-up view sets up,
+  // else home. Needs no window, so a window that deleted itself can still end with it.
+  static int32_t CancelToView();
   virtual void RefreshTitleArea();                            // 15
   virtual int32_t BeginEdit(void* record);                    // 16
 

@@ -6,8 +6,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <new>
+#include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -148,15 +151,94 @@ CasHistory& History() { return TheCasHistory(); }
 
 // This build of the library archives a negative big integer in a form its reader takes for another
 // number; such integers travel as the negation of their magnitude and are put back on reading.
+// A function outside the library's archive table travels by its name, which the library's own
+// restorer does not take back for every function (the calculator's upper-case names such as SIN,
+// or any such call inside another one): as a call by name of an identifier marked with this lead,
+// which no typed name can hold, looked up by the CAS view's own reading of the name again.
+constexpr char NAMED_CALL_LEAD = ' ';
+
+// The name after the lead for an integer's digits: no function's name.
+constexpr const char* INTEGER_MARK = "#";
+
+giac::gen MarkedCall(const std::string& name, const giac::gen& leaf) {
+  giac::gen id(giac::identificateur(std::string(1, NAMED_CALL_LEAD) + name));
+  return giac::symbolic(giac::at_of, giac::gen(giac::makevecteur(id, leaf), giac::_SEQ__VECT));
+}
+
+// The name of a marked call (without its lead), or empty when g is none.
+std::string MarkedName(const giac::gen& g) {
+  if (g._SYMBptr->sommet != giac::at_of) return {};
+  const giac::gen& leaf = g._SYMBptr->feuille;
+  if (leaf.type != giac::_VECT || leaf._VECTptr->size() != 2 || (*leaf._VECTptr)[0].type != giac::_IDNT) return {};
+  const char* id = (*leaf._VECTptr)[0]._IDNTptr->id_name;
+  if (!id) return {};
+  // The library quotes a name that holds a space in back-quotes.
+  std::string name(id);
+  while (!name.empty() && name.front() == '`') name.erase(0, 1);
+  while (!name.empty() && name.back() == '`') name.pop_back();
+  if (name.size() < 2 || name[0] != NAMED_CALL_LEAD) return {};
+  return name.substr(1);
+}
+
+// The digits of a marked integer, or null.
+const std::string* MarkedIntegerDigits(const giac::gen& g) {
+  if (MarkedName(g) != INTEGER_MARK) return nullptr;
+  const giac::gen& digits = (*g._SYMBptr->feuille._VECTptr)[1];
+  if (digits.type != giac::_STRNG || digits._STRNGptr->empty() || digits._STRNGptr->size() > 12) return nullptr;
+  for (char c : *digits._STRNGptr)
+    if (c < '0' || c > '9') return nullptr;
+  return digits._STRNGptr;
+}
+
+// Calls rebuilt by name so far: a value holding one is printed once under the fault guard.
+uint32_t g_namedCallsRebuilt = 0;
+
+// The function a marked call by name stands for, or null when it is none.
+const giac::unary_function_ptr* NamedCallFunction(const giac::gen& g) {
+  std::string name = MarkedName(g);
+  if (name.empty() || name == INTEGER_MARK) return nullptr;
+  // The CAS view's own reading of a call of that name gives the function back.
+  std::u16string call;
+  for (char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return nullptr;
+    call += char16_t(c);
+  }
+  call += u"(0)";
+  giac::gen parsed;
+  if (ParseCasText(call.c_str(), &parsed) != 0 || parsed.type != giac::_SYMB) return nullptr;
+  const giac::unary_function_ptr& f = parsed._SYMBptr->sommet;
+  if (!f.ptr() || !f.ptr()->s || name != f.ptr()->s) return nullptr;
+  // The table of what was read keeps the function object alive past the parsed call.
+  static std::map<std::string, giac::unary_function_ptr> read;
+  ++g_namedCallsRebuilt;
+  return &read.emplace(name, f).first->second;
+}
+
 giac::gen ArchiveForm(const giac::gen& g, bool restoring, uint32_t depth = 0) {
   if (depth > 512) return g;
   switch (g.type) {
     case giac::_ZINT:
-      if (!restoring && giac::is_strictly_positive(-g, Context())) return giac::symbolic(giac::at_neg, -g);
+      if (restoring) return g;
+      if (giac::is_strictly_positive(-g, Context())) return giac::symbolic(giac::at_neg, ArchiveForm(-g, false, depth + 1));
+      // The restorer reads an integer of exactly 32 bits back as a 32-bit int: it travels as its digits.
+      if (mpz_sizeinbase(*g._ZINTptr, 2) == 32) return MarkedCall(INTEGER_MARK, giac::string2gen(g.print(Context()), false));
       return g;
     case giac::_SYMB: {
       const giac::gen& leaf = g._SYMBptr->feuille;
-      if (restoring && g._SYMBptr->sommet == giac::at_neg && leaf.type == giac::_ZINT) return -leaf;
+      if (restoring) {
+        if (const giac::unary_function_ptr* f = NamedCallFunction(g))
+          return giac::symbolic(*f, ArchiveForm((*leaf._VECTptr)[1], true, depth + 1));
+        if (const std::string* digits = MarkedIntegerDigits(g)) return giac::gen(*digits, Context());
+        // A marked call that names nothing known is damage: the value is refused whole.
+        if (!MarkedName(g).empty()) throw std::runtime_error("unknown marked call");
+        if (g._SYMBptr->sommet == giac::at_neg) {
+          giac::gen inner = ArchiveForm(leaf, true, depth + 1);
+          if (inner.type == giac::_ZINT) return -inner;
+          return giac::symbolic(giac::at_neg, inner);
+        }
+      } else if (giac::archive_function_index(g._SYMBptr->sommet) == 0) {
+        return MarkedCall(g._SYMBptr->sommet.ptr()->s, ArchiveForm(leaf, false, depth + 1));
+      }
       return giac::symbolic(g._SYMBptr->sommet, ArchiveForm(leaf, restoring, depth + 1));
     }
     case giac::_VECT: {
@@ -298,6 +380,8 @@ uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth, bool
       uint32_t count;
       std::memcpy(&count, at, 4);
       at += 4;
+      // A matrix's word holds its column count in the high half.
+      if (count > static_cast<uint32_t>(end - at) / HEAD) count &= 0xFFFF;
       if (count > static_cast<uint32_t>(end - at) / HEAD) return 0;
       for (uint32_t i = 0; i < count; ++i)
         if (!part()) return 0;
@@ -317,6 +401,22 @@ uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth, bool
   }
 }
 
+giac::sym_tab VariablesNow(giac::context* ctx);
+void RebuildSession(const giac::sym_tab& variables);
+
+// False when printing g faults in the library: a function rebuilt by its name over arguments of
+// another shape than its printer expects (a damaged file). The session is rebuilt then.
+bool PrintsWithoutFault(const giac::gen& g) {
+  giac::sym_tab before = VariablesNow(Context());
+  struct Print {
+    const giac::gen* value;
+    static void Run(void* self) { (void)static_cast<Print*>(self)->value->print(Context()); }
+  } print{&g};
+  if (mirel::RunFaultGuarded(&Print::Run, &print)) return true;
+  RebuildSession(before);
+  return false;
+}
+
 bool RestoreArchive(const uint8_t* bytes, uint32_t length, giac::gen* out) {
   if (!bytes || length == 0) return false;
   if (ArchivedValueSize(bytes, length, 0) != length) return false;
@@ -324,7 +424,10 @@ bool RestoreArchive(const uint8_t* bytes, uint32_t length, giac::gen* out) {
   try {
     giac::gen g = giac::archive_restore(&cursor, ReadFromMemory, Context());
     if (giac::is_undef(g)) return false;
-    *out = ArchiveForm(g, true);
+    const uint32_t named = g_namedCallsRebuilt;
+    giac::gen restored = ArchiveForm(g, true);
+    if (g_namedCallsRebuilt != named && !PrintsWithoutFault(restored)) return false;
+    *out = restored;
     return true;
   } catch (...) {
     return false;
@@ -462,12 +565,7 @@ bool TakeInterrupt() {
 
 // A "cas.settings" the CAS cannot take is renamed (an older one replaced), so that the next save
 // does not overwrite what it held.
-void SetCasSettingsAside() {
-  EnsureDataFolders();
-  char16_t from[FILE_NAME_BUFFER], to[FILE_NAME_BUFFER];
-  if (TypedFileName(FILE_SYSTEM, u"cas.settings", from) && TypedFileName(FILE_SYSTEM, u"cas.settings.bad", to))
-    mirel::StoreRename(from, to);
-}
+void SetCasSettingsAside() { FileSetAside(FILE_SYSTEM, u"cas.settings"); }
 
 // The history bits are a non-negative integer of at most one bit per entry.
 bool HistoryBitsValid(const giac::gen& bits, size_t entries) {
@@ -502,35 +600,76 @@ bool SetupListValid(const giac::vecteur& list) {
   return true;
 }
 
-// The history (record 1) and then the set-up list (record 2) into the CAS; false when a record the
-// file holds cannot be taken. An empty record is one the saver could not write: nothing to take.
+// The items of an archived list, each restored on its own from its own bytes, so that one the
+// library cannot rebuild, or whose bytes are damaged within its own length, costs only itself
+// (a missing item); false when the list's own framing does not hold.
+bool RestoreListItems(const uint8_t* bytes, uint32_t length, std::vector<std::optional<giac::gen>>* items) {
+  constexpr uint32_t HEAD = 8, FRAMED = 12, LIST_HEAD = 16;  // head, total length, item count
+  if (!bytes || length < LIST_HEAD || (bytes[0] & 31) != giac::_VECT) return false;
+  uint32_t total, count;
+  std::memcpy(&total, bytes + HEAD, 4);
+  std::memcpy(&count, bytes + FRAMED, 4);
+  if (total != length) return false;
+  if (count > (length - LIST_HEAD) / HEAD) count &= 0xFFFF;  // as the framing reads it
+  const uint8_t* at = bytes + LIST_HEAD;
+  const uint8_t* end = bytes + length;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t left = static_cast<uint32_t>(end - at);
+    uint32_t n = ArchivedValueSize(at, left, 1);
+    giac::gen item;
+    if (n != 0 && RestoreArchive(at, n, &item)) {
+      items->push_back(item);
+    } else {
+      // Read over by its own length when that is whole.
+      if (n == 0) {
+        if (left < FRAMED) return false;
+        std::memcpy(&n, at + HEAD, 4);
+        if (n < FRAMED || n > left) return false;
+      }
+      items->push_back(std::nullopt);
+    }
+    at += n;
+  }
+  return at == end;
+}
+
+// The history (record 1) and the set-up list (record 2) into the CAS, each on its own; an entry
+// the library cannot rebuild is left out alone. False when anything the file holds was not taken.
+// An empty record is one the saver could not write: nothing to take.
 bool TakeHistory(const Blob& history, const Blob& setup) {
   CasHistory& h = History();
-  if (history.size == 0) return setup.size == 0;
-  giac::gen g;
-  if (!RestoreArchive(history.bytes, history.size, &g) || g.type != giac::_VECT || g._VECTptr->empty() ||
-      g._VECTptr->size() - 1 > CAS_HISTORY_MAX)
-    return false;
-  const giac::vecteur& v = *g._VECTptr;
-  size_t n = v.size() - 1;
-  const giac::gen& bits = v.back();
-  if (!HistoryBitsValid(bits, n)) return false;
-  std::vector<bool> kinds(n, false);
-  // Entry 0's bit is the highest: entries N − 1 down to 0 from the lowest bit upwards.
-  for (size_t k = 0; k < n; ++k) {
-    giac::gen bit = giac::_irem(giac::makesequence(giac::_iquo(giac::makesequence(bits, giac::pow(giac::gen(2), static_cast<int>(k))), Context()), 2), Context());
-    kinds[n - 1 - k] = bit == giac::gen(1);
+  bool whole = true;
+  std::vector<std::optional<giac::gen>> items;
+  if (history.size == 0) {
+  } else if (!RestoreListItems(history.bytes, history.size, &items) || items.empty() ||
+             items.size() - 1 > CAS_HISTORY_MAX || !items.back() || !HistoryBitsValid(*items.back(), items.size() - 1)) {
+    whole = false;
+  } else {
+    size_t n = items.size() - 1;
+    const giac::gen& bits = *items.back();
+    std::vector<bool> kinds;
+    std::vector<giac::gen> entries;
+    // Entry 0's bit is the highest: entries N − 1 down to 0 from the lowest bit upwards.
+    for (size_t i = 0; i < n; ++i) {
+      if (!items[i] || giac::is_undef(*items[i])) {
+        whole = false;
+        continue;
+      }
+      const int shift = static_cast<int>(n - 1 - i);
+      giac::gen bit = giac::_irem(giac::makesequence(giac::_iquo(giac::makesequence(bits, giac::pow(giac::gen(2), shift)), Context()), 2), Context());
+      kinds.push_back(bit == giac::gen(1));
+      entries.push_back(*items[i]);
+    }
+    h.entries = entries;
+    h.ids = CasHistoryIdsFromKinds(kinds);
+    h.count = static_cast<int32_t>(entries.size());
   }
-  h.entries.assign(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
-  h.ids = CasHistoryIdsFromKinds(kinds);
-  h.count = static_cast<int32_t>(n);
-  // The set-up list follows only a history that was read.
-  if (setup.size == 0) return true;
+  if (setup.size == 0) return whole;
   giac::gen list;
   if (!RestoreArchive(setup.bytes, setup.size, &list) || list.type != giac::_VECT || !SetupListValid(*list._VECTptr))
     return false;
   giac::cas_setup(*list._VECTptr, Context());
-  return true;
+  return whole;
 }
 
 }  // namespace
@@ -879,7 +1018,7 @@ void LoadCasSettingsOnce(CalcState*) {
   }
   MemFree(history.bytes);
   MemFree(setup.bytes);
-  // What could not be taken stays in the file kept aside; the next save writes a fresh one.
+  // What could not be taken stays in the file kept aside; the next save writes what was taken.
   if (!readable) SetCasSettingsAside();
 }
 

@@ -136,13 +136,25 @@ CEqw5NodeMatrix* EnclosingMatrix(CFormula* f) {
   return static_cast<CEqw5NodeMatrix*>(m);
 }
 
-// 1 done, 0 refused.
+// The caret at the start of an empty cell in the first column of m.
+bool InEmptyFirstCell(CFormula* f, CEqw5NodeMatrix* m) {
+  CEqw5Node* cell = f->cursor.node ? f->cursor.node->parent : nullptr;
+  return cell && cell->parent == m && m->CellColumn(cell) == 0 && f->cursor.offset == 0 && IsNodeTextEmpty(cell);
+}
+
+// 1 done, 0 refused. A matrix typed as its text, [[1,2],[3,4]], builds one matrix: the second "["
+// makes the new vector a matrix, "]" closes a row on its handle, a separator there opens the next
+// row, whose "[" is taken as typed, and "]" on the handle leaves the matrix.
 int32_t MatrixTemplate(CFormula* f, const char16_t* text) {
   CEqw5NodeMatrix* inside = EnclosingMatrix(f);
   if (Same(text, u"[") || Same(text, u"[]")) {
     if (!inside) {
       InsertWithCaretIn(f, NewMatrix(true, 1, 0), 0);
       return 1;
+    }
+    if (Same(text, u"[") && inside->editable && InEmptyFirstCell(f, inside)) {
+      if (inside->rows == 0 && inside->columns == 1) inside->rows = 1;  // the same cells, now one row
+      if (inside->rows > 0) return 1;
     }
     EqwEditContext edit;
     edit.Init(&f->cursor, f->selection);
@@ -151,6 +163,11 @@ int32_t MatrixTemplate(CFormula* f, const char16_t* text) {
   }
   if (Same(text, u"]")) {
     if (!inside) return 0;
+    CEqw5Node* cell = f->cursor.node ? f->cursor.node->parent : nullptr;
+    if (inside->editable && inside->rows > 0 && cell && cell->parent == inside) {
+      f->cursor.Init(inside->ChildAt(inside->CellIndex(inside->CellRow(cell), inside->columns)), 0);
+      return 1;
+    }
     CEqw5Node* after = inside->next;
     CEqw5Node* text = after ? CEqw5Node::FindFirstText(after) : nullptr;
     if (!text) return 0;

@@ -73,20 +73,11 @@ void CEqw5NodeMatrixEditing::Layout(Cwindow*, LayoutContext* context) {
 
 int CEqw5NodeMatrixEditing::InsertText(const char16_t* typed, EqwEditContext* edit) {
   CEqw5NodeMatrix* m = Matrix();
-  if (!m || !edit || !edit->cursors[0] || handleKind == EQW_HANDLE_CORNER) return 1;
+  if (!m || !edit || !edit->cursors[0] || handleKind == EQW_HANDLE_CORNER || Same(typed, ArgumentSeparator()))
+    return 1;
+  if (Same(typed, u"-")) return DeleteForward(nullptr, edit) == 1 ? 0 : 1;
   int32_t at = HandleIndex();
   bool row = handleKind == EQW_HANDLE_ROW;
-  // A matrix typed as its text: "]" on a row's handle leaves the matrix (the caller's template), a
-  // separator there opens the next row.
-  if (row && m->rows > 0 && Same(typed, u"]")) return 3;
-  if (row && m->rows > 0 && Same(typed, ArgumentSeparator())) {
-    m->InsertMatrixRow(at + 1);
-    edit->RecomputeSelections();
-    edit->cursors[0]->Set(FindFirstText(m->CellAt(at + 1, 0)), 0);
-    return 0;
-  }
-  if (Same(typed, ArgumentSeparator())) return 1;
-  if (Same(typed, u"-")) return DeleteForward(nullptr, edit) == 1 ? 0 : 1;
   if (Same(typed, u"+") || Same(typed, u"*")) {
     int32_t place = Same(typed, u"+") ? at + 1 : at;
     if (row) {

@@ -11,8 +11,10 @@
 
 #include "core/eventloop/messagequeue.h"
 #include "core/homehistory.h"
+#include "core/keptviews.h"
 #include "core/persistentblock.h"
 #include "core/uishared/chooseitem.h"
+#include "numbers/plotranges.h"
 
 struct AppViewEntry;
 
@@ -27,6 +29,8 @@ struct CAppInstance;
 class Cmenu;
 class CCommandLine;
 class CTerminal;
+class Cwindow;
+struct WindowEvent;
 namespace Grapher {
 class CPlotModel;
 }
@@ -121,6 +125,7 @@ class CalcState {
   uint32_t deferredCount = 0;
   DeferredEntry* deferred = nullptr;
   const AppViewEntry* viewAction = nullptr;  // the current view row
+  KeptViewRecords keptViews;                  // the records of the rows left, until they open again
   void* resumeView = nullptr;        // view record read from "calc.settings", consumed by Start
   void* settingsBindings = nullptr;  // the table of settings-form bindings; null when there is none
   std::atomic<int32_t> idleTimer{0};  // software timer handle; −1 none; −2 handed to the OS power-saving state
@@ -143,6 +148,16 @@ class CalcState {
   void* plotSketch = nullptr;
   // The plot view's height above the soft-key bar, which the square zoom makes square.
   int32_t plotHeight = 219;
+  // The trace record of the plot views: the traced curve (−1 none; every test of it is unsigned),
+  // the app the record belongs to and the last traced x (undefined: none). The trace word is
+  // traceWord below.
+  int32_t tracedCurve = -1;
+  CAppInstance* traceApp = nullptr;
+  BcdReal lastTracedX{};
+  // The window before the last zoom; empty while its Xmin is undefined.
+  PlotRangePair previousWindow{};
+  // Offered each input event of the plot view first while the view is open; null otherwise.
+  int32_t (*plotInputHook)(Cwindow* window, WindowEvent* event) = nullptr;
   PersistentBlock persistent{};
   CalcValue* valueTable[VALUE_TABLE_SLOTS] = {};
   uint32_t randomState[2] = {};  // the random generator's two words
@@ -175,7 +190,9 @@ class CalcState {
   uint8_t pendingExamBlock[EXAM_BLOCK_BYTES] = {};  // received from the computer link, not started
   IndicatorGenerator indicators[INDICATOR_GENERATOR_COUNT];
   int32_t examTimer = 0;
-  uint32_t word = 0;
+  // The plot views' trace word: bit 0 tracing, bit 1 autoscale requested, bit 2 the split flag of
+  // the window that saved the cursor, bits 3-11 its column and 12-19 its row (255: none saved).
+  uint32_t traceWord = 0xFF000;
   void* heldDocument = nullptr;  // kept for the computer link; its word at offset 72 is its length
   uint32_t furtherWords[4] = {};
   // The entry counters of the algebraic history and the RPN stack: −1 until first used, never saved.
@@ -209,6 +226,8 @@ class CalcState {
   // indicator taps, the traced relation and the current note (none), and the windows the installed
   // start-up services build over the desktop.
   CalcState();
+  // Frees only what no other owner releases: the records the views left behind.
+  ~CalcState();
   CalcState(const CalcState&) = delete;
   CalcState& operator=(const CalcState&) = delete;
 

@@ -136,6 +136,10 @@ int32_t WriteRecordFile(uint32_t type, const char16_t* baseName, const void* hea
     for (uint32_t index = 0;; ++index) {
       int code = producer(&length, &data, index, context);
       if (code == 0) break;
+      if (code < 0) {
+        ok = false;  // the producer cannot go on: the file as far as it came is no save
+        break;
+      }
       ok = WriteLength(h, length) && (length == 0 || (data && WriteAll(h, data, length)));
       if (code == 2 && data) {
         MemFree(data);

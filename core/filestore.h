@@ -29,7 +29,8 @@ int FileNameCharsBad(const CalcState* core, const char16_t* name);
 
 // ---- Record files ----
 // length and data are in and out: a producer sets both for each record. Result 0 ends the file,
-// 1 writes a record of *length bytes at *data, 2 writes it and then frees *data (when not null).
+// 1 writes a record of *length bytes at *data, 2 writes it and then frees *data (when not null); a
+// negative result abandons the save (the old file kept, −1 answered).
 using RecordProducer = int (*)(uint32_t* length, void** data, uint32_t index, void* context);
 // buffer (null for an empty record) now belongs to the consumer; 0 stops the reading.
 using RecordConsumer = int (*)(uint32_t byteCount, void* buffer, uint32_t index, void* context);

@@ -26,6 +26,16 @@ void CAppInstance::GetPlotRange(CAppInstance* instance, BcdReal* xMin, BcdReal* 
   for (int i = 0; i < 4; ++i) std::memcpy(outs[i], block + i * sizeof(BcdReal), sizeof(BcdReal));
 }
 
+uint32_t PlotFlagsWord(CAppInstance* instance) {
+  if (!instance || !HasPlotWindow(instance->header.appIndex)) return 0;
+  const auto* block = static_cast<const uint8_t*>(CAppInstance::State(instance));
+  if (!block) return 0;
+  constexpr uint32_t FLAGS_BYTE = 128;
+  uint32_t word = 0;
+  for (int i = 0; i < 4; ++i) word |= uint32_t(block[FLAGS_BYTE + i]) << (8 * i);
+  return word;
+}
+
 int32_t StorePlotRange(CAppInstance* instance, const PlotRangePair& ranges) {
   if (!instance || !HasPlotWindow(instance->header.appIndex)) return 0;
   auto* block = static_cast<uint8_t*>(CAppInstance::StateForWrite(instance));

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (length < uint32_t(HomeScreen::HOME_VIEW_STATE_HEAD) || !b) std::abort();
     const uint32_t bytes = uint32_t(b[16] | b[17] << 8 | b[18] << 16 | uint32_t(b[19]) << 24);
     if (bytes != length - HomeScreen::HOME_VIEW_STATE_HEAD || (bytes && (b[length - 1] || b[length - 2]))) std::abort();
+    MemFree(const_cast<void*>(buffer));
     core->entryLine = nullptr;
   }
   for (char16_t*& t : core->textSlots) {

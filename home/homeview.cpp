@@ -141,8 +141,6 @@ void HomeViewLeave(const AppViewEntry*) {
 
 namespace {
 
-std::vector<uint8_t> g_savedState;
-
 void Put32(uint8_t* at, int32_t v) {
   const auto u = uint32_t(v);
   for (int i = 0; i < 4; ++i) at[i] = uint8_t(u >> (8 * i));
@@ -157,12 +155,18 @@ int32_t Get32(const uint8_t* at) {
 }  // namespace
 
 void HomeViewSave(const AppViewEntry*, uint32_t* outLength, const void** outBuffer) {
+  *outLength = 0;
+  *outBuffer = nullptr;
   if (auto* chooser = FocusedAs<CChoose2>()) CloseChoosers(chooser);
   CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
   char16_t* text = line && (line->Flags() & ENTRY_LINE_EDITING) ? line->CopyText() : nullptr;
   const size_t units = text ? WideLength(text) + 1 : 0;
-  g_savedState.assign(HOME_VIEW_STATE_HEAD + units * sizeof(char16_t), 0);
-  uint8_t* b = g_savedState.data();
+  const size_t size = HOME_VIEW_STATE_HEAD + units * sizeof(char16_t);
+  auto* b = static_cast<uint8_t*>(MemAlloc(size));
+  if (!b) {
+    MemFree(text);
+    return;
+  }
   Put32(b, -1);
   Put32(b + 4, 0);
   Put32(b + 8, line ? EditLineCursorPos(line) : 0);
@@ -173,8 +177,8 @@ void HomeViewSave(const AppViewEntry*, uint32_t* outLength, const void** outBuff
     b[HOME_VIEW_STATE_HEAD + 2 * i + 1] = uint8_t(text[i] >> 8);
   }
   MemFree(text);
-  *outLength = uint32_t(g_savedState.size());
-  *outBuffer = g_savedState.data();
+  *outLength = uint32_t(size);
+  *outBuffer = b;
 }
 
 void HomeViewRestore(const AppViewEntry*, const void* buffer, uint32_t length) {

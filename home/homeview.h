@@ -31,7 +31,7 @@ int32_t StartCasView();
 void HomeViewLeave(const AppViewEntry* next);
 // The view's state block: −1, 0, the caret, the first visible character, the byte length L of the
 // text (0 while the line is not being edited), the UTF-16 text with its terminator. The buffer is
-// the module's until the next save.
+// a new heap block, the caller's (MemFree); null without memory.
 constexpr int32_t HOME_VIEW_STATE_HEAD = 20;
 void HomeViewSave(const AppViewEntry* row, uint32_t* outLength, const void** outBuffer);
 // An empty block empties the entry line; otherwise text and caret come back and the line is focused.

@@ -4,6 +4,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "core/calcstate.h"
+#include "core/eventloop/corelinks.h"
 #include "core/langtext.h"
 #include "core/programs/appinstance.h"
 #include "home/hometexts.h"
@@ -94,8 +95,18 @@ void ChooseView(CAppInstance* app, int32_t row) {
       if (CalcValue* result = CallProgramFunctionByName(name, program, nullptr, 0, false)) ValueDestroyIfUnused(result);
     return;
   }
-  const AppRecord* record = RecordOf(app);
-  CalcState::SwitchViewAction(gCalcState, &record->views[FIRST_FURTHER_VIEW_ROW + row]);
+  // A view the app does not have is refused, as its key would be; the screen stays as it is.
+  const int32_t view = FIRST_FURTHER_VIEW_ROW + row;
+  if (app == gCalcState->currentApp) {
+    CalcState::RunAppAction(gCalcState, view, nullptr);
+    return;
+  }
+  const AppViewEntry* entry = &RecordOf(app)->views[view];
+  if (!entry->openHook) {
+    FlashRefusal();
+    return;
+  }
+  CalcState::SwitchViewAction(gCalcState, entry);
 }
 
 }  // namespace HomeScreen

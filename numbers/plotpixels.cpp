@@ -1,6 +1,9 @@
 #include "numbers/plotpixels.h"
 
+#include <cstdint>
+
 #include "numbers/conversions.h"
+#include "numbers/plotranges.h"
 
 void SubpixelToCoordinate(BcdReal* out, const SketchAxis* axis, int32_t pixel) {
   BcdReal position = IntToBcdValue(int32_t((int64_t(pixel) - axis->pan) * 128 + SKETCH_POSITION_BIAS));
@@ -30,4 +33,153 @@ PackedReal DataSetX(const StatDataSet* sets, uint32_t i, uint32_t j) {
 
 PackedReal DataSetY(const StatDataSet* sets, uint32_t i, uint32_t j) {
   return sets[i].y[(sets[i].flags & STAT_SET_Y_CONSTANT) ? 0 : j];
+}
+
+namespace {
+
+const BcdReal kBias = MakeBcdReal(BCD_KIND_POSITIVE, 1, 0x0165000000000000ull);  // 16.5
+const BcdReal kCodesPerPixel = MakeBcdReal(BCD_KIND_POSITIVE, 2, 0x0128000000000000ull);
+const BcdReal kSixteen = MakeBcdReal(BCD_KIND_POSITIVE, 1, 0x0160000000000000ull);
+
+BcdReal Int(int32_t n) { return IntToBcdValue(n); }
+
+BcdReal Add(const BcdReal& a, const BcdReal& b) {
+  BcdReal r;
+  BcdAddRound(&a, &b, &r);
+  return r;
+}
+BcdReal Sub(const BcdReal& a, const BcdReal& b) {
+  BcdReal r;
+  BcdSubRound(&a, &b, &r);
+  return r;
+}
+BcdReal Mul(const BcdReal& a, const BcdReal& b) {
+  BcdReal r;
+  BcdMulRound(&a, &b, &r);
+  return r;
+}
+BcdReal Div(const BcdReal& a, const BcdReal& b) {
+  BcdReal r;
+  BcdDivRound(&a, &b, &r);
+  return r;
+}
+
+// (pixel + 16.5) × 128.
+BcdReal PixelCode(int32_t pixel) { return Mul(Add(Int(pixel), kBias), kCodesPerPixel); }
+
+int32_t Saturate(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return int32_t(v);
+}
+
+// The pan in pixel steps of the stored range: negated on a vertical axis, doubled on a doubled one.
+int32_t StoredPan(const SketchAxis* axis) {
+  int64_t pan = axis->pan;
+  if (axis->flags & SKETCH_AXIS_VERTICAL) pan = -pan;
+  if (axis->flags & SKETCH_AXIS_DOUBLED) pan *= 2;
+  return Saturate(pan);
+}
+
+}  // namespace
+
+void CurrentWindow(const SketchAxis* axis, PlotRange* out) {
+  out->min = axis->minimum;
+  out->max = axis->maximum;
+  if (axis->pan == 0) return;
+  BcdReal width = Sub(axis->maximum, axis->minimum);
+  BcdReal shift = Div(Mul(Int(StoredPan(axis)), width), Int(SketchAxisSpan(axis) - SketchAxisSkip(axis)));
+  out->min = Sub(axis->minimum, shift);
+  out->max = Sub(axis->maximum, shift);
+}
+
+void EffectiveRange(const SketchAxis* axis, int32_t skip, PlotRange* out) {
+  CurrentWindow(axis, out);
+  if (skip == 1) {
+    BcdReal step = Div(Sub(out->max, out->min), Int(SketchAxisSpan(axis) - 1));
+    if (axis->flags & SKETCH_AXIS_VERTICAL)
+      out->max = Add(out->max, step);
+    else
+      out->min = Sub(out->min, step);
+  }
+  if (axis->flags & SKETCH_AXIS_DOUBLED) {
+    BcdReal width = Sub(out->max, out->min), half;
+    BcdHalf(&width, &half);
+    out->max = Add(out->max, half);
+    out->min = Sub(out->min, half);
+  }
+}
+
+void RangeShifted(const SketchAxis* axis, int32_t pixels, PlotRange* out) {
+  SketchAxis moved = *axis;
+  moved.pan = Saturate(int64_t(moved.pan) + pixels);
+  EffectiveRange(&moved, SketchAxisSkip(&moved), out);
+}
+
+void InitSketchAxis(SketchAxis* axis, const BcdReal& minimum, const BcdReal& maximum, int32_t first, int32_t last,
+                    uint16_t directionFlags) {
+  axis->minimum = minimum;
+  axis->maximum = maximum;
+  axis->pan = 0;
+  axis->limit = uint16_t(last * 128 + SKETCH_CODE_MARGIN);
+  axis->flags = uint16_t((directionFlags & (SKETCH_AXIS_DOUBLED | SKETCH_AXIS_VERTICAL | SKETCH_AXIS_SKIP_FIRST_PIXEL)) |
+                         ((uint32_t(last - first) << 1) & SKETCH_AXIS_SPAN_MASK));
+  const bool vertical = (axis->flags & SKETCH_AXIS_VERTICAL) != 0;
+  PlotRange range;
+  EffectiveRange(axis, 0, &range);
+  BcdReal low = PixelCode(first + (vertical ? 0 : SketchAxisSkip(axis)));
+  BcdReal high = PixelCode(last);
+  BcdReal codeOfMin = vertical ? high : low, codeOfMax = vertical ? low : high;
+  axis->scale = Div(Sub(codeOfMax, codeOfMin), Sub(range.max, range.min));
+  axis->offset = Sub(codeOfMin, Mul(axis->scale, range.min));
+}
+
+uint16_t ValueToCode(const SketchAxis* axis, const BcdReal& value) {
+  BcdReal sum = Add(axis->offset, Mul(axis->scale, value));
+  if (BcdIsUndefined(&sum)) return PLOT_CODE_UNDEFINED;
+  int64_t code = int64_t(BcdToIntSaturating(&sum)) + int64_t(axis->pan) * 128;
+  if (code > 2 && code <= axis->limit) return uint16_t(code);
+  return code <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
+}
+
+namespace {
+
+int32_t CodeToPixel(const SketchAxis* axis, const BcdReal& code) {
+  BcdReal pixel = Sub(Div(code, kCodesPerPixel), kSixteen);
+  return Saturate(int64_t(BcdToIntSaturating(&pixel)) + axis->pan);
+}
+
+}  // namespace
+
+int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value) {
+  return CodeToPixel(axis, Add(axis->offset, Mul(axis->scale, value)));
+}
+
+int32_t ValueToPixelPacked(const SketchAxis* axis, PackedReal value) {
+  BcdReal v;
+  PackedToBcd(value, &v);
+  return ValueToPixel(axis, v);
+}
+
+int32_t ZeroPixel(const SketchAxis* axis) {
+  BcdReal offset = axis->offset;
+  BcdRound12(0, &offset, 0);
+  return CodeToPixel(axis, offset);
+}
+
+BcdReal PixelToValue(const SketchAxis* axis, int32_t pixel) {
+  BcdReal v;
+  SubpixelToCoordinate(&v, axis, pixel);
+  return v;
+}
+
+void RecentreRange(const SketchAxis* axis, int32_t n, const BcdReal& value, PlotRange* out) {
+  EffectiveRange(axis, SketchAxisSkip(axis), out);
+  BcdReal step = Div(Sub(out->max, out->min), Int(SketchAxisSpan(axis)));
+  BcdReal steps = Div(Sub(value, out->min), step), whole;
+  BcdRoundDigits(&steps, 0, &whole, 0);
+  BcdReal k = Sub(whole, Int(n));
+  BcdReal shift = Mul(k, step);
+  out->min = Add(out->min, shift);
+  out->max = Add(out->max, shift);
 }

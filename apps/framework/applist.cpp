@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "apps/framework/appslots.h"
+#include "apps/framework/plot/descriptoritems.h"
 #include "core/calcstate.h"
 #include "core/exammode.h"
 #include "core/filestore.h"
@@ -125,4 +126,5 @@ void InstallAppsStartup() {
   s->rebuildAppList = RebuildAppList;
   s->appViewRecord = AppViewRecord;
   s->digitForSlot = DigitForSlot;
+  Grapher::InstallDescriptorPlotItems();
 }

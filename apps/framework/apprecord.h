@@ -44,11 +44,14 @@ using AppLeaveHook = void (*)(CAppInstance* instance);
 // One record of the app file, in file order: the hook owns `data` (keeps it or frees it with
 // MemFree) → nonzero to go on reading.
 using AppReadRecordHook = int32_t (*)(int32_t recordNumber, void* data, uint32_t length, AppHeader* header);
-// Record `recordNumber` of the app file → APP_RECORD_* (0 = no more records).
+// Record `recordNumber` of the app file → APP_RECORD_* (0 = no more records, negative = cannot).
 using AppWriteRecordHook = int32_t (*)(uint32_t* outLength, void** outData, int32_t recordNumber, AppHeader* header);
 constexpr int32_t APP_RECORD_END = 0;
 constexpr int32_t APP_RECORD_WRITE = 1;
 constexpr int32_t APP_RECORD_WRITE_AND_FREE = 2;  // the framework frees *outData (MemFree) after writing
+// The record cannot be supplied (no memory, a value that cannot be serialised): the file is not
+// written at all, the previous one is kept and the state stays to be written.
+constexpr int32_t APP_RECORD_FAILED = -1;
 // Releases what the state block refers to; the framework frees the block itself.
 using AppReleaseHook = void (*)(CAppInstance* instance);
 // (name, out entry or null, instance) → units of the name recognised; the out entry is a heap entry

@@ -157,6 +157,8 @@ bool NumSetupCopyValues(CAppInstance* instance, BcdReal* start, BcdReal* step);
 std::u16string NumSetupCopyText(CAppInstance* instance);
 // NumStart and NumStep take the proposed values (the confirmed copy's effect on the state).
 bool CopyNumSetupValues(CAppInstance* instance);
+// The NumType word of those four apps' numeric settings; false for other apps.
+bool NumSetupNumTypeWord(uint32_t appIndex, uint32_t* word);
 
 // ---- The Sequence app's analysis, supplied by that app ----
 struct SequenceAnalysisServices {

@@ -14,6 +14,7 @@ namespace {
 constexpr uint32_t TEXT_NUM_START = 293;  // "Num Start"
 constexpr uint32_t TEXT_NUM_STEP = 296;   // "Num Step"
 constexpr uint32_t FUNCTION_PLOT_COLUMNS = 318;
+constexpr uint32_t NUM_TYPE_AFTER_START = 20;  // words: start, step, zoom, the undo pair
 
 // Word indices: the start's source, the step's source (0 = the app's own rule) and NumStart.
 struct NumSetupSource {
@@ -71,12 +72,22 @@ std::u16string NumSetupCopyText(CAppInstance* instance) {
   BcdReal start{}, step{};
   if (!NumSetupCopyValues(instance, &start, &step)) return std::u16string();
   std::u16string text;
-  if (const char16_t* label = GetLangString(TEXT_NUM_START)) text = label;
+  // A space between a label and its value, so that neither runs into the other.
+  if (const char16_t* label = GetLangString(TEXT_NUM_START)) text = std::u16string(label) + u' ';
   AppendReal(&text, start);
   text.push_back(u'\n');
-  if (const char16_t* label = GetLangString(TEXT_NUM_STEP)) text += label;
+  if (const char16_t* label = GetLangString(TEXT_NUM_STEP)) text += std::u16string(label) + u' ';
   AppendReal(&text, step);
   return text;
+}
+
+bool NumSetupNumTypeWord(uint32_t appIndex, uint32_t* word) {
+  for (const NumSetupSource& s : kSources)
+    if (s.appIndex == appIndex) {
+      *word = s.numStartWord + NUM_TYPE_AFTER_START;
+      return true;
+    }
+  return false;
 }
 
 bool CopyNumSetupValues(CAppInstance* instance) {

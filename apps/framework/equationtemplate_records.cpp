@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t SEQUENCE_CACHE_POINTER = 516;  // the Sequence app's owned cache
 constexpr uint32_t COLUMN_COUNT = 10;
 constexpr uint32_t COLUMN_CAPACITY_STEP = 16;     // values
+constexpr uint64_t COLUMN_MAX_VALUES = 999;
 constexpr uint32_t ANALYSIS_COUNT = 5;
 constexpr uint32_t COLUMN_REF_BYTES = 16;
 
@@ -99,7 +100,7 @@ uint32_t ExtraRecordCount(const EquationAppLayout* layout) {
 // Record 0 as written: the head of the block with its reference words as 0.
 int32_t WriteHead(const EquationAppLayout* layout, const void* state, uint32_t* outLength, void** outData) {
   uint8_t* copy = static_cast<uint8_t*>(MemAlloc(layout->record0Bytes));
-  if (!copy) return APP_RECORD_END;
+  if (!copy) return APP_RECORD_FAILED;
   std::memcpy(copy, state, layout->record0Bytes);
   ForEachReferenceWord(layout, [copy](uint32_t offset) { SetStateWordAt(copy, offset, 0); });
   *outLength = layout->record0Bytes;
@@ -117,7 +118,7 @@ int32_t WriteSlot(const EquationAppLayout* layout, void* state, uint32_t s, uint
   }
   uint32_t size = 0;
   uint8_t* buffer = nullptr;
-  if (ValueSerialize(value, &size, &buffer) != 2) return APP_RECORD_END;
+  if (ValueSerialize(value, &size, &buffer) != 2) return APP_RECORD_FAILED;
   *outLength = size;
   *outData = buffer;
   return APP_RECORD_WRITE_AND_FREE;
@@ -203,8 +204,9 @@ int32_t ReadColumn(const EquationAppLayout* layout, void* state, uint32_t k, voi
     SetStateWordAt(state, at, 0);
     return 1;
   }
-  // The column holds the values its record holds: a larger count in record 0 sizes nothing.
-  count = std::min<uint64_t>(count, length / 8);
+  // The column holds the values its record holds, and never more than a column can: a larger
+  // count in record 0 sizes nothing.
+  count = std::min<uint64_t>({count, length / 8, COLUMN_MAX_VALUES});
   size_t bytes = static_cast<size_t>(ColumnCapacity(count) * 8);
   uint8_t* buffer = count ? static_cast<uint8_t*>(MemAlloc(bytes)) : nullptr;
   if (!buffer || !SetStatePointer(state, at + 4, buffer)) {
@@ -240,7 +242,7 @@ int32_t EquationWriteRecord(uint32_t* outLength, void** outData, int32_t recordN
       uint32_t bytes = StatePointer(state, EQ_SOLVE_BUFFER_POINTER) ? StateWordAt(state, EQ_SOLVE_BUFFER_LENGTH) : 0;
       if (extra == 1) return WriteArray(state, bytes, EQ_SOLVE_BUFFER_POINTER, outLength, outData);
       uint8_t* word = static_cast<uint8_t*>(MemAlloc(4));
-      if (!word) return APP_RECORD_END;
+      if (!word) return APP_RECORD_FAILED;
       SetStateWordAt(word, 0, bytes);
       *outLength = 4;
       *outData = word;

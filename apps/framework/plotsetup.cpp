@@ -61,8 +61,6 @@ namespace {
 constexpr BcdReal kDecimalX = MakeBcdReal(BCD_KIND_POSITIVE, 1, 0x0159000000000000ull);  // 15.9
 constexpr BcdReal kDecimalY = MakeBcdReal(BCD_KIND_POSITIVE, 1, 0x0109000000000000ull);  // 10.9
 constexpr BcdReal kIntegerX = MakeBcdReal(BCD_KIND_POSITIVE, 2, 0x0159000000000000ull);  // 159
-constexpr BcdReal kTrigRadians = MakeBcdReal(BCD_KIND_POSITIVE, 1, 0x0104065256650000ull);  // 10.406525665
-constexpr BcdReal kTrigDegrees = MakeBcdReal(BCD_KIND_POSITIVE, 2, 0x0596250000000000ull);  // 596.25
 
 void SetSymmetric(void* state, uint32_t minWord, uint32_t maxWord, const BcdReal& half) {
   SetStateReal(state, minWord, BcdNegateValue(&half));
@@ -98,9 +96,12 @@ int32_t PlotPresetInteger(const AppViewEntry*) {
 int32_t PlotPresetTrig(const AppViewEntry*) {
   void* state = CurrentPlotSetup();
   if (!state) return 0;
-  int32_t angle = CAppInstance::AngleSetting(gCalcState->currentApp);
-  bool degrees = angle == ANGLE_DEGREES || angle == ANGLE_DMS;
-  SetSymmetric(state, PLOT_XMIN, PLOT_XMAX, degrees ? kTrigDegrees : kTrigRadians);
-  SetSymmetric(state, PLOT_YMIN, PLOT_YMAX, kDecimalY);
+  // Radians take the radian window; degrees, gradians and degree-minute-second the degree window.
+  PlotRangePair window{};
+  PlotRangeDefaults(&window, CAppInstance::AngleSetting(gCalcState->currentApp) != ANGLE_RADIANS);
+  SetStateReal(state, PLOT_XMIN, window.x.min);
+  SetStateReal(state, PLOT_XMAX, window.x.max);
+  SetStateReal(state, PLOT_YMIN, window.y.min);
+  SetStateReal(state, PLOT_YMAX, window.y.max);
   return OpenPlotView();
 }

@@ -6,18 +6,21 @@
 // brings.
 const FormPage* Stat1VarPlotModel::FormDescription(int32_t) { return nullptr; }
 
-Cwindow* StatBarModel::CreateSketch(const BitmapTemplate& placement) {
+Grapher::CSketch* StatBarModel::CreateSketch(const Grapher::SketchRect& placement) {
   return new Grapher::CStat1VarBarSketch(placement, this);
 }
 
-Cwindow* StatBarModel::CreateCaption(const BitmapTemplate& placement) {
+Grapher::CBaseCaption* StatBarModel::CreateCaption(const BitmapTemplate& placement) {
   return new Grapher::CStat1VarBarCaption(placement, this);
 }
 
-Cwindow* StatBoxWhiskerModel::CreateSketch(const BitmapTemplate& placement) {
+Grapher::CSketch* StatBoxWhiskerModel::CreateSketch(const Grapher::SketchRect& placement) {
   return new Grapher::CStat1VarBoxWhiskSketch(placement, this);
 }
 
-Cwindow* StatBoxWhiskerModel::CreateCaption(const BitmapTemplate& placement) {
+Grapher::CBaseCaption* StatBoxWhiskerModel::CreateCaption(const BitmapTemplate& placement) {
   return new Grapher::CStat1VarBoxWhiskCaption(placement, this);
 }
+
+void Stat1VarPlotModel::SetupXRange(PlotRange* out) { PlotSetupXRange(out); }
+void Stat1VarPlotModel::SetupXStep(BcdReal* out) { PlotSetupXStep(out); }

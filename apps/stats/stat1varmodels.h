@@ -16,14 +16,20 @@ class Stat1VarPlotModel : public Grapher::CPlotModel {
  public:
   // Only the histogram has a Go To form (kind 14); the models here have none.
   const FormPage* FormDescription(int32_t kind) override;
+  const char16_t* IndependentVariable() override { return u"X"; }
+  // The plot setup's Xmin and Xmax, and a 318th of their distance.
+  void SetupXRange(PlotRange* out) override;
+  void SetupXStep(BcdReal* out) override;
+  // The statistics plots' help topic comes with the app's plot view.
+  int32_t PlotHelpTopic() override { return -1; }
 };
 
 class StatBarModel : public Stat1VarPlotModel {
  public:
   // Nothing of its own to release: the plot model's teardown, then the object is freed.
   ~StatBarModel() override = default;
-  Cwindow* CreateSketch(const BitmapTemplate& placement) override;
-  Cwindow* CreateCaption(const BitmapTemplate& placement) override;
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override;
+  Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
 
   uint8_t barCount = 0;  // bar analyses with data
   BcdReal barWidth{};
@@ -38,8 +44,8 @@ struct StatBoxRecord {
 
 class StatBoxWhiskerModel : public Stat1VarPlotModel {
  public:
-  Cwindow* CreateSketch(const BitmapTemplate& placement) override;
-  Cwindow* CreateCaption(const BitmapTemplate& placement) override;
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override;
+  Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
 
   uint8_t boxCount = 0;
   StatBoxRecord boxes[STAT_PLOT_COUNT]{};

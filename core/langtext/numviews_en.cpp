@@ -1,4 +1,5 @@
-// English interface texts of the numeric views' soft keys and of the statistics editor's cells.
+// English interface texts of the numeric views' soft keys and settings and of the statistics
+// editor's cells.
 #include "core/langtext/ranges.h"
 
 namespace {
@@ -7,6 +8,8 @@ constexpr LangTextEntry TEXTS[] = {
     {239, u"Zoom"},
     {245, u"Defn"},
     {246, u"Defn\u2022"},
+    {293, u"Num Start"},
+    {296, u"Num Step"},
     {308, u"Size"},
     {426, u"Ins"},
     {533, u"Enter value or expression"},

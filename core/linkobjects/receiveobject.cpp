@@ -33,6 +33,7 @@ LinkObjectServices WithCoreDefaults(LinkObjectServices services) {
   if (!services.findAppInstance) services.findAppInstance = FindAppInstance;
   if (!services.deleteApp) services.deleteApp = DeleteAppFromList;
   if (!services.appendAppFromFile) services.appendAppFromFile = AppendAppFromFile;
+  if (!services.removeAppKeepingFiles) services.removeAppKeepingFiles = RemoveAppKeepingFiles;
   return services;
 }
 
@@ -279,7 +280,7 @@ int32_t StoreReceivedProgram(CalcState* core, const char16_t* name, const char16
 }
 
 int32_t StoreReceivedApp(CalcState* core, const char16_t* name, const uint8_t* data, uint32_t bytes) {
-  if (!g_services.findAppInstance || !g_services.deleteApp || !g_services.appendAppFromFile) return 0;
+  if (!g_services.findAppInstance || !g_services.appendAppFromFile || !g_services.removeAppKeepingFiles) return 0;
   // Three length-prefixed parts, each checked against what is left.
   const uint8_t* part[3];
   uint32_t length[3];
@@ -292,17 +293,47 @@ int32_t StoreReceivedApp(CalcState* core, const char16_t* name, const uint8_t* d
     part[i] = data + at;
     at += length[i];
   }
-  // A built-in app that is reset and kept takes the files under its own name, which may carry the
-  // mark the sender left out; the instance then loads them on next use.
-  CAppInstance* kept = nullptr;
-  if (CAppInstance* old = g_services.findAppInstance(core, name)) {
-    if (CAppInstance::HasBuiltInName(old)) kept = old;
-    g_services.deleteApp(core, old);
+  // An app part without its whole header holds no app.
+  if (length[0] < APP_FILE_HEADER_BYTES) return 0;
+  // A built-in app is kept and takes the files under its own name, which may carry the mark the
+  // sender left out; it must stay the app it is, or the list would lose it.
+  CAppInstance* old = g_services.findAppInstance(core, name);
+  CAppInstance* kept = old && CAppInstance::HasBuiltInName(old) ? old : nullptr;
+  if (kept) {
+    AppHeader received{};
+    DecodeAppFileHeader(part[0], &received);
+    const uint32_t own = kept->header.record ? kept->header.record->appIndex : kept->header.appIndex;
+    if (received.appIndex != own) return 0;
   }
-  const char16_t* fileName = kept ? kept->name : name;
-  WriteRecordFile(FILE_APP, fileName, part[0], int32_t(length[0]), nullptr, nullptr);
-  CAppInstance* instance = kept ? kept : g_services.appendAppFromFile(core, name);
-  if (length[1]) WriteRecordFile(FILE_APP_NOTE, fileName, part[1], int32_t(length[1]), nullptr, nullptr);
+  // The files first, each by the store's safe save: a write that fails leaves the old app and its
+  // files as they were.
+  // A copy of the name: the old instance, whose name it may be, goes before the new one is made.
+  char16_t fileName[APP_INSTANCE_NAME_UNITS];
+  WideCopyN(fileName, kept ? kept->name : old ? old->name : name, APP_INSTANCE_NAME_UNITS);
+  void* before = nullptr;
+  const int32_t beforeBytes = ReadRecordFile(FILE_APP, fileName, &before, 0, nullptr, nullptr);
+  int32_t written = WriteRecordFile(FILE_APP, fileName, part[0], int32_t(length[0]), nullptr, nullptr);
+  if (written == 0 && length[1]) written = WriteRecordFile(FILE_APP_NOTE, fileName, part[1], int32_t(length[1]), nullptr, nullptr);
+  if (written != 0) {
+    // The note could not follow the app file: the app file as it was.
+    if (beforeBytes >= 0) {
+      WriteRecordFile(FILE_APP, fileName, before, beforeBytes, nullptr, nullptr);
+    } else {
+      FileDelete(FILE_APP, fileName);
+    }
+    MemFree(before);
+    return 0;
+  }
+  MemFree(before);
+  if (!length[1]) FileDelete(FILE_APP_NOTE, fileName);
+  // Only now the old app goes: the built-in one drops what it had loaded, a copy leaves the list.
+  CAppInstance* instance = kept;
+  if (kept) {
+    CAppInstance::Reload(kept);
+  } else {
+    if (old) g_services.removeAppKeepingFiles(core, old);
+    instance = g_services.appendAppFromFile(core, fileName);
+  }
   if (instance && length[2]) {
     if (char16_t* source = TextFromBytes(part[2], length[2])) CompileProgram(&instance->program, source, 0, 0, 0);
   }

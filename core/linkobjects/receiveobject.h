@@ -13,8 +13,9 @@ struct CAppInstance;
 constexpr uint32_t LINK_SEND_TIMEOUT_MS = 1000;
 
 // What the link and the app framework lend to this service; a null member is a subsystem not
-// present, and what needs it is refused. The core fills findAppInstance (FindAppInstance) and
-// appendAppFromFile (AppendAppFromFile) itself when they are left null.
+// present, and what needs it is refused. The core fills findAppInstance (FindAppInstance),
+// deleteApp, appendAppFromFile (AppendAppFromFile) and removeAppKeepingFiles itself when they are
+// left null.
 struct LinkObjectServices {
   // SendObject of the link: the named object packed into a file message and sent → non-zero.
   int32_t (*sendObject)(const char16_t* name, uint32_t type, uint32_t timeoutMs, int32_t flag, int32_t noViewSwitch);
@@ -24,6 +25,8 @@ struct LinkObjectServices {
   CAppInstance* (*findAppInstance)(CalcState* core, const char16_t* name);
   void (*deleteApp)(CalcState* core, CAppInstance* instance);
   CAppInstance* (*appendAppFromFile)(CalcState* core, const char16_t* name);
+  // The instance taken out of the list with its files left in place (RemoveAppKeepingFiles).
+  int32_t (*removeAppKeepingFiles)(CalcState* core, CAppInstance* instance);
 };
 void SetLinkObjectServices(const LinkObjectServices* services);
 const LinkObjectServices& GetLinkObjectServices();

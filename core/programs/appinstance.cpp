@@ -154,7 +154,7 @@ void LoadDefaultsInMemory(CAppInstance* instance) {
     uint32_t length = 0;
     void* data = nullptr;
     int32_t r = WriteAppFileRecord(&length, &data, n, &source);
-    if (r == APP_RECORD_END) break;
+    if (r == APP_RECORD_END || r == APP_RECORD_FAILED) break;
     void* copy = nullptr;
     if (length && data) {
       copy = MemAlloc(length);
@@ -453,6 +453,15 @@ int32_t CAppInstance::Reset(CAppInstance* instance) {
   LoadHeader(instance, instance->header.record->appIndex);
   instance->storageSize = APP_STORAGE_SIZE_UNKNOWN;
   return -1;
+}
+
+void CAppInstance::Reload(CAppInstance* instance) {
+  FreeNote(instance);
+  FreeState(instance);
+  instance->flags &= ~(APP_FLAG_STATE_CHANGED | APP_FLAG_NOTE_CHANGED);
+  CompileProgram(&instance->program, nullptr, 0, 1, 0);
+  instance->program.flags |= PROGRAM_FLAG_LOADED;
+  instance->storageSize = APP_STORAGE_SIZE_UNKNOWN;
 }
 
 CAppInstance* NewAppInstanceFromFile(const char16_t* name) {

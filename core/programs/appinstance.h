@@ -81,6 +81,9 @@ struct CAppInstance {
   // A built-in app back to its defaults (note, state and program dropped, fresh files) → -1; 0 and
   // nothing done for an instance without its built-in name.
   static int32_t Reset(CAppInstance* instance);
+  // The loaded state block and note dropped unwritten and the program emptied: the next State and
+  // Note read the app's files as they now are (a received app written over them).
+  static void Reload(CAppInstance* instance);
   // Copies the app under newName (cut to 31 units): this object becomes the copy, and a new
   // instance read from the old name's files is appended in its place. 0, and
   // nothing changed, when an instance already matches the name, the name cannot name a variable
@@ -112,6 +115,10 @@ const AppRecord* BuiltInAppRecord(uint32_t appIndex);
 // the record; each record then goes to the app's ReadRecord hook → nonzero to go on (0 without a
 // hook, and for an index of 18 or more).
 int32_t ReadAppFileRecord(uint32_t length, void* data, int32_t recordNumber, AppHeader* header);
+// What apps call to hand a state record to an app: the record reader above.
+inline int32_t SendAppMessage(uint32_t size, void* data, int32_t message, AppHeader* header) {
+  return ReadAppFileRecord(size, data, message, header);
+}
 // The app's WriteRecord hook → APP_RECORD_*; APP_RECORD_END without one.
 int32_t WriteAppFileRecord(uint32_t* outLength, void** outData, int32_t recordNumber, AppHeader* header);
 // The 24-byte header block of words 0 to 5, little-endian, and back.
@@ -136,6 +143,9 @@ CAppInstance* FindAppInstance(CalcState* core, const char16_t* name);
 int32_t AppInstanceIndex(const CalcState* core, const CAppInstance* instance);
 // Appends the instance with that sort key, both arrays grown by one entry. 0 when the heap is full.
 int32_t AppendAppInstance(CalcState* core, CAppInstance* instance, uint32_t key);
+// The instance taken out of the app list and destroyed as CalcState::DeleteApp does, but its app
+// and note files left where they are (its program file goes). 0 when it is not in the list.
+int32_t RemoveAppKeepingFiles(CalcState* core, CAppInstance* instance);
 // A new instance (CAppInstance::Init) of the stored app of that name, appended with the new last
 // index as its key; null when the heap is full.
 CAppInstance* AppendAppFromFile(CalcState* core, const char16_t* name);

@@ -7,6 +7,7 @@
 #include "core/exammode.h"
 #include "core/filestore.h"
 #include "core/filetype.h"
+#include "core/keptviews.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/programs/programstore.h"
@@ -34,6 +35,10 @@ int32_t RunProgramFunction(CAppInstance* instance, const char16_t* name) {
   if (CalcValue* result = CallProgramFunctionByName(name, &instance->program, nullptr, 0, false))
     ValueDestroyIfUnused(result);
   return 1;
+}
+
+bool HasOpenableView(const AppRecord* record, int32_t view) {
+  return record && record->views && view >= 0 && uint32_t(view) < record->viewCount && record->views[view].openHook;
 }
 
 void FreeAppArrays(CalcState* core) {
@@ -191,14 +196,20 @@ void CalcState::SetCurrentApp(CalcState* core, CAppInstance* instance, int32_t s
     if (old->header.record && old->header.record->leaveHook) old->header.record->leaveHook(old);
   // 2. As DeleteApp and RebuildAppList pick: the first of the list.
   if (!instance && AppCount(core) > 0) instance = core->appInstances[0];
-  // 3.
+  // 3. The views of the app left open afresh; the system's screens keep what they were left with.
+  DropKeptViewRecords(core, false);
   core->currentApp = instance;
   CopySettingsToCas(core);
   // 4.
   if (!start || !instance) return;
   // 5.
   const AppRecord* record = instance->header.record;
-  if (!record || !record->startHook || record->startHook(instance)) RunAppAction(core, APP_VIEW_SYMBOLIC, nullptr);
+  // An app whose view 0 is not there (not built, or a view the app has not) is started all the
+  // same: no refusal, the current view stays.
+  if ((!record || !record->startHook || record->startHook(instance)) && HasOpenableView(record, APP_VIEW_SYMBOLIC))
+    RunAppAction(core, APP_VIEW_SYMBOLIC, nullptr);
+  // The old app's row left on the way kept a record that belongs to no view of this app.
+  DropKeptViewRecords(core, false);
   // 6 and 7.
   RunProgramFunction(instance, u"START");
 }
@@ -244,23 +255,25 @@ int32_t CalcState::RunAppAction(CalcState* core, int32_t view, const char16_t* f
 
 // ---- Deleting ----
 
-int32_t CalcState::DeleteApp(CalcState* core, CAppInstance* instance) {
-  if (!core || !instance) return 0;
-  // 1.
-  if (CAppInstance::HasBuiltInName(instance)) return CAppInstance::Reset(instance);
+namespace {
+
+// Steps 2, 4 and 5 of deleting, with the files deleted in between when asked.
+int32_t RemoveApp(CalcState* core, CAppInstance* instance, bool deleteFiles) {
   int32_t at = AppInstanceIndex(core, instance);
   if (at < 0) return 0;
   // 2.
   if (core->currentApp == instance) {
     int32_t count = AppCount(core);
     CAppInstance* next = core->appInstances[0] != instance ? core->appInstances[0] : count > 1 ? core->appInstances[1] : nullptr;
-    SetCurrentApp(core, next, 0);
+    CalcState::SetCurrentApp(core, next, 0);
     // With no other instance the list's first is this one: nothing stays current.
     if (core->currentApp == instance) core->currentApp = nullptr;
   }
   // 3. The program's record forgets its file too, so that nothing writes it back.
-  FileDelete(FILE_APP, instance->name);
-  FileDelete(FILE_APP_NOTE, instance->name);
+  if (deleteFiles) {
+    FileDelete(FILE_APP, instance->name);
+    FileDelete(FILE_APP_NOTE, instance->name);
+  }
   ProgramDeleteFile(&instance->program);
   // 4.
   int32_t count = AppCount(core);
@@ -278,4 +291,18 @@ int32_t CalcState::DeleteApp(CalcState* core, CAppInstance* instance) {
   instance->flags = 0;
   DestroyAppInstance(instance);
   return 1;
+}
+
+}  // namespace
+
+int32_t CalcState::DeleteApp(CalcState* core, CAppInstance* instance) {
+  if (!core || !instance) return 0;
+  // 1.
+  if (CAppInstance::HasBuiltInName(instance)) return CAppInstance::Reset(instance);
+  return RemoveApp(core, instance, true);
+}
+
+int32_t RemoveAppKeepingFiles(CalcState* core, CAppInstance* instance) {
+  if (!core || !instance) return 0;
+  return RemoveApp(core, instance, false);
 }

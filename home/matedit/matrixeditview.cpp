@@ -122,6 +122,8 @@ void MatrixEditViewRestore(const AppViewEntry*, const void* buffer, uint32_t len
   if (!DecodeMatrixEditState(static_cast<const uint8_t*>(buffer), length, &s, text.data(), uint32_t(text.size())))
     return;
   if (!gCalcState || !gDesktop) return;
+  // The view opened on another matrix since: what was kept belongs to the one left.
+  if (g_viewEditor && s.record != gCalcState->editorTarget) return;
   gCalcState->editorTarget = s.record;
   if (!g_viewEditor) MatrixEditViewOpen(nullptr);
   if (g_viewEditor) g_viewEditor->RestoreState(s, text.data());

@@ -180,10 +180,11 @@ TEST_F(AppListTest, ViewsWithoutOpenHookAreRefusedAndTheProgramReplacesThem) {
   EXPECT_EQ(CalcState::RunAppAction(core_.get(), APP_VIEW_PLOT, u"Plot"), 1);
   EXPECT_EQ(RunLanguageLine(u"A"), u"1");
   EXPECT_EQ(g_refusals, 2);
-  CalcState::SetCurrentApp(core_.get(), solver, 1);  // no start hook: view 0, which it lacks
+  // No start hook: view 0, which it lacks, is not opened, and the start is no refusal.
+  CalcState::SetCurrentApp(core_.get(), solver, 1);
   CalcState::SetCurrentApp(core_.get(), solver, 1);
   EXPECT_EQ(RunLanguageLine(u"B"), u"20");
-  EXPECT_EQ(g_refusals, 4);
+  EXPECT_EQ(g_refusals, 2);
   // Exam mode: a copy can neither be started nor have a view opened; the built-in app can.
   ASSERT_EQ(CAppInstance::SaveAsInList(solver, u"Mine", 0), 1);
   CAppInstance* copy = solver;

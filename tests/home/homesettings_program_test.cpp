@@ -1,7 +1,7 @@
 // Home Settings in the built simulator: Shift+Home opens it, keys set page 1 and page 2, and after
 // a power-down the "settings" file is the independent builder's and the header of
 // "calc.settings" differs from the one before exactly in the changed fields; a second start shows
-// both pages as they were left. Shift+CAS opens the CAS Settings, whose angle reaches the Home
+// both pages with what was set. Shift+CAS opens the CAS Settings, whose angle reaches the Home
 // angle in "calc.settings".
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -84,8 +84,9 @@ TEST_F(HomeSettingsProgram, ChangesSurviveAPowerDownInBothFiles) {
   ASSERT_GE(before.size(), 1720u);
   ASSERT_EQ(Run(std::string("advance 1000\nidle\n") + CHANGES + "key HOME\nidle\n" + BOTH_PAGES + "chord SHIFT+ON\n", "--on-powerdown exit"), 0)
       << Bytes(dir_ / "err.txt");
-  const std::vector<std::string> left = Hashes();
-  ASSERT_EQ(left.size(), 2u) << out_;
+  // Opened again in the same session the form comes back as it was left: on page 2, the clock box
+  // focused; the page key then turns to page 3.
+  EXPECT_EQ(Hashes(), (std::vector<std::string>{"hash 22320484", "hash fb8728b9"}));
   // "settings" as the builder makes it of (English, "Calc 1", dark, shade 2).
   const std::string file = testsupport::TempCaseFile("h8-settings");
   {
@@ -117,10 +118,10 @@ TEST_F(HomeSettingsProgram, ChangesSurviveAPowerDownInBothFiles) {
     for (size_t i = f.from; i < f.to; ++i) any = any || changed.count(i);
     EXPECT_TRUE(any) << f.name;
   }
-  // A second start shows both pages as they were left.
+  // A second start opens the form afresh on page 1 and shows both pages with what was set.
   ASSERT_EQ(Run(std::string("advance 1000\nidle\n") + BOTH_PAGES + "quit\n"), 0)
       << Bytes(dir_ / "err.txt");
-  EXPECT_EQ(Hashes(), left);
+  EXPECT_EQ(Hashes(), (std::vector<std::string>{"hash 1edfd4ec", "hash 122625d5"}));
 }
 
 uint32_t Word(const std::string& bytes, size_t at) {

@@ -82,7 +82,9 @@ class HomeView : public HomeTest {
     const void* buffer = nullptr;
     HomeViewSave(HomeViewRecord(), &length, &buffer);
     const auto* b = static_cast<const uint8_t*>(buffer);
-    return std::vector<uint8_t>(b, b + length);
+    std::vector<uint8_t> bytes(b, b + length);
+    MemFree(const_cast<void*>(buffer));
+    return bytes;
   }
 };
 

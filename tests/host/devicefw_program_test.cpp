@@ -552,7 +552,7 @@ TEST_F(DevicefwProgram, ACalculationAListAMatrixAProgramLineAndASolveAreTypedAnd
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
   EXPECT_EQ(out_.find("[MSGBOX]"), std::string::npos) << out_;
   EXPECT_EQ(err_.find("[MSGBOX]"), std::string::npos) << err_;
-  EXPECT_EQ(out_, "hash ad99e766\nhash 3c15e872\n") << "pictures: " << picture << ", " << cas;
+  EXPECT_EQ(out_, "hash 44e143ba\nhash 41d16b23\n") << "pictures: " << picture << ", " << cas;
 }
 
 // The window's own loop under SDL's dummy video driver: the mouse on the screen is a touch (the

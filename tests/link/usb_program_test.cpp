@@ -138,7 +138,7 @@ TEST_F(UsbProgram, OptionsAndCommandsOfTheBusRefuseWhatCannotWork) {
 }
 
 // The screen's hash before and after the plugging; the link draws nothing.
-constexpr char K1_PLUG_HASH[] = "hash 708c3fe9";  // the home screen, as devicefw_program_test pins it
+constexpr char K1_PLUG_HASH[] = "hash 9f30c14b";  // the home screen, as devicefw_program_test pins it
 
 TEST_F(UsbProgram, AStandInDevicePluggedFiveTimesLeavesTheScreenAlone) {
   fs::path pictures = fs::path(DEVICEFW_BINARY_DIR) / "pictures";

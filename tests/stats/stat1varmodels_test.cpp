@@ -74,9 +74,9 @@ TEST_F(StatModels, DeletingTheBarModelTearsItDown) {
   ValueSlotSet(&model->valueSlots[0], value);
   ValueSlotSet(&model->firstValue, value);
   const uint32_t children = desktop->childCount;
-  model->ownedWindows[0] = model->CreateCaption(Placement(0, 219, 265, 21));
+  model->caption = model->CreateCaption(Placement(0, 219, 265, 21));
   ASSERT_EQ(children + 1, desktop->childCount);
-  ASSERT_NE(nullptr, model->ownedWindows[0]);
+  ASSERT_NE(nullptr, model->caption);
   core->plotModel = model;
 
   delete static_cast<Grapher::CPlotModel*>(model);  // through the base: the deleting destructor

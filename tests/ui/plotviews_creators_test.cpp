@@ -33,6 +33,11 @@ class FakeModel : public CPlotModel {
   }
   uint32_t StyleFlags() override { return style; }
   NumDataSource* Source() override { return &source; }
+  const char16_t* IndependentVariable() override { return u"X"; }
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect&) override { return nullptr; }
+  void SetupXRange(PlotRange* out) override { *out = PlotRange{}; }
+  void SetupXStep(BcdReal* out) override { *out = BcdReal{}; }
+  int32_t PlotHelpTopic() override { return -1; }
   const FormPage* forms[3] = {};
   uint32_t style = 0;
   NumDataSource source{7};
@@ -84,6 +89,7 @@ TEST_F(PlotCreators, CaptionIsMarkedForRedrawAndKeepsItsModel) {
     using CBaseCaption::CBaseCaption;
     void DrawValue(Utf16TextWriter*, const BcdReal*, int32_t x, int32_t right) override { spans.push_back({x, right}); }
     void SetValue(int32_t v) override { values.push_back(v); }
+    void DrawContent(Utf16TextWriter*) override {}
     std::vector<std::pair<int32_t, int32_t>> spans;
     std::vector<int32_t> values;
   };
@@ -293,9 +299,9 @@ TEST_F(PlotCreators, ModelTeardownLeavesTheScreenAndStateAsBefore) {
   ValueSlotSet(&model->firstValue, value);
   ValueSlotSet(&model->secondValue, value);
   ASSERT_EQ(baseline + 3, value->refCount);
-  model->ownedWindows[2] = NewWindow(desktop, 0, 0, 10, 10);
+  model->overlay = NewWindow(desktop, 0, 0, 10, 10);
   core->plotModel = model;
-  core->word = 0x3;
+  core->traceWord = 0x3;
 
   delete model;
   EXPECT_EQ(1, leaves);
@@ -304,7 +310,7 @@ TEST_F(PlotCreators, ModelTeardownLeavesTheScreenAndStateAsBefore) {
   EXPECT_EQ(nullptr, desktop->paintHook);
   EXPECT_EQ(nullptr, core->plotModel);
   EXPECT_EQ(0x5u, stateFlags);
-  EXPECT_EQ(0x1u, core->word);
+  EXPECT_EQ(0x1u, core->traceWord);
   EXPECT_EQ(0, ArmedTimers());
   EXPECT_EQ(baseline, value->refCount);
   ValueRelease(value);

@@ -211,7 +211,7 @@ CMessageBox* CMessageBox::ShowText(const char16_t* text, const TBitmap* image, M
 CFFMessageBoxBase::CFFMessageBoxBase(Cbitmap* parent, const TBitmap* image, const char16_t* text,
                                      const char16_t* secondText, MessageBoxCallback callback, uint32_t flags)
     : CMessageBox(parent, text, secondText, image, callback, flags & 1, (flags >> 1) & 1) {
-  flags |= WINDOW_REDRAW;
+  this->flags |= WINDOW_REDRAW;  // the window's flags, not the argument of the same name
 }
 
 void CFFMessageBoxBase::Paint() {

@@ -1,6 +1,13 @@
 #include "ui/plotviews/plotcanvas.h"
 
+#include "core/calcstate.h"
+#include "ui/display/desktop.h"
+#include "ui/fonts/drawtext.h"
+#include "ui/fonts/measuretext.h"
+#include "ui/fonts/textstyle.h"
+#include "ui/gfx/lines.h"
 #include "ui/gfx/patterns.h"
+#include "ui/plotviews/plotmodel.h"
 
 namespace Grapher {
 
@@ -33,6 +40,32 @@ void CPlotCanvas::DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour) 
     target->FillStripesColour(x, y1, 1, y2 - y1 + 1, STRIPE_MASK_CHECKERBOARD, HalfToneColour(colour));
   else
     target->DrawVLine(x, y1, y2, colour);
+}
+
+uint16_t CPlotCanvas::LabelColour() { return DesktopThemeColour(305); }
+uint16_t CPlotCanvas::GridColour() { return MixColours(DesktopThemeColour(312), DesktopThemeColour(307), 3, 2); }
+uint16_t CPlotCanvas::AxisColour() { return MixColours(DesktopThemeColour(311), DesktopThemeColour(312), 7, 3); }
+
+int32_t CPlotCanvas::TextWidth(const char16_t* text, int32_t font) {
+  int32_t w = 0;
+  MeasureText(nullptr, text, &w, nullptr, font, INT32_MAX, INT32_MAX, 0, 0, 0);
+  return w;
+}
+
+void CPlotCanvas::DrawText(int32_t x, int32_t y, const char16_t* text, uint32_t flags) {
+  const uint32_t size = flags & 0xF;
+  TextStyle style = MakeTextStyle(size << 15, TEXT_WIDTH_TO_EDGE, LabelColour(), GetThemeColor(), TEXT_NO_LIMIT);
+  ::DrawText(target, text, x, y, style.attributes, style.colours, nullptr);
+}
+
+const char16_t* CanvasHorizontalName() {
+  CPlotModel* model = gCalcState ? gCalcState->plotModel : nullptr;
+  return model ? model->HorizontalName() : u"X";
+}
+
+const char16_t* CanvasVerticalName() {
+  CPlotModel* model = gCalcState ? gCalcState->plotModel : nullptr;
+  return model ? model->VerticalName() : u"Y";
 }
 
 }  // namespace Grapher

@@ -30,10 +30,21 @@ class CPlotCanvas {
   virtual void DrawHLine(int32_t x1, int32_t x2, int32_t y, uint16_t colour);
   virtual void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour);
   virtual void SetPixel(int32_t x, int32_t y, uint16_t colour) { target->SetPixel(x, y, colour); }
+  // Theme colour 305; the 3:1 mix of 312 and 307; the 7:1 mix of 311 and 312.
+  virtual uint16_t LabelColour();
+  virtual uint16_t GridColour();
+  virtual uint16_t AxisColour();
+  virtual int32_t TextWidth(const char16_t* text, int32_t font);
+  // A label in the label colour; flags bits 0-3 the text size.
+  virtual void DrawText(int32_t x, int32_t y, const char16_t* text, uint32_t flags);
 
   void* plotRecord;  // a record of the plot window, given at construction
   uint32_t styleFlags;  // the plot model's
   Cwindow* target;
 };
+
+// The label texts: the current plot model's axis names ("X" and "Y" without a model).
+const char16_t* CanvasHorizontalName();
+const char16_t* CanvasVerticalName();
 
 }  // namespace Grapher

@@ -4,6 +4,7 @@
 #include "core/calcstate.h"
 #include "core/eventloop/corelinks.h"
 #include "core/exammode.h"
+#include "core/keptviews.h"
 #include "core/langtext.h"
 #include "core/programs/appinstance.h"
 #include "ui/gfx/icons.h"
@@ -46,14 +47,19 @@ int32_t CalcState::SwitchViewAction(CalcState* core, const AppViewEntry* record)
     record = home;
     if (record == core->viewAction) return 1;
   }
-  // 5.
+  // 5. A row that can restore its state keeps its record until it opens again.
+  KeepViewRecord(core, core->viewAction);
   if (core->viewAction && core->viewAction->leaveHook) core->viewAction->leaveHook(record);
   // 6.
   const UiLinks& ui = GetUiLinks();
   if (Cwindow* line = ui.entryLine ? ui.entryLine() : nullptr) line->Hide();
   // 7.
   core->viewAction = record;
-  if (record && record->openHook) record->openHook(record);
+  if (record && record->openHook) {
+    record->openHook(record);
+    // An open hook that went on to another view leaves its record for the next time.
+    if (core->viewAction == record) RestoreKeptViewRecord(core, record);
+  }
   // 8.
   if (terminalHidden)
     if (Cwindow* terminal = ui.terminalWindow ? ui.terminalWindow() : nullptr) terminal->Show();

@@ -559,6 +559,36 @@ TEST_F(MatrixEdit, ViewSixOpensOnTheEditorTargetAndSavesItsState) {
   EXPECT_EQ(matedit::ViewMatrixEditor(), nullptr);
 }
 
+TEST_F(MatrixEdit, ViewSixOpenedOnAnotherMatrixIgnoresTheStateKeptForTheFirst) {
+  const AppViewEntry* row = &SystemViewTable()[matedit::MATRIX_EDIT_VIEW];
+  core->matrices[0] = Eval(u"[[1,2],[3,4]]");
+  core->matrices[1] = Eval(u"[[7,8,9]]");
+  core->editorTarget = 9;  // M0
+  ASSERT_EQ(row->openHook(row), 1);
+  matedit::ViewMatrixEditor()->visibleRows = 8;
+  matedit::ViewMatrixEditor()->cursorRow = 1;
+  ASSERT_EQ(matedit::ViewMatrixEditor()->SaveState().cursorRow, 1);
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  row->saveHook(row, &length, &buffer);
+  ASSERT_NE(buffer, nullptr);
+  row->leaveHook(nullptr);
+  // Opened again on M1, the state of M0 is not put on it; opened on M0, it is.
+  core->editorTarget = 0;  // M1
+  ASSERT_EQ(row->openHook(row), 1);
+  row->restoreHook(row, buffer, length);
+  EXPECT_EQ(core->editorTarget, 0);
+  EXPECT_EQ(Utf8(matedit::ViewMatrixEditor()->RecordName()), "M1");
+  EXPECT_EQ(matedit::ViewMatrixEditor()->SaveState().cursorRow, 0);
+  row->leaveHook(nullptr);
+  core->editorTarget = 9;
+  ASSERT_EQ(row->openHook(row), 1);
+  row->restoreHook(row, buffer, length);
+  EXPECT_EQ(matedit::ViewMatrixEditor()->SaveState().cursorRow, 1);
+  row->leaveHook(nullptr);
+  MemFree(const_cast<void*>(buffer));
+}
+
 TEST_F(MatrixEdit, AUserMatrixVariableKeepsItsEdits) {
   CalcValue* m = Eval(u"[[1,2]]");
   ASSERT_EQ(StoreUserVariable(core.get(), u"MAT", m), 1);

@@ -1,0 +1,49 @@
+#include "apps/framework/plot/descriptoritems.h"
+
+#include "apps/framework/equationtemplate.h"
+#include "ui/plotviews/plotmodel.h"
+
+namespace Grapher {
+
+namespace {
+
+constexpr int32_t DEFINITION_COUNT = 10;
+
+// There is one plot model at a time, so the item operations read the descriptor it was built from.
+const DefinitionDescriptor* gDescriptor = nullptr;
+
+CalcValue* Definition(int32_t function, int32_t half) {
+  return gDescriptor && gDescriptor->entryValue ? gDescriptor->entryValue(function, half) : nullptr;
+}
+uint32_t Colour(int32_t function) {
+  return gDescriptor && gDescriptor->entryColour ? gDescriptor->entryColour(function) : 0;
+}
+const char16_t* Name(int32_t function) {
+  return gDescriptor && gDescriptor->entryName ? gDescriptor->entryName(function, 0, nullptr) : u"";
+}
+// The equation apps' style word is the item's colour.
+void SetStyle(int32_t function, int32_t, uint32_t style) {
+  if (gDescriptor && gDescriptor->setEntryColour) gDescriptor->setEntryColour(function, style);
+}
+
+const PlotItemOperations kSingles{0, Definition, Colour, Name, SetStyle};
+const PlotItemOperations kPairs{PLOT_ITEMS_PAIRS, Definition, Colour, Name, SetStyle};
+
+void Build(CPlotModel* model, const void* descriptor, uint32_t checkBits, CalcValue*) {
+  BuildPlotItemsFromDescriptor(model, static_cast<const DefinitionDescriptor*>(descriptor), checkBits);
+}
+
+}  // namespace
+
+void BuildPlotItemsFromDescriptor(CPlotModel* model, const DefinitionDescriptor* descriptor, uint32_t checkBits) {
+  gDescriptor = descriptor;
+  model->list.Release();
+  if (!descriptor) return;
+  model->list.operations = (descriptor->flags & 1) ? &kPairs : &kSingles;
+  for (int32_t n = 0; n < DEFINITION_COUNT; ++n)
+    if (checkBits & (1u << n)) model->list.Add(n);
+}
+
+void InstallDescriptorPlotItems() { InstallPlotListBuilder(Build); }
+
+}  // namespace Grapher

@@ -1,0 +1,73 @@
+// The plot view's state read from any bytes into a model with two plot windows over the Function
+// app's plot setup: nothing breaks, the trace point and the axes are values the engine can take,
+// and the state measured afterwards is what a write then gives.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "core/calcstate.h"
+#include "core/programs/appinstance.h"
+#include "numbers/bcdcheck.h"
+#include "ui/display/desktop.h"
+#include "ui/plotviews/plotmodel.h"
+#include "ui/windows/recordstream.h"
+
+namespace {
+
+class FuzzModel : public Grapher::CPlotModel {
+ public:
+  const char16_t* IndependentVariable() override { return u"X"; }
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override {
+    return new Grapher::ABCFramebufferSketch(placement, this);
+  }
+  void SetupXRange(PlotRange* out) override { PlotSetupXRange(out); }
+  void SetupXStep(BcdReal* out) override { PlotSetupXStep(out); }
+  int32_t PlotHelpTopic() override { return 0; }
+  const FormPage* FormDescription(int32_t) override { return nullptr; }
+};
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto core = std::make_unique<CalcState>();
+  gCalcState = core.get();
+  CDesktop desktop(320, 240);
+  gDesktop = &desktop;
+  uint8_t block[256] = {};
+  const BcdReal ten = IntToBcdValue(10), minusTen = IntToBcdValue(-10);
+  for (int i = 0; i < 4; ++i) BcdRealToBytes(i % 2 ? &ten : &minusTen, block + 16 * i);
+  CAppInstance app{};
+  app.header.appIndex = 0;
+  app.header.state = block;
+  core->currentApp = &app;
+  {
+    auto* model = new FuzzModel;
+    model->StartPlot(Grapher::START_LAYOUT_TWO_PLOTS | Grapher::START_SKIP_PLOTTABLE);
+    std::vector<uint8_t> input(data, data + size);
+    RecordStream in = MakeRecordStream(STREAM_READ, input.data(), uint32_t(input.size()));
+    model->StreamState(&in);
+    Check(BcdIsWellFormed(&model->traceX) && BcdIsWellFormed(&model->traceY));
+    for (Grapher::CSketch* s : {model->mainSketch, model->secondSketch}) {
+      if (!s) continue;
+      Check(BcdIsWellFormed(&s->xAxis.scale) && BcdIsWellFormed(&s->yAxis.offset));
+      Check(s->cursor.x >= 0 && s->cursor.x < s->width && s->cursor.y >= 0 && s->cursor.y < s->height);
+    }
+    RecordStream measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+    model->StreamState(&measure);
+    std::vector<uint8_t> out(measure.size);
+    RecordStream write = MakeRecordStream(STREAM_WRITE, out.data(), uint32_t(out.size()));
+    model->StreamState(&write);
+    Check(write.size == 0 && !RecordStreamFailed(write));
+    delete model;
+  }
+  app.header.state = nullptr;
+  core->currentApp = nullptr;
+  gDesktop = nullptr;
+  gCalcState = nullptr;
+  return 0;
+}

@@ -1,0 +1,134 @@
+// Apps and their views as a new user meets them in the headless firmware: STARTAPP typed at the
+// home screen starts every built-in app and a copy, a view the app does not have is refused from
+// the View key's chooser and the home screen stays, and Home Settings and the home screen opened
+// again come back as they were left. The pictures are written to build/pictures/a1-*.png.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* FRESH_START = "advance 1000\nkey ENTER\nidle\n";
+constexpr const char* HOME_FRAME = "hash 9f30c14b";
+
+class AppViewsProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("devicefw-a1-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::create_directories(Pictures());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static fs::path Pictures() { return fs::path(DEVICEFW_BINARY_DIR) / "pictures"; }
+
+  // The script run on the flash folder "flash" (kept between runs of one test); the hashes printed.
+  std::vector<std::string> Run(const std::string& script, const std::string& options = "") {
+    std::ofstream(dir_ / "s.txt") << script;
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                            "/host/devicefw' --headless --flash flash " + options + " --script s.txt >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("err.txt");
+    std::vector<std::string> hashes;
+    std::istringstream in(Read("out.txt"));
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+    return hashes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Snap(const std::string& name) const { return "snap " + (Pictures() / name).string() + "\n"; }
+
+  fs::path dir_;
+};
+
+std::string PictureName(std::string name) {
+  for (char& c : name)
+    if (c == ' ') c = '-';
+  return "a1-startapp-" + name + ".png";
+}
+
+// The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
+// the entry and its 1, the title names the app.
+TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
+  struct Case {
+    const char* name;
+    const char* frame;
+  };
+  const Case cases[] = {
+      {"Function", "hash a3f9ed76"},           {"Solve", "hash dae60291"},
+      {"Zevuruzuro 1Riv", "hash 1cd18912"},    {"Zirudurozi 2Rev", "hash ed817002"},
+      {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
+      {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
+      {"Finance", "hash 305e18f1"},            {"Linear Solver", "hash 4cdc452d"},
+      {"Triangle Solver", "hash d1d2f85f"},    {"Dizazi Vodadoze", "hash 22588bcd"},
+      {"Ravuvirev Aravedid", "hash 7bb386ba"}, {"Rudi Zudivide", "hash 14a84249"},
+      {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
+      {"Spreadsheet", "hash 19261ec1"},        {"Razedevi Vivoduzo", "hash bb927d60"},
+      // A copy of Function kept under its own name, and a name no app has (0, Function stays).
+      {"MyFn", "hash 6fc0bae9"},               {"Nope", "hash 78a1b108"},
+  };
+  // The first start writes the built-in apps' files; the copy is Function's three files renamed.
+  Run(std::string(FRESH_START) + "chord SHIFT+ON\n", "--on-powerdown exit");
+  const fs::path data = dir_ / "flash" / "C" / "DATA";
+  for (const char* kind : {".kvapp", ".kvappnote", ".kvappprgm"})
+    fs::copy_file(data / (std::string("&Function") + kind), data / (std::string("MyFn") + kind));
+  const fs::path kept = dir_ / "kept";
+  fs::copy(dir_ / "flash", kept, fs::copy_options::recursive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "flash");
+    fs::copy(kept, dir_ / "flash", fs::copy_options::recursive);
+    const std::vector<std::string> hashes =
+        Run(std::string("advance 1000\nidle\ninsert STARTAPP(\"") + c.name + "\")\nidle\nkey ENTER\nidle\nhash\n" +
+            Snap(PictureName(c.name)) + "quit\n");
+    EXPECT_EQ(hashes, std::vector<std::string>{c.frame});
+  }
+}
+
+TEST_F(AppViewsProgram, AViewTheAppDoesNotHaveIsRefusedAndTheHomeScreenStays) {
+  // Function is current on a fresh start; the chooser's first row is "Split Screen: Plot Detail".
+  const std::vector<std::string> hashes =
+      Run(std::string(FRESH_START) + "key 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
+          Snap("a1-views-refused.png") + "advance 1000\nidle\nhash\n" + Snap("a1-views-after.png") + "quit\n");
+  ASSERT_EQ(hashes.size(), 2u);
+  EXPECT_EQ(hashes[0], "hash 6dddceb1");  // the refusal icon over the home screen
+  EXPECT_EQ(hashes[1], HOME_FRAME);
+}
+
+TEST_F(AppViewsProgram, HomeSettingsOpenedAgainComesBackOnThePageItWasLeftOn) {
+  const std::vector<std::string> hashes =
+      Run(std::string(FRESH_START) + "chord SHIFT+HOME\nidle\nadvance 1000\nhash\ntap 185 230\nidle\nadvance 1000\nhash\n" +
+          "key HOME\nidle\nhash\nchord SHIFT+HOME\nidle\nadvance 1000\nhash\n" + Snap("a1-homesettings-again.png") +
+          "quit\n");
+  const std::vector<std::string> expected = {"hash 94e3617d", "hash 5f594905", HOME_FRAME, "hash 5f594905"};
+  EXPECT_EQ(hashes, expected);
+}
+
+TEST_F(AppViewsProgram, TheHomeScreenLeftWhileTypingComesBackWithTheEntry) {
+  const std::vector<std::string> hashes =
+      Run(std::string(FRESH_START) + "text 2+3\nidle\nadvance 500\nidle\nhash\nchord SHIFT+HOME\nidle\nadvance 1000\n" +
+          "key HOME\nidle\nadvance 500\nidle\nhash\n" + Snap("a1-home-again.png") + "key ENTER\nidle\nhash\n" +
+          Snap("a1-home-again-result.png") + "quit\n");
+  ASSERT_EQ(hashes.size(), 3u);
+  EXPECT_EQ(hashes[0], "hash 2f711085");  // "2+3" in the entry line
+  EXPECT_EQ(hashes[1], hashes[0]);
+  EXPECT_EQ(hashes[2], "hash 1c530fe4");  // 2+3 and 5 in the history
+}
+
+}  // namespace

@@ -74,6 +74,8 @@ struct IndicatorGenerator {
 constexpr int POWER_EXTERNAL = 2;
 constexpr int POWER_LOW_BATTERY = 5;
 constexpr int POWER_CRITICALLY_LOW = 6;
+// CalcState::softKeyMenuState while the soft keys are a message box's.
+constexpr uint32_t SOFT_KEY_STATE_MESSAGE_BOX = 31;
 
 class CalcState;
 
@@ -158,6 +160,8 @@ class CalcState {
   PlotRangePair previousWindow{};
   // Offered each input event of the plot view first while the view is open; null otherwise.
   int32_t (*plotInputHook)(Cwindow* window, WindowEvent* event) = nullptr;
+  // Which soft-key menu is up: SOFT_KEY_STATE_MESSAGE_BOX while a message box's keys are.
+  uint32_t softKeyMenuState = 0;
   PersistentBlock persistent{};
   CalcValue* valueTable[VALUE_TABLE_SLOTS] = {};
   uint32_t randomState[2] = {};  // the random generator's two words

@@ -1,6 +1,7 @@
 // The plot view's state read from any bytes into a model with two plot windows over the Function
 // app's plot setup: nothing breaks, the trace point and the axes are values the engine can take,
-// and the state measured afterwards is what a write then gives.
+// and the state measured afterwards is what a write then gives (also with a chooser or the "Go To"
+// entry opened again from the bytes).
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "numbers/bcdcheck.h"
 #include "ui/display/desktop.h"
 #include "ui/plotviews/plotmodel.h"
+#include "ui/plotviews/plotmodelmenu.h"
 #include "ui/windows/recordstream.h"
 
 namespace {
@@ -63,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordStream write = MakeRecordStream(STREAM_WRITE, out.data(), uint32_t(out.size()));
     model->StreamState(&write);
     Check(write.size == 0 && !RecordStreamFailed(write));
+    // A stored chooser or "Go To" entry opens again above the plot: it goes before the model.
+    while (Cwindow* open = Grapher::OpenAbovePlot(model)) delete open;
     delete model;
   }
   app.header.state = nullptr;

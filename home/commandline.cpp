@@ -16,6 +16,7 @@
 #include "home/help/helpviewer.h"
 #include "home/systemviews.h"
 #include "home/terminal.h"
+#include "home/viewschooser.h"
 #include "language/parser/parser.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
@@ -932,6 +933,7 @@ void InstallHomeStartup() {
   UiLinks ui = GetUiLinks();
   ui.entryLine = SharedEntryLine;
   ui.terminalWindow = [] { return static_cast<Cwindow*>(gCalcState ? gCalcState->terminal : nullptr); };
+  ui.openViewsChooser = [] { return gCalcState ? HomeScreen::OpenViewsChooser(gCalcState->currentApp) : 0; };
   InstallUiLinks(ui);
   InstallSystemViews();
   InstallEntryLineLending();

@@ -10,6 +10,7 @@
 #include "home/hometexts.h"
 #include "home/homeview.h"
 #include "home/terminal.h"
+#include "language/errors.h"
 #include "language/cas/casbridge.h"
 #include "numbers/errorobject.h"
 #include "ui/display/desktop.h"
@@ -98,8 +99,8 @@ int32_t CHomeCAS::Execute(const char16_t* text, int32_t* errorPosition, int32_t 
   const int32_t position = CasParseEntry(core, text, &parsedValue);
   HeldCas parsed(parsedValue);
   if (position != -1) {
-    // The CAS names no message of its own: the entry itself is shown.
-    ShowErrorText(text);
+    // The CAS names no message of its own: the system's syntax error, as the other homes show it.
+    ShowErrorCode(ERROR_SYNTAX);
     if (errorPosition) *errorPosition = position;
     return 0;
   }

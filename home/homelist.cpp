@@ -347,7 +347,8 @@ void CHomeList::PaintLine(int32_t index, int32_t top) {
   const bool selected = index == selection;
   uint16_t background = Colour(selected ? COLOUR_SELECTION : COLOUR_BACKGROUND);
   if (selected) {
-    int32_t left = std::max(0, int32_t(line.x) - levels);
+    // The line's x counts from the level column, as the text drawn in the viewport beside it does.
+    const int32_t left = std::min(int32_t(line.x), span);
     DrawRect(levels + left, ly, std::max(0, std::min(line.width, span - left)), line.height, background, background);
   }
   if (levels) {
@@ -515,6 +516,8 @@ void CHomeList::TakeSelectedEntry() {
 int32_t CHomeList::EnterEntryLine(int32_t shifted) {
   char16_t* typed = EntryLineTextCopy();
   if (!typed) return 0;
+  // An entry picked before typing is let go: the new lines would take its index.
+  if (selection >= 0) Select(-1, 0);
   int32_t repeat = 0;
   const char16_t* text = typed;
   if (typed[0] == 0) {

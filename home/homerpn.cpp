@@ -1,8 +1,10 @@
 #include "home/homerpn.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/calcstate.h"
+#include "core/keyboard/keytable.h"
 #include "core/memory.h"
 #include "home/commandline.h"
 #include "home/entrylineaccess.h"
@@ -96,6 +98,27 @@ int32_t StackChooserOwner(CChoose2* chooser, int32_t code, intptr_t) {
   CHomeRPN* list = CurrentRpnList();
   if (list && row >= 0 && row < int32_t(std::size(STACK_ACTIONS))) (list->*STACK_ACTIONS[row])();
   return 0;
+}
+
+// The command an operator or function key gives in RPN entry: its legend without brackets.
+const char16_t* StackCommandOfKey(int32_t key) {
+  static const char16_t* const OPERATORS[] = {u"+", u"-", u"*", u"/", u"^", u"\u00B2", u"\u221A"};
+  const KeyLegend* legend = KeyTableEntry(key);
+  const char16_t* text = legend ? KeyLabelText(legend, key) : nullptr;
+  if (!text) return nullptr;
+  if (legend->flags & KEY_FUNCTION) return text;
+  for (const char16_t* op : OPERATORS)
+    if (std::u16string_view(text) == op) return text;
+  return nullptr;
+}
+
+// The entry line takes the command as typed text and, with flag 8, runs the line at once.
+int32_t SendCommand(const char16_t* command, uint32_t insertion) {
+  Cwindow* line = HomeEntryLine();
+  if (!line) return 0;
+  WindowEvent e = MakeTextEvent(command, insertion);
+  line->OnText(&e);
+  return 1;
 }
 
 }  // namespace
@@ -230,13 +253,7 @@ int32_t CHomeRPN::ModeKey(int32_t key, int32_t index) {
       if (depth > 0) return 0;  // the list drops the level
       Refuse();
       return 1;
-    case K_NEG: {
-      Cwindow* line = HomeEntryLine();
-      if (!line) return 0;
-      WindowEvent e = MakeTextEvent(u"NEG", INSERT_EXECUTE);
-      line->OnText(&e);
-      return 1;
-    }
+    case K_NEG: return SendCommand(u"NEG", INSERT_EXECUTE);
     case K_COMMA:
       if (depth < 2) {
         Refuse();
@@ -270,8 +287,14 @@ int32_t CHomeRPN::ModeKey(int32_t key, int32_t index) {
       ValueRelease(held);
       return 1;
     }
-    default: return 0;
+    default: return CommandKey(key);
   }
+}
+
+int32_t CHomeRPN::CommandKey(int32_t key) {
+  // The operator and function keys act at once on the stack, on a value typed before them.
+  const char16_t* command = StackCommandOfKey(key);
+  return command ? SendCommand(command, INSERT_COMMAND_WORD | INSERT_EXECUTE) : 0;
 }
 
 // ---- Soft-key and chooser actions ----

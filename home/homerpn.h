@@ -22,6 +22,8 @@ class CHomeRPN : public CHomeList {
   int32_t DeleteEntry(int32_t index) override;
   int32_t EntryCount() override;
   int32_t ModeKey(int32_t key, int32_t index) override;
+  // An operator or function key: its command is sent to the entry line, which runs at once.
+  int32_t CommandKey(int32_t key);
   CFormula* MakeFormula(int32_t index) override;
   int32_t Execute(const char16_t* text, int32_t* errorPosition, int32_t repeat, int32_t shifted) override;
   const SoftKeySet* MenuNoSelection() override;

@@ -343,7 +343,10 @@ int32_t HomeKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
       if (!dynamic_cast<CHomeCAS*>(list)) return 0;
       if (list->ModeKey(KS_ENTER, 0)) return 1;
       return list->EnterEntryLine(1);
-    default: return 0;
+    default: {
+      auto* stack = dynamic_cast<CHomeRPN*>(list);
+      return stack ? stack->CommandKey(EventKeyCode(*event)) : 0;
+    }
   }
 }
 

@@ -63,7 +63,15 @@ void CTerminal::MakeRoom(int32_t room) {
     const int32_t drop = std::clamp(count ? int32_t(first.count) : length, 1, length);
     std::copy(text + drop, text + length + 1, text);
     length -= drop;
+    firstLine = std::max(0, firstLine - 1);
   }
+}
+
+void CTerminal::FollowOutput(bool following) {
+  const int32_t total = DisplayLineCount();
+  if (following) firstLine = total - std::max(1, height / LineHeight());
+  firstLine = std::clamp(firstLine, 0, std::max(0, total - 1));
+  SettleEndVisible();
 }
 
 void CTerminal::Append(const char16_t* units, int32_t count) {
@@ -83,19 +91,23 @@ void CTerminal::Print(const char16_t* addition, int32_t newline, int32_t repaint
     addition += n - room;
     n = room;
   }
+  const bool following = endVisible != 0;
   MakeRoom(n + (newline ? 1 : 0));
   Append(addition, n);
   if (newline) {
     Append(&LINE_FEED, 1);
     MarkWindowTreeForRedraw(this);
   }
+  FollowOutput(following);
   if (repaint) update();
 }
 
 void CTerminal::PutChar(char16_t c) {
   Show();
+  const bool following = endVisible != 0;
   MakeRoom(1);
   Append(&c, 1);
+  FollowOutput(following);
   if (c == LINE_FEED) MarkWindowTreeForRedraw(this);
 }
 

@@ -64,6 +64,9 @@ class CTerminal : public Cwindow {
   void Append(const char16_t* units, int32_t count);
   // Recomputes end visible from the first line, the rows and the display lines.
   void SettleEndVisible();
+  // After new output: a terminal that showed its end shows the new end whole; one scrolled back
+  // stays on the lines it shows.
+  void FollowOutput(bool following);
   static uint32_t ScrollAction(Cwindow* focus, uintptr_t direction, uint32_t keyCode);
   // One line toward the end (direction 1) or the start (−1); 0 when it cannot move.
   int32_t ScrollOne(int32_t direction);

@@ -15,6 +15,7 @@
 #include "host/frame.h"
 #include "host/keys.h"
 #include "host/window.h"
+#include "link/connection.h"
 #include "platform/hw/devices.h"
 #include "platform/mirel/mirel_host.h"
 #include "platform/usb/usbbus.h"
@@ -132,6 +133,8 @@ const char* ScriptPlayer::CommandHelp() {
          "                       is connected or not; an error when it does not come\n"
          "  usb quiet MS         wait (real time, at most 60 s) until no bus record crossed for MS ms\n"
          "                       and the firmware is idle\n"
+         "  usb read             take the computer-link bytes waiting; prints \"usb read N\"\n"
+         "  usb flush            the computer-link driver sends its idle report\n"
          "  battery charge Q     battery charge in quarters of a full charge (0-4)\n"
          "  battery external on|off       external power\n"
          "  battery state normal|low|critical   what the OS battery state answers\n"
@@ -303,7 +306,20 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
       if (usb::WaitQuiet(static_cast<uint32_t>(ms), QUIET_LIMIT_MS)) return "";
       return "usb quiet: the bus or the firmware did not come to rest within 60 s";
     }
-    return "usb: plug, unplug, wait connected|disconnected [ms] or quiet MS";
+    if (what == "read" || what == "flush") {
+      if (!want(1)) return "usb " + what + ": takes no more arguments";
+      if (what == "flush") {
+        FlushLink();
+        return "";
+      }
+      long total = 0;
+      uint8_t chunk[4096];
+      for (int32_t n; (n = ReadPcLink(chunk, sizeof chunk)) > 0;) total += n;
+      std::fprintf(out_, "usb read %ld\n", total);
+      std::fflush(out_);
+      return "";
+    }
+    return "usb: plug, unplug, wait connected|disconnected [ms], quiet MS, read or flush";
   }
   if (command == "battery") {
     if (!want(2)) return "battery: needs charge Q, external on|off, state normal|low|critical or readable on|off";

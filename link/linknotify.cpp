@@ -3,6 +3,7 @@
 #include "core/calcstate.h"
 #include "core/eventloop/corelinks.h"
 #include "core/eventloop/messagequeue.h"
+#include "link/connection.h"
 
 void NotifyLinkData(int32_t quiet) {
   MessageQueue* queue = gMessageQueue;
@@ -11,5 +12,6 @@ void NotifyLinkData(int32_t quiet) {
     gCalcState->redrawRequest.store(1);
     mirel::EventSignal(queue->event);
   }
-  if (Links().linkDataAvailable && Links().linkDataAvailable() > 0) mirel::EventSignal(queue->event);
+  if (PcLinkBytesAvailable() > 0 || (Links().linkDataAvailable && Links().linkDataAvailable() > 0))
+    mirel::EventSignal(queue->event);
 }

@@ -90,4 +90,22 @@ uint32_t SerialCursor::ReadU32() {
   return Read(&v, 4) ? order_->Swap32(v) : 0;
 }
 
+CSerialBuffer::~CSerialBuffer() {
+  if (CSendRecord* r = sendRecord.get()) {
+    int32_t pending = SEND_PENDING;
+    r->outcome.compare_exchange_strong(pending, SEND_UNSENT);
+  }
+}
+
+void CSerialBuffer::NotePacketSent() {
+  if (CSendRecord* r = sendRecord.get()) r->packets.fetch_add(1);
+}
+
+void CSerialBuffer::NoteSendEnded(bool written) {
+  if (CSendRecord* r = sendRecord.get()) {
+    int32_t pending = SEND_PENDING;
+    r->outcome.compare_exchange_strong(pending, written ? SEND_WRITTEN : SEND_FAILED);
+  }
+}
+
 CSerialBuffer* NewSerialBuffer(size_t size) { return new (std::nothrow) CSerialBuffer(size); }

@@ -2,6 +2,7 @@
 // in which data crosses from one thread to another.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,10 +58,24 @@ class SerialCursor {
   bool owning_;
 };
 
+// What became of a message given to the port to send. The sender keeps it past the buffer.
+enum SendOutcome : int32_t { SEND_PENDING = 0, SEND_WRITTEN = 1, SEND_FAILED = 2, SEND_UNSENT = 3 };
+class CSendRecord : public CRefCount {
+ public:
+  std::atomic<int32_t> outcome{SEND_PENDING};
+  std::atomic<uint32_t> packets{0};  // written so far
+};
+
 class CSerialBuffer : public CRefCount {
  public:
   explicit CSerialBuffer(size_t size) : cursor(size) {}
+  // A record still pending when the last reference goes: the message was released unsent.
+  ~CSerialBuffer() override;
+  // The driver, for a buffer it sends: each packet written, then the end (written or failed).
+  void NotePacketSent();
+  void NoteSendEnded(bool written);
   SerialCursor cursor;
+  RefHolder<CSendRecord> sendRecord;
 };
 
 // A buffer of size bytes with no reference yet: the creator adds those it hands out. Null when the

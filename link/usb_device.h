@@ -48,6 +48,13 @@ class CUsbDriver {
   void DetachStep(StateHandler idle);
 };
 
+// The state handlers of a driver class, then its identifiers.
+struct DriverClassTable {
+  CUsbDriver::StateHandler idle;
+  CUsbDriver::StateHandler connected;
+  DeviceIdRecord id;
+};
+
 using DriverFactory = CUsbDriver* (*)(CActor* owner, CUsbPort* port);
 
 class CDeviceRegistry {

@@ -60,6 +60,7 @@ class CUsbPort : public CActor {
   mirel::Handle EndpointHandle() const { return handle; }
   uint32_t Mode() const { return mode; }
   CUsbDriver* Driver() const { return driver; }
+  CActor* Owner() const { return owner; }
 
  protected:
   void Dispatch(uint32_t id, uintptr_t param) override;

@@ -4,6 +4,7 @@
 
 #include "numbers/conversions.h"
 #include "numbers/plotranges.h"
+#include "numbers/roundedops.h"
 
 void SubpixelToCoordinate(BcdReal* out, const SketchAxis* axis, int32_t pixel) {
   BcdReal position = IntToBcdValue(int32_t((int64_t(pixel) - axis->pan) * 128 + SKETCH_POSITION_BIAS));
@@ -43,26 +44,10 @@ const BcdReal kSixteen = MakeBcdReal(BCD_KIND_POSITIVE, 1, 0x0160000000000000ull
 
 BcdReal Int(int32_t n) { return IntToBcdValue(n); }
 
-BcdReal Add(const BcdReal& a, const BcdReal& b) {
-  BcdReal r;
-  BcdAddRound(&a, &b, &r);
-  return r;
-}
-BcdReal Sub(const BcdReal& a, const BcdReal& b) {
-  BcdReal r;
-  BcdSubRound(&a, &b, &r);
-  return r;
-}
-BcdReal Mul(const BcdReal& a, const BcdReal& b) {
-  BcdReal r;
-  BcdMulRound(&a, &b, &r);
-  return r;
-}
-BcdReal Div(const BcdReal& a, const BcdReal& b) {
-  BcdReal r;
-  BcdDivRound(&a, &b, &r);
-  return r;
-}
+using rounded::Add;
+using rounded::Div;
+using rounded::Mul;
+using rounded::Sub;
 
 // (pixel + 16.5) × 128.
 BcdReal PixelCode(int32_t pixel) { return Mul(Add(Int(pixel), kBias), kCodesPerPixel); }

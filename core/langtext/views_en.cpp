@@ -24,8 +24,6 @@ constexpr LangTextEntry TEXTS[] = {
     {439, u"Eval"},
     {715, u"Clear all expressions?"},
     // plot zoom and sketch menus, solver and app messages
-    {293, u"Num Start"},
-    {296, u"Num Step"},
     {310, u"Independent Variable X"},
     {484, u"Linear Equation Solver"},
     {485, u"Infinite number of solutions"},

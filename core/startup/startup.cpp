@@ -85,6 +85,18 @@ CalcValue* ValueFromBlob(const Blob& blob) {
   return Startup().valueFromImage(blob.bytes, blob.size);
 }
 
+// A history slot's value as it was stored: a result may be an error (1/0 gives one), which is the
+// shared constant of its code unless it carries a loop level.
+void HoldHistoryValue(CalcValue** slot, CalcValue* value) {
+  if (value && ValueIsError(value) && reinterpret_cast<const ErrorObject*>(value)->level == 0) {
+    const uint8_t code = ErrorCodeOf(value);
+    ValueDestroyIfUnused(value);
+    value = ErrorConstant(code);
+  }
+  ValueAddRef(value);
+  *slot = value;
+}
+
 void LoadMatricesAndLists(CalcState* core, bool clean) {
   core->changedMatrices = core->changedLists = 0;  // each value is what its file holds
   for (uint32_t i = 0; i < HOME_MATRIX_COUNT; ++i) {
@@ -151,13 +163,13 @@ void TakeCalcSettings(CalcState* core, CalcSettingsContent* content) {
   for (uint32_t i = 0; i < content->homeCount && i < HOME_HISTORY_SLOTS; ++i) {
     CalcValue* v = ValueFromBlob(content->home[i]);
     if (!v) break;
-    HoldValue(&core->valueTable[VALUE_SLOT_HOME_HISTORY + i], v);
+    HoldHistoryValue(&core->valueTable[VALUE_SLOT_HOME_HISTORY + i], v);
     ++home;
   }
   for (uint32_t i = 0; i < content->rpnCount && i < RPN_HISTORY_SLOTS; ++i) {
     CalcValue* v = ValueFromBlob(content->rpn[i]);
     if (!v) break;
-    HoldValue(&core->valueTable[VALUE_SLOT_RPN_HISTORY + i], v);
+    HoldHistoryValue(&core->valueTable[VALUE_SLOT_RPN_HISTORY + i], v);
     ++rpn;
   }
   core->persistent.homeHistoryCount = int32_t(home);

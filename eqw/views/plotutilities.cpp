@@ -9,6 +9,7 @@
 #include "language/cmds/commandtable.h"
 #include "language/compiledform.h"
 #include "numbers/valueconversions.h"
+#include "ui/gfx/segmentclip.h"
 
 namespace {
 
@@ -16,38 +17,12 @@ namespace {
 
 constexpr int64_t SUBPIXELS = 128;
 
-enum : int { OUT_LEFT = 1, OUT_RIGHT = 2, OUT_TOP = 4, OUT_BOTTOM = 8 };
-
 struct SubpixelBox {
   int64_t xmin, ymin, xmax, ymax;  // inclusive
 };
 
-int OutCode(int64_t x, int64_t y, const SubpixelBox& box) {
-  return (x < box.xmin ? OUT_LEFT : x > box.xmax ? OUT_RIGHT : 0) | (y < box.ymin ? OUT_TOP : y > box.ymax ? OUT_BOTTOM : 0);
-}
-
-// Moves the ends onto the box edges (truncating division); false when the segment misses it.
 bool ClipSegment(int64_t* ax, int64_t* ay, int64_t* bx, int64_t* by, const SubpixelBox& box) {
-  for (int round = 0; round < 8; ++round) {
-    int ca = OutCode(*ax, *ay, box), cb = OutCode(*bx, *by, box);
-    if ((ca | cb) == 0) return true;
-    if (ca & cb) return false;
-    bool first = ca != 0;
-    int code = first ? ca : cb;
-    int64_t* px = first ? ax : bx;
-    int64_t* py = first ? ay : by;
-    int64_t dx = *bx - *ax, dy = *by - *ay;
-    if (code & (OUT_TOP | OUT_BOTTOM)) {
-      int64_t edge = (code & OUT_TOP) ? box.ymin : box.ymax;
-      *px = *ax + dx * (edge - *ay) / dy;
-      *py = edge;
-    } else {
-      int64_t edge = (code & OUT_LEFT) ? box.xmin : box.xmax;
-      *py = *ay + dy * (edge - *ax) / dx;
-      *px = edge;
-    }
-  }
-  return OutCode(*ax, *ay, box) == 0 && OutCode(*bx, *by, box) == 0;
+  return ClipSegmentToBox(ax, ay, bx, by, ClipBox{box.xmin, box.ymin, box.xmax, box.ymax});
 }
 
 void XorPixel(const PixelTarget* target, const PatternLineClip* clip, int64_t x, int64_t y) {

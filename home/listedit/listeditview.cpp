@@ -111,6 +111,8 @@ void ListEditViewRestore(const AppViewEntry*, const void* buffer, uint32_t lengt
   std::vector<char16_t> text(length / 2 + 1, 0);
   if (!DecodeListEditState(static_cast<const uint8_t*>(buffer), length, &s, text.data(), uint32_t(text.size())))
     return;
+  // The view opened on another list since: rows and cursor kept belong to the one left.
+  if (g_viewEditor && s.firstList != g_viewEditor->firstList) return;
   if (!g_viewEditor) ListEditViewOpen(nullptr);
   if (g_viewEditor) g_viewEditor->RestoreState(s, text.data());
 }

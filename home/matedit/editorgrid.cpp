@@ -146,6 +146,13 @@ bool BeginModalEditor(ModalEditorRun* run) {
     run->line->Hide();
   }
   if (core->terminal && core->terminal->IsVisible()) core->terminal->HideAndRestoreFocus();
+  const int32_t bottom = EditorWindowHeight();
+  for (Cbitmap* c = gDesktop->firstChild; c && run->coveredCount < MODAL_EDITOR_COVERED_MOST; c = c->nextSibling) {
+    auto* w = dynamic_cast<Cwindow*>(c);
+    if (!w || w == run->bar || w->IsHidden() || w->y >= bottom) continue;
+    w->SetFlags(WINDOW_HIDDEN, 1);
+    run->covered[run->coveredCount++] = w;
+  }
   return true;
 }
 
@@ -158,6 +165,14 @@ void EndModalEditor(ModalEditorRun* run) {
   }
   MemFree(run->saved);
   run->saved = nullptr;
+  // Only windows that still live among the desktop's children are shown again.
+  for (Cbitmap* c = gDesktop ? gDesktop->firstChild : nullptr; c; c = c->nextSibling)
+    for (int32_t i = 0; i < run->coveredCount; ++i)
+      if (c == run->covered[i]) {
+        run->covered[i]->SetFlags(WINDOW_HIDDEN, 0);
+        MarkWindowTreeForRedraw(run->covered[i]);
+      }
+  run->coveredCount = 0;
 }
 
 int32_t EditorWindowHeight() {

@@ -51,11 +51,16 @@ void* EvaluateCasCellText(const char16_t* text);
 
 // The modal run's bracket: the soft-key menu pushed, the entry line's content saved and emptied,
 // the terminal hidden; End puts the menu and the content back.
+constexpr int32_t MODAL_EDITOR_COVERED_MOST = 8;
 struct ModalEditorRun {
   Cmenu* bar = nullptr;
   CCommandLine* line = nullptr;
   char16_t* saved = nullptr;
   bool shown = false;
+  // The windows under the editor, hidden while it runs: a touch goes to the first window in the
+  // desktop's list that holds the point, and the editor comes last.
+  Cwindow* covered[MODAL_EDITOR_COVERED_MOST] = {};
+  int32_t coveredCount = 0;
 };
 bool BeginModalEditor(ModalEditorRun* run);
 void EndModalEditor(ModalEditorRun* run);

@@ -1,5 +1,6 @@
 #include "home/settings/homesettings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -793,6 +794,15 @@ int32_t HomeSettingsPage1Events(Cdialog* form, int32_t event, intptr_t a, intptr
     case FORM_EVENT_CLEARED:
       ResetPage1(form);
       return 1;
+    case FORM_EVENT_DISPLAY_TEXT: {
+      if (uint32_t(b) != P1_BITS || !a) return 0;
+      // A count of bits shows as digits alone, whatever the number format and decimal mark.
+      static char16_t digits[12];
+      const int64_t magnitude = BcdToInt64(&form->state->editReals[P1_BITS]);
+      IntToWide(int32_t(std::clamp<int64_t>(magnitude, 0, MOST_BITS)), digits, 10);
+      *reinterpret_cast<const char16_t**>(a) = digits;
+      return 1;
+    }
     default:
       return 0;
   }

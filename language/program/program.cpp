@@ -514,6 +514,15 @@ CalcValue* RunFunctionInFrame(CEvalContext* context, const CalcValue* function, 
   return &context->continuation.head;
 }
 
+int32_t ReportProgramSyntaxError(ProgramRecord* program) {
+  if (!program) return 0;
+  ProgramLoad(program);
+  if (program->body || !program->source || !program->source[0]) return 0;
+  // Loading compiled it quietly; again aloud, keeping the text and the interface as they are.
+  CompileProgram(program, program->source, 1, 0, 1);
+  return program->body ? 0 : 1;
+}
+
 void ShowProgramCompileError(uintptr_t code) {
   if (gCalcState) {
     gCalcState->perTurnHook = nullptr;

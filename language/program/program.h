@@ -73,6 +73,9 @@ CalcValue* CallUserFunction(const CommandEntry* entry, CalcValue** args, int32_t
 CalcValue* RunFunctionInFrame(CEvalContext* context, const CalcValue* function, ProgramRecord* program,
                               CalcValue** args, int32_t count);
 
+// 1 when the program's text does not compile: the message of the failure (the syntax error's line,
+// or the limit) is then shown on the next turn. 0 for a program that compiles or has no text.
+int32_t ReportProgramSyntaxError(ProgramRecord* program);
 // The per-turn hook that shows the syntax error line (the argument); it always clears itself.
 void ShowProgramSyntaxError(uintptr_t line);
 // The per-turn hook for a program that exceeds a limit of the compiled form: the message of the

@@ -2,11 +2,16 @@
 // waiting on the computer link, and the start-up listener that calls it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "core/eventloop/corelinks.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/startup/startupservices.h"
+#include "link/connection.h"
 #include "link/linkmanager.h"
 #include "link/linknotify.h"
+#include "link/usb_subsystem.h"
 #include "view_test_support.h"
 
 namespace {
@@ -77,6 +82,47 @@ TEST_F(LinkNotify, TheComputerLinkListenerCallsIt) {
   EXPECT_FALSE(Signalled());
   MutableStartupServices()->linkManagerDestroy(manager);
   *MutableStartupServices() = saved;
+}
+
+// The bytes that wait are the real link manager's: a computer link's received message signals
+// the queue even when quiet, and the redraw request crosses from the link's threads.
+TEST_F(LinkNotify, TheBytesWaitingInTheRealManagerWakeTheQueue) {
+  InstallCoreLinks(links_);  // no stand-in count: the manager's own
+  CLinkManager link;
+  ASSERT_TRUE(link.Start());
+  auto handle = [&](uint32_t id, uintptr_t param) {
+    const uint32_t before = link.HandledCount();
+    link.Post(id, param);
+    while (link.HandledCount() == before) std::this_thread::yield();
+  };
+  handle(MSG_LINK_START, 0);
+  ASSERT_EQ(&link, GetCurrentLink());
+  NotifyLinkData(1);
+  EXPECT_FALSE(Signalled()) << "nothing waits";
+  auto* info = new AttachInfo;
+  info->type = LINK_TYPE_COMPUTER;
+  info->handle = 5;
+  info->AddRef();
+  handle(MSG_LINK_ATTACH, reinterpret_cast<uintptr_t>(info));
+  CSerialBuffer* message = NewSerialBuffer(3);
+  message->cursor.Write("\xFC\x01\x00", 3);
+  message->cursor.Seek(0);
+  message->AddRef();
+  handle(MSG_LINK_RECEIVED, reinterpret_cast<uintptr_t>(message));
+  EXPECT_EQ(3, PcLinkBytesAvailable());
+  NotifyLinkData(1);
+  EXPECT_TRUE(Signalled());
+  EXPECT_EQ(0, core_->redrawRequest.load());
+  // From another thread while this one takes the request, as the event loop does.
+  std::atomic<int> taken{0};
+  std::thread port([] {
+    for (int i = 0; i < 1000; ++i) NotifyLinkData(0);
+  });
+  for (int i = 0; i < 1000; ++i) taken += core_->redrawRequest.exchange(0);
+  port.join();
+  taken += core_->redrawRequest.exchange(0);
+  EXPECT_GE(taken.load(), 1);
+  EXPECT_TRUE(Signalled());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "apps/framework/implicit/iareport.h"
 #include "apps/framework/implicit/iarounding.h"
+#include "apps/framework/implicit/implicitservices.h"
+#include "ui/plotviews/plotmodehandlers.h"
 #include "tests/support/oracle.h"
 #include "window_fixture.h"
 
@@ -103,6 +105,28 @@ TEST_F(IaReportTest, PageTwoOnTheDesktop) {
   EXPECT_EQ(DumpPng(desktop, "a7-report-p2.png"), "");
   EXPECT_EQ(RootHash(desktop), 0x43c2c557u) << "picture: " << PicturePath("a7-report-p2.png");
   Key(report, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The firmware's start-up gives the plot window's key 18 the report code and the report.
+TEST_F(IaReportTest, StartUpGivesThePlotKeyTheReport) {
+  const Grapher::PlotToolOperations before = Grapher::PlotTools();
+  InstallIntervalPrograms();
+  const Grapher::PlotToolOperations& tools = Grapher::PlotTools();
+  ASSERT_NE(tools.reportCode, nullptr);
+  EXPECT_TRUE(OpensIAReport(tools.reportCode));
+  ASSERT_NE(tools.openReport, nullptr);
+  tools.openReport(nullptr);
+  auto* report = dynamic_cast<CIAReport*>(desktop->GetFocus(0));
+  ASSERT_NE(report, nullptr);
+  WindowEvent e;
+  e.type = EVENT_KEY;
+  e.words[0] = 4;
+  report->OnKey(&e);
+  Grapher::InstallPlotToolOperations(before);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(HomeCas, ParseErrorsPlaceTheCursorAsTheParserSays) {
     int32_t position = -1;
     EXPECT_EQ(cas->Execute(t.c_str(), &position, 0, 0), 0);
     EXPECT_EQ(position, units) << answers[i];
-    EXPECT_EQ(TakeMessage(), Utf8(t));
+    EXPECT_EQ(TakeMessage(), "Error: Syntax Error");
     EXPECT_EQ(cas->EntryCount(), count);
     EXPECT_EQ(TerminalText(), terminalBefore);
   }

@@ -86,7 +86,7 @@ TEST_F(HomeSettingsProgram, ChangesSurviveAPowerDownInBothFiles) {
       << Bytes(dir_ / "err.txt");
   // Opened again in the same session the form comes back as it was left: on page 2, the clock box
   // focused; the page key then turns to page 3.
-  EXPECT_EQ(Hashes(), (std::vector<std::string>{"hash 22320484", "hash fb8728b9"}));
+  EXPECT_EQ(Hashes(), (std::vector<std::string>{"hash bf7007d4", "hash 626327f9"}));
   // "settings" as the builder makes it of (English, "Calc 1", dark, shade 2).
   const std::string file = testsupport::TempCaseFile("h8-settings");
   {
@@ -121,7 +121,7 @@ TEST_F(HomeSettingsProgram, ChangesSurviveAPowerDownInBothFiles) {
   // A second start opens the form afresh on page 1 and shows both pages with what was set.
   ASSERT_EQ(Run(std::string("advance 1000\nidle\n") + BOTH_PAGES + "quit\n"), 0)
       << Bytes(dir_ / "err.txt");
-  EXPECT_EQ(Hashes(), (std::vector<std::string>{"hash 1edfd4ec", "hash 122625d5"}));
+  EXPECT_EQ(Hashes(), (std::vector<std::string>{"hash 2b2ac7a6", "hash 613c6c86"}));
 }
 
 uint32_t Word(const std::string& bytes, size_t at) {

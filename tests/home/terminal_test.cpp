@@ -225,6 +225,7 @@ TEST_F(TerminalTest, KeysScrollClearAndLeave) {
 
 TEST_F(TerminalTest, HeldDownRepeatsUntilTheEndIsVisible) {
   FillLines(60);
+  terminal->firstLine = 0;  // scrolled back to the start
   const int32_t last = terminal->DisplayLineCount() - terminal->RowsShown();
   ASSERT_GT(last, 2);
   MarkKeyHeld(int32_t(KeyBitIndex(KEY_DOWN)));
@@ -238,6 +239,27 @@ TEST_F(TerminalTest, HeldDownRepeatsUntilTheEndIsVisible) {
   Advance(REPEAT_NEXT_MS);
   EXPECT_EQ(terminal->firstLine, last);
   MarkKeyReleased(int32_t(KeyBitIndex(KEY_DOWN)));
+}
+
+// New output shows the newest line whole while the end is on screen; scrolled back, the lines
+// shown stay, each dropped line taking the first shown one step up.
+TEST_F(TerminalTest, NewOutputShowsTheEndUnlessScrolledBack) {
+  FillLines(30);
+  const int32_t whole = terminal->height / terminal->LineHeight();
+  EXPECT_EQ(terminal->firstLine, terminal->DisplayLineCount() - whole);
+  EXPECT_EQ(terminal->endVisible, 1);
+  FillLines(60);  // the store is full: every print drops lines from the top
+  EXPECT_EQ(terminal->firstLine, terminal->DisplayLineCount() - whole);
+  terminal->firstLine = 20;
+  terminal->endVisible = 0;
+  const int32_t before = terminal->DisplayLineCount();
+  terminal->Print(u"L99", 1, 0);  // drops one line ("L.." and its line feed)
+  EXPECT_EQ(terminal->DisplayLineCount(), before);
+  EXPECT_EQ(terminal->firstLine, 19);
+  EXPECT_EQ(terminal->endVisible, 0);
+  terminal->Clear();
+  FillLines(3);
+  EXPECT_EQ(terminal->firstLine, 0);
 }
 
 TEST_F(TerminalTest, DraggingScrollsByWholeLines) {

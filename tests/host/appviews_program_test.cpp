@@ -131,4 +131,46 @@ TEST_F(AppViewsProgram, TheHomeScreenLeftWhileTypingComesBackWithTheEntry) {
   EXPECT_EQ(hashes[2], "hash 1c530fe4");  // 2+3 and 5 in the history
 }
 
+// The catalogues and editors of the system rows, each moved away from where it opens, left with
+// Home and opened again as a user would (the editors through their catalogue's Enter): each shows
+// the frame it was left with.
+TEST_F(AppViewsProgram, TheCataloguesAndEditorsOpenedAgainComeBackAsTheyWereLeft) {
+  struct Case {
+    const char* name;
+    std::string setup, open, move;
+    const char* left;  // the frame left and the frame shown again
+  };
+  const std::string matrix = "insert [[1,2,3],[4,5,6],[7,8,9]]\u25B6M1\nkey ENTER\nidle\n";
+  const std::string list = "insert {1,2,3,4,5,6,7,8,9,10,11,12,13,14}\u25B6L1\nkey ENTER\nidle\n"
+                           "insert {5,6}\u25B6L2\nkey ENTER\nidle\n";
+  std::string downNine;
+  for (int i = 0; i < 9; ++i) downNine += "key DOWN\n";
+  const Case cases[] = {
+      // Scrolled down to the last row and back up: the scroll stays, which the remembered row alone
+      // would not give back.
+      {"matrix-catalogue", "", "chord SHIFT+37\nidle\n", downNine + "key UP\nkey UP\nkey UP\nidle\n", "hash e29830b9"},
+      {"matrix-editor", matrix, "chord SHIFT+37\nidle\nkey ENTER\nidle\n",
+       "key DOWN\nkey DOWN\nkey RIGHT\nidle\n", "hash 471c3395"},
+      {"list-catalogue", list, "chord SHIFT+32\nidle\n", downNine + "key UP\nkey UP\nkey UP\nkey UP\nidle\n",
+       "hash 70874b46"},
+      {"list-editor", list, "chord SHIFT+32\nidle\nkey ENTER\nidle\n",
+       downNine + "key DOWN\nkey DOWN\nkey DOWN\nidle\n",
+       "hash db3e9020"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "flash");
+    const std::string name = std::string("a1-again-") + c.name;
+    const std::vector<std::string> hashes =
+        Run(std::string(FRESH_START) + c.setup + c.open + "hash\n" + Snap(name + "-opened.png") + c.move + "hash\n" +
+            Snap(name + "-left.png") + "key HOME\nidle\nhash\n" + c.open + "hash\n" + Snap(name + "-again.png") +
+            "quit\n");
+    ASSERT_EQ(hashes.size(), 4u);
+    EXPECT_NE(hashes[1], hashes[0]) << "moved away from where it opens";
+    EXPECT_EQ(hashes[1], c.left);
+    EXPECT_NE(hashes[2], hashes[1]) << "left for the home screen";
+    EXPECT_EQ(hashes[3], hashes[1]) << "shown again as it was left";
+  }
+}
+
 }  // namespace

@@ -218,4 +218,61 @@ TEST_F(UsbProgram, TwoSimulatorsCabledAsHostAndDeviceAttachAgainAfterEachReplug)
   EXPECT_FALSE(fs::exists(socket));
 }
 
+// The link draws nothing while a computer's messages arrive and the link is flushed.
+TEST_F(UsbProgram, AComputersTrafficLeavesTheHomeScreenAlone) {
+  fs::create_directories(fs::path(DEVICEFW_BINARY_DIR) / "pictures");
+  std::string socket = P("pc-link"), peerInput;
+  long total = 0;
+  for (int i = 1; i <= 20; ++i) {
+    peerInput += "sendseed " + std::to_string(100 * i) + " " + std::to_string(i) + "\n";
+    total += 100 * i;
+  }
+  std::ofstream(P("peer.txt")) << peerInput << "expectreports 1 30000\nquit\n";
+  Spawned peer("exec " + std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/tools/pclink.py' --listen '" +
+               socket + "' <'" + P("peer.txt") + "' >'" + P("peer-out.txt") + "' 2>&1");
+  for (int i = 0; i < 2000 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Spawned calculator("cd '" + std::string(DEVICEFW_BINARY_DIR) + "' && exec " + Devicefw() + " --headless --flash '" +
+                     P("flash") + "' --usb-device '" + socket + "' --script '" + DEVICEFW_SOURCE_DIR +
+                     "/tests/link/scripts/k2-traffic.txt' >'" + P("out.txt") + "' 2>'" + P("err.txt") + "'");
+  EXPECT_EQ(0, peer.Wait(60000)) << ReadAll(P("peer-out.txt"));
+  EXPECT_EQ(0, calculator.Wait(60000)) << ReadAll(P("err.txt"));
+  EXPECT_EQ(std::string(K1_PLUG_HASH) + "\nusb read " + std::to_string(total) + "\n" + K1_PLUG_HASH + "\n",
+            ReadAll(P("out.txt")))
+      << "the pictures are build/pictures/k2-home.png, before and after";
+  char hello[40];
+  std::snprintf(hello, sizeof hello, "hello 1 %04X:%04X 64 64\n", USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR);
+  EXPECT_EQ(std::string(hello) + "idle\n", ReadAll(P("peer-out.txt"))) << "one idle report for the one flush";
+}
+
+// Two link layers cabled on the bus, each sending while it receives: the calculator driver on the
+// host side, the computer driver on the device side.
+TEST_F(UsbProgram, TwoLinkDriversExchangeSeededMessagesAcrossAReplug) {
+  std::string socket = P("cable");
+  // Each side starts sending once it heard the other's first message after the attach: before
+  // its port has taken the attach, a side's packets would wait on the bus.
+  const std::string a = "attached\nexpect 1 97\nsend 32 1\nexpect 32 2\nsend 1 99\ndetached\nattached\n"
+                        "expect 1 96\nsend 32 3\nexpect 32 4\nexpect 1 98\nquit\n";
+  const std::string b = "attached\nsend 1 97\nsend 32 2\nexpect 32 1\nexpect 1 99\nunplug\ndetached\nplug\n"
+                        "attached\nsend 1 96\nsend 32 4\nexpect 32 3\nsend 1 98\nwait 500\nquit\n";
+  std::ofstream(P("a.txt")) << a;
+  std::ofstream(P("b.txt")) << b;
+  auto start = [&](const std::string& name, const std::string& option) {
+    return std::make_unique<Spawned>("exec '" + std::string(DEVICEFW_BINARY_DIR) + "/tests/tools/linkdriver' " + option +
+                                     " '" + socket + "' --live-clock <'" + P(name + ".txt") + "' >'" + P(name + ".out") +
+                                     "' 2>&1");
+  };
+  auto host = start("a", "--host");
+  for (int i = 0; i < 2000 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto device = start("b", "--device");
+  EXPECT_EQ(0, device->Wait(240000)) << ReadAll(P("b.out")) << ReadAll(P("b.err"));
+  EXPECT_EQ(0, host->Wait(240000)) << ReadAll(P("a.out")) << ReadAll(P("a.err"));
+  // The debug output of the port is left out.
+  auto own = [&](const std::string& name) {
+    return std::regex_replace(ReadAll(P(name)), std::regex("usb: [^\n]*\n"), "");
+  };
+  EXPECT_EQ("attached 4\nreceived 1\nreceived 32\ndetached\nattached 4\nreceived 1\nreceived 32\nreceived 1\n",
+            own("a.out"));
+  EXPECT_EQ("attached 1\nreceived 32\nreceived 1\ndetached\nattached 1\nreceived 32\n", own("b.out"));
+}
+
 }  // namespace

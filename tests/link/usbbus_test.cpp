@@ -13,13 +13,12 @@
 #include "link/linkmanager.h"
 #include "link/serial_buffer.h"
 #include "link/usb_ids.h"
+#include "bus_fixture.h"
 #include "link_fixture.h"
 #include "platform/usb/usbbus.h"
 
 namespace linktest {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Writes every received packet back.
 class BusEcho : public CUsbDriver {
@@ -46,58 +45,6 @@ class BusEcho : public CUsbDriver {
 };
 
 CUsbDriver* MakeBusEcho(CActor*, CUsbPort*) { return new BusEcho; }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The OS event pump's part for the bus: the notices in the inbox go to the port.
-class NoticePump {
- public:
-  explicit NoticePump(CUsbPort* port) : port_(port), thread_([this] { Loop(); }) {}
-  ~NoticePump() {
-    stop_.store(true);
-    thread_.join();
-  }
-  std::string Codes() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return codes_;
-  }
-  // Waits (real time) until the notices seen so far are `codes`.
-  bool WaitFor(const std::string& codes, int limitMs = 10000) {
-    for (int i = 0; i < limitMs; ++i) {
-      if (Codes() == codes) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-
- private:
-  void Loop() {
-    while (!stop_.load()) {
-      if (mirel::host::InboxSize() == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        continue;
-      }
-      mirel::OsMessage m;
-      if (mirel::MessageWait(&m) != 0) return;
-      if (m.kind != mirel::OSMSG_NOTICE) continue;
-      {
-        std::lock_guard<std::mutex> guard(mutex_);
-        codes_ += static_cast<char>(m.param);
-      }
-      if (port_) port_->Post(MSG_OS_USB_EVENT, m.param);
-    }
-  }
-  CUsbPort* port_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string codes_;
-  std::thread thread_;
-};
 
 class UsbBus : public LinkTest {
  protected:
@@ -127,21 +74,7 @@ class UsbBus : public LinkTest {
   }
   // Runs a tool of tests/tools with standard input from `input`; its exit code, output in out_.
   int RunTool(const std::string& tool, const std::string& arguments, const std::string& input) {
-    std::ofstream(dir_ / "in.txt") << input;
-    std::string cmd = std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/tools/" + tool + "' " +
-                      arguments + " <'" + (dir_ / "in.txt").string() + "' >'" + (dir_ / "out.txt").string() + "'";
-    int status = std::system(cmd.c_str());
-    out_ = ReadFile(dir_ / "out.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  static std::string Hex(const std::vector<uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t b : bytes) {
-      s += digits[b >> 4];
-      s += digits[b & 15];
-    }
-    return s;
+    return RunPythonTool(dir_, tool, arguments, input, &out_);
   }
 
   fs::path dir_;

@@ -45,6 +45,15 @@ inline BcdReal Num(const std::string& text) {
   return MakeBcdReal(negative ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE, exponent, m);
 }
 
+// The value's 15 digits as a decimal literal ("-1.23…E4"), for the Python oracles.
+inline std::string ScientificText(const BcdReal& x) {
+  if (BcdIsZero(&x)) return "0";
+  std::string digits;
+  for (int i = 14; i >= 0; --i) digits += char('0' + ((x.mantissa >> (4 * i)) & 0xF));
+  return std::string(x.kind == BCD_KIND_NEGATIVE ? "-" : "") + digits.substr(0, 1) + "." + digits.substr(1) + "E" +
+         std::to_string(x.exponent);
+}
+
 inline std::string Show(const BcdReal& x) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "{kind %d, exp %d, %016llx}", x.kind, x.exponent,

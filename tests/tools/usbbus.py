@@ -15,6 +15,7 @@ out-packet size (10-11), little-endian.
 
 import socket
 import struct
+import time
 
 KIND_HELLO = 1
 KIND_PACKET = 2
@@ -61,6 +62,31 @@ def connect(path, timeout=10.0):
     s.settimeout(timeout)
     s.connect(path)
     return s
+
+
+def connect_as_device(path, vendor, product, in_size, out_size, timeout):
+    """Connects to the host at path (trying again until timeout seconds passed) and sends the HELLO."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            sock = connect(path)
+            break
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.1)
+    sock.settimeout(None)
+    sock.send(hello(ROLE_DEVICE, vendor, product, in_size, out_size))
+    return sock
+
+
+def hang_up(sock):
+    """Ends a connection at once (a reader thread waiting on it sees the end)."""
+    try:
+        sock.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    sock.close()
 
 
 def listen(path):

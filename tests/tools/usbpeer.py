@@ -13,7 +13,6 @@ received, 'closed' when the other side ended the connection. '--echo' sends ever
 
 import argparse
 import os
-import socket
 import sys
 import threading
 import time
@@ -40,18 +39,8 @@ class Peer:
     def plug(self):
         if self.args.device:
             vendor, product = usbbus.parse_pair(self.args.device)
-            deadline = time.monotonic() + self.args.timeout
-            while True:
-                try:
-                    sock = usbbus.connect(self.args.path)
-                    break
-                except OSError:
-                    if time.monotonic() > deadline:
-                        raise
-                    time.sleep(0.1)
-            sock.settimeout(None)
-            sock.send(usbbus.hello(usbbus.ROLE_DEVICE, vendor, product, self.args.in_size, self.args.out_size))
-            self.sock = sock
+            self.sock = usbbus.connect_as_device(self.args.path, vendor, product, self.args.in_size,
+                                                 self.args.out_size, self.args.timeout)
         else:
             if self.listener is None:
                 self.listener = usbbus.listen(self.args.path)
@@ -90,11 +79,7 @@ class Peer:
     def unplug(self):
         sock, self.sock = self.sock, None
         if sock is not None:
-            try:
-                sock.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
-            sock.close()
+            usbbus.hang_up(sock)
 
     def run(self):
         self.plug()

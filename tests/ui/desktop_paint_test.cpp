@@ -169,7 +169,7 @@ TEST_F(DesktopPaint, IndicatorsFollowTheKeyboardBytes) {
     core->alphaLock = c.alphaLock;
     core->lowerCase = c.lowerCase;
     desktop->PaintTree();
-    EXPECT_EQ(desktop->indicators, c.indicators | 0x10 | INDICATOR_LINK)
+    EXPECT_EQ(desktop->indicators.load(), c.indicators | 0x10 | INDICATOR_LINK)
         << int(c.shift) << int(c.alpha) << int(c.alphaLock) << int(c.lowerCase);
   }
 }

@@ -235,7 +235,7 @@ TEST_F(PlotCaption, Pictures) {
   pictures->caption->MarkForRedraw();
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "a2-caption.png"), "");
-  EXPECT_EQ(0x44f8b5ceu, RootHash(desktop)) << std::hex << RootHash(desktop);
+  EXPECT_EQ(0x15750dc7u, RootHash(desktop)) << std::hex << RootHash(desktop);
   Grapher::ShowStartPlotCurtain(pictures, 0x08, u"No functions checked.", nullptr);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "a2-curtain.png"), "");

@@ -9,11 +9,15 @@
 #include "core/textwriter.h"
 #include "language/interpreter/interpreter.h"
 #include "plotwindow_support.h"
+#include "ui/display/desktop.h"
+#include "ui/forms/dialog.h"
+#include "ui/plotviews/gotoview.h"
 #include "tests/numbers/bcd_test_util.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/curtain.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/patwindow.h"
+#include "ui/plotviews/samplers.h"
 #include "ui/windows/recordstream.h"
 #include "ui/windows/viewstaterecord.h"
 
@@ -118,22 +122,43 @@ TEST_F(PlotModel, AnAutoscaleRequestTestsOnlyWhatItDoesNotSet) {
   EXPECT_EQ(nullptr, model->mainSketch);
 }
 
+namespace {
+
+// Counts what a sampler draws over a −10 … 10 window of 320 × 219 pixels.
+class CountingTarget : public Grapher::PlotTarget {
+ public:
+  explicit CountingTarget(const SketchAxis* axes) : PlotTarget(axes, nullptr, 0x001F) {
+    firstPixel = 0;
+    lastPixel = 319;
+    step = bcdtest::Num("0.0625");
+  }
+  void SetPixel(int32_t, int32_t y) override { rows.push_back(y); }
+  void Segment(int32_t, int32_t, int32_t, int32_t) override { ++segments; }
+  std::vector<int32_t> rows;
+  int32_t segments = 0;
+};
+
+}  // namespace
+
 TEST_F(PlotModel, DrawItemSamplesByTheMethodSetting) {
+  SketchAxis axes[2];
+  InitSketchAxis(&axes[0], bcdtest::Num("-10"), bcdtest::Num("10"), 0, 319, 0);
+  InitSketchAxis(&axes[1], bcdtest::Num("-10"), bcdtest::Num("10"), 0, 218, SKETCH_AXIS_VERTICAL);
+  const int32_t row = ValueToPixel(&axes[1], bcdtest::Num("3"));
+  // Entry 2 is function 3, the constant 3: adaptive gives one dot per column and a segment
+  // between neighbours; the column methods the same dots, joined or not.
   struct {
     uint32_t method;
-    const char* sampler;
-    int32_t a, b;
-  } cases[] = {{0, "SampleAdaptiveByPixels", 1, 4}, {1, "SampleColumns", 1, 0}, {2, "SampleColumns", 0, 0}};
+    int32_t segments;
+  } cases[] = {{0, 319}, {1, 319}, {2, 0}};
   for (const auto& c : cases) {
     SetPlotFlags(0x10D | c.method << 6);
-    Grapher::RecordedPlotCalls().clear();
-    model->DrawItem(nullptr, 2);
-    model->DrawItem(nullptr, 3);  // past the list: nothing
-    ASSERT_EQ(1u, Grapher::RecordedPlotCalls().size()) << c.method;
-    EXPECT_EQ(c.sampler, Grapher::RecordedPlotCalls()[0].name);
-    EXPECT_EQ(2, Grapher::RecordedPlotCalls()[0].entry);
-    EXPECT_EQ(c.a, Grapher::RecordedPlotCalls()[0].a);
-    EXPECT_EQ(c.b, Grapher::RecordedPlotCalls()[0].b);
+    CountingTarget target(axes);
+    model->DrawItem(&target, 2);
+    model->DrawItem(&target, 3);  // past the list: nothing
+    ASSERT_EQ(320u, target.rows.size()) << c.method;
+    EXPECT_EQ(std::vector<int32_t>(320, row), target.rows) << c.method;
+    EXPECT_EQ(c.segments, target.segments) << c.method;
   }
 }
 
@@ -462,15 +487,22 @@ TEST_F(PlotModel, MenuActions) {
   EXPECT_NE(0u, model->caption->flags & WINDOW_HIDDEN) << "the caption hides first";
   EXPECT_EQ(flashes + 1, Doubles().errorFlashes) << "view 15 has no content in the base";
   model->OpenGoToAction();
+  Cdialog* entry = FocusedAs<Cdialog>();
+  ASSERT_NE(nullptr, entry) << "view 14 is the base's";
+  delete entry;
   model->DispatchChooserResult(13, 0);
   model->DispatchChooserResult(4, 0);
-  EXPECT_EQ(flashes + 4, Doubles().errorFlashes);
+  EXPECT_EQ(flashes + 3, Doubles().errorFlashes);
   model->DispatchChooserResult(4, 4);
-  EXPECT_EQ(flashes + 4, Doubles().errorFlashes) << "the sub-form already open stays";
+  EXPECT_EQ(flashes + 3, Doubles().errorFlashes) << "the sub-form already open stays";
+  model->DispatchChooserResult(14, 0);
+  entry = FocusedAs<Cdialog>();
+  ASSERT_NE(nullptr, entry) << "a result above 12 opens that model view";
+  delete entry;
   model = New();
   model->StartPlot(0);
   model->CopySecondWindowAction();
-  EXPECT_EQ(flashes + 5, Doubles().errorFlashes) << "no second window";
+  EXPECT_EQ(flashes + 4, Doubles().errorFlashes) << "no second window";
 }
 
 }  // namespace plotmodel_test

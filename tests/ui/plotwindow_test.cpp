@@ -6,6 +6,9 @@
 #include "core/calcstate.h"
 #include "core/memory.h"
 #include "plotwindow_support.h"
+#include "ui/display/desktop.h"
+#include "ui/forms/dialog.h"
+#include "ui/plotviews/gotoview.h"
 #include "tests/numbers/bcd_test_util.h"
 #include "ui/windows/recordstream.h"
 
@@ -307,14 +310,18 @@ TEST_F(PlotWindow, ActivationTypingAndLongPress) {
   desktop->SetFocus(other);
   EXPECT_EQ(0, model->viewEvents.back());
   delete other;
-  // Typing on the plot opens the "Go To" entry, which this model cannot show: the error icon.
+  // Typing on the plot opens the "Go To" entry with the character.
   const int32_t flashes = Doubles().errorFlashes;
   WindowEvent text{};
   text.type = 10;
   s->OnText(&text);
-  EXPECT_EQ(flashes + 1, Doubles().errorFlashes);
+  EXPECT_EQ(flashes, Doubles().errorFlashes);
+  Cdialog* entry = FocusedAs<Cdialog>();
+  ASSERT_NE(nullptr, entry);
+  EXPECT_TRUE(Grapher::IsGoToForm(entry->page));
+  delete entry;
   s->OnLongPress({3, 4});
-  EXPECT_EQ(flashes + 2, Doubles().errorFlashes);
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes);
   // Key 60 copies the plot state text to the clipboard.
   WindowEvent key{};
   key.type = EVENT_KEY;

@@ -19,12 +19,12 @@ namespace {
 
 struct FakeLink {
   bool present = true;
-  std::vector<NetworkRecord> networks;
+  std::vector<NetworkChoice> networks;
   std::u16string selected;
   struct Post {
     uint32_t id;
     bool withRecord;
-    NetworkRecord record;
+    NetworkChoice record;
   };
   std::vector<Post> posts;
   CNetworkListener* listener = nullptr;
@@ -35,10 +35,10 @@ FakeLink g_link;
 WirelessLinkAccess FakeAccess() {
   WirelessLinkAccess a;
   a.currentLink = []() -> const void* { return g_link.present ? &g_link : nullptr; };
-  a.networkList = [](const void*, std::vector<NetworkRecord>* out) { *out = g_link.networks; };
+  a.networkList = [](const void*, std::vector<NetworkChoice>* out) { *out = g_link.networks; };
   a.selectedNetwork = [](const void*, std::u16string* out) { *out = g_link.selected; };
-  a.post = [](const void*, uint32_t id, const NetworkRecord* r) {
-    g_link.posts.push_back({id, r != nullptr, r ? *r : NetworkRecord{}});
+  a.post = [](const void*, uint32_t id, const NetworkChoice* r) {
+    g_link.posts.push_back({id, r != nullptr, r ? *r : NetworkChoice{}});
   };
   a.setNetworkListener = [](const void*, CNetworkListener* l) { g_link.listener = l, ++g_link.listenerSets; };
   a.clearNetworkListener = [](const void*) { g_link.listener = nullptr, ++g_link.listenerClears; };

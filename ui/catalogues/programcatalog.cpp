@@ -190,6 +190,7 @@ void RunOrDebug(int32_t debug, int32_t key) {
     std::memmove(core->programs + 1, core->programs, size_t(i) * sizeof(ProgramRecord*));
     core->programs[0] = program;
   }
+  if (ReportProgramSyntaxError(program)) return;
   g.items = ProgramFunctionItems(program, program->name);
   // A program without the function its first item names offers only the others.
   if (!g.items.empty() && !ProgramFindExport(program, g.items[0].c_str())) g.items.erase(g.items.begin());

@@ -32,8 +32,11 @@ int32_t ArmTimer(uint32_t ms, TimerCallback callback, CDesktop* desktop) {
 // The list's callbacks read 1 as "keep the period": a wanted delay of 1 ms becomes 2.
 uint32_t NextPeriod(uint32_t ms) { return ms == 1 ? 2 : ms; }
 
-// No indicator hardware: a change of the indicator word drives nothing.
-void IndicatorHook(uint32_t) {}
+// No indicator hardware: a change of the indicator word drives nothing unless a hook is set.
+std::atomic<IndicatorHookFunction> g_indicatorHook{nullptr};
+void IndicatorHook(uint32_t indicators) {
+  if (IndicatorHookFunction hook = g_indicatorHook.load()) hook(indicators);
+}
 
 // Copies the back buffer's pixels of each piece onto the shown frame (both of the desktop's stride).
 void CopyFromBackSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t back, TBitmap* root) {
@@ -163,16 +166,16 @@ uint32_t RepeatTick(int32_t, uintptr_t argument) {
 
 // ---- Indicators ----
 
+void SetIndicatorHook(IndicatorHookFunction hook) { g_indicatorHook.store(hook); }
+
 void CDesktop::SetIndicators(uint32_t bits) {
-  if ((indicators & bits) == bits) return;
-  indicators |= bits;
-  IndicatorHook(indicators);
+  const uint32_t before = indicators.fetch_or(bits);
+  if ((before & bits) != bits) IndicatorHook(before | bits);
 }
 
 void CDesktop::ClearIndicators(uint32_t bits) {
-  if (!(indicators & bits)) return;
-  indicators &= ~bits;
-  IndicatorHook(indicators);
+  const uint32_t before = indicators.fetch_and(~bits);
+  if (before & bits) IndicatorHook(before & ~bits);
 }
 
 // ---- Caret ----

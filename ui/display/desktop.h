@@ -4,6 +4,7 @@
 // status indicator bits and lends a back buffer to forms that paint off-screen.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "ui/windows/window.h"
@@ -20,6 +21,10 @@ constexpr uint32_t REPEAT_NEXT_MS = 200;
 constexpr uint32_t CARET_BLINK_MS = 500;
 constexpr uint8_t CARET_BLOCK = 0;
 constexpr uint8_t CARET_LINE = 1;
+
+// Told of every change of the indicator word, on the thread that changed it (none drawn here).
+using IndicatorHookFunction = void (*)(uint32_t indicators);
+void SetIndicatorHook(IndicatorHookFunction hook);
 
 class CDesktop : public Cwindow {
  public:
@@ -52,6 +57,7 @@ class CDesktop : public Cwindow {
                          uint64_t repeatMask);
   void StopKeyRepeat();
 
+  // Safe from any thread: the word changes atomically and the hook runs where it changed.
   void SetIndicators(uint32_t bits);
   void ClearIndicators(uint32_t bits);
 
@@ -88,7 +94,7 @@ class CDesktop : public Cwindow {
   Cbitmap* caretSave = nullptr;
   const TBitmap* caretImage = nullptr;
   int32_t clockTimer = 0;
-  uint32_t indicators = 0;
+  std::atomic<uint32_t> indicators{0};  // changed from any thread (the link's reads and writes)
 
  private:
   void ShowCaret(int32_t x, int32_t y, int32_t width, int32_t height);

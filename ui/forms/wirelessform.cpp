@@ -21,7 +21,7 @@ constexpr uint32_t NETWORK_CHOICE = 0, CODE_FIELD = 0;
 WirelessLinkAccess g_access;
 WirelessFormKeys g_keys;
 Cdialog* g_form = nullptr;
-std::vector<NetworkRecord> g_networks;
+std::vector<NetworkChoice> g_networks;
 int32_t g_reconnectDelay = 0;
 const SoftKey* g_savedKey2 = nullptr;
 std::u16string g_text;  // the last entry text handed out
@@ -120,7 +120,7 @@ void InstallWirelessLinkAccess(const WirelessLinkAccess& access) { g_access = ac
 void SetWirelessFormKeys(const WirelessFormKeys& keys) { g_keys = keys; }
 const SoftKey* WirelessCodeKey() { return &CODE_KEY; }
 const TChooseItem* NetworkChoiceEntries() { return &NETWORK_ENTRIES; }
-const std::vector<NetworkRecord>& WirelessFormNetworks() { return g_networks; }
+const std::vector<NetworkChoice>& WirelessFormNetworks() { return g_networks; }
 int32_t WirelessReconnectDelay() { return g_reconnectDelay; }
 
 int32_t WirelessFormEvents(Cdialog* form, int32_t event, intptr_t, intptr_t) {
@@ -140,6 +140,18 @@ int32_t WirelessFormEvents(Cdialog* form, int32_t event, intptr_t, intptr_t) {
   }
 }
 
+namespace {
+
+// The state of the form's wireless page, wherever it is in the form's chain of pages.
+FormPageState* WirelessPageState(Cdialog* form) {
+  FormPageState* s = &form->firstState;
+  for (const FormPage* p = form->firstPage; p && s; p = p->nextPage, s = s->next)
+    if (p == &PAGE) return s;
+  return nullptr;
+}
+
+}  // namespace
+
 void RefreshNetworkChoice() {
   const void* link = Link();
   g_networks.clear();
@@ -151,9 +163,12 @@ void RefreshNetworkChoice() {
       position = uint32_t(i + 1);
       break;
     }
-  if (!g_form) return;
+  FormPageState* state = g_form ? WirelessPageState(g_form) : nullptr;
+  if (!state) return;
+  state->choiceValues[NETWORK_CHOICE] = position;
+  // The form may show another of its pages (Home Settings opens on its first): that one is left alone.
+  if (g_form->page != &PAGE) return;
   g_form->SelectItem(FORM_ITEM_CHOICE, NETWORK_CHOICE);
-  g_form->state->choiceValues[NETWORK_CHOICE] = position;
   if (auto* chooser = FocusedAs<CChoose2>()) {
     chooser->Reload();
     chooser->SelectIndex(int32_t(position));
@@ -185,9 +200,9 @@ void WirelessChoiceChanged() {
     return;
   }
   if (value > g_networks.size()) return;
-  const NetworkRecord& network = g_networks[value - 1];
+  const NetworkChoice& network = g_networks[value - 1];
   if (network.name == SelectedNetwork(link)) return;
-  const NetworkRecord copy = network;
+  const NetworkChoice copy = network;
   g_access.post(link, MSG_WIRELESS_JOIN, &copy);
   g_reconnectDelay = 0;
 }

@@ -19,7 +19,7 @@ constexpr uint32_t TEXT_NO_NETWORK_SELECTED = 2534;
 constexpr int32_t WIRELESS_CODE_DIGITS = 4;
 constexpr int32_t WIRELESS_DISCONNECT_DELAY = 1000;
 
-struct NetworkRecord {
+struct NetworkChoice {
   uint32_t channel = 0;
   std::u16string name;
 };
@@ -34,10 +34,10 @@ class CNetworkListener {
 // The link manager as the form reaches it; link is the manager, null when none exists.
 struct WirelessLinkAccess {
   const void* (*currentLink)() = nullptr;
-  void (*networkList)(const void* link, std::vector<NetworkRecord>* out) = nullptr;  // under its lock
+  void (*networkList)(const void* link, std::vector<NetworkChoice>* out) = nullptr;  // under its lock
   void (*selectedNetwork)(const void* link, std::u16string* out) = nullptr;         // under its lock
   // {id, record}: a join carries a copy of the record, a disconnect none.
-  void (*post)(const void* link, uint32_t id, const NetworkRecord* record) = nullptr;
+  void (*post)(const void* link, uint32_t id, const NetworkChoice* record) = nullptr;
   void (*setNetworkListener)(const void* link, CNetworkListener* listener) = nullptr;
   void (*clearNetworkListener)(const void* link) = nullptr;
   // The two status lines (the wireless status texts of the equation writer's side).
@@ -76,7 +76,7 @@ void GenerateCodeKey();
 // The entry source of the form's network choice.
 const TChooseItem* NetworkChoiceEntries();
 // The form's network list and the delay before it reconnects (tests).
-const std::vector<NetworkRecord>& WirelessFormNetworks();
+const std::vector<NetworkChoice>& WirelessFormNetworks();
 int32_t WirelessReconnectDelay();
 
 // The wireless page of the settings screens: its choice, code field and the two status lines;

@@ -120,7 +120,8 @@ const ConstantRecord CONSTANTS[CONSTANT_COUNT] = {
 };
 const ProgramCommand PROGRAM_COMMANDS[PROGRAM_COMMAND_COUNT] = {
     {u"BEGIN END", u"BEGIN\n\nEND;\n", 741, 6},
-    {u"RETURN", u"RETURN;", 1239, 1},
+    // A word with an optional argument keeps a space before the caret: the argument stays apart.
+    {u"RETURN", u"RETURN ;", 1239, 1},
     {u"KILL", u"KILL;", 891, 1},
     {u"IF THEN", u"IF  THEN\n\nEND;\n", 867, 12},
     {u"IF THEN ELSE", u"IF  THEN\n\nELSE\n\nEND;\n", 867, 18},
@@ -133,8 +134,8 @@ const ProgramCommand PROGRAM_COMMANDS[PROGRAM_COMMAND_COUNT] = {
     {u"FOR DOWN STEP", u"FOR  FROM  DOWNTO  STEP  DO\n\nEND;\n", 830, 30},
     {u"WHILE", u"WHILE  DO\n\nEND;\n", 1245, 10},
     {u"REPEAT", u"REPEAT \nUNTIL ;\n", 1246, 9},
-    {u"BREAK", u"BREAK;", 751, 1},
-    {u"CONTINUE", u"CONTINUE;", 776, 1},
+    {u"BREAK", u"BREAK ;", 751, 1},
+    {u"CONTINUE", u"CONTINUE ;", 776, 1},
     {u"LOCAL", u"LOCAL ;", 910, 1},
     {u"EXPORT", u"EXPORT ;", 821, 1},
     {u"EXPORT", u"EXPORT ()\nBEGIN\n\nEND;\n", 821, 15},

@@ -52,6 +52,7 @@ CMsgCurtain::CMsgCurtain(Cbitmap* parent, const char16_t* text, const char16_t* 
     : CCurtain(parent, PLOT_CAPTION_RECT) {
   messageBox = CFFMessageBox::Create(IconOfKind(iconKind), &text, secondText ? &secondText : nullptr,
                                      ForwardToOverlay, CURTAIN_BOX_IMAGE_MARGIN);
+  if (gCalcState) gCalcState->softKeyMenuState = SOFT_KEY_STATE_MESSAGE_BOX;
 }
 
 CMsgCurtain::~CMsgCurtain() {

@@ -22,6 +22,7 @@
 #include "numbers/values.h"
 #include "numbers/valuetree.h"
 #include "ui/display/desktop.h"
+#include "ui/choosers/chooser.h"
 #include "ui/forms/dialog.h"
 #include "ui/forms/formrecords.h"
 #include "ui/forms/plotlabel.h"
@@ -30,8 +31,13 @@
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/caption.h"
 #include "ui/plotviews/curtain.h"
+#include "ui/plotviews/curveevaluators.h"
 #include "ui/plotviews/curvesamplers.h"
+#include "ui/plotviews/gotoview.h"
 #include "ui/plotviews/patwindow.h"
+#include "ui/plotviews/plotmodehandlers.h"
+#include "ui/plotviews/plotsubforms.h"
+#include "ui/plotviews/plotmodelmenu.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/windows/recordstream.h"
 
@@ -76,17 +82,6 @@ uint32_t AnimationTick(int32_t, uintptr_t argument) {
                                                                  : 0;
   if (model->phaseStep == 0) model->timer = 0;
   return uint32_t(model->phaseStep) * ANIMATION_STEP_MS;
-}
-
-// The chooser or dialog open above the plot: searched from the focus up to a plot window or the
-// overlay.
-Cwindow* OpenAbovePlot(CPlotModel* model) {
-  Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
-  for (Cbitmap* w = focus; w && w != gDesktop; w = w->parent) {
-    if (w == model->mainSketch || w == model->secondSketch || w == model->overlay) return nullptr;
-    if (auto* dialog = dynamic_cast<Cdialog*>(w)) return dialog;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -195,6 +190,7 @@ CPlotModel::~CPlotModel() {
   for (CalcValue*& slot : valueSlots) ValueSlotRelease(&slot);
   ValueSlotRelease(&firstValue);
   ValueSlotRelease(&secondValue);
+  ValueSlotRelease(&combinedDefinition);
   MemFree(definitionText);
 }
 
@@ -282,17 +278,9 @@ uint32_t CPlotModel::ValidateSetup(uint32_t startFlags) {
 }
 
 const PlotSubForm* CPlotModel::SubForm(int32_t id) {
-  // Sub-forms 1, 4, 10 and 11 are the tools' and the views' chooser; none is built yet.
-  (void)id;
-  return nullptr;
+  // Sub-forms 1, 4 and 10 are the tools'; 11 is the views' chooser.
+  return id == kViewsSubForm.id ? &kViewsSubForm : nullptr;
 }
-
-namespace {
-
-// View 14: the one-value entry of "Go To"; its form is the function sketch's.
-const PlotModelView kGoToView{14, nullptr};
-
-}  // namespace
 
 const PlotModelView* CPlotModel::ModelView(int32_t id) {
   if (id == 14) return &kGoToView;
@@ -344,7 +332,7 @@ void CPlotModel::EvaluateItem(BcdReal* out, int32_t index, const BcdReal& x, CEv
     *out = BcdReal{};
     return;
   }
-  StoreNamedReal(IndependentVariable(), x);
+  BindIndependentVariable(IndependentVariable(), x);
   EvalHolder holder{};
   EvaluateInNewContext(out, &list.definitions[index], &holder);
   if (holder.initialised) CEvalContext::Destroy(&holder.context);
@@ -486,7 +474,10 @@ Cwindow* CPlotModel::OpenSubForm(int32_t id, int32_t row) {
     return nullptr;
   }
   CloseOverlays();
-  return form->open(this, row);
+  Cwindow* chooser = form->open(this, row);
+  openSubForm = chooser ? id : 0;
+  openSubFormWindow = chooser;
+  return chooser;
 }
 
 void CPlotModel::ShowModelMessage(uint32_t titleId, uint32_t textId) {
@@ -517,6 +508,7 @@ void CPlotModel::ShowCaption() {
   if (!caption) return;
   caption->Reveal();
   caption->Raise();
+  if (Cmenu* bar = MenuBar()) bar->SetKeySet(DefaultCaptionSoftKeys(), 0);
 }
 
 void CPlotModel::CloseOverlays() {
@@ -532,7 +524,9 @@ void CPlotModel::CloseOverlays() {
 }
 
 const PlotModeHandler* CPlotModel::CurrentModeHandler() const {
-  return modeHandler ? modeHandler : &kDefaultPlotModeHandler;
+  // Without a tool, the default table of the trace state (free cursor, trace, trace with table).
+  if (modeHandler) return modeHandler;
+  return mainSketch ? DefaultModeHandler(mainSketch) : &kDefaultPlotModeHandler;
 }
 
 void CPlotModel::SetTracePointValues(const BcdReal& x, const BcdReal& y, CSketch* window, int32_t notify) {
@@ -627,8 +621,8 @@ void CPlotModel::ShowBoxOnWindows(int32_t on) {
 void CPlotModel::RefreshCaptionItem() {
   const int32_t index = CurrentItem();
   if (uint32_t(index) >= uint32_t(list.count) || !caption) return;
-  if (gCalcState) std::memcpy(toolArea + 40, &gCalcState->lastTracedX, sizeof(BcdReal));
-  caption->OnValueChanged(list.definitions[index]);
+  if (gCalcState) ItemChoiceState(this)->tracedX = gCalcState->lastTracedX;
+  caption->OnValueChanged(CurrentItemWithPartner(this));
 }
 
 CalcValue* CPlotModel::CompileDefinition(CalcValue* definition) {
@@ -773,17 +767,14 @@ void CPlotModel::PlotStateText(Utf16TextWriter* sink) {
 
 void CPlotModel::DrawItem(PlotTarget* target, int32_t index) {
   if (uint32_t(index) >= uint32_t(list.count)) return;
-  CurveEvaluator evaluator{this, index, list.definitions[index]};
-  ValueAddRef(evaluator.definition);
+  FunctionEvaluator evaluator(list.definitions[index], IndependentVariable());
   const uint32_t method = (PlotFlags() >> 6) & 0x3;
   if (method == 0) {
     SampleAdaptiveByPixels(target, &evaluator, 1, 4);
   } else {
-    BcdReal step{};
-    TraceXStep(&step);
-    SampleColumns(target, &evaluator, step, method == 1 ? 1 : 0);
+    // One sample per pixel column: the window's own step keeps t on the columns.
+    SampleColumns(target, &evaluator, target->Step(), method == 1);
   }
-  ValueRelease(evaluator.definition);
 }
 
 void CPlotModel::AutoscaleAction() {
@@ -872,22 +863,38 @@ void CPlotModel::StreamState(RecordStream* stream) {
   if (caption) caption->StreamState(stream);
 
   Cwindow* open = reading ? nullptr : OpenAbovePlot(this);
-  uint8_t id = 0, row = 6;
-  if (open) {
-    if (auto* dialog = dynamic_cast<Cdialog*>(open)) {
-      int32_t kind = OpenFormKind(dialog->page);
-      if (kind >= 13 && kind <= 14) id = uint8_t(kind);
-    }
+  uint8_t id = 0, row = PLOT_SUBFORM_NO_ROW;
+  auto* dialog = dynamic_cast<Cdialog*>(open);
+  auto* chooser = dynamic_cast<CChoose2*>(open);
+  if (dialog) {
+    int32_t kind = OpenFormKind(dialog->page);
+    if (kind == 0 && IsGoToForm(dialog->page)) kind = 14;
+    if (kind >= 13 && kind <= 14) id = uint8_t(kind);
+  } else if (chooser && chooser == openSubFormWindow && openSubForm > 0 && openSubForm < 13) {
+    id = uint8_t(openSubForm);
+    if (chooser->Selection() >= 0 && chooser->Selection() < 255) row = uint8_t(chooser->Selection());
   }
   RecordStream::Transfer(stream, 1, &id);
   if (id != 0 && id < 13) RecordStream::Transfer(stream, 1, &row);
   if (reading && !RecordStreamFailed(*stream)) {
     if (id > 12) {
       // An id this model does not know (another firmware's record) opens nothing.
-      if (ModelView(id)) OpenModelView(id);
+      if (ModelView(id)) dialog = dynamic_cast<Cdialog*>(OpenModelView(id));
     } else if (id != 0) {
-      if (SubForm(id)) OpenSubForm(id, row);
-    } else if (caption && gDesktop && gDesktop->GetFocus(0) == mainSketch) {
+      Cwindow* already = OpenAbovePlot(this);
+      if (already && already == openSubFormWindow && openSubForm == id)
+        chooser = dynamic_cast<CChoose2*>(already);
+      else if (SubForm(id))
+        chooser = dynamic_cast<CChoose2*>(OpenSubForm(id, row));
+    }
+  }
+  // The chooser or dialog keeps its own state after the id.
+  if (id > 12 && dialog)
+    dialog->SerializeState(stream);
+  else if (id != 0 && id < 13 && chooser)
+    chooser->ExchangeState(stream);
+  if (reading && !RecordStreamFailed(*stream)) {
+    if (id == 0 && caption && gDesktop && gDesktop->GetFocus(0) == mainSketch) {
       const uint32_t was = caption->flags;
       caption->flags &= ~CAPTION_SUSPENDED;
       if ((was & CAPTION_SUSPENDED) && (was & CAPTION_WAS_VISIBLE)) caption->Reveal();

@@ -27,7 +27,7 @@ namespace Grapher {
 class CBaseCaption;
 class CPlotModel;
 class CTable;
-struct PlotTarget;
+class PlotTarget;
 
 constexpr int32_t PLOT_FORM_FIRST_KIND = 13;  // kinds 13, 14 and 15 are the model's input forms
 constexpr int32_t PLOT_FORM_LAST_KIND = 15;
@@ -81,6 +81,13 @@ struct PlotModeHandler {
   void (*tap)(CSketch* window, TapPoint* point) = nullptr;
   void (*endTool)(CPlotModel* model) = nullptr;
   void (*streamState)(CPlotModel* model, RecordStream* stream) = nullptr;
+  // The tool's keys (→ handled, 0 for the default table's), its long-press test, and the rest of
+  // its callback record (the cursor-moved one above).
+  int32_t (*keys)(CSketch* window, PlotKeyRecord* key) = nullptr;
+  bool (*longPress)(CSketch* window) = nullptr;
+  void (*repainted)(CSketch* window) = nullptr;
+  void (*beforeScroll)(CSketch* window, SketchPoint delta, bool full) = nullptr;
+  void (*afterScroll)(CSketch* window, SketchPoint delta, bool full) = nullptr;
 };
 extern const PlotModeHandler kDefaultPlotModeHandler;
 
@@ -233,7 +240,7 @@ class CPlotModel {
   void TraceXStep(BcdReal* out);
   bool IsSplit() const { return secondSketch != nullptr || table != nullptr; }
   // The printed definition of entry n ("" without one); valid until the next call.
-  const char16_t* ItemDefinitionText(int32_t n);
+  virtual const char16_t* ItemDefinitionText(int32_t n);
   void GoToPoint(const BcdReal& x, const BcdReal& y);
   static int32_t ParseValueInto(CalcValue** holder, const char16_t* text);
   static void ParseValueOrEmpty(CalcValue** holder, const char16_t* text);
@@ -285,6 +292,9 @@ class CPlotModel {
   CalcValue* firstValue = nullptr;
   CalcValue* secondValue = nullptr;
   char16_t* definitionText = nullptr;  // the last ItemDefinitionText, owned
+  int32_t openSubForm = 0;                // the id of the sub-form opened last, and its chooser
+  Cwindow* openSubFormWindow = nullptr;
+  CalcValue* combinedDefinition = nullptr;  // the current item with its partner, held
 };
 
 // Clears bit 0x2 of the flag word; the old bit (0 or 1). A null word answers 0.

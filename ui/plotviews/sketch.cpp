@@ -141,7 +141,8 @@ int32_t CSketch::CursorMoveTo(int32_t x, int32_t y, int32_t notify) {
   y = Clamp(y, 0, height - 1);
   const SketchPoint before = cursor;
   model->SetTracePointValues(PixelToValue(&xAxis, x), PixelToValue(&yAxis, y), this, notify);
-  SetCursorPixel(cursor, x, y, notify);
+  // A move from the clamped point itself: placing the cursor inside never scrolls the picture.
+  SetCursorPixel(SketchPoint{x, y}, x, y, notify);
   return before.x != cursor.x || before.y != cursor.y ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "numbers/plotpixels.h"
 #include "numbers/plotranges.h"
@@ -72,8 +73,30 @@ struct PlotWindowRecord {
   uint32_t flags = 0;
 };
 
+// The drag record of the pan locks: the move, its size, and the locks still held.
 struct DragDelta {
   int32_t dx = 0, dy = 0;
+  int32_t absX = 0, absY = 0;
+  uint8_t lockX = 0, lockY = 0;
+};
+
+// What the key handlers of the plot window get: the code, its base key, the repeat step and the
+// repeat's key mask.
+struct PlotKeyRecord {
+  int32_t code = 0;
+  int32_t base = 0;
+  int32_t step = 0;
+  uint64_t mask = 0;
+  WindowEvent* event = nullptr;
+};
+
+// What the digit-direction keys answer.
+enum PanAnswer : int32_t {
+  PAN_NOT_A_PAN_KEY = 0,
+  PAN_REFUSED = 1,
+  PAN_MAIN_CHANGED = 2,
+  PAN_SECOND_CHANGED = 3,
+  PAN_MOVER_ARMED = 4,
 };
 
 struct ZoomBox;
@@ -91,6 +114,10 @@ class CSketch : public Cwindow {
   int32_t GetHelpTopic() override;
   void Paint() override;
   int32_t OnText(WindowEvent* event) override;
+  // BlitTo: the pixels of a PixelBlockRequest through its transfer record.
+  int32_t Notify(void* record) override;
+  int32_t OnPointer(WindowEvent* event, int32_t grabbed) override;
+  int32_t OnKey(WindowEvent* event) override;
 
   virtual void ClearPicture() = 0;
   virtual void RefreshColours() {}
@@ -122,10 +149,10 @@ class CSketch : public Cwindow {
   virtual void DrawOverlay(int32_t recompute) { (void)recompute; }
   virtual void PaintPlot() = 0;
   virtual bool TracesByColumn() { return false; }
-  // The trace keys, the key repeat and the pan locks are the input handlers' (not yet here: 0).
-  virtual int32_t OnTraceKey(WindowEvent* event) { (void)event; return 0; }
+  virtual int32_t OnTraceKey(PlotKeyRecord* key);
   virtual void BeforeInput(WindowEvent* event) { (void)event; }
-  virtual int32_t KeyRepeatTick(int32_t step) { (void)step; return 0; }
+  // The next delay of the key repeat in ms, or 0 to stop.
+  virtual int32_t KeyRepeatTick(int32_t step);
   virtual int32_t OnCustomKey(WindowEvent* event) { (void)event; return 0; }
   virtual int32_t MoveTrace(int32_t n) = 0;
   virtual int32_t SelectCurve(int32_t step);
@@ -134,7 +161,7 @@ class CSketch : public Cwindow {
   virtual int32_t SelectCurveWithTable(int32_t step);
   virtual bool KeepsHorizontalLock(const DragDelta& drag);
   virtual bool KeepsVerticalLock(const DragDelta& drag);
-  virtual void ApplyPanLocks(DragDelta* drag) { (void)drag; }
+  virtual void ApplyPanLocks(DragDelta* drag);
   virtual void OnLongPress(SketchPoint point);
   virtual void SaveState(RecordStream* stream);
   virtual void DebugDump(Utf16TextWriter* sink);
@@ -156,6 +183,23 @@ class CSketch : public Cwindow {
   void DrawCrosshair(uint32_t pattern);
   bool IsMainWindow() const;
 
+  // The default key handlers of the free cursor and of tracing with the split-screen table.
+  int32_t FreeCursorKeys(PlotKeyRecord* key);
+  int32_t TableTraceKeys(PlotKeyRecord* key);
+  // The shifted digit block pans toward its side; then the direct zoom keys (a PanAnswer).
+  int32_t DigitDirectionKeys(PlotKeyRecord* key);
+  // The pan of one digit-direction key at this step, in pixels.
+  SketchPoint PanStep(int32_t step, int32_t baseKey) const;
+  // The repeat actions the key handlers arm.
+  int32_t MoveDiagonally(int32_t step);
+  int32_t MovePan(int32_t step);
+  int32_t MoveTableRow(int32_t step);
+  int32_t RepeatMoveTrace(int32_t step) { return MoveTrace(step); }
+  int32_t RepeatJumpToXMin(int32_t) { JumpToXMin(); return 1; }
+  int32_t RepeatJumpToXMax(int32_t) { JumpToXMax(); return 1; }
+  // The cursor pixel of the trace, clamped to ±(2^30 − 1).
+  SketchPoint ClampedCursorPixel() const;
+
   CPlotModel* model;
   SketchAxis xAxis{};
   SketchAxis yAxis{};
@@ -164,6 +208,7 @@ class CSketch : public Cwindow {
   uint8_t repeatCount = 0;
   uint8_t accelerate = 1;
   uint8_t repeatKey = 0;
+  SketchPoint panMove{};  // what the pan mover moves by at each run
 
   // The scroll behind the frame-buffer bases' ScrollBy: it decides whether the picture is only
   // moved or placed afresh around the trace point, and refuses a window the range test fails.
@@ -206,38 +251,93 @@ struct SketchMarker {
   void* reserved = nullptr;
 };
 
-// The frame-buffer base of the statistics and function plots. Its drawing is the frame-buffer
-// sketch's own issue; until then the picture operations below answer an empty picture.
+class PlotTarget;
+class CPlotCanvas;
+
+constexpr uint32_t SKETCH_WAITING_FOR_PRIMARY = 0x20000;  // a secondary showing the primary's ranges
+constexpr uint16_t ZOOM_BOX_XOR = 0x0C68;
+
+// The box record of the box zoom: phase 1 after the first corner.
+struct ZoomBox {
+  uint8_t phase = 0;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The frame-buffer base of the statistics and function plots: the picture lives in the window's
+// bitmap; the cursor is a 9 × 9 save-under sprite, the zoom box an exclusive-or, and a pan shifts
+// the pixels and draws only the uncovered strips.
 class ABCFramebufferSketch : public CSketch {
  public:
   // The label bitmap is 100 pixels wide and two pixels taller than a line of text size 0 when the
   // model's style asks for small labels (0x40), else of text size 2.
   ABCFramebufferSketch(const SketchRect& placement, CPlotModel* model);
-  // The label bitmap goes first, then the marker, then the sketch base (member order).
-  ~ABCFramebufferSketch() override = default;
+  // The cursor comes off first; then the label bitmap, the marker and the sketch base.
+  ~ABCFramebufferSketch() override;
 
-  void ClearPicture() override {}
-  bool IsPictureValid() override { return false; }
-  void HideCursor() override {}
-  void ShowCursor() override {}
-  void PlaceCursor(SketchPoint pixel, int32_t shape) override { (void)pixel, (void)shape; }
-  int32_t CursorShape(int32_t kind) override { return kind; }
-  void ShowBox(int32_t on, ZoomBox* box) override { (void)on, (void)box; }
-  void MoveBox(const WindowGeometry& from, const WindowGeometry& to) override { (void)from, (void)to; }
+  void ClearPicture() override;
+  bool IsPictureValid() override { return pictureValid; }
+  void HideCursor() override;
+  void ShowCursor() override;
+  void PlaceCursor(SketchPoint pixel, int32_t shape) override;
+  // The shape in use (−1 for none), forgotten; with restore the pixels under it come back first.
+  int32_t CursorShape(int32_t restore) override;
+  void ShowBox(int32_t on, ZoomBox* box) override;
+  void MoveBox(const WindowGeometry& from, const WindowGeometry& to) override;
   void HideBox(ZoomBox* box) override { (void)box; }
-  bool ScrollBy(SketchPoint delta, SketchPoint target) override { (void)delta, (void)target; return false; }
+  bool ScrollBy(SketchPoint delta, SketchPoint target) override;
   void RetraceColumn() override {}
-  void FillPattern(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pattern) override {
-    (void)x, (void)y, (void)w, (void)h, (void)pattern;
-  }
-  void ShowCrosshair(int32_t on) override { (void)on; }
-  void SetBlink(int32_t on) override { (void)on; }
-  void AnimationStep(int32_t phase) override { (void)phase; }
-  void PaintPlot() override {}
+  void FillPattern(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t pattern) override;
+  void ShowCrosshair(int32_t on) override;
+  void SetBlink(int32_t on) override;
+  void AnimationStep(int32_t phase) override;
+  void PaintPlot() override;
   int32_t MoveTrace(int32_t n) override { (void)n; return 0; }
+  // The curves, points or bars of the picture.
+  virtual void DrawCurves(PlotTarget* target) { (void)target; }
+
+  // Drawing scopes: the cursor comes off on entry and back on exit; level 0 also switches the
+  // crosshair and the overlays off, level 1 the crosshair only, level 2 neither.
+  class DrawingScope {
+   public:
+    DrawingScope(ABCFramebufferSketch* sketch, int32_t level);
+    ~DrawingScope();
+
+   private:
+    ABCFramebufferSketch* sketch_;
+    int32_t shape_;
+    bool crosshair_ = false, overlay_ = false;
+  };
+
+  // Axes and grid, then the curves, over the rectangle of the window (all of it by default);
+  // broken reports a break key.
+  void RenderArea(int32_t x, int32_t y, int32_t w, int32_t h, bool* broken);
+  // The whole picture: background, decorations, curves.
+  void Render();
+  // The 6 × 6 diagonal hatch over the whole window.
+  void Hatch();
+  // Counted pixel writes of the cursor sprite (tests and benchmarks).
+  uint32_t cursorWrites = 0;
 
   SketchMarker marker;
   Cbitmap label;
+  bool pictureValid = false;
+  bool cursorShown = true;
+  int32_t cursorImage = -1;
+  SketchPoint cursorPosition{};  // top-left pixel of the image
+  SketchPoint cursorPoint{};     // where it was placed (the hot spot)
+  uint16_t cursorColours[2] = {0, 0};
+  bool crosshairShown = false;
+  uint32_t crosshairPattern = 0;
+  int32_t strips = 0;         // strips drawn by the last scroll
+  std::vector<WindowGeometry> stripRects;
+  int32_t curveDrawings = 0;  // DrawCurves calls
+  int32_t scopeDepth = 0;
+  bool overlayPending = false;  // a fresh picture gets its overlay when the outer scope ends
+
+ private:
+  void SaveUnder();
+  void RestoreUnder();
+  void DrawImage();
 };
 
 class CStat1VarSketch : public ABCFramebufferSketch {

@@ -34,6 +34,8 @@ struct UiLinks {
   int32_t (*appAngleMode)() = nullptr;
   // The entry line's formula kind while the home screen is in algebraic entry, else −1.
   int32_t (*algebraicFormulaKind)() = nullptr;
+  // The current app's "Views" chooser (home/) opened → 1; 0 when it has nothing to offer.
+  int32_t (*openViewsChooser)() = nullptr;
   // The core object's pop-up (terminal) window, which a message box hides; null when none.
   Cwindow* (*terminalWindow)() = nullptr;
 };

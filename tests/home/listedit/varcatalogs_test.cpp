@@ -11,6 +11,7 @@
 #include "core/linkobjects/receiveobject.h"
 #include "core/langtext.h"
 #include "core/eventloop/messagequeue.h"
+#include "core/keptviews.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
@@ -386,6 +387,137 @@ TEST_F(VarCatalogs, TheCataloguesSaveAndRestoreTheirSelection) {
     MemFree(const_cast<void*>(saved));
     row.leaveHook(nullptr);
   }
+}
+
+// ---- The keeper with the real rows ----
+
+int32_t OpenElsewhere(const AppViewEntry*) { return 1; }
+// A view without saved state to leave for and come back from.
+const AppViewEntry ELSEWHERE{OpenElsewhere, nullptr, nullptr, -1, 99, nullptr, 0, VIEW_HELP_NONE, nullptr, 0};
+
+const KeptViewRecord* KeptFor(const CalcState& core, const AppViewEntry* row) {
+  for (int32_t i = 0; i < core.keptViews.count; ++i)
+    if (core.keptViews.records[i].appIndex == row->appIndex && core.keptViews.records[i].viewIndex == row->viewIndex)
+      return &core.keptViews.records[i];
+  return nullptr;
+}
+
+// The catalogues and editors of the system table left for another view keep their record, which
+// the same row gets back when it opens again (then freed, once: the ASan build checks it); a
+// record is never handed to another row, nor to the editor opened on another matrix.
+TEST_F(VarCatalogs, TheKeeperGivesTheRealRowsTheirPlaceBack) {
+  for (int i = 0; i < 10; ++i) {
+    const std::u16string name = u"U" + std::u16string(1, char16_t(u'A' + i));
+    ASSERT_EQ(StoreUserVariable(core.get(), name.c_str(), Eval(u"[[1]]")), 1);
+    ValueRelease(core->userVariables[i].value);
+  }
+  SetMatrix(1, u"[[1,2,3],[4,5,6],[7,8,9]]");
+  SetList(1, u"{1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20}");
+  SetList(2, u"{5,6}");
+  const AppViewEntry* rows = SystemViewTable();
+  const AppViewEntry* matrixCatalog = &rows[MATRIX_CATALOG_VIEW];
+  const AppViewEntry* matrixEditor = &rows[matedit::MATRIX_EDIT_VIEW];
+  const AppViewEntry* listCatalog = &rows[LIST_CATALOG_VIEW];
+  const AppViewEntry* listEditor = &rows[listview::LIST_EDIT_VIEW];
+  auto go = [&](const AppViewEntry* row) { ASSERT_EQ(CalcState::SwitchViewAction(core.get(), row), 1); };
+  // An editor left for elsewhere keeps its record; row n of its catalogue picked again takes it
+  // (the record handed back, or freed when it belongs to another variable).
+  auto leaveAndPick = [&](const AppViewEntry* editorRow, const AppViewEntry* catalog, int32_t n) {
+    go(&ELSEWHERE);
+    EXPECT_NE(KeptFor(*core, editorRow), nullptr);
+    go(catalog);
+    EXPECT_NE(VariableCatalogChooser(), nullptr);
+    if (VariableCatalogChooser()) Select(n);
+    PressKey(30);
+    EXPECT_EQ(KeptFor(*core, editorRow), nullptr);
+  };
+  core->viewAction = &ELSEWHERE;
+
+  // The matrix catalogue, scrolled to its end and back up to row 12.
+  go(matrixCatalog);
+  ASSERT_NE(VariableCatalogChooser(), nullptr);
+  ASSERT_EQ(VariableCatalogChooser()->state.count, 20);
+  Select(19);
+  Select(12);
+  const int32_t scroll = VariableCatalogChooser()->state.scroll;
+  go(&ELSEWHERE);
+  ASSERT_NE(KeptFor(*core, matrixCatalog), nullptr);
+  EXPECT_EQ(KeptFor(*core, matrixCatalog)->row, matrixCatalog);
+  EXPECT_EQ(KeptFor(*core, matrixCatalog)->length, 4u);
+  core->matrixCatalogRow = 0;  // the catalogue's own row memory out of the way
+  go(matrixCatalog);
+  ASSERT_NE(VariableCatalogChooser(), nullptr);
+  EXPECT_EQ(VariableCatalogChooser()->Selection(), 12);
+  EXPECT_EQ(VariableCatalogChooser()->state.scroll, scroll);
+  EXPECT_EQ(KeptFor(*core, matrixCatalog), nullptr) << "handed back and freed";
+
+  // Its editor on M1 (row 0), the cursor on row 3, column 2: the catalogue's record is kept on the
+  // way, and both come back through the catalogue's Enter.
+  Select(0);
+  PressKey(30);
+  ASSERT_NE(matedit::ViewMatrixEditor(), nullptr);
+  EXPECT_NE(KeptFor(*core, matrixCatalog), nullptr);
+  matedit::ViewMatrixEditor()->visibleRows = 6;  // as painted
+  matedit::ViewMatrixEditor()->cursorRow = 2;
+  matedit::ViewMatrixEditor()->cursorColumn = 1;
+  leaveAndPick(matrixEditor, matrixCatalog, 0);
+  ASSERT_NE(matedit::ViewMatrixEditor(), nullptr);
+  EXPECT_EQ(matedit::ViewMatrixEditor()->record, 0);
+  EXPECT_EQ(matedit::ViewMatrixEditor()->AbsoluteRow(), 2);
+  EXPECT_EQ(matedit::ViewMatrixEditor()->cursorColumn, 1);
+  // Left again, and opened on M5: M1's record is freed, not handed over.
+  leaveAndPick(matrixEditor, matrixCatalog, 4);
+  ASSERT_NE(matedit::ViewMatrixEditor(), nullptr);
+  EXPECT_EQ(matedit::ViewMatrixEditor()->record, 4);
+  EXPECT_EQ(matedit::ViewMatrixEditor()->AbsoluteRow(), 0);
+  EXPECT_EQ(matedit::ViewMatrixEditor()->cursorColumn, 0);
+  go(&ELSEWHERE);
+
+  // The list catalogue on L2, then its editor on L1 scrolled down to element 15.
+  go(listCatalog);
+  ASSERT_NE(VariableCatalogChooser(), nullptr);
+  Select(1);
+  go(&ELSEWHERE);
+  core->listCatalogRow = 0;
+  go(listCatalog);
+  EXPECT_EQ(VariableCatalogChooser()->Selection(), 1);
+  EXPECT_EQ(KeptFor(*core, listCatalog), nullptr);
+  Select(0);
+  PressKey(30);
+  listview::CListEdit* editor = listview::ViewListEditor();
+  ASSERT_NE(editor, nullptr);
+  editor->visibleRows = 6;  // as painted
+  editor->firstRow = 10;
+  editor->cursorRow = 4;
+  // L1 picked again comes back scrolled; then L2 starts at its first element, L1's record freed
+  // unused.
+  struct Pick {
+    int32_t list, firstRow, element;
+  };
+  for (const Pick& p : {Pick{0, 10, 14}, Pick{1, 0, 0}}) {
+    SCOPED_TRACE(p.list);
+    leaveAndPick(listEditor, listCatalog, p.list);
+    editor = listview::ViewListEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{editor->CurrentList(), editor->firstRow, editor->CurrentElement()}),
+              (std::vector<int32_t>{p.list, p.firstRow, p.element}));
+  }
+  go(&ELSEWHERE);
+
+  // Another table's row under the list catalogue's numbers finds the record and frees it unused.
+  const AppViewEntry twin = *listCatalog;
+  const int32_t before = core->keptViews.count;
+  ASSERT_NE(KeptFor(*core, listCatalog), nullptr);
+  go(&twin);
+  EXPECT_EQ(KeptFor(*core, listCatalog), nullptr);
+  EXPECT_EQ(core->keptViews.count, before - 1);
+  go(&ELSEWHERE);
+  EXPECT_EQ(KeptFor(*core, listCatalog)->row, &twin);
+  go(listCatalog);
+  EXPECT_EQ(KeptFor(*core, listCatalog), nullptr);
+  go(&ELSEWHERE);
+  DropKeptViewRecords(core.get(), true);
+  EXPECT_EQ(core->keptViews.count, 0);
 }
 
 // ---- The Memory Manager ----

@@ -1,0 +1,242 @@
+#!/usr/bin/env python3
+"""The computer's side of the computer link on the virtual USB bus (see usbbus.py for the records).
+
+  pclink.py --listen PATH               a computer: the USB host listening at PATH
+  pclink.py --device VID:PID PATH       a calculator in device mode, connecting to a host at PATH
+
+Reports are the packets of the link, 64 bytes (the out-packet size): byte 0 the sequence number,
+bytes 1 to 63 the next bytes of the message, zero after its end. The numbers of one message run
+0, 1, ..., 254 and then 0 again; 255 is never one. Control reports: FF FF (acknowledgement) and
+FF 00 (idle). The length of a message, from its first report after the sequence number: command
+0xF9, 0xFA or 0xFF one byte, 0xFC two bytes, else version byte 0x01 and a 32-bit big-endian L
+with the message 6 + L bytes long.
+
+Standard input, one command a line:
+  send HEX         the bytes as one message, reports numbered 0, 1, ... (as a computer sends)
+  sendzero HEX     the same with every report numbered 0 (as a calculator in device mode sends)
+  sendseed N SEED  a message of N bytes: command 0x10, version 1, L = N - 6, then seeded bytes
+  report HEX       one report: the bytes padded with 0 to 64
+  expect N [MS]    wait (at most MS, default 10000) until N messages in all were put together
+  expectreports N [MS]  the same for N reports received (control reports included)
+  wait MS, unplug, plug (--device only), quit
+Standard output: 'hello ROLE VID:PID IN OUT'; for every report received with --reports
+'report HEX'; 'ack' and 'idle' for the control reports; 'message N HEX seq RUNS' for each message
+put together (RUNS: the sequence numbers, 'a-b' a rising run, 'a*k' k times a); 'bad HEX' for a
+report that starts no message; 'closed'. With --hash the message's bytes are replaced by their
+SHA-256.
+"""
+
+import argparse
+import hashlib
+import os
+import random
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import usbbus  # noqa: E402
+
+REPORT = 64
+CONTROL = 0xFF
+ACK = bytes([0xFF, 0xFF]) + bytes(REPORT - 2)
+IDLE = bytes([0xFF, 0x00]) + bytes(REPORT - 2)
+
+
+def message_length(body):
+    """The length of the message whose first bytes are body, or None."""
+    if not body:
+        return None
+    command = body[0]
+    if command in (0xF9, 0xFA, 0xFF):
+        return 1
+    if command == 0xFC:
+        return 2
+    if len(body) < 6 or body[1] != 0x01:
+        return None
+    return 6 + int.from_bytes(body[2:6], "big")
+
+
+def reports_of(message, numbered):
+    out = []
+    sequence = 0
+    for at in range(0, len(message), REPORT - 1):
+        chunk = message[at:at + REPORT - 1]
+        out.append(bytes([sequence if numbered else 0]) + chunk + bytes(REPORT - 1 - len(chunk)))
+        sequence = 0 if sequence == 254 else sequence + 1
+    return out
+
+
+def runs(numbers):
+    words = []
+    i = 0
+    while i < len(numbers):
+        j = i
+        if i + 1 < len(numbers) and numbers[i + 1] == numbers[i]:
+            while j + 1 < len(numbers) and numbers[j + 1] == numbers[i]:
+                j += 1
+            words.append("%d*%d" % (numbers[i], j - i + 1))
+        else:
+            while j + 1 < len(numbers) and numbers[j + 1] == numbers[j] + 1:
+                j += 1
+            words.append("%d-%d" % (numbers[i], numbers[j]) if j > i else "%d" % numbers[i])
+        i = j + 1
+    return ",".join(words)
+
+
+class Link:
+    def __init__(self, args):
+        self.args = args
+        self.sock = None
+        self.listener = None
+        self.lock = threading.Lock()
+        self.changed = threading.Condition(self.lock)
+        self.messages = 0
+        self.reports = 0
+        self.message = None  # bytearray of the message being put together
+        self.length = 0
+        self.numbers = []
+
+    def say(self, line):
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+
+    def plug(self):
+        if self.args.device:
+            vendor, product = usbbus.parse_pair(self.args.device)
+            sock = usbbus.connect_as_device(self.args.path, vendor, product, REPORT, REPORT, self.args.timeout)
+        else:
+            if self.listener is None:
+                self.listener = usbbus.listen(self.args.path)
+            sock, _ = self.listener.accept()
+        self.sock = sock
+        self.greeted = threading.Event()
+        threading.Thread(target=self.read, args=(sock,), daemon=True).start()
+        # No packet before the two HELLOs crossed: the bus would end the connection.
+        if not self.greeted.wait(self.args.timeout):
+            sys.stderr.write("pclink: no HELLO from the other side\n")
+            sys.exit(1)
+
+    def read(self, sock):
+        while True:
+            try:
+                record = sock.recv(4096)
+            except OSError:
+                record = b""
+            if not record:
+                if sock is self.sock:
+                    self.say("closed")
+                return
+            kind, value = usbbus.decode(record)
+            if kind == "hello":
+                role, vendor, product, in_size, out_size = value
+                if not self.args.device:
+                    sock.send(usbbus.hello(usbbus.ROLE_HOST, 0, 0, REPORT, REPORT))
+                self.say("hello %d %04X:%04X %d %d" % (role, vendor, product, in_size, out_size))
+                self.greeted.set()
+            elif kind == "packet":
+                with self.lock:
+                    self.take(value)
+                    self.reports += 1
+                    self.changed.notify_all()
+            else:
+                self.say("bad " + value.hex())
+
+    def take(self, report):
+        if self.args.reports:
+            self.say("report " + report.hex())
+        if len(report) != REPORT:
+            self.say("short " + report.hex())
+            return
+        if report == ACK:
+            self.say("ack")
+            return
+        if report == IDLE:
+            self.say("idle")
+            return
+        body = report[1:]
+        if self.message is None:
+            length = message_length(body)
+            if length is None:
+                self.say("bad " + report.hex())
+                return
+            self.message, self.length, self.numbers = bytearray(), length, []
+        self.numbers.append(report[0])
+        self.message += body[:self.length - len(self.message)]
+        if len(self.message) == self.length:
+            shown = hashlib.sha256(self.message).hexdigest() if self.args.hash else self.message.hex()
+            self.say("message %d %s seq %s" % (self.length, shown, runs(self.numbers)))
+            self.message = None
+            self.messages += 1
+
+    def wait_for(self, what, want, limit):
+        with self.lock:
+            if not self.changed.wait_for(lambda: getattr(self, what) >= want, timeout=limit):
+                sys.stderr.write("pclink: %d %s of %d\n" % (getattr(self, what), what, want))
+                sys.exit(1)
+
+    def send_reports(self, reports):
+        for r in reports:
+            self.sock.send(usbbus.packet(r))
+
+    def unplug(self):
+        sock, self.sock = self.sock, None
+        if sock is not None:
+            usbbus.hang_up(sock)
+
+    def run(self):
+        self.plug()
+        for line in sys.stdin:
+            words = line.split()
+            if not words or words[0].startswith("#"):
+                continue
+            command = words[0]
+            if command == "quit":
+                break
+            if command == "send":
+                self.send_reports(reports_of(bytes.fromhex(words[1]), True))
+            elif command == "sendzero":
+                self.send_reports(reports_of(bytes.fromhex(words[1]), False))
+            elif command == "sendseed":
+                n, seed = int(words[1]), int(words[2])
+                rng = random.Random(seed)
+                message = bytes([0x10, 0x01]) + (n - 6).to_bytes(4, "big") + bytes(rng.randrange(256) for _ in range(n - 6))
+                self.send_reports(reports_of(message, True))
+            elif command == "report":
+                data = bytes.fromhex(words[1])
+                self.sock.send(usbbus.packet(data + bytes(REPORT - len(data))))
+            elif command == "expect":
+                self.wait_for("messages", int(words[1]), int(words[2]) / 1000.0 if len(words) > 2 else 10.0)
+            elif command == "expectreports":
+                self.wait_for("reports", int(words[1]), int(words[2]) / 1000.0 if len(words) > 2 else 10.0)
+            elif command == "wait":
+                time.sleep(int(words[1]) / 1000.0)
+            elif command == "unplug":
+                self.unplug()
+            elif command == "plug":
+                self.plug()
+            else:
+                sys.stderr.write("pclink: unknown command %s\n" % command)
+                sys.exit(2)
+        self.unplug()
+        if self.listener is not None:
+            self.listener.close()
+            os.unlink(self.args.path)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--listen", action="store_true", help="be the computer: listen as the USB host")
+    parser.add_argument("--device", metavar="VID:PID", help="be a calculator in device mode with this pair")
+    parser.add_argument("--reports", action="store_true", help="print every report received")
+    parser.add_argument("--hash", action="store_true", help="print a message's SHA-256 instead of its bytes")
+    parser.add_argument("--timeout", type=float, default=10.0, help="seconds to wait for the host")
+    parser.add_argument("path")
+    args = parser.parse_args()
+    if bool(args.device) == bool(args.listen):
+        parser.error("give --listen or --device VID:PID")
+    Link(args).run()
+
+
+if __name__ == "__main__":
+    main()

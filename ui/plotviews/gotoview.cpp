@@ -1,0 +1,80 @@
+#include "ui/plotviews/gotoview.h"
+
+#include "core/calcstate.h"
+#include "numbers/bcdcheck.h"
+#include "numbers/plotpixels.h"
+#include "ui/display/desktop.h"
+#include "ui/forms/dialog.h"
+#include "ui/plotviews/caption.h"
+#include "ui/plotviews/sketch.h"
+
+namespace Grapher {
+
+namespace {
+
+CPlotModel* CurrentModel() { return gCalcState ? gCalcState->plotModel : nullptr; }
+
+const char16_t* VariableLabel(Cdialog*, int32_t) {
+  CPlotModel* model = CurrentModel();
+  return model ? model->HorizontalName() : u"X";
+}
+
+int32_t CloseGoTo(Cdialog* form, int32_t accepted) {
+  BcdReal x{};
+  if (accepted && form->state) x = form->state->editReals[0];
+  if (CPlotModel* model = CurrentModel()) CompleteGoTo(model, x);
+  return 1;
+}
+
+const FormEditField kValueField = [] {
+  FormEditField f;
+  f.x = 40;
+  f.y = 100;
+  f.width = 260;
+  f.flags = FORM_EDIT_NUMERIC;
+  f.label.callback = VariableLabel;
+  return f;
+}();
+
+Cwindow* CreateGoTo(CPlotModel* model) {
+  // An app may give its own entry for this kind; the base's is the one value of the variable.
+  const FormPage* page = model->FormDescription(14);
+  return CreateForm(page ? page : &kGoToForm, 0);
+}
+
+}  // namespace
+
+const FormPage kGoToForm = [] {
+  FormPage p;
+  p.flags = FORM_PAGE_POPUP | FORM_PAGE_ACCEPT_EACH_EDIT;
+  p.editFieldCount = 1;
+  p.editFields = &kValueField;
+  p.initialItemKind = FORM_ITEM_EDIT;
+  p.close = CloseGoTo;
+  return p;
+}();
+
+const PlotModelView kGoToView{14, CreateGoTo};
+
+bool IsGoToForm(const FormPage* page) { return page && FormPageMatch(FormFirstPage(page), &kGoToForm); }
+
+void CompleteGoTo(CPlotModel* model, const BcdReal& x) {
+  if (gDesktop) gDesktop->DropCaret();
+  CSketch* sketch = model->mainSketch;
+  if (!BcdIsUndefined(&x) && sketch) {
+    BcdReal y = model->traceY;
+    if (BcdIsUndefined(&y)) y = PixelToValue(&sketch->yAxis, sketch->cursor.y);
+    const bool tracing = gCalcState && (gCalcState->traceWord & TRACE_ON);
+    model->GoToPoint(x, y);
+    if (!tracing) {
+      // The tap handler moves a tracing cursor; a free one goes to the point's pixel.
+      int32_t column = 0, row = 0;
+      sketch->PointPixels(x, y, &column, &row);
+      const SketchPoint target{column, row};
+      sketch->SetCursorPixel(target, column, row, 1);
+    }
+  }
+  if (model->caption) model->caption->MarkForRedraw();
+}
+
+}  // namespace Grapher

@@ -1,0 +1,121 @@
+// The curve samplers: a curve of one parameter turned into dots and segments on a plot window.
+// The adaptive sampler fills a power-of-two ladder coarse to fine and subdivides segments that stay
+// long on screen; the fixed-step sampler steps the parameter; the column sampler steps one pixel
+// column at a time. All of them work on packed codes (x code low, y code high) and stop as soon as
+// the break key is pressed.
+#pragma once
+
+#include <cstdint>
+
+#include "numbers/dcboperationsc.h"
+#include "numbers/plotpixels.h"
+#include "numbers/plotranges.h"
+
+class Cbitmap;
+
+namespace Grapher {
+
+class CSketch;
+
+// The curve at parameter t as a point (x, y).
+class CurveEvaluator {
+ public:
+  virtual ~CurveEvaluator() = default;
+  virtual void Evaluate(const BcdReal& t, BcdReal* x, BcdReal* y) = 0;
+};
+
+// Abort flags: bits 0-1 stop every sampler; bit 2 set at every break check, bit 3 once the break
+// key was seen up.
+constexpr uint8_t ABORT_STOP = 0x03;
+constexpr uint8_t ABORT_BROKEN = 0x02;
+constexpr uint8_t ABORT_CHECKED = 0x04;
+constexpr uint8_t ABORT_KEY_SEEN_UP = 0x08;
+constexpr int32_t BREAK_KEY = 46;
+
+// What a sampler draws into.
+class PlotTarget {
+ public:
+  // axes: the x axis followed by the y axis. The range and step come from the sketch when given.
+  PlotTarget(const SketchAxis* axes, Cbitmap* window, uint16_t colour, CSketch* sketch = nullptr);
+  virtual ~PlotTarget() = default;
+
+  // The pixel range of the parameter axis: the x axis's pixels on the window.
+  virtual void ParameterPixels(int32_t* first, int32_t* last);
+  // The window's XRange and XStep.
+  virtual void AskRange(PlotRange* out);
+  virtual void AskStep(BcdReal* out);
+  // Drawing, in the window's pixels less the origin (a strip surface starts at the origin).
+  virtual void SetPixel(int32_t x, int32_t y);
+  // End points in 1/128 pixel, the centre of pixel p at 128 p + 64.
+  virtual void Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+  // Cached: asked again while undefined.
+  const PlotRange& Range();
+  const BcdReal& Step();
+  bool Stopped() const { return (abortFlags & ABORT_STOP) != 0; }
+
+  const SketchAxis* axes;
+  Cbitmap* window;
+  uint16_t colour;
+  CSketch* sketch;
+  int32_t originX = 0, originY = 0;
+  int32_t firstPixel = 0, lastPixel = -1;  // the parameter pixels; last < first asks the x axis
+  PlotRange range{};
+  BcdReal step{};
+  uint8_t abortFlags = 0;
+};
+
+// One curve being sampled.
+struct Sampler {
+  PlotTarget* target;
+  CurveEvaluator* evaluator;
+};
+
+// A packed point: x code in the low half, y code in the high half.
+inline uint16_t PointX(uint32_t p) { return uint16_t(p); }
+inline uint16_t PointY(uint32_t p) { return uint16_t(p >> 16); }
+inline uint32_t PackPoint(uint16_t x, uint16_t y) { return uint32_t(x) | uint32_t(y) << 16; }
+inline bool IsReservedCode(uint16_t code) { return code <= PLOT_CODE_UNDEFINED; }
+
+constexpr uint32_t DISTANCE_SKIP = 0xFFFFFFFFu;       // −1: both ends off on the same side, or undefined
+constexpr uint32_t DISTANCE_SUBDIVIDE = 0xFFFFFFFEu;  // −2
+constexpr uint32_t DISTANCE_DRAW = 1048576;           // 8 pixels in codes, squared
+constexpr uint32_t DISTANCE_JUMP_LONG = 67108864;     // 64 pixels
+constexpr uint32_t DISTANCE_JUMP_SHORT = 65536;       // 2 pixels
+constexpr int32_t SAMPLE_UNIT = 16384;
+constexpr int32_t LADDER_LIMIT = 4096;
+
+uint32_t SquaredDistance(uint32_t p0, uint32_t p1);
+// Evaluates, converts to codes, packs and plots the dot.
+uint32_t PointOf(Sampler* sampler, const BcdReal& t);
+void PlotDot(PlotTarget* target, uint32_t point);
+void DrawSegment(PlotTarget* target, uint32_t p0, uint32_t p1);
+bool IsBreakRequested(uint8_t* flags);
+inline bool IsBreakRequested(Sampler* sampler) { return IsBreakRequested(&sampler->target->abortFlags); }
+
+void SampleAdaptive(PlotTarget* target, const PlotRange& range, CurveEvaluator* evaluator, int32_t samples,
+                    int32_t depth);
+void SampleAdaptiveByStep(PlotTarget* target, CurveEvaluator* evaluator, int32_t multiplier, int32_t depth);
+void SampleAdaptiveByPixels(PlotTarget* target, CurveEvaluator* evaluator, int32_t multiplier, int32_t depth);
+void SampleFixedStep(PlotTarget* target, CurveEvaluator* evaluator, const BcdReal& step, bool join);
+void SampleColumns(PlotTarget* target, CurveEvaluator* evaluator, const BcdReal& step, bool join);
+
+// Tests replace the break key's state; null restores the keyboard's.
+using BreakKeyProbe = int32_t (*)(int32_t key);
+void SetBreakKeyProbe(BreakKeyProbe probe);
+
+// The break test of the autoscaler and of the frame-buffer plots' painting.
+class BreakScope {
+ public:
+  BreakScope() { Arm(); }
+  ~BreakScope() { End(); }
+  void Arm();
+  bool Poll() { return IsBreakRequested(&flags); }
+  // Polls while a break is reported (the key still held), then re-arms.
+  void End();
+  bool Broken() const { return (flags & ABORT_STOP) != 0; }
+
+  uint8_t flags = 0;
+};
+
+}  // namespace Grapher

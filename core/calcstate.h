@@ -119,6 +119,7 @@ class CalcState {
   uint8_t linkRequestPending = 0;
   uint8_t idleWaitMarker = 0;
   std::atomic<uint8_t> redrawRequest{0};  // also set by the link threads
+  std::atomic<uint8_t> statusRefreshRequest{0};  // the battery changed: the status areas repaint
   uint8_t byte19 = 0;  // the busy byte: non-zero while the home view works on an entry
   uint8_t flashSilenced = 0;  // the silence flag: notice icons are not flashed while it is set
   // Wider than a byte, so the array can grow past 254 entries.

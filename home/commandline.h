@@ -61,7 +61,10 @@ struct EntryLineLoan {
   int32_t layoutWord = 0;
   CFormula* formula = nullptr;  // a copy, owned by the record
   Cwindow* previousFocus = nullptr;
-  int32_t childIndex = -1;  // among the parent's children; −1 without a parent
+  // Among the parent's children, the borrower not counted (it is made below the line and raises
+  // itself after the loan starts); −1 without a parent.
+  int32_t childIndex = -1;
+  const Cbitmap* borrower = nullptr;  // compared only
   int32_t layoutWords[2] = {};
   uint32_t flags = 0;
 };

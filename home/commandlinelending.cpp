@@ -1,6 +1,5 @@
 // Lending the shared entry line: a borrower gets the line with its own hooks and help topic, and
 // each loan's end gives the line back as it was before that loan.
-#include <algorithm>
 
 #include "core/calcstate.h"
 #include "core/memory.h"
@@ -17,6 +16,14 @@ namespace {
 // The help word of a topic (1257, the general help, leaves the word empty), and back.
 uintptr_t HelpWordOf(int32_t topic) { return topic == HELP_TOPIC_GENERAL ? 0 : uintptr_t(topic) * 2 + 1; }
 int32_t TopicOfHelpWord(uintptr_t help) { return (help & 1) ? int32_t(help >> 1) : HELP_TOPIC_GENERAL; }
+
+// The siblings below the line, the borrower not counted; −1 without a parent.
+int32_t PlaceWithout(const Cbitmap* line, const Cbitmap* borrower) {
+  if (!line->parent) return -1;
+  int32_t place = 0;
+  for (const Cbitmap* c = line->parent->firstChild; c && c != line; c = c->nextSibling) place += c != borrower;
+  return place;
+}
 
 }  // namespace
 
@@ -96,7 +103,8 @@ void CCommandLine::Lend(Cwindow* borrower, int32_t helpTopic, WindowEventHook ne
   loan.layoutWord = layoutWords[0];
   loan.formula = formula ? new CFormula(*formula) : nullptr;
   loan.previousFocus = previousFocus;
-  loan.childIndex = ChildIndex(parent, this);
+  loan.childIndex = PlaceWithout(this, borrower);
+  loan.borrower = borrower;
   loan.layoutWords[0] = layoutWords[1];
   loan.layoutWords[1] = layoutWords[2];
   loan.flags = flags;
@@ -136,11 +144,14 @@ void CCommandLine::EndLend() {
   CFormula::DeleteFormula(formula);
   formula = loan.formula;
   if (formula) formula->Relayout(this);
-  if (parent && loan.childIndex >= 0 && ChildIndex(parent, this) != loan.childIndex) {
+  if (parent && loan.childIndex >= 0 && PlaceWithout(this, loan.borrower) != loan.childIndex) {
     Cbitmap* p = parent;
     RemoveChild(p, this, 1);
-    const uint32_t index = std::min<uint32_t>(uint32_t(loan.childIndex), p->childCount);
-    InsertChild(p, this, p->childCount - index);
+    uint32_t below = 0;
+    int32_t others = 0;
+    for (const Cbitmap* c = p->firstChild; c && others < loan.childIndex; c = c->nextSibling, ++below)
+      others += c != loan.borrower;
+    InsertChild(p, this, p->childCount - below);
   }
 }
 

@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
   std::thread scriptThread;
   if (!script.empty()) {
     scriptThread = std::thread([&] {
-      ScriptPlayer player(stdout);
+      ScriptPlayer player(stdout, true);
       int code = player.RunFile(script);
       if (player.Quit() || code != 0) mh::RequestExit(code);  // a script that just ends leaves the window open
     });

@@ -14,6 +14,7 @@
 #include "core/stringutil.h"
 #include "host/frame.h"
 #include "host/keys.h"
+#include "host/window.h"
 #include "link/connection.h"
 #include "platform/hw/devices.h"
 #include "platform/mirel/mirel_host.h"
@@ -119,6 +120,10 @@ const char* ScriptPlayer::CommandHelp() {
          "  idle                 wait until the firmware waits on an empty inbox\n"
          "  snap FILE.png        write the screen as a 320x240 PNG\n"
          "  dump FILE.rgb555     write the frame buffer as 320x240 little-endian RGB555 words\n"
+         "  click x y [ms]       with the window: press the left mouse button at the window's point\n"
+         "                       (x, y) (the screen x2 at the left, the keypad from x 640), hold it ms\n"
+         "                       (default 50), release it\n"
+         "  snapwindow FILE.png  with the window: write the whole window (screen and keypad) as a PNG\n"
          "  hash                 print \"hash XXXXXXXX\", the CRC-32 of the frame buffer's bytes\n"
          "  notice CODE          send the OS system notice CODE (e.g. 0x2B attached, 0x2C removed)\n"
          "  usb plug             --usb-device: plug the cable in (connect to the host again)\n"
@@ -248,6 +253,24 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
     auto frame = CopyFrame();
     return command == "snap" ? WritePng(args[0], frame) : WriteRgb555(args[0], frame);
   }
+  if (command == "click") {
+    if (!window_) return "click: needs the window (not --headless)";
+    ms = 50;
+    if ((args.size() != 2 && args.size() != 3) || !ParseNumber(args[0], 0, 4095, &a) || !ParseNumber(args[1], 0, 4095, &b) ||
+        (args.size() == 3 && !ParseNumber(args[2], 0, 3600000, &ms)))
+      return "click: needs a window point x y and an optional ms";
+    std::string error = MouseButtonInWindow(int(a), int(b), true);
+    if (!error.empty()) return "click: " + error;
+    Pass(static_cast<uint32_t>(ms));
+    error = MouseButtonInWindow(int(a), int(b), false);
+    return error.empty() ? "" : "click: " + error;
+  }
+  if (command == "snapwindow") {
+    if (!window_) return "snapwindow: needs the window (not --headless)";
+    if (!want(1)) return "snapwindow: needs a file name";
+    std::string error = SnapWindow(args[0]);
+    return error.empty() ? "" : "snapwindow: " + error;
+  }
   if (command == "hash") {
     if (!want(0)) return "hash: takes no arguments";
     std::fprintf(out_, "hash %08x\n", FrameHash(CopyFrame()));
@@ -300,27 +323,10 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
   }
   if (command == "battery") {
     if (!want(2)) return "battery: needs charge Q, external on|off, state normal|low|critical or readable on|off";
-    const std::string& what = args[0];
-    const std::string& v = args[1];
-    if (what == "charge") {
-      if (!ParseNumber(v, -32768, 32767, &a)) return "battery charge: needs quarters";
-      quarters_ = static_cast<int16_t>(a);
-    } else if (what == "external" && (v == "on" || v == "off")) {
-      external_ = v == "on";
-    } else if (what == "readable" && (v == "on" || v == "off")) {
-      hw::BatterySetReadable(v == "on");
-      return "";
-    } else if (what == "state") {
-      if (v == "normal") mh::SetBatteryState(0);
-      else if (v == "low") mh::SetBatteryState(mirel::BATTERY_LOW);
-      else if (v == "critical") mh::SetBatteryState(mirel::BATTERY_CRITICAL);
-      else return "battery state: normal, low or critical";
-      return "";
-    } else {
-      return "battery: unknown setting " + what + " " + v;
-    }
-    hw::BatterySet(quarters_, external_);
-    return "";
+    std::string error = BatteryCommand(args[0], args[1]);
+    // The OS tells the firmware at once, as a power-status change does on the device.
+    if (error.empty()) return Push(mh::PushNotice(mirel::NOTICE_BATTERY_CHANGED));
+    return error;
   }
   if (command == "wake") {
     if (!want(0)) return "wake: takes no arguments";
@@ -334,6 +340,29 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
     return "";
   }
   return "unknown command '" + command + "' (see devicefw --help)";
+}
+
+std::string ScriptPlayer::BatteryCommand(const std::string& what, const std::string& v) {
+  long a = 0;
+  if (what == "charge") {
+    if (!ParseNumber(v, -32768, 32767, &a)) return "battery charge: needs quarters";
+    quarters_ = static_cast<int16_t>(a);
+  } else if (what == "external" && (v == "on" || v == "off")) {
+    external_ = v == "on";
+  } else if (what == "readable" && (v == "on" || v == "off")) {
+    hw::BatterySetReadable(v == "on");
+    return "";
+  } else if (what == "state") {
+    if (v == "normal") mh::SetBatteryState(0);
+    else if (v == "low") mh::SetBatteryState(mirel::BATTERY_LOW);
+    else if (v == "critical") mh::SetBatteryState(mirel::BATTERY_CRITICAL);
+    else return "battery state: normal, low or critical";
+    return "";
+  } else {
+    return "battery: unknown setting " + what + " " + v;
+  }
+  hw::BatterySet(quarters_, external_);
+  return "";
 }
 
 int ScriptPlayer::RunFile(const std::string& path) {

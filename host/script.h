@@ -10,7 +10,8 @@ namespace devicefw_host {
 class ScriptPlayer {
  public:
   // Results and `hash` lines go to out.
-  explicit ScriptPlayer(FILE* out) : out_(out) {}
+  // withWindow: the window runs beside the script (its mouse and picture commands work).
+  explicit ScriptPlayer(FILE* out, bool withWindow = false) : out_(out), window_(withWindow) {}
 
   // Runs one line; returns "" or an error text. `quit` ends the script with *code.
   std::string RunLine(const std::string& line);
@@ -23,13 +24,15 @@ class ScriptPlayer {
   static const char* CommandHelp();
 
  private:
-  void Pass(uint32_t ms);  // time goes by: the frozen clock is advanced, else real time
+  void Pass(uint32_t ms);
+  std::string BatteryCommand(const std::string& what, const std::string& v);  // "" or an error  // time goes by: the frozen clock is advanced, else real time
   FILE* out_;
   bool quit_ = false;
   int code_ = 0;
   int lastX_ = 0, lastY_ = 0;
   int16_t quarters_ = 4;  // the battery as the script set it
   bool external_ = false;
+  bool window_;
 };
 
 }  // namespace devicefw_host

@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/calcstate.h"
@@ -18,7 +22,86 @@ namespace {
 namespace mh = mirel::host;
 constexpr int SCALE = 2;
 
+// What a script asks of the window's loop, taken once per turn.
+std::atomic<bool> g_open{false};
+std::atomic<uint32_t> g_turns{0};
+std::mutex g_snapMutex;
+std::string g_snapPath, g_snapError;  // the request, and the answer once the path is taken
+bool g_snapWanted = false;
+
+constexpr uint32_t WAIT_LIMIT_MS = 10000;
+
+// Waits until the loop has run two whole turns from now (the first may have polled already), or
+// the window is gone.
+bool WaitTurns() {
+  uint32_t start = g_turns.load();
+  for (uint32_t waited = 0; waited < WAIT_LIMIT_MS; ++waited) {
+    if (!g_open.load() || mh::ExitRequested()) return false;
+    if (g_turns.load() - start >= 2) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+bool WaitOpen() {
+  for (uint32_t waited = 0; waited < WAIT_LIMIT_MS && !mh::ExitRequested(); ++waited) {
+    if (g_open.load()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The window's pixels as RGB555, as the screen's pictures are written.
+std::vector<uint16_t> WindowPixels(SDL_Surface* target) {
+  std::vector<uint16_t> out;
+  SDL_Surface* copy = SDL_ConvertSurfaceFormat(target, SDL_PIXELFORMAT_RGB555, 0);
+  if (!copy) return out;
+  out.resize(size_t(copy->w) * size_t(copy->h));
+  SDL_LockSurface(copy);
+  for (int y = 0; y < copy->h; ++y)
+    std::memcpy(&out[size_t(y) * size_t(copy->w)], static_cast<uint8_t*>(copy->pixels) + y * copy->pitch,
+                size_t(copy->w) * 2);
+  SDL_UnlockSurface(copy);
+  SDL_FreeSurface(copy);
+  return out;
+}
+
+void TakeSnapRequest(SDL_Surface* target) {
+  std::lock_guard<std::mutex> lock(g_snapMutex);
+  if (!g_snapWanted) return;
+  g_snapWanted = false;
+  std::vector<uint16_t> pixels = target ? WindowPixels(target) : std::vector<uint16_t>{};
+  g_snapError = pixels.empty() ? "snapwindow: cannot read the window's pixels"
+                               : WritePng(g_snapPath, pixels, uint32_t(target->w), uint32_t(target->h));
+}
+
 }  // namespace
+
+std::string MouseButtonInWindow(int x, int y, bool pressed) {
+  if (!WaitOpen()) return "the window is not open";
+  SDL_Event e{};
+  e.type = pressed ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  if (SDL_PushEvent(&e) != 1) return std::string("cannot pass the mouse to the window: ") + SDL_GetError();
+  return WaitTurns() ? "" : "the window did not take the mouse within 10 s";
+}
+
+std::string SnapWindow(const std::string& path) {
+  if (!WaitOpen()) return "the window is not open";
+  {
+    std::lock_guard<std::mutex> lock(g_snapMutex);
+    g_snapPath = path;
+    g_snapError = "the window drew no picture";
+    g_snapWanted = true;
+  }
+  if (!WaitTurns()) return "the window did not draw within 10 s";
+  std::lock_guard<std::mutex> lock(g_snapMutex);
+  return g_snapError;
+}
 
 std::string RunWindow(bool withKeypad) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
@@ -36,6 +119,7 @@ std::string RunWindow(bool withKeypad) {
   WindowInput input(SCALE, keypad.get());
   SDL_StartTextInput();
   bool running = screen != nullptr;
+  g_open.store(running);
   while (running && !mh::ExitRequested()) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -58,9 +142,12 @@ std::string RunWindow(bool withKeypad) {
       const CalcState* core = gCalcState;
       if (keypad) keypad->Draw(target, input.Held(), core && core->shift, core && (core->alpha || core->alphaLock));
       SDL_UpdateWindowSurface(window);
+      TakeSnapRequest(target);
     }
+    g_turns.fetch_add(1);
     SDL_Delay(16);
   }
+  g_open.store(false);
   if (screen) SDL_FreeSurface(screen);
   SDL_DestroyWindow(window);
   SDL_Quit();

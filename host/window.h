@@ -11,4 +11,11 @@ namespace devicefw_host {
 // not be opened.
 std::string RunWindow(bool withKeypad = true);
 
+// For a script played beside the window, from its own thread; each answers "" or an error and
+// returns once the window's loop has taken the request. A press or release of the left mouse
+// button at a window point (the keypad's keys, or a touch on the screen):
+std::string MouseButtonInWindow(int x, int y, bool pressed);
+// The whole window as it is shown (screen and keypad), as a PNG file:
+std::string SnapWindow(const std::string& path);
+
 }  // namespace devicefw_host

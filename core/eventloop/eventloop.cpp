@@ -162,6 +162,10 @@ void RunEventLoop(CalcState* core, uint8_t* exit) {
     if (core->redrawRequest.exchange(0)) {
       active = true;
     }
+    if (core->statusRefreshRequest.exchange(0)) {
+      if (Cwindow* d = Desktop(); d && Links().setFlags) Links().setFlags(d, DESKTOP_CLOCK_REFRESH, 1);
+      active = true;
+    }
     // h. The start completed with the outermost loop's opening turn.
     if (!exit && core->loopDepth == 1 && !g_bootTurnDone) {
       g_bootTurnDone = true;

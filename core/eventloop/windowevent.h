@@ -66,6 +66,7 @@ constexpr uint32_t WINDOW_WANTS_MOVES = 0x400;    // also receives pointer moves
 // Desktop flag bits.
 constexpr uint32_t DESKTOP_STARTED = 0x10;         // set once the display is up
 constexpr uint32_t DESKTOP_UNCHANGED = 0x2000;     // nothing happened that needs a repaint
+constexpr uint32_t DESKTOP_CLOCK_REFRESH = 0x4000;  // the title strips refresh their status area
 constexpr uint32_t DESKTOP_KEYS_REFRESH = 0x8000;  // the modifier indicators need a redraw
 // Entry line bit, set at state load: the line draws its rule.
 constexpr uint32_t ENTRY_LINE_STARTED = 0x20000;

@@ -73,6 +73,10 @@ void TouchRecords(CalcState* core, const mirel::OsMessage& m, uint32_t now) {
 }
 
 void Notice(uint32_t code) {
+  if (code == mirel::NOTICE_BATTERY_CHANGED) {
+    RequestStatusRefresh();
+    return;
+  }
   if (code != NOTICE_24 && code != NOTICE_2B && code != NOTICE_2C && code != NOTICE_2D) return;
   RequestPowerDown();
   if (code == NOTICE_2B || code == NOTICE_2D) NetworkAttachedFlag.store(1);

@@ -49,6 +49,12 @@ void RequestPowerDown() {
   if (gMessageQueue) mirel::EventSignal(gMessageQueue->event);
 }
 
+void RequestStatusRefresh() {
+  if (!gCalcState) return;
+  gCalcState->statusRefreshRequest.store(1);
+  if (gMessageQueue) mirel::EventSignal(gMessageQueue->event);
+}
+
 int32_t EnsureIdleTimer() {
   if (!gCalcState) return 0;
   int32_t handle = gCalcState->idleTimer.load();

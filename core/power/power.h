@@ -21,6 +21,9 @@ constexpr uint32_t SECONDS_PER_DAY = 86400;
 uint32_t AutoPowerOffTick(int32_t handle, uintptr_t argument);
 // Sets the core's power-down request byte and wakes the loop, which looks at it.
 void RequestPowerDown();
+// The battery's charge, power or state changed: the next turn of the loop repaints the status areas
+// (and so shows a warning the new reading calls for), without waiting for the minute tick.
+void RequestStatusRefresh();
 // Kills the idle timer when its handle is above 0; handle −1 (while a computer is attached).
 void CancelPowerOffTimer(CalcState* core);
 // Arms a new idle timer when the handle is not above 0; answers the handle.

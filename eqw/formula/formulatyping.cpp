@@ -136,6 +136,41 @@ CEqw5NodeMatrix* EnclosingMatrix(CFormula* f) {
   return static_cast<CEqw5NodeMatrix*>(m);
 }
 
+// A matrix typed as its text, [[1,2],[3,4]], one key after another: "[" in a new vector makes it
+// the matrix being typed, whose rows then open with "[", close with "]" and follow each other on a
+// separator; the "]" after a closed row leaves the matrix. Compared only, never followed.
+struct TypedMatrix {
+  const CFormula* formula = nullptr;
+  const CEqw5NodeMatrix* matrix = nullptr;
+  bool rowOpen = false;
+};
+TypedMatrix g_typed;
+
+bool Typing(CFormula* f, const CEqw5NodeMatrix* m) { return m && g_typed.formula == f && g_typed.matrix == m; }
+
+// The cell of m that holds the caret, or null.
+CEqw5Node* CaretCell(CFormula* f, const CEqw5NodeMatrix* m) {
+  CEqw5Node* cell = f->cursor.node ? f->cursor.node->parent : nullptr;
+  return cell && cell->parent == m ? cell : nullptr;
+}
+
+bool AtStartOfEmptyFirstCell(CFormula* f, const CEqw5NodeMatrix* m) {
+  CEqw5Node* cell = CaretCell(f, m);
+  return cell && m->CellColumn(cell) == 0 && f->cursor.offset == 0 && IsNodeTextEmpty(cell);
+}
+
+// The separator after a closed row: the caret goes to the next row's first cell, a new row at the end.
+bool NextTypedRow(CFormula* f) {
+  CEqw5NodeMatrix* m = EnclosingMatrix(f);
+  CEqw5Node* cell = m ? CaretCell(f, m) : nullptr;
+  if (!cell || !Typing(f, m) || g_typed.rowOpen) return false;
+  int32_t row = m->CellRow(cell) + 1;
+  if (row >= m->RowCount()) m->InsertMatrixRow(m->RowCount());
+  if (f->selection) f->selection->Recompute();
+  f->cursor.Init(CEqw5Node::FindFirstText(m->CellAt(row, 0)), 0);
+  return true;
+}
+
 // 1 done, 0 refused.
 int32_t MatrixTemplate(CFormula* f, const char16_t* text) {
   CEqw5NodeMatrix* inside = EnclosingMatrix(f);
@@ -144,13 +179,28 @@ int32_t MatrixTemplate(CFormula* f, const char16_t* text) {
       InsertWithCaretIn(f, NewMatrix(true, 1, 0), 0);
       return 1;
     }
+    if (Same(text, u"[") && Typing(f, inside) && !g_typed.rowOpen && AtStartOfEmptyFirstCell(f, inside)) {
+      g_typed.rowOpen = true;
+      return 1;
+    }
+    const bool startsMatrix = Same(text, u"[") && inside->rows == 0 && inside->columns == 1 && inside->editable &&
+                              AtStartOfEmptyFirstCell(f, inside);
     EqwEditContext edit;
     edit.Init(&f->cursor, f->selection);
     SetMatrixEditable(inside, !inside->editable, &edit);
+    if (startsMatrix) {
+      inside->rows = 1;  // the vector's one cell is the matrix's first
+      g_typed = {f, inside, true};
+    }
     return 1;
   }
   if (Same(text, u"]")) {
     if (!inside) return 0;
+    if (Typing(f, inside) && g_typed.rowOpen && CaretCell(f, inside)) {
+      g_typed.rowOpen = false;
+      return 1;
+    }
+    if (Typing(f, inside)) g_typed = {};
     CEqw5Node* after = inside->next;
     CEqw5Node* text = after ? CEqw5Node::FindFirstText(after) : nullptr;
     if (!text) return 0;
@@ -299,7 +349,7 @@ int32_t Template(CFormula* f, const Typed& typed) {
   }
   if (OneOf(s, {u"[", u"[]", u"]", u"[[,],[,]]", u"[[,]]", u"[[],[]]"})) return MatrixTemplate(f, s);
   if (Same(s, ArgumentSeparator())) {
-    InsertSeparator(f, typed);
+    if (!NextTypedRow(f)) InsertSeparator(f, typed);
     return 1;
   }
   return -1;

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <lodepng.h>
+
+#include "host/keypad.h"
 #include "host/keys.h"
 
 namespace {
@@ -146,7 +149,7 @@ TEST_F(DevicefwProgram, HelpListsEveryCommandAndOption) {
   ASSERT_EQ(Run("--help"), 0);
   for (const char* word : {"press K", "release K", "key K [ms]", "chord K1+K2", "text STRING", "insert TEXT", "touch x y",
                            "move x y", "lift", "tap x y", "drag x1 y1 x2 y2 ms", "wait ms", "advance ms", "idle",
-                           "snap FILE.png", "dump FILE.rgb555", "hash", "notice CODE", "battery", "wake",
+                           "snap FILE.png", "dump FILE.rgb555", "click x y [ms]", "snapwindow FILE.png", "hash", "notice CODE", "battery", "wake",
                            "quit [code]", "--flash DIR", "--clock ISO", "--freeze", "--tick-start N",
                            "--launch-code", "--hold KEY", "--on-powerdown", "--trace-os", "--log FILE",
                            "--headless", "--script FILE", "ENTER=30", "ON=46"})
@@ -550,6 +553,125 @@ TEST_F(DevicefwProgram, ACalculationAListAMatrixAProgramLineAndASolveAreTypedAnd
   EXPECT_EQ(out_.find("[MSGBOX]"), std::string::npos) << out_;
   EXPECT_EQ(err_.find("[MSGBOX]"), std::string::npos) << err_;
   EXPECT_EQ(out_, "hash 44e143ba\nhash 41d16b23\n") << "pictures: " << picture << ", " << cas;
+}
+
+// The window's own loop under SDL's dummy video driver: the mouse on the screen is a touch (the
+// language list's bar), clicks on the keypad's keys reach the firmware as the keys' presses (7, then
+// Shift 8 and Shift ÷ for the braces), each frame as the same keys give headless; the pictures of
+// the whole window show the screen ×2 and the keypad with Shift latched, then released.
+TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
+  const devicefw_host::Keypad pad(640);
+  auto click = [&](int key) {
+    const SDL_Point p = pad.Centre(key);
+    return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nidle\n";
+  };
+  const std::string pictures = std::string(DEVICEFW_BINARY_DIR) + "/pictures/";
+  const std::string shifted = pictures + "w4b-window-shift.png", typed = pictures + "w4b-window-typed.png";
+  fs::create_directories(std::string(DEVICEFW_BINARY_DIR) + "/pictures");
+  WriteScript("w.txt", "advance 1000\nclick 600 460 0\nidle\nadvance 500\n" + click(32) + "hash\n" + click(41) +
+                           "hash\nsnapwindow " + shifted + "\n" + click(33) + click(41) + click(35) + "hash\ndump typed.rgb555\n" +
+                           "snapwindow " + typed + "\nquit\n");
+  ASSERT_EQ(Run("--freeze --script w.txt " + Flash(), "SDL_VIDEODRIVER=dummy"), 0) << err_;
+  const std::string window = out_;
+  const std::string frame = Read("typed.rgb555");
+  EXPECT_EQ(window, "hash 3459d09b\nhash 4d17176d\nhash f51b87bf\n") << "pictures: " << shifted << ", " << typed;
+
+  fs::remove_all(Path("flash"));
+  WriteScript("h.txt", std::string(HOME_START) + "key 32\nidle\nhash\nkey 41\nidle\nhash\nkey 33\nidle\nkey 41\nidle\nkey 35\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script h.txt " + Flash()), 0) << err_;
+  EXPECT_EQ(window, out_);
+  fs::remove_all(Path("flash"));
+  WriteScript("t.txt", std::string(HOME_START) + "text 7{}\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script t.txt " + Flash()), 0) << err_;
+  EXPECT_EQ(window.substr(window.rfind("hash ")), out_);
+
+  // The left of the window is the screen doubled; Shift's face is lit only while it is latched.
+  std::vector<unsigned char> before, after;
+  unsigned w = 0, h = 0;
+  ASSERT_EQ(lodepng::decode(before, w, h, shifted, LCT_RGB), 0u);
+  ASSERT_EQ(lodepng::decode(after, w, h, typed, LCT_RGB), 0u);
+  ASSERT_EQ(w, 640u + devicefw_host::Keypad::WIDTH);
+  ASSERT_EQ(h, 480u);
+  ASSERT_EQ(frame.size(), 320u * 240u * 2u);
+  int differing = 0;
+  for (unsigned y = 0; y < 480; ++y)
+    for (unsigned x = 0; x < 640; ++x) {
+      const size_t at = (size_t(y / 2) * 320 + x / 2) * 2;
+      const unsigned pixel = unsigned(uint8_t(frame[at])) | unsigned(uint8_t(frame[at + 1])) << 8;
+      const unsigned r = pixel >> 10 & 31, g = pixel >> 5 & 31, b = pixel & 31;
+      const unsigned char* p = &after[(size_t(y) * w + x) * 3];
+      differing += p[0] != (r << 3 | r >> 2) || p[1] != (g << 3 | g >> 2) || p[2] != (b << 3 | b >> 2);
+    }
+  EXPECT_EQ(differing, 0);
+  const SDL_Point shift = pad.Centre(41);
+  const size_t at = (size_t(shift.y - 8) * w + size_t(shift.x - 20)) * 3;  // on the face, beside the legend
+  EXPECT_NE(std::vector<unsigned char>(before.begin() + long(at), before.begin() + long(at) + 3),
+            std::vector<unsigned char>(after.begin() + long(at), after.begin() + long(at) + 3));
+  uint32_t picture = 2166136261u;  // FNV-1a of the whole window's pixels
+  for (unsigned char c : after) picture = (picture ^ c) * 16777619u;
+  EXPECT_EQ(picture, 0xed078855u) << typed;
+}
+
+// A change of the battery shows at once on every screen: the frame after the change equals the one
+// of a run that started with that charge; a low state brings its warning at once.
+TEST_F(DevicefwProgram, ABatteryChangeRepaintsTheStatusAreaAtOnce) {
+  const struct {
+    const char* screen;
+    const char* keys;
+  } screens[] = {{"home", ""}, {"application library", "key 0\nidle\n"}, {"CAS view", "key 10\nidle\n"}};
+  for (const auto& c : screens) {
+    SCOPED_TRACE(c.screen);
+    fs::remove_all(Path("flash"));
+    WriteScript("s.txt", std::string(HOME_START) + c.keys + "hash\nbattery charge 1\nidle\nhash\nquit\n");
+    ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+    const std::string changed = out_;
+    fs::remove_all(Path("flash"));
+    WriteScript("s.txt", std::string("battery charge 1\n") + HOME_START + c.keys + "hash\nquit\n");
+    ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+    ASSERT_EQ(changed.size(), 28u) << changed;
+    EXPECT_NE(changed.substr(0, 14), changed.substr(14));
+    EXPECT_EQ(changed.substr(14), out_);
+  }
+  fs::remove_all(Path("flash"));
+  WriteScript("s.txt", std::string(HOME_START) + "battery charge 2\nbattery state low\nidle\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  EXPECT_NE((out_ + err_).find("[MSGBOX] Low battery."), std::string::npos) << out_ << err_;
+}
+
+// After a search in the help tree, the found node is in view: the home screen's entry line, lent to
+// the search form, goes back below the help viewer, so the tree's last rows show.
+TEST_F(DevicefwProgram, TheHelpTreesFoundNodeShowsAfterASearch) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4b-help-search.png";
+  fs::create_directories(std::string(DEVICEFW_BINARY_DIR) + "/pictures");
+  WriteScript("s.txt", std::string(HOME_START) +
+                           "key HELP\nidle\nadvance 500\ntap 25 230\nidle\nadvance 500\ntap 130 230\nidle\n"
+                           "advance 500\ntext Zeta\nkey ENTER\nidle\nadvance 500\nkey ENTER\nidle\nadvance 500\nsnap " + picture + "\ndump f.rgb555\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  const std::string frame = Read("f.rgb555");
+  ASSERT_EQ(frame.size(), 320u * 240u * 2u);
+  // The selected row is the tree's last one, right above the soft keys: its highlight is drawn.
+  int ink = 0;
+  for (size_t y = 203; y < 219; ++y)
+    for (size_t x = 0; x < 320; ++x) ink += frame[(y * 320 + x) * 2] != '\xff' || frame[(y * 320 + x) * 2 + 1] != '\x7f';
+  EXPECT_GT(ink, 300);  // covered by the line, these rows were blank
+  EXPECT_EQ(out_, "hash 3e5e63dd\n") << "picture: " << picture;
+}
+
+// A matrix typed as its text in textbook entry, one key after another, is the 2x2 matrix that the
+// same text given whole makes; with ^-1 it is inverted.
+TEST_F(DevicefwProgram, AMatrixTypedInTextbookEntryIsOneMatrix) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4b-textbook-matrix.png";
+  fs::create_directories(std::string(DEVICEFW_BINARY_DIR) + "/pictures");
+  WriteScript("s.txt", std::string(HOME_START) + "text [[1,2],[3,4]]\nkey ENTER\nidle\nhash\n"
+                           "text [[1,2],[3,4]]^-1\nkey ENTER\nidle\nadvance 500\nsnap " + picture + "\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  EXPECT_EQ((out_ + err_).find("[MSGBOX]"), std::string::npos) << out_ << err_;
+  const std::string typed = out_;
+  fs::remove_all(Path("flash"));
+  WriteScript("s.txt", std::string(HOME_START) + "insert [[1,2],[3,4]]\nkey ENTER\nidle\nhash\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  EXPECT_EQ(typed.substr(0, 14), out_);
+  EXPECT_EQ(typed, "hash dc1ee3f6\nhash 8e9e90be\n") << "picture: " << picture;
 }
 
 }  // namespace

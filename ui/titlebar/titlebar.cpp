@@ -56,7 +56,13 @@ void QueueBatteryWarning(uint32_t id) {
   DeferredEntry entry;
   entry.callback = ShowBatteryWarning;
   entry.argument = reinterpret_cast<void*>(uintptr_t(id));
-  if (!gCalcState || !CalcState::AppendDeferred(gCalcState, entry)) ShowBatteryWarning(&entry);
+  if (!gCalcState || !CalcState::AppendDeferred(gCalcState, entry)) {
+    ShowBatteryWarning(&entry);
+    return;
+  }
+  // The gauge is drawn while the loop paints: the loop's next turn shows the warning, not the
+  // next key or tick.
+  if (gMessageQueue) mirel::EventSignal(gMessageQueue->event);
 }
 
 uint32_t DetailTick(int32_t, uintptr_t) {

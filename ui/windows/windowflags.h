@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // From core: WINDOW_SKIP_HOOK, WINDOW_TAP_ON_PRESS, WINDOW_WANTS_MOVES, DESKTOP_STARTED,
-// DESKTOP_UNCHANGED, DESKTOP_KEYS_REFRESH, ENTRY_LINE_STARTED and WINDOW_HIDDEN.
+// DESKTOP_UNCHANGED, DESKTOP_CLOCK_REFRESH, DESKTOP_KEYS_REFRESH, ENTRY_LINE_STARTED and WINDOW_HIDDEN.
 #include "core/eventloop/windowevent.h"
 #include "core/uishared/bitmaprecord.h"
 
@@ -19,7 +19,6 @@ constexpr uint32_t WINDOW_OWNS_BUFFER = 0x200;  // the owned-buffer field is the
 
 // Desktop bits of its flags word.
 constexpr uint32_t DESKTOP_CARET_DRAWN = 0x1000;
-constexpr uint32_t DESKTOP_CLOCK_REFRESH = 0x4000;  // the title strips refresh their clock
 constexpr uint32_t DESKTOP_TEMP_KEYS = 0x10000;     // the soft-key bar shows a temporary set
 constexpr uint32_t DESKTOP_IN_ACTION = 0x20000;     // a focus action's first run is in progress
 

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/calcstate.h"
 #include "host/frame.h"
 #include "host/keypad.h"
 #include "host/windowinput.h"
@@ -138,9 +137,9 @@ std::string RunWindow(bool withKeypad) {
     if (SDL_Surface* target = SDL_GetWindowSurface(window)) {
       SDL_Rect shown{0, 0, screenWidth, mh::SCREEN_HEIGHT * SCALE};
       SDL_BlitScaled(screen, nullptr, target, &shown);
-      // The latches are read as they stand; a stale read only shows a frame late.
-      const CalcState* core = gCalcState;
-      if (keypad) keypad->Draw(target, input.Held(), core && core->shift, core && (core->alpha || core->alphaLock));
+      // The firmware's latches live on its own thread and are not shown here: reading them from
+      // this thread would race with every key it handles.
+      if (keypad) keypad->Draw(target, input.Held(), false, false);
       SDL_UpdateWindowSurface(window);
       TakeSnapRequest(target);
     }

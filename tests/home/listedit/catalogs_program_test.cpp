@@ -60,9 +60,9 @@ TEST(CatalogsProgram, CataloguesOpenTheEditors) {
 }
 
 // The Memory Manager as a user goes through it: a CAS variable made in the CAS view puts the CAS
-// variables last among eight kinds; View opens their screen, Edit shows the value under its name,
-// Del deletes it and the seven kinds come back; Del on Lists asks, OK empties L1, and the home
-// screen shows it empty.
+// variables last among eight kinds; View opens their screen (its row reads "cq", "(Integer)" and
+// the size), Edit shows the value under its name, Del deletes it and the seven kinds come back;
+// Del on Lists asks, OK empties L1, and the home screen shows it empty.
 TEST(CatalogsProgram, TheMemoryManagerViewsEditsAndDeletes) {
   const fs::path dir = fs::temp_directory_path() / ("devicefw-h7-memory-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -78,7 +78,7 @@ TEST(CatalogsProgram, TheMemoryManagerViewsEditsAndDeletes) {
                              "key DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nidle\nkey DEL\nidle\nsnap " + asked + "\nhash\n"
                              "key ENTER\nidle\nhash\nkey HOME\nidle\ninsert L1\nkey ENTER\nidle\nhash\nquit\n";
   EXPECT_EQ(RunScript(dir, script, ""),
-            "hash e0aab571\nhash 3aaf1bf6\nhash 898069fb\nhash d6d5e9fa\nhash 8f543d97\nhash 68434e5b\n"
+            "hash e0aab571\nhash 9e44d460\nhash 898069fb\nhash d6d5e9fa\nhash 8f543d97\nhash 68434e5b\n"
             "hash 2f8bb6aa\n")
       << kinds;
   fs::remove_all(dir);

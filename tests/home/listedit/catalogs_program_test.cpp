@@ -84,6 +84,23 @@ TEST(CatalogsProgram, TheMemoryManagerViewsEditsAndDeletes) {
   fs::remove_all(dir);
 }
 
+// The CAS-variable screen over one variable of each kind the CAS view makes: each row reads the
+// name, its value's type in brackets 15 pixels further and the size at the right, with a line
+// between rows; the second row is selected.
+TEST(CatalogsProgram, TheCasVariableScreenShowsEachVariablesTypeAndSize) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-l14-cas-types-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string picture = PicturePath("l14-memory-cas-types.png");
+  std::string script = "advance 1000\ntap 300 230\nidle\nkey 10\nidle\n";
+  for (const char* line : {"cq:=5", "cr:=1.5", "cs:=x^2+1", "ct:=[1,2]", "cu:=\"ab\"", "cv:={1,2}"})
+    script += std::string("insert ") + line + "\nkey ENTER\nidle\n";
+  script += "key HOME\nidle\nchord SHIFT+15\nidle\nkey UP\nidle\nkey ENTER\nidle\nkey DOWN\nidle\nsnap " + picture +
+            "\nhash\nquit\n";
+  EXPECT_EQ(RunScript(dir, script, ""), "hash ea2cad45\n") << picture;
+  fs::remove_all(dir);
+}
+
 std::string HexOf(const fs::path& file) {
   std::ifstream in(file.string(), std::ios::binary);
   std::string out;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t FONT_SIZES[FONT_SIZE_COUNT] = {8, 10, 12, 14, 16, 18, 20, 22};
+constexpr int32_t FONT_SIZES[FONT_SIZE_CHOICES] = {8, 10, 12, 14, 16, 18, 20, 22};
 constexpr int32_t MODE0_COUNTS[] = {10, 10, 10, 5, 27};
 
 NetworkListSource g_networks;
@@ -83,7 +83,7 @@ int32_t ClipboardTextCount(CChoose2*, const TChooseItem*) {
 
 const char16_t* FontSizeItemText(CChoose2*, int32_t position, int32_t) {
   CalcState* core = gCalcState;
-  if (!core || position < 0 || position >= FONT_SIZE_COUNT) return nullptr;
+  if (!core || position < 0 || position >= FONT_SIZE_CHOICES) return nullptr;
   char digits[8];
   const char* text = IntToText(FONT_SIZES[position], digits, sizeof digits, 10);
   size_t n = 0;
@@ -131,7 +131,7 @@ TChooseItem* FontSizeItem(CChoose2*, int32_t) {
   d->Reset(ITEM_TEXT);
   SetLabel(d, TEXT_FONT_SIZE);
   d->entryText = FontSizeItemText;
-  d->count = FONT_SIZE_COUNT;
+  d->count = FONT_SIZE_CHOICES;
   d->getCount = nullptr;
   return d;
 }

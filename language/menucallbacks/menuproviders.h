@@ -18,7 +18,7 @@ constexpr uint32_t TEXT_FONT_SIZE = 569;
 constexpr uint32_t TEXT_EDIT_KEY = 13, TEXT_VIEW_KEY = 606;
 // The spreadsheet's view, whose paste chooser offers the format choices.
 constexpr int32_t SPREADSHEET_VIEW_TYPE = 16, SPREADSHEET_VIEW_SUBTYPE = 2;
-constexpr int32_t FONT_SIZE_COUNT = 8;  // 8, 10, … 22
+constexpr int32_t FONT_SIZE_CHOICES = 8;  // 8, 10, … 22
 constexpr int32_t CLIPBOARD_LIST_SELECTION_UNITS = 32;
 constexpr int32_t STYLE_CHOOSER_VALUES = 6;
 

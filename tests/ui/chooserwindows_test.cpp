@@ -6,7 +6,9 @@
 #include "core/eventloop/messagequeue.h"
 #include "language/menucallbacks/chooseractions.h"
 #include "language/menucallbacks/chooserwindows.h"
+#include "language/menucallbacks/menuproviders.h"
 #include "ui/forms/popups.h"
+#include "ui/forms/wirelessform.h"
 #include "ui/gfx/icons.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
@@ -119,6 +121,28 @@ TEST_F(ChooserWindows, TheNavigationKeyGuardSwallowsDialogNavigationKeys) {
     EXPECT_EQ(g_guardFlashes, c.swallowed) << int(c.code);
     MessageQueue::Flush(&queue_);
   }
+}
+
+TEST_F(ChooserWindows, TheWirelessPopupListsTheLinkManagersNetworks) {
+  static int link = 0;
+  static std::vector<NetworkChoice> networks;
+  networks = {{1, u"Room 12"}, {6, u"Lab"}};
+  WirelessLinkAccess access;
+  access.currentLink = [] { return static_cast<const void*>(&link); };
+  access.networkList = [](const void*, std::vector<NetworkChoice>* out) { *out = networks; };
+  InstallWirelessLinkAccess(access);
+  InstallChooserWindows();
+  TChooseItem* d = WirelessNetworkPopup(nullptr, 0);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->getCount(nullptr, d), 2);
+  EXPECT_EQ(std::u16string(d->entryText(nullptr, 0, 0)), u"Room 12");
+  EXPECT_EQ(std::u16string(d->entryText(nullptr, 1, 1)), u"Lab");
+  EXPECT_EQ(d->entryText(nullptr, 2, 2), nullptr);
+  networks.pop_back();
+  EXPECT_EQ(d->getCount(nullptr, d), 1) << "counted afresh";
+  InstallWirelessLinkAccess({});
+  EXPECT_EQ(d->getCount(nullptr, d), 0) << "no link manager";
+  InstallNetworkListSource({});
 }
 
 }  // namespace

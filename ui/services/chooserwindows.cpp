@@ -1,6 +1,9 @@
 #include "ui/services/chooserwindows.h"
 
+#include <vector>
+
 #include "language/menucallbacks/chooserwindows.h"
+#include "language/menucallbacks/menuproviders.h"
 #include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
@@ -8,6 +11,7 @@
 #include "ui/fonts/measuretext.h"
 #include "ui/fonts/textstyle.h"
 #include "ui/forms/popups.h"
+#include "ui/forms/wirelessform.h"
 #include "ui/gfx/icons.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/services/textservices.h"
@@ -16,6 +20,7 @@
 namespace {
 
 ChatAccess g_chat;
+std::vector<NetworkChoice> g_networks;  // the list last counted, whose names the popup shows
 
 Cwindow* Focus() { return gDesktop ? gDesktop->GetFocus(0) : nullptr; }
 
@@ -62,6 +67,20 @@ void SizeText(uint32_t bytes, char16_t* out, int32_t capacity) {
 
 Cwindow* ChatWindow() { return gChatWindow; }
 
+// The wireless popup counts its items before it asks for their texts: the count takes the link
+// manager's list afresh.
+int32_t NetworkCount() {
+  const WirelessLinkAccess& access = GetWirelessLinkAccess();
+  g_networks.clear();
+  const void* link = access.currentLink ? access.currentLink() : nullptr;
+  if (link && access.networkList) access.networkList(link, &g_networks);
+  return int32_t(g_networks.size());
+}
+
+const char16_t* NetworkName(int32_t index) {
+  return index >= 0 && size_t(index) < g_networks.size() ? g_networks[size_t(index)].name.c_str() : nullptr;
+}
+
 void Install() {
   ChooserWindowServices s = GetChooserWindowServices();
   s.focus = Focus;
@@ -89,7 +108,10 @@ void Install() {
 
 }  // namespace
 
-void InstallChooserWindows() { Install(); }
+void InstallChooserWindows() {
+  Install();
+  InstallNetworkListSource({NetworkCount, NetworkName});
+}
 
 void InstallChatAccess(const ChatAccess& access) {
   g_chat = access;

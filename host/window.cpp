@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/eventloop/eventloop.h"
 #include "host/frame.h"
 #include "host/keypad.h"
 #include "host/windowinput.h"
@@ -137,9 +138,8 @@ std::string RunWindow(bool withKeypad) {
     if (SDL_Surface* target = SDL_GetWindowSurface(window)) {
       SDL_Rect shown{0, 0, screenWidth, mh::SCREEN_HEIGHT * SCALE};
       SDL_BlitScaled(screen, nullptr, target, &shown);
-      // The firmware's latches live on its own thread and are not shown here: reading them from
-      // this thread would race with every key it handles.
-      if (keypad) keypad->Draw(target, input.Held(), false, false);
+      const uint8_t latches = gLatchesShown.load();
+      if (keypad) keypad->Draw(target, input.Held(), latches & LATCH_SHIFT, latches & LATCH_ALPHA);
       SDL_UpdateWindowSurface(window);
       TakeSnapRequest(target);
     }

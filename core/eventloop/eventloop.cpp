@@ -12,6 +12,7 @@
 
 std::atomic<int32_t> gBusyFrame{0};
 std::atomic<uint8_t> gEndRequest{0};
+std::atomic<uint8_t> gLatchesShown{0};
 
 namespace {
 
@@ -139,6 +140,7 @@ void RunEventLoop(CalcState* core, uint8_t* exit) {
     if (core->loopDepth == 1) RunDeferredActions(core);
     // c. Redraw.
     if (Cwindow* d = Desktop(); d && Links().paintTree) Links().paintTree(d);
+    gLatchesShown.store(uint8_t((core->shift ? LATCH_SHIFT : 0) | (core->alpha || core->alphaLock ? LATCH_ALPHA : 0)));
     StopBusyIndicator();
     core->idleWaitMarker = 1;
     // d. A wrapped tick re-bases the software timers.

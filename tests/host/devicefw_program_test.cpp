@@ -558,7 +558,7 @@ TEST_F(DevicefwProgram, ACalculationAListAMatrixAProgramLineAndASolveAreTypedAnd
 // The window's own loop under SDL's dummy video driver: the mouse on the screen is a touch (the
 // language list's bar), clicks on the keypad's keys reach the firmware as the keys' presses (7, then
 // Shift 8 and Shift ÷ for the braces), each frame as the same keys give headless; the pictures of
-// the whole window show the screen ×2 and the keypad.
+// the whole window show the screen ×2 and the keypad with Shift latched, then released.
 TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
   const devicefw_host::Keypad pad(640);
   auto click = [&](int key) {
@@ -585,7 +585,7 @@ TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
   ASSERT_EQ(Run("--headless --script t.txt " + Flash()), 0) << err_;
   EXPECT_EQ(window.substr(window.rfind("hash ")), out_);
 
-  // The left of the window is the screen doubled.
+  // The left of the window is the screen doubled; Shift's face is lit only while it is latched.
   std::vector<unsigned char> before, after;
   unsigned w = 0, h = 0;
   ASSERT_EQ(lodepng::decode(before, w, h, shifted, LCT_RGB), 0u);
@@ -603,6 +603,10 @@ TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
       differing += p[0] != (r << 3 | r >> 2) || p[1] != (g << 3 | g >> 2) || p[2] != (b << 3 | b >> 2);
     }
   EXPECT_EQ(differing, 0);
+  const SDL_Point shift = pad.Centre(41);
+  const size_t at = (size_t(shift.y - 8) * w + size_t(shift.x - 20)) * 3;  // on the face, beside the legend
+  EXPECT_NE(std::vector<unsigned char>(before.begin() + long(at), before.begin() + long(at) + 3),
+            std::vector<unsigned char>(after.begin() + long(at), after.begin() + long(at) + 3));
   uint32_t picture = 2166136261u;  // FNV-1a of the whole window's pixels
   for (unsigned char c : after) picture = (picture ^ c) * 16777619u;
   EXPECT_EQ(picture, 0xed078855u) << typed;

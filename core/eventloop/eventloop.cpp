@@ -6,6 +6,7 @@
 #include "core/eventloop/corelinks.h"
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
+#include "core/power/power.h"
 #include "core/startup/bootparam.h"
 #include "core/stringutil.h"
 #include "core/timers/timerlist.h"
@@ -158,6 +159,11 @@ void RunEventLoop(CalcState* core, uint8_t* exit) {
       if (core->criticalBattery) CalcState::PowerDown(core, 0);
       core->powerDownRequest.store(0);
       core->criticalBattery = 0;
+      active = true;
+    }
+    // The host's save while the calculator stays on (it lost its window, or the user left it idle).
+    if (core->saveRequest.exchange(0)) {
+      SaveStateFiles(core);
       active = true;
     }
     // g. Redraw request.

@@ -45,6 +45,9 @@ TEST_F(SheetTest, FormulasAreEvaluatedWhenReadAndFollowTheirCells) {
       // An empty cell counts 0 in arithmetic.
       {u"C1+3", "3"},
       {u"Spreadsheet.B1", "14"},
+      // L1, M1 and Z1 stay the list, matrix and complex variables.
+      {u"L1:={1,2}", "{1,2}"},
+      {u"SIZE(L1)", "2"},
   });
 }
 
@@ -336,6 +339,8 @@ TEST_F(SheetTest, TheCacheIsARingOfAHundredWithoutEmptiesOrErrors) {
   EXPECT_EQ(cells->bytes[CELLS_CACHE_POSITION], 20);
   EXPECT_NE(CacheLookup(cells, 120, 4), nullptr);
   EXPECT_EQ(CacheLookup(cells, 1, 4), nullptr);
+  RemoveRecord(cells, TableKind::Cells, FindRecord(cells, TableKind::Cells, 1, 4, false));
+  EXPECT_EQ(CacheCount(cells), 0);  // and every removal
   ASSERT_TRUE(SetCacheSize(cells, 0));
   EXPECT_EQ(CacheCount(cells), 0);
   CalcValue* v = EvaluateCell(app_, 1, 4);

@@ -92,20 +92,6 @@ void EmptyTable(CSpreadsheetCells* cells, TableKind kind) {
   SetStateWordAt(cells->bytes, offset + TABLE_ARRAY, 0);
 }
 
-// The extent from the records, as a removal computes it.
-void ExtentFromRecords(CSpreadsheetCells* cells) {
-  int32_t lastRow = 1, lastColumn = 1;
-  for (TableKind kind : kTables) {
-    const CellRecord* records = TableRecords(cells, kind);
-    for (uint32_t i = 0, n = records ? TableCount(cells, kind) : 0; i < n; ++i) {
-      lastRow = std::max<int32_t>(lastRow, records[i].Row());
-      lastColumn = std::max<int32_t>(lastColumn, records[i].Column());
-    }
-  }
-  cells->SetI32(CELLS_LAST_ROW, lastRow);
-  cells->SetI32(CELLS_LAST_COLUMN, lastColumn);
-}
-
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return std::min(std::max(v, low), high); }
 
 // Record 0 adopted: every handle word cleared, the view fields brought into the sheet.
@@ -167,14 +153,14 @@ int32_t CellsReadRecord(int32_t recordNumber, void* data, uint32_t length, AppHe
         cells->U16(offset + TABLE_CAPACITY) == 0 || !SetStatePointer(cells->bytes, offset + TABLE_ARRAY, data)) {
       MemFree(data);
       EmptyTable(cells, kind);
-      ExtentFromRecords(cells);
+      RecomputeExtent(cells);
       return 1;
     }
     // Every content word is a handle of another run: none may be taken for this one's.
     CellRecord* records = TableRecords(cells, kind);
     for (uint32_t i = 0, n = cells->U16(offset + TABLE_CAPACITY); i < n; ++i)
       SetStateWordAt(records[i].bytes, RECORD_CONTENT, 0);
-    ExtentFromRecords(cells);
+    RecomputeExtent(cells);
     return 1;
   }
   CellRecord* record = ContentRecord(cells, static_cast<uint32_t>(recordNumber - RECORD_CONTENTS));

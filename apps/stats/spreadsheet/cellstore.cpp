@@ -175,6 +175,8 @@ void RaiseExtent(CSpreadsheetCells* cells, int32_t row, int32_t column) {
   if (column > cells->LastColumn()) cells->SetI32(CELLS_LAST_COLUMN, column);
 }
 
+}  // namespace
+
 void RecomputeExtent(CSpreadsheetCells* cells) {
   int32_t lastRow = 1, lastColumn = 1;
   for (TableKind kind : {TableKind::Columns, TableKind::Rows, TableKind::Cells}) {
@@ -187,8 +189,6 @@ void RecomputeExtent(CSpreadsheetCells* cells) {
   cells->SetI32(CELLS_LAST_ROW, lastRow);
   cells->SetI32(CELLS_LAST_COLUMN, lastColumn);
 }
-
-}  // namespace
 
 CellRecord* FindRecord(CSpreadsheetCells* cells, TableKind kind, int32_t row, int32_t column, bool create,
                        int32_t* index) {

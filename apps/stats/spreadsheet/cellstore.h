@@ -164,6 +164,8 @@ CellRecord* GetRecord(CSpreadsheetCells* cells, int32_t row, int32_t column, boo
 // Releases the record's content, closes the gap, shrinks the table, recomputes the extent when a
 // cell on the last row or column went, empties the cache.
 void RemoveRecord(CSpreadsheetCells* cells, TableKind kind, CellRecord* record);
+// The extent from the records of the three tables: their largest row and column, at least (1, 1).
+void RecomputeExtent(CSpreadsheetCells* cells);
 // Removes every record, restores the default sheet record and the extent (1, 1).
 void ClearSheet(CSpreadsheetCells* cells);
 // Releases everything the block refers to (tables, contents, cache, stack); the words become 0.

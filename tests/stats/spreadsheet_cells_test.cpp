@@ -45,9 +45,6 @@ TEST_F(SheetTest, FormulasAreEvaluatedWhenReadAndFollowTheirCells) {
       // An empty cell counts 0 in arithmetic.
       {u"C1+3", "3"},
       {u"Spreadsheet.B1", "14"},
-      // L1, M1 and Z1 stay the list, matrix and complex variables.
-      {u"L1:={1,2}", "{1,2}"},
-      {u"SIZE(L1)", "2"},
   });
 }
 
@@ -445,7 +442,8 @@ TEST_F(SheetTest, TheIdentifierCallbackBuildsTheReferenceEntry) {
   EXPECT_EQ(static_cast<uint32_t>(entry->parameter), PackCell(2, 2));
   EXPECT_EQ(entry->extra, PackCell(9, 3));
   Free64(entry);
-  EXPECT_EQ(CellNameHook(u"L1", nullptr, app_), 0);
+  // L1, M3 and Z2 stay the list, matrix and complex variables.
+  for (const char16_t* name : {u"L1", u"M3", u"Z2"}) EXPECT_EQ(CellNameHook(name, nullptr, app_), 0);
   // The prefix of an app not built on the Spreadsheet is no reference.
   EXPECT_NE(Run(u"Function.A1").find("error"), std::string::npos);
 }

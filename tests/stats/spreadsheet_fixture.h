@@ -1,6 +1,6 @@
-// The built-in apps listed in a core object with the Spreadsheet installed and current, language
-// lines run through the real parser and interpreter; the test ends with every 16- and 64-byte
-// block given back.
+// The app variables' fixture with the Spreadsheet installed and current: language lines run
+// through the real parser and interpreter; the test ends with every 16- and 64-byte block given
+// back.
 #pragma once
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
+#include "appvars_fixture.h"
 #include "framework_test_support.h"
 #include "language/languageservices.h"
 #include "language/parser/parser.h"
@@ -26,38 +27,22 @@
 
 namespace sheettest {
 
-class SheetTest : public ::testing::Test {
+class SheetTest : public appvarstest::AppVarsTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(frameworktest::OpenTestFlash("devicefw-sheet-", &flash_));
-    ResetStartupServices();
+    // The record's hooks and the default block first: the app list writes the default files.
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
-    parser_ = CurrentParserServices();
-    print_ = CurrentPrintServices();
-    InstallLanguageServices();
-    InstallAppVariables();
-    core_ = std::make_unique<CalcState>();
-    gCalcState = core_.get();
-    RebuildAppList();
-    app_ = FindAppInstance(core_.get(), u"Spreadsheet");
+    AppVarsTest::SetUp();
+    if (HasFatalFailure()) return;
+    app_ = MakeCurrent(u"Spreadsheet");
     ASSERT_NE(app_, nullptr);
-    CalcState::SetCurrentApp(core_.get(), app_, 0);
     ASSERT_NE(Cells(), nullptr);
     start_ = GetValuePoolCounts();
   }
   void TearDown() override {
-    spreadsheet::ClearSheet(Cells());
-    ValuePoolCounts end = GetValuePoolCounts();
-    EXPECT_EQ(end.pool16InUse, start_.pool16InUse) << "16-byte blocks left behind";
-    EXPECT_EQ(end.pool64InUse, start_.pool64InUse) << "64-byte blocks left behind";
-    frameworktest::DestroyAppList(core_.get());
-    gCalcState = nullptr;
-    core_.reset();
-    SetParserServices(&parser_);
-    SetPrintServices(&print_);
-    ResetStartupServices();
-    frameworktest::CloseTestFlash(flash_);
+    if (Cells()) spreadsheet::ClearSheet(Cells());
+    AppVarsTest::TearDown();
   }
 
   spreadsheet::CSpreadsheetCells* Cells() { return spreadsheet::CellsOf(app_); }
@@ -71,19 +56,10 @@ class SheetTest : public ::testing::Test {
   }
 
  public:
-  static std::string Narrow(const std::u16string& s) {
-    std::string out;
-    for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : c == 0x2212 ? '-' : '?');
-    return out;
-  }
+  static std::string Narrow(const std::u16string& s) { return appvarstest::Narrow(s); }
 
  protected:
-  std::filesystem::path flash_;
-  std::unique_ptr<CalcState> core_;
   CAppInstance* app_ = nullptr;
-  ParserServices parser_{};
-  PrintServices print_{};
-  ValuePoolCounts start_{};
 };
 
 }  // namespace sheettest

@@ -461,3 +461,18 @@ TEST_F(SheetTest, AFullCellTableRefusesTheNextCreationWith38) {
 
 }  // namespace
 }  // namespace sheettest
+
+namespace sheettest {
+namespace {
+
+// From another app the sheet is reached by its name; plain values read as they are.
+TEST_F(SheetTest, ASheetIsReadByItsNameFromAnotherApp) {
+  RunCases({{u"A1:=5", "5"}, {u"B1:=QUOTE(A1*2)", "A1*2"}});
+  MakeCurrent(u"Function");
+  EXPECT_EQ(Run(u"Spreadsheet.A1"), "5");
+  EXPECT_EQ(Run(u"Spreadsheet.B1"), "10");
+  MakeCurrent(u"Spreadsheet");
+}
+
+}  // namespace
+}  // namespace sheettest

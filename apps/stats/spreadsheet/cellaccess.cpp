@@ -5,6 +5,7 @@
 
 #include "apps/stats/spreadsheet/cellformulas.h"
 #include "apps/stats/spreadsheet/cellrefs.h"
+#include "core/calcstate.h"
 #include "core/programs/appinstance.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
@@ -31,6 +32,7 @@ CAppInstance* OwnerOf(const CommandEntry* entry) {
 bool IsReference(const CommandEntry* entry) { return entry->extra != 0; }
 
 struct Plan {
+  CAppInstance* app = nullptr;
   CSpreadsheetCells* cells = nullptr;
   int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
   bool wholeRows = false;
@@ -69,6 +71,7 @@ enum class PlanOutcome { Ready, Empty, Failed };
 // Steps 1 and 2 of a read or a store.
 PlanOutcome MakePlan(const CommandEntry* entry, CalcValue** args, int32_t count, Plan* p, CalcValue** failure) {
   CAppInstance* app = OwnerOf(entry);
+  p->app = app;
   p->cells = CellsOf(app);
   if (!p->cells) {
     *failure = MakeError(ERROR_INVALID_INPUT);
@@ -119,6 +122,15 @@ bool NeedsEvaluation(const CalcValue* v) {
   return t == VALUE_CALL || t == VALUE_UNITS || t == VALUE_BLOCK;
 }
 
+// The name the instance answers to after an app qualifier: a built-in one's English name (its
+// mark left out), spaces written "_".
+void QualifierOf(const CAppInstance* app, char16_t* out) {
+  const char16_t* name = app->name[0] == APP_BUILT_IN_MARK ? app->name + 1 : app->name;
+  uint32_t n = 0;
+  for (; n + 1 < APP_INSTANCE_NAME_UNITS && name[n]; ++n) out[n] = name[n] == u' ' ? u'_' : name[n];
+  out[n] = 0;
+}
+
 // One cell: 0 with *value ready (an error ends the read), 1 with *target to be evaluated (the
 // cell pushed on the evaluation stack).
 int ReadOne(const Plan& p, int32_t row, int32_t column, CalcValue** value, CalcValue** target) {
@@ -158,6 +170,24 @@ int ReadOne(const Plan& p, int32_t row, int32_t column, CalcValue** value, CalcV
   if (ValueIsError(expression) || !NeedsEvaluation(expression)) {
     *value = expression;
     return 0;
+  }
+  // References in a formula are names bound in the current app: from another app they must
+  // still name this sheet.
+  if (p.app && gCalcState && gCalcState->currentApp != p.app) {
+    char16_t qualifier[APP_INSTANCE_NAME_UNITS];
+    QualifierOf(p.app, qualifier);
+    CalcValue* qualified = QualifyReferences(cells, expression, qualifier);
+    if (qualified != expression) {
+      if (!qualified || ValueIsError(qualified)) {
+        ValueDestroyIfUnused(expression);
+        *value = MakeError(ERROR_INSUFFICIENT_MEMORY);
+        return 0;
+      }
+      ValueAddRef(qualified);
+      ValueDestroyIfUnused(expression);
+      ValueDecRef(qualified);
+      expression = qualified;
+    }
   }
   bool cycle = false;
   if (!PushEvaluating(cells, row, column, &cycle)) {
@@ -243,7 +273,8 @@ CalcValue* CellGetter(const CommandEntry* entry, CalcValue** args, int32_t count
     if (list && ValueIsError(list)) return list;
     if (list) ValueAddRef(list);
   } else {
-    p.cells = CellsOf(OwnerOf(entry));
+    p.app = OwnerOf(entry);
+    p.cells = CellsOf(p.app);
     if (!p.cells) return MakeError(ERROR_INVALID_INPUT);
     k = static_cast<int32_t>(Word(&frame, WORD_INDEX));
     list = reinterpret_cast<CalcValue*>(Word(&frame, WORD_RESULT));

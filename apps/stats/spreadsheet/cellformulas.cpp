@@ -26,6 +26,7 @@ struct NameRule {
   int32_t n = 0;                          // inheriting: the cell's row or column
   bool inherit = false, forColumn = false;
   bool foundRelative = false;             // set by a read-only walk
+  const char16_t* qualifier = nullptr;    // qualifying: the app name put before references
 
   bool Rewrite(const char16_t* text, uint32_t length, char16_t* out) {
     char16_t plain[TEXT_UNITS];
@@ -189,7 +190,27 @@ CalcValue* WalkCall(NameRule& rule, CalcValue* v) {
   const char16_t* qualifier;
   uint32_t length, qualifierLength;
   bool renamed = false;
-  if (CallNameText(call, rule.inherit, &text, &length, &qualifier, &qualifierLength)) {
+  if (rule.qualifier) {
+    char16_t plain[TEXT_UNITS];
+    CellRange r{};
+    if (call->name && !call->entry && ValueTypeOf(call->name) == VALUE_NAME && call->name->count == 0 &&
+        AsName(call->name)->nameLength < TEXT_UNITS) {
+      uint32_t units = AsName(call->name)->nameLength;
+      std::memcpy(plain, NameValueName(call->name), units * sizeof(char16_t));
+      plain[units] = 0;
+      if (ParseCellRange(rule.cells, plain, &r) == units) {
+        std::u16string full = rule.qualifier;
+        full.push_back(DecimalMarkChar());
+        full.append(plain, units);
+        name = NewNameValue(full.c_str(), static_cast<int32_t>(full.size()));
+        if (!name || ValueIsError(name)) {
+          DropBuilt(args.data(), call->args, n);
+          return OutOfMemory();
+        }
+        renamed = true;
+      }
+    }
+  } else if (CallNameText(call, rule.inherit, &text, &length, &qualifier, &qualifierLength)) {
     char16_t rewritten[TEXT_UNITS + NAME_VALUE_MAX_UNITS + 2];
     uint32_t k = 0;
     if (qualifierLength) {
@@ -282,6 +303,13 @@ CalcValue* ShiftReferences(const CSpreadsheetCells* cells, CalcValue* expression
   NameRule rule{cells};
   rule.rowDelta = rowDelta;
   rule.columnDelta = columnDelta;
+  return Walk(rule, expression);
+}
+
+CalcValue* QualifyReferences(const CSpreadsheetCells* cells, CalcValue* expression, const char16_t* qualifier) {
+  if (!expression || !qualifier) return expression;
+  NameRule rule{cells};
+  rule.qualifier = qualifier;
   return Walk(rule, expression);
 }
 

@@ -17,6 +17,9 @@ CalcValue* RewriteInheritedFormula(const CSpreadsheetCells* cells, CalcValue* ex
 // (rows kept within 1 … 10,000, columns within 1 … 702), also inside the text given to CAS.
 CalcValue* ShiftReferences(const CSpreadsheetCells* cells, CalcValue* expression, int32_t rowDelta,
                            int32_t columnDelta);
+// The expression with every reference written without an app name given the qualifier (an app
+// name), so that it reads that app's sheet whichever app is current.
+CalcValue* QualifyReferences(const CSpreadsheetCells* cells, CalcValue* expression, const char16_t* qualifier);
 // Whether any reference of the expression has a relative part.
 bool HasRelativeReference(const CSpreadsheetCells* cells, const CalcValue* expression);
 

@@ -256,17 +256,24 @@ void RemoveRecord(CSpreadsheetCells* cells, TableKind kind, CellRecord* record) 
   EmptyCache(cells);
 }
 
-void ClearSheet(CSpreadsheetCells* cells) {
+namespace {
+
+// Every record of the three tables goes, last first, and their arrays; the extent is left to the
+// caller (set once rather than after each record).
+void DropTables(CSpreadsheetCells* cells) {
   for (TableKind kind : {TableKind::Columns, TableKind::Rows, TableKind::Cells}) {
-    while (uint32_t n = TableCount(cells, kind)) {
-      CellRecord* records = TableRecords(cells, kind);
-      if (!records) break;
-      RemoveRecord(cells, kind, &records[n - 1]);
-    }
+    CellRecord* records = TableRecords(cells, kind);
+    for (uint32_t n = records ? TableCount(cells, kind) : 0; n > 0; --n) records[n - 1].SetContent(nullptr);
     cells->SetU16(TableOffset(kind) + TABLE_COUNT, 0);
     ResizeTable(cells, kind, 0);
   }
   cells->Sheet()->SetContent(nullptr);
+}
+
+}  // namespace
+
+void ClearSheet(CSpreadsheetCells* cells) {
+  DropTables(cells);
   InitSheetRecord(cells->Sheet());
   cells->SetI32(CELLS_LAST_ROW, 1);
   cells->SetI32(CELLS_LAST_COLUMN, 1);
@@ -274,13 +281,7 @@ void ClearSheet(CSpreadsheetCells* cells) {
 }
 
 void ReleaseCells(CSpreadsheetCells* cells) {
-  for (TableKind kind : {TableKind::Columns, TableKind::Rows, TableKind::Cells}) {
-    CellRecord* records = TableRecords(cells, kind);
-    for (uint32_t i = 0, n = TableCount(cells, kind); records && i < n; ++i) records[i].SetContent(nullptr);
-    cells->SetU16(TableOffset(kind) + TABLE_COUNT, 0);
-    ResizeTable(cells, kind, 0);
-  }
-  cells->Sheet()->SetContent(nullptr);
+  DropTables(cells);
   EmptyCache(cells);
   MemFree(StatePointer(cells->bytes, CELLS_CACHE));
   SetStatePointer(cells->bytes, CELLS_CACHE, nullptr);

@@ -52,6 +52,9 @@ struct Bus {
   int wake[2] = {-1, -1};  // the reader's wake pipe
   bool stopping = false, plugged = false, unplugRequested = false;
   bool connected = false;  // the two HELLOs crossed
+  // Connections made and ended, and how many of each a wait has taken: a replug can end and
+  // remake the connection before a waiting thread runs, and the wait must still see it.
+  uint64_t attaches = 0, ends = 0, attachesWaited = 0, endsWaited = 0;
   Hello peer;
   std::thread reader;
   std::mutex sendMutex;  // one PACKET at a time; the reader takes it before closing the socket
@@ -161,6 +164,7 @@ void DropConnection(bool notify = true) {
     if (fd < 0) return;
     wasConnected = B().connected;
     B().connected = false;
+    if (wasConnected) ++B().ends;
     // In the same step as the end shows, so that a plug that follows at once is not undone: the
     // device side stays out until it is plugged again; a host that went away before its HELLO is
     // tried again.
@@ -227,6 +231,7 @@ bool TakeRecord(const uint8_t* data, size_t size) {
   {
     std::lock_guard<std::mutex> guard(B().mutex);
     B().connected = true;
+    ++B().attaches;
   }
   B().changed.notify_all();
   mirel::host::PushNotice(host ? NOTICE_HOST_ATTACH : NOTICE_DEVICE_ATTACH);
@@ -363,6 +368,7 @@ bool Begin(bool host, const std::string& path, const Hello& own, std::string* er
     b.plugged = !host;
     b.unplugRequested = false;
     b.connected = false;
+    b.attaches = b.ends = b.attachesWaited = b.endsWaited = 0;
   }
   hw::RegisterDevice(host ? "USBHOST" : "USB", host ? &g_hostEndpoint : &g_deviceEndpoint);
   b.reader = std::thread(ReaderLoop);
@@ -475,8 +481,15 @@ bool Connected() {
 }
 
 bool WaitConnected(bool connected, uint32_t limitMs) {
-  std::unique_lock<std::mutex> lock(B().mutex);
-  return B().changed.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return B().connected == connected; });
+  Bus& b = B();
+  std::unique_lock<std::mutex> lock(b.mutex);
+  const uint64_t& made = connected ? b.attaches : b.ends;
+  uint64_t& waited = connected ? b.attachesWaited : b.endsWaited;
+  if (!b.changed.wait_for(lock, std::chrono::milliseconds(limitMs),
+                          [&] { return b.connected == connected || made > waited; }))
+    return false;
+  waited = made;
+  return true;
 }
 
 bool WaitQuiet(uint32_t quietMs, uint32_t limitMs) {

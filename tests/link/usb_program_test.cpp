@@ -178,9 +178,8 @@ TEST_F(UsbProgram, TwoSimulatorsCabledAsHostAndDeviceAttachAgainAfterEachReplug)
   std::string a = "usb wait connected 20000\nusb quiet 300\n";
   std::string b = "usb wait connected 20000\nusb quiet 300\nwait 1500\n";
   for (int i = 0; i < 5; ++i) {
-    // Generous waits: under the thread sanitizer and a loaded machine a replug can take seconds.
-    a += "usb wait disconnected 30000\nusb wait connected 30000\n";
-    b += "usb unplug\nusb wait disconnected 30000\nusb quiet 300\nusb plug\nusb wait connected 30000\nusb quiet 300\n";
+    a += "usb wait disconnected\nusb wait connected\n";
+    b += "usb unplug\nusb wait disconnected\nusb quiet 300\nusb plug\nusb wait connected\nusb quiet 300\n";
   }
   a += "usb quiet 300\nwait 3000\nquit\n";
   b += "wait 1500\nquit\n";

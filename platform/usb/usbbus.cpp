@@ -80,7 +80,9 @@ class Endpoint final : public hw::Device {
   explicit Endpoint(bool hostSide) : hostSide_(hostSide) {}
   bool Open() override {
     std::lock_guard<std::mutex> guard(B().mutex);
-    return B().started && B().host == hostSide_ && B().connected;
+    if (!B().started || B().host != hostSide_ || !B().connected) return false;
+    openedFor_ = B().attaches;
+    return true;
   }
   void Close() override {
     std::lock_guard<std::mutex> guard(B().callbackMutex);
@@ -90,12 +92,15 @@ class Endpoint final : public hw::Device {
   int32_t Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                   uint32_t* returned) override {
     switch (code) {
-      case CONTROL_ENABLE: return Connected() ? 0 : -1;
+      case CONTROL_ENABLE: {
+        std::lock_guard<std::mutex> guard(B().mutex);
+        return Current() ? 0 : -1;
+      }
       case CONTROL_INFO: {
         Hello peer;
         {
           std::lock_guard<std::mutex> guard(B().mutex);
-          if (!B().connected) return -1;
+          if (!Current()) return -1;
           peer = B().peer;
         }
         uint8_t record[INFO_SIZE] = {};
@@ -116,7 +121,10 @@ class Endpoint final : public hw::Device {
         if (!in || inSize != sizeof function) return -1;
         std::memcpy(&function, in, sizeof function);
         {
-          std::lock_guard<std::mutex> guard(B().callbackMutex);
+          // Under the bus's lock too: an end that shows after this check also takes the function away.
+          std::lock_guard<std::mutex> guard(B().mutex);
+          if (!Current()) return -1;
+          std::lock_guard<std::mutex> callbackGuard(B().callbackMutex);
           B().callback = function;
         }
         Wake();  // the reader hands over what waits
@@ -127,14 +135,17 @@ class Endpoint final : public hw::Device {
   }
 
  private:
-  static bool Send(const void* data, uint32_t size) {
+  // Under the bus's lock: the connection this endpoint was opened on is still there. An endpoint
+  // that the port has not closed yet after a replug must not talk to, or hear from, the new peer.
+  bool Current() const { return B().connected && openedFor_ == B().attaches; }
+  bool Send(const void* data, uint32_t size) {
     if (!data || size == 0 || size > PACKET_MAX) return false;
     std::vector<uint8_t> record = EncodePacket(data, size);
     std::lock_guard<std::mutex> sending(B().sendMutex);
     int fd;
     {
       std::lock_guard<std::mutex> guard(B().mutex);
-      if (!B().connected) return false;
+      if (!Current()) return false;
       fd = B().connFd;
     }
     if (fd < 0) return false;
@@ -143,6 +154,7 @@ class Endpoint final : public hw::Device {
     return n == static_cast<ssize_t>(record.size());
   }
   bool hostSide_;
+  uint64_t openedFor_ = 0;  // the connection (its number in attaches) it was opened on; bus lock
 };
 
 Endpoint g_hostEndpoint(true);
@@ -178,6 +190,9 @@ void DropConnection(bool notify = true) {
     B().connFd = -1;
     std::lock_guard<std::mutex> callbackGuard(B().callbackMutex);
     B().backlog.clear();
+    // The function was registered for this connection's endpoint, which the port may close only
+    // after a new peer has come: the new peer's packets wait for the endpoint opened for them.
+    B().callback = nullptr;
   }
   B().changed.notify_all();
   if (wasConnected && notify) mirel::host::PushNotice(B().host ? NOTICE_HOST_ENDED : NOTICE_DEVICE_ENDED);
@@ -368,7 +383,9 @@ bool Begin(bool host, const std::string& path, const Hello& own, std::string* er
     b.plugged = !host;
     b.unplugRequested = false;
     b.connected = false;
-    b.attaches = b.ends = b.attachesWaited = b.endsWaited = 0;
+    // The counts go on across starts, so that an endpoint left open before never looks current.
+    b.attachesWaited = b.attaches;
+    b.endsWaited = b.ends;
   }
   hw::RegisterDevice(host ? "USBHOST" : "USB", host ? &g_hostEndpoint : &g_deviceEndpoint);
   b.reader = std::thread(ReaderLoop);

@@ -8,7 +8,9 @@
 // connection. The host side listens at a path and takes one device at a time (a second connection
 // is closed at once); the device side connects to it, retrying every 500 ms until it is there.
 // Plug and unplug reach the OS inbox as notices: '+' and ',' on the host side, '-' and '$' on the
-// device side.
+// device side. An endpoint opened on one connection stays with it: once that connection ended, its
+// controls fail and its receive function is called no more; the next peer's packets wait for the
+// endpoint opened for it.
 #pragma once
 
 #include <cstddef>

@@ -246,9 +246,7 @@ TEST_F(UsbProgram, AComputersTrafficLeavesTheHomeScreenAlone) {
 
 // Two link layers cabled on the bus, each sending while it receives: the calculator driver on the
 // host side, the computer driver on the device side.
-// Off until the replug is mended: now and then the first message after the new attach arrives
-// garbled on one side and never arrives on the other ("mismatch in message 0", "timeout at message 0").
-TEST_F(UsbProgram, DISABLED_TwoLinkDriversExchangeSeededMessagesAcrossAReplug) {
+TEST_F(UsbProgram, TwoLinkDriversExchangeSeededMessagesAcrossAReplug) {
   std::string socket = P("cable");
   // Each side starts sending once it heard the other's first message after the attach: before
   // its port has taken the attach, a side's packets would wait on the bus.

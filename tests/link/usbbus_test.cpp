@@ -174,6 +174,55 @@ TEST_F(UsbBus, AWaitSeesAReplugThatWasOverBeforeItLooked) {
   EXPECT_FALSE(usb::WaitConnected(true, 200));
 }
 
+std::atomic<int> g_oldHeard{0}, g_newHeard{0};
+void OldEndpointHeard(const void*, uint32_t) { g_oldHeard.fetch_add(1); }
+void NewEndpointHeard(const void* data, uint32_t length) {
+  if (length == 1 && *static_cast<const uint8_t*>(data) == 0x5A) g_newHeard.fetch_add(1);
+}
+
+mirel::Handle OpenHostEndpoint() {
+  return mirel::DeviceOpen(USB_HOST_PATH, USB_OPEN_ACCESS, USB_OPEN_SHARE, 0, USB_OPEN_CREATION, USB_OPEN_ATTRIBUTES, 0);
+}
+
+// A replug before the port closed the endpoint it opened on the first connection: that endpoint
+// neither hears the new peer (its packets wait for the endpoint opened for them) nor speaks to it.
+TEST_F(UsbBus, TheEndpointOfTheLastPeerNeitherHearsNorSpeaksToTheNext) {
+  std::string error;
+  ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
+  int first = PlugRawDeviceUntilAnswered(socket_);
+  ASSERT_TRUE(ConnectedWithin(5000));
+  mirel::Handle old = OpenHostEndpoint();
+  ASSERT_GT(old, 0);
+  mirel::UsbReceiveFunction function = OldEndpointHeard;
+  ASSERT_EQ(0, mirel::DeviceControl(old, USB_CONTROL_RECEIVE_CALLBACK, &function, sizeof function, nullptr, 0));
+  ::close(first);
+  int second = PlugRawDeviceUntilAnswered(socket_);
+  ASSERT_GE(second, 0);
+  ASSERT_TRUE(ConnectedWithin(5000));
+  const uint8_t packet[] = {2, 0x5A}, byte = 0x33;
+  ASSERT_EQ(2, ::send(second, packet, sizeof packet, MSG_NOSIGNAL));
+  EXPECT_EQ(-1, mirel::DeviceControl(old, USB_CONTROL_WRITE, &byte, 1, nullptr, 0));
+  EXPECT_EQ(-1, mirel::DeviceControl(old, USB_CONTROL_RECEIVE_CALLBACK, &function, sizeof function, nullptr, 0));
+  uint8_t record[USB_DEVICE_INFO_SIZE];
+  EXPECT_EQ(-1, mirel::DeviceControl(old, USB_CONTROL_DEVICE_INFO, record, sizeof record, nullptr, 0));
+  mirel::DeviceClose(old);
+  mirel::Handle fresh = OpenHostEndpoint();
+  ASSERT_GT(fresh, 0);
+  function = NewEndpointHeard;
+  ASSERT_EQ(0, mirel::DeviceControl(fresh, USB_CONTROL_RECEIVE_CALLBACK, &function, sizeof function, nullptr, 0));
+  for (int i = 0; i < 5000 && g_newHeard.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(1, g_newHeard.load()) << "the packet waited for the new endpoint";
+  EXPECT_EQ(0, g_oldHeard.load());
+  EXPECT_EQ(0, mirel::DeviceControl(fresh, USB_CONTROL_WRITE, &byte, 1, nullptr, 0));
+  uint8_t got[8] = {};
+  pollfd wait{second, POLLIN, 0};
+  ASSERT_EQ(1, ::poll(&wait, 1, 5000));
+  EXPECT_EQ(2, ::recv(second, got, sizeof got, 0));
+  EXPECT_EQ(0x33, got[1]);
+  mirel::DeviceClose(fresh);
+  ::close(second);
+}
+
 TEST_F(UsbBus, APythonHostSeesTheCalculatorsPairOnTheDevicePort) {
   std::string error;
   ASSERT_TRUE(usb::StartDevice(socket_, USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR, &error)) << error;

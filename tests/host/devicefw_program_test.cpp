@@ -616,7 +616,7 @@ TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
 // the process killed once the change has stood idle. The next start shows the change as after a
 // power-down; a kill before the idle save (its time set longer than the run) loses it.
 TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
-  const std::string change = "advance 1000\ntap 300 230\nidle\ninsert 77\nkey ENTER\nidle\nhash\n";
+  const std::string change = "advance 1000\ntap 300 230\nidle\ninsert 77\nkey ENTER\nidle\n";
   const std::string devicefw = std::string("'") + DEVICEFW_BINARY_DIR + "/host/devicefw' --freeze ";
   auto nextStart = [&] {
     WriteScript("n.txt", "advance 1000\nidle\nhash\nquit\n");
@@ -633,7 +633,8 @@ TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
   const std::string unsaved = nextStart();  // the language chosen, nothing typed
   ASSERT_NE(saved, unsaved);
 
-  WriteScript("w.txt", change + "wait 600000\n");
+  // The window has drawn before the change counts as made, so it is the window that loses its display.
+  WriteScript("w.txt", change + "snapwindow w.png\nhash\nwait 600000\n");
   // Runs the window in the background until the change is in, then `then` ends it.
   auto interrupted = [&](const std::string& environment, const std::string& then) {
     fs::remove_all(Path("flash"));

@@ -187,6 +187,8 @@ mirel::Handle OpenHostEndpoint() {
 // A replug before the port closed the endpoint it opened on the first connection: that endpoint
 // neither hears the new peer (its packets wait for the endpoint opened for them) nor speaks to it.
 TEST_F(UsbBus, TheEndpointOfTheLastPeerNeitherHearsNorSpeaksToTheNext) {
+  g_oldHeard.store(0);
+  g_newHeard.store(0);
   std::string error;
   ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
   int first = PlugRawDeviceUntilAnswered(socket_);

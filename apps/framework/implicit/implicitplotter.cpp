@@ -18,7 +18,7 @@ uint64_t gImplicitEvaluations = 0;
 
 namespace {
 
-void (*gProbe)() = nullptr;
+ImplicitProbes gProbes;
 
 constexpr int32_t kCoarseLevel = 45;
 constexpr int32_t kCellLevel = 40;
@@ -59,7 +59,7 @@ bool BitmapBit(const uint32_t* bitmap, int32_t height, int32_t x, int32_t y) {
 
 }  // namespace
 
-void SetImplicitEvaluationProbe(void (*probe)()) { gProbe = probe; }
+void SetImplicitProbes(const ImplicitProbes& probes) { gProbes = probes; }
 
 bool PlotRunContext::Expired() const { return int32_t(GetTickMs() - deadline) >= 0; }
 
@@ -68,7 +68,10 @@ int32_t PlotRunContext::EvaluateValues(double xl, double xh, double yl, double y
   SetYInterval(program, &yl, &yh);
   const int32_t answer = EvaluateIntervalProgram(program);
   ++gImplicitEvaluations;
-  if (gProbe) gProbe();
+  if (gProbes.evaluation) {
+    const double cell[4] = {xl, xh, yl, yh};
+    gProbes.evaluation(this, cell, answer);
+  }
   return answer;
 }
 
@@ -220,6 +223,7 @@ void CellRectJob::NextLevel(PlotRunContext* context) {
 
 void CellRectJob::Step(PlotRunContext* context) {
   const int32_t L = Level();
+  context->level = L;
   if (L >= kCoarseLevel) StepCoarse(context);
   else if (L >= kCellLevel) StepCells(context);
   else if (L > 0) StepPixels(context);
@@ -278,6 +282,7 @@ void CellRectJob::StepPixels(PlotRunContext* context) {
       int32_t px, py;
       if (!TakeQueued(&px, &py, context) && !NextFromBitmap(context, &px, &py)) return NextLevel(context);
       currentPixel[0] = uint16_t(px), currentPixel[1] = uint16_t(py);
+      if (gProbes.search) gProbes.search(context, px, py);
       subPosition[0] = subPosition[1] = 0;
       subState = uint16_t(subState & 31);
     }
@@ -590,9 +595,9 @@ int32_t HighestLevel(ImplicitDriver* driver) {
 
 }  // namespace
 
-int32_t RunSlice(ImplicitDriver* driver, uint16_t* progress, uint32_t budgetMs) {
+int32_t RunSlice(ImplicitDriver* driver, uint16_t* progress, uint32_t budgetMs, int32_t lowest) {
   const uint32_t deadline = GetTickMs() + budgetMs;
-  for (int32_t L = HighestLevel(driver); L > 0; L = HighestLevel(driver)) {
+  for (int32_t L = HighestLevel(driver); L > std::max(lowest, 0); L = HighestLevel(driver)) {
     PlotRunContext context;
     context.target = L;
     context.deadline = deadline;

@@ -114,6 +114,7 @@ struct PlotRunContext {
   int32_t pageWidth = 0, pageHeight = 0;
   int32_t skip = 0;  // the progress counter's jobs still to pass over
   uint32_t deadline = 0;
+  int32_t level = 0;  // of the job being stepped
   bool Expired() const;
   int32_t Evaluate(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   int32_t EvaluateValues(double xl, double xh, double yl, double yh);
@@ -137,9 +138,15 @@ void ShiftPlotter(ImplicitPlotter* plotter, const SketchAxis* xAxis, const Sketc
 void ReleasePlotter(ImplicitPlotter* plotter);
 int32_t PlotterMaxLevel(const ImplicitPlotter* plotter);
 
-int32_t RunSlice(ImplicitDriver* driver, uint16_t* progress, uint32_t budgetMs);
+// Works while the highest pending level is above lowest (0: until every job is finished).
+int32_t RunSlice(ImplicitDriver* driver, uint16_t* progress, uint32_t budgetMs, int32_t lowest = 0);
 int32_t RunPlotter(ImplicitDriver* driver, uint16_t* progress, uint32_t limitMs);
 
-// Counted evaluations of the engine and a probe called after each (tests and benchmarks).
+// Counted evaluations of the engine, and probes called after each evaluation (with its cell and
+// answer) and at the start of each pixel's sub-pixel search (tests and benchmarks).
 extern uint64_t gImplicitEvaluations;
-void SetImplicitEvaluationProbe(void (*probe)());
+struct ImplicitProbes {
+  void (*evaluation)(const PlotRunContext* context, const double cell[4], int32_t answer) = nullptr;
+  void (*search)(const PlotRunContext* context, int32_t x, int32_t y) = nullptr;
+};
+void SetImplicitProbes(const ImplicitProbes& probes);

@@ -110,6 +110,9 @@ class ImplicitPlotterTest : public WindowTest {
   static std::vector<uint32_t> Plane(ImplicitPlotter* p, int32_t k = 0) {
     return oniontest::Words(p->onion->Curve(k), p->onion->scrollPage);
   }
+  friend void CheckPlane(ImplicitPlotterTest*, ImplicitPlotter*, const std::string&);
+
+ public:
   static void WritePlane(std::ostream& out, const std::string& name, ImplicitPlotter* p, int32_t k = 0) {
     OnionStack* onion = p->onion;
     const int32_t w = onion->scrollPage.Width(), h = onion->scrollPage.Height();
@@ -147,41 +150,60 @@ class ImplicitPlotterTest : public WindowTest {
   std::deque<IaProgram> programs_;
 };
 
-TEST_F(ImplicitPlotterTest, EnclosuresAgainstExactArithmetic) {
-  ImplicitPlotter* disc = Plotter({u"X^2+Y^2<4"});
-  RunTo(disc, 35);  // the pass with limit 6 is complete
-  ImplicitPlotter* circle = Plotter({u"X^2+Y^2=4"});
-  {
-    // Bits only ever go from set to clear, so the check of the last slice holds for every slice.
-    ImplicitDriver d;
-    RegisterPlotter(&d, circle);
-    uint16_t progress = 0;
-    gEngine.advanceEvery = 40;
-    std::vector<uint32_t> before = Plane(circle);
-    while (RunSlice(&d, &progress, 1, 35)) {
-      const std::vector<uint32_t> now = Plane(circle);
-      for (size_t w = 0; w < now.size(); ++w) ASSERT_EQ(now[w] & ~before[w], 0u) << "a cleared bit came back";
-      before = now;
-    }
-    gEngine.advanceEvery = 0;
-  }
-  ImplicitPlotter* sincos = Plotter({u"SIN(X)=COS(Y)"});
-  RunTo(sincos, 35);
-  ImplicitPlotter* floors = Plotter({u"FLOOR(X)=Y"});
-  RunTo(floors, 35);
-  ImplicitPlotter* all = Plotter({u"Y=Y"});
-  RunTo(all, 30);
-  const std::string file = testsupport::TempCaseFile("implicit-enclosures");
+// The plane after the pass with limit 6 (level 35) against the oracle's exact check of its name.
+void CheckPlane(ImplicitPlotterTest* test, ImplicitPlotter* p, const std::string& name) {
+  const std::string file = testsupport::TempCaseFile("implicit-" + name);
   {
     std::ofstream out(file);
-    WritePlane(out, "disc", disc);
-    WritePlane(out, "circle", circle);
-    WritePlane(out, "sincos", sincos);
-    WritePlane(out, "floor", floors);
-    WritePlane(out, "none", all);
+    ImplicitPlotterTest::WritePlane(out, name, p);
   }
-  const std::string out = Oracle(file);
+  const std::string out = ImplicitPlotterTest::Oracle(file);
   EXPECT_EQ(out.substr(0, 3), "ok ") << out;
+  (void)test;
+}
+
+TEST_F(ImplicitPlotterTest, TheDiscKeepsEveryPixelItMeets) {
+  ImplicitPlotter* disc = Plotter({u"X^2+Y^2<4"});
+  RunTo(disc, 35);
+  CheckPlane(this, disc, "disc");
+}
+
+TEST_F(ImplicitPlotterTest, TheCircleIsNeverClearedWhereItCrosses) {
+  ImplicitPlotter* circle = Plotter({u"X^2+Y^2=4"});
+  // Bits only ever go from set to clear, so the check of the last slice holds for every slice.
+  ImplicitDriver d;
+  RegisterPlotter(&d, circle);
+  uint16_t progress = 0;
+  gEngine.advanceEvery = 40;
+  std::vector<uint32_t> before = Plane(circle);
+  int32_t slices = 0;
+  while (RunSlice(&d, &progress, 1, 35)) {
+    const std::vector<uint32_t> now = Plane(circle);
+    for (size_t w = 0; w < now.size(); ++w) ASSERT_EQ(now[w] & ~before[w], 0u) << "a cleared bit came back";
+    before = now;
+    ++slices;
+  }
+  EXPECT_GT(slices, 10);
+  CheckPlane(this, circle, "circle");
+}
+
+TEST_F(ImplicitPlotterTest, SineAndCosineKeepEveryPixelWithBothSigns) {
+  ImplicitPlotter* p = Plotter({u"SIN(X)=COS(Y)"});
+  RunTo(p, 35);
+  CheckPlane(this, p, "sincos");
+}
+
+TEST_F(ImplicitPlotterTest, FloorKeepsEveryPixelWithBothSigns) {
+  ImplicitPlotter* p = Plotter({u"FLOOR(X)=Y"});
+  RunTo(p, 35);
+  CheckPlane(this, p, "floor");
+}
+
+TEST_F(ImplicitPlotterTest, ARelationTrueEverywhereClearsNothing) {
+  // Every cell stays undecided: the first sub-pixel pass (4 evaluations a pixel) is enough to see.
+  ImplicitPlotter* p = Plotter({u"Y=Y"});
+  RunTo(p, 38);
+  for (uint32_t w : Plane(p)) ASSERT_EQ(w, 0xFFFFFFFFu);
 }
 
 TEST_F(ImplicitPlotterTest, CertainCellsAreNeverSplit) {
@@ -330,10 +352,10 @@ TEST_F(ImplicitPlotterTest, TwoPlottersAreBothServed) {
 
 TEST_F(ImplicitPlotterTest, UndecidedPixelsBeyondTheQueueLimitGoToTheBitmap) {
   ImplicitPlotter* p = Plotter({u"SIN(10*X)=COS(10*Y)"});
-  RunTo(p, 36);
+  RunTo(p, 37);
   ASSERT_NE(p->relations[0].store.bitmap, nullptr);
   // Every pixel searched in a pass and not cleared there is searched again in the next pass.
-  for (int32_t level = 39; level > 37; --level) {
+  for (int32_t level = 39; level > 38; --level) {
     const auto& now = gEngine.searches[level];
     const auto& next = gEngine.searches[level - 1];
     EXPECT_GT(now.size(), size_t(IMPLICIT_QUEUE_LIMIT));

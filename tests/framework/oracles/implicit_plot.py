@@ -84,6 +84,23 @@ def main():
                 y0, y1 = yt[r + 1][0], yt[r][1]
                 n_set += on
                 if name in ("disc", "circle"):
+                    # Far from the circle in floats (by more than 3 pixels) the exact test is not needed.
+                    fx = min(max(0.0, x0), x1)
+                    fy = min(max(0.0, y0), y1)
+                    fmax = math.sqrt(max(x0 * x0, x1 * x1) + max(y0 * y0, y1 * y1))
+                    fmin = math.hypot(fx, fy)
+                    if fmin > 2 + 3 * max(px, py):
+                        if on:
+                            failures.append(f"{name}: pixel {c},{r} far outside but set")
+                        continue
+                    if name == "circle" and fmax < 2 - 3 * max(px, py):
+                        if on:
+                            failures.append(f"circle: pixel {c},{r} far inside but set")
+                        continue
+                    if name == "disc" and fmax < 2 - 3 * max(px, py):
+                        if not on:
+                            failures.append(f"disc: pixel {c},{r} inside but clear")
+                        continue
                     X0, X1, Y0, Y1 = F(x0), F(x1), F(y0), F(y1)
                     nx = min(max(F(0), X0), X1)
                     ny = min(max(F(0), Y0), Y1)
@@ -108,7 +125,9 @@ def main():
                                 failures.append(f"circle: set pixel {c},{r} is {d / px:.2f} pixels away")
                 elif name in ("sincos", "floor") and not on and near(bits, r, c):
                     # A cleared pixel must not show both signs on a 16 × 16 grid.
+                    # FLOOR jumps: a sign change counts only within one piece (one value of floor(x)).
                     signs = set()
+                    pieces = {}
                     for a in range(16):
                         x = x0 + (x1 - x0) * (a + 0.5) / 16
                         for b in range(16):
@@ -119,9 +138,11 @@ def main():
                                     d = float(mpmath.sin(mpmath.mpf(x)) - mpmath.cos(mpmath.mpf(y)))
                             else:
                                 d = math.floor(x) - y
-                            signs.add((d > 0) - (d < 0))
+                            sign = (d > 0) - (d < 0)
+                            signs.add(sign)
+                            pieces.setdefault(math.floor(x) if name == "floor" else 0, set()).add(sign)
                     n_checked += 1
-                    if 1 in signs and -1 in signs or 0 in signs:
+                    if any(1 in p and -1 in p or 0 in p for p in pieces.values()):
                         failures.append(f"{name}: pixel {c},{r} changes sign but is clear")
                 elif name == "none" and not on:
                     failures.append(f"none: pixel {c},{r} cleared")

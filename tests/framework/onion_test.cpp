@@ -380,3 +380,71 @@ TEST_F(OnionTest, ScrollMovesWholeTilesAndFillsWhatItUncovers) {
 }
 
 }  // namespace
+
+#include "apps/framework/plot/onionsketch.h"
+#include "ui/plotviews/plotmodel.h"
+
+namespace {
+
+class BareModel : public Grapher::CPlotModel {
+ public:
+  const char16_t* IndependentVariable() override { return u"X"; }
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect&) override { return nullptr; }
+  void SetupXRange(PlotRange* out) override { *out = PlotRange{}; }
+  void SetupXStep(BcdReal* out) override { *out = bcdtest::Num("0.1"); }
+  int32_t PlotHelpTopic() override { return 0; }
+  const FormPage* FormDescription(int32_t) override { return nullptr; }
+};
+
+class OnionSketchTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    UseCore();
+  }
+};
+
+TEST_F(OnionSketchTest, CursorBoxAndCrosshairLiveInTheNamedLayers) {
+  BareModel model;
+  Cbitmap* parent = desktop;
+  BitmapTemplate placement{&parent, 0, 21, 320, 219};
+  auto* sketch = new Grapher::ABCOnionSketch(Grapher::SketchRect(placement), &model);
+  Grapher::OnionStack& onion = sketch->onion;
+  EXPECT_FALSE(sketch->IsPictureValid());
+  sketch->PlaceCursor({100, 80}, Grapher::CURSOR_SHAPE_INSIDE);
+  EXPECT_TRUE(sketch->IsPictureValid());
+  const auto main = Words(onion.Layer(Grapher::ONION_CURSOR_MAIN), onion.windowPage);
+  sketch->HideCursor();
+  EXPECT_FALSE(sketch->IsPictureValid());
+  sketch->ShowCursor();
+  EXPECT_EQ(Words(onion.Layer(Grapher::ONION_CURSOR_MAIN), onion.windowPage), main);
+  EXPECT_EQ(sketch->CursorShape(0), Grapher::CURSOR_SHAPE_INSIDE);
+  for (uint32_t w : Words(onion.Layer(Grapher::ONION_CURSOR_MAIN), onion.windowPage)) ASSERT_EQ(w, 0u);
+  EXPECT_EQ(sketch->CursorShape(0), -1);
+  // The box includes its right column and bottom row.
+  Grapher::ZoomBox box{1, 10, 20, 29, 39};
+  sketch->ShowBox(1, &box);
+  int32_t set = 0;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 60; ++x)
+      set += OnionStack::PlaneBit(onion.Layer(Grapher::ONION_BOX), onion.windowPage, x + onion.windowPage.offsetX, y + onion.windowPage.offsetY);
+  EXPECT_EQ(set, 20 * 20);
+  sketch->ShowBox(0, &box);
+  EXPECT_FALSE(onion.HasLayer(Grapher::ONION_BOX));
+  sketch->ShowCrosshair(1);
+  EXPECT_TRUE(onion.InPalette(Grapher::ONION_CROSSHAIR));
+  sketch->ShowCrosshair(0);
+  EXPECT_FALSE(onion.HasLayer(Grapher::ONION_CROSSHAIR));
+  const int32_t flashes = Doubles().errorFlashes;
+  sketch->ClearPicture();
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1) << "layered sketches cannot clear their picture";
+  // A pan of 10 pixels changes only the page offsets.
+  const int32_t pan = sketch->xAxis.pan, offset = onion.scrollPage.offsetX;
+  EXPECT_TRUE(sketch->ScrollBy({10, 0}, {0, 0}));
+  EXPECT_EQ(sketch->xAxis.pan, pan + 10);
+  EXPECT_EQ(onion.scrollPage.offsetX, offset - 10);
+  EXPECT_EQ(onion.movedStrips, 0);
+  delete sketch;
+}
+
+}  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/gfx/icons.h"
+#include "ui/services/uilinks.h"
 #include "ui/plotviews/axislabels.h"
 #include "ui/plotviews/cursorimages.h"
 #include "ui/plotviews/plotcanvas.h"
@@ -71,7 +71,7 @@ ABCOnionSketch::ABCOnionSketch(const SketchRect& placement, CPlotModel* plotMode
 
 ABCOnionSketch::~ABCOnionSketch() = default;
 
-void ABCOnionSketch::ClearPicture() { FlashErrorIcon(); }
+void ABCOnionSketch::ClearPicture() { FlashUiError(); }
 
 void ABCOnionSketch::RefreshColours() {
   onion.RebuildPalette();

@@ -360,7 +360,9 @@ TEST_F(ImplicitPlotterTest, UndecidedPixelsBeyondTheQueueLimitGoToTheBitmap) {
     const auto& next = gEngine.searches[level - 1];
     EXPECT_GT(now.size(), size_t(IMPLICIT_QUEUE_LIMIT));
     for (const auto& [pixel, n] : now) {
-      if (p->onion->CurveBit(0, pixel.first, pixel.second)) ASSERT_TRUE(next.count(pixel)) << pixel.first << "," << pixel.second;
+      if (p->onion->CurveBit(0, pixel.first, pixel.second)) {
+        ASSERT_TRUE(next.count(pixel)) << pixel.first << "," << pixel.second;
+      }
     }
     for (const auto& [pixel, n] : next) ASSERT_TRUE(now.count(pixel));
   }

@@ -284,7 +284,9 @@ TEST_F(OnionTest, TextSetsExactlyTheGlyphPixels) {
       }
     EXPECT_EQ(differing, 0) << "stamp from " << startStamp;
     EXPECT_GT(set, 20);
-    if (startStamp) EXPECT_LT(onion.stamp, 10) << "the stamp wrapped";
+    if (startStamp) {
+      EXPECT_LT(onion.stamp, 10) << "the stamp wrapped";
+    }
   }
 }
 

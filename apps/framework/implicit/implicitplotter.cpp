@@ -229,50 +229,45 @@ void CellRectJob::Step(PlotRunContext* context) {
   else if (L > 0) StepPixels(context);
 }
 
-void CellRectJob::StepCoarse(PlotRunContext* context) {
+// The four quadrants of a cell split at (mx, my), visited (left, top), (left, bottom), (right,
+// bottom), (right, top): false ones cleared, undecided ones kept for the next level.
+void CellRectJob::SplitCell(PlotRunContext* context, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t mx,
+                            int32_t my) {
   const int32_t L = Level();
-  const int32_t side = 1 << (L - 39);
+  const int32_t quads[4][4] = {{x0, y0, mx, my}, {x0, my, mx, y1}, {mx, my, x1, y1}, {mx, y0, x1, my}};
+  for (const auto& q : quads) {
+    if (q[2] <= q[0] || q[3] <= q[1]) continue;
+    const int32_t answer = context->Evaluate(q[0], q[1], q[2], q[3]);
+    if (answer == 0) {
+      context->onion->ClearCurveRect(context->plane, q[0], q[1], q[2], q[3]);
+      context->onion->InvalidatePage(q[0], q[1], q[2], q[3]);
+    } else if (answer == 1) {
+      // A cell that cannot be kept is not examined further: its pixels stay set.
+      if (L > kCoarseLevel) QueueCell(context, ToPosition(q[0]), ToPosition(q[1]));
+      else if (L == kCoarseLevel) QueueCell(context, q[0], q[1]);
+      else MarkUndecided(context, q[0], q[1]);
+    }
+  }
+}
+
+void CellRectJob::StepCoarse(PlotRunContext* context) {
+  const int32_t side = 1 << (Level() - 39);
   int32_t cx, cy;
   do {
     if (!TakeQueued(&cx, &cy, context)) return NextLevel(context);
     const int32_t x0 = std::max(ToPixel(cx), area[0]), y0 = std::max(ToPixel(cy), area[1]);
     const int32_t x1 = std::min(ToPixel(cx) + side, area[2]), y1 = std::min(ToPixel(cy) + side, area[3]);
-    const int32_t mx = std::clamp(ToPixel(cx) + side / 2, x0, x1), my = std::clamp(ToPixel(cy) + side / 2, y0, y1);
-    const int32_t quads[4][4] = {{x0, y0, mx, my}, {x0, my, mx, y1}, {mx, my, x1, y1}, {mx, y0, x1, my}};
-    for (const auto& q : quads) {
-      if (q[2] <= q[0] || q[3] <= q[1]) continue;
-      const int32_t answer = context->Evaluate(q[0], q[1], q[2], q[3]);
-      if (answer == 0) {
-        context->onion->ClearCurveRect(context->plane, q[0], q[1], q[2], q[3]);
-        context->onion->InvalidatePage(q[0], q[1], q[2], q[3]);
-      } else if (answer == 1) {
-        // A cell that cannot be queued is not examined further: its pixels stay set.
-        if (L == kCoarseLevel) QueueCell(context, q[0], q[1]);
-        else QueueCell(context, ToPosition(q[0]), ToPosition(q[1]));
-      }
-    }
+    SplitCell(context, x0, y0, x1, y1, std::clamp(ToPixel(cx) + side / 2, x0, x1), std::clamp(ToPixel(cy) + side / 2, y0, y1));
   } while (!context->Expired());
 }
 
 void CellRectJob::StepCells(PlotRunContext* context) {
-  const int32_t L = Level();
-  const int32_t side = 1 << (L - 39), d = side / 2;
+  const int32_t side = 1 << (Level() - 39);
   int32_t cx, cy;
   do {
     if (!TakeQueued(&cx, &cy, context) && !NextFromBitmap(context, &cx, &cy)) return NextLevel(context);
     const int32_t x1 = std::min(cx + side, area[2]), y1 = std::min(cy + side, area[3]);
-    const int32_t mx = std::min(cx + d, x1), my = std::min(cy + d, y1);
-    const int32_t quads[4][4] = {{cx, cy, mx, my}, {cx, my, mx, y1}, {mx, my, x1, y1}, {mx, cy, x1, my}};
-    for (const auto& q : quads) {
-      if (q[2] <= q[0] || q[3] <= q[1]) continue;
-      const int32_t answer = context->Evaluate(q[0], q[1], q[2], q[3]);
-      if (answer == 0) {
-        context->onion->ClearCurveRect(context->plane, q[0], q[1], q[2], q[3]);
-        context->onion->InvalidatePage(q[0], q[1], q[2], q[3]);
-      } else if (answer == 1) {
-        MarkUndecided(context, q[0], q[1]);
-      }
-    }
+    SplitCell(context, cx, cy, x1, y1, std::min(cx + side / 2, x1), std::min(cy + side / 2, y1));
   } while (!context->Expired());
 }
 

@@ -78,6 +78,7 @@ class CellRectJob : public CellJob {
   int32_t SubPixelSearch(PlotRunContext* context);
 
  private:
+  void SplitCell(PlotRunContext* context, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t mx, int32_t my);
   void StepCoarse(PlotRunContext* context);
   void StepCells(PlotRunContext* context);
   void StepPixels(PlotRunContext* context);

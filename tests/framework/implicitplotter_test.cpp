@@ -11,6 +11,9 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <cstring>
+
+#include "core/memory.h"
 
 #include "apps/framework/implicit/implicitplotter.h"
 #include "apps/framework/implicit/iaprogram.h"
@@ -479,6 +482,45 @@ TEST_F(ImplicitPlotterTest, PansKeepWhatIsKnown) {
   int32_t differing = 0;
   for (size_t w = 0; w < a.size(); ++w) differing += __builtin_popcount(a[w] ^ b[w]);
   EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ImplicitPlotterTest, AOneTilePanShiftsTheBitmapAndTheCells) {
+  ImplicitPlotter* p = Plotter({u"SIN(10*X)=COS(10*Y)"});
+  RelationPlot* r = &p->relations[0];
+  OnionStack* onion = p->onion;
+  const int32_t w = onion->scrollPage.Width(), h = onion->scrollPage.Height();
+  r->store.bitmap = static_cast<uint32_t*>(MemAlloc(size_t(w / 32) * size_t(h) * 4));
+  ASSERT_NE(r->store.bitmap, nullptr);
+  std::memset(r->store.bitmap, 0, size_t(w / 32) * size_t(h) * 4);
+  auto set = [&](int32_t x, int32_t y) { r->store.bitmap[(x >> 5) * h + y] |= 1u << (x & 31); };
+  auto bit = [&](int32_t x, int32_t y) { return (r->store.bitmap[(x >> 5) * h + y] >> (x & 31)) & 1; };
+  set(100, 60), set(400, 10), set(5, 300);
+  r->store.undecided = 3;
+  OnionStrips strips;
+  onion->Scroll(-32, 32, &strips);  // left and down by a tile
+  x_.pan -= 32, y_.pan += 32;
+  ASSERT_EQ(strips.tilesX, -1);
+  ASSERT_EQ(strips.tilesY, 1);
+  ShiftPlotter(p, &x_, &y_, onion, strips);
+  EXPECT_EQ(bit(68, 92), 1u);
+  EXPECT_EQ(bit(368, 42), 1u);
+  EXPECT_EQ(r->store.undecided, 2) << "the bit moved out of the page is no longer counted";
+  int32_t jobs = 0, level47 = 0;
+  for (CellJob* j = r->jobs; j; j = j->next) ++jobs, level47 += j->Level() == IMPLICIT_FIRST_LEVEL;
+  EXPECT_EQ(jobs, 3) << "the moved job and one for each uncovered strip";
+  EXPECT_EQ(level47, 3);
+  // The moved job's cells: 256-pixel cells at multiples of 256, moved by (−32, 32).
+  auto* moved = static_cast<CellRectJob*>(r->jobs);
+  std::vector<std::pair<int32_t, int32_t>> cells;
+  for (CellJob* j = r->jobs; j; j = j->next) {
+    auto* job = static_cast<CellRectJob*>(j);
+    if (job->area[2] - job->area[0] == w - 32 && job->area[3] - job->area[1] == h - 32) moved = job;
+  }
+  for (CellEntry* e = moved->queue.head; e; e = e->next) cells.push_back({e->x * 32 - 8192, e->y * 32 - 8192});
+  EXPECT_EQ(cells, (std::vector<std::pair<int32_t, int32_t>>{{-32, 32}, {224, 32}, {-32, 288}, {224, 288}}));
+  // The row band with a rectangle of its own and the column band: both fill their strips.
+  RunTo(p, 44);
+  EXPECT_LE(PlotterMaxLevel(p), 44);
 }
 
 TEST_F(ImplicitPlotterTest, AxisTablesEncloseThePlotValues) {

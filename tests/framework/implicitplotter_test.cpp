@@ -266,12 +266,12 @@ TEST_F(ImplicitPlotterTest, AKeyATimerOrTheLimitEndsTheRun) {
   MessageQueue::Flush(gMessageQueue);
   gEngine.onEvaluation = nullptr;
   // A software timer due in 5 ms.
-  TimerList::Arm(gTimerList, 5, [](int32_t, uintptr_t) -> uint32_t { return 0; }, 0);
+  const int32_t timer = TimerList::Arm(gTimerList, 5, [](int32_t, uintptr_t) -> uint32_t { return 0; }, 0);
   const uint32_t start = GetTickMs();
   EXPECT_EQ(RunPlotter(&d, &progress, 100000), 1);
   EXPECT_GE(GetTickMs() - start, 3u);
   EXPECT_LE(GetTickMs() - start, 7u);
-  TimerList::Init(gTimerList);
+  TimerList::Kill(gTimerList, timer);
   const uint32_t again = GetTickMs();
   EXPECT_EQ(RunPlotter(&d, &progress, 20), 1);
   EXPECT_GE(GetTickMs() - again, 20u);

@@ -84,8 +84,8 @@ TEST_F(OnionTest, PageGeometryWithAndWithoutMargins) {
   }
 }
 
-// Each case's words and the colour of every index go to the transcription.
-TEST_F(OnionTest, PaletteAgainstTheLayerRules) {
+// Page geometries, and each case's words and the colour of every index, go to the transcription.
+TEST_F(OnionTest, GeometryAndPaletteAgainstTheLayerRules) {
   struct Case {
     const char* name;
     uint32_t flags;
@@ -110,6 +110,18 @@ TEST_F(OnionTest, PaletteAgainstTheLayerRules) {
   const std::string file = testsupport::TempCaseFile("onion-palette");
   {
     std::ofstream out(file);
+    // Page geometries of many window sizes, with and without margins.
+    for (int32_t w : {1, 31, 32, 33, 100, 158, 160, 200, 318, 320})
+      for (int32_t h : {1, 32, 100, 109, 219, 240})
+        for (bool margin : {true, false}) {
+          Cwindow* win = NewWindow(desktop, 0, 0, w, h);
+          TestOnion o(win, margin);
+          out << "geometry " << w << " " << h << " " << margin << " " << int(o.windowPage.tilesX) << " "
+              << int(o.windowPage.tilesY) << " " << int(o.windowPage.offsetX) << " " << int(o.windowPage.offsetY) << " "
+              << int(o.scrollPage.tilesX) << " " << int(o.scrollPage.tilesY) << " " << int(o.scrollPage.offsetX) << " "
+              << int(o.scrollPage.offsetY) << "\n";
+          delete win;
+        }
     for (const Case& c : cases) {
       std::vector<uint16_t> colours;
       for (int32_t k = 0; k < c.curves; ++k) colours.push_back(uint16_t((0x1234 * (k + 1) + 0x0421 * k) & 0x7FFF));

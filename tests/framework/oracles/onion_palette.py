@@ -11,6 +11,7 @@ Cases (one per block):
   shades N
   words SLOT PALETTE              (hex, as built)
   colours C0 C1 ...               (the colour of every index, hex)
+  geometry W H MARGIN WTX WTY WOX WOY STX STY SOX SOY   (page geometry as built)
 Prints "ok N" with N the cases, or the first difference.
 """
 import sys
@@ -128,6 +129,19 @@ def build(case):
     return slot_word, palette_word, [colour(i) for i in range(1 << total)]
 
 
+def geometry(w, h, margin):
+    """Window page and scroll page: tiles across and down, x and y offsets."""
+    if not margin:
+        return [(w + 31) // 32, (h + 31) // 32, 0, 0, (w + 31) // 32, (h + 31) // 32, 0, 0]
+    wt = [(w + 62) // 32, (h + 62) // 32]
+    st = [(w + 126) // 32, (h + 126) // 32]
+    so = [(st[0] * 32 - w) // 2, (st[1] * 32 - h) // 2]
+    ox = so[0] % 32
+    if 2 * ox + 32 < wt[0] * 32 - w:
+        ox += 32
+    return [wt[0], wt[1], ox, (wt[1] * 32 - h) // 2, st[0], st[1], so[0], so[1]]
+
+
 def layers(text):
     return [] if text.strip() == "-" else [int(t) for t in text.split()]
 
@@ -136,6 +150,13 @@ def main():
     cases, case = [], None
     for raw in open(sys.argv[1]):
         key, _, rest = raw.strip().partition(" ")
+        if key == "geometry":
+            t = [int(v) for v in rest.split()]
+            want = geometry(t[0], t[1], t[2])
+            if t[3:] != want:
+                print(f"geometry {t[0]}x{t[1]} margin {t[2]}: {t[3:]}, expected {want}")
+                return 1
+            continue
         if key == "case":
             case = {"name": rest}
             cases.append(case)

@@ -272,6 +272,15 @@ TEST_F(ImplicitPlotterTest, AKeyATimerOrTheLimitEndsTheRun) {
   EXPECT_GE(GetTickMs() - start, 3u);
   EXPECT_LE(GetTickMs() - start, 7u);
   TimerList::Kill(gTimerList, timer);
+  // Work the event loop has queued for itself.
+  UseCore();
+  DeferredEntry entry;
+  entry.callback = [](DeferredEntry*) {};
+  ASSERT_EQ(CalcState::AppendDeferred(core.get(), entry), 1);
+  const uint32_t queued = GetTickMs();
+  EXPECT_EQ(RunPlotter(&d, &progress, 100000), 1);
+  EXPECT_LE(GetTickMs() - queued, 2u);
+  core->deferredCount = 0;
   const uint32_t again = GetTickMs();
   EXPECT_EQ(RunPlotter(&d, &progress, 20), 1);
   EXPECT_GE(GetTickMs() - again, 20u);

@@ -9,6 +9,7 @@
 #include "apps/framework/implicit/iaprogram.h"
 #include "apps/framework/implicit/iarounding.h"
 #include "apps/framework/plot/onion.h"
+#include "core/calcstate.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/memory.h"
 #include "core/power/power.h"
@@ -653,6 +654,7 @@ int32_t RunPlotter(ImplicitDriver* driver, uint16_t* progress, uint32_t limitMs)
   for (;;) {
     if (!RunSlice(driver, progress, 1)) return 0;
     if (gMessageQueue && MessageQueue::WaitingCount(gMessageQueue) > 0) return 1;
+    if (gCalcState && gCalcState->deferredCount > 0) return 1;  // the loop has its own work waiting
     if (gTimerList && TimerList::TimeToNext(gTimerList) == 0) return 1;
     if (GetTickMs() - start >= limitMs) return 1;
   }

@@ -627,16 +627,8 @@ TEST_F(ImplicitPictures, DiscCircleAndPalette) {
   RunTo(many, 38);
   const int32_t box[4] = {60, 40, 200, 150};
   many->onion->SetBox(box);
-  struct Cross {
-    uint8_t bytes[27] = {};
-  } cross;
-  for (int32_t r = 0; r < 9; ++r)
-    for (int32_t c = 0; c < 9; ++c) {
-      const int32_t v = (r == 4 || c == 4) ? 0 : (r == 3 || r == 5 || c == 3 || c == 5) ? 1 : 2;
-      cross.bytes[r * 3 + c / 4] = uint8_t(cross.bytes[r * 3 + c / 4] | (v << (2 * (c % 4))));
-    }
-  OnionSprite sprite{9, 9, 0, 4, 4, cross.bytes};
-  many->onion->PlaceSprite(250, 80, &sprite);
+  oniontest::CrossSprite cross;
+  many->onion->PlaceSprite(250, 80, &cross.sprite);
   Paint(many);
   EXPECT_EQ(DumpPng(desktop, "a8-palette.png"), "");
   EXPECT_EQ(RootHash(desktop), 0xee69913eu) << PicturePath("a8-palette.png");

@@ -32,6 +32,24 @@ inline void DefaultAxes(SketchAxis* x, SketchAxis* y, int32_t width = 320, int32
   InitSketchAxis(y, bcdtest::Num("-10.9"), bcdtest::Num("10.9"), 0, height - 1, SKETCH_AXIS_VERTICAL);
 }
 
+// A 9 × 9 cross: the mark (0) with an outline (1), the rest transparent (2).
+struct CrossSprite {
+  uint8_t bytes[9 * 3] = {};
+  Grapher::OnionSprite sprite;
+  explicit CrossSprite(bool oneColour = false) {
+    for (int32_t r = 0; r < 9; ++r)
+      for (int32_t c = 0; c < 9; ++c) {
+        int32_t v = 2;
+        if (r == 4 || c == 4) v = 0;
+        else if (r == 3 || r == 5 || c == 3 || c == 5) v = 1;
+        bytes[r * 3 + c / 4] = uint8_t(bytes[r * 3 + c / 4] | (v << (2 * (c % 4))));
+      }
+    sprite.width = 9, sprite.height = 9, sprite.hotX = 4, sprite.hotY = 4;
+    sprite.flags = oneColour ? Grapher::ONION_SPRITE_ONE_COLOUR : 0;
+    sprite.pixels = bytes;
+  }
+};
+
 // The plane's words as a vector (a copy to compare).
 inline std::vector<uint32_t> Words(const uint32_t* plane, const Grapher::PlaneGeometry& page) {
   if (!plane) return {};

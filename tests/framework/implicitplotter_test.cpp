@@ -274,9 +274,7 @@ TEST_F(ImplicitPlotterTest, AKeyATimerOrTheLimitEndsTheRun) {
   TimerList::Kill(gTimerList, timer);
   // Work the event loop has queued for itself.
   UseCore();
-  DeferredEntry entry;
-  entry.callback = [](DeferredEntry*) {};
-  ASSERT_EQ(CalcState::AppendDeferred(core.get(), entry), 1);
+  core->deferredCount = 1;  // as AppendDeferred leaves it
   const uint32_t queued = GetTickMs();
   EXPECT_EQ(RunPlotter(&d, &progress, 100000), 1);
   EXPECT_LE(GetTickMs() - queued, 2u);

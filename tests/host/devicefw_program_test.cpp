@@ -656,7 +656,7 @@ TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
                      " -nolisten tcp -screen 0 1024x768x24 >xvfb.log 2>&1 & echo $! >xvfb.pid); "
                      "for i in $(seq 100); do [ -S /tmp/.X11-unix/X" + display + " ] && break; sleep 0.1; done";
   ASSERT_EQ(std::system(xvfb.c_str()), 0);
-  EXPECT_EQ(interrupted("DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000", "kill $(cat xvfb.pid)"), saved)
+  EXPECT_EQ(interrupted("SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000", "kill $(cat xvfb.pid)"), saved)
       << Read("w.err");
   EXPECT_EQ(Read("w.code"), "1\n") << Read("w.err");
   EXPECT_NE(Read("w.err").find("the display connection was lost; the state is saved"), std::string::npos) << Read("w.err");

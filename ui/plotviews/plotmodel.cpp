@@ -127,6 +127,8 @@ void PlotFunctionList::Release() {
     ValueSlotRelease(&d);
     d = nullptr;
   }
+  ValueSlotRelease(&variable);
+  variable = nullptr;
   count = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@
 #include "apps/framework/plot/functionsketch.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/plotviews/sketch.h"
+#include "ui/messagebox/messagebox.h"
+#include "ui/services/uilinks.h"
+#include "platform/mirel/mirel_host.h"
+#include "numbers/packed.h"
 
 namespace {
 
@@ -57,6 +62,7 @@ std::string Narrow8(const std::u16string& s) {
 }
 
 std::string Text(const BcdReal& x) { return bcdtest::ScientificText(x); }
+std::string IntegerText(const BcdReal& x) { return std::to_string(BcdToInt(&x)); }
 
 WindowEvent Key(uint8_t code) {
   WindowEvent e;
@@ -632,6 +638,160 @@ TEST_F(NumViewTest, Pictures) {
   // Golden frames, updated only on purpose (after looking at the pictures).
   EXPECT_EQ(numview, 0x357afc24u);
   EXPECT_EQ(split, 0xfe721d83u);
+}
+
+// Zoom: In keeps the selected row's x on its row, Un-Zoom goes back, Trig by the angle mode, In on
+// an integer table of Step 1 refused.
+TEST_F(NumViewTest, ZoomKindsAndUndo) {
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  NumSetup* s = view->columnDescription;
+  view->selectedRow = 3;
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_IN));
+  EXPECT_EQ(view->selectedRow, 3);
+  EXPECT_EQ(Text(view->IndependentValueAt(view->firstVisibleRow + 3)), Text(bcdtest::Num("0.3")));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.025")));
+  EXPECT_EQ(Text(view->IndependentValueAt(view->firstVisibleRow)), Text(bcdtest::Num("0.225")));
+  EXPECT_EQ(Text(s->start), Text(bcdtest::Num("0.225"))) << "Num Start is the top row";
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_UNDO));
+  EXPECT_EQ(Text(view->IndependentValueAt(view->firstVisibleRow)), Text(bcdtest::Num("0")));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.1")));
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_OUT));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.4")));
+  // Trig: 7.5 unless radians; the lower bound when it lies above 0.
+  static int32_t angle = 1;
+  UiLinks links = GetUiLinks();
+  links.appAngleMode = [] { return angle; };
+  InstallUiLinks(links);
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_TRIG));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("7.5")));
+  EXPECT_EQ(Text(s->start), Text(bcdtest::Num("0")));
+  angle = 0;
+  view->SetBounds(bcdtest::Num("2"), bcdtest::Num("100"));
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_TRIG));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.1308996939")));
+  EXPECT_EQ(Text(s->start), Text(bcdtest::Num("2")));
+  links.appAngleMode = nullptr;
+  InstallUiLinks(links);
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_DECIMAL));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.1")));
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_INTEGER));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("1")));
+  view->flags |= NUMVIEW_INTEGER;
+  const int32_t flashes = Doubles().errorFlashes;
+  EXPECT_FALSE(view->Zoom(NUM_ZOOM_IN));
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("1")));
+  // The minus and plus keys zoom with the zoom-keys option.
+  view->flags &= ~NUMVIEW_INTEGER;
+  WindowEvent plus = Key(50);
+  view->OnKey(&plus);
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.25")));
+}
+
+// The own table: a value on the empty row appends and moves down, insert and delete rows, a growth
+// that cannot be had flashes and keeps the table, Shift+Esc asks first.
+TEST_F(NumViewTest, TheOwnTableGrowsShrinksAndKeepsItselfWhenMemoryFails) {
+  NumSetup setup{};
+  setup.type = NUM_TYPE_OWN;
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  std::unique_ptr<CNumView> view(CNumView::Create(BitmapTemplate{&parent, 0, 0, 320, 219}, &setup, nullptr, 0, 0));
+  for (const char* v : {"3", "1", "2"}) ASSERT_TRUE(view->StoreOwnValue(bcdtest::Num(v)));
+  EXPECT_EQ(setup.ownCount, 3);
+  EXPECT_EQ(view->selectedRow, 3) << "each value appended moves the selection down";
+  view->selectedRow = 1;
+  ASSERT_TRUE(view->StoreOwnValue(bcdtest::Num("7")));
+  EXPECT_EQ(setup.ownCount, 3) << "a value on a row replaces it";
+  EXPECT_EQ(Selected(view.get(), 1, 0), "7");
+  ASSERT_TRUE(view->InsertOwnRow());
+  EXPECT_EQ(setup.ownCount, 4);
+  EXPECT_EQ(Selected(view.get(), 1, 0), "");
+  EXPECT_EQ(Selected(view.get(), 2, 0), "7");
+  view->selectedRow = 1;
+  ASSERT_TRUE(view->DeleteOwnRow());
+  EXPECT_EQ(setup.ownCount, 3);
+  EXPECT_EQ(Selected(view.get(), 1, 0), "7");
+  // A growth that fails: the error flash and the table as it was.
+  const int32_t flashes = Doubles().errorFlashes;
+  view->selectedRow = 3;
+  mirel::host::FailHeapAfter(0);
+  EXPECT_FALSE(view->StoreOwnValue(bcdtest::Num("9")));
+  mirel::host::FailHeapAfter(-1);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_EQ(setup.ownCount, 3);
+  EXPECT_EQ(view->selectedRow, 3);
+  EXPECT_EQ(Selected(view.get(), 2, 0), "2");
+  // Shift+Esc: "Delete all rows?", confirmed clears.
+  WindowEvent clear = Key(55);
+  desktop->SetFocus(view.get());
+  view->OnKey(&clear);
+  auto* box = dynamic_cast<CMessageBox*>(desktop->GetFocus(0));
+  ASSERT_NE(box, nullptr);
+  CMessageBox::Close(box, MESSAGE_OK);
+  EXPECT_EQ(setup.ownCount, 0);
+  EXPECT_EQ(setup.ownValues, nullptr);
+  EXPECT_EQ(view->selectedRow, 0);
+  const int32_t before = Doubles().errorFlashes;
+  view->OnKey(&clear);
+  EXPECT_EQ(Doubles().errorFlashes, before + 1) << "an empty own table: the flash and no box";
+  EXPECT_EQ(dynamic_cast<CMessageBox*>(desktop->GetFocus(0)), nullptr);
+}
+
+// Sorting 1000 rows with empty entries and keys that cannot be computed (1/0): both kinds first in
+// both orders, the rest as the oracle sorts them.
+TEST_F(NumViewTest, SortingPutsEmptyAndFailedKeysFirstInBothOrders) {
+  Define({u"F1:=\"1/X\""});
+  NumSetup setup{};
+  setup.type = NUM_TYPE_OWN;
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  std::unique_ptr<CNumView> view(CNumView::Create(BitmapTemplate{&parent, 0, 0, 320, 219}, &setup, nullptr, 0, 0));
+  InitFunctionList(&view->columns, EquationDescriptor(APP_INDEX_FUNCTION), nullptr, 1);
+  ASSERT_EQ(view->DataColumnCount(), 1);
+  std::vector<std::string> entries;
+  uint32_t seed = 12345;
+  for (int32_t i = 0; i < 1000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int32_t r = int32_t((seed >> 8) % 120);
+    entries.push_back(r >= 101 ? "e" : std::to_string(r - 50));
+  }
+  for (const bool ascending : {true, false}) {
+    MemFree(setup.ownValues);
+    setup.ownValues = static_cast<PackedReal*>(MemAlloc(entries.size() * sizeof(PackedReal)));
+    setup.ownCount = int32_t(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const BcdReal v = bcdtest::Num(entries[i] == "e" ? "0" : entries[i].c_str());
+      setup.ownValues[i] = entries[i] == "e" ? PackedReal{uint64_t(PACKED_NIBBLE_UNDEFINED) << 60}
+                                             : PackedReal{BcdToPacked(&v)};
+    }
+    view->selectedColumn = 1;
+    ASSERT_TRUE(view->SortRows(ascending ? 1 : 0));
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < setup.ownCount; ++i) {
+      const PackedReal p = setup.ownValues[i];
+      got.push_back((p.word >> 60) == PACKED_NIBBLE_UNDEFINED ? "e" : IntegerText(LoadPackedReal(p)));
+    }
+    const std::string cases = testsupport::TempCaseFile("numview-sort");
+    {
+      std::ofstream out(cases);
+      out << (ascending ? "asc" : "desc") << "\n";
+      for (const std::string& e : entries) out << e << "\n";
+    }
+    const testsupport::OracleResult oracle = testsupport::RunOracle("tests/framework/oracles/num_sort.py", cases);
+    ASSERT_EQ(oracle.exitCode, 0) << oracle.output;
+    std::istringstream in(oracle.output);
+    size_t firstGroup = 0;
+    in >> firstGroup;
+    for (size_t i = 0; i < firstGroup; ++i) EXPECT_TRUE(got[i] == "e" || got[i] == "0") << i;
+    std::string want;
+    for (size_t i = firstGroup; in >> want; ++i) {
+      ASSERT_LT(i, got.size());
+      EXPECT_EQ(got[i], want) << i;
+    }
+  }
+  MemFree(setup.ownValues);
+  setup.ownValues = nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "apps/framework/appslots.h"
 #include "apps/framework/numview/tableview.h"
+#include "ui/plotviews/numview.h"
 #include "apps/framework/plot/descriptoritems.h"
 #include "core/calcstate.h"
 #include "core/exammode.h"
@@ -129,4 +130,5 @@ void InstallAppsStartup() {
   s->digitForSlot = DigitForSlot;
   Grapher::InstallDescriptorPlotItems();
   Grapher::InstallTableViews();
+  InstallNumViewMenus();
 }

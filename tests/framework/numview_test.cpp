@@ -37,6 +37,13 @@
 #include "apps/framework/plot/functionsketch.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/plotviews/sketch.h"
+#include "home/commandline.h"
+#include "home/entrylineaccess.h"
+#include "core/entry/entrylinks.h"
+#include "ui/choosers/chooser.h"
+#include "ui/choosers/chooserflags.h"
+#include "ui/forms/formservices.h"
+#include "core/langtext.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/services/uilinks.h"
 #include "platform/mirel/mirel_host.h"
@@ -792,6 +799,127 @@ TEST_F(NumViewTest, SortingPutsEmptyAndFailedKeysFirstInBothOrders) {
   }
   MemFree(setup.ownValues);
   setup.ownValues = nullptr;
+}
+
+// Typing into the own table through the shared entry line: a value on the empty row is appended
+// and the selection moves down; a list shows "Error: Invalid input" and keeps the line open.
+TEST_F(NumViewTest, TypedValuesGoThroughTheEntryLine) {
+  const FormServices savedForms = GetFormServices();
+  const UiLinks savedUi = GetUiLinks();
+  auto line = std::make_unique<CCommandLine>(desktop);
+  core->entryLine = line.get();
+  UiLinks ui = savedUi;
+  ui.entryLine = [] { return static_cast<Cwindow*>(gCalcState->entryLine); };
+  InstallUiLinks(ui);
+  const EntryLinks savedEntry = GetEntryLinks();
+  InstallEntryLineLending();
+  InstallEntryLineText();
+  InstallFormEntryEvaluation();
+  NumSetup setup{};
+  setup.type = NUM_TYPE_OWN;
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  std::unique_ptr<CNumView> view(CNumView::Create(BitmapTemplate{&parent, 0, 0, 320, 219}, &setup, nullptr, 0, 0));
+  desktop->SetFocus(view.get());
+  WindowEvent five = MakeTextEvent(u"5");
+  EXPECT_EQ(view->OnText(&five), 1);
+  EXPECT_EQ(GetFormServices().fieldEditOwner(), view.get());
+  WindowEvent enter = Key(30);
+  line->OnKey(&enter);
+  EXPECT_EQ(setup.ownCount, 1);
+  EXPECT_EQ(view->selectedRow, 1) << "appended on the empty row: the selection moves down";
+  EXPECT_EQ(GetFormServices().fieldEditOwner(), nullptr);
+  EXPECT_EQ(Selected(view.get(), 0, 0), "5");
+  // A list is no real: the message, the line open with its text.
+  view->selectedRow = 1;
+  WindowEvent list = MakeTextEvent(u"{1,2}");
+  view->OnText(&list);
+  line->OnKey(&enter);
+  auto* box = dynamic_cast<CMessageBox*>(desktop->GetFocus(0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(std::u16string(box->Text()), u"Error: Invalid input");
+  CMessageBox::Close(box, MESSAGE_OK);
+  EXPECT_EQ(GetFormServices().fieldEditOwner(), view.get());
+  char16_t* text = line->CopyText();
+  EXPECT_EQ(std::u16string(text), u"{1,2}");
+  MemFree(text);
+  EXPECT_EQ(setup.ownCount, 1);
+  WindowEvent cancel = Key(46);
+  line->OnKey(&cancel);
+  EXPECT_EQ(GetFormServices().fieldEditOwner(), nullptr);
+  // A data column refuses typing.
+  view->selectedColumn = 1;
+  const int32_t flashes = Doubles().errorFlashes;
+  view->OnText(&five);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  view.reset();
+  core->entryLine = nullptr;
+  line.reset();
+  InstallFormServices(savedForms);
+  InstallUiLinks(savedUi);
+  InstallEntryLinks(savedEntry);
+  MemFree(setup.ownValues);
+}
+
+// The menus: Zoom with the factor after In and Out and Un-Zoom once there is something to undo; a
+// pick runs the action; an open menu is part of the view's state and comes back on its item.
+TEST_F(NumViewTest, MenusAndTheOpenMenuInTheState) {
+  Define({u"F1:=\"X^2\""});
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  const AppViewEntry* row = NumRow();
+  CChoose2* menu = OpenNumViewMenu(view, 1, 0);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->state.count, 5) << "In, Out, Decimal, Integer, Trig";
+  menu->SetSelection(1);
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  SaveNumViewState(row, &length, &buffer);
+  ASSERT_NE(buffer, nullptr);
+  CloseChoosers(menu);
+  EXPECT_EQ(dynamic_cast<CChoose2*>(desktop->GetFocus(0)), nullptr);
+  RestoreNumViewState(row, buffer, length);
+  auto* again = dynamic_cast<CChoose2*>(desktop->GetFocus(0));
+  ASSERT_NE(again, nullptr) << "the menu opened again";
+  EXPECT_EQ(again->Selection(), 1);
+  uint32_t second = 0;
+  const void* secondBuffer = nullptr;
+  SaveNumViewState(row, &second, &secondBuffer);
+  ASSERT_EQ(second, length);
+  EXPECT_EQ(0, std::memcmp(buffer, secondBuffer, length)) << "write, read, write";
+  MemFree(const_cast<void*>(buffer));
+  MemFree(const_cast<void*>(secondBuffer));
+  // Picking "Out" zooms out and closes the menu; now Un-Zoom is offered.
+  NumViewMenuPick(again, CHOOSE_PICK, 0);
+  CloseChoosers(again);
+  EXPECT_EQ(Text(view->columnDescription->step), Text(bcdtest::Num("0.4")));
+  view->GetMenuDescriptor(1);
+  CChoose2* zoom = OpenNumViewMenu(view, 1, 0);
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->state.count, 6);
+  CloseChoosers(zoom);
+  // Font size and column count open on the current choice; Sort needs two own values.
+  view->SetFontSize(NUMVIEW_FONT_LARGE);
+  CChoose2* size = OpenNumViewMenu(view, 2, 3);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->Selection(), 2);
+  size->SetSelection(0);
+  NumViewMenuPick(size, CHOOSE_PICK, 0);
+  CloseChoosers(size);
+  EXPECT_EQ(view->flags & NUMVIEW_FONT_BITS, 0u);
+  CChoose2* columns = OpenNumViewMenu(view, 3, 5);
+  ASSERT_NE(columns, nullptr);
+  columns->SetSelection(2);
+  NumViewMenuPick(columns, CHOOSE_PICK, 0);
+  CloseChoosers(columns);
+  EXPECT_EQ(view->paintState.visibleDataColumns, 3);
+  const int32_t flashes = Doubles().errorFlashes;
+  desktop->SetFocus(view);
+  NumViewSortKey(nullptr, 2);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1) << "Sort on an automatic table";
+  NumViewDefinitionKey(nullptr, 4);
+  EXPECT_NE(view->flags & NUMVIEW_DEFINITIONS, 0u);
+  EXPECT_EQ(std::u16string(DefinitionKeyLabel(nullptr)), std::u16string(GetLangString(246)));
 }
 
 }  // namespace

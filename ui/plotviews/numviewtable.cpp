@@ -635,10 +635,10 @@ void ABCNumView::SaveOrLoadState(RecordStream* stream, const uint32_t* optionLis
   if (stream->mode == STREAM_READ && !RecordStreamFailed(*stream))
     for (int32_t i = 0; i < optionCount; ++i) SetFlags(optionList[i], (mask >> i) & 1);
   uint8_t menuKind = 0;
-  if (stream->mode != STREAM_READ && GetNumViewLinks().menuState) menuKind = uint8_t(GetNumViewLinks().menuState(this, nullptr));
+  if (stream->mode != STREAM_READ && GetNumViewLinks().menuState) menuKind = uint8_t(GetNumViewLinks().menuState(this, nullptr, 0));
   RecordStream::Transfer(stream, 1, &menuKind);
   if (menuKind != 0) {
-    if (GetNumViewLinks().menuState) GetNumViewLinks().menuState(this, stream);
+    if (GetNumViewLinks().menuState) GetNumViewLinks().menuState(this, stream, menuKind);
   } else if (GetFormServices().exchangeFieldEdit) {
     GetFormServices().exchangeFieldEdit(stream, this);
   }

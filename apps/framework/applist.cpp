@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "apps/framework/appslots.h"
+#include "apps/framework/numview/cellpainterhooks.h"
 #include "apps/framework/numview/tableview.h"
 #include "ui/plotviews/numview.h"
 #include "apps/framework/plot/descriptoritems.h"
@@ -131,4 +132,5 @@ void InstallAppsStartup() {
   Grapher::InstallDescriptorPlotItems();
   Grapher::InstallTableViews();
   InstallNumViewMenus();
+  InstallCellPainterHooks();
 }

@@ -41,6 +41,9 @@
 #include "home/entrylineaccess.h"
 #include "core/entry/entrylinks.h"
 #include "ui/choosers/chooser.h"
+#include "ui/menubar/softkeys.h"
+#include "numbers/vars.h"
+#include "numbers/valueconversions.h"
 #include "ui/choosers/chooserflags.h"
 #include "ui/forms/formservices.h"
 #include "core/langtext.h"
@@ -920,6 +923,62 @@ TEST_F(NumViewTest, MenusAndTheOpenMenuInTheState) {
   NumViewDefinitionKey(nullptr, 4);
   EXPECT_NE(view->flags & NUMVIEW_DEFINITIONS, 0u);
   EXPECT_EQ(std::u16string(DefinitionKeyLabel(nullptr)), std::u16string(GetLangString(246)));
+}
+
+// The plot template: the list from the check bits, the menu of the pair, the start flags of the
+// three layouts; the base's registration and animation bit; the leave hook's stores.
+TEST_F(NumViewTest, ThePlotViewTemplateAndItsLeaveHook) {
+  Define({u"F1:=\"X^2\"", u"F2:=\"SIN(X)\""});
+  static const SoftKeySet plotted{}, empty{};
+  const SoftKeySet* const pair[2] = {&plotted, &empty};
+  void* state = CAppInstance::StateForWrite(app_);
+  struct Layout {
+    uint32_t start;
+    bool second, table;
+  };
+  for (const Layout& l : {Layout{PLOT_START_FULL, false, false}, Layout{PLOT_START_DETAIL, true, false},
+                          Layout{PLOT_START_TABLE, false, true}}) {
+    auto* model = new SplitModel;
+    EXPECT_EQ(CreatePlotModelBase(model), model);
+    EXPECT_EQ(core->plotModel, model);
+    EXPECT_EQ(core->viewIdleHook, PlotIdleHook);
+    InstallPlotView(state, model, pair, l.start);
+    EXPECT_EQ(model->list.count, 2) << l.start;
+    EXPECT_EQ(model->viewMenu, &plotted);
+    EXPECT_NE(model->mainSketch, nullptr);
+    EXPECT_EQ(model->secondSketch != nullptr, l.second) << l.start;
+    EXPECT_EQ(model->table != nullptr, l.table) << l.start;
+    LeavePlotView(nullptr);
+    EXPECT_EQ(core->plotModel, nullptr);
+    EXPECT_EQ(core->viewIdleHook, nullptr);
+  }
+  // Nothing checked: the second menu.
+  SetStateWordAt(state, EQ_CHECK_WORD, StateWordAt(state, EQ_CHECK_WORD) & ~0x3FFu);
+  auto* bare = new SplitModel;
+  CreatePlotModelBase(bare);
+  InstallPlotView(state, bare, pair, PLOT_START_FULL);
+  EXPECT_EQ(bare->list.count, 0);
+  EXPECT_EQ(bare->viewMenu, &empty);
+  // The animation byte from bit 5 of the plot flags.
+  auto* block = static_cast<uint8_t*>(CAppInstance::StateForWrite(app_));
+  PutStateWordImage(block + 4 * PLOT_FLAGS, 1u << 5);
+  CreatePlotModelBase(bare);
+  EXPECT_EQ(bare->animationFlags & Grapher::ANIMATION_SLOW, Grapher::ANIMATION_SLOW);
+  PutStateWordImage(block + 4 * PLOT_FLAGS, 0);
+  CreatePlotModelBase(bare);
+  EXPECT_EQ(bare->animationFlags & Grapher::ANIMATION_SLOW, 0);
+  // Leaving stores the last traced x into X, then the trace point into X and Y.
+  core->lastTracedX = bcdtest::Num("2.5");
+  bare->traceX = bcdtest::Num("3");
+  bare->traceY = bcdtest::Num("9");
+  LeavePlotView(nullptr);
+  for (const auto& [name, value] : {std::pair{u"X", "3"}, std::pair{u"Y", "9"}}) {
+    const int32_t index = FindUserVariable(core.get(), name);
+    ASSERT_GE(index, 0) << value;
+    BcdReal stored{};
+    ASSERT_TRUE(ObjectToBcd(core->userVariables[index].value, &stored));
+    EXPECT_EQ(Text(stored), Text(bcdtest::Num(value)));
+  }
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ class NumViewCellPainter : public NumCellPainter {
   uint32_t style = 0;
   Utf16TextWriter* writer = nullptr;
   int32_t row = 0, top = 0, bottom = 0, column = 0;
-  bool rowSelected = false, cellSelected = false, echo = false, independent = false;
+  bool rowSelected = false, cellSelected = false, echo = false, independent = false, failed = false;
 };
 
 class ABCNumView : public Cwindow {

@@ -597,6 +597,7 @@ int32_t NumViewCellPainter::StartCell(int32_t c) {
 }
 
 void NumViewCellPainter::SetText(const char16_t* text) {
+  failed = text && text[0] == NUM_FAILED_CELL_TEXT[0] && text[1] == 0 && !echo;
   if (!text) return;
   int32_t area = echo ? view->width - 4 : cellWidth - 4;
   if (!echo && x + cellWidth >= view->width) area -= 3;

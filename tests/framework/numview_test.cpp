@@ -42,6 +42,7 @@
 #include "core/entry/entrylinks.h"
 #include "ui/choosers/chooser.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/fonts/drawtext.h"
 #include "numbers/vars.h"
 #include "numbers/valueconversions.h"
 #include "ui/choosers/chooserflags.h"
@@ -824,6 +825,13 @@ TEST_F(NumViewTest, TypedValuesGoThroughTheEntryLine) {
   parent = desktop;
   std::unique_ptr<CNumView> view(CNumView::Create(BitmapTemplate{&parent, 0, 0, 320, 219}, &setup, nullptr, 0, 0));
   desktop->SetFocus(view.get());
+  // The view's font size goes to the entry line: medium and large by its two flags.
+  view->SetFontSize(NUMVIEW_FONT_LARGE);
+  EXPECT_EQ(line->flags & (ENTRY_FONT_SMALL | ENTRY_FONT_LARGE), ENTRY_FONT_LARGE);
+  view->SetFontSize(NUMVIEW_FONT_MEDIUM);
+  EXPECT_EQ(line->flags & (ENTRY_FONT_SMALL | ENTRY_FONT_LARGE), ENTRY_FONT_SMALL);
+  view->SetFontSize(0);
+  EXPECT_EQ(line->flags & (ENTRY_FONT_SMALL | ENTRY_FONT_LARGE), 0u);
   WindowEvent five = MakeTextEvent(u"5");
   EXPECT_EQ(view->OnText(&five), 1);
   EXPECT_EQ(GetFormServices().fieldEditOwner(), view.get());

@@ -302,6 +302,10 @@ CChoose2* OpenNumViewMenu(ABCNumView* view, int32_t kind, int32_t softKey);
 // The column menu and pick installed for the menus, and the open menu's part of the view's state.
 void InstallNumViewMenus();
 
+// The shared entry line's font flags (ENTRY_FONT_SMALL for the medium size, ENTRY_FONT_LARGE for
+// the large one, none: the font-size setting).
+void SetEntryLineFont(uint32_t fontFlags);
+
 // The focused window when it is a numeric view, else its parent when that is one; null otherwise.
 ABCNumView* GetFocusedNumView();
 

@@ -214,9 +214,18 @@ void ABCNumView::CenterOn(const BcdReal& value, const BcdReal& step) {
   Refresh();
 }
 
+void SetEntryLineFont(uint32_t fontFlags) {
+  const UiLinks& links = GetUiLinks();
+  Cwindow* line = links.entryLine ? links.entryLine() : nullptr;
+  if (!line) return;
+  line->flags = (line->flags & ~(ENTRY_FONT_SMALL | ENTRY_FONT_LARGE)) | fontFlags | WINDOW_REDRAW;
+}
+
 void ABCNumView::SetFontSize(uint32_t fontBits) {
   const int32_t index = firstVisibleRow + selectedRow;
   flags = (flags & ~NUMVIEW_FONT_BITS) | (fontBits & NUMVIEW_FONT_BITS) | WINDOW_REDRAW;
+  // The entry line takes the view's size: medium and large by its flags, small by none.
+  SetEntryLineFont((fontBits & NUMVIEW_FONT_LARGE) ? ENTRY_FONT_LARGE : (fontBits & NUMVIEW_FONT_MEDIUM) ? ENTRY_FONT_SMALL : 0);
   const int32_t visible = VisibleRows();
   if (selectedRow > visible - 1) {
     selectedRow = visible - 1;

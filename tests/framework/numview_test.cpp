@@ -128,6 +128,13 @@ class NumViewTest : public WindowTest {
   void TearDown() override {
     LeaveNumView(nullptr);
     LeaveViewWindow(nullptr);
+    if (line_) {
+      core->entryLine = nullptr;
+      line_.reset();
+      InstallFormServices(savedForms_);
+      InstallUiLinks(savedUi_);
+      InstallEntryLinks(savedEntry_);
+    }
     Grapher::InstallPlotListBuilder(nullptr);
     frameworktest::DestroyAppList(core.get());
     WindowTest::TearDown();
@@ -145,6 +152,21 @@ class NumViewTest : public WindowTest {
   CNumView* Open() {
     return dynamic_cast<CNumView*>(OpenAppNumView(NUM_START_WORD_FUNCTION, u"X", 310, 59));
   }
+  // The shared entry line over the desktop, lent as the firmware lends it.
+  CCommandLine* UseEntryLine() {
+    savedForms_ = GetFormServices();
+    savedUi_ = GetUiLinks();
+    savedEntry_ = GetEntryLinks();
+    line_ = std::make_unique<CCommandLine>(desktop);
+    core->entryLine = line_.get();
+    UiLinks ui = savedUi_;
+    ui.entryLine = [] { return static_cast<Cwindow*>(gCalcState->entryLine); };
+    InstallUiLinks(ui);
+    InstallEntryLineLending();
+    InstallEntryLineText();
+    InstallFormEntryEvaluation();
+    return line_.get();
+  }
   const AppViewEntry* NumRow() const { return &app_->header.record->views[APP_VIEW_NUMERIC]; }
   static std::string Selected(ABCNumView* view, int32_t row, int32_t column) {
     view->selectedRow = row;
@@ -155,6 +177,10 @@ class NumViewTest : public WindowTest {
   }
 
   std::filesystem::path flash_;
+  std::unique_ptr<CCommandLine> line_;
+  FormServices savedForms_{};
+  UiLinks savedUi_{};
+  EntryLinks savedEntry_{};
   ParserServices parser_{};
   PrintServices print_{};
   CAppInstance* app_ = nullptr;
@@ -808,17 +834,7 @@ TEST_F(NumViewTest, SortingPutsEmptyAndFailedKeysFirstInBothOrders) {
 // Typing into the own table through the shared entry line: a value on the empty row is appended
 // and the selection moves down; a list shows "Error: Invalid input" and keeps the line open.
 TEST_F(NumViewTest, TypedValuesGoThroughTheEntryLine) {
-  const FormServices savedForms = GetFormServices();
-  const UiLinks savedUi = GetUiLinks();
-  auto line = std::make_unique<CCommandLine>(desktop);
-  core->entryLine = line.get();
-  UiLinks ui = savedUi;
-  ui.entryLine = [] { return static_cast<Cwindow*>(gCalcState->entryLine); };
-  InstallUiLinks(ui);
-  const EntryLinks savedEntry = GetEntryLinks();
-  InstallEntryLineLending();
-  InstallEntryLineText();
-  InstallFormEntryEvaluation();
+  CCommandLine* line = UseEntryLine();
   NumSetup setup{};
   setup.type = NUM_TYPE_OWN;
   static Cbitmap* parent = nullptr;
@@ -864,11 +880,6 @@ TEST_F(NumViewTest, TypedValuesGoThroughTheEntryLine) {
   view->OnText(&five);
   EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
   view.reset();
-  core->entryLine = nullptr;
-  line.reset();
-  InstallFormServices(savedForms);
-  InstallUiLinks(savedUi);
-  InstallEntryLinks(savedEntry);
   MemFree(setup.ownValues);
 }
 
@@ -987,6 +998,34 @@ TEST_F(NumViewTest, ThePlotViewTemplateAndItsLeaveHook) {
     ASSERT_TRUE(ObjectToBcd(core->userVariables[index].value, &stored));
     EXPECT_EQ(Text(stored), Text(bcdtest::Num(value)));
   }
+}
+
+// The Symbolic view's record while the entry line is open: 42 + 2n bytes with the typed text, its
+// cursor and the editing flag.
+TEST_F(NumViewTest, TheSymbolicRecordHoldsTheOpenEntryLinesText) {
+  CCommandLine* line = UseEntryLine();
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  Cwindow owner(BitmapTemplate{&parent, 0, 0, 320, 200}, 0);
+  desktop->SetFocus(&owner);
+  WindowEvent text = MakeTextEvent(u"X+12");
+  GetFormServices().beginFieldEdit(&owner, nullptr, nullptr, &text, 0, 0, 1, 0);
+  ASSERT_EQ(desktop->GetFocus(0), line);
+  const AppViewEntry& row = app_->header.record->views[0];
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  SaveSymbolicViewState(&row, &length, &buffer);
+  ASSERT_EQ(length, 42u + 2 * 4);
+  const auto* r = static_cast<const uint8_t*>(buffer);
+  EXPECT_EQ(r[24], 5) << "n + 1";
+  EXPECT_EQ(r[20], 4) << "the cursor after the text";
+  EXPECT_EQ(r[28], 1);
+  std::u16string typed;
+  for (int32_t i = 0; i < 4; ++i) typed.push_back(char16_t(r[36 + 2 * i] | r[37 + 2 * i] << 8));
+  EXPECT_EQ(typed, u"X+12");
+  EXPECT_EQ(r[36 + 8] | r[37 + 8], 0) << "the terminator";
+  MemFree(const_cast<void*>(buffer));
+  GetFormServices().endFieldEdit(&owner);
 }
 
 }  // namespace

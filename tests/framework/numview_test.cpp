@@ -136,6 +136,10 @@ class NumViewTest : public WindowTest {
       InstallEntryLinks(savedEntry_);
     }
     Grapher::InstallPlotListBuilder(nullptr);
+    // The plot's leave stores the trace point as the user variables X and Y; Shift+View copies.
+    while (core->userVariableCount > 0) DeleteUserVariable(core.get(), core->userVariableCount - 1);
+    MemFree(core->clipboard);
+    core->clipboard = nullptr;
     frameworktest::DestroyAppList(core.get());
     WindowTest::TearDown();
     SetParserServices(&parser_);

@@ -6,6 +6,7 @@
 #include "apps/framework/implicit/implicitservices.h"
 #include "apps/framework/plot/analysistools.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/framework/plot/zoom.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
 #include "home/commandline.h"
@@ -36,6 +37,8 @@ struct FirmwareServices {
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.
     Grapher::InstallAnalysisTools();
+    // The zoom (its keys, menu actions and box tool).
+    Grapher::InstallPlotZoom();
     // The interpreter stops at the debugger window of the window system.
     SetDebuggerWindow(RunDebuggerStop);
     // Stored lists, histories, Ans and user variables come back through the value stream.

@@ -34,22 +34,8 @@ std::string CaptionText(CBaseCaption* caption) {
 
 double Double(const BcdReal& x) { return std::strtod(Text(x).c_str(), nullptr); }
 
-class AnalysisToolsTest : public FunctionSketchTest {
+class AnalysisToolsTest : public PlotToolsTest {
  protected:
-  void SetUp() override {
-    FunctionSketchTest::SetUp();
-    bar_ = new Cmenu(desktop);
-    core->menuBar = bar_;
-    core->flashSilenced = 1;
-    Grapher::InstallAnalysisTools();
-  }
-  void TearDown() override {
-    model_.reset();
-    core->menuBar = nullptr;
-    delete bar_;
-    Grapher::InstallSignedAreaRoutine(nullptr);
-    FunctionSketchTest::TearDown();
-  }
   // The plot of the checked functions, tracing curve `curve` at x.
   CFunctionSketch* Plot(const std::vector<std::u16string>& lines, uint32_t checked, const char* x, int32_t curve = 0) {
     Define(lines);
@@ -63,7 +49,6 @@ class AnalysisToolsTest : public FunctionSketchTest {
     return s;
   }
   BcdReal Result(uint32_t word) { return StateReal(CAppInstance::State(app_), word); }
-  Cmenu* bar_ = nullptr;
 };
 
 TEST_F(AnalysisToolsTest, SearchesShowTheirCaptionsAndStoreTheResult) {

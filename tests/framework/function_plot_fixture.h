@@ -14,10 +14,12 @@
 #include "apps/framework/applist.h"
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/framework/plot/analysiscaptions.h"
 #include "apps/framework/plot/analysistools.h"
 #include "apps/framework/plot/descriptoritems.h"
 #include "apps/framework/plot/functionsketch.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/framework/plot/zoom.h"
 #include "core/eventloop/windowevent.h"
 #include "ui/menubar/menubar.h"
 #include "ui/windows/windowflags.h"
@@ -59,6 +61,7 @@ class FunctionModel : public Grapher::CPlotModel {
   const Grapher::PlotSubForm* SubForm(int32_t id) override {
     // The Function model's "Fcn" menu and intersection chooser.
     if (fcnMenus && id == Grapher::FCN_SUBFORM) return &Grapher::kFcnSubForm;
+    if (fcnMenus && id == Grapher::ZOOM_SUBFORM) return &Grapher::kZoomSubForm;
     if (fcnMenus && id == Grapher::FCN_INTERSECTION_SUBFORM) return &Grapher::kIntersectionSubForm;
     static Grapher::PlotSubForm form;
     form.id = id;
@@ -180,6 +183,28 @@ class FunctionSketchTest : public WindowTest {
   PrintServices print_{};
   CAppInstance* app_ = nullptr;
   std::unique_ptr<FunctionModel> model_;
+};
+
+// The fixture of the plot tools: a soft-key bar, the tools and the zoom installed, the model current.
+class PlotToolsTest : public FunctionSketchTest {
+ protected:
+  void SetUp() override {
+    FunctionSketchTest::SetUp();
+    bar_ = new Cmenu(desktop);
+    core->menuBar = bar_;
+    core->flashSilenced = 1;
+    Grapher::InstallAnalysisTools();
+    Grapher::InstallPlotZoom();
+  }
+  void TearDown() override {
+    model_.reset();
+    core->menuBar = nullptr;
+    delete bar_;
+    Grapher::InstallSignedAreaRoutine(nullptr);
+    Grapher::InstallPlotZoomBy(nullptr);
+    FunctionSketchTest::TearDown();
+  }
+  Cmenu* bar_ = nullptr;
 };
 
 }  // namespace functionplot

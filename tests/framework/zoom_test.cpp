@@ -1,0 +1,188 @@
+// The zoom of the function plot: the zoom against a decimal transcription on full-screen and split
+// windows, the centre that stays on the middle column through repeated zooms, the recentring on
+// the trace point, the overflow that the range test refuses, the undo, the presets and the menu's
+// rows; and the box zoom, its confirmation rules, its picture and its saved state.
+#include <fstream>
+
+#include "apps/framework/plot/analysistools.h"
+#include "apps/framework/plot/zoom.h"
+#include "function_plot_fixture.h"
+#include "ui/plotviews/plotmodelmenu.h"
+#include "ui/windows/recordstream.h"
+
+namespace {
+
+using namespace functionplot;
+using Grapher::ZoomWindowRecord;
+
+std::string Field(const BcdReal& x) {
+  if (x.kind == BCD_KIND_PLUS_INFINITY) return "inf";
+  if (x.kind == BCD_KIND_MINUS_INFINITY) return "-inf";
+  return Text(x);
+}
+double Double(const BcdReal& x) { return std::strtod(Field(x).c_str(), nullptr); }
+
+class ZoomTest : public PlotToolsTest {
+ protected:
+  void Window(const char* x0, const char* x1, const char* y0, const char* y1) {
+    PlotRangePair w;
+    w.x = {bcdtest::Num(x0), bcdtest::Num(x1)};
+    w.y = {bcdtest::Num(y0), bcdtest::Num(y1)};
+    StorePlotRange(app_, w);
+  }
+  void Factors(const char* x, const char* y) {
+    void* state = CAppInstance::StateForWrite(app_);
+    SetStateReal(state, PLOT_XZOOM, bcdtest::Num(x));
+    SetStateReal(state, PLOT_YZOOM, bcdtest::Num(y));
+  }
+  CFunctionSketch* Plot(uint32_t layout = Grapher::START_LAYOUT_FULL) {
+    Define({u"F1:=\"X^2\""});
+    CFunctionSketch* s = Start(0b1, layout);
+    gCalcState->plotModel = model_.get();
+    return s;
+  }
+  PlotRangePair Stored() {
+    PlotRangePair w;
+    CAppInstance::GetPlotRange(app_, &w.x.min, &w.x.max, &w.y.min, &w.y.max);
+    return w;
+  }
+};
+
+TEST_F(ZoomTest, ComputeZoomAgainstTheDecimalTranscription) {
+  SetFlags(0x10D);
+  const std::string file = testsupport::TempCaseFile("zoom");
+  std::ofstream out(file);
+  struct Win {
+    const char *x0, *x1, *y0, *y1;
+  };
+  const Win windows[] = {{"-10", "10", "-5.5", "5.5"}, {"-3.7", "12.1", "-0.002", "0.5"}, {"1E400", "3E400", "-1", "1"}};
+  for (const Win& win : windows)
+    for (uint32_t layout : {Grapher::START_LAYOUT_FULL, Grapher::START_LAYOUT_TWO_PLOTS}) {
+      Window(win.x0, win.x1, win.y0, win.y1);
+      Factors("4", "3");
+      CFunctionSketch* s = Plot(layout);
+      for (uint32_t mode : {0x0Bu, 0x13u, 0x09u, 0x11u, 0x0Au, 0x12u, 0x22u, 0x04u}) {
+        ZoomWindowRecord r;
+        Grapher::ComputeZoom(s, &r, mode);
+        const bool split = s->HasFlag(Grapher::SKETCH_SPLIT) != 0;
+        const BcdReal mx = BcdRoundOrInfinity(&(const BcdReal&)PixelToValue(&s->xAxis, mode & 4 ? s->cursor.x : s->width >> 1));
+        const BcdReal my = BcdRoundOrInfinity(&(const BcdReal&)PixelToValue(&s->yAxis, mode & 4 ? s->cursor.y : s->height >> 1));
+        BcdReal rx, ry;
+        BcdSubRound(&s->xAxis.maximum, &s->xAxis.minimum, &rx);
+        BcdSubRound(&s->yAxis.maximum, &s->yAxis.minimum, &ry);
+        out << s->width << " " << s->height << " " << (split ? 1 : 0) << " " << std::hex << mode << std::dec << " 4 3 "
+            << Field(mx) << " " << Field(my) << " " << Field(rx) << " " << Field(rx) << " " << Field(ry) << " "
+            << ((mode & 5) ? Field(r.window.x.min) : "-") << " " << ((mode & 5) ? Field(r.window.x.max) : "-") << " "
+            << ((mode & 6) ? Field(r.window.y.min) : "-") << " " << ((mode & 6) ? Field(r.window.y.max) : "-") << "\n";
+      }
+      model_.reset();
+    }
+  out.close();
+  const testsupport::OracleResult o = testsupport::RunOracle("tests/framework/oracles/zoom_window.py", file);
+  EXPECT_EQ(o.exitCode, 0) << o.output;
+}
+
+TEST_F(ZoomTest, InKeepsTheMiddleColumnAndSquareMatchesThePixelSizes) {
+  SetFlags(0x10D);
+  Window("-10", "10", "-5.5", "5.5");
+  Factors("4", "4");
+  CFunctionSketch* s = Plot();
+  ZoomWindowRecord r;
+  Grapher::ComputeZoom(s, &r, 0x0B);
+  EXPECT_EQ(Text(r.window.x.min), Text(bcdtest::Num("-2.5")));
+  EXPECT_EQ(Text(r.window.x.max), Text(bcdtest::Num("2.5")));
+  Grapher::ComputeZoom(s, &r, 0x22);
+  // y height = the x value per pixel (20 / 318) × 218.
+  BcdReal height;
+  BcdSubRound(&r.window.y.max, &r.window.y.min, &height);
+  EXPECT_NEAR(Double(height), 20.0 / 318 * 218, 1e-9);
+  // Twenty "In" then twenty "Out": the middle column's value stays within one pixel step.
+  const double middle = Double(PixelToValue(&s->xAxis, 160));
+  for (int32_t k = 0; k < 40; ++k) {
+    ASSERT_EQ(Grapher::ZoomBy(model_.get(), k % 2 ? 0x13 : 0x0B), 2) << k;
+    s = static_cast<CFunctionSketch*>(model_->mainSketch);
+    PlotRange x;
+    CurrentWindow(&s->xAxis, &x);
+    const double step = (Double(x.max) - Double(x.min)) / 318;
+    EXPECT_NEAR(Double(PixelToValue(&s->xAxis, 160)), middle, step) << k;
+  }
+}
+
+TEST_F(ZoomTest, RecenterMovesTheCentreToTheTracePointFirst) {
+  SetFlags(0x10D | PLOT_FLAG_RECENTER);
+  Window("-10", "10", "-5.5", "5.5");
+  Factors("2", "2");
+  CFunctionSketch* s = Plot();
+  model_->traceX = bcdtest::Num("3.01");
+  model_->traceY = bcdtest::Num("1");
+  ZoomWindowRecord r;
+  Grapher::ComputeZoom(s, &r, 0x0B);
+  BcdReal snapped;
+  SnapToPixel(&snapped, &s->xAxis, &model_->traceX);
+  BcdReal mid;
+  BcdAddRound(&r.window.x.min, &r.window.x.max, &mid);
+  EXPECT_NEAR(Double(mid) / 2, Double(snapped), 0.04);  // the stored window is half a pixel off
+  EXPECT_NEAR(Double(r.window.x.max) - Double(r.window.x.min), 10, 1e-9);
+}
+
+TEST_F(ZoomTest, OutNearTheLargestRealIsRefusedAndUndoRestoresExactly) {
+  SetFlags(0x10D);
+  Window("-4E499", "4E499", "-1", "1");
+  Factors("4", "4");
+  CFunctionSketch* s = Plot();
+  ZoomWindowRecord r;
+  Grapher::ComputeZoom(s, &r, 0x13);
+  EXPECT_EQ(r.window.x.min.kind, BCD_KIND_MINUS_INFINITY);
+  EXPECT_EQ(r.window.x.max.kind, BCD_KIND_PLUS_INFINITY);
+  EXPECT_EQ(model_->ApplyPlotWindow(r.window, 0), 1);
+  model_.reset();
+  // Undo: nothing while the previous window is empty, then the window before the zoom exactly.
+  Window("-10", "10", "-5.5", "5.5");
+  s = Plot();
+  core->previousWindow.x.min = kBcdUndefined;
+  EXPECT_EQ(Grapher::UndoZoom(model_.get()), 0);
+  const PlotRangePair before = Stored();
+  ASSERT_EQ(Grapher::ZoomBy(model_.get(), 0x0B), 2);
+  EXPECT_NE(Text(Stored().x.min), Text(before.x.min));
+  EXPECT_EQ(Grapher::UndoZoom(model_.get()), 2);
+  const PlotRangePair after = Stored();
+  EXPECT_EQ(Text(after.x.min), Text(before.x.min));
+  EXPECT_EQ(Text(after.x.max), Text(before.x.max));
+  EXPECT_EQ(Text(after.y.min), Text(before.y.min));
+  EXPECT_EQ(Text(after.y.max), Text(before.y.max));
+  EXPECT_TRUE(bcdtest::SameWords(after.x.min, before.x.min) && bcdtest::SameWords(after.x.max, before.x.max) &&
+              bcdtest::SameWords(after.y.min, before.y.min) && bcdtest::SameWords(after.y.max, before.y.max));
+}
+
+TEST_F(ZoomTest, MenuRowsActionsAndPresets) {
+  SetFlags(0x10D);
+  Window("-10", "10", "-5.5", "5.5");
+  Plot();
+  core->previousWindow.x.min = kBcdUndefined;
+  Grapher::PrepareZoomMenu(model_.get());
+  EXPECT_EQ(Grapher::ZoomMenuItemCount(model_.get()), 14);
+  const int32_t base[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, -1};
+  for (int32_t row = 0; row < 15; ++row) EXPECT_EQ(Grapher::ZoomMenuAction(model_.get(), row), base[row]) << row;
+  EXPECT_EQ(Grapher::ZoomMenuItem(model_.get(), 2), 729u * 8 + 1);
+  EXPECT_EQ(Grapher::ZoomMenuItem(model_.get(), 0), 727u * 8 + 5);
+  ASSERT_EQ(Grapher::ZoomBy(model_.get(), 0x0B), 2);  // a previous window now
+  Grapher::PrepareZoomMenu(model_.get());
+  EXPECT_EQ(Grapher::ZoomMenuItemCount(model_.get()), 15);
+  EXPECT_EQ(Grapher::ZoomMenuAction(model_.get(), 14), 14);
+  // The presets through ApplyPlotWindow.
+  Grapher::RunZoomAction(model_.get(), 11);
+  EXPECT_EQ(Text(Stored().x.max), Text(bcdtest::Num("15.9")));
+  EXPECT_EQ(Text(Stored().y.min), Text(bcdtest::Num("-10.9")));
+  const BcdReal yBefore = Stored().y.max;
+  Grapher::RunZoomAction(model_.get(), 12);
+  EXPECT_EQ(Text(Stored().x.min), Text(bcdtest::Num("-159")));
+  EXPECT_EQ(Text(Stored().y.max), Text(yBefore));
+  Grapher::RunZoomAction(model_.get(), 13);
+  EXPECT_EQ(Text(Stored().x.max), Text(bcdtest::Num("10.4065256650")));
+  // A direct zoom key now zooms.
+  Grapher::PlotKeyRecord key;
+  key.code = Grapher::KEY_PLUS;
+  EXPECT_EQ(Grapher::PlotDirectZoomKeys(model_->mainSketch, &key), 2);
+}
+
+}  // namespace

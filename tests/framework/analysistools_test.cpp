@@ -232,4 +232,13 @@ TEST_F(AnalysisToolsTest, TheResultRecordRoundTripsAndShowsTheCaptionAgain) {
   EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_RESULT]);
 }
 
+// A root caption over the plot of X²−4 (labels off).
+TEST_F(AnalysisToolsTest, RootCaptionPicture) {
+  Plot({u"F1:=\"X^2-4\""}, 0b1, "1");
+  Grapher::RunAnalysisTool(model_.get(), Grapher::TOOL_ROOT);
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "a5-root.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0x2a251f13u) << std::hex << RootHash(desktop);
+}
+
 }  // namespace

@@ -7,7 +7,10 @@
 #include "apps/framework/plot/analysistools.h"
 #include "apps/framework/plot/zoom.h"
 #include "function_plot_fixture.h"
+#include "ui/plotviews/plotmodehandlers.h"
 #include "ui/plotviews/plotmodelmenu.h"
+#include "core/langtext.h"
+#include "ui/services/uilinks.h"
 #include "ui/windows/recordstream.h"
 
 namespace {
@@ -19,6 +22,11 @@ std::string Field(const BcdReal& x) {
   if (x.kind == BCD_KIND_PLUS_INFINITY) return "inf";
   if (x.kind == BCD_KIND_MINUS_INFINITY) return "-inf";
   return Text(x);
+}
+std::string Narrow(const std::u16string& t) {
+  std::string out;
+  for (char16_t c : t) out += c < 128 ? char(c) : '?';
+  return out;
 }
 double Double(const BcdReal& x) { return std::strtod(Field(x).c_str(), nullptr); }
 
@@ -183,6 +191,126 @@ TEST_F(ZoomTest, MenuRowsActionsAndPresets) {
   Grapher::PlotKeyRecord key;
   key.code = Grapher::KEY_PLUS;
   EXPECT_EQ(Grapher::PlotDirectZoomKeys(model_->mainSketch, &key), 2);
+}
+
+int32_t gFlashes = 0;
+
+class BoxZoomTest : public ZoomTest {
+ protected:
+  void SetUp() override {
+    ZoomTest::SetUp();
+    links_ = GetUiLinks();
+    UiLinks counting = links_;
+    counting.flashErrorIcon = [] { ++gFlashes; };
+    InstallUiLinks(counting);
+    gFlashes = 0;
+    SetFlags(0x10D);
+    Window("-10", "10", "-5.5", "5.5");
+    s_ = Plot();
+    Render(s_);
+    s_->HideCursor();
+    before_ = Pixels(s_);
+  }
+  void TearDown() override {
+    InstallUiLinks(links_);
+    ZoomTest::TearDown();
+  }
+  void Key(int32_t code) {
+    WindowEvent e;
+    e.type = EVENT_KEY;
+    e.words[0] = code;
+    s_->OnKey(&e);
+  }
+  // The picture before the tool with the box's closed rectangle exclusive-or'ed once.
+  std::vector<uint16_t> WithBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    std::vector<uint16_t> p = before_;
+    for (int32_t y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+      for (int32_t x = std::min(x1, x2); x <= std::max(x1, x2); ++x) p[size_t(y * s_->width + x)] ^= 0x0C68;
+    return p;
+  }
+  UiLinks links_{};
+  CFunctionSketch* s_ = nullptr;
+  std::vector<uint16_t> before_;
+};
+
+TEST_F(BoxZoomTest, TheBoxFollowsTheCursorAndNeedsAWidthAndAHeight) {
+  Grapher::StartBoxZoom(model_.get());
+  EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_BOX_ZOOM]);
+  EXPECT_EQ(Narrow(std::u16string(static_cast<Grapher::CBillboardCaption*>(model_->caption)->text)), "Select a corner");
+  EXPECT_FALSE(core->traceWord & Grapher::TRACE_ON);
+  s_->MoveCursorTo({100, 50});
+  Key(30);  // the first corner
+  EXPECT_EQ(Narrow(std::u16string(static_cast<Grapher::CBillboardCaption*>(model_->caption)->text)),
+            Narrow(GetLangString(1094)));
+  EXPECT_FALSE(Grapher::BoxZoomOffersOk());
+  for (Grapher::SketchPoint p : {Grapher::SketchPoint{130, 90}, {60, 20}, {100, 80}}) s_->MoveCursorTo(p);
+  EXPECT_EQ(Pixels(s_), WithBox(100, 50, 100, 80)) << "a box one column wide";
+  EXPECT_FALSE(Grapher::BoxZoomOffersOk()) << "corners in one column";
+  Key(30);
+  EXPECT_EQ(gFlashes, 1);
+  EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_BOX_ZOOM]);
+  s_->MoveCursorTo({200, 50});
+  EXPECT_FALSE(Grapher::BoxZoomOffersOk()) << "corners in one row";
+  s_->MoveCursorTo({200, 150});
+  EXPECT_TRUE(Grapher::BoxZoomOffersOk());
+  EXPECT_EQ(Pixels(s_), WithBox(100, 50, 200, 150));
+  // The saved state in phase 1 shows the box again.
+  uint8_t buffer[64] = {};
+  RecordStream out = MakeRecordStream(STREAM_WRITE, buffer, sizeof buffer);
+  Grapher::PlotTools().boxState(model_.get(), &out);
+  EXPECT_EQ(sizeof buffer - out.size, 40u);
+  model_->CancelTool();
+  EXPECT_EQ(Pixels(s_), before_);
+  RecordStream in = MakeRecordStream(STREAM_READ, buffer, 40);
+  Grapher::PlotTools().boxState(model_.get(), &in);
+  EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_BOX_ZOOM]);
+  EXPECT_EQ(Pixels(s_), WithBox(100, 50, 200, 150));
+  EXPECT_TRUE(Grapher::BoxZoomOffersOk());
+  // The second corner zooms to the box.
+  const PlotRangePair visible{{PixelToValue(&s_->xAxis, 100), PixelToValue(&s_->xAxis, 200)},
+                              {PixelToValue(&s_->yAxis, 150), PixelToValue(&s_->yAxis, 50)}};
+  Key(30);
+  EXPECT_EQ(model_->modeHandler, nullptr);
+  EXPECT_NEAR(Double(Stored().x.max), Double(visible.x.max), 1e-9);
+  EXPECT_NEAR(Double(Stored().y.min), Double(visible.y.min), 1e-9);
+}
+
+TEST_F(BoxZoomTest, CancelEscapeAndBreakLeaveThePictureAsItWas) {
+  for (int32_t way : {0, 4, 46}) {
+    Grapher::StartBoxZoom(model_.get());
+    s_->MoveCursorTo({40, 40});
+    Grapher::BoxZoomOk(model_.get());
+    s_->MoveCursorTo({90, 120});
+    ASSERT_NE(Pixels(s_), before_);
+    if (way == 0)
+      SoftKey::Run(bar_->KeySet().keys[4], 4);  // "Cancel"
+    else
+      Key(way);
+    EXPECT_EQ(Pixels(s_), before_) << way;
+    EXPECT_EQ(model_->modeHandler, nullptr) << way;
+  }
+}
+
+TEST_F(BoxZoomTest, ABoxOverTheWholeWidthKeepsXminAndXmax) {
+  const PlotRangePair window = Stored();
+  Grapher::StartBoxZoom(model_.get());
+  s_->MoveCursorTo({0, 30});
+  Grapher::BoxZoomOk(model_.get());
+  s_->MoveCursorTo({319, 150});
+  Grapher::BoxZoomOk(model_.get());
+  EXPECT_EQ(Text(Stored().x.min), Text(window.x.min));
+  EXPECT_EQ(Text(Stored().x.max), Text(window.x.max));
+}
+
+// A box zoom in progress on the function sketch, its caption and keys below (labels off).
+TEST_F(BoxZoomTest, Picture) {
+  Grapher::StartBoxZoom(model_.get());
+  s_->MoveCursorTo({90, 40});
+  Grapher::BoxZoomOk(model_.get());
+  s_->MoveCursorTo({230, 170});
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "a5-box.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0x83f20f29u) << std::hex << RootHash(desktop);
 }
 
 }  // namespace

@@ -16,23 +16,15 @@ using namespace functionplot;
 using Grapher::CBaseCaption;
 using Grapher::DesktopPlacement;
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out += c == u'\u2212' ? '-' : c < 128 ? char(c) : '?';
-  return out;
-}
 
 std::string CaptionText(CBaseCaption* caption) {
   char16_t buffer[160];
   Utf16TextWriter sink;
   sink.Init(buffer, 160);
   caption->DrawContent(&sink);
-  std::string out;
-  for (char16_t* c = buffer; *c; ++c) out += *c == u'\u2212' ? '-' : *c < 128 ? char(*c) : '?';
-  return out;
+  return Narrow(buffer);
 }
 
-double Double(const BcdReal& x) { return std::strtod(Text(x).c_str(), nullptr); }
 
 class AnalysisToolsTest : public PlotToolsTest {
  protected:

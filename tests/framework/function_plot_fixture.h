@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -16,6 +17,8 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plot/analysiscaptions.h"
 #include "apps/framework/plot/analysistools.h"
+#include "apps/framework/plot/autoscaler.h"
+#include "ui/plotviews/curvesamplers.h"
 #include "apps/framework/plot/descriptoritems.h"
 #include "apps/framework/plot/functionsketch.h"
 #include "apps/framework/plot/plotmenu.h"
@@ -46,6 +49,17 @@ namespace functionplot {
 using Grapher::CFunctionSketch;
 
 inline std::string Text(const BcdReal& x) { return bcdtest::ScientificText(x); }
+inline double Double(const BcdReal& x) {
+  if (x.kind == BCD_KIND_PLUS_INFINITY) return HUGE_VAL;
+  if (x.kind == BCD_KIND_MINUS_INFINITY) return -HUGE_VAL;
+  return std::strtod(Text(x).c_str(), nullptr);
+}
+// ASCII of a text; the minus sign as '-', other units as '?'.
+inline std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c == u'\u2212' ? '-' : c < 128 ? char(c) : '?';
+  return out;
+}
 
 class FunctionModel : public Grapher::CPlotModel {
  public:
@@ -58,10 +72,14 @@ class FunctionModel : public Grapher::CPlotModel {
   int32_t PlotHelpTopic() override { return 0; }
   const FormPage* FormDescription(int32_t) override { return nullptr; }
   bool WantsOverlay() override { return tangentOn || tangentOption; }
+  void AutoscaleItem(int32_t index, Cwindow* progress) override {
+    Grapher::AutoscaleFunctionItem(this, index, progress);
+  }
   const Grapher::PlotSubForm* SubForm(int32_t id) override {
     // The Function model's "Fcn" menu and intersection chooser.
     if (fcnMenus && id == Grapher::FCN_SUBFORM) return &Grapher::kFcnSubForm;
     if (fcnMenus && id == Grapher::ZOOM_SUBFORM) return &Grapher::kZoomSubForm;
+    if (fcnMenus && id == Grapher::AUTOSCALE_ITEMS_SUBFORM) return &Grapher::kAutoscaleItemsSubForm;
     if (fcnMenus && id == Grapher::FCN_INTERSECTION_SUBFORM) return &Grapher::kIntersectionSubForm;
     static Grapher::PlotSubForm form;
     form.id = id;
@@ -195,6 +213,7 @@ class PlotToolsTest : public FunctionSketchTest {
     core->flashSilenced = 1;
     Grapher::InstallAnalysisTools();
     Grapher::InstallPlotZoom();
+    Grapher::InstallAutoscaler();
   }
   void TearDown() override {
     model_.reset();
@@ -202,7 +221,14 @@ class PlotToolsTest : public FunctionSketchTest {
     delete bar_;
     Grapher::InstallSignedAreaRoutine(nullptr);
     Grapher::InstallPlotZoomBy(nullptr);
+    Grapher::InstallAutoscaleRunner(nullptr);
     FunctionSketchTest::TearDown();
+  }
+  // The app's stored plot window.
+  PlotRangePair Stored() {
+    PlotRangePair w;
+    CAppInstance::GetPlotRange(app_, &w.x.min, &w.x.max, &w.y.min, &w.y.max);
+    return w;
   }
   Cmenu* bar_ = nullptr;
 };

@@ -23,12 +23,6 @@ std::string Field(const BcdReal& x) {
   if (x.kind == BCD_KIND_MINUS_INFINITY) return "-inf";
   return Text(x);
 }
-std::string Narrow(const std::u16string& t) {
-  std::string out;
-  for (char16_t c : t) out += c < 128 ? char(c) : '?';
-  return out;
-}
-double Double(const BcdReal& x) { return std::strtod(Field(x).c_str(), nullptr); }
 
 class ZoomTest : public PlotToolsTest {
  protected:
@@ -48,11 +42,6 @@ class ZoomTest : public PlotToolsTest {
     CFunctionSketch* s = Start(0b1, layout);
     gCalcState->plotModel = model_.get();
     return s;
-  }
-  PlotRangePair Stored() {
-    PlotRangePair w;
-    CAppInstance::GetPlotRange(app_, &w.x.min, &w.x.max, &w.y.min, &w.y.max);
-    return w;
   }
 };
 

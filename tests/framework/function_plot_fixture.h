@@ -17,6 +17,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plot/analysiscaptions.h"
 #include "apps/framework/plot/analysistools.h"
+#include "apps/framework/plot/areashade.h"
 #include "apps/framework/plot/autoscaler.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "apps/framework/plot/descriptoritems.h"
@@ -214,6 +215,7 @@ class PlotToolsTest : public FunctionSketchTest {
     Grapher::InstallAnalysisTools();
     Grapher::InstallPlotZoom();
     Grapher::InstallAutoscaler();
+    Grapher::InstallAreaShading();
   }
   void TearDown() override {
     model_.reset();

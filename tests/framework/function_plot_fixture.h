@@ -93,6 +93,7 @@ class FunctionModel : public Grapher::CPlotModel {
     return &form;
   }
   const Grapher::PlotModelView* ModelView(int32_t id) override {
+    if (fcnMenus && id == 13) return CPlotModel::ModelView(id);  // the Zoom Factors form
     static Grapher::PlotModelView view;
     view.id = id;
     view.create = [](Grapher::CPlotModel* m) -> Cwindow* {

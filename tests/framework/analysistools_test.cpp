@@ -178,6 +178,35 @@ TEST_F(AnalysisToolsTest, SignedAreaMarksInOrderAndTheRoutineGetsThemAsBounds) {
   EXPECT_EQ(Text(Result(Grapher::RESULT_WORD_SIGNED_AREA)), Text(bcdtest::Num("-2.5")));
 }
 
+TEST_F(AnalysisToolsTest, TheAreaToolsStateRoundTrips) {
+  static int32_t areas = 0;
+  areas = 0;
+  Grapher::InstallSignedAreaRoutine([](Grapher::CPlotModel*, CalcValue*, const BcdReal&, const BcdReal&, BcdReal* area) {
+    ++areas;
+    *area = bcdtest::Num("2");
+    return true;
+  });
+  CFunctionSketch* s = Plot({u"F1:=\"X\""}, 0b1, "0");
+  Grapher::StartSignedArea(model_.get());
+  s->TraceColumn(100);
+  const BcdReal start = core->lastTracedX;
+  Grapher::SignedAreaOk(model_.get());
+  s->TraceColumn(150);
+  uint8_t buffer[128] = {};
+  RecordStream out = MakeRecordStream(STREAM_WRITE, buffer, sizeof buffer);
+  Grapher::PlotTools().areaState(model_.get(), &out);
+  EXPECT_EQ(sizeof buffer - out.size, 76u) << "72 bytes and the pop-up word";
+  model_->ExitTool();
+  RecordStream in = MakeRecordStream(STREAM_READ, buffer, 76);
+  Grapher::PlotTools().areaState(model_.get(), &in);
+  auto* area = dynamic_cast<Grapher::CSignedAreaCaption*>(model_->caption);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->phase, Grapher::AREA_TO) << "the start mark is set again";
+  EXPECT_EQ(Text(Grapher::ItemChoiceState(model_.get())->startX), Text(start));
+  EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_AREA]);
+  EXPECT_EQ(areas, 0);
+}
+
 TEST_F(AnalysisToolsTest, CaptionGeometryAndTexts) {
   Plot({u"F1:=\"X\""}, 0b1, "1");
   Grapher::ShowBillboard(model_.get(), u"Select a corner");

@@ -7,6 +7,8 @@
 #include "apps/framework/plot/analysistools.h"
 #include "apps/framework/plot/zoom.h"
 #include "apps/framework/plot/zoomfactors.h"
+#include "ui/choosers/chooser.h"
+#include "ui/choosers/chooserflags.h"
 #include "ui/forms/dialog.h"
 #include "function_plot_fixture.h"
 #include "ui/plotviews/plotmodehandlers.h"
@@ -180,6 +182,26 @@ TEST_F(ZoomTest, MenuRowsActionsAndPresets) {
   EXPECT_EQ(Text(Stored().y.max), Text(yBefore));
   Grapher::RunZoomAction(model_.get(), 13);
   EXPECT_EQ(Text(Stored().x.max), Text(bcdtest::Num("10.4065256650")));
+  // The menu as a chooser: the factor rows draw their factors after the text; a pick closes it
+  // and runs the row's action ("Decimal").
+  Factors("4", "3");
+  auto* chooser = dynamic_cast<CChoose2*>(model_->OpenSubForm(Grapher::ZOOM_SUBFORM, 0));
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->Count(), 15);
+  EXPECT_EQ(chooser->EntryAt(2)->TextId(), 729u);
+  EXPECT_NE(chooser->EntryAt(2)->ops, nullptr);
+  EXPECT_EQ(chooser->EntryAt(9)->ops, nullptr);
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "a5-zoom-menu.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0x781c6343u) << std::hex << RootHash(desktop);
+  CloseChoosers(chooser);
+  Grapher::RunZoomAction(model_.get(), 12);
+  chooser = dynamic_cast<CChoose2*>(model_->OpenSubForm(Grapher::ZOOM_SUBFORM, 0));
+  ASSERT_NE(chooser, nullptr);
+  chooser->state.selection = 11;
+  chooser->Notify(CHOOSE_PICK, 11);
+  EXPECT_EQ(Text(Stored().x.max), Text(bcdtest::Num("15.9")));
+  EXPECT_EQ(FocusedAs<CChoose2>(), nullptr) << "the chooser closed";
   // A direct zoom key now zooms.
   Grapher::PlotKeyRecord key;
   key.code = Grapher::KEY_PLUS;

@@ -2,6 +2,7 @@
 // windows, the centre that stays on the middle column through repeated zooms, the recentring on
 // the trace point, the overflow that the range test refuses, the undo, the presets and the menu's
 // rows; and the box zoom, its confirmation rules, its picture and its saved state.
+#include <cstring>
 #include <fstream>
 
 #include "apps/framework/plot/analysistools.h"
@@ -344,6 +345,24 @@ TEST_F(BoxZoomTest, CancelEscapeAndBreakLeaveThePictureAsItWas) {
     EXPECT_EQ(Pixels(s_), before_) << way;
     EXPECT_EQ(model_->modeHandler, nullptr) << way;
   }
+}
+
+// A damaged record: corners far outside the window are brought into it, and cancelling restores
+// the picture.
+TEST_F(BoxZoomTest, ADamagedRecordKeepsTheBoxInsideTheWindow) {
+  Grapher::BoxZoomState state;
+  state.main = Grapher::ZoomBox{1, -2000000000, 50, 2000000000, 1700000000};
+  uint8_t buffer[40];
+  std::memcpy(buffer, &state, sizeof buffer);
+  RecordStream in = MakeRecordStream(STREAM_READ, buffer, sizeof buffer);
+  Grapher::PlotTools().boxState(model_.get(), &in);
+  const Grapher::ZoomBox& box = reinterpret_cast<Grapher::BoxZoomState*>(model_->toolArea)->main;
+  EXPECT_EQ(box.x1, 0);
+  EXPECT_EQ(box.x2, s_->width - 1);
+  EXPECT_EQ(box.y2, s_->height - 1);
+  EXPECT_EQ(Pixels(s_), WithBox(0, 50, s_->width - 1, s_->height - 1));
+  model_->CancelTool();
+  EXPECT_EQ(Pixels(s_), before_);
 }
 
 TEST_F(BoxZoomTest, ABoxOverTheWholeWidthKeepsXminAndXmax) {

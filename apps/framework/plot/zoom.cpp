@@ -176,6 +176,16 @@ void BoxState(CPlotModel* model, RecordStream* stream) {
   if (state.main.phase != 1) return;
   FirstCorner(model);
   model->ShowBoxOnWindows(0);
+  // A damaged record cannot put a corner outside its window.
+  for (CSketch* w : {model->mainSketch, model->secondSketch}) {
+    ZoomBox* box = w == model->secondSketch ? &state.second : &state.main;
+    if (!w) continue;
+    box->phase = 1;
+    box->x1 = std::clamp(box->x1, 0, w->width - 1);
+    box->x2 = std::clamp(box->x2, 0, w->width - 1);
+    box->y1 = std::clamp(box->y1, 0, w->height - 1);
+    box->y2 = std::clamp(box->y2, 0, w->height - 1);
+  }
   *Boxes(model) = state;
   for (CSketch* w : {model->mainSketch, model->secondSketch})
     if (w) w->ShowBox(1, BoxOf(model, w));

@@ -10,6 +10,7 @@
 #include "apps/framework/plot/areashade.h"
 #include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/zoom.h"
+#include "fuzz/plot_fuzz_support.h"
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
 #include "ui/display/desktop.h"
@@ -19,17 +20,7 @@
 
 namespace {
 
-class FuzzModel : public Grapher::CPlotModel {
- public:
-  const char16_t* IndependentVariable() override { return u"X"; }
-  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override {
-    return new Grapher::ABCFramebufferSketch(placement, this);
-  }
-  void SetupXRange(PlotRange* out) override { PlotSetupXRange(out); }
-  void SetupXStep(BcdReal* out) override { PlotSetupXStep(out); }
-  int32_t PlotHelpTopic() override { return 0; }
-  const FormPage* FormDescription(int32_t) override { return nullptr; }
-};
+using plotfuzz::FuzzModel;
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -46,17 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)installed;
-  auto core = std::make_unique<CalcState>();
-  gCalcState = core.get();
-  CDesktop desktop(320, 240);
-  gDesktop = &desktop;
-  uint8_t block[512] = {};
-  const BcdReal ten = IntToBcdValue(10), minusTen = IntToBcdValue(-10);
-  for (int i = 0; i < 4; ++i) BcdRealToBytes(i % 2 ? &ten : &minusTen, block + 16 * i);
-  CAppInstance app{};
-  app.header.appIndex = 0;
-  app.header.state = block;
-  core->currentApp = &app;
+  plotfuzz::PlotWorld world;
+  CalcState* core = world.core.get();
   {
     auto* model = new FuzzModel;
     core->plotModel = model;
@@ -78,7 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(model->modeHandler == nullptr);
     delete model;
   }
-  gDesktop = nullptr;
-  gCalcState = nullptr;
   return 0;
 }

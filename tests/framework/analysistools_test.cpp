@@ -207,6 +207,32 @@ TEST_F(AnalysisToolsTest, TheAreaToolsStateRoundTrips) {
   EXPECT_EQ(areas, 0);
 }
 
+// While the picture is drawn the plotting caption stands over the row and the model's caption is
+// hidden; afterwards the caption is back (the break key's probe looks during the drawing).
+bool gSawPlotting = false, gSawCaptionHidden = false;
+Grapher::CPlotModel* gProbedModel = nullptr;
+int32_t PlottingProbe(int32_t) {
+  gSawPlotting = gSawPlotting || Grapher::PlottingCaptionShown();
+  if (gProbedModel && gProbedModel->caption && (gProbedModel->caption->flags & WINDOW_HIDDEN)) gSawCaptionHidden = true;
+  return 0;
+}
+
+TEST_F(AnalysisToolsTest, ThePlottingCaptionStandsWhileThePictureIsDrawn) {
+  CFunctionSketch* s = Plot({u"F1:=\"SIN(X)\""}, 0b1, "0");
+  model_->RecreateCaption();
+  model_->ShowCaption();
+  gSawPlotting = gSawCaptionHidden = false;
+  gProbedModel = model_.get();
+  Grapher::SetBreakKeyProbe(PlottingProbe);
+  Render(s);
+  Grapher::SetBreakKeyProbe(nullptr);
+  gProbedModel = nullptr;
+  EXPECT_TRUE(gSawPlotting);
+  EXPECT_TRUE(gSawCaptionHidden);
+  EXPECT_FALSE(Grapher::PlottingCaptionShown());
+  EXPECT_FALSE(model_->caption->flags & WINDOW_HIDDEN) << "the caption is back";
+}
+
 TEST_F(AnalysisToolsTest, CaptionGeometryAndTexts) {
   Plot({u"F1:=\"X\""}, 0b1, "1");
   Grapher::ShowBillboard(model_.get(), u"Select a corner");

@@ -89,6 +89,20 @@ TEST_F(AnalysisToolsTest, SearchesShowTheirCaptionsAndStoreTheResult) {
   }
 }
 
+// A sign change without a zero (a pole) from the root search: "Sign reversal: " and its x, which
+// becomes the Root result.
+TEST_F(AnalysisToolsTest, APoleShowsTheSignReversal) {
+  Plot({u"F1:=\"1/X\""}, 0b1, "1");
+  Grapher::AnalysisState* state = Grapher::Analysis(model_.get());
+  *state = Grapher::AnalysisState{};
+  state->tool = Grapher::TOOL_ROOT;
+  state->result.kind = Grapher::SEARCH_POLE;
+  state->result.value = bcdtest::Num("0.5");
+  Grapher::ShowAnalysisResult(model_.get());
+  EXPECT_EQ(CaptionText(model_->caption), "Sign reversal: 0.5");
+  EXPECT_NEAR(Double(Result(Grapher::RESULT_WORD_ROOT)), 0.5, 1e-12);
+}
+
 TEST_F(AnalysisToolsTest, IntersectionWorksOnTheDifferenceAndTheAxis) {
   Plot({u"F1:=\"X^2-4\"", u"F2:=\"X\""}, 0b11, "2");
   Grapher::RunAnalysisTool(model_.get(), Grapher::TOOL_INTERSECTION + 1);

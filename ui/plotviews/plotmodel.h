@@ -297,7 +297,23 @@ class CPlotModel {
   int32_t openSubForm = 0;                // the id of the sub-form opened last, and its chooser
   Cwindow* openSubFormWindow = nullptr;
   CalcValue* combinedDefinition = nullptr;  // the current item with its partner, held
+  uint8_t tangentOption = 0;                // the "Fcn" menu's tangent (function models draw it)
 };
+
+// What the views do while a plot window draws its picture (the app framework shows its plotting
+// caption); both null by default.
+struct PlotDrawingNotice {
+  void (*begin)(CPlotModel* model) = nullptr;
+  void (*end)(CPlotModel* model) = nullptr;
+};
+void InstallPlotDrawingNotice(const PlotDrawingNotice& notice);
+const PlotDrawingNotice& PlotDrawingNotices();
+
+// The base model's view 13 (the Zoom Factors form), which the app framework installs.
+void InstallZoomFactorsView(const PlotModelView* view);
+
+// A placement on the desktop.
+BitmapTemplate DesktopPlacement(const WindowGeometry& rect);
 
 // Clears bit 0x2 of the flag word; the old bit (0 or 1). A null word answers 0.
 int32_t ClearPlotFlag(uint32_t* stateFlags);

@@ -5,6 +5,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/implicit/implicitservices.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/graphing/function/functionapp.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
 #include "home/commandline.h"
@@ -31,6 +32,7 @@ struct FirmwareServices {
     InstallEquationTemplate();
     InstallEqwServices();
     InstallIntervalPrograms();
+    functionapp::InstallFunctionApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
     // The interpreter stops at the debugger window of the window system.

@@ -1,0 +1,9 @@
+#include "apps/graphing/function/functionapp.h"
+
+#include "apps/graphing/function/functioncommands.h"
+
+namespace functionapp {
+
+void InstallFunctionApp() { InstallFunctionCommands(); }
+
+}  // namespace functionapp

@@ -166,6 +166,8 @@ CPlotModel::~CPlotModel() {
     bar->PopKeySet(0);
   }
   if (gDesktop) gDesktop->paintHook = nullptr;
+  // The read-outs ask the app's model, which is gone by now: the caption paints no more.
+  if (caption) caption->flags |= WINDOW_HIDDEN;
   delete overlay;
   overlay = nullptr;
   delete mainSketch;

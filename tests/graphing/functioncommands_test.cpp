@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/framework/plot/solvercontext.h"
 #include "apps/graphing/function/functioncommands.h"
 #include "apps/graphing/function/functionservices.h"
 #include "apps/framework/equationtemplate.h"
@@ -114,14 +115,15 @@ TEST_F(FunctionCommands, AnErrorAmongTheArgumentsComesBackUnchanged) {
 // The scripted finder: each search answers the next outcome with x = 7.
 std::vector<int32_t> gOutcomes;
 size_t gNext = 0;
-int32_t ScriptedFinder(CalcValue*, const BcdReal&, BcdReal* x) {
+// The search as it turns the finder's outcome into a kind; the finder answers the script.
+int32_t ScriptedSearch(CalcValue*, int32_t mode, const BcdReal&, BcdReal* x) {
   *x = IntToBcdValue(7);
-  return gOutcomes[gNext++ % gOutcomes.size()];
+  return Grapher::SearchKind(gOutcomes[gNext++ % gOutcomes.size()], mode);
 }
 
 TEST_F(FunctionCommands, TheFindersOutcomesAreAcceptedByTheStatusTable) {
   functionapp::FunctionServices scripted = functionapp::DefaultFunctionServices();
-  scripted.findRoot = ScriptedFinder;
+  scripted.search = ScriptedSearch;
   functionapp::SetFunctionServices(&scripted);
   struct Row {
     int32_t outcome;
@@ -145,12 +147,12 @@ TEST_F(FunctionCommands, TheFindersOutcomesAreAcceptedByTheStatusTable) {
     EXPECT_EQ(Narrow(Run(u"EXTREMUM(X^3,1)")), r.extremum) << r.outcome;
     EXPECT_EQ(Narrow(Run(u"ISECT(X^2,X,1)")), r.isect) << r.outcome;
   }
-  // The statuses themselves, as the table gives them.
-  const int32_t outcomes[] = {0, 41, 42, 43, 44};
-  const int32_t mode0[] = {0, 1, 5, 3, 6}, mode1[] = {1, 2, 4, 1, 6};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(functionapp::SolveStatusOf(0, outcomes[i]), mode0[i]);
-    EXPECT_EQ(functionapp::SolveStatusOf(1, outcomes[i]), mode1[i]);
+  // The kinds themselves, as the status table gives them.
+  const int32_t outcomes[] = {0, 41, 42, 43, 44, 40, 30};
+  const int32_t mode0[] = {0, 1, 5, 3, 6, 6, 6}, mode1[] = {1, 2, 4, 1, 6, 6, 6};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(Grapher::SearchKind(outcomes[i], 0), mode0[i]);
+    EXPECT_EQ(Grapher::SearchKind(outcomes[i], 1), mode1[i]);
   }
 }
 

@@ -3,9 +3,11 @@
 #include "apps/framework/appvargroups.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plotsetup.h"
+#include "apps/framework/plot/solvercontext.h"
 #include "apps/graphing/function/functionservices.h"
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
+#include "language/cas/casbridge.h"
 #include "language/cmds/commandtable.h"
 #include "language/compiledform.h"
 #include "language/errors.h"
@@ -127,31 +129,14 @@ bool ArgAsReal(const CalcValue* v, BcdReal* out) {
   return true;
 }
 
-int32_t SolveStatusOf(int32_t mode, int32_t outcome) {
-  struct Row {
-    int32_t outcome, mode0, mode1;
-  };
-  static constexpr Row kRows[] = {{0, 0, 1}, {41, 1, 2}, {42, 5, 4}, {43, 3, 1}};
-  for (const Row& r : kRows)
-    if (r.outcome == outcome) return mode == 1 ? r.mode1 : r.mode0;
-  return SOLVE_STATUS_FAILED;
-}
-
 CalcValue* FunctionSolve(int32_t mode, int32_t exact, CalcValue* expr, const BcdReal& guess) {
   CalcValue* f = FunctionOfX(expr);
   if (ValueIsError(f)) return f;
-  if (mode == 1) {
-    CalcValue* d = DerivativeOfX(f);
-    ValueRelease(f);
-    if (ValueIsError(d)) return MakeError(ERROR_NO_SOLUTION);
-    f = d;
-  }
   BcdReal x = guess;
-  const int32_t outcome = FindFunctionRoot(f, guess, &x);
+  int32_t kind = SearchNear(f, mode, guess, &x);
   ValueRelease(f);
-  int32_t status = SolveStatusOf(mode, outcome);
-  if (exact && status != (mode == 1 ? SOLVE_STATUS_EXTREMUM : SOLVE_STATUS_ROOT)) status = SOLVE_STATUS_FAILED;
-  if (status == SOLVE_STATUS_ROOT || status == SOLVE_STATUS_EXTREMUM || status == SOLVE_STATUS_POLE) return Answer(x);
+  if (exact && kind != (mode == 1 ? Grapher::SEARCH_EXTREMUM : Grapher::SEARCH_ROOT)) kind = Grapher::SEARCH_NONE;
+  if (kind == Grapher::SEARCH_ROOT || kind == Grapher::SEARCH_EXTREMUM || kind == Grapher::SEARCH_POLE) return Answer(x);
   return MakeError(ERROR_NO_SOLUTION);
 }
 
@@ -252,9 +237,12 @@ CalcValue* RunSlope(const CommandEntry*, CalcValue** args, int32_t count) {
   if (ValueIsError(f)) return f;
   CalcValue* g = FunctionOfX(f);
   if (ValueIsError(g)) return g;
-  CalcValue* d = DerivativeOfX(g);
+  // The derivative through the CAS, then its value at x.
+  CalcValue* d = CasDerivative(g, VariableX());
   ValueRelease(g);
+  if (!d) return MakeError(ERROR_INVALID_INPUT);
   if (ValueIsError(d)) return d;
+  ValueAddRef(d);
   const BcdReal slope = EvaluateFunctionAt(d, x);
   ValueRelease(d);
   return BcdToObject(&slope, 0, 0);

@@ -19,21 +19,9 @@ CalcValue* ArgAsFunction(CalcValue** args, int32_t count, int32_t i);
 // v as a real; false (out undefined) when v is no real number.
 bool ArgAsReal(const CalcValue* v, BcdReal* out);
 
-// The statuses of a search: 0 root, 1 extremum, 2 extremum of the derivative, 3 sign change at a
-// pole, 4 and 5 constant, 6 failure.
-enum FunctionSolveStatus : int32_t {
-  SOLVE_STATUS_ROOT = 0,
-  SOLVE_STATUS_EXTREMUM = 1,
-  SOLVE_STATUS_INFLECTION = 2,
-  SOLVE_STATUS_POLE = 3,
-  SOLVE_STATUS_CONSTANT_DERIVATIVE = 4,
-  SOLVE_STATUS_CONSTANT = 5,
-  SOLVE_STATUS_FAILED = 6,
-};
-// The finder's outcome (0, 41, 42, 43, other) as the status of mode 0 (roots) or 1 (extrema).
-int32_t SolveStatusOf(int32_t mode, int32_t outcome);
-// The search on expr (mode 1: on its derivative) from guess: the x reached for statuses 0, 1 and 3
-// (with exact only for the mode's own status), else "No solution found" (39).
+// The search on expr (mode 1: on its derivative) from guess: the x reached for the result kinds 0
+// (root), 1 (extremum) and 3 (sign change at a pole), with exact only for the mode's own kind (0,
+// or 1 in mode 1); else "No solution found" (39).
 CalcValue* FunctionSolve(int32_t mode, int32_t exact, CalcValue* expr, const BcdReal& guess);
 
 // ∫ of fn in X from lower to upper as a real; the undefined real when the integral has no real value.

@@ -1,15 +1,11 @@
 #include "apps/graphing/function/functionservices.h"
 
-#include "language/cas/casbridge.h"
-#include "language/cmds/commandtable.h"
-#include "language/cmds/handlers_calculus.h"
+#include "apps/framework/equationtemplate.h"
+#include "apps/framework/plot/plotfunction.h"
 #include "language/derivative/deriveapp.h"
 #include "language/errors.h"
-#include "language/interpreter/interpreter.h"
 #include "numbers/errorobject.h"
-#include "numbers/valueconversions.h"
 #include "numbers/values.h"
-#include "numbers/valuetree.h"
 
 namespace functionapp {
 
@@ -17,25 +13,43 @@ namespace {
 
 const FunctionServices* gServices = nullptr;
 
-int32_t NumericRootFinder(CalcValue* f, const BcdReal& guess, BcdReal* x) {
-  BcdReal second{};
-  *x = guess;
-  const int status = SolveForRoot(f, const_cast<CalcValue*>(VariableX()), &guess, &guess, x, &second);
-  return status;
+BcdReal PlotEvaluate(CalcValue* f, const BcdReal& x) {
+  BcdReal y = kBcdUndefined;
+  Grapher::PlotFunction function;
+  if (!Grapher::MakeXFunction(&function, f)) return y;
+  Grapher::PlotFunctionEvaluate(&y, &function, x);
+  Grapher::ReleasePlotFunction(&function);
+  return y;
 }
+
+CalcValue* PlotDerivative(CalcValue* f) {
+  Grapher::PlotFunction function, derivative;
+  if (!Grapher::MakeXFunction(&function, f)) return MakeError(ERROR_INVALID_INPUT);
+  const bool made = Grapher::PlotFunctionDerivative(&derivative, &function);
+  Grapher::ReleasePlotFunction(&function);
+  if (!made) return MakeError(ERROR_INVALID_INPUT);
+  CalcValue* d = derivative.expression;  // its reference becomes the caller's
+  derivative.expression = nullptr;
+  Grapher::ReleasePlotFunction(&derivative);
+  return d;
+}
+
+int32_t PlotSearch(CalcValue* f, int32_t mode, const BcdReal& guess, BcdReal* x) {
+  Grapher::PlotFunction function;
+  *x = guess;
+  if (!Grapher::MakeXFunction(&function, f)) return Grapher::SEARCH_NONE;
+  Grapher::SearchResult result;
+  Grapher::PlotFunctionSolve(&result, &function, mode, guess);
+  Grapher::ReleasePlotFunction(&function);
+  *x = result.value;
+  return result.kind;
+}
+
+const FunctionServices& Current() { return gServices ? *gServices : DefaultFunctionServices(); }
 
 }  // namespace
 
-const CalcValue* VariableX() {
-  static CallNodeValue node = [] {
-    CallNodeValue n{};
-    n.head = CalcValue{1, VALUE_CALL, 0};  // a constant: never counted
-    n.name = nullptr;
-    n.entry = FindCommandByChar(u'X');
-    return n;
-  }();
-  return &node.head;
-}
+const CalcValue* VariableX() { return AppIndependentVariable(nullptr); }
 
 CalcValue* FunctionOfX(CalcValue* expr) {
   if (!expr) return MakeError(ERROR_INVALID_INPUT);
@@ -44,51 +58,17 @@ CalcValue* FunctionOfX(CalcValue* expr) {
   return expanded;
 }
 
-static BcdReal EvaluateAt(CalcValue* f, const BcdReal& x) {
-  BcdReal y = kBcdUndefined;
-  if (!f || ValueIsError(f)) return y;
-  CalcValue* point = BcdToObject(&x, 0, 1);
-  if (ValueIsError(point)) return y;
-  ValueAddRef(point);
-  CalcValue* tree = ValueSubstitute(f, VariableX(), point, false);
-  if (!ValueIsError(tree)) {
-    ValueAddRef(tree);
-    CalcValue* value = EvaluateObject(tree);
-    BcdReal raw;
-    if (value && !ValueIsError(value) && ObjectToBcd(value, &raw)) {
-      raw.refCount = 0;
-      raw.typeByte = 0;
-      BcdRound12(0, &raw, 0);
-      y = raw;
-    }
-    if (value != tree && value != point) ValueDestroyIfUnused(value);
-    ValueRelease(tree);
-  }
-  ValueRelease(point);
-  return y;
-}
-
-static CalcValue* CasDerivativeInX(CalcValue* f) {
-  if (!f || ValueIsError(f)) return MakeError(ERROR_INVALID_INPUT);
-  CalcValue* d = CasDerivative(f, VariableX());
-  if (!d) return MakeError(ERROR_INVALID_INPUT);
-  if (!ValueIsError(d)) ValueAddRef(d);
-  return d;
-}
-
 const FunctionServices& DefaultFunctionServices() {
-  static const FunctionServices services{CasDerivativeInX, EvaluateAt, NumericRootFinder};
+  static const FunctionServices services{PlotDerivative, PlotEvaluate, PlotSearch};
   return services;
 }
 
 void SetFunctionServices(const FunctionServices* services) { gServices = services; }
 
-namespace {
-const FunctionServices& Current() { return gServices ? *gServices : DefaultFunctionServices(); }
-}  // namespace
-
 BcdReal EvaluateFunctionAt(CalcValue* f, const BcdReal& x) { return Current().evaluate(f, x); }
 CalcValue* DerivativeOfX(CalcValue* f) { return Current().derivative(f); }
-int32_t FindFunctionRoot(CalcValue* f, const BcdReal& guess, BcdReal* x) { return Current().findRoot(f, guess, x); }
+int32_t SearchNear(CalcValue* f, int32_t mode, const BcdReal& guess, BcdReal* x) {
+  return Current().search(f, mode, guess, x);
+}
 
 }  // namespace functionapp

@@ -4,6 +4,7 @@
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/implicit/implicitservices.h"
+#include "apps/framework/plot/analysistools.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/graphing/function/functionapp.h"
 #include "core/startup/startupservices.h"
@@ -35,6 +36,8 @@ struct FirmwareServices {
     functionapp::InstallFunctionApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
+    // The function plot's analysis tools behind their handler tables.
+    Grapher::InstallAnalysisTools();
     // The interpreter stops at the debugger window of the window system.
     SetDebuggerWindow(RunDebuggerStop);
     // Stored lists, histories, Ans and user variables come back through the value stream.

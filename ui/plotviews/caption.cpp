@@ -109,14 +109,18 @@ char16_t* FormatCaptionValue(char16_t* buffer, const BcdReal* value, int32_t wid
 }
 
 void DrawTracePoint(CBaseCaption* caption, Utf16TextWriter* textContext, int32_t left, int32_t right) {
-  const CPlotModel* model = caption->model;
+  DrawPointPair(caption, textContext, left, right, caption->model->traceX, caption->model->traceY);
+}
+
+void DrawPointPair(CBaseCaption* caption, Utf16TextWriter* textContext, int32_t left, int32_t right, const BcdReal& x,
+                   const BcdReal& y) {
   const int32_t inner = right - left;
   char16_t xText[CAPTION_VALUE_UNITS], yText[CAPTION_VALUE_UNITS];
   const int32_t fixed = CaptionTextWidth(caption, u" (") + CaptionTextWidth(caption, u",") +
                         CaptionTextWidth(caption, u")");
-  FormatCaptionValue(yText, &model->traceY, (inner - fixed) / 2);
+  FormatCaptionValue(yText, &y, (inner - fixed) / 2);
   const int32_t yWidth = CaptionTextWidth(caption, yText);
-  FormatCaptionValue(xText, &model->traceX, inner - fixed - yWidth);
+  FormatCaptionValue(xText, &x, inner - fixed - yWidth);
   int32_t at = caption->DrawLabel(textContext, u" (", left);
   at = caption->DrawLabel(textContext, xText, at);
   at = caption->DrawLabel(textContext, u",", at);

@@ -94,6 +94,9 @@ void CaptionLayoutEnd(CBaseCaption* caption);
 char16_t* FormatCaptionValue(char16_t* buffer, const BcdReal* value, int32_t width);
 // " (x,y)" of the model's trace point between left and right; y gets at most half the width.
 void DrawTracePoint(CBaseCaption* caption, Utf16TextWriter* textContext, int32_t left, int32_t right);
+// The same of any pair.
+void DrawPointPair(CBaseCaption* caption, Utf16TextWriter* textContext, int32_t left, int32_t right, const BcdReal& x,
+                   const BcdReal& y);
 int32_t CaptionDigitWidth(CBaseCaption* caption);
 void SuspendCaption(CBaseCaption* caption);
 void ResumeCaption(CBaseCaption* caption);

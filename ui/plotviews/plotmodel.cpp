@@ -55,12 +55,6 @@ constexpr int32_t PLOT_STATE_TEXT_UNITS = 100;  // 99 characters
 // The pattern of the strips between the views: 6 × 6, plain colour 1.
 constexpr uint8_t kGapPattern[2 + 12] = {6, 6, 0x55, 0x05, 0x55, 0x05, 0x55, 0x05, 0x55, 0x05, 0x55, 0x05, 0x55, 0x05};
 
-BitmapTemplate DesktopPlacement(const WindowGeometry& rect) {
-  static Cbitmap* parent = nullptr;
-  parent = gDesktop;
-  return BitmapTemplate{&parent, rect.x, rect.y, rect.width, rect.height};
-}
-
 uint32_t AnimationTick(int32_t, uintptr_t argument) {
   auto* model = reinterpret_cast<CPlotModel*>(argument);
   if (!model->mainSketch || !model->mainSketch->IsPictureValid()) {
@@ -81,6 +75,13 @@ uint32_t AnimationTick(int32_t, uintptr_t argument) {
 }
 
 }  // namespace
+
+BitmapTemplate DesktopPlacement(const WindowGeometry& rect) {
+  static Cbitmap* parent = nullptr;
+  parent = gDesktop;
+  return BitmapTemplate{&parent, rect.x, rect.y, rect.width, rect.height};
+}
+
 
 // ---- The function list ----
 

@@ -298,7 +298,11 @@ class CPlotModel {
   int32_t openSubForm = 0;                // the id of the sub-form opened last, and its chooser
   Cwindow* openSubFormWindow = nullptr;
   CalcValue* combinedDefinition = nullptr;  // the current item with its partner, held
+  uint8_t tangentOption = 0;                // the "Fcn" menu's tangent (function models draw it)
 };
+
+// A placement on the desktop.
+BitmapTemplate DesktopPlacement(const WindowGeometry& rect);
 
 // Clears bit 0x2 of the flag word; the old bit (0 or 1). A null word answers 0.
 int32_t ClearPlotFlag(uint32_t* stateFlags);

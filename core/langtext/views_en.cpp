@@ -86,13 +86,6 @@ constexpr LangTextEntry TEXTS[] = {
     {2274, u"No functions checked."},
     {2275, u"No sequences checked."},
     {2277, u"PoI"},
-    // the Function app's function menu
-    {1096, u"Root"},
-    {1097, u"Intersection\u2026"},
-    {1098, u"Slope"},
-    {1099, u"Signed area\u2026"},
-    {1103, u"Extremum"},
-    {1803, u"Tangent"},
     {2394, u"Points of Interest"},
 };
 }  // namespace

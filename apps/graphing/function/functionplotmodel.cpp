@@ -89,10 +89,11 @@ void CFunctionPlotModel::PublishTrace() {
 void CFunctionPlotModel::EvaluateCurrent(BcdReal* out) { *out = traceY; }
 
 void CFunctionPlotModel::SetTracing(int32_t on, int32_t showCaption) {
-  if (!on && tangentShown) {
+  if (!on && tangentOption) {
     // The line is exclusive-or: drawn once more it is gone.
-    if (mainSketch) mainSketch->DrawOverlay(0);
-    tangentShown = 0;
+    for (Grapher::CSketch* w : {mainSketch, secondSketch})
+      if (w) w->DrawOverlay(0);
+    tangentOption = 0;
   }
   CPlotModel::SetTracing(on, showCaption);
 }
@@ -126,9 +127,10 @@ BcdReal TangentSlope(CFunctionPlotModel* model) {
 }
 
 void ToggleTangent(CFunctionPlotModel* model) {
-  if (model->tangentShown) {
-    if (model->mainSketch) model->mainSketch->DrawOverlay(0);
-    model->tangentShown = 0;
+  if (model->tangentOption) {
+    for (Grapher::CSketch* w : {model->mainSketch, model->secondSketch})
+      if (w) w->DrawOverlay(0);
+    model->tangentOption = 0;
     return;
   }
   if (!gCalcState) return;
@@ -136,8 +138,9 @@ void ToggleTangent(CFunctionPlotModel* model) {
     if (model->list.count == 0) return;
     model->SetTracing(1, 1);
   }
-  model->tangentShown = 1;
-  if (model->mainSketch) model->mainSketch->DrawOverlay(1);
+  model->tangentOption = 1;
+  for (Grapher::CSketch* w : {model->mainSketch, model->secondSketch})
+    if (w) w->DrawOverlay(1);
 }
 
 const SoftKeySet* FunctionCaptionSet(uint32_t mode, bool curves) {

@@ -39,12 +39,12 @@ class CFunctionPlotModel : public Grapher::CPlotModel {
   void PublishTrace() override;
   void EvaluateCurrent(BcdReal* out) override;
   void SetTracing(int32_t on, int32_t showCaption) override;
-  bool WantsOverlay() override { return tangentShown != 0; }
+  bool WantsOverlay() override { return tangentOption != 0; }
   int32_t PlotHelpTopic() override { return FUNCTION_PLOT_HELP; }
   const FormPage* FormDescription(int32_t) override { return nullptr; }
   bool TangentSlope(BcdReal* out) override;
 
-  uint8_t tangentShown = 0;
+  // The tangent shown is the base's tangent option (the "Fcn" menu's "Tangent" sets it too).
   uint8_t tangentCurve = TANGENT_NO_CURVE;
   CalcValue* derivative = nullptr;  // held
   BcdReal tangentX = kBcdUndefined;

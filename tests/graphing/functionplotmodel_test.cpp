@@ -60,8 +60,8 @@ TEST_F(FunctionAppTest, CaptionSetsFollowTheModeAndWhetherAnythingIsPlotted) {
 TEST_F(FunctionAppTest, TheFunctionMenuAndItsChoosers) {
   DefineTwo(false);
   CFunctionPlotModel* model = Open(0);
-  EXPECT_EQ(model->SubForm(2), &Grapher::kFcnSubForm);
-  EXPECT_EQ(model->SubForm(3), &Grapher::kIntersectionSubForm);
+  EXPECT_EQ(model->SubForm(2)->id, Grapher::FCN_SUBFORM);
+  EXPECT_EQ(model->SubForm(3)->id, Grapher::FCN_INTERSECTION_SUBFORM);
   EXPECT_EQ(model->SubForm(12), &Grapher::kPartnerSubForm);
   EXPECT_NE(model->SubForm(11), nullptr);  // the base's views chooser
   // F1 alone: five rows, the second is "Slope".
@@ -70,7 +70,10 @@ TEST_F(FunctionAppTest, TheFunctionMenuAndItsChoosers) {
   auto* menu = static_cast<CChoose2*>(model->OpenSubForm(2, Grapher::PLOT_SUBFORM_NO_ROW));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Narrow(menu->EntryText(1)), "Slope");
-  delete menu;
+  // Picking "Tangent" (row 4 of five) turns the tangent on; the chooser is gone and nothing was typed.
+  menu->PickIndex(4);
+  EXPECT_EQ(model->tangentOption, 1);
+  EXPECT_EQ(desktop->GetFocus(0), model->mainSketch);
   delete model;
 
   Run(u"CHECK(2)");

@@ -6,12 +6,20 @@
 #include <cstdint>
 
 namespace Grapher {
+class CPlotModel;
 struct PlotSubForm;
 }  // namespace Grapher
 
 namespace functionapp {
 
+class CFunctionPlotModel;
+
 // The menus of kinds 2, 3 and 12; null for another kind.
 const Grapher::PlotSubForm* FunctionSubForm(int32_t kind);
+// The function menu's row (5 rows while at most one curve is plotted: the rows after "Root" stand
+// one further) run on the model.
+void RunFunctionMenuRow(CFunctionPlotModel* model, int32_t row);
+// The choosers' rows skip the traced curve: the curve a row stands for.
+int32_t PartnerOfRow(Grapher::CPlotModel* model, int32_t row);
 
 }  // namespace functionapp

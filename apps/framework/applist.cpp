@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "apps/framework/appslots.h"
+#include "apps/framework/numview/tableview.h"
 #include "apps/framework/plot/descriptoritems.h"
 #include "core/calcstate.h"
 #include "core/exammode.h"
@@ -127,4 +128,5 @@ void InstallAppsStartup() {
   s->appViewRecord = AppViewRecord;
   s->digitForSlot = DigitForSlot;
   Grapher::InstallDescriptorPlotItems();
+  Grapher::InstallTableViews();
 }

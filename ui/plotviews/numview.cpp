@@ -53,6 +53,9 @@ ABCNumView::ABCNumView(const BitmapTemplate& placement, NumSetup* description, N
   flags |= viewFlags | WINDOW_REDRAW;
   paintState.firstDataColumn = firstColumn;
   paintState.sourceKind = dataSource ? dataSource->kind : 0;
+  if (description) viewStart = description->start;
+  lowerBound = MakeBcdReal(BCD_KIND_MINUS_INFINITY, 0, 0);
+  upperBound = MakeBcdReal(BCD_KIND_PLUS_INFINITY, 0, 0);
 }
 
 ABCNumView::~ABCNumView() { NumValueListClear(&paintState.values); }

@@ -1,6 +1,11 @@
 #include "ui/plotviews/numviewcreate.h"
 
+#include <algorithm>
+#include <new>
+
 #include "core/langtext.h"
+#include "language/interpreter/interpreter.h"
+#include "ui/plotviews/curveevaluators.h"
 #include "ui/display/desktop.h"
 #include "ui/menubar/keyfaces.h"
 #include "ui/menubar/menubar.h"
@@ -33,6 +38,58 @@ CNumView::CNumView(const BitmapTemplate& placement, NumSetup* description, NumDa
                    uint32_t viewFlags)
     : ABCNumView(placement, description, source, firstColumn, viewFlags), dataSource(source) {
   SetSoftKeys(source && source->kind == NUM_SOURCE_VALUE_LIST ? &VALUE_LIST_KEYS : &COMPUTED_KEYS);
+}
+
+CNumView::CNumView(const BitmapTemplate& placement, NumSetup* setup, const char16_t* letterText, uint32_t descriptionId,
+                   uint32_t options)
+    : ABCNumView(placement, setup, letterText, descriptionId, options), dataSource(&ownSource) {
+  ownSource.kind = setup && setup->type == NUM_TYPE_OWN ? NUM_SOURCE_VALUE_LIST : 0;
+  source = &ownSource;
+  SetSoftKeys(ownSource.kind == NUM_SOURCE_VALUE_LIST ? &VALUE_LIST_KEYS : &COMPUTED_KEYS);
+}
+
+CNumView* CNumView::Create(const BitmapTemplate& placement, NumSetup* setup, const char16_t* letterText,
+                           uint32_t descriptionId, uint32_t options) {
+  return new (std::nothrow) CNumView(placement, setup, letterText, descriptionId, options);
+}
+
+CNumView::~CNumView() { columns.Release(); }
+
+void CNumView::SetColumns(const Grapher::PlotItemOperations* descriptor, uint32_t mask) {
+  columns.Release();
+  columns.operations = descriptor;
+  for (int32_t n = 0; n < 10; ++n)
+    if (mask & (1u << n)) columns.Add(n);
+  ClampColumnToVisible();
+  flags |= WINDOW_REDRAW;
+}
+
+void CNumView::SetColumnCount(int32_t n) { SetColumns(columns.operations, n >= 32 ? ~0u : (1u << std::max(n, 0)) - 1); }
+
+int32_t CNumView::DataColumnCount() { return columns.count; }
+
+const char16_t* CNumView::DataColumnHeader(int32_t column) {
+  headerText[0] = 0;
+  if (!columns.operations || !columns.operations->name || column < 0 || column >= columns.count) return headerText;
+  const char16_t* name = columns.operations->name(columns.FunctionNumber(column));
+  return name ? name : headerText;
+}
+
+const char16_t* CNumView::DataColumnEchoText(int32_t column) {
+  if (!columns.operations || !columns.operations->text || column < 0 || column >= columns.count) return u"";
+  const char16_t* text = columns.operations->text(columns.FunctionNumber(column), column & columns.PairShift());
+  return text ? text : u"";
+}
+
+int32_t CNumView::CellValue(BcdReal* out, int32_t column, const BcdReal* first, NumEvalContext* context) {
+  (void)context;
+  *out = NumEmptyValue();
+  if (column < 0 || column >= columns.count || !columns.definitions[column]) return 1;
+  Grapher::BindIndependentVariable(letter, *first);
+  EvalHolder holder{};
+  EvaluateInNewContext(out, &columns.definitions[column], &holder);
+  if (holder.initialised) CEvalContext::Destroy(&holder.context);
+  return BcdIsUndefined(out) ? 1 : 0;
 }
 
 const char16_t* DefinitionKeyLabel(const SoftKey*) {

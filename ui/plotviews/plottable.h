@@ -6,6 +6,8 @@
 
 #include "ui/plotviews/numview.h"
 
+struct Utf16TextWriter;
+
 namespace Grapher {
 
 class CPlotModel;
@@ -20,6 +22,9 @@ void InstallTableViewCreator(TableViewCreator creator);
 
 class CTable {
  public:
+  // The table's view: the app framework's (apps/framework/numview).
+  class CTableView;
+
   CTable() = default;
   CTable(const CTable&) = delete;
   CTable& operator=(const CTable&) = delete;
@@ -32,10 +37,26 @@ class CTable {
   int32_t Init(const BitmapTemplate& placement, const NumSetup& columnTemplate, CPlotModel* plotModel,
                uint32_t flags);
 
+  // The independent value of the view's selected row (undefined without a view).
+  virtual void SelectedValue(BcdReal* result);
+  // The first visible column becomes the model's current item.
+  virtual void SetFirstColumn();
+  // Re-centres the view on trace X with the plot window's x step (the model's setup step without
+  // one); nothing while busy.
+  virtual void FollowCursor(int32_t busy);
+  // The view painted in text mode into the writer.
+  virtual void PaintText(Utf16TextWriter* writer);
+  // The base step of FollowCursor.
+  void BaseStep(BcdReal* out);
+
   CPlotModel* model = nullptr;
   NumSetup columnDescription{};
   ABCNumView* view = nullptr;
 };
+
+// The split table's default setup: Start 0, Step 0.1, zoom factor 4, no undo, automatic, first
+// column 0, one visible column.
+NumSetup DefaultTableSetup();
 
 // The Polar app's split-screen table: no echo line, one data column.
 class CPolarTable : public CTable {};

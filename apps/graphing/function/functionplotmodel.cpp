@@ -11,6 +11,8 @@
 #include "numbers/errorobject.h"
 #include "numbers/values.h"
 #include "ui/menubar/softkeys.h"
+#include "apps/framework/numview/tableview.h"
+#include "apps/framework/viewhooks.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/plotviews/sketch.h"
 
@@ -19,8 +21,6 @@ namespace functionapp {
 namespace {
 
 constexpr uint32_t FUNCTION_APP_INDEX = 0;
-constexpr uint32_t CHECKED_MASK = 0x3FF;
-constexpr uint32_t WORD_NUM_START = 86, WORD_NUM_STEP = 90, WORD_NUM_ZOOM = 94;
 
 // Kind, exponent and mantissa: the comparison that decides whether the slope is evaluated again.
 bool SameReal(const BcdReal& a, const BcdReal& b) {
@@ -62,19 +62,7 @@ Grapher::CSketch* CFunctionPlotModel::CreateSketch(const Grapher::SketchRect& pl
 }
 
 Grapher::CTable* CFunctionPlotModel::CreateTable(const BitmapTemplate& placement) {
-  NumSetup columns{};
-  if (gCalcState && gCalcState->currentApp) {
-    const void* block = CAppInstance::State(gCalcState->currentApp);
-    columns.start = StateReal(block, WORD_NUM_START);
-    columns.step = StateReal(block, WORD_NUM_STEP);
-    columns.zoomFactor = StateReal(block, WORD_NUM_ZOOM);
-  }
-  auto* table = new Grapher::CTable();
-  if (!table->Init(placement, columns, this, FUNCTION_TABLE_FLAGS)) {
-    delete table;
-    return nullptr;
-  }
-  return table;
+  return Grapher::CreateSplitTable(FUNCTION_APP_INDEX, this, placement);
 }
 
 const Grapher::PlotSubForm* CFunctionPlotModel::SubForm(int32_t id) {
@@ -149,11 +137,10 @@ const SoftKeySet* FunctionCaptionSet(uint32_t mode, bool curves) {
 }
 
 void InstallFunctionPlotModel(CalcState* state, CFunctionPlotModel* model, uint32_t mode) {
-  uint32_t checked = 0;
-  if (state && state->currentApp) checked = StateWordAt(CAppInstance::State(state->currentApp), EQ_CHECK_WORD);
-  model->RebuildList(EquationDescriptor(FUNCTION_APP_INDEX), checked & CHECKED_MASK);
-  model->viewMenu = FunctionCaptionSet(mode, model->list.count > 0);
-  model->StartPlot(mode);
+  const SoftKeySet* const pair[2] = {FunctionCaptionSet(mode, true), FunctionCaptionSet(mode, false)};
+  CreatePlotModelBase(model);
+  const void* block = state && state->currentApp ? CAppInstance::State(state->currentApp) : nullptr;
+  InstallPlotView(block, model, pair, mode);
 }
 
 uint32_t PointsOfInterestLabel(int32_t shortForm) { return shortForm ? 2277 : 2394; }

@@ -6,6 +6,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/numsetupform.h"
 #include "apps/framework/plotsetup.h"
+#include "apps/framework/viewhooks.h"
 #include "apps/graphing/function/functionplotmodel.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
@@ -32,6 +33,8 @@ namespace functionapp {
 namespace {
 
 constexpr uint32_t FUNCTION_APP_INDEX = 0;
+constexpr uint32_t TEXT_INDEPENDENT_X = 310;
+constexpr uint32_t FUNCTION_NUMERIC_HELP = 59;
 constexpr int32_t ENTRIES = 10;
 constexpr uint32_t TEXT_PLOT_SETUP_TITLE = 1344, TEXT_NUM_SETUP_TITLE = 1345;
 constexpr uint32_t WORD_XTICK = 24, WORD_YTICK = 28;
@@ -405,13 +408,7 @@ FormPage MakeNumSetupPage() {
   return p;
 }
 
-Cdialog* gForm = nullptr;
-
-int32_t OpenForm(const FormPage* page) {
-  if (!App()) return 0;
-  gForm = CreateForm(page, 0);
-  return gForm ? 1 : 0;
-}
+int32_t OpenForm(const FormPage* page) { return App() && OpenViewForm(page) ? 1 : 0; }
 
 }  // namespace
 
@@ -437,9 +434,10 @@ const char16_t* PlotSetupRefusal(uint32_t field, const BcdReal* value) {
 }
 
 int32_t OpenFunctionSymbolicView(const AppViewEntry*) {
-  if (!App() || !gDesktop) return 0;
+  if (!App() || !gDesktop || !gCalcState) return 0;
   gList = CEQList::Create(FunctionSymbolicList(), 0);
   if (!gList) return 0;
+  gCalcState->viewWindow = gList;
   gPreviousEditHook = EquationListEditKeyHook();
   SetEquationListEditKeyHook(SymbolicEditKeys);
   gDesktop->SetFocus(gList);
@@ -450,48 +448,46 @@ int32_t OpenFunctionSymbolicView(const AppViewEntry*) {
   return 1;
 }
 
-void LeaveFunctionSymbolicView(const AppViewEntry*) {
+void LeaveFunctionSymbolicView(const AppViewEntry* next) {
   SetEquationListEditKeyHook(gPreviousEditHook == EquationListEditKeyHook() ? nullptr : gPreviousEditHook);
   gPreviousEditHook = nullptr;
-  delete gList;
   gList = nullptr;
+  LeaveViewWindow(next);
 }
 
 int32_t OpenFunctionPlotView(const AppViewEntry* row) {
   if (!App() || !gCalcState) return 0;
-  const uint32_t mode = row && row->viewIndex == 6 ? 1 : row && row->viewIndex == 7 ? 2 : 0;
+  const uint32_t mode = row && row->viewIndex == 6   ? PLOT_START_DETAIL
+                        : row && row->viewIndex == 7 ? PLOT_START_TABLE
+                                                     : PLOT_START_FULL;
   InstallFunctionPlotModel(gCalcState, new CFunctionPlotModel(), mode);
   return 1;
 }
 
-void LeaveFunctionPlotView(const AppViewEntry*) {
-  if (!gCalcState || !gCalcState->plotModel) return;
-  Grapher::CPlotModel* model = gCalcState->plotModel;
-  model->StoreIndependent();
-  model->StoreTracePoint();
-  delete model;
+int32_t OpenFunctionNumericView(const AppViewEntry*) {
+  if (!App()) return 0;
+  return OpenAppNumView(NUM_START_WORD_FUNCTION, u"X", TEXT_INDEPENDENT_X, FUNCTION_NUMERIC_HELP) ? 1 : 0;
 }
 
 int32_t OpenFunctionPlotSetup(const AppViewEntry*) { return OpenForm(FunctionPlotSetupPage()); }
 int32_t OpenFunctionNumSetup(const AppViewEntry*) { return OpenForm(FunctionNumSetupPage()); }
 
-void LeaveFunctionForm(const AppViewEntry*) {
-  delete gForm;
-  gForm = nullptr;
-}
-
 void InstallFunctionViews() {
   AppViewEntry* rows = FUNCTION_VIEWS;
-  rows[APP_VIEW_SYMBOLIC].openHook = OpenFunctionSymbolicView;
-  rows[APP_VIEW_SYMBOLIC].leaveHook = LeaveFunctionSymbolicView;
-  for (int32_t view : {APP_VIEW_PLOT, 6, 7}) {
-    rows[view].openHook = OpenFunctionPlotView;
-    rows[view].leaveHook = LeaveFunctionPlotView;
-  }
-  rows[APP_VIEW_PLOT_SETUP].openHook = OpenFunctionPlotSetup;
-  rows[APP_VIEW_PLOT_SETUP].leaveHook = LeaveFunctionForm;
-  rows[APP_VIEW_NUM_SETUP].openHook = OpenFunctionNumSetup;
-  rows[APP_VIEW_NUM_SETUP].leaveHook = LeaveFunctionForm;
+  auto set = [](AppViewEntry& row, AppViewOpenHook open, AppViewLeaveHook leave, AppViewSaveHook save,
+                AppViewRestoreHook restore) {
+    row.openHook = open;
+    row.leaveHook = leave;
+    row.saveHook = save;
+    row.restoreHook = restore;
+  };
+  set(rows[APP_VIEW_SYMBOLIC], OpenFunctionSymbolicView, LeaveFunctionSymbolicView, SaveSymbolicViewState,
+      RestoreSymbolicViewState);
+  for (int32_t view : {APP_VIEW_PLOT, 6, 7})
+    set(rows[view], OpenFunctionPlotView, LeavePlotView, SavePlotViewState, RestorePlotViewState);
+  set(rows[APP_VIEW_NUMERIC], OpenFunctionNumericView, LeaveNumView, SaveNumViewState, RestoreNumViewState);
+  set(rows[APP_VIEW_PLOT_SETUP], OpenFunctionPlotSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
+  set(rows[APP_VIEW_NUM_SETUP], OpenFunctionNumSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
   // The framework's window presets.
   rows[9].openHook = PlotPresetDecimal;
   rows[10].openHook = PlotPresetInteger;

@@ -22,10 +22,10 @@ int32_t OpenFunctionSymbolicView(const AppViewEntry* row);
 void LeaveFunctionSymbolicView(const AppViewEntry* next);
 // Views 1, 6 and 7: the plot in mode 0, 1 and 2.
 int32_t OpenFunctionPlotView(const AppViewEntry* row);
-void LeaveFunctionPlotView(const AppViewEntry* next);
+// View 2: the table of the checked functions over the Num settings ("Independent Variable X").
+int32_t OpenFunctionNumericView(const AppViewEntry* row);
 int32_t OpenFunctionPlotSetup(const AppViewEntry* row);
 int32_t OpenFunctionNumSetup(const AppViewEntry* row);
-void LeaveFunctionForm(const AppViewEntry* next);
 
 // The descriptions the views are built from.
 const EquationListDesc* FunctionSymbolicList();

@@ -1,0 +1,475 @@
+// The Function app's Num view as the shared hooks open it: its cells against a decimal oracle, its
+// geometry and widths, navigation, keys and touch, its state, and the shared hooks of the views
+// tables around it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "apps/framework/applist.h"
+#include "apps/framework/appvars.h"
+#include "apps/framework/equationtemplate.h"
+#include "apps/framework/plot/descriptoritems.h"
+#include "apps/framework/plotsetup.h"
+#include "apps/framework/viewhooks.h"
+#include "core/eventloop/windowevent.h"
+#include "core/programs/appinstance.h"
+#include "core/startup/startupservices.h"
+#include "framework_test_support.h"
+#include "language/languageservices.h"
+#include "language/parser/parserservices.h"
+#include "language/printer/printservices.h"
+#include "runner/langrunner.h"
+#include "tests/numbers/bcd_test_util.h"
+#include "tests/support/oracle.h"
+#include "ui/plotviews/numviewcreate.h"
+#include "ui/plotviews/plotmodel.h"
+#include "ui/services/viewposition.h"
+#include "ui/windows/keycodes.h"
+#include "core/memory.h"
+#include "ui/windows/windowflags.h"
+#include "window_fixture.h"
+
+namespace {
+
+std::string Narrow8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(char(0xE0 | (c >> 12)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string Text(const BcdReal& x) { return bcdtest::ScientificText(x); }
+
+WindowEvent Key(uint8_t code) {
+  WindowEvent e;
+  e.type = EVENT_KEY;
+  e.words[0] = code;
+  return e;
+}
+
+WindowEvent Pointer(uint32_t type, int32_t x, int32_t y, int32_t totalX = 0, int32_t totalY = 0) {
+  WindowEvent e;
+  e.type = type;
+  e.words[0] = PackPoint(x, y);
+  e.words[1] = PackPoint(totalX, totalY);
+  return e;
+}
+
+class NumViewTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(frameworktest::OpenTestFlash("devicefw-numview-", &flash_));
+    ResetStartupServices();
+    InstallAppsStartup();
+    parser_ = CurrentParserServices();
+    print_ = CurrentPrintServices();
+    InstallLanguageServices();
+    InstallAppVariables();
+    UseCore();
+    RebuildAppList();
+    app_ = FindAppInstance(core.get(), u"Function");
+    ASSERT_NE(app_, nullptr);
+    CalcState::SetCurrentApp(core.get(), app_, 0);
+    Grapher::InstallDescriptorPlotItems();
+  }
+  void TearDown() override {
+    LeaveNumView(nullptr);
+    LeaveViewWindow(nullptr);
+    Grapher::InstallPlotListBuilder(nullptr);
+    frameworktest::DestroyAppList(core.get());
+    WindowTest::TearDown();
+    SetParserServices(&parser_);
+    SetPrintServices(&print_);
+    ResetStartupServices();
+    frameworktest::CloseTestFlash(flash_);
+  }
+  // The definitions made and checked, each in its order.
+  void Define(const std::vector<std::u16string>& lines) {
+    for (const std::u16string& l : lines) RunLanguageLine(l);
+    void* state = CAppInstance::StateForWrite(app_);
+    SetStateWordAt(state, EQ_CHECK_WORD, StateWordAt(state, EQ_CHECK_WORD) | ((1u << lines.size()) - 1));
+  }
+  CNumView* Open() {
+    return dynamic_cast<CNumView*>(OpenAppNumView(NUM_START_WORD_FUNCTION, u"X", 310, 59));
+  }
+  const AppViewEntry* NumRow() const { return &app_->header.record->views[APP_VIEW_NUMERIC]; }
+  static std::string Selected(ABCNumView* view, int32_t row, int32_t column) {
+    view->selectedRow = row;
+    view->selectedColumn = column;
+    char16_t text[100];
+    view->SelectedText(text, 100);
+    return Narrow8(text);
+  }
+
+  std::filesystem::path flash_;
+  ParserServices parser_{};
+  PrintServices print_{};
+  CAppInstance* app_ = nullptr;
+};
+
+// Every row's x and cells against the oracle's Home Standard texts; a move past the last row
+// scrolls by one and Num Start follows the top row.
+TEST_F(NumViewTest, TheFunctionTableMatchesTheOracleAndScrollsOneRowAtATime) {
+  Define({u"F1:=\"X^2\"", u"F2:=\"1/X\""});
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(core->numWindow, view);
+  EXPECT_EQ(view->DataColumnCount(), 2);
+  EXPECT_EQ(std::u16string(view->DataColumnHeader(0)), u"F1");
+  EXPECT_EQ(std::u16string(view->DataColumnHeader(1)), u"F2");
+  EXPECT_EQ(std::u16string(view->FixedColumnHeader(0)), u"X");
+  const int32_t rows = view->VisibleRows();
+  ASSERT_GT(rows, 5);
+  std::string got;
+  for (int32_t r = 0; r < rows; ++r)
+    got += Selected(view, r, 0) + "|" + Selected(view, r, 1) + "|" + Selected(view, r, 2) + "\n";
+  const std::string cases = testsupport::TempCaseFile("numview-rows");
+  std::ofstream(cases) << "rows 0 0.1 " << rows << " x square reciprocal\n";
+  const testsupport::OracleResult oracle = testsupport::RunOracle("tests/framework/oracles/num_table.py", cases);
+  ASSERT_EQ(oracle.exitCode, 0) << oracle.output;
+  EXPECT_EQ(got, oracle.output);
+
+  view->selectedRow = rows - 1;
+  view->selectedColumn = 0;
+  ASSERT_TRUE(view->MoveRow(1));
+  EXPECT_EQ(view->firstVisibleRow, 1);
+  EXPECT_EQ(view->selectedRow, rows - 1);
+  EXPECT_EQ(Text(view->columnDescription->start), Text(bcdtest::Num("0.1")));
+  EXPECT_EQ(Text(view->viewStart), Text(bcdtest::Num("0"))) << "scrolling changes only the row offset";
+  // Left, the setup goes back into the app's Num settings.
+  LeaveNumView(nullptr);
+  EXPECT_EQ(core->numWindow, nullptr);
+  EXPECT_EQ(Text(StateReal(CAppInstance::State(app_), NUM_START_WORD_FUNCTION)), Text(bcdtest::Num("0.1")));
+}
+
+// Widths of one and two independent columns, visible rows of the three fonts with and without title
+// bar, the shared font and no bottom line.
+TEST_F(NumViewTest, GeometryAndWidths) {
+  NumSetup setup{};
+  setup.step = bcdtest::Num("1");
+  struct Width {
+    int32_t independent, visible, fixed, data;
+  };
+  const Width widths[] = {{1, 1, 65, 256}, {1, 2, 65, 128}, {1, 3, 65, 85}, {1, 4, 65, 64},
+                          {2, 1, 59, 204}, {2, 2, 59, 102}, {2, 3, 59, 68}, {2, 4, 59, 51}};
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  const BitmapTemplate placement{&parent, 0, 0, 320, 219};
+  for (const Width& w : widths) {
+    struct TwoColumns : CNumView {
+      using CNumView::CNumView;
+      int32_t n = 1;
+      int32_t FixedColumnCount() override { return n; }
+    };
+    TwoColumns view(placement, &setup, static_cast<NumDataSource*>(nullptr), 0, 0);
+    view.n = w.independent;
+    view.SetVisibleColumns(w.visible);
+    const NumColumnWidths got = view.ColumnWidths();
+    EXPECT_EQ(got.fixed, w.fixed) << w.independent << " " << w.visible;
+    EXPECT_EQ(got.data, w.data) << w.independent << " " << w.visible;
+  }
+  // The three font sizes with and without the shared font and the bottom line; the title bar 20.
+  for (int32_t size : {2, 3, 4}) {
+    core->persistent.fontSize = size;
+    for (uint32_t options : {0u, NUMVIEW_SHARED_FONT, NUMVIEW_NO_BOTTOM_LINE, NUMVIEW_SHARED_FONT | NUMVIEW_NO_BOTTOM_LINE}) {
+      std::unique_ptr<CNumView> view(CNumView::Create(placement, &setup, nullptr, 0, options));
+      const NumLayout layout = NumViewLayout(view.get());
+      const int32_t h = layout.rowHeight - 1;
+      const int32_t m = (options & NUMVIEW_SHARED_FONT) && !(options & NUMVIEW_NO_BOTTOM_LINE) ? 2 : 3;
+      const int32_t top = h + m + 20 - 1;
+      const int32_t bottom = (options & NUMVIEW_NO_BOTTOM_LINE) ? 219 - 1 : 219 - h - 2;
+      EXPECT_EQ(layout.bodyTop, top) << size << " " << options;
+      EXPECT_EQ(view->VisibleRows(), std::max(1, (bottom - top) / (h + 1))) << size << " " << options;
+      const uint32_t font = view->flags & NUMVIEW_FONT_BITS;
+      EXPECT_EQ(font, size == 2 ? 0u : size == 4 ? NUMVIEW_FONT_LARGE : NUMVIEW_FONT_MEDIUM);
+    }
+  }
+}
+
+// Navigation: the nonnegative top row, the own table's end, paired columns, SelectColumn's scroll,
+// the keys, drag and pinch and the tap.
+TEST_F(NumViewTest, NavigationKeysAndTouch) {
+  Define({u"F1:=\"X^2\"", u"F2:=\"1/X\"", u"F3:=\"X+1\"", u"F4:=\"X+2\"", u"F5:=\"X+3\"", u"F6:=\"X+4\""});
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->DataColumnCount(), 6);
+  const int32_t flashes = Doubles().errorFlashes;
+  // Nonnegative: no row above x = 0.
+  view->flags |= NUMVIEW_NONNEGATIVE;
+  EXPECT_FALSE(view->MoveRow(-1));
+  WindowEvent up = Key(KEY_UP);
+  EXPECT_EQ(view->OnKey(&up), 1);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  view->flags &= ~NUMVIEW_NONNEGATIVE;
+  EXPECT_TRUE(view->MoveRow(-1)) << "without the option the table scrolls above 0";
+  EXPECT_EQ(view->firstVisibleRow, -1);
+  // Columns: single moves, SelectColumn scrolling the one visible column.
+  view->selectedColumn = 0;
+  view->SetFirstColumn(0);
+  view->SetVisibleColumns(1);
+  EXPECT_TRUE(view->MoveColumn(1));
+  EXPECT_EQ(view->selectedColumn, 1);
+  EXPECT_TRUE(view->MoveColumn(1));
+  EXPECT_EQ(view->selectedColumn, 2);
+  EXPECT_EQ(view->paintState.firstDataColumn, 1u) << "beyond the visible range: c − visible";
+  view->SelectColumn(6);
+  EXPECT_EQ(view->paintState.firstDataColumn, 5u);
+  EXPECT_FALSE(view->MoveColumn(1)) << "past the last data column";
+  view->SelectColumn(3);
+  EXPECT_EQ(view->paintState.firstDataColumn, 2u) << "at or before the first visible: c − 1";
+  // Paired: two at a time, single between the independent column and the first pair.
+  view->flags |= NUMVIEW_PAIRED_COLUMNS;
+  view->SetVisibleColumns(2);
+  view->selectedColumn = 0;
+  view->SetFirstColumn(0);
+  EXPECT_TRUE(view->MoveColumn(1));
+  EXPECT_EQ(view->selectedColumn, 1);
+  EXPECT_TRUE(view->MoveColumn(1));
+  EXPECT_EQ(view->selectedColumn, 3);
+  EXPECT_EQ(view->paintState.firstDataColumn, 2u);
+  EXPECT_TRUE(view->MoveColumn(-1));
+  EXPECT_EQ(view->selectedColumn, 1);
+  EXPECT_TRUE(view->MoveColumn(-1));
+  EXPECT_EQ(view->selectedColumn, 0);
+  view->flags &= ~NUMVIEW_PAIRED_COLUMNS;
+  // Row selection refuses column moves.
+  view->flags |= NUMVIEW_ROW_SELECT;
+  EXPECT_FALSE(view->MoveColumn(1));
+  view->flags &= ~NUMVIEW_ROW_SELECT;
+
+  // The shifted keys.
+  view->firstVisibleRow = 0;
+  view->selectedRow = 3;
+  WindowEvent top = Key(KEY_SHIFT_UP);
+  view->OnKey(&top);
+  EXPECT_EQ(view->selectedRow, 0);
+  const int32_t before = Doubles().errorFlashes;
+  view->OnKey(&top);
+  EXPECT_EQ(Doubles().errorFlashes, before + 1) << "already on the first row";
+  WindowEvent bottom = Key(KEY_SHIFT_DOWN);
+  view->OnKey(&bottom);
+  EXPECT_EQ(view->selectedRow, view->VisibleRows() - 1);
+  WindowEvent last = Key(59), first = Key(58);
+  view->OnKey(&last);
+  EXPECT_EQ(view->selectedColumn, 6);
+  view->OnKey(&first);
+  EXPECT_EQ(view->selectedColumn, 0);
+  EXPECT_EQ(view->paintState.firstDataColumn, 0u);
+  // Shift+View copies the selected cell (the x of the last row, 1.2 … of Step 0.1).
+  WindowEvent copy = Key(60);
+  view->OnKey(&copy);
+  ASSERT_NE(core->clipboard, nullptr);
+  // Shift+Esc on an automatic table: refused without a message box.
+  const int32_t flashesBeforeEsc = Doubles().errorFlashes;
+  WindowEvent clear = Key(55);
+  view->OnKey(&clear);
+  EXPECT_EQ(Doubles().errorFlashes, flashesBeforeEsc + 1);
+
+  // Drag: −2.5 data widths (halves away from zero) moves the first column by 3; rows scrolled by
+  // the drag keep the selection on its value.
+  view->SetVisibleColumns(1);
+  view->SetFirstColumn(0);
+  view->firstVisibleRow = 0;
+  view->selectedRow = 4;
+  const int32_t data = view->ColumnWidths().data;
+  WindowEvent down = Pointer(EVENT_POINTER_DOWN, 100, 100);
+  view->OnPointer(&down, 0);
+  const int32_t lineHeight = NumViewLayout(view).rowHeight - 1;
+  WindowEvent drag = Pointer(EVENT_DRAG, 0, 0, -(5 * data) / 2, -2 * lineHeight);
+  view->OnPointer(&drag, 0);
+  EXPECT_EQ(view->paintState.firstDataColumn, 3u);
+  EXPECT_EQ(view->firstVisibleRow, 2);
+  EXPECT_EQ(view->selectedRow, 2) << "the selection keeps its value";
+  EXPECT_EQ(Text(view->columnDescription->start), Text(bcdtest::Num("0.2")));
+  // Pinch: dx = −45 from 2 columns gives 4; further stays 4; dy < −19 clears the large font.
+  view->SetVisibleColumns(2);
+  view->OnPointer(&down, 0);
+  view->flags |= NUMVIEW_FONT_LARGE;
+  WindowEvent pinch = Pointer(EVENT_PINCH, 0, 0, -45, -20);
+  view->OnPointer(&pinch, 0);
+  EXPECT_EQ(view->paintState.visibleDataColumns, 4);
+  EXPECT_EQ(view->flags & NUMVIEW_FONT_LARGE, 0u);
+  WindowEvent spread = Pointer(EVENT_PINCH, 0, 0, -90, 0);
+  view->OnPointer(&spread, 0);
+  EXPECT_EQ(view->paintState.visibleDataColumns, 4);
+  // Tap: the cell under the pen.
+  view->SetVisibleColumns(2);
+  view->SetFirstColumn(0);
+  const NumLayout layout = NumViewLayout(view);
+  const NumColumnWidths w = view->ColumnWidths();
+  view->OnTap(w.fixed + w.data + 5, layout.bodyTop + 2 * layout.rowHeight + 1);
+  EXPECT_EQ(view->selectedRow, 2);
+  EXPECT_EQ(view->selectedColumn, 2);
+  view->OnTap(5, layout.bodyTop - 3);
+  EXPECT_EQ(view->selectedRow, 0) << "above the first row: row 0";
+  EXPECT_EQ(view->selectedColumn, 0);
+}
+
+// An own table of three rows: +1 from row 3 (the empty row after the last) is refused, from row 2
+// it reaches row 3.
+TEST_F(NumViewTest, AnOwnTableEndsOnTheEmptyRowAfterItsLast) {
+  NumSetup setup{};
+  setup.type = NUM_TYPE_OWN;
+  const BcdReal one = bcdtest::Num("1"), two = bcdtest::Num("2"), five = bcdtest::Num("5");
+  PackedReal values[3] = {PackedReal{BcdToPacked(&one)}, PackedReal{BcdToPacked(&two)}, PackedReal{BcdToPacked(&five)}};
+  setup.ownValues = values;
+  setup.ownCount = 3;
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  std::unique_ptr<CNumView> view(CNumView::Create(BitmapTemplate{&parent, 0, 0, 320, 219}, &setup, nullptr, 0, 0));
+  EXPECT_EQ(view->paintState.sourceKind, NUM_SOURCE_VALUE_LIST);
+  EXPECT_EQ(view->OwnRowCount(), 3);
+  view->selectedRow = 2;
+  EXPECT_TRUE(view->MoveRow(1));
+  EXPECT_EQ(view->selectedRow, 3);
+  EXPECT_FALSE(view->MoveRow(1));
+  view->selectedRow = 0;
+  EXPECT_FALSE(view->MoveRow(-1));
+  EXPECT_EQ(Selected(view.get(), 2, 0), "5");
+  EXPECT_EQ(Selected(view.get(), 3, 0), "");
+}
+
+// The state: write, read, write is byte-identical; the listed options are packed one bit each.
+TEST_F(NumViewTest, TheStateRoundTripsAndPacksTheListedOptions) {
+  Define({u"F1:=\"X^2\""});
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  view->selectedRow = 3;
+  view->selectedColumn = 1;
+  view->firstVisibleRow = -2;
+  view->flags = (view->flags & ~NUMVIEW_FONT_BITS) | NUMVIEW_FONT_LARGE | NUMVIEW_DEFINITIONS;
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  SaveNumViewState(NumRow(), &length, &buffer);
+  ASSERT_NE(buffer, nullptr);
+  const auto* r = static_cast<const uint8_t*>(buffer);
+  // Header, three words, the view start, then the mask: bit 0 large, bit 1 medium, bit 2 definitions.
+  ASSERT_GE(length, 10u + 12 + 16 + 4);
+  EXPECT_EQ(r[8] | r[9] << 8, 36);
+  EXPECT_EQ(r[10], 3);
+  EXPECT_EQ(r[10 + 12 + 16], 0b101);
+  const uint32_t list[4] = {NUMVIEW_POSITION_FLAGS[0], NUMVIEW_POSITION_FLAGS[1], NUMVIEW_POSITION_FLAGS[2], 0};
+  EXPECT_EQ(view->CollectFlagList(list), 0b101u);
+  Cwindow probe(nullptr, 0, 0, 1, 1);
+  probe.ApplyFlagList(list, 0b110);
+  EXPECT_EQ(probe.CollectFlagList(list), 0b110u) << "the inverse of ApplyFlagList";
+
+  view->selectedRow = 0;
+  view->selectedColumn = 0;
+  view->firstVisibleRow = 0;
+  view->flags &= ~(NUMVIEW_FONT_BITS | NUMVIEW_DEFINITIONS);
+  view->flags |= NUMVIEW_FONT_MEDIUM;
+  RestoreNumViewState(NumRow(), buffer, length);
+  EXPECT_EQ(view->selectedRow, 3);
+  EXPECT_EQ(view->selectedColumn, 1);
+  EXPECT_EQ(view->firstVisibleRow, -2);
+  EXPECT_EQ(view->flags & (NUMVIEW_FONT_BITS | NUMVIEW_DEFINITIONS), NUMVIEW_FONT_LARGE | NUMVIEW_DEFINITIONS);
+  uint32_t again = 0;
+  const void* second = nullptr;
+  SaveNumViewState(NumRow(), &again, &second);
+  ASSERT_EQ(again, length);
+  EXPECT_EQ(0, std::memcmp(buffer, second, length));
+  MemFree(const_cast<void*>(buffer));
+  MemFree(const_cast<void*>(second));
+  // A record that ends after its header restores nothing more.
+  const uint8_t header[10] = {0, 0, 0, 0, 2, 0, 0, 0, 36, 0};
+  view->selectedRow = 1;
+  RestoreNumViewState(NumRow(), header, sizeof header);
+  EXPECT_EQ(view->selectedRow, 1);
+}
+
+// The shared hooks: the help reference, FormatAppReal in Finance, leave hooks without a window,
+// the Symbolic view's record and the function list of the check bits.
+TEST_F(NumViewTest, SharedHooks) {
+  NumSetup setup{};
+  ABCNumView* none = OpenNumView(&setup, u"X", 0, 1257);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->help, 0u);
+  EXPECT_EQ(desktop->GetFocus(0), none);
+  LeaveNumView(nullptr);
+  ABCNumView* topic = OpenNumView(&setup, u"X", 0, 59);
+  ASSERT_NE(topic, nullptr);
+  EXPECT_EQ(topic->help, 119u);
+  LeaveNumView(nullptr);
+  LeaveNumView(nullptr);  // nothing registered: nothing happens
+  LeaveViewWindow(nullptr);
+  LeavePlotView(nullptr);
+
+  // Finance: format word 2 (Fixed), digits 2, whatever Home says.
+  CAppInstance* finance = FindAppInstance(core.get(), u"Finance");
+  ASSERT_NE(finance, nullptr);
+  CalcState::SetCurrentApp(core.get(), finance, 0);
+  finance->header.numberFormat = 2;
+  finance->header.digits = 2;
+  core->persistent.homeFormat = 0;
+  uint32_t format = 9, digits = 9;
+  AppRealFormat(0, &format, &digits);
+  EXPECT_EQ(format, 1u);
+  EXPECT_EQ(digits, 2u);
+  char16_t text[32];
+  BcdReal third = bcdtest::Num("0.333333333333");
+  EXPECT_EQ(std::u16string(FormatAppReal(text, &third, 32, 0)), u"0.33");
+  EXPECT_EQ(std::u16string(FormatAppReal(text, &third, 32, 1)), u"0.333333333333") << "raw";
+  CalcState::SetCurrentApp(core.get(), app_, 0);
+
+  // The Symbolic view's record without an entry line: 40 bytes with the row's place.
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  const AppViewEntry& row = app_->header.record->views[0];
+  SaveSymbolicViewState(&row, &length, &buffer);
+  ASSERT_EQ(length, SYMBOLIC_STATE_BYTES);
+  EXPECT_EQ(static_cast<const uint8_t*>(buffer)[0], 0);
+  EXPECT_EQ(static_cast<const uint8_t*>(buffer)[28], 0);
+  MemFree(const_cast<void*>(buffer));
+
+  // One member per set bit in bit order, capacity the bits (doubled for pairs).
+  Define({u"F1:=\"X\"", u"F3:=\"X+3\"", u"F4:=\"X+4\""});
+  Grapher::PlotFunctionList list;
+  InitFunctionList(&list, EquationDescriptor(APP_INDEX_FUNCTION), nullptr, 0b1101);
+  EXPECT_EQ(list.count, 3);
+  EXPECT_EQ(list.capacity, 3);
+  EXPECT_EQ(list.FunctionNumber(0), 0);
+  EXPECT_EQ(list.FunctionNumber(1), 2);
+  EXPECT_EQ(list.FunctionNumber(2), 3);
+  list.Release();
+  const DefinitionDescriptor* pairs = EquationDescriptor(5);
+  ASSERT_NE(pairs, nullptr);
+  Grapher::PlotFunctionList pairList;
+  InitFunctionList(&pairList, pairs, nullptr, 0b11);
+  EXPECT_EQ(pairList.capacity, 4);
+  pairList.Release();
+}
+
+// The Symbolic Setup row opens the app-modes page as the current view window; leaving deletes it.
+TEST_F(NumViewTest, SymbolicSetupOpensTheAppModesPage) {
+  const AppViewEntry& row = app_->header.record->views[APP_VIEW_SYMBOLIC_SETUP];
+  ASSERT_EQ(row.openHook, OpenSymbolicSetup);
+  ASSERT_EQ(row.openHook(&row), 1);
+  ASSERT_NE(core->viewWindow, nullptr);
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  row.saveHook(&row, &length, &buffer);
+  EXPECT_GT(length, 10u);
+  row.leaveHook(nullptr);
+  EXPECT_EQ(core->viewWindow, nullptr);
+  ASSERT_EQ(row.openHook(&row), 1);
+  row.restoreHook(&row, buffer, length);
+  MemFree(const_cast<void*>(buffer));
+}
+
+}  // namespace

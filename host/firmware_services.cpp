@@ -5,7 +5,9 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/implicit/implicitservices.h"
 #include "apps/framework/plot/analysistools.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/framework/plot/zoom.h"
 #include "apps/graphing/function/functionapp.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
@@ -38,6 +40,10 @@ struct FirmwareServices {
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.
     Grapher::InstallAnalysisTools();
+    // The zoom (its keys, menu actions and box tool).
+    Grapher::InstallPlotZoom();
+    // The Zoom and View menus' autoscale.
+    Grapher::InstallAutoscaler();
     // The interpreter stops at the debugger window of the window system.
     SetDebuggerWindow(RunDebuggerStop);
     // Stored lists, histories, Ans and user variables come back through the value stream.

@@ -70,6 +70,7 @@ constexpr LangTextEntry TEXTS[] = {
     {1325, u"Only one X value found"},
     {1326, u"Only one Y value found"},
     {1366, u"Independent Variable N"},
+    {1374, u"All plots"},
     {1375, u"LHS"},
     {1377, u"Left-hand side of"},
     {1379, u"Both sides of"},

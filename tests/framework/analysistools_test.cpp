@@ -16,40 +16,18 @@ using namespace functionplot;
 using Grapher::CBaseCaption;
 using Grapher::DesktopPlacement;
 
-std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) out += c == u'\u2212' ? '-' : c < 128 ? char(c) : '?';
-  return out;
-}
 
 std::string CaptionText(CBaseCaption* caption) {
   char16_t buffer[160];
   Utf16TextWriter sink;
   sink.Init(buffer, 160);
   caption->DrawContent(&sink);
-  std::string out;
-  for (char16_t* c = buffer; *c; ++c) out += *c == u'\u2212' ? '-' : *c < 128 ? char(*c) : '?';
-  return out;
+  return Narrow(buffer);
 }
 
-double Double(const BcdReal& x) { return std::strtod(Text(x).c_str(), nullptr); }
 
-class AnalysisToolsTest : public FunctionSketchTest {
+class AnalysisToolsTest : public PlotToolsTest {
  protected:
-  void SetUp() override {
-    FunctionSketchTest::SetUp();
-    bar_ = new Cmenu(desktop);
-    core->menuBar = bar_;
-    core->flashSilenced = 1;
-    Grapher::InstallAnalysisTools();
-  }
-  void TearDown() override {
-    model_.reset();
-    core->menuBar = nullptr;
-    delete bar_;
-    Grapher::InstallSignedAreaRoutine(nullptr);
-    FunctionSketchTest::TearDown();
-  }
   // The plot of the checked functions, tracing curve `curve` at x.
   CFunctionSketch* Plot(const std::vector<std::u16string>& lines, uint32_t checked, const char* x, int32_t curve = 0) {
     Define(lines);
@@ -63,7 +41,6 @@ class AnalysisToolsTest : public FunctionSketchTest {
     return s;
   }
   BcdReal Result(uint32_t word) { return StateReal(CAppInstance::State(app_), word); }
-  Cmenu* bar_ = nullptr;
 };
 
 TEST_F(AnalysisToolsTest, SearchesShowTheirCaptionsAndStoreTheResult) {
@@ -245,6 +222,15 @@ TEST_F(AnalysisToolsTest, TheResultRecordRoundTripsAndShowsTheCaptionAgain) {
   Grapher::PlotTools().resultState(model_.get(), &in);
   EXPECT_EQ(CaptionText(model_->caption), "Root: 2");
   EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_RESULT]);
+}
+
+// A root caption over the plot of X²−4 (labels off).
+TEST_F(AnalysisToolsTest, RootCaptionPicture) {
+  Plot({u"F1:=\"X^2-4\""}, 0b1, "1");
+  Grapher::RunAnalysisTool(model_.get(), Grapher::TOOL_ROOT);
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "a5-root.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0x2a251f13u) << std::hex << RootHash(desktop);
 }
 
 }  // namespace

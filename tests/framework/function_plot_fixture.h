@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -14,10 +15,14 @@
 #include "apps/framework/applist.h"
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/framework/plot/analysiscaptions.h"
 #include "apps/framework/plot/analysistools.h"
+#include "apps/framework/plot/autoscaler.h"
+#include "ui/plotviews/curvesamplers.h"
 #include "apps/framework/plot/descriptoritems.h"
 #include "apps/framework/plot/functionsketch.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/framework/plot/zoom.h"
 #include "core/eventloop/windowevent.h"
 #include "ui/menubar/menubar.h"
 #include "ui/windows/windowflags.h"
@@ -44,6 +49,17 @@ namespace functionplot {
 using Grapher::CFunctionSketch;
 
 inline std::string Text(const BcdReal& x) { return bcdtest::ScientificText(x); }
+inline double Double(const BcdReal& x) {
+  if (x.kind == BCD_KIND_PLUS_INFINITY) return HUGE_VAL;
+  if (x.kind == BCD_KIND_MINUS_INFINITY) return -HUGE_VAL;
+  return std::strtod(Text(x).c_str(), nullptr);
+}
+// ASCII of a text; the minus sign as '-', other units as '?'.
+inline std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c == u'\u2212' ? '-' : c < 128 ? char(c) : '?';
+  return out;
+}
 
 class FunctionModel : public Grapher::CPlotModel {
  public:
@@ -56,9 +72,14 @@ class FunctionModel : public Grapher::CPlotModel {
   int32_t PlotHelpTopic() override { return 0; }
   const FormPage* FormDescription(int32_t) override { return nullptr; }
   bool WantsOverlay() override { return tangentOn || tangentOption; }
+  void AutoscaleItem(int32_t index, Cwindow* progress) override {
+    Grapher::AutoscaleFunctionItem(this, index, progress);
+  }
   const Grapher::PlotSubForm* SubForm(int32_t id) override {
     // The Function model's "Fcn" menu and intersection chooser.
     if (fcnMenus && id == Grapher::FCN_SUBFORM) return &Grapher::kFcnSubForm;
+    if (fcnMenus && id == Grapher::ZOOM_SUBFORM) return &Grapher::kZoomSubForm;
+    if (fcnMenus && id == Grapher::AUTOSCALE_ITEMS_SUBFORM) return &Grapher::kAutoscaleItemsSubForm;
     if (fcnMenus && id == Grapher::FCN_INTERSECTION_SUBFORM) return &Grapher::kIntersectionSubForm;
     static Grapher::PlotSubForm form;
     form.id = id;
@@ -180,6 +201,36 @@ class FunctionSketchTest : public WindowTest {
   PrintServices print_{};
   CAppInstance* app_ = nullptr;
   std::unique_ptr<FunctionModel> model_;
+};
+
+// The fixture of the plot tools: a soft-key bar, the tools and the zoom installed, the model current.
+class PlotToolsTest : public FunctionSketchTest {
+ protected:
+  void SetUp() override {
+    FunctionSketchTest::SetUp();
+    bar_ = new Cmenu(desktop);
+    core->menuBar = bar_;
+    core->flashSilenced = 1;
+    Grapher::InstallAnalysisTools();
+    Grapher::InstallPlotZoom();
+    Grapher::InstallAutoscaler();
+  }
+  void TearDown() override {
+    model_.reset();
+    core->menuBar = nullptr;
+    delete bar_;
+    Grapher::InstallSignedAreaRoutine(nullptr);
+    Grapher::InstallPlotZoomBy(nullptr);
+    Grapher::InstallAutoscaleRunner(nullptr);
+    FunctionSketchTest::TearDown();
+  }
+  // The app's stored plot window.
+  PlotRangePair Stored() {
+    PlotRangePair w;
+    CAppInstance::GetPlotRange(app_, &w.x.min, &w.x.max, &w.y.min, &w.y.max);
+    return w;
+  }
+  Cmenu* bar_ = nullptr;
 };
 
 }  // namespace functionplot

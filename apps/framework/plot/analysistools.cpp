@@ -234,10 +234,14 @@ const TChooseItem kFcnChooser = [] {
   };
   return e;
 }();
+// A pick closes the chooser before the action runs (it may open another): the chooser is gone
+// when this answers.
 int32_t FcnChosen(CChoose2* chooser, int32_t code, intptr_t) {
-  if (code == CHOOSE_PICK)
-    if (CPlotModel* m = Model()) RunFcnMenuAction(m, FcnMenuAction(m, chooser->Selection()));
-  return 1;
+  if (code != CHOOSE_PICK) return 1;
+  const int32_t row = chooser->Selection();
+  CloseChoosers(chooser);
+  if (CPlotModel* m = Model()) RunFcnMenuAction(m, FcnMenuAction(m, row));
+  return 0;
 }
 Cwindow* OpenFcnMenu(CPlotModel*, int32_t row) {
   return CreateMenuChooser(&kFcnChooser, 0, FcnChosen, row == PLOT_SUBFORM_NO_ROW ? 0 : row, nullptr, 0);
@@ -279,12 +283,12 @@ const TChooseItem kIsectChooser = [] {
   return e;
 }();
 int32_t IsectChosen(CChoose2* chooser, int32_t code, intptr_t) {
-  if (code == CHOOSE_PICK)
-    if (CPlotModel* m = Model()) {
-      const int32_t row = chooser->Selection();
-      if (row >= 0 && row < CurveCount(m) - 1) RunAnalysisTool(m, TOOL_INTERSECTION + OtherCurve(m, row));
-    }
-  return 1;
+  if (code != CHOOSE_PICK) return 1;
+  const int32_t row = chooser->Selection();
+  CloseChoosers(chooser);
+  if (CPlotModel* m = Model())
+    if (row >= 0 && row < CurveCount(m) - 1) RunAnalysisTool(m, TOOL_INTERSECTION + OtherCurve(m, row));
+  return 0;
 }
 Cwindow* OpenIsectChooser(CPlotModel*, int32_t row) {
   return CreateMenuChooser(&kIsectChooser, 6, IsectChosen, row == PLOT_SUBFORM_NO_ROW ? -1 : row, nullptr, 0);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@
 #include "core/memory.h"
 #include "ui/windows/windowflags.h"
 #include "window_fixture.h"
+#include "apps/framework/numview/tableview.h"
+#include "apps/framework/plot/functionsketch.h"
+#include "ui/plotviews/plottable.h"
+#include "ui/plotviews/sketch.h"
+#include "ui/messagebox/messagebox.h"
+#include "ui/services/uilinks.h"
+#include "platform/mirel/mirel_host.h"
+#include "numbers/packed.h"
 
 namespace {
 
@@ -53,6 +62,7 @@ std::string Narrow8(const std::u16string& s) {
 }
 
 std::string Text(const BcdReal& x) { return bcdtest::ScientificText(x); }
+std::string IntegerText(const BcdReal& x) { return std::to_string(BcdToInt(&x)); }
 
 WindowEvent Key(uint8_t code) {
   WindowEvent e;
@@ -68,6 +78,23 @@ WindowEvent Pointer(uint32_t type, int32_t x, int32_t y, int32_t totalX = 0, int
   e.words[1] = PackPoint(totalX, totalY);
   return e;
 }
+
+// The Function app's plot over its checked functions with the Function split table.
+class SplitModel : public Grapher::CPlotModel {
+ public:
+  const char16_t* IndependentVariable() override { return u"X"; }
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override {
+    return new Grapher::CFunctionSketch(placement, this);
+  }
+  Grapher::CTable* CreateTable(const BitmapTemplate& placement) override {
+    return Grapher::CreateSplitTable(appIndex, this, placement);
+  }
+  void SetupXRange(PlotRange* out) override { PlotSetupXRange(out); }
+  void SetupXStep(BcdReal* out) override { PlotSetupXStep(out); }
+  int32_t PlotHelpTopic() override { return 0; }
+  const FormPage* FormDescription(int32_t) override { return nullptr; }
+  uint32_t appIndex = 0;
+};
 
 class NumViewTest : public WindowTest {
  protected:
@@ -470,6 +497,301 @@ TEST_F(NumViewTest, SymbolicSetupOpensTheAppModesPage) {
   ASSERT_EQ(row.openHook(&row), 1);
   row.restoreHook(&row, buffer, length);
   MemFree(const_cast<void*>(buffer));
+}
+
+// Split tables: widths and title bar, the bottom line without the independent column, the tap
+// moving the plot cursor, following the cursor, Sequence's bounds, the first column, font sizes and
+// the table's state within the plot's.
+TEST_F(NumViewTest, TheSplitTableAndThePlotFollowEachOther) {
+  Define({u"F1:=\"X^2\"", u"F2:=\"SIN(X)\""});
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  {
+    // A 160-pixel table with its independent column: 81 and 80, no title bar, the header at the top.
+    NumSetup setup = Grapher::DefaultTableSetup();
+    Grapher::CTable::CTableView view(BitmapTemplate{&parent, 0, 0, 160, 219}, &setup, nullptr,
+                                     NUMVIEW_NO_BOTTOM_LINE);
+    EXPECT_EQ(view.ColumnWidths().fixed, 81);
+    EXPECT_EQ(view.ColumnWidths().data, 80);
+    EXPECT_EQ(view.HasTitle(), 0);
+    EXPECT_EQ(NumViewLayout(&view).bodyTop, NumViewLayout(&view).rowHeight - 1 + 3 - 1);
+  }
+  {
+    NumSetup setup = Grapher::DefaultTableSetup();
+    // Without the independent column: two data columns of half the width, the bottom line "X: x".
+    Grapher::CTable::CTableView bare(BitmapTemplate{&parent, 0, 0, 160, 219}, &setup, nullptr,
+                                     NUMVIEW_NO_INDEPENDENT);
+    bare.SetVisibleColumns(2);
+    EXPECT_EQ(bare.FixedColumnCount(), 0);
+    EXPECT_EQ(bare.ColumnWidths().data, 80);
+    EXPECT_EQ(Selected(&bare, 3, 1), "X: 0.3");
+  }
+  SplitModel model;
+  CreatePlotModelBase(&model);
+  model.RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), 0b11);
+  model.CreatePlotWindows(Grapher::START_LAYOUT_TABLE);
+  ASSERT_NE(model.table, nullptr);
+  ASSERT_NE(model.mainSketch, nullptr);
+  auto* table = dynamic_cast<Grapher::CFunctionTable*>(model.table);
+  ASSERT_NE(table, nullptr);
+  ABCNumView* view = table->view;
+  EXPECT_EQ(view->flags & (NUMVIEW_ROW_SELECT | NUMVIEW_SHARED_FONT | NUMVIEW_NO_BOTTOM_LINE),
+            NUMVIEW_ROW_SELECT | NUMVIEW_SHARED_FONT | NUMVIEW_NO_BOTTOM_LINE);
+  EXPECT_EQ(view->DataColumnCount(), 2);
+  EXPECT_EQ(std::u16string(view->DataColumnHeader(1)), u"F2");
+
+  // Following the cursor: the cursor's x in the middle row, the step one pixel's x width.
+  core->traceWord |= Grapher::TRACE_ON;
+  model.traceX = bcdtest::Num("1.5");
+  table->FollowCursor(1);  // the Function table follows also while busy
+  const int32_t middle = (view->VisibleRows() - 1) / 2;
+  EXPECT_EQ(view->selectedRow, middle);
+  EXPECT_EQ(Text(view->IndependentValueAt(view->firstVisibleRow + middle)), Text(bcdtest::Num("1.5")));
+  PlotRange range;
+  CurrentWindow(&model.mainSketch->xAxis, &range);
+  BcdReal width{}, span{}, pixel{};
+  BcdSubRound(&range.max, &range.min, &width);
+  IntToBcd((model.mainSketch->xAxis.flags & SKETCH_AXIS_SPAN_MASK) >> 1, &span);
+  BcdDivRound(&width, &span, &pixel);
+  EXPECT_EQ(Text(view->columnDescription->step), Text(pixel));
+  // The first column follows the current item.
+  core->tracedCurve = 1;
+  table->SetFirstColumn();
+  EXPECT_EQ(view->paintState.firstDataColumn, 1u);
+  core->tracedCurve = 0;
+  table->SetFirstColumn();
+  // A tap on a row moves the plot cursor to the row's x (and the table centres on it again).
+  core->lastTracedX = bcdtest::Num("1.5");
+  const NumLayout layout = NumViewLayout(view);
+  const BcdReal tapped = view->IndependentValueAt(view->firstVisibleRow + 1);
+  WindowEvent tap = Pointer(EVENT_TAP, view->x + 5, view->y + layout.bodyTop + layout.rowHeight + 1);
+  view->OnPointer(&tap, 0);
+  EXPECT_EQ(Text(core->lastTracedX), Text(tapped));
+  // Font sizes: rows 0, 1, 2.
+  const uint32_t sizes[3] = {0, NUMVIEW_FONT_MEDIUM, NUMVIEW_FONT_LARGE};
+  for (int32_t row = 0; row < 3; ++row) {
+    Grapher::SetSplitTableFontSize(table, row);
+    EXPECT_EQ(view->flags & NUMVIEW_FONT_BITS, sizes[row]) << row;
+  }
+  Grapher::SetSplitTableFontSize(table, 1);
+  // The state: the selected row comes back with the row offset minus the row.
+  view->selectedRow = 4;
+  uint8_t bytes[8] = {};
+  RecordStream write = MakeRecordStream(STREAM_WRITE, bytes, sizeof bytes);
+  table->StreamState(&write);
+  view->selectedRow = 0;
+  view->flags &= ~NUMVIEW_FONT_BITS;
+  RecordStream read = MakeRecordStream(STREAM_READ, bytes, sizeof bytes);
+  table->StreamState(&read);
+  EXPECT_EQ(view->selectedRow, 4);
+  EXPECT_EQ(view->firstVisibleRow, -4);
+  EXPECT_EQ(view->flags & NUMVIEW_FONT_BITS, NUMVIEW_FONT_MEDIUM);
+
+  // Sequence: bounds 1 to +∞, without curves Start 1 and Step 1; centring never shows rows below 1.
+  SplitModel sequence;
+  sequence.appIndex = 7;
+  std::unique_ptr<Grapher::CTable> seq(sequence.CreateTable(BitmapTemplate{&parent, 163, 0, 157, 219}));
+  ASSERT_NE(seq, nullptr);
+  EXPECT_EQ(Text(seq->view->IndependentValueAt(seq->view->firstVisibleRow + seq->view->selectedRow)),
+            Text(bcdtest::Num("1")));
+  sequence.traceX = bcdtest::Num("2");
+  seq->FollowCursor(0);
+  EXPECT_EQ(Text(seq->view->IndependentValueAt(seq->view->firstVisibleRow)), Text(bcdtest::Num("1")));
+  EXPECT_EQ(seq->view->selectedRow, 1);
+  seq.reset();
+  CreatePlotModelBase(&model);
+}
+
+// The pictures on the test desktop: the Num view of check 1 and a plot with its split table.
+TEST_F(NumViewTest, Pictures) {
+  Define({u"F1:=\"X^2\"", u"F2:=\"1/X\""});
+  core->viewAction = NumRow();
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  view->selectedRow = 3;
+  view->selectedColumn = 1;
+  view->flags |= WINDOW_REDRAW;
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "a6-numview.png"), "");
+  const uint32_t numview = RootHash(desktop);
+  LeaveNumView(nullptr);
+  core->viewAction = nullptr;
+
+  Define({u"F1:=\"X^2\"", u"F2:=\"SIN(X)\""});
+  auto* model = new SplitModel;
+  CreatePlotModelBase(model);
+  model->RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), 0b11);
+  model->CreatePlotWindows(Grapher::START_LAYOUT_TABLE);
+  ASSERT_NE(model->table, nullptr);
+  core->traceWord |= Grapher::TRACE_ON;
+  core->tracedCurve = 0;
+  core->lastTracedX = bcdtest::Num("1");
+  model->mainSketch->TraceToCurrentX();
+  model->table->SetFirstColumn();
+  model->table->FollowCursor(0);
+  model->mainSketch->MarkForRedraw();
+  model->table->view->flags |= WINDOW_REDRAW;
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "a6-split.png"), "");
+  const uint32_t split = RootHash(desktop);
+  LeavePlotView(nullptr);
+  // Golden frames, updated only on purpose (after looking at the pictures).
+  EXPECT_EQ(numview, 0x357afc24u);
+  EXPECT_EQ(split, 0xfe721d83u);
+}
+
+// Zoom: In keeps the selected row's x on its row, Un-Zoom goes back, Trig by the angle mode, In on
+// an integer table of Step 1 refused.
+TEST_F(NumViewTest, ZoomKindsAndUndo) {
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  NumSetup* s = view->columnDescription;
+  view->selectedRow = 3;
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_IN));
+  EXPECT_EQ(view->selectedRow, 3);
+  EXPECT_EQ(Text(view->IndependentValueAt(view->firstVisibleRow + 3)), Text(bcdtest::Num("0.3")));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.025")));
+  EXPECT_EQ(Text(view->IndependentValueAt(view->firstVisibleRow)), Text(bcdtest::Num("0.225")));
+  EXPECT_EQ(Text(s->start), Text(bcdtest::Num("0.225"))) << "Num Start is the top row";
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_UNDO));
+  EXPECT_EQ(Text(view->IndependentValueAt(view->firstVisibleRow)), Text(bcdtest::Num("0")));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.1")));
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_OUT));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.4")));
+  // Trig: 7.5 unless radians; the lower bound when it lies above 0.
+  static int32_t angle = 1;
+  UiLinks links = GetUiLinks();
+  links.appAngleMode = [] { return angle; };
+  InstallUiLinks(links);
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_TRIG));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("7.5")));
+  EXPECT_EQ(Text(s->start), Text(bcdtest::Num("0")));
+  angle = 0;
+  view->SetBounds(bcdtest::Num("2"), bcdtest::Num("100"));
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_TRIG));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.1308996939")));
+  EXPECT_EQ(Text(s->start), Text(bcdtest::Num("2")));
+  links.appAngleMode = nullptr;
+  InstallUiLinks(links);
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_DECIMAL));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.1")));
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_INTEGER));
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("1")));
+  view->flags |= NUMVIEW_INTEGER;
+  const int32_t flashes = Doubles().errorFlashes;
+  EXPECT_FALSE(view->Zoom(NUM_ZOOM_IN));
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("1")));
+  // The minus and plus keys zoom with the zoom-keys option.
+  view->flags &= ~NUMVIEW_INTEGER;
+  WindowEvent plus = Key(50);
+  view->OnKey(&plus);
+  EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.25")));
+}
+
+// The own table: a value on the empty row appends and moves down, insert and delete rows, a growth
+// that cannot be had flashes and keeps the table, Shift+Esc asks first.
+TEST_F(NumViewTest, TheOwnTableGrowsShrinksAndKeepsItselfWhenMemoryFails) {
+  NumSetup setup{};
+  setup.type = NUM_TYPE_OWN;
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  std::unique_ptr<CNumView> view(CNumView::Create(BitmapTemplate{&parent, 0, 0, 320, 219}, &setup, nullptr, 0, 0));
+  for (const char* v : {"3", "1", "2"}) ASSERT_TRUE(view->StoreOwnValue(bcdtest::Num(v)));
+  EXPECT_EQ(setup.ownCount, 3);
+  EXPECT_EQ(view->selectedRow, 3) << "each value appended moves the selection down";
+  view->selectedRow = 1;
+  ASSERT_TRUE(view->StoreOwnValue(bcdtest::Num("7")));
+  EXPECT_EQ(setup.ownCount, 3) << "a value on a row replaces it";
+  EXPECT_EQ(Selected(view.get(), 1, 0), "7");
+  ASSERT_TRUE(view->InsertOwnRow());
+  EXPECT_EQ(setup.ownCount, 4);
+  EXPECT_EQ(Selected(view.get(), 1, 0), "");
+  EXPECT_EQ(Selected(view.get(), 2, 0), "7");
+  view->selectedRow = 1;
+  ASSERT_TRUE(view->DeleteOwnRow());
+  EXPECT_EQ(setup.ownCount, 3);
+  EXPECT_EQ(Selected(view.get(), 1, 0), "7");
+  // A growth that fails: the error flash and the table as it was.
+  const int32_t flashes = Doubles().errorFlashes;
+  view->selectedRow = 3;
+  mirel::host::FailHeapAfter(0);
+  EXPECT_FALSE(view->StoreOwnValue(bcdtest::Num("9")));
+  mirel::host::FailHeapAfter(-1);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_EQ(setup.ownCount, 3);
+  EXPECT_EQ(view->selectedRow, 3);
+  EXPECT_EQ(Selected(view.get(), 2, 0), "2");
+  // Shift+Esc: "Delete all rows?", confirmed clears.
+  WindowEvent clear = Key(55);
+  desktop->SetFocus(view.get());
+  view->OnKey(&clear);
+  auto* box = dynamic_cast<CMessageBox*>(desktop->GetFocus(0));
+  ASSERT_NE(box, nullptr);
+  CMessageBox::Close(box, MESSAGE_OK);
+  EXPECT_EQ(setup.ownCount, 0);
+  EXPECT_EQ(setup.ownValues, nullptr);
+  EXPECT_EQ(view->selectedRow, 0);
+  const int32_t before = Doubles().errorFlashes;
+  view->OnKey(&clear);
+  EXPECT_EQ(Doubles().errorFlashes, before + 1) << "an empty own table: the flash and no box";
+  EXPECT_EQ(dynamic_cast<CMessageBox*>(desktop->GetFocus(0)), nullptr);
+}
+
+// Sorting 1000 rows with empty entries and keys that cannot be computed (1/0): both kinds first in
+// both orders, the rest as the oracle sorts them.
+TEST_F(NumViewTest, SortingPutsEmptyAndFailedKeysFirstInBothOrders) {
+  Define({u"F1:=\"1/X\""});
+  NumSetup setup{};
+  setup.type = NUM_TYPE_OWN;
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  std::unique_ptr<CNumView> view(CNumView::Create(BitmapTemplate{&parent, 0, 0, 320, 219}, &setup, nullptr, 0, 0));
+  InitFunctionList(&view->columns, EquationDescriptor(APP_INDEX_FUNCTION), nullptr, 1);
+  ASSERT_EQ(view->DataColumnCount(), 1);
+  std::vector<std::string> entries;
+  uint32_t seed = 12345;
+  for (int32_t i = 0; i < 1000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int32_t r = int32_t((seed >> 8) % 120);
+    entries.push_back(r >= 101 ? "e" : std::to_string(r - 50));
+  }
+  for (const bool ascending : {true, false}) {
+    MemFree(setup.ownValues);
+    setup.ownValues = static_cast<PackedReal*>(MemAlloc(entries.size() * sizeof(PackedReal)));
+    setup.ownCount = int32_t(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const BcdReal v = bcdtest::Num(entries[i] == "e" ? "0" : entries[i].c_str());
+      setup.ownValues[i] = entries[i] == "e" ? PackedReal{uint64_t(PACKED_NIBBLE_UNDEFINED) << 60}
+                                             : PackedReal{BcdToPacked(&v)};
+    }
+    view->selectedColumn = 1;
+    ASSERT_TRUE(view->SortRows(ascending ? 1 : 0));
+    std::vector<std::string> got;
+    for (int32_t i = 0; i < setup.ownCount; ++i) {
+      const PackedReal p = setup.ownValues[i];
+      got.push_back((p.word >> 60) == PACKED_NIBBLE_UNDEFINED ? "e" : IntegerText(LoadPackedReal(p)));
+    }
+    const std::string cases = testsupport::TempCaseFile("numview-sort");
+    {
+      std::ofstream out(cases);
+      out << (ascending ? "asc" : "desc") << "\n";
+      for (const std::string& e : entries) out << e << "\n";
+    }
+    const testsupport::OracleResult oracle = testsupport::RunOracle("tests/framework/oracles/num_sort.py", cases);
+    ASSERT_EQ(oracle.exitCode, 0) << oracle.output;
+    std::istringstream in(oracle.output);
+    size_t firstGroup = 0;
+    in >> firstGroup;
+    for (size_t i = 0; i < firstGroup; ++i) EXPECT_TRUE(got[i] == "e" || got[i] == "0") << i;
+    std::string want;
+    for (size_t i = firstGroup; in >> want; ++i) {
+      ASSERT_LT(i, got.size());
+      EXPECT_EQ(got[i], want) << i;
+    }
+  }
+  MemFree(setup.ownValues);
+  setup.ownValues = nullptr;
 }
 
 }  // namespace

@@ -131,19 +131,14 @@ struct NumColumnWidths {
 using NumCellFunction = int32_t (*)(BcdReal* out, int32_t column, const BcdReal* first, NumEvalContext* context);
 using NumCellTextCallback = const char16_t* (*)(NumCellPainter* painter, int32_t index);
 using NumValidator = bool (*)(ABCNumView* view, const BcdReal& value);
-// The own-table and zoom actions and the open menu's state that the app framework lends the views
-// (null: refused). The menu-state hook with a null stream answers the kind of the view's open menu
-// (0 none); with a stream it transfers that menu's state and, on reading, opens it again.
-using NumViewAction = bool (*)(ABCNumView* view);
-using NumViewZoom = bool (*)(ABCNumView* view, int32_t kind);
+// The open menu's state, lent by the menus: with a null stream the kind of the view's open pop-up
+// menu (0 none); with a stream that menu's state transferred and, on reading, the menu opened again.
 using NumViewMenuState = int32_t (*)(ABCNumView* view, RecordStream* stream);
 constexpr int32_t NUM_ZOOM_IN = 0, NUM_ZOOM_OUT = 1, NUM_ZOOM_DECIMAL = 2, NUM_ZOOM_INTEGER = 3, NUM_ZOOM_TRIG = 4,
                   NUM_ZOOM_UNDO = 5;
 constexpr uint32_t NUM_TEXT_INVALID_INPUT = 491;
+constexpr char16_t NUM_TEXT_DELETE_ALL_ROWS[] = u"Delete all rows?";
 struct NumViewLinks {
-  NumViewAction deleteOwnRow = nullptr;
-  NumViewAction clearOwnTable = nullptr;  // asks "Delete all rows?" first
-  NumViewZoom zoom = nullptr;
   NumViewMenuState menuState = nullptr;
 };
 const NumViewLinks& GetNumViewLinks();
@@ -240,6 +235,18 @@ class ABCNumView : public Cwindow {
   void SetFirstColumn(int32_t column);
   void SetVisibleColumns(int32_t count);
   void CenterOn(const BcdReal& value, const BcdReal& step);
+  // ---- Zoom and the own table (false: refused with the error flash, nothing changed) ----
+  // Kinds NUM_ZOOM_IN … NUM_ZOOM_UNDO; the previous Start and Step become the undo values.
+  bool Zoom(int32_t kind);
+  // The selection's entry replaced, or on the empty row after the last a new entry appended and the
+  // selection moved down; false when the table cannot grow.
+  virtual bool StoreOwnValue(const BcdReal& value);
+  bool InsertOwnRow();
+  bool DeleteOwnRow();
+  void ClearOwnTable();
+  // Whole rows by the selected column's key; empty keys and keys whose computation fails first in
+  // both orders, equal keys equal.
+  virtual bool SortRows(int32_t ascending);
   // The font bits replaced (0, NUMVIEW_FONT_MEDIUM or NUMVIEW_FONT_LARGE); the row offset moves so
   // that the selected row's value stays on screen.
   void SetFontSize(uint32_t fontBits);

@@ -67,6 +67,12 @@ void TransferReal(RecordStream* stream, BcdReal* value) {
 
 NumViewLinks g_links;
 
+int32_t ConfirmClear(Cwindow* previousFocus, int32_t result, void*) {
+  auto* view = dynamic_cast<ABCNumView*>(previousFocus);
+  if (view && result == MESSAGE_OK) view->ClearOwnTable();
+  return 1;
+}
+
 }  // namespace
 
 const char16_t* FormatNumCell(ABCNumView* view, const BcdReal& value, int32_t width) {
@@ -310,11 +316,10 @@ int32_t ABCNumView::OnKey(WindowEvent* event) {
       return MoveColumn(1) ? 1 : refuse();
     case KEY_BACKSPACE:
     case KEY_SHIFT_BACKSPACE:
-      if (IsOwnTable() && selectedColumn <= 0 && GetNumViewLinks().deleteOwnRow) return GetNumViewLinks().deleteOwnRow(this) ? 1 : refuse();
-      return refuse();
+      return DeleteOwnRow() ? 1 : refuse();
     case KEY_MINUS:
     case KEY_PLUS:
-      if ((flags & NUMVIEW_ZOOM_KEYS) && GetNumViewLinks().zoom) GetNumViewLinks().zoom(this, code == KEY_PLUS ? NUM_ZOOM_IN : NUM_ZOOM_OUT);
+      if (flags & NUMVIEW_ZOOM_KEYS) Zoom(code == KEY_PLUS ? NUM_ZOOM_IN : NUM_ZOOM_OUT);
       return 1;
     case KEY_SHIFT_UP:
       if (IsOwnTable()) {
@@ -341,8 +346,8 @@ int32_t ABCNumView::OnKey(WindowEvent* event) {
       return 1;
     }
     case KEY_SHIFT_ESCAPE:
-      if (IsOwnTable() && columnDescription->ownCount > 0 && GetNumViewLinks().clearOwnTable) {
-        GetNumViewLinks().clearOwnTable(this);
+      if (IsOwnTable() && columnDescription->ownCount > 0) {
+        CMessageBox::ShowText(NUM_TEXT_DELETE_ALL_ROWS, nullptr, ConfirmClear, 1);
         return 1;
       }
       return refuse();

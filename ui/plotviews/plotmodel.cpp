@@ -875,6 +875,7 @@ void CPlotModel::StreamState(RecordStream* stream) {
   }
   if (handler->streamState) handler->streamState(this, stream);
   if (caption) caption->StreamState(stream);
+  if (table) table->StreamState(stream);
 
   Cwindow* open = reading ? nullptr : OpenAbovePlot(this);
   uint8_t id = 0, row = PLOT_SUBFORM_NO_ROW;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ui/plotviews/plotmodel.h"
+#include "ui/windows/recordstream.h"
 #include "ui/plotviews/sketch.h"
 
 namespace Grapher {
@@ -74,6 +75,19 @@ void CTable::FollowCursor(int32_t busy) {
 
 void CTable::PaintText(Utf16TextWriter* writer) {
   if (view) PaintCells(view, writer, NumRepaintRange{});
+}
+
+void CTable::StreamState(RecordStream* stream) {
+  if (!view) return;
+  int32_t row = view->selectedRow;
+  uint32_t options = view->CollectFlagList(TABLE_STATE_OPTIONS);
+  RecordStream::TransferWord(stream, &row);
+  RecordStream::TransferWord(stream, &options);
+  if (stream->mode != STREAM_READ || RecordStreamFailed(*stream)) return;
+  view->ApplyFlagList(TABLE_STATE_OPTIONS, options);
+  view->selectedRow = std::clamp(row, 0, view->VisibleRows() - 1);
+  view->firstVisibleRow = -view->selectedRow;
+  view->Refresh();
 }
 
 NumSetup DefaultTableSetup() {

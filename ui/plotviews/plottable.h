@@ -6,6 +6,7 @@
 
 #include "ui/plotviews/numview.h"
 
+struct RecordStream;
 struct Utf16TextWriter;
 
 namespace Grapher {
@@ -14,6 +15,8 @@ class CPlotModel;
 
 constexpr uint32_t TABLE_VIEW_FLAGS = 0x408000;  // shared font, whole-row selection
 constexpr uint32_t POLAR_TABLE_FLAGS = NUMVIEW_NO_ECHO_LINE;
+// The view options the table keeps with the plot's state (zero-terminated).
+constexpr uint32_t TABLE_STATE_OPTIONS[] = {NUMVIEW_FONT_LARGE, NUMVIEW_FONT_MEDIUM, 0};
 
 // The framework's table view creator: an ABCNumView of the table class, or null.
 using TableViewCreator = ABCNumView* (*)(const BitmapTemplate& placement, NumSetup* columnDescription,
@@ -46,6 +49,9 @@ class CTable {
   virtual void FollowCursor(int32_t busy);
   // The view painted in text mode into the writer.
   virtual void PaintText(Utf16TextWriter* writer);
+  // With the plot's state: the view's selected row and the options of the list; read back, the row
+  // offset is minus the row, so that the selected row shows the start.
+  void StreamState(RecordStream* stream);
   // The base step of FollowCursor.
   void BaseStep(BcdReal* out);
 

@@ -41,10 +41,11 @@ TEST_F(FunctionViews, EveryViewOpensAndCloses) {
   ASSERT_EQ(app_->header.record->viewCount, 12u);
   for (int32_t view = 0; view < 12; ++view) {
     SCOPED_TRACE(view);
-    // Row 8, "Autoscale", waits for the plot's autoscaler.
-    EXPECT_EQ(rows[view].openHook != nullptr, view != 8);
+    EXPECT_NE(rows[view].openHook, nullptr);
     EXPECT_EQ(rows[view].viewIndex, view);
   }
+  // Row 8 (Autoscale) asks for the Plot view through the view switch, a recording double here.
+  EXPECT_NE(OpenAndClose(8), -1);
   for (int32_t view : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}) {
     SCOPED_TRACE(view);
     EXPECT_EQ(OpenAndClose(view), 1);

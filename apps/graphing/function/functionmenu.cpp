@@ -1,6 +1,8 @@
 #include "apps/graphing/function/functionmenu.h"
 
 #include "apps/framework/plot/analysistools.h"
+#include "apps/framework/plot/autoscaler.h"
+#include "apps/framework/plot/zoom.h"
 #include "apps/graphing/function/functionplotmodel.h"
 #include "core/calcstate.h"
 #include "ui/choosers/chooser.h"
@@ -10,6 +12,8 @@
 namespace functionapp {
 
 namespace {
+
+constexpr int32_t AUTOSCALE_ITEMS_KIND = 4;
 
 CFunctionPlotModel* Model() {
   return gCalcState ? static_cast<CFunctionPlotModel*>(gCalcState->plotModel) : nullptr;
@@ -57,6 +61,9 @@ const Grapher::PlotSubForm* FunctionSubForm(int32_t kind) {
     case FUNCTION_MENU_KIND: return &kFunctionMenu;
     case INTERSECTION_CHOOSER_KIND: return &kIntersectionChooser;
     case SIGNED_AREA_CHOOSER_KIND: return &Grapher::kPartnerSubForm;
+    // The plotter's zoom menu and autoscale item chooser.
+    case Grapher::ZOOM_SUBFORM: return &Grapher::kZoomSubForm;
+    case AUTOSCALE_ITEMS_KIND: return &Grapher::kAutoscaleItemsSubForm;
     default: return nullptr;
   }
 }

@@ -14,7 +14,8 @@ namespace functionapp {
 
 class CFunctionPlotModel;
 
-// The menus of kinds 2, 3 and 12; null for another kind.
+// The menus of kinds 2, 3 and 12, and the plotter's zoom menu (1) and autoscale chooser (4); null
+// for another kind.
 const Grapher::PlotSubForm* FunctionSubForm(int32_t kind);
 // The function menu's row (5 rows while at most one curve is plotted: the rows after "Root" stand
 // one further) run on the model.

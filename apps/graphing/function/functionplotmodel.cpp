@@ -1,6 +1,7 @@
 #include "apps/graphing/function/functionplotmodel.h"
 
 #include "apps/framework/equationtemplate.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/functionsketch.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plotsetup.h"
@@ -68,6 +69,10 @@ Grapher::CTable* CFunctionPlotModel::CreateTable(const BitmapTemplate& placement
 const Grapher::PlotSubForm* CFunctionPlotModel::SubForm(int32_t id) {
   if (const Grapher::PlotSubForm* form = FunctionSubForm(id)) return form;
   return CPlotModel::SubForm(id);
+}
+
+void CFunctionPlotModel::AutoscaleItem(int32_t index, Cwindow* progress) {
+  Grapher::AutoscaleFunctionItem(this, index, progress);
 }
 
 void CFunctionPlotModel::PublishTrace() {

@@ -36,6 +36,7 @@ class CFunctionPlotModel : public Grapher::CPlotModel {
   void SetupXRange(PlotRange* out) override { PlotSetupXRange(out); }
   void SetupXStep(BcdReal* out) override { PlotSetupXStep(out); }
   bool AutoscaleSetsX() override { return false; }
+  void AutoscaleItem(int32_t index, Cwindow* progress) override;
   void PublishTrace() override;
   void EvaluateCurrent(BcdReal* out) override;
   void SetTracing(int32_t on, int32_t showCaption) override;

@@ -5,6 +5,7 @@
 #include "apps/framework/apprecord.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/numsetupform.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/function/functionplotmodel.h"
@@ -488,7 +489,8 @@ void InstallFunctionViews() {
   set(rows[APP_VIEW_NUMERIC], OpenFunctionNumericView, LeaveNumView, SaveNumViewState, RestoreNumViewState);
   set(rows[APP_VIEW_PLOT_SETUP], OpenFunctionPlotSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
   set(rows[APP_VIEW_NUM_SETUP], OpenFunctionNumSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
-  // The framework's window presets.
+  // The framework's autoscale and window presets.
+  rows[8].openHook = Grapher::PlotAutoscaleRow;
   rows[9].openHook = PlotPresetDecimal;
   rows[10].openHook = PlotPresetInteger;
   rows[11].openHook = PlotPresetTrig;

@@ -11,6 +11,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "appvars_fixture.h"
 #include "language/errors.h"
+#include "language/parser/parser.h"
 #include "numbers/errorobject.h"
 #include "numbers/valueconversions.h"
 #include "tests/support/oracle.h"
@@ -140,13 +141,22 @@ TEST_F(FunctionCommands, TheFindersOutcomesAreAcceptedByTheStatusTable) {
       {40, "error 39", "error 39", "error 39"},
       {30, "error 39", "error 39", "error 39"},
   };
+  CalcValue* cube = ParseText(u"X^3", nullptr, nullptr, nullptr, nullptr, 0);
+  ASSERT_NE(cube, nullptr);
+  ValueAddRef(cube);
+  const BcdReal one = IntToBcdValue(1);
   for (const Row& r : rows) {
     gOutcomes = {r.outcome};
     gNext = 0;
+    // Mode 1 with exact: only its own kind, 1 (a zero of the derivative or a sign change at a pole).
+    CalcValue* exact = functionapp::FunctionSolve(1, 1, cube, one);
+    EXPECT_EQ(ValueIsError(exact) ? 39 : 7, r.outcome == 0 || r.outcome == 43 ? 7 : 39) << r.outcome;
+    if (!ValueIsError(exact)) ValueDestroyIfUnused(exact);
     EXPECT_EQ(Narrow(Run(u"ROOT(X^2-4,1)")), r.root) << r.outcome;
     EXPECT_EQ(Narrow(Run(u"EXTREMUM(X^3,1)")), r.extremum) << r.outcome;
     EXPECT_EQ(Narrow(Run(u"ISECT(X^2,X,1)")), r.isect) << r.outcome;
   }
+  ValueRelease(cube);
   // The kinds themselves, as the status table gives them.
   const int32_t outcomes[] = {0, 41, 42, 43, 44, 40, 30};
   const int32_t mode0[] = {0, 1, 5, 3, 6, 6, 6}, mode1[] = {1, 2, 4, 1, 6, 6, 6};

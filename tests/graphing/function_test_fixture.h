@@ -23,6 +23,7 @@
 #include "language/languageservices.h"
 #include "language/parser/parserservices.h"
 #include "language/printer/printservices.h"
+#include "numbers/vars.h"
 #include "runner/langrunner.h"
 #include "window_fixture.h"
 
@@ -58,6 +59,8 @@ class FunctionAppTest : public WindowTest {
   }
   void TearDown() override {
     delete core->plotModel;
+    // The plot's leave stores the trace point as the user variables X and Y.
+    while (core->userVariableCount > 0) DeleteUserVariable(core.get(), core->userVariableCount - 1);
     functionapp::SetFunctionServices(nullptr);
     Grapher::InstallPlotListBuilder(nullptr);
     frameworktest::DestroyAppList(core.get());

@@ -450,7 +450,7 @@ int32_t OpenFunctionSymbolicView(const AppViewEntry*) {
 }
 
 void LeaveFunctionSymbolicView(const AppViewEntry* next) {
-  SetEquationListEditKeyHook(gPreviousEditHook == EquationListEditKeyHook() ? nullptr : gPreviousEditHook);
+  SetEquationListEditKeyHook(gPreviousEditHook);
   gPreviousEditHook = nullptr;
   gList = nullptr;
   LeaveViewWindow(next);

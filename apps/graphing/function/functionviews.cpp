@@ -11,6 +11,7 @@
 #include "apps/graphing/function/functionplotmodel.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/textwriter.h"
 #include "eqw/views/equationlist.h"
@@ -194,15 +195,17 @@ int32_t SymbolicEditKeys(Cwindow* line, WindowEvent* event, int32_t phase) {
   const FormServices& s = GetFormServices();
   if (phase == 1 && event->type == EVENT_KEY && EventKeyCode(*event) == kKeyEnter && gList && s.entryText &&
       s.fieldEditOwner && s.fieldEditOwner() == gList) {
-    const char16_t* typed = s.entryText();
+    char16_t* typed = s.entryText();  // a copy, ours to free
     const int32_t entry = gList->Entry();
-    if (typed && !*typed) {
+    CalcValue* refusal = typed && *typed ? StoreTyped(entry, typed) : nullptr;
+    if (typed && !*typed)
       ClearFormula(entry, 0);
-    } else if (CalcValue* refusal = StoreTyped(entry, typed)) {
+    else if (!refusal)
+      if (CAppInstance* app = App()) CheckEntry(app, entry);  // a new definition is shown at once
+    MemFree(typed);
+    if (refusal) {
       if (ValueIsError(refusal)) ShowMessageBox(ERROR_MESSAGE_BASE + ErrorCodeOf(refusal), nullptr, nullptr, 0);
       return 1;
-    } else if (CAppInstance* app = App()) {
-      CheckEntry(app, entry);  // a new definition is shown at once
     }
     if (s.endFieldEdit) s.endFieldEdit(gList);
     gList->Layout();

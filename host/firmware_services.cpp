@@ -5,6 +5,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/implicit/implicitservices.h"
 #include "apps/framework/plot/analysistools.h"
+#include "apps/framework/plot/areashade.h"
 #include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plot/zoom.h"
@@ -44,6 +45,8 @@ struct FirmwareServices {
     Grapher::InstallPlotZoom();
     // The Zoom and View menus' autoscale.
     Grapher::InstallAutoscaler();
+    // The signed area's shading.
+    Grapher::InstallAreaShading();
     // The interpreter stops at the debugger window of the window system.
     SetDebuggerWindow(RunDebuggerStop);
     // Stored lists, histories, Ans and user variables come back through the value stream.

@@ -7,6 +7,7 @@
 #include "apps/framework/plot/analysistools.h"
 #include "function_plot_fixture.h"
 #include "core/langtext.h"
+#include "ui/plotviews/plotmodelmenu.h"
 #include "core/textwriter.h"
 #include "ui/windows/recordstream.h"
 
@@ -177,6 +178,35 @@ TEST_F(AnalysisToolsTest, SignedAreaMarksInOrderAndTheRoutineGetsThemAsBounds) {
   EXPECT_EQ(Text(Result(Grapher::RESULT_WORD_SIGNED_AREA)), Text(bcdtest::Num("-2.5")));
 }
 
+TEST_F(AnalysisToolsTest, TheAreaToolsStateRoundTrips) {
+  static int32_t areas = 0;
+  areas = 0;
+  Grapher::InstallSignedAreaRoutine([](Grapher::CPlotModel*, CalcValue*, const BcdReal&, const BcdReal&, BcdReal* area) {
+    ++areas;
+    *area = bcdtest::Num("2");
+    return true;
+  });
+  CFunctionSketch* s = Plot({u"F1:=\"X\""}, 0b1, "0");
+  Grapher::StartSignedArea(model_.get());
+  s->TraceColumn(100);
+  const BcdReal start = core->lastTracedX;
+  Grapher::SignedAreaOk(model_.get());
+  s->TraceColumn(150);
+  uint8_t buffer[128] = {};
+  RecordStream out = MakeRecordStream(STREAM_WRITE, buffer, sizeof buffer);
+  Grapher::PlotTools().areaState(model_.get(), &out);
+  EXPECT_EQ(sizeof buffer - out.size, 76u) << "72 bytes and the pop-up word";
+  model_->ExitTool();
+  RecordStream in = MakeRecordStream(STREAM_READ, buffer, 76);
+  Grapher::PlotTools().areaState(model_.get(), &in);
+  auto* area = dynamic_cast<Grapher::CSignedAreaCaption*>(model_->caption);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->phase, Grapher::AREA_TO) << "the start mark is set again";
+  EXPECT_EQ(Text(Grapher::ItemChoiceState(model_.get())->startX), Text(start));
+  EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_AREA]);
+  EXPECT_EQ(areas, 0);
+}
+
 TEST_F(AnalysisToolsTest, CaptionGeometryAndTexts) {
   Plot({u"F1:=\"X\""}, 0b1, "1");
   Grapher::ShowBillboard(model_.get(), u"Select a corner");
@@ -224,6 +254,58 @@ TEST_F(AnalysisToolsTest, TheResultRecordRoundTripsAndShowsTheCaptionAgain) {
   EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_RESULT]);
 }
 
+TEST_F(AnalysisToolsTest, ShadingIsItsOwnInverseAndUsesThePalette) {
+  CFunctionSketch* s = Plot({u"F1:=\"SIN(X)\""}, 0b1, "-2");
+  s->HideCursor();
+  const std::vector<uint16_t> before = Pixels(s);
+  Grapher::ShadeArea(s, 100, 220);
+  const std::vector<uint16_t> shaded = Pixels(s);
+  const uint16_t* palette = Grapher::ShadePalette(GetThemeColor());
+  const int32_t axis = ZeroPixel(&s->yAxis);
+  int32_t changed = 0;
+  for (int32_t y = 0; y < s->height; ++y)
+    for (int32_t x = 0; x < s->width; ++x) {
+      const uint16_t delta = before[size_t(y * s->width + x)] ^ shaded[size_t(y * s->width + x)];
+      if (!delta) continue;
+      ++changed;
+      ASSERT_TRUE(x >= 100 && x <= 220) << x;
+      ASSERT_NE(y, axis) << "the axis row stays";
+      const int32_t kind = y < axis ? Grapher::SHADE_KIND_ABOVE : Grapher::SHADE_KIND_BELOW;
+      ASSERT_EQ(delta, palette[kind * 2 + Grapher::ShadePatternBit(kind, x, y)]) << x << "," << y;
+    }
+  EXPECT_GT(changed, 500);
+  Grapher::ShadeArea(s, 220, 100);
+  EXPECT_EQ(Pixels(s), before) << "shading again restores the picture";
+  // Light and dark themes.
+  EXPECT_EQ(Grapher::ShadePalette(0x7FFF)[0], 8191);
+  EXPECT_EQ(Grapher::ShadePalette(0x0000)[0], 31975);
+  EXPECT_EQ(Grapher::ShadePalette(uint16_t(15 | 16 << 5 | 16 << 10))[0], 8191) << "a sum of 47 is light";
+  EXPECT_EQ(Grapher::ShadePalette(uint16_t(15 | 15 << 5 | 16 << 10))[0], 31975) << "a sum of 46 is dark";
+}
+
+TEST_F(AnalysisToolsTest, TheMarksShadeAsTheCursorMovesAndTheShadingFollowsAPan) {
+  CFunctionSketch* s = Plot({u"F1:=\"SIN(X)\""}, 0b1, "0");
+  s->HideCursor();
+  const std::vector<uint16_t> before = Pixels(s);
+  Grapher::StartSignedArea(model_.get());
+  s->TraceColumn(120);
+  Grapher::SignedAreaOk(model_.get());
+  s->TraceColumn(200);
+  s->MoveCursorTo(s->cursor);
+  Grapher::ShadeArea(s, 120, 200);
+  EXPECT_EQ(Pixels(s), before) << "the marks' shading is the shading of columns 120 … 200";
+  Grapher::ShadeArea(s, 120, 200);
+  ASSERT_TRUE(s->ScrollBy({7, 0}, s->cursor));
+  // The shading moved with the marks: a fresh picture of the moved window, shaded again over the
+  // moved columns (the repaint's callback), is the same picture.
+  const int32_t* columns = Grapher::ItemChoiceState(model_.get())->mainPixels;
+  EXPECT_EQ(std::abs(columns[0] - 120), 7);
+  const std::vector<uint16_t> panned = Pixels(s);
+  Render(s);
+  s->HideCursor();
+  EXPECT_EQ(Pixels(s), panned);
+}
+
 // A root caption over the plot of X²−4 (labels off).
 TEST_F(AnalysisToolsTest, RootCaptionPicture) {
   Plot({u"F1:=\"X^2-4\""}, 0b1, "1");
@@ -231,6 +313,24 @@ TEST_F(AnalysisToolsTest, RootCaptionPicture) {
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "a5-root.png"), "");
   EXPECT_EQ(RootHash(desktop), 0x2a251f13u) << std::hex << RootHash(desktop);
+}
+
+// The signed area of SIN(X) between two marks, shaded, with its caption (labels off).
+TEST_F(AnalysisToolsTest, SignedAreaPicture) {
+  Grapher::InstallSignedAreaRoutine([](Grapher::CPlotModel*, CalcValue*, const BcdReal&, const BcdReal&, BcdReal* area) {
+    *area = bcdtest::Num("1.41614683655");
+    return true;
+  });
+  CFunctionSketch* s = Plot({u"F1:=\"SIN(X)\""}, 0b1, "0");
+  Grapher::StartSignedArea(model_.get());
+  s->TraceColumn(110);
+  Grapher::SignedAreaOk(model_.get());
+  s->TraceColumn(215);
+  s->MoveCursorTo(s->cursor);
+  Grapher::SignedAreaOk(model_.get());
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "a5-area.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0x413f86b3u) << std::hex << RootHash(desktop);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plot/analysiscaptions.h"
 #include "apps/framework/plot/analysistools.h"
+#include "apps/framework/plot/areashade.h"
 #include "apps/framework/plot/autoscaler.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "apps/framework/plot/descriptoritems.h"
@@ -92,6 +93,7 @@ class FunctionModel : public Grapher::CPlotModel {
     return &form;
   }
   const Grapher::PlotModelView* ModelView(int32_t id) override {
+    if (fcnMenus && id == 13) return CPlotModel::ModelView(id);  // the Zoom Factors form
     static Grapher::PlotModelView view;
     view.id = id;
     view.create = [](Grapher::CPlotModel* m) -> Cwindow* {
@@ -214,6 +216,7 @@ class PlotToolsTest : public FunctionSketchTest {
     Grapher::InstallAnalysisTools();
     Grapher::InstallPlotZoom();
     Grapher::InstallAutoscaler();
+    Grapher::InstallAreaShading();
   }
   void TearDown() override {
     model_.reset();

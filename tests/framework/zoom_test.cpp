@@ -6,6 +6,8 @@
 
 #include "apps/framework/plot/analysistools.h"
 #include "apps/framework/plot/zoom.h"
+#include "apps/framework/plot/zoomfactors.h"
+#include "ui/forms/dialog.h"
 #include "function_plot_fixture.h"
 #include "ui/plotviews/plotmodehandlers.h"
 #include "ui/plotviews/plotmodelmenu.h"
@@ -40,6 +42,7 @@ class ZoomTest : public PlotToolsTest {
   CFunctionSketch* Plot(uint32_t layout = Grapher::START_LAYOUT_FULL) {
     Define({u"F1:=\"X^2\""});
     CFunctionSketch* s = Start(0b1, layout);
+    model_->fcnMenus = true;
     gCalcState->plotModel = model_.get();
     return s;
   }
@@ -180,6 +183,46 @@ TEST_F(ZoomTest, MenuRowsActionsAndPresets) {
   Grapher::PlotKeyRecord key;
   key.code = Grapher::KEY_PLUS;
   EXPECT_EQ(Grapher::PlotDirectZoomKeys(model_->mainSketch, &key), 2);
+}
+
+TEST_F(ZoomTest, ZoomFactorsFormRefusesFactorsNotAboveOneAndResetsToTheDefaults) {
+  SetFlags(0x10D | PLOT_FLAG_RECENTER);
+  Factors("4", "3");
+  Plot();
+  auto* form = dynamic_cast<Cdialog*>(model_->OpenModelView(13));
+  ASSERT_NE(form, nullptr) << "the Zoom Factors form is the base model's view 13";
+  EXPECT_EQ(Text(form->state->editReals[0]), Text(bcdtest::Num("4")));
+  EXPECT_EQ(Text(form->state->editReals[1]), Text(bcdtest::Num("3")));
+  EXPECT_EQ(form->state->checked & 1, 1u);
+  struct Case {
+    const char* value;
+    uint32_t field;
+    int32_t accepted;
+    uint32_t message;
+  };
+  const Case cases[] = {{"1", 0, 0, 744}, {"0.5", 1, 0, 746}, {"-3", 0, 0, 744}, {"1.0000001", 1, 1, 0}};
+  for (const Case& c : cases) {
+    form->pendingRejection = 0;
+    const BcdReal v = bcdtest::Num(c.value);
+    EXPECT_EQ(Grapher::ZoomFactorsEvents(form, FORM_EVENT_VALIDATE, reinterpret_cast<intptr_t>(&v),
+                                         intptr_t(c.field | FORM_INDEX_EDIT)),
+              c.accepted)
+        << c.value;
+    EXPECT_EQ(form->pendingRejection, c.message) << c.value;
+  }
+  EXPECT_EQ(Text(StateReal(CAppInstance::State(app_), PLOT_XZOOM)), Text(bcdtest::Num("4"))) << "the field is kept";
+  // The reset loads the default state's factors and Recenter bit.
+  Grapher::ZoomFactorsEvents(form, FORM_EVENT_CLEARED, 0, 0);
+  const void* defaults = CAppInstance::DefaultState(app_);
+  EXPECT_EQ(Text(StateReal(CAppInstance::State(app_), PLOT_XZOOM)), Text(StateReal(defaults, PLOT_XZOOM)));
+  EXPECT_EQ(StateWord(CAppInstance::State(app_), PLOT_FLAGS) & PLOT_FLAG_RECENTER,
+            StateWord(defaults, PLOT_FLAGS) & PLOT_FLAG_RECENTER);
+  EXPECT_EQ(form->state->checked & 1, (StateWord(defaults, PLOT_FLAGS) & PLOT_FLAG_RECENTER) ? 1u : 0u);
+  // The check box writes the bit back.
+  form->state->checked |= 1;
+  Grapher::ZoomFactorsEvents(form, FORM_EVENT_CHANGED, 1, 0);
+  EXPECT_NE(StateWord(CAppInstance::State(app_), PLOT_FLAGS) & PLOT_FLAG_RECENTER, 0u);
+  delete form;
 }
 
 int32_t gFlashes = 0;

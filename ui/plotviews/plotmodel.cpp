@@ -283,9 +283,16 @@ const PlotSubForm* CPlotModel::SubForm(int32_t id) {
   return id == kViewsSubForm.id ? &kViewsSubForm : nullptr;
 }
 
+namespace {
+const PlotModelView* gZoomFactorsView = nullptr;
+}  // namespace
+
+void InstallZoomFactorsView(const PlotModelView* view) { gZoomFactorsView = view; }
+
 const PlotModelView* CPlotModel::ModelView(int32_t id) {
   if (id == 14) return &kGoToView;
-  return nullptr;  // 13 is the zoom's, 15 has no content of its own
+  if (id == 13) return gZoomFactorsView;  // the zoom's form, installed by the app framework
+  return nullptr;  // 15 has no content of its own
 }
 
 uint32_t CPlotModel::DecorationFlags() {

@@ -303,6 +303,9 @@ class CPlotModel {
   uint8_t tangentOption = 0;                // the "Fcn" menu's tangent (function models draw it)
 };
 
+// The base model's view 13 (the Zoom Factors form), which the app framework installs.
+void InstallZoomFactorsView(const PlotModelView* view);
+
 // A placement on the desktop.
 BitmapTemplate DesktopPlacement(const WindowGeometry& rect);
 

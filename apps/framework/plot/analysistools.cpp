@@ -11,6 +11,7 @@
 #include "core/textwriter.h"
 #include "language/cmds/commandtable.h"
 #include "numbers/errorobject.h"
+#include "numbers/plotpixels.h"
 #include "numbers/values.h"
 #include "core/uishared/chooseitem.h"
 #include "ui/choosers/chooserflags.h"
@@ -376,6 +377,13 @@ void SignedAreaOk(CPlotModel* model) {
   if (caption->phase == AREA_FROM) {
     state->startX = x;
     state->flags |= 1;
+    // The shading starts with the mark's column.
+    for (CSketch* w : {model->mainSketch, model->secondSketch}) {
+      if (!w) continue;
+      int32_t* pixels = w == model->secondSketch ? state->secondPixels : state->mainPixels;
+      pixels[0] = pixels[1] = ValueToPixel(&w->xAxis, x);
+      if (PlotTools().areaShade) PlotTools().areaShade(w);
+    }
     caption->phase = AREA_TO;
     caption->MarkForRedraw();
     return;

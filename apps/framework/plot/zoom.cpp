@@ -1,4 +1,5 @@
 #include "apps/framework/plot/zoom.h"
+#include "apps/framework/plot/zoomfactors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -400,6 +401,7 @@ void BoxZoomOk(CPlotModel* model) {
 
 void InstallPlotZoom() {
   InstallPlotZoomBy(DirectZoom);
+  InstallZoomFactorsView(&kZoomFactorsView);
   PlotToolOperations operations = PlotTools();
   operations.boxCursorMoved = BoxCursorMoved;
   operations.boxRepainted = BoxRepainted;

@@ -28,6 +28,13 @@ const AppViewEntry* CurrentViewRow();
 // The form of firstPage made the current view window (its user data given); null when it could not
 // be made.
 Cwindow* OpenViewForm(const FormPage* firstPage, uintptr_t userData = 0);
+// The names other parts of the system give the openers.
+inline Cwindow* OpenSymbolicView(const FormPage* firstPage, uintptr_t userData = 0) {
+  return OpenViewForm(firstPage, userData);
+}
+inline Cwindow* OpenSetupForm(const FormPage* firstPage, uintptr_t userData = 0) {
+  return OpenViewForm(firstPage, userData);
+}
 // View 3 of the graphing apps and Geometry: the app-modes page of the current app as the current
 // view window → 1, or 0 without a current app.
 int32_t OpenSymbolicSetup(const AppViewEntry* row);
@@ -37,6 +44,10 @@ constexpr uint32_t NUM_VIEW_WINDOW_FLAGS = 0x404000;
 // The numeric view of an app's Num settings (NumStart onwards) with its independent letter, the
 // description text id and help topic, installed with InstallNumView; null when it could not be made.
 ABCNumView* OpenNumView(NumSetup* settings, const char16_t* letter, uint32_t descriptionId, uint32_t helpTopic);
+inline ABCNumView* OpenAppPopup(NumSetup* settings, const char16_t* letter, uint32_t descriptionId,
+                                uint32_t helpTopic) {
+  return OpenNumView(settings, letter, descriptionId, helpTopic);
+}
 // The state word of NumStart in the equation apps' state blocks.
 constexpr uint32_t NUM_START_WORD_FUNCTION = 86, NUM_START_WORD_PARAMETRIC = 98, NUM_START_WORD_POLAR = 78,
                    NUM_START_WORD_SEQUENCE = 132;

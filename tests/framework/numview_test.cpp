@@ -37,6 +37,17 @@
 #include "apps/framework/plot/functionsketch.h"
 #include "ui/plotviews/plottable.h"
 #include "ui/plotviews/sketch.h"
+#include "home/commandline.h"
+#include "home/entrylineaccess.h"
+#include "core/entry/entrylinks.h"
+#include "ui/choosers/chooser.h"
+#include "ui/menubar/softkeys.h"
+#include "ui/fonts/drawtext.h"
+#include "numbers/vars.h"
+#include "numbers/valueconversions.h"
+#include "ui/choosers/chooserflags.h"
+#include "ui/forms/formservices.h"
+#include "core/langtext.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/services/uilinks.h"
 #include "platform/mirel/mirel_host.h"
@@ -117,6 +128,13 @@ class NumViewTest : public WindowTest {
   void TearDown() override {
     LeaveNumView(nullptr);
     LeaveViewWindow(nullptr);
+    if (line_) {
+      core->entryLine = nullptr;
+      line_.reset();
+      InstallFormServices(savedForms_);
+      InstallUiLinks(savedUi_);
+      InstallEntryLinks(savedEntry_);
+    }
     Grapher::InstallPlotListBuilder(nullptr);
     frameworktest::DestroyAppList(core.get());
     WindowTest::TearDown();
@@ -134,6 +152,21 @@ class NumViewTest : public WindowTest {
   CNumView* Open() {
     return dynamic_cast<CNumView*>(OpenAppNumView(NUM_START_WORD_FUNCTION, u"X", 310, 59));
   }
+  // The shared entry line over the desktop, lent as the firmware lends it.
+  CCommandLine* UseEntryLine() {
+    savedForms_ = GetFormServices();
+    savedUi_ = GetUiLinks();
+    savedEntry_ = GetEntryLinks();
+    line_ = std::make_unique<CCommandLine>(desktop);
+    core->entryLine = line_.get();
+    UiLinks ui = savedUi_;
+    ui.entryLine = [] { return static_cast<Cwindow*>(gCalcState->entryLine); };
+    InstallUiLinks(ui);
+    InstallEntryLineLending();
+    InstallEntryLineText();
+    InstallFormEntryEvaluation();
+    return line_.get();
+  }
   const AppViewEntry* NumRow() const { return &app_->header.record->views[APP_VIEW_NUMERIC]; }
   static std::string Selected(ABCNumView* view, int32_t row, int32_t column) {
     view->selectedRow = row;
@@ -144,6 +177,10 @@ class NumViewTest : public WindowTest {
   }
 
   std::filesystem::path flash_;
+  std::unique_ptr<CCommandLine> line_;
+  FormServices savedForms_{};
+  UiLinks savedUi_{};
+  EntryLinks savedEntry_{};
   ParserServices parser_{};
   PrintServices print_{};
   CAppInstance* app_ = nullptr;
@@ -792,6 +829,203 @@ TEST_F(NumViewTest, SortingPutsEmptyAndFailedKeysFirstInBothOrders) {
   }
   MemFree(setup.ownValues);
   setup.ownValues = nullptr;
+}
+
+// Typing into the own table through the shared entry line: a value on the empty row is appended
+// and the selection moves down; a list shows "Error: Invalid input" and keeps the line open.
+TEST_F(NumViewTest, TypedValuesGoThroughTheEntryLine) {
+  CCommandLine* line = UseEntryLine();
+  NumSetup setup{};
+  setup.type = NUM_TYPE_OWN;
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  std::unique_ptr<CNumView> view(CNumView::Create(BitmapTemplate{&parent, 0, 0, 320, 219}, &setup, nullptr, 0, 0));
+  desktop->SetFocus(view.get());
+  // The view's font size goes to the entry line: medium and large by its two flags.
+  view->SetFontSize(NUMVIEW_FONT_LARGE);
+  EXPECT_EQ(line->flags & (ENTRY_FONT_SMALL | ENTRY_FONT_LARGE), ENTRY_FONT_LARGE);
+  view->SetFontSize(NUMVIEW_FONT_MEDIUM);
+  EXPECT_EQ(line->flags & (ENTRY_FONT_SMALL | ENTRY_FONT_LARGE), ENTRY_FONT_SMALL);
+  view->SetFontSize(0);
+  EXPECT_EQ(line->flags & (ENTRY_FONT_SMALL | ENTRY_FONT_LARGE), 0u);
+  WindowEvent five = MakeTextEvent(u"5");
+  EXPECT_EQ(view->OnText(&five), 1);
+  EXPECT_EQ(GetFormServices().fieldEditOwner(), view.get());
+  WindowEvent enter = Key(30);
+  line->OnKey(&enter);
+  EXPECT_EQ(setup.ownCount, 1);
+  EXPECT_EQ(view->selectedRow, 1) << "appended on the empty row: the selection moves down";
+  EXPECT_EQ(GetFormServices().fieldEditOwner(), nullptr);
+  EXPECT_EQ(Selected(view.get(), 0, 0), "5");
+  // A list is no real: the message, the line open with its text.
+  view->selectedRow = 1;
+  WindowEvent list = MakeTextEvent(u"{1,2}");
+  view->OnText(&list);
+  line->OnKey(&enter);
+  auto* box = dynamic_cast<CMessageBox*>(desktop->GetFocus(0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(std::u16string(box->Text()), u"Error: Invalid input");
+  CMessageBox::Close(box, MESSAGE_OK);
+  EXPECT_EQ(GetFormServices().fieldEditOwner(), view.get());
+  char16_t* text = line->CopyText();
+  EXPECT_EQ(std::u16string(text), u"{1,2}");
+  MemFree(text);
+  EXPECT_EQ(setup.ownCount, 1);
+  WindowEvent cancel = Key(46);
+  line->OnKey(&cancel);
+  EXPECT_EQ(GetFormServices().fieldEditOwner(), nullptr);
+  // A data column refuses typing.
+  view->selectedColumn = 1;
+  const int32_t flashes = Doubles().errorFlashes;
+  view->OnText(&five);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  view.reset();
+  MemFree(setup.ownValues);
+}
+
+// The menus: Zoom with the factor after In and Out and Un-Zoom once there is something to undo; a
+// pick runs the action; an open menu is part of the view's state and comes back on its item.
+TEST_F(NumViewTest, MenusAndTheOpenMenuInTheState) {
+  Define({u"F1:=\"X^2\""});
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  const AppViewEntry* row = NumRow();
+  CChoose2* menu = OpenNumViewMenu(view, 1, 0);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->state.count, 5) << "In, Out, Decimal, Integer, Trig";
+  menu->SetSelection(1);
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  SaveNumViewState(row, &length, &buffer);
+  ASSERT_NE(buffer, nullptr);
+  CloseChoosers(menu);
+  EXPECT_EQ(dynamic_cast<CChoose2*>(desktop->GetFocus(0)), nullptr);
+  RestoreNumViewState(row, buffer, length);
+  auto* again = dynamic_cast<CChoose2*>(desktop->GetFocus(0));
+  ASSERT_NE(again, nullptr) << "the menu opened again";
+  EXPECT_EQ(again->Selection(), 1);
+  uint32_t second = 0;
+  const void* secondBuffer = nullptr;
+  SaveNumViewState(row, &second, &secondBuffer);
+  ASSERT_EQ(second, length);
+  EXPECT_EQ(0, std::memcmp(buffer, secondBuffer, length)) << "write, read, write";
+  MemFree(const_cast<void*>(buffer));
+  MemFree(const_cast<void*>(secondBuffer));
+  // Picking "Out" zooms out and closes the menu; now Un-Zoom is offered.
+  NumViewMenuPick(again, CHOOSE_PICK, 0);
+  CloseChoosers(again);
+  EXPECT_EQ(Text(view->columnDescription->step), Text(bcdtest::Num("0.4")));
+  view->GetMenuDescriptor(1);
+  CChoose2* zoom = OpenNumViewMenu(view, 1, 0);
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->state.count, 6);
+  CloseChoosers(zoom);
+  // Font size and column count open on the current choice; Sort needs two own values.
+  view->SetFontSize(NUMVIEW_FONT_LARGE);
+  CChoose2* size = OpenNumViewMenu(view, 2, 3);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->Selection(), 2);
+  size->SetSelection(0);
+  NumViewMenuPick(size, CHOOSE_PICK, 0);
+  CloseChoosers(size);
+  EXPECT_EQ(view->flags & NUMVIEW_FONT_BITS, 0u);
+  CChoose2* columns = OpenNumViewMenu(view, 3, 5);
+  ASSERT_NE(columns, nullptr);
+  columns->SetSelection(2);
+  NumViewMenuPick(columns, CHOOSE_PICK, 0);
+  CloseChoosers(columns);
+  EXPECT_EQ(view->paintState.visibleDataColumns, 3);
+  const int32_t flashes = Doubles().errorFlashes;
+  desktop->SetFocus(view);
+  NumViewSortKey(nullptr, 2);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1) << "Sort on an automatic table";
+  NumViewDefinitionKey(nullptr, 4);
+  EXPECT_NE(view->flags & NUMVIEW_DEFINITIONS, 0u);
+  EXPECT_EQ(std::u16string(DefinitionKeyLabel(nullptr)), std::u16string(GetLangString(246)));
+}
+
+// The plot template: the list from the check bits, the menu of the pair, the start flags of the
+// three layouts; the base's registration and animation bit; the leave hook's stores.
+TEST_F(NumViewTest, ThePlotViewTemplateAndItsLeaveHook) {
+  Define({u"F1:=\"X^2\"", u"F2:=\"SIN(X)\""});
+  static const SoftKeySet plotted{}, empty{};
+  const SoftKeySet* const pair[2] = {&plotted, &empty};
+  void* state = CAppInstance::StateForWrite(app_);
+  struct Layout {
+    uint32_t start;
+    bool second, table;
+  };
+  for (const Layout& l : {Layout{PLOT_START_FULL, false, false}, Layout{PLOT_START_DETAIL, true, false},
+                          Layout{PLOT_START_TABLE, false, true}}) {
+    auto* model = new SplitModel;
+    EXPECT_EQ(CreatePlotModelBase(model), model);
+    EXPECT_EQ(core->plotModel, model);
+    EXPECT_EQ(core->viewIdleHook, PlotIdleHook);
+    InstallPlotView(state, model, pair, l.start);
+    EXPECT_EQ(model->list.count, 2) << l.start;
+    EXPECT_EQ(model->viewMenu, &plotted);
+    EXPECT_NE(model->mainSketch, nullptr);
+    EXPECT_EQ(model->secondSketch != nullptr, l.second) << l.start;
+    EXPECT_EQ(model->table != nullptr, l.table) << l.start;
+    LeavePlotView(nullptr);
+    EXPECT_EQ(core->plotModel, nullptr);
+    EXPECT_EQ(core->viewIdleHook, nullptr);
+  }
+  // Nothing checked: the second menu.
+  SetStateWordAt(state, EQ_CHECK_WORD, StateWordAt(state, EQ_CHECK_WORD) & ~0x3FFu);
+  auto* bare = new SplitModel;
+  CreatePlotModelBase(bare);
+  InstallPlotView(state, bare, pair, PLOT_START_FULL);
+  EXPECT_EQ(bare->list.count, 0);
+  EXPECT_EQ(bare->viewMenu, &empty);
+  // The animation byte from bit 5 of the plot flags.
+  auto* block = static_cast<uint8_t*>(CAppInstance::StateForWrite(app_));
+  PutStateWordImage(block + 4 * PLOT_FLAGS, 1u << 5);
+  CreatePlotModelBase(bare);
+  EXPECT_EQ(bare->animationFlags & Grapher::ANIMATION_SLOW, Grapher::ANIMATION_SLOW);
+  PutStateWordImage(block + 4 * PLOT_FLAGS, 0);
+  CreatePlotModelBase(bare);
+  EXPECT_EQ(bare->animationFlags & Grapher::ANIMATION_SLOW, 0);
+  // Leaving stores the last traced x into X, then the trace point into X and Y.
+  core->lastTracedX = bcdtest::Num("2.5");
+  bare->traceX = bcdtest::Num("3");
+  bare->traceY = bcdtest::Num("9");
+  LeavePlotView(nullptr);
+  for (const auto& [name, value] : {std::pair{u"X", "3"}, std::pair{u"Y", "9"}}) {
+    const int32_t index = FindUserVariable(core.get(), name);
+    ASSERT_GE(index, 0) << value;
+    BcdReal stored{};
+    ASSERT_TRUE(ObjectToBcd(core->userVariables[index].value, &stored));
+    EXPECT_EQ(Text(stored), Text(bcdtest::Num(value)));
+  }
+}
+
+// The Symbolic view's record while the entry line is open: 42 + 2n bytes with the typed text, its
+// cursor and the editing flag.
+TEST_F(NumViewTest, TheSymbolicRecordHoldsTheOpenEntryLinesText) {
+  CCommandLine* line = UseEntryLine();
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  Cwindow owner(BitmapTemplate{&parent, 0, 0, 320, 200}, 0);
+  desktop->SetFocus(&owner);
+  WindowEvent text = MakeTextEvent(u"X+12");
+  GetFormServices().beginFieldEdit(&owner, nullptr, nullptr, &text, 0, 0, 1, 0);
+  ASSERT_EQ(desktop->GetFocus(0), line);
+  const AppViewEntry& row = app_->header.record->views[0];
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  SaveSymbolicViewState(&row, &length, &buffer);
+  ASSERT_EQ(length, 42u + 2 * 4);
+  const auto* r = static_cast<const uint8_t*>(buffer);
+  EXPECT_EQ(r[24], 5) << "n + 1";
+  EXPECT_EQ(r[20], 4) << "the cursor after the text";
+  EXPECT_EQ(r[28], 1);
+  std::u16string typed;
+  for (int32_t i = 0; i < 4; ++i) typed.push_back(char16_t(r[36 + 2 * i] | r[37 + 2 * i] << 8));
+  EXPECT_EQ(typed, u"X+12");
+  EXPECT_EQ(r[36 + 8] | r[37 + 8], 0) << "the terminator";
+  MemFree(const_cast<void*>(buffer));
+  GetFormServices().endFieldEdit(&owner);
 }
 
 }  // namespace

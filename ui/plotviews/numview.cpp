@@ -58,7 +58,11 @@ ABCNumView::ABCNumView(const BitmapTemplate& placement, NumSetup* description, N
   upperBound = MakeBcdReal(BCD_KIND_PLUS_INFINITY, 0, 0);
 }
 
-ABCNumView::~ABCNumView() { NumValueListClear(&paintState.values); }
+ABCNumView::~ABCNumView() {
+  // A view that lent the entry line its font gives it the system's size back.
+  if (flags & NUMVIEW_SHARED_FONT) SetEntryLineFont(0);
+  NumValueListClear(&paintState.values);
+}
 
 uint32_t NumViewTextStyle(const ABCNumView* view) {
   if (view->flags & NUMVIEW_TEXT_LARGE) return 0x20000;

@@ -11,6 +11,8 @@
 #include "ui/windows/window.h"
 
 struct RecordStream;
+struct TChooseItem;
+class CChoose2;
 struct Utf16TextWriter;
 
 // View flags beside the window's own bits (each bit has two names: the table's and the painter's).
@@ -133,7 +135,7 @@ using NumCellTextCallback = const char16_t* (*)(NumCellPainter* painter, int32_t
 using NumValidator = bool (*)(ABCNumView* view, const BcdReal& value);
 // The open menu's state, lent by the menus: with a null stream the kind of the view's open pop-up
 // menu (0 none); with a stream that menu's state transferred and, on reading, the menu opened again.
-using NumViewMenuState = int32_t (*)(ABCNumView* view, RecordStream* stream);
+using NumViewMenuState = int32_t (*)(ABCNumView* view, RecordStream* stream, int32_t kind);
 constexpr int32_t NUM_ZOOM_IN = 0, NUM_ZOOM_OUT = 1, NUM_ZOOM_DECIMAL = 2, NUM_ZOOM_INTEGER = 3, NUM_ZOOM_TRIG = 4,
                   NUM_ZOOM_UNDO = 5;
 constexpr uint32_t NUM_TEXT_INVALID_INPUT = 491;
@@ -161,7 +163,7 @@ class NumViewCellPainter : public NumCellPainter {
   uint32_t style = 0;
   Utf16TextWriter* writer = nullptr;
   int32_t row = 0, top = 0, bottom = 0, column = 0;
-  bool rowSelected = false, cellSelected = false, echo = false, independent = false;
+  bool rowSelected = false, cellSelected = false, echo = false, independent = false, failed = false;
 };
 
 class ABCNumView : public Cwindow {
@@ -210,7 +212,10 @@ class ABCNumView : public Cwindow {
   // The table's further operations.
   virtual bool IsValidIndependent(const BcdReal& value);
   virtual void SaveOrLoadState(RecordStream* stream, const uint32_t* optionList, int32_t optionCount);
-  virtual bool EditFromBottomLine(WindowEvent* event) { (void)event; return false; }
+  // The entry line opened on the selected independent value, the tap then passed to it.
+  virtual bool EditFromBottomLine(WindowEvent* event);
+  // Typed characters open the entry line on an independent column (the flash on a data column).
+  int32_t OnText(WindowEvent* event) override;
   virtual void SyncStartToTop();
   virtual void Refresh();
   virtual void SetStart(const BcdReal& value);
@@ -247,6 +252,8 @@ class ABCNumView : public Cwindow {
   // Whole rows by the selected column's key; empty keys and keys whose computation fails first in
   // both orders, equal keys equal.
   virtual bool SortRows(int32_t ascending);
+  // Kind 1 Zoom, 2 font size, 3 column count, 4 sort; null for another kind.
+  virtual const TChooseItem* GetMenuDescriptor(int32_t kind);
   // The font bits replaced (0, NUMVIEW_FONT_MEDIUM or NUMVIEW_FONT_LARGE); the row offset moves so
   // that the selected row's value stays on screen.
   void SetFontSize(uint32_t fontBits);
@@ -282,6 +289,22 @@ class ABCNumView : public Cwindow {
 // A value in the Home number format fitted to width pixels in the view's font, into the view's
 // cell text.
 const char16_t* FormatNumCell(ABCNumView* view, const BcdReal& value, int32_t width);
+
+// The entry line lent to the view (independent column selected only): the selected value's text
+// with withValue, the first event given to it; false when refused.
+bool BeginNumViewEdit(ABCNumView* view, WindowEvent* first, bool withValue);
+// The entry line's key hook while it edits for a numeric view: Enter accepts (a real goes to the
+// own table or becomes Start; no real keeps the line open), On cancels, as does Esc on an empty line.
+int32_t NumViewEntryKeyHook(Cwindow* line, WindowEvent* event, int32_t phase);
+// The pop-up menu of that kind over the view above the soft key, and the menus' pick.
+int32_t NumViewMenuPick(CChoose2* chooser, int32_t code, intptr_t argument);
+CChoose2* OpenNumViewMenu(ABCNumView* view, int32_t kind, int32_t softKey);
+// The column menu and pick installed for the menus, and the open menu's part of the view's state.
+void InstallNumViewMenus();
+
+// The shared entry line's font flags (ENTRY_FONT_SMALL for the medium size, ENTRY_FONT_LARGE for
+// the large one, none: the font-size setting).
+void SetEntryLineFont(uint32_t fontFlags);
 
 // The focused window when it is a numeric view, else its parent when that is one; null otherwise.
 ABCNumView* GetFocusedNumView();

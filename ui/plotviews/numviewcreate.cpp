@@ -15,13 +15,13 @@ namespace {
 constexpr uint32_t TEXT_EDIT = 13, TEXT_INSERT = 426, TEXT_SORT = 118, TEXT_SIZE = 308, TEXT_COLUMN = 2395,
                    TEXT_ZOOM = 239, TEXT_DEFINITION = 245, TEXT_DEFINITION_ON = 246;
 
-const SoftKey EDIT_KEY{nullptr, TEXT_EDIT, {}, nullptr, nullptr};
-const SoftKey INSERT_KEY{nullptr, TEXT_INSERT, {}, nullptr, nullptr};
-const SoftKey SORT_KEY{nullptr, TEXT_SORT, {}, nullptr, DrawMenuKey};
-const SoftKey SIZE_KEY{nullptr, TEXT_SIZE, {}, nullptr, DrawMenuKey};
-const SoftKey DEFINITION_KEY{DefinitionKeyLabel, TEXT_DEFINITION, {}, nullptr, nullptr};
-const SoftKey COLUMN_KEY{nullptr, TEXT_COLUMN, {}, nullptr, DrawMenuKey};
-const SoftKey ZOOM_KEY{nullptr, TEXT_ZOOM, {}, nullptr, DrawMenuKey};
+const SoftKey EDIT_KEY{nullptr, TEXT_EDIT, {}, NumViewEditKey, nullptr};
+const SoftKey INSERT_KEY{nullptr, TEXT_INSERT, {}, NumViewInsertKey, nullptr};
+const SoftKey SORT_KEY{nullptr, TEXT_SORT, {}, NumViewSortKey, DrawMenuKey};
+const SoftKey SIZE_KEY{nullptr, TEXT_SIZE, {}, NumViewSizeKey, DrawMenuKey};
+const SoftKey DEFINITION_KEY{DefinitionKeyLabel, TEXT_DEFINITION, {}, NumViewDefinitionKey, nullptr};
+const SoftKey COLUMN_KEY{nullptr, TEXT_COLUMN, {}, NumViewColumnMenuKey, DrawMenuKey};
+const SoftKey ZOOM_KEY{nullptr, TEXT_ZOOM, {}, NumViewZoomKey, DrawMenuKey};
 
 const SoftKeySet VALUE_LIST_KEYS{{&EDIT_KEY, &INSERT_KEY, &SORT_KEY, &SIZE_KEY, &DEFINITION_KEY, &COLUMN_KEY}, 0, nullptr};
 const SoftKeySet COMPUTED_KEYS{{&ZOOM_KEY, &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY, &SIZE_KEY, &DEFINITION_KEY, &COLUMN_KEY},

@@ -44,6 +44,15 @@ class CNumView : public ABCNumView {
 };
 
 // "Edit", "Ins", "Sort", "Size", definition, "Column"; "Zoom", two empty keys, "Size", definition, "Column".
+// Their actions: the selected value edited, a row inserted, the sort, font-size, column-count and
+// zoom menus, the definitions toggle.
+void NumViewEditKey(const SoftKey* key, int32_t keyIndex);
+void NumViewInsertKey(const SoftKey* key, int32_t keyIndex);
+void NumViewSortKey(const SoftKey* key, int32_t keyIndex);
+void NumViewSizeKey(const SoftKey* key, int32_t keyIndex);
+void NumViewDefinitionKey(const SoftKey* key, int32_t keyIndex);
+void NumViewColumnMenuKey(const SoftKey* key, int32_t keyIndex);
+void NumViewZoomKey(const SoftKey* key, int32_t keyIndex);
 const SoftKeySet& NumViewValueListKeys();
 const SoftKeySet& NumViewComputedKeys();
 // "Defn•" (246) while the focused numeric view, or the numeric view the focused window serves, is

@@ -214,9 +214,18 @@ void ABCNumView::CenterOn(const BcdReal& value, const BcdReal& step) {
   Refresh();
 }
 
+void SetEntryLineFont(uint32_t fontFlags) {
+  const UiLinks& links = GetUiLinks();
+  Cwindow* line = links.entryLine ? links.entryLine() : nullptr;
+  if (!line) return;
+  line->flags = (line->flags & ~(ENTRY_FONT_SMALL | ENTRY_FONT_LARGE)) | fontFlags | WINDOW_REDRAW;
+}
+
 void ABCNumView::SetFontSize(uint32_t fontBits) {
   const int32_t index = firstVisibleRow + selectedRow;
   flags = (flags & ~NUMVIEW_FONT_BITS) | (fontBits & NUMVIEW_FONT_BITS) | WINDOW_REDRAW;
+  // The entry line takes the view's size: medium and large by its flags, small by none.
+  SetEntryLineFont((fontBits & NUMVIEW_FONT_LARGE) ? ENTRY_FONT_LARGE : (fontBits & NUMVIEW_FONT_MEDIUM) ? ENTRY_FONT_SMALL : 0);
   const int32_t visible = VisibleRows();
   if (selectedRow > visible - 1) {
     selectedRow = visible - 1;
@@ -597,6 +606,7 @@ int32_t NumViewCellPainter::StartCell(int32_t c) {
 }
 
 void NumViewCellPainter::SetText(const char16_t* text) {
+  failed = text && text[0] == NUM_FAILED_CELL_TEXT[0] && text[1] == 0 && !echo;
   if (!text) return;
   int32_t area = echo ? view->width - 4 : cellWidth - 4;
   if (!echo && x + cellWidth >= view->width) area -= 3;
@@ -635,10 +645,10 @@ void ABCNumView::SaveOrLoadState(RecordStream* stream, const uint32_t* optionLis
   if (stream->mode == STREAM_READ && !RecordStreamFailed(*stream))
     for (int32_t i = 0; i < optionCount; ++i) SetFlags(optionList[i], (mask >> i) & 1);
   uint8_t menuKind = 0;
-  if (stream->mode != STREAM_READ && GetNumViewLinks().menuState) menuKind = uint8_t(GetNumViewLinks().menuState(this, nullptr));
+  if (stream->mode != STREAM_READ && GetNumViewLinks().menuState) menuKind = uint8_t(GetNumViewLinks().menuState(this, nullptr, 0));
   RecordStream::Transfer(stream, 1, &menuKind);
   if (menuKind != 0) {
-    if (GetNumViewLinks().menuState) GetNumViewLinks().menuState(this, stream);
+    if (GetNumViewLinks().menuState) GetNumViewLinks().menuState(this, stream, menuKind);
   } else if (GetFormServices().exchangeFieldEdit) {
     GetFormServices().exchangeFieldEdit(stream, this);
   }

@@ -93,14 +93,14 @@ TEST_F(FunctionCommands, AnErrorAmongTheArgumentsComesBackUnchanged) {
     CalcValue* first[6] = {error, x, x, x, nullptr, nullptr};
     EXPECT_EQ(e.run(&e, first, e.minArgs), error) << Narrow(e.name);
   }
-  // The rows in order before CHECK, UNCHECK, ISCHECK, with their argument specifications.
+  // The rows in order before CHECK, UNCHECK, ISCHECK, with their argument limits and evaluation masks.
   const char* names[] = {"EXTREMUM", "ISECT", "ROOT", "AREA", "SLOPE", "CHECK", "UNCHECK", "ISCHECK"};
-  const int spec[8][3] = {{2, 2, 2}, {2, 3, 0}, {2, 2, 2}, {3, 4, 0}, {2, 2, 2}, {1, 1, 0xFFFF}, {1, 1, 0xFFFF}, {1, 1, 0xFFFF}};
+  const int limits[8][3] = {{2, 2, 2}, {2, 3, 0}, {2, 2, 2}, {3, 4, 0}, {2, 2, 2}, {1, 1, 0xFFFF}, {1, 1, 0xFFFF}, {1, 1, 0xFFFF}};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(Narrow(FUNCTION_COMMANDS[i].name), names[i]);
-    EXPECT_EQ(FUNCTION_COMMANDS[i].minArgs, spec[i][0]);
-    EXPECT_EQ(FUNCTION_COMMANDS[i].maxArgs, spec[i][1]);
-    EXPECT_EQ(FUNCTION_COMMANDS[i].evaluateMask, spec[i][2]);
+    EXPECT_EQ(FUNCTION_COMMANDS[i].minArgs, limits[i][0]);
+    EXPECT_EQ(FUNCTION_COMMANDS[i].maxArgs, limits[i][1]);
+    EXPECT_EQ(FUNCTION_COMMANDS[i].evaluateMask, limits[i][2]);
   }
   // The Results group: word offsets 70, 74, 78, 66, 82.
   EXPECT_EQ(Narrow(Run(u"Root:=5")), "5");

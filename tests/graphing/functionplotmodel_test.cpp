@@ -62,7 +62,7 @@ TEST_F(FunctionAppTest, TheFunctionMenuAndItsChoosers) {
   CFunctionPlotModel* model = Open(0);
   EXPECT_EQ(model->SubForm(2)->id, Grapher::FCN_SUBFORM);
   EXPECT_EQ(model->SubForm(3)->id, Grapher::FCN_INTERSECTION_SUBFORM);
-  EXPECT_EQ(model->SubForm(12), &Grapher::kPartnerSubForm);
+  EXPECT_EQ(model->SubForm(12)->id, Grapher::PLOT_PARTNER_SUBFORM);
   EXPECT_NE(model->SubForm(11), nullptr);  // the base's views chooser
   // F1 alone: five rows, the second is "Slope".
   EXPECT_EQ(Grapher::FcnMenuItemCount(model), 5);
@@ -96,7 +96,11 @@ TEST_F(FunctionAppTest, TheFunctionMenuAndItsChoosers) {
   auto* area = static_cast<CChoose2*>(model->OpenSubForm(12, Grapher::PLOT_SUBFORM_NO_ROW));
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(Narrow(area->description->text(area, 0, 0)), "Below F1, above");
-  delete area;
+  EXPECT_EQ(area->Count(), 1);  // F2 only: no x-axis row
+  EXPECT_EQ(Narrow(area->EntryText(0)).substr(0, 2), "F2");
+  // The pick names F2 the partner (row 0 at the traced F1's index moves up by one).
+  area->PickIndex(0);
+  EXPECT_EQ(Grapher::ItemChoiceState(model)->partner, 1);
   delete model;
   EXPECT_EQ(functionapp::PointsOfInterestLabel(1), 2277u);
   EXPECT_EQ(functionapp::PointsOfInterestLabel(0), 2394u);

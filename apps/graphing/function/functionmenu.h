@@ -1,6 +1,7 @@
 // The Function plot model's menus: the function menu behind "Fcn" and the intersection chooser
-// are the plotter's analysis menus; the signed-area chooser is the plotter's partner chooser
-// ("Below F1, above"). Each chooser's rows skip the traced curve.
+// are the plotter's analysis menus, their picks answered here; the signed-area chooser ("Below F1,
+// above") lists the other plotted functions and names the plotter's partner. Each chooser's rows
+// skip the traced curve.
 #pragma once
 
 #include <cstdint>

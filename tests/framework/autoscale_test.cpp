@@ -62,6 +62,7 @@ TEST_F(AutoscaleTest, DegenerateResultsAreReportedAndTheWindowStays) {
     EXPECT_EQ(Grapher::AutoscaleCollect(model_.get(), -1, &r), c.outcome) << Narrow(c.f1);
     const PlotRangePair before = Stored();
     Grapher::RunAutoscale(-1);
+    EXPECT_EQ(CloseMessageBoxes(), 1) << "\"Cannot autoscale\" with the outcome's text";
     EXPECT_TRUE(Same(Stored(), before));
     EXPECT_FALSE(model_->mainSketch->flags & Grapher::SKETCH_RESCALED);
     model_.reset();
@@ -73,6 +74,7 @@ TEST_F(AutoscaleTest, DegenerateResultsAreReportedAndTheWindowStays) {
   Grapher::RunAutoscale(0);
   EXPECT_TRUE(Same(Stored(), before));
   EXPECT_EQ(model_->overlay, nullptr);
+  EXPECT_EQ(CloseMessageBoxes(), 0);
   EXPECT_FALSE(core->traceWord & Grapher::TRACE_AUTOSCALE_REQUESTED);
 }
 
@@ -122,6 +124,7 @@ TEST_F(AutoscaleTest, ABreakReturnsUnchangedAndWaitsForTheRelease) {
   Grapher::RunAutoscale(-1);
   EXPECT_TRUE(Same(Stored(), before));
   EXPECT_EQ(gProbesDown, 5) << "the scope polled until the key came up";
+  EXPECT_EQ(CloseMessageBoxes(), 0) << "no message";
   EXPECT_EQ(model_->overlay, nullptr);
   EXPECT_LT(Grapher::DefinitionValue::total, gBreakAt + 5) << "sampling stopped";
 }

@@ -18,6 +18,8 @@
 #include "apps/framework/plot/analysiscaptions.h"
 #include "apps/framework/plot/analysistools.h"
 #include "apps/framework/plot/areashade.h"
+#include "ui/display/desktop.h"
+#include "ui/messagebox/messagebox.h"
 #include "apps/framework/plot/autoscaler.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "apps/framework/plot/descriptoritems.h"
@@ -218,7 +220,17 @@ class PlotToolsTest : public FunctionSketchTest {
     Grapher::InstallAutoscaler();
     Grapher::InstallAreaShading();
   }
+  // Every message box still open closed (the newest has the focus).
+  static int32_t CloseMessageBoxes() {
+    int32_t n = 0;
+    while (auto* box = FocusedAs<CMessageBox>()) {
+      CMessageBox::Close(box, 0);
+      ++n;
+    }
+    return n;
+  }
   void TearDown() override {
+    CloseMessageBoxes();
     model_.reset();
     core->menuBar = nullptr;
     delete bar_;

@@ -2,11 +2,14 @@
 // windows, the centre that stays on the middle column through repeated zooms, the recentring on
 // the trace point, the overflow that the range test refuses, the undo, the presets and the menu's
 // rows; and the box zoom, its confirmation rules, its picture and its saved state.
+#include <cstring>
 #include <fstream>
 
 #include "apps/framework/plot/analysistools.h"
 #include "apps/framework/plot/zoom.h"
 #include "apps/framework/plot/zoomfactors.h"
+#include "ui/choosers/chooser.h"
+#include "ui/choosers/chooserflags.h"
 #include "ui/forms/dialog.h"
 #include "function_plot_fixture.h"
 #include "ui/plotviews/plotmodehandlers.h"
@@ -135,6 +138,7 @@ TEST_F(ZoomTest, OutNearTheLargestRealIsRefusedAndUndoRestoresExactly) {
   EXPECT_EQ(r.window.x.min.kind, BCD_KIND_MINUS_INFINITY);
   EXPECT_EQ(r.window.x.max.kind, BCD_KIND_PLUS_INFINITY);
   EXPECT_EQ(model_->ApplyPlotWindow(r.window, 0), 1);
+  EXPECT_EQ(CloseMessageBoxes(), 1) << "\"Insufficient numerical resolution\"";
   model_.reset();
   // Undo: nothing while the previous window is empty, then the window before the zoom exactly.
   Window("-10", "10", "-5.5", "5.5");
@@ -179,6 +183,26 @@ TEST_F(ZoomTest, MenuRowsActionsAndPresets) {
   EXPECT_EQ(Text(Stored().y.max), Text(yBefore));
   Grapher::RunZoomAction(model_.get(), 13);
   EXPECT_EQ(Text(Stored().x.max), Text(bcdtest::Num("10.4065256650")));
+  // The menu as a chooser: the factor rows draw their factors after the text; a pick closes it
+  // and runs the row's action ("Decimal").
+  Factors("4", "3");
+  auto* chooser = dynamic_cast<CChoose2*>(model_->OpenSubForm(Grapher::ZOOM_SUBFORM, 0));
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->Count(), 15);
+  EXPECT_EQ(chooser->EntryAt(2)->TextId(), 729u);
+  EXPECT_NE(chooser->EntryAt(2)->ops, nullptr);
+  EXPECT_EQ(chooser->EntryAt(9)->ops, nullptr);
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "a5-zoom-menu.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0x781c6343u) << std::hex << RootHash(desktop);
+  CloseChoosers(chooser);
+  Grapher::RunZoomAction(model_.get(), 12);
+  chooser = dynamic_cast<CChoose2*>(model_->OpenSubForm(Grapher::ZOOM_SUBFORM, 0));
+  ASSERT_NE(chooser, nullptr);
+  chooser->state.selection = 11;
+  chooser->Notify(CHOOSE_PICK, 11);
+  EXPECT_EQ(Text(Stored().x.max), Text(bcdtest::Num("15.9")));
+  EXPECT_EQ(FocusedAs<CChoose2>(), nullptr) << "the chooser closed";
   // A direct zoom key now zooms.
   Grapher::PlotKeyRecord key;
   key.code = Grapher::KEY_PLUS;
@@ -321,6 +345,24 @@ TEST_F(BoxZoomTest, CancelEscapeAndBreakLeaveThePictureAsItWas) {
     EXPECT_EQ(Pixels(s_), before_) << way;
     EXPECT_EQ(model_->modeHandler, nullptr) << way;
   }
+}
+
+// A damaged record: corners far outside the window are brought into it, and cancelling restores
+// the picture.
+TEST_F(BoxZoomTest, ADamagedRecordKeepsTheBoxInsideTheWindow) {
+  Grapher::BoxZoomState state;
+  state.main = Grapher::ZoomBox{1, -2000000000, 50, 2000000000, 1700000000};
+  uint8_t buffer[40];
+  std::memcpy(buffer, &state, sizeof buffer);
+  RecordStream in = MakeRecordStream(STREAM_READ, buffer, sizeof buffer);
+  Grapher::PlotTools().boxState(model_.get(), &in);
+  const Grapher::ZoomBox& box = reinterpret_cast<Grapher::BoxZoomState*>(model_->toolArea)->main;
+  EXPECT_EQ(box.x1, 0);
+  EXPECT_EQ(box.x2, s_->width - 1);
+  EXPECT_EQ(box.y2, s_->height - 1);
+  EXPECT_EQ(Pixels(s_), WithBox(0, 50, s_->width - 1, s_->height - 1));
+  model_->CancelTool();
+  EXPECT_EQ(Pixels(s_), before_);
 }
 
 TEST_F(BoxZoomTest, ABoxOverTheWholeWidthKeepsXminAndXmax) {

@@ -10,6 +10,7 @@
 #include "core/programs/appinstance.h"
 #include "core/textwriter.h"
 #include "language/cmds/commandtable.h"
+#include "numbers/bcdcheck.h"
 #include "numbers/errorobject.h"
 #include "numbers/plotpixels.h"
 #include "numbers/values.h"
@@ -157,6 +158,7 @@ void ResultState(CPlotModel* model, RecordStream* stream) {
   AnalysisState state = *Analysis(model);
   RecordStream::Transfer(stream, sizeof state, &state);
   if (stream->mode != STREAM_READ || RecordStreamFailed(*stream)) return;
+  if (!BcdIsWellFormed(&state.result.value)) state.result.value = kBcdUndefined;  // a damaged record
   *Analysis(model) = state;
   ShowAnalysisResult(model);
 }
@@ -173,6 +175,9 @@ void AreaState(CPlotModel* model, RecordStream* stream) {
   }
   RecordStream::TransferWord(stream, &popup);
   if (stream->mode != STREAM_READ || RecordStreamFailed(*stream)) return;
+  // A damaged record's marks are undefined.
+  for (BcdReal* mark : {&state.startX, &state.endX})
+    if (!BcdIsWellFormed(mark)) *mark = kBcdUndefined;
   BcdReal last{};
   model->LastTracedX(&last);
   StartSignedArea(model);

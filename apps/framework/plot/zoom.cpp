@@ -17,6 +17,9 @@
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/chooserflags.h"
 #include "ui/choosers/choosers.h"
+#include "ui/choosers/listrow.h"
+#include "numbers/valueconversions.h"
+#include "numbers/values.h"
 #include "ui/menubar/menubar.h"
 #include "ui/plotviews/caption.h"
 #include "ui/plotviews/curvesamplers.h"
@@ -173,6 +176,16 @@ void BoxState(CPlotModel* model, RecordStream* stream) {
   if (state.main.phase != 1) return;
   FirstCorner(model);
   model->ShowBoxOnWindows(0);
+  // A damaged record cannot put a corner outside its window.
+  for (CSketch* w : {model->mainSketch, model->secondSketch}) {
+    ZoomBox* box = w == model->secondSketch ? &state.second : &state.main;
+    if (!w) continue;
+    box->phase = 1;
+    box->x1 = std::clamp(box->x1, 0, w->width - 1);
+    box->x2 = std::clamp(box->x2, 0, w->width - 1);
+    box->y1 = std::clamp(box->y1, 0, w->height - 1);
+    box->y2 = std::clamp(box->y2, 0, w->height - 1);
+  }
   *Boxes(model) = state;
   for (CSketch* w : {model->mainSketch, model->secondSketch})
     if (w) w->ShowBox(1, BoxOf(model, w));
@@ -190,46 +203,44 @@ void PressOk() {
 
 // ---- The zoom menu chooser ----
 
-char16_t gZoomRow[64];
-
-void AppendFactor(Utf16TextWriter* sink, uint32_t word) {
-  char16_t text[CAPTION_VALUE_UNITS];
-  const BcdReal f = SetupReal(word);
-  FormatCaptionValue(text, &f, 60);
-  sink->AppendString(text);
-}
-
-const char16_t* ZoomRowText(CChoose2*, int32_t index, int32_t) {
-  Utf16TextWriter sink;
-  sink.Init(gZoomRow, 64);
+// Rows 2-7 draw the factor(s) they use after their text, as list rows with a value.
+int32_t DrawFactorRow(const TChooseItem*, CChoose2* chooser, int32_t x, int32_t y, int32_t width, int32_t height,
+                      uint32_t paintFlags, int32_t index) {
   CPlotModel* m = Model();
-  if (!m) return gZoomRow;
-  const int32_t action = ZoomMenuAction(m, index);
-  if (action < 0 || action >= ZOOM_ACTION_COUNT) return gZoomRow;
-  sink.AppendString(GetLangString(kTexts[action]));
-  // The factors the row uses, after its text.
-  if (action >= 2 && action <= 7) {
-    sink.AppendString(u"  ");
-    if (action <= 3) {
-      AppendFactor(&sink, PLOT_XZOOM);
-      sink.AppendChar(u'\u00D7');
-      AppendFactor(&sink, PLOT_YZOOM);
-    } else {
-      AppendFactor(&sink, action <= 5 ? PLOT_XZOOM : PLOT_YZOOM);
-    }
-  }
-  return gZoomRow;
+  const int32_t action = m ? ZoomMenuAction(m, index) : -1;
+  if (action < 2 || action > 7) return 0;
+  const BcdReal xz = SetupReal(PLOT_XZOOM), yz = SetupReal(PLOT_YZOOM);
+  CalcValue* first = action <= 3 ? BcdToObject(&xz, 0, 1) : nullptr;
+  CalcValue* second = BcdToObject(action <= 3 || action >= 6 ? &yz : &xz, 0, 1);
+  for (CalcValue* v : {first, second})
+    if (v) ValueAddRef(v);
+  ListRow row;
+  InitListRow(&row, chooser, chooser->description, index, first, second);
+  DrawListRow(&row, x, y, width, height, paintFlags);
+  for (CalcValue* v : {first, second})
+    if (v) ValueRelease(v);
+  return 1;
 }
-TChooseItem gZoomRowItem = [] {
-  TChooseItem e;
-  e.item = ITEM_TEXT;
-  e.entryText = ZoomRowText;
-  return e;
+const ChooseItemOps kFactorRowOps = [] {
+  ChooseItemOps ops;
+  ops.draw = DrawFactorRow;
+  return ops;
 }();
+
+TChooseItem gZoomRows[ZOOM_ACTION_COUNT];
+
+TChooseItem* ZoomRow(CChoose2*, int32_t index) {
+  CPlotModel* m = Model();
+  const int32_t action = m ? ZoomMenuAction(m, index) : -1;
+  TChooseItem& e = gZoomRows[action >= 0 && action < ZOOM_ACTION_COUNT ? action : 0];
+  e.item = ITEM_STRING | (action >= 0 && action < ZOOM_ACTION_COUNT ? kTexts[action] : 0) << ITEM_TEXT_ID_SHIFT;
+  e.ops = action >= 2 && action <= 7 ? &kFactorRowOps : nullptr;
+  return &e;
+}
 const TChooseItem kZoomChooser = [] {
   TChooseItem e;
   e.item = ITEM_LIST;
-  e.getEntry = [](CChoose2*, int32_t) -> TChooseItem* { return &gZoomRowItem; };
+  e.getEntry = ZoomRow;
   e.getCount = [](CChoose2*, const TChooseItem*) -> int32_t {
     CPlotModel* m = Model();
     return m ? ZoomMenuItemCount(m) : 0;

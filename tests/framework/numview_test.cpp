@@ -136,6 +136,10 @@ class NumViewTest : public WindowTest {
       InstallEntryLinks(savedEntry_);
     }
     Grapher::InstallPlotListBuilder(nullptr);
+    // The plot's leave stores the trace point as the user variables X and Y; Shift+View copies.
+    while (core->userVariableCount > 0) DeleteUserVariable(core.get(), core->userVariableCount - 1);
+    MemFree(core->clipboard);
+    core->clipboard = nullptr;
     frameworktest::DestroyAppList(core.get());
     WindowTest::TearDown();
     SetParserServices(&parser_);
@@ -1026,6 +1030,42 @@ TEST_F(NumViewTest, TheSymbolicRecordHoldsTheOpenEntryLinesText) {
   EXPECT_EQ(r[36 + 8] | r[37 + 8], 0) << "the terminator";
   MemFree(const_cast<void*>(buffer));
   GetFormServices().endFieldEdit(&owner);
+}
+
+// With the entry line open over the Num view its state is saved instead of a menu's and reopened;
+// a tap on the bottom line opens the line on the selected value.
+TEST_F(NumViewTest, TheOpenEntryLineIsPartOfTheViewsStateAndTheBottomLineEdits) {
+  CCommandLine* line = UseEntryLine();
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  view->selectedRow = 2;
+  const NumLayout layout = NumViewLayout(view);
+  WindowEvent tap = Pointer(EVENT_TAP, view->x + 20, view->y + layout.bodyBottom + 5);
+  view->OnPointer(&tap, 0);
+  ASSERT_EQ(GetFormServices().fieldEditOwner(), view) << "the bottom line opens the entry line";
+  char16_t* text = line->CopyText();
+  EXPECT_EQ(std::u16string(text), u"0.2");
+  MemFree(text);
+  line->SetText(u"1.25");
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  SaveNumViewState(NumRow(), &length, &buffer);
+  ASSERT_NE(buffer, nullptr);
+  GetFormServices().endFieldEdit(view);
+  ASSERT_EQ(GetFormServices().fieldEditOwner(), nullptr);
+  RestoreNumViewState(NumRow(), buffer, length);
+  ASSERT_EQ(GetFormServices().fieldEditOwner(), view) << "the line opened again";
+  text = line->CopyText();
+  EXPECT_EQ(std::u16string(text), u"1.25");
+  MemFree(text);
+  uint32_t again = 0;
+  const void* second = nullptr;
+  SaveNumViewState(NumRow(), &again, &second);
+  ASSERT_EQ(again, length);
+  EXPECT_EQ(0, std::memcmp(buffer, second, length)) << "write, read, write";
+  MemFree(const_cast<void*>(buffer));
+  MemFree(const_cast<void*>(second));
+  GetFormServices().endFieldEdit(view);
 }
 
 }  // namespace

@@ -216,6 +216,8 @@ class ABCNumView : public Cwindow {
   virtual bool EditFromBottomLine(WindowEvent* event);
   // Typed characters open the entry line on an independent column (the flash on a data column).
   int32_t OnText(WindowEvent* event) override;
+  // The edit start of the window (a text event: the line opened with that first content).
+  int32_t BeginEdit(void* record) override;
   virtual void SyncStartToTop();
   virtual void Refresh();
   virtual void SetStart(const BcdReal& value);

@@ -110,6 +110,10 @@ int32_t ABCNumView::OnText(WindowEvent* event) {
   return BeginNumViewEdit(this, event, false) ? 1 : Cwindow::OnText(event);
 }
 
+int32_t ABCNumView::BeginEdit(void* record) {
+  return BeginNumViewEdit(this, static_cast<WindowEvent*>(record), false) ? 1 : 0;
+}
+
 bool ABCNumView::EditFromBottomLine(WindowEvent* event) {
   if (!BeginNumViewEdit(this, nullptr, true)) return false;
   const UiLinks& links = GetUiLinks();

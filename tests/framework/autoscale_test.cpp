@@ -8,6 +8,7 @@
 #include "apps/framework/plot/autoscaler.h"
 #include "function_plot_fixture.h"
 #include "core/langtext.h"
+#include "ui/plotviews/pixelblock.h"
 #include "ui/choosers/chooser.h"
 #include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/curveevaluators.h"
@@ -64,7 +65,7 @@ TEST_F(AutoscaleTest, DegenerateResultsAreReportedAndTheWindowStays) {
     Grapher::RunAutoscale(-1);
     EXPECT_EQ(CloseMessageBoxes(), 1) << "\"Cannot autoscale\" with the outcome's text";
     EXPECT_TRUE(Same(Stored(), before));
-    EXPECT_FALSE(model_->mainSketch->flags & Grapher::SKETCH_RESCALED);
+    EXPECT_FALSE(model_->mainSketch->flags & Grapher::SKETCH_JUST_RESCALED);
     model_.reset();
   }
   // An empty mask changes nothing and shows nothing.
@@ -86,7 +87,18 @@ TEST_F(AutoscaleTest, SineOnTheDefaultWindowAgainstTheScanTranscription) {
   model_->TraceXStep(&step);
   AutoscaleResult r;
   ASSERT_EQ(Grapher::AutoscaleCollect(model_.get(), -1, &r), 0);
-  EXPECT_TRUE(s->flags & Grapher::SKETCH_RESCALED) << "the receiving window is marked";
+  EXPECT_TRUE(s->flags & Grapher::SKETCH_JUST_RESCALED) << "the receiving window is marked";
+  {
+    // Its next pixel transfer passes over what was saved before the rescale, and clears the mark.
+    std::vector<uint8_t> saved(2 * 4 * 4, 0x55);
+    const std::vector<uint16_t> picture = Pixels(s);
+    PixelBlockTransfer transfer{saved.data(), PIXELS_DRAW, 16, 0};
+    PixelBlockRequest request{10, 10, 13, 13, &transfer};
+    s->Notify(&request);
+    EXPECT_EQ(Pixels(s), picture);
+    EXPECT_FALSE(s->flags & Grapher::SKETCH_JUST_RESCALED);
+    s->flags |= Grapher::SKETCH_JUST_RESCALED;
+  }
   const std::string file = testsupport::TempCaseFile("autoscale");
   std::ofstream(file) << Text(range.min) << " " << Text(range.max) << " " << Text(step) << "\n";
   const testsupport::OracleResult o = testsupport::RunOracle("tests/framework/oracles/autoscale_scan.py", file);

@@ -168,7 +168,7 @@ int32_t AutoscaleCollect(CPlotModel* model, int32_t itemMask, AutoscaleResult* r
   } else if (Equal(result->y.min, result->y.max)) {
     outcome = TEXT_ONE_Y;
   } else if (CSketch* receiver = model->secondSketch ? model->secondSketch : model->mainSketch) {
-    receiver->flags |= SKETCH_RESCALED;
+    receiver->flags |= SKETCH_JUST_RESCALED;
   }
   delete scaler;
   return outcome;

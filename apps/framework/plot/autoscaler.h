@@ -24,7 +24,6 @@ constexpr uint32_t TEXT_ONE_POINT = 1324;
 constexpr uint32_t TEXT_ONE_X = 1325;
 constexpr uint32_t TEXT_ONE_Y = 1326;
 constexpr uint32_t TEXT_AUTOSCALING = 1321;
-constexpr uint32_t SKETCH_RESCALED = 0x10000;  // the plot window that receives the autoscaled window
 constexpr int32_t AUTOSCALE_SCAN_POINTS = 300;
 constexpr int32_t AUTOSCALE_ITEMS_SUBFORM = 4;
 

@@ -265,6 +265,11 @@ TEST_F(NumViewTest, GeometryAndWidths) {
       EXPECT_EQ(view->VisibleRows(), std::max(1, (bottom - top) / (h + 1))) << size << " " << options;
       const uint32_t font = view->flags & NUMVIEW_FONT_BITS;
       EXPECT_EQ(font, size == 2 ? 0u : size == 4 ? NUMVIEW_FONT_LARGE : NUMVIEW_FONT_MEDIUM);
+      // Without a title bar (the split table) the header band starts at the top.
+      Grapher::CTable::CTableView bare(placement, &setup, nullptr, options);
+      const NumLayout plain = NumViewLayout(&bare);
+      EXPECT_EQ(plain.bodyTop, h + m - 1) << size << " " << options;
+      EXPECT_EQ(bare.VisibleRows(), std::max(1, (bottom - (h + m - 1)) / (h + 1))) << size << " " << options;
     }
   }
 }

@@ -89,6 +89,20 @@ TEST_F(AnalysisToolsTest, SearchesShowTheirCaptionsAndStoreTheResult) {
   }
 }
 
+// A sign change without a zero (a pole) from the root search: "Sign reversal: " and its x, which
+// becomes the Root result.
+TEST_F(AnalysisToolsTest, APoleShowsTheSignReversal) {
+  Plot({u"F1:=\"1/X\""}, 0b1, "1");
+  Grapher::AnalysisState* state = Grapher::Analysis(model_.get());
+  *state = Grapher::AnalysisState{};
+  state->tool = Grapher::TOOL_ROOT;
+  state->result.kind = Grapher::SEARCH_POLE;
+  state->result.value = bcdtest::Num("0.5");
+  Grapher::ShowAnalysisResult(model_.get());
+  EXPECT_EQ(CaptionText(model_->caption), "Sign reversal: 0.5");
+  EXPECT_NEAR(Double(Result(Grapher::RESULT_WORD_ROOT)), 0.5, 1e-12);
+}
+
 TEST_F(AnalysisToolsTest, IntersectionWorksOnTheDifferenceAndTheAxis) {
   Plot({u"F1:=\"X^2-4\"", u"F2:=\"X\""}, 0b11, "2");
   Grapher::RunAnalysisTool(model_.get(), Grapher::TOOL_INTERSECTION + 1);
@@ -205,6 +219,32 @@ TEST_F(AnalysisToolsTest, TheAreaToolsStateRoundTrips) {
   EXPECT_EQ(Text(Grapher::ItemChoiceState(model_.get())->startX), Text(start));
   EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_AREA]);
   EXPECT_EQ(areas, 0);
+}
+
+// While the picture is drawn the plotting caption stands over the row and the model's caption is
+// hidden; afterwards the caption is back (the break key's probe looks during the drawing).
+bool gSawPlotting = false, gSawCaptionHidden = false;
+Grapher::CPlotModel* gProbedModel = nullptr;
+int32_t PlottingProbe(int32_t) {
+  gSawPlotting = gSawPlotting || Grapher::PlottingCaptionShown();
+  if (gProbedModel && gProbedModel->caption && (gProbedModel->caption->flags & WINDOW_HIDDEN)) gSawCaptionHidden = true;
+  return 0;
+}
+
+TEST_F(AnalysisToolsTest, ThePlottingCaptionStandsWhileThePictureIsDrawn) {
+  CFunctionSketch* s = Plot({u"F1:=\"SIN(X)\""}, 0b1, "0");
+  model_->RecreateCaption();
+  model_->ShowCaption();
+  gSawPlotting = gSawCaptionHidden = false;
+  gProbedModel = model_.get();
+  Grapher::SetBreakKeyProbe(PlottingProbe);
+  Render(s);
+  Grapher::SetBreakKeyProbe(nullptr);
+  gProbedModel = nullptr;
+  EXPECT_TRUE(gSawPlotting);
+  EXPECT_TRUE(gSawCaptionHidden);
+  EXPECT_FALSE(Grapher::PlottingCaptionShown());
+  EXPECT_FALSE(model_->caption->flags & WINDOW_HIDDEN) << "the caption is back";
 }
 
 TEST_F(AnalysisToolsTest, CaptionGeometryAndTexts) {

@@ -341,7 +341,12 @@ void ABCFramebufferSketch::PaintPlot() {
         primary->Hatch();
       }
     }
-    if (render) Render();
+    if (render) {
+      const PlotDrawingNotice& notice = PlotDrawingNotices();
+      if (model && notice.begin) notice.begin(model);
+      Render();
+      if (model && notice.end) notice.end(model);
+    }
   }
   if (second && this == primary && (second->flags & SKETCH_WAITING_FOR_PRIMARY) && pictureValid) {
     DrawingScope mine(this, 2), theirs(second, 0);

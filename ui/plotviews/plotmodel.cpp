@@ -285,7 +285,11 @@ const PlotSubForm* CPlotModel::SubForm(int32_t id) {
 
 namespace {
 const PlotModelView* gZoomFactorsView = nullptr;
+PlotDrawingNotice gDrawingNotice;
 }  // namespace
+
+void InstallPlotDrawingNotice(const PlotDrawingNotice& notice) { gDrawingNotice = notice; }
+const PlotDrawingNotice& PlotDrawingNotices() { return gDrawingNotice; }
 
 void InstallZoomFactorsView(const PlotModelView* view) { gZoomFactorsView = view; }
 

@@ -303,6 +303,15 @@ class CPlotModel {
   uint8_t tangentOption = 0;                // the "Fcn" menu's tangent (function models draw it)
 };
 
+// What the views do while a plot window draws its picture (the app framework shows its plotting
+// caption); both null by default.
+struct PlotDrawingNotice {
+  void (*begin)(CPlotModel* model) = nullptr;
+  void (*end)(CPlotModel* model) = nullptr;
+};
+void InstallPlotDrawingNotice(const PlotDrawingNotice& notice);
+const PlotDrawingNotice& PlotDrawingNotices();
+
 // The base model's view 13 (the Zoom Factors form), which the app framework installs.
 void InstallZoomFactorsView(const PlotModelView* view);
 

@@ -446,7 +446,39 @@ void RunFcnMenuAction(CPlotModel* model, int32_t action) {
   }
 }
 
+namespace {
+
+CPlottingCaption* gPlotting = nullptr;
+bool gCaptionWasVisible = false;
+
+// While a picture is drawn: the model's caption hidden and the plotting caption over the row.
+void BeginDrawing(CPlotModel* model) {
+  if (gPlotting) return;
+  gCaptionWasVisible = model->caption && !(model->caption->flags & WINDOW_HIDDEN);
+  if (gCaptionWasVisible) model->caption->Hide();
+  if (Cmenu* bar = MenuBar()) bar->MarkForRedraw();
+  gPlotting = new CPlottingCaption(Place(MESSAGE_CAPTION_RECT), model);
+  gPlotting->Raise();
+}
+
+void EndDrawing(CPlotModel* model) {
+  delete gPlotting;
+  gPlotting = nullptr;
+  if (Cmenu* bar = MenuBar()) bar->MarkForRedraw();
+  if (gCaptionWasVisible && model->caption) {
+    model->caption->Reveal();
+    model->caption->Show();
+    model->caption->Paint();
+  }
+  gCaptionWasVisible = false;
+}
+
+}  // namespace
+
+bool PlottingCaptionShown() { return gPlotting != nullptr; }
+
 void InstallAnalysisTools() {
+  InstallPlotDrawingNotice(PlotDrawingNotice{BeginDrawing, EndDrawing});
   PlotToolOperations operations = PlotTools();
   operations.restartSlope = RestartSlope;
   operations.endResult = EndResult;

@@ -58,7 +58,10 @@ extern const PlotSubForm kFcnSubForm;
 // The intersection chooser: the other curves; the chosen row skips the traced curve.
 extern const PlotSubForm kIntersectionSubForm;
 
-// Table 3, 4 and 6 operations installed among the plot tools.
+// Whether the plotting caption is up (while a plot window draws its picture).
+bool PlottingCaptionShown();
+
+// Table 3, 4 and 6 operations, and the plotting caption while a picture is drawn, installed.
 void InstallAnalysisTools();
 
 }  // namespace Grapher

@@ -110,6 +110,10 @@ CHomeList::~CHomeList() {
   TheFormulaCache().Reset();
 }
 
+void CHomeList::ReleaseEntryLine() {
+  if (CCommandLine* line = LineLentTo(this)) line->EndFieldEdit(nullptr);
+}
+
 void CHomeList::SaveEntryLineText() {
   if (!gCalcState) return;
   KeepEntryLineText(gCalcState);
@@ -530,7 +534,20 @@ int32_t CHomeList::EnterEntryLine(int32_t shifted) {
     }
   }
   int32_t errorPosition = -1;
+  executing = 1;
   int32_t ok = Execute(text, &errorPosition, repeat, shifted);
+  executing = 0;
+  if (leftWhileExecuting) {
+    // The line opened another view: its result is kept, the list that ran it goes.
+    if (ok && !repeat) {
+      RecordExecutedText();
+      KeepModeLastText(this, text);
+    }
+    EntryLineSetText(u"");
+    MemFree(typed);
+    delete this;
+    return 1;
+  }
   if (ok) {
     CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
     if (ShowsLevels() && line) {

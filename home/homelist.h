@@ -141,6 +141,12 @@ class CHomeList : public Cwindow {
   uint8_t popup = 0;
   uint8_t popupKind = 0;
   uint8_t filled = 0;  // a pop-up whose soft keys are installed
+  // A line being run (a program may open another view meanwhile), and a view left while it ran:
+  // the list goes once the line has ended.
+  uint8_t executing = 0;
+  uint8_t leftWhileExecuting = 0;
+  // The entry line lent to the list comes back (its soft keys with it) while the list stays.
+  void ReleaseEntryLine();
   HomeLine lines[HOME_LIST_LINES] = {};
   int32_t dragAxis = 0;
   // Where the current touch went down, for the drag's line and the tap's copy.

@@ -135,6 +135,14 @@ int32_t HomeViewOpen(const AppViewEntry*) {
 void HomeViewLeave(const AppViewEntry*) {
   if (auto* chooser = FocusedAs<CChoose2>()) CloseChoosers(chooser);
   if (auto* box = FocusedAs<CMessageBox>()) delete box;
+  if (g_list && g_list->executing) {
+    // STARTAPP or STARTVIEW typed on this list: it is deleted when the line has ended.
+    g_list->leftWhileExecuting = 1;
+    g_list->ReleaseEntryLine();
+    g_list->Hide();
+    g_list = nullptr;
+    return;
+  }
   delete g_list;
   g_list = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plot/zoom.h"
+#include "apps/graphing/function/functionapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
@@ -37,6 +38,7 @@ struct FirmwareServices {
     InstallEquationTemplate();
     InstallEqwServices();
     InstallIntervalPrograms();
+    functionapp::InstallFunctionApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.

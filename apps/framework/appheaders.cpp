@@ -28,10 +28,17 @@ alignas(16) uint8_t GEOMETRY_DEFAULT_BLOCK[352] = {};  // the app may write into
 alignas(16) uint8_t SPREADSHEET_DEFAULT_BLOCK[144] = {};  // the app may write into it
 
 // ---- Views tables: rows 0 to 5 in every app, then the app's own views ----
-const AppViewEntry FUNCTION_VIEWS[] = {
+}  // namespace
+
+// The Function app's views: it puts the open hooks of its own views in place at start-up
+// (apps/graphing/function); a row it has not filled is a view not offered.
+AppViewEntry FUNCTION_VIEWS[FUNCTION_VIEW_COUNT] = {
     Row(0, 0, 1340), Row(0, 1, 1341), Row(0, 2, 1342), SymbolicSetupRow(0, 1343), Row(0, 4, 1344), Row(0, 5, 1345),
     Row(0, 6, 719), Row(0, 7, 720), Row(0, 8, 737), Row(0, 9, 738), Row(0, 10, 739), Row(0, 11, 740),
 };
+
+namespace {
+
 const AppViewEntry SOLVE_VIEWS[] = {
     Row(1, 0, 1340), Row(1, 1, 1341), Row(1, 2, 1342), SymbolicSetupRow(1, 1343), Row(1, 4, 1344), Row(1, 5, 1345),
     Row(1, 6, 719), Row(1, 7, 737), Row(1, 8, 738), Row(1, 9, 739), Row(1, 10, 740),

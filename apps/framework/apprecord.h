@@ -125,6 +125,10 @@ struct AppViewEntry {
   uint32_t examFeature;    // 0 in every app row
 };
 
+// The Function app's views table (the app fills the hooks of its own views at start-up).
+constexpr uint32_t FUNCTION_VIEW_COUNT = 12;
+extern AppViewEntry FUNCTION_VIEWS[FUNCTION_VIEW_COUNT];
+
 // View indices common to all apps.
 constexpr int32_t APP_VIEW_SYMBOLIC = 0;
 constexpr int32_t APP_VIEW_PLOT = 1;

@@ -113,6 +113,9 @@ constexpr AppVarGroup Commands(const CommandEntry* entries) { return AppVarGroup
 
 // ---- Function ----
 constexpr auto FUNCTION_PLOT = PlotEntries<PlotEntryCount(0, true)>(FEATURE_FUNCTION, true);
+constexpr std::array<CommandEntry, 5> FUNCTION_RESULTS = {
+    Real(u"Extremum", 70, FEATURE_FUNCTION), Real(u"Isect", 74, FEATURE_FUNCTION), Real(u"Root", 78, FEATURE_FUNCTION),
+    Real(u"SignedArea", 66, FEATURE_FUNCTION), Real(u"Slope", 82, FEATURE_FUNCTION)};
 constexpr std::array<CommandEntry, 5> FUNCTION_NUMERIC = {
     Real(u"NumStart", 86, FEATURE_FUNCTION), Positive(u"NumStep", 90, FEATURE_FUNCTION),
     NumType(106, 1, FEATURE_FUNCTION), NumIndep(86, FEATURE_FUNCTION), Zoom(u"NumZoom", 94, FEATURE_FUNCTION)};
@@ -163,11 +166,12 @@ constexpr std::array<CommandEntry, 7> RAZEDEVI_NUMERIC = {
 }  // namespace
 
 const AppVarGroup FUNCTION_VAR_GROUPS[FUNCTION_VAR_GROUP_COUNT] = {
+    Group(APP_GROUP_RESULTS, FUNCTION_RESULTS),
     {APP_GROUP_SYMBOLIC, 10, FUNCTION_DEFINITION_ENTRIES, GRID_KEYPAD},
     Group(APP_GROUP_PLOT, FUNCTION_PLOT),
     Group(APP_GROUP_NUMERIC, FUNCTION_NUMERIC),
     MODES_GROUP};
-const AppVarGroup FUNCTION_COMMAND_GROUP = Commands(FUNCTION_CHECK_COMMANDS);
+AppVarGroup FUNCTION_COMMAND_GROUP = Commands(FUNCTION_CHECK_COMMANDS);
 
 const AppVarGroup SOLVE_VAR_GROUPS[SOLVE_VAR_GROUP_COUNT] = {
     {APP_GROUP_SYMBOLIC, 10, SOLVE_DEFINITION_ENTRIES, GRID_KEYPAD}, Group(APP_GROUP_PLOT, SOLVE_PLOT), MODES_GROUP};

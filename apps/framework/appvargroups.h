@@ -24,9 +24,11 @@ constexpr uint32_t AppMenuGrid(uint32_t columns, uint32_t rows) { return columns
 // Per app: its variable groups (searched from the last) with their count, and its command group
 // when it has one. Plain addresses and constants, so the records can refer to them in constant
 // initialisation.
-constexpr uint32_t FUNCTION_VAR_GROUP_COUNT = 4;
+constexpr uint32_t FUNCTION_VAR_GROUP_COUNT = 5;
 extern const AppVarGroup FUNCTION_VAR_GROUPS[FUNCTION_VAR_GROUP_COUNT];
-extern const AppVarGroup FUNCTION_COMMAND_GROUP;
+// CHECK, UNCHECK, ISCHECK until the Function app (apps/graphing/function) puts its whole command
+// table in place at start-up: its analysis commands run above the framework.
+extern AppVarGroup FUNCTION_COMMAND_GROUP;
 constexpr uint32_t SOLVE_VAR_GROUP_COUNT = 3;
 extern const AppVarGroup SOLVE_VAR_GROUPS[SOLVE_VAR_GROUP_COUNT];
 extern const AppVarGroup SOLVE_COMMAND_GROUP;

@@ -15,9 +15,12 @@ struct ReferenceTable {
   std::vector<uint32_t> freeHandles;
 };
 
+// Never destroyed: the apps' states keep their handles until the process ends, and what the
+// handles name must stay reachable until then (a destroyed table would leave the leak checker
+// blocks that look lost).
 ReferenceTable& References() {
-  static ReferenceTable table;
-  return table;
+  static ReferenceTable* table = new ReferenceTable;
+  return *table;
 }
 
 

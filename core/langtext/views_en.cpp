@@ -90,8 +90,10 @@ constexpr LangTextEntry TEXTS[] = {
     {1878, u"Select corner"},
     {1881, u"Zoom select"},
     {1886, u"Hit"},
+    {2274, u"No functions checked."},
     {2275, u"No sequences checked."},
     {2277, u"PoI"},
+    {2394, u"Points of Interest"},
 };
 }  // namespace
 

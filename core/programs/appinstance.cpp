@@ -271,6 +271,23 @@ void CAppInstance::LoadHeader(CAppInstance* instance, uint32_t appIndex) {
 
 void CAppInstance::LoadState(CAppInstance* instance) {
   if (instance->header.state) return;
+  // Mode words changed before the block was first needed (the Symbolic Setup page) are not yet
+  // in the file: reading the file must not take them back.
+  const bool pending = (instance->flags & APP_FLAG_STATE_CHANGED) != 0;
+  const AppHeader modes = instance->header;
+  struct KeepModes {
+    CAppInstance* instance;
+    const AppHeader& modes;
+    bool pending;
+    ~KeepModes() {
+      if (!pending) return;
+      AppHeader& h = instance->header;
+      h.angleMode = modes.angleMode;
+      h.numberFormat = modes.numberFormat;
+      h.digits = modes.digits;
+      h.complexMode = modes.complexMode;
+    }
+  } keep{instance, modes, pending};
   AppHeader stored{};
   if (ReadStoredHeader(instance->name, &stored)) {
     const AppHeader* builtIn = BuiltInAppHeader(stored.appIndex);

@@ -64,14 +64,14 @@ std::string PictureName(std::string name) {
 }
 
 // The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
-// the entry and its 1, the title names the app.
+// the entry and its 1, the title names the app; Function (and its copy) open their Symbolic view.
 TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   struct Case {
     const char* name;
     const char* frame;
   };
   const Case cases[] = {
-      {"Function", "hash a3f9ed76"},           {"Solve", "hash dae60291"},
+      {"Function", "hash 62d5ae4e"},  // its Symbolic view           {"Solve", "hash dae60291"},
       {"Zevuruzuro 1Riv", "hash 1cd18912"},    {"Zirudurozi 2Rev", "hash ed817002"},
       {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
       {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
@@ -81,7 +81,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
       {"Spreadsheet", "hash 19261ec1"},        {"Razedevi Vivoduzo", "hash bb927d60"},
       // A copy of Function kept under its own name, and a name no app has (0, Function stays).
-      {"MyFn", "hash 6fc0bae9"},               {"Nope", "hash 78a1b108"},
+      {"MyFn", "hash 62d5ae4e"},               {"Nope", "hash 78a1b108"},
   };
   // The first start writes the built-in apps' files; the copy is Function's three files renamed.
   Run(std::string(FRESH_START) + "chord SHIFT+ON\n", "--on-powerdown exit");
@@ -102,13 +102,14 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
 }
 
 TEST_F(AppViewsProgram, AViewTheAppDoesNotHaveIsRefusedAndTheHomeScreenStays) {
-  // Function is current on a fresh start; the chooser's first row is "Split Screen: Plot Detail".
+  // Solve made current (it has no split view yet); the chooser's first row is "Split Screen: Plot
+  // Detail".
   const std::vector<std::string> hashes =
-      Run(std::string(FRESH_START) + "key 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
+      Run(std::string(FRESH_START) + "insert STARTAPP(\"Solve\")\nkey ENTER\nidle\nkey 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
           Snap("a1-views-refused.png") + "advance 1000\nidle\nhash\n" + Snap("a1-views-after.png") + "quit\n");
   ASSERT_EQ(hashes.size(), 2u);
-  EXPECT_EQ(hashes[0], "hash 6dddceb1");  // the refusal icon over the home screen
-  EXPECT_EQ(hashes[1], HOME_FRAME);
+  EXPECT_EQ(hashes[0], "hash 280b0d6b");  // the refusal icon over the home screen
+  EXPECT_EQ(hashes[1], "hash dae60291");  // Solve's home frame (STARTAPP and its 1 in the history)
 }
 
 TEST_F(AppViewsProgram, HomeSettingsOpenedAgainComesBackOnThePageItWasLeftOn) {

@@ -1,5 +1,6 @@
-// The Plot key in the headless firmware before any app has a plot model: on a fresh start in
-// Function the key is refused and the home screen stays as it was.
+// The Plot key in the headless firmware: on a fresh start in Function it opens the Plot view, which
+// with nothing checked says so; in an app without a plot model yet (Solve) the key is refused and
+// the home screen stays as it was.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PlotKeyProgram, ThePlotKeyIsRefusedUntilAnAppHasAPlotModel) {
+TEST(PlotKeyProgram, ThePlotKeyOpensFunctionsPlotAndIsRefusedWithoutAPlotModel) {
   const fs::path dir = fs::temp_directory_path() / ("devicefw-a2-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::ofstream(dir / "s.txt") << "advance 1000\nkey ENTER\nidle\nkey 6\nidle\nhash\nadvance 1000\nidle\nhash\nquit\n";
+  std::ofstream(dir / "s.txt") << "advance 1000\nkey ENTER\nidle\nkey 6\nidle\nhash\nadvance 1000\nidle\nhash\n"
+                                  "key HOME\nidle\nkey HOME\nidle\ninsert STARTAPP(\"Solve\")\nkey ENTER\nidle\nkey 6\nidle\nhash\n"
+                                  "advance 1000\nidle\nhash\nquit\n";
   const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
                           "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
   const int status = std::system(cmd.c_str());
@@ -25,8 +28,10 @@ TEST(PlotKeyProgram, ThePlotKeyIsRefusedUntilAnAppHasAPlotModel) {
   std::ifstream in(dir / "out.txt");
   std::stringstream out;
   out << in.rdbuf();
-  // The refusal icon over the home screen, then the home frame once it has gone.
-  EXPECT_EQ("hash 8644b1d6\nhash 9f30c14b\n", out.str());
+  // Function: the "No functions checked." curtain over the plot, still up a second later (Home takes
+  // the curtain away, a second Home goes home). Solve: the refusal icon over its home screen, then
+  // that home frame once the icon has gone.
+  EXPECT_EQ("hash 2e6b0a80\nhash 2e6b0a80\nhash c392720c\nhash dae60291\n", out.str());
   fs::remove_all(dir);
 }
 

@@ -207,6 +207,9 @@ class CPlotModel {
   // Two default answers that models may replace.
   virtual int32_t DefaultQuery() { return 0; }
   virtual uint32_t DefaultPair() { return 31u | 27u << 16; }
+  // The slope of the tangent at the trace point, when the model keeps it (false: the plot window
+  // differentiates the traced definition itself).
+  virtual bool TangentSlope(BcdReal* out) { (void)out; return false; }
 
   // Which of the model's input forms (13, 14, 15, tried in that order) page belongs to; 0 for none.
   int32_t OpenFormKind(const FormPage* page);

@@ -208,16 +208,18 @@ void CFunctionSketch::ComputeTangent() {
   if (BcdIsUndefined(&x0)) return;
   BcdReal y0 = Undefined();
   model->EvaluateItem(&y0, index, x0, nullptr);
-  // The slope: the symbolic derivative's value at x0.
-  CalcValue* variable = AppIndependentVariable(gCalcState->currentApp->header.record);
-  if (!variable) return;
-  BindIndependentVariable(model->IndependentVariable(), x0);
-  CalcValue* slope = Derive(definition, variable, 0);
+  // The slope: the model's, else the symbolic derivative's value at x0.
   BcdReal m = Undefined();
-  if (slope) {
-    ValueAddRef(slope);
-    if (!ObjectToBcd(slope, &m)) m = Undefined();
-    ValueRelease(slope);
+  if (!model->TangentSlope(&m)) {
+    CalcValue* variable = AppIndependentVariable(gCalcState->currentApp->header.record);
+    if (!variable) return;
+    BindIndependentVariable(model->IndependentVariable(), x0);
+    CalcValue* slope = Derive(definition, variable, 0);
+    if (slope) {
+      ValueAddRef(slope);
+      if (!ObjectToBcd(slope, &m)) m = Undefined();
+      ValueRelease(slope);
+    }
   }
   if (BcdIsUndefined(&m) || BcdIsUndefined(&y0)) return;
   PlotRange xr, yr;

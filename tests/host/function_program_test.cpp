@@ -1,0 +1,61 @@
+// The Function app as a user meets it in the headless firmware: STARTAPP opens its Symbolic view,
+// X^2-4 and SIN(X) are typed into F1 and F2 (checked as they are stored), the Plot view shows both
+// curves (labels off), Go To 1 and the function menu's "Tangent" draw the tangent at x = 1, and
+// the Numeric view shows the table of the checked functions. The pictures are written to
+// build/pictures/g1-*.png; each frame has its golden hash.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Pictures() { return fs::path(DEVICEFW_BINARY_DIR) / "pictures"; }
+std::string Snap(const std::string& name) { return "snap " + (Pictures() / name).string() + "\n"; }
+
+// A soft key, with time for the bar to take the touch before the next one.
+std::string SoftKey(int key) {
+  return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n";
+}
+
+TEST(FunctionProgram, DefinePlotTangentAndTable) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-g1-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_directories(Pictures());
+  const std::string script =
+      std::string("advance 1000\nkey ENTER\nidle\n") +
+      "insert STARTAPP(\"Function\")\nkey ENTER\nidle\n" +
+      // Typed into the Symbolic view: F1, then F2 one line down.
+      "insert X^2-4\nkey ENTER\nidle\nkey DOWN\nidle\ninsert SIN(X)\nkey ENTER\nidle\n" + Snap("g1-symbolic.png") +
+      "hash\n" +
+      // Labels off (plot flag bit 1), then the Plot view.
+      "key HOME\nidle\ninsert Labels:=0\nkey ENTER\nidle\ninsert STARTVIEW(1)\nkey ENTER\nidle\nadvance 600\nidle\n" +
+      Snap("g1-plot.png") + "hash\n" +
+      // Menu, Go To 1, Fcn, "Tangent" (its digit 6).
+      SoftKey(6) + SoftKey(3) + "insert 1\nkey ENTER\nidle\nadvance 600\nidle\n" + SoftKey(4) + "key 39\nidle\n" +
+      "advance 600\nidle\n" + Snap("g1-tangent.png") + "hash\n" +
+      "key HOME\nidle\ninsert STARTVIEW(2)\nkey ENTER\nidle\nadvance 600\nidle\n" + Snap("g1-num.png") + "hash\nquit\n";
+  std::ofstream(dir / "s.txt") << script;
+  const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                          "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(dir / "out.txt");
+  std::vector<std::string> hashes;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+  // Symbolic view with F1 and F2 checked; both curves; the tangent at x = 1; the table.
+  const std::vector<std::string> golden = {"hash 71776536", "hash d74ea8d5", "hash 4a603232", "hash 0f8c58f8"};
+  EXPECT_EQ(hashes, golden);
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -72,6 +72,20 @@ bool g_numSetupFromState = false;
 
 const AppViewEntry* CurrentViewRow() { return gCalcState ? gCalcState->viewAction : nullptr; }
 
+int32_t CurrentViewTitle(Cwindow* window, char16_t* buffer, int32_t capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  buffer[0] = 0;
+  const AppViewEntry* row = CurrentViewRow();
+  if (!row || !row->captionTextId) return 0;
+  char16_t built[TITLE_WRITER_UNITS];
+  Utf16TextWriter writer;
+  writer.Init(built, TITLE_WRITER_UNITS);
+  Utf16TextWriter out;
+  out.Init(buffer, capacity);
+  out.AppendString(BuildViewTitle(window, row->captionTextId, &writer));
+  return int32_t(out.cursor - out.begin);
+}
+
 // ---- Opening ----
 
 Cwindow* OpenViewForm(const FormPage* firstPage, uintptr_t userData) {

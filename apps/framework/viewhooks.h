@@ -24,6 +24,9 @@ struct PlotFunctionList;
 
 // The open view's row (null before any).
 const AppViewEntry* CurrentViewRow();
+// A window title hook: the open view row's caption with the app's name ("Function Symbolic View");
+// the units written, 0 without a row.
+int32_t CurrentViewTitle(Cwindow* window, char16_t* buffer, int32_t capacity);
 
 // The form of firstPage made the current view window (its user data given); null when it could not
 // be made.

@@ -71,7 +71,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
     const char* frame;
   };
   const Case cases[] = {
-      {"Function", "hash 62d5ae4e"},  // its Symbolic view           {"Solve", "hash dae60291"},
+      {"Function", "hash a84600c9"},  // its Symbolic view           {"Solve", "hash dae60291"},
       {"Zevuruzuro 1Riv", "hash 1cd18912"},    {"Zirudurozi 2Rev", "hash ed817002"},
       {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
       {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
@@ -81,7 +81,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
       {"Spreadsheet", "hash 19261ec1"},        {"Razedevi Vivoduzo", "hash bb927d60"},
       // A copy of Function kept under its own name, and a name no app has (0, Function stays).
-      {"MyFn", "hash 62d5ae4e"},               {"Nope", "hash 78a1b108"},
+      {"MyFn", "hash 5e2ece60"},               {"Nope", "hash 78a1b108"},
   };
   // The first start writes the built-in apps' files; the copy is Function's three files renamed.
   Run(std::string(FRESH_START) + "chord SHIFT+ON\n", "--on-powerdown exit");

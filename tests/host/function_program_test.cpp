@@ -53,7 +53,7 @@ TEST(FunctionProgram, DefinePlotTangentAndTable) {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
   // Symbolic view with F1 and F2 checked; both curves; the tangent at x = 1; the table.
-  const std::vector<std::string> golden = {"hash 71776536", "hash d74ea8d5", "hash 4a603232", "hash 0f8c58f8"};
+  const std::vector<std::string> golden = {"hash bbe4cbb1", "hash d74ea8d5", "hash 4a603232", "hash 0f8c58f8"};
   EXPECT_EQ(hashes, golden);
   fs::remove_all(dir);
 }

@@ -441,6 +441,7 @@ int32_t OpenFunctionSymbolicView(const AppViewEntry*) {
   if (!App() || !gDesktop || !gCalcState) return 0;
   gList = CEQList::Create(FunctionSymbolicList(), 0);
   if (!gList) return 0;
+  gList->titleHook = CurrentViewTitle;
   gCalcState->viewWindow = gList;
   gPreviousEditHook = EquationListEditKeyHook();
   SetEquationListEditKeyHook(SymbolicEditKeys);

@@ -4,6 +4,9 @@
 #include "apps/framework/appinstance_records.h"
 #include "apps/framework/appvargroups.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/graphing/linearsolver/linearsolver.h"
+#include "apps/graphing/solverforms.h"
+#include "apps/graphing/trianglesolver/trianglesolver.h"
 
 namespace {
 
@@ -14,11 +17,16 @@ constexpr AppViewEntry Row(int32_t app, int32_t view, uint32_t caption, uint32_t
   return {nullptr, nullptr, DefaultViewSaveHook, app, view, nullptr, caption, help, nullptr, 0};
 }
 
+// A row of a view that is there: the framework's form test and event hooks, no state record of its own.
+constexpr AppViewEntry OpenRow(int32_t app, int32_t view, uint32_t caption, uint32_t help, AppViewOpenHook open,
+                               AppViewLeaveHook leave) {
+  return {open, leave, DefaultViewSaveHook, app, view, nullptr, caption, help, nullptr, 0};
+}
+constexpr uint32_t HELP_SYMBOLIC_SETUP = 12;
+
 // ---- Default state blocks (zero: nothing defined, every mode word following Home) ----
 alignas(16) const uint8_t INFERENCE_DEFAULT_BLOCK[376] = {};
 alignas(16) const uint8_t FINANCE_DEFAULT_BLOCK[328] = {};
-alignas(16) const uint8_t LINEAR_SOLVER_DEFAULT_BLOCK[112] = {};
-alignas(16) const uint8_t TRIANGLE_SOLVER_DEFAULT_BLOCK[104] = {};
 alignas(16) const uint8_t DIZAZI_DEFAULT_BLOCK[32] = {};
 alignas(16) const uint8_t RAVUVIREV_DEFAULT_BLOCK[40] = {};
 alignas(16) const uint8_t RUDI_DEFAULT_BLOCK[52] = {};
@@ -62,11 +70,16 @@ const AppViewEntry FINANCE_VIEWS[] = {
     Row(8, 0, 1340), Row(8, 1, 1341), Row(8, 2, 1342), Row(8, 3, 1343), Row(8, 4, 1344), Row(8, 5, 1345),
 };
 const AppViewEntry LINEAR_SOLVER_VIEWS[] = {
-    Row(9, 0, 1340), Row(9, 1, 1341), Row(9, 2, 1342), Row(9, 3, 1343), Row(9, 4, 1344), Row(9, 5, 1345),
+    Row(9, 0, 1340), Row(9, 1, 1341),
+    OpenRow(9, 2, 1342, 356, OpenLinearSolverForm, LeaveLinearSolverForm),
+    OpenRow(9, 3, 1343, HELP_SYMBOLIC_SETUP, OpenSolverSymbolicSetup, LeaveSolverSymbolicSetup),
+    Row(9, 4, 1344), Row(9, 5, 1345),
 };
 const AppViewEntry TRIANGLE_SOLVER_VIEWS[] = {
-    Row(10, 0, 1340), Row(10, 1, 1341), Row(10, 2, 1342), Row(10, 3, 1343), Row(10, 4, 1344),
-    Row(10, 5, 1345),
+    Row(10, 0, 1340), Row(10, 1, 1341),
+    OpenRow(10, 2, 1342, 375, OpenTriangleForm, LeaveTriangleForm),
+    OpenRow(10, 3, 1343, HELP_SYMBOLIC_SETUP, OpenSolverSymbolicSetup, LeaveSolverSymbolicSetup),
+    Row(10, 4, 1344), Row(10, 5, 1345),
 };
 const AppViewEntry DIZAZI_VIEWS[] = {
     Row(11, 0, 1340), Row(11, 1, 1341), Row(11, 2, 1342), Row(11, 3, 1343), Row(11, 4, 1344),
@@ -183,20 +196,20 @@ const AppRecord FINANCE_RECORD = {
 };
 const AppRecord LINEAR_SOLVER_RECORD = {
     .appIndex = 9, .examFeature = 161, .nameTextId = 407, .helpTopic = 355,  // Linear Solver
-    .startHook = nullptr, .leaveHook = nullptr,
+    .startHook = LinearSolverStart, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
     .viewCount = sizeof LINEAR_SOLVER_VIEWS / sizeof LINEAR_SOLVER_VIEWS[0], .views = LINEAR_SOLVER_VIEWS,
-    .varGroupCount = LINEAR_SOLVER_VAR_GROUP_COUNT, .varGroups = LINEAR_SOLVER_VAR_GROUPS, .commandGroupCount = 0,
-    .commandGroup = nullptr,
+    .varGroupCount = LINEAR_SOLVER_VAR_GROUP_COUNT, .varGroups = LINEAR_SOLVER_VAR_GROUPS, .commandGroupCount = 1,
+    .commandGroup = &LINEAR_SOLVER_COMMAND_GROUP,
     .releaseHook = nullptr, .defaultStorageSize = 112, .nameHook = nullptr, .catalogueHook = nullptr,
 };
 const AppRecord TRIANGLE_SOLVER_RECORD = {
     .appIndex = 10, .examFeature = 172, .nameTextId = 408, .helpTopic = 374,  // Triangle Solver
-    .startHook = nullptr, .leaveHook = nullptr,
+    .startHook = TriangleSolverStart, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
     .viewCount = sizeof TRIANGLE_SOLVER_VIEWS / sizeof TRIANGLE_SOLVER_VIEWS[0], .views = TRIANGLE_SOLVER_VIEWS,
-    .varGroupCount = TRIANGLE_SOLVER_VAR_GROUP_COUNT, .varGroups = TRIANGLE_SOLVER_VAR_GROUPS, .commandGroupCount = 0,
-    .commandGroup = nullptr,
+    .varGroupCount = TRIANGLE_SOLVER_VAR_GROUP_COUNT, .varGroups = TRIANGLE_SOLVER_VAR_GROUPS, .commandGroupCount = 1,
+    .commandGroup = &TRIANGLE_SOLVER_COMMAND_GROUP,
     .releaseHook = nullptr, .defaultStorageSize = 104, .nameHook = nullptr, .catalogueHook = nullptr,
 };
 const AppRecord DIZAZI_RECORD = {
@@ -302,11 +315,11 @@ const AppHeader FINANCE_HEADER = {
 };
 const AppHeader LINEAR_SOLVER_HEADER = {
     .appIndex = 9, .version = 7, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
-    .state = const_cast<uint8_t*>(LINEAR_SOLVER_DEFAULT_BLOCK), .note = nullptr, .record = &LINEAR_SOLVER_RECORD,
+    .state = const_cast<uint8_t*>(LINEAR_SYSTEM_DEFAULT), .note = nullptr, .record = &LINEAR_SOLVER_RECORD,
 };
 const AppHeader TRIANGLE_SOLVER_HEADER = {
     .appIndex = 10, .version = 9, .angleMode = 2, .numberFormat = 0, .digits = 4, .complexMode = 0,
-    .state = const_cast<uint8_t*>(TRIANGLE_SOLVER_DEFAULT_BLOCK), .note = nullptr, .record = &TRIANGLE_SOLVER_RECORD,
+    .state = const_cast<uint8_t*>(TRIANGLE_STATE_DEFAULT), .note = nullptr, .record = &TRIANGLE_SOLVER_RECORD,
 };
 const AppHeader DIZAZI_HEADER = {
     .appIndex = 11, .version = 14, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,

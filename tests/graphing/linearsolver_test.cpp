@@ -2,11 +2,14 @@
 // LSolution over the 112-byte state block, which a save and a fresh load give back byte for byte.
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "apps/graphing/linearsolver/linearsolver.h"
 #include "numbers/packed.h"
 #include "solverapps_fixture.h"
+#include "tests/support/oracle.h"
 
 namespace solvertest {
 namespace {
@@ -127,6 +130,64 @@ TEST_F(SolverAppTest, TheSizeConversionKeepsTheThirdRowAndZeroesTheThirdColumn) 
   RunCases({{u"LSystem", u"[[1,2,4],[5,6,8]]"}});
   ConvertLinearSystem(CAppInstance::StateForWrite(app), 3);
   RunCases({{u"LSystem", u"[[1,2,0,4],[5,6,0,8],[9,10,11,12]]"}});
+}
+
+}  // namespace
+}  // namespace solvertest
+
+namespace solvertest {
+namespace {
+
+// Systems of the oracle (half 2x2, half 3x3; random, dependent and inconsistent), solved by the
+// commands, checked by the oracle's exact elimination; only the systems of n unknowns are kept.
+void SolveOracleSystems(int n, const std::string& stem, const std::string& units) {
+  const testsupport::OracleResult gen = testsupport::RunOracle("tests/graphing/oracles/linear_systems.py", "gen 300 4217");
+  ASSERT_EQ(gen.exitCode, 0) << gen.output;
+  const std::string file = testsupport::TempCaseFile(stem);
+  std::ofstream out(file);
+  std::istringstream lines(gen.output);
+  int systems = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    int size = 0;
+    f >> size;
+    if (size != n) continue;
+    std::u16string call = n == 2 ? u"Solve2x2(" : u"Solve3x3(";
+    for (int i = 0, v = 0; i < n * (n + 1) && f >> v; ++i) {
+      if (i) call += u',';
+      for (char c : std::to_string(v)) call += char16_t(c);
+    }
+    call += u')';
+    out << line << " => " << appvarstest::Narrow(RunLanguageLine(call)) << '\n';
+    ++systems;
+  }
+  out.close();
+  EXPECT_EQ(systems, 150);
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/graphing/oracles/linear_systems.py", "check " + file + " " + units);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// Off until the engine's row reduction is mended: it stores every step at 12 digits (solutions up
+// to 5 units off in the 12th digit for 2x2, 50 for 3x3), stops at a column of zeros before
+// eliminating below it (an inconsistent system with a zero first column reads "many"), and keeps
+// cancellation residues as pivots (a dependent 3x3 system reads "none" or gets a solution).
+TEST_F(SolverAppTest, DISABLED_RandomTwoByTwoSystemsAgreeWithExactElimination) {
+  MakeCurrent(u"Linear Solver");
+  SolveOracleSystems(2, "linear-systems-2", "1");
+}
+
+TEST_F(SolverAppTest, DISABLED_RandomThreeByThreeSystemsAgreeWithExactElimination) {
+  MakeCurrent(u"Linear Solver");
+  SolveOracleSystems(3, "linear-systems-3", "1");
+}
+
+// The row reduction's clean-up of a run of nines: 5 - 6 x (7/6) is -2, not "many solutions".
+TEST_F(SolverAppTest, ARunOfNinesLeftByTheEliminationRoundsToTheNextNumber) {
+  MakeCurrent(u"Linear Solver");
+  RunCases({
+      {u"Solve2x2(-6,6,-3,-7,5,-1)", u"[-.75,-1.25]"},
+      {u"LinSolve([[-6,6,-3],[-7,5,-1]])", u"[-.75,-1.25]"},
+  });
 }
 
 }  // namespace

@@ -530,7 +530,14 @@ int32_t CHomeList::EnterEntryLine(int32_t shifted) {
     }
   }
   int32_t errorPosition = -1;
+  const bool current = CurrentHomeList() == this;
   int32_t ok = Execute(text, &errorPosition, repeat, shifted);
+  // What ran opened another view (STARTAPP of an app that starts in its own view): the home view
+  // was left and this list deleted with it.
+  if (current && CurrentHomeList() != this) {
+    MemFree(typed);
+    return 1;
+  }
   if (ok) {
     CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr;
     if (ShowsLevels() && line) {

@@ -64,7 +64,7 @@ std::string PictureName(std::string name) {
 }
 
 // The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
-// the entry and its 1, the title names the app.
+// the entry and its 1, the title names the app; the two solvers start in their Numeric view's form.
 TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   struct Case {
     const char* name;
@@ -75,8 +75,8 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"Zevuruzuro 1Riv", "hash 1cd18912"},    {"Zirudurozi 2Rev", "hash ed817002"},
       {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
       {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
-      {"Finance", "hash 305e18f1"},            {"Linear Solver", "hash 4cdc452d"},
-      {"Triangle Solver", "hash d1d2f85f"},    {"Dizazi Vodadoze", "hash 22588bcd"},
+      {"Finance", "hash 305e18f1"},            {"Linear Solver", "hash cee0cb9f"},
+      {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 22588bcd"},
       {"Ravuvirev Aravedid", "hash 7bb386ba"}, {"Rudi Zudivide", "hash 14a84249"},
       {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
       {"Spreadsheet", "hash 19261ec1"},        {"Razedevi Vivoduzo", "hash bb927d60"},

@@ -94,8 +94,9 @@ const SoftKey KEY_RECT{RectLabel, 0, {}, RectAction, nullptr};
 const SoftKey KEY_UNIT{UnitLabel, 0, {}, UnitAction, nullptr};
 const SoftKey KEY_ALT{nullptr, 0, {u'A', u'l', u't'}, AltAction, nullptr};
 const SoftKey KEY_SOLVE{nullptr, 0, {u'S', u'o', u'l', u'v', u'e'}, SolveAction, nullptr};
-const SoftKeySet KEYS{{&SOLVER_EDIT_KEY, &KEY_RECT, &KEY_UNIT, nullptr, nullptr, &KEY_SOLVE}, 0, nullptr};
-const SoftKeySet KEYS_WITH_ALT{{&SOLVER_EDIT_KEY, &KEY_RECT, &KEY_UNIT, nullptr, &KEY_ALT, &KEY_SOLVE}, 0, nullptr};
+// The unit's label needs the last key, the widest.
+const SoftKeySet KEYS{{&SOLVER_EDIT_KEY, &KEY_RECT, &KEY_SOLVE, nullptr, nullptr, &KEY_UNIT}, 0, nullptr};
+const SoftKeySet KEYS_WITH_ALT{{&SOLVER_EDIT_KEY, &KEY_RECT, &KEY_SOLVE, nullptr, &KEY_ALT, &KEY_UNIT}, 0, nullptr};
 
 void ShowKeys() {
   SetSoftKeys(TriangleAltOffered() ? &KEYS_WITH_ALT : &KEYS);

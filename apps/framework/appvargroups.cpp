@@ -22,21 +22,9 @@ constexpr uint16_t FEATURE_POLAR = 128;
 constexpr uint16_t FEATURE_SEQUENCE = 139;
 constexpr uint16_t FEATURE_RAZEDEVI = 22;
 
-// A plain app variable: no arguments, the app's feature in the second command number, so that
-// exam mode refuses it with its app.
 constexpr CommandEntry Var(const char16_t* name, RunHandler run, StoreHandler store, int32_t parameter,
                            uint16_t feature) {
-  CommandEntry e{};
-  e.name = name;
-  e.run = run;
-  e.store = store;
-  e.evaluateMask = 0xFFFF;
-  e.parameter = parameter;
-  e.kindFlags = APP_VAR_KIND_FLAGS;
-  e.category = APP_VAR_CATEGORY;
-  e.syntaxClass = SYNTAX_FUNCTION;
-  e.secondCommandNumber = feature;
-  return e;
+  return AppVarEntry(name, run, store, parameter, feature);
 }
 
 constexpr CommandEntry Real(const char16_t* name, uint32_t word, uint16_t feature) {

@@ -112,8 +112,11 @@ TEST_F(TriangleFormTest, SolveShowsTheMessageOfEachStatus) {
     SCOPED_TRACE(Narrow(c.message));
     app_->header.angleMode = uint32_t(c.degrees ? ANGLE_DEGREES : ANGLE_RADIANS) + 1;
     Clear();
-    for (uint32_t p = 0; p < 6; ++p)
-      if (c.parts[p]) ASSERT_TRUE(Type(p, c.parts[p]));
+    for (uint32_t p = 0; p < 6; ++p) {
+      if (c.parts[p]) {
+        ASSERT_TRUE(Type(p, c.parts[p]));
+      }
+    }
     TriangleSolve();
     EXPECT_EQ(std::u16string(GetLangString(TriangleMessage())), c.message);
   }

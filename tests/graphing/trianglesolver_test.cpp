@@ -122,7 +122,9 @@ TEST_F(TriangleSolverTest, TheCommandsAgreeWithTheOracleInDegreesAndRadians) {
     for (const Case& c : cases) {
       Degrees(c.degrees);
       const std::string shown = Line(std::u16string(c.name) + u"(" + c.args + u")");
-      if (c.expected) EXPECT_EQ(shown, c.expected) << Narrow(c.name) << Narrow(c.args);
+      if (c.expected) {
+        EXPECT_EQ(shown, c.expected) << Narrow(c.name) << Narrow(c.args);
+      }
       std::string args = Narrow(c.args);
       for (char& ch : args)
         if (ch == ',') ch = ' ';

@@ -49,17 +49,10 @@ CalcValue* StateMatrix(const CommandEntry* entry) {
 
 constexpr CommandEntry Entry(const char16_t* name, RunHandler run, StoreHandler store, uint8_t minArgs,
                              uint8_t maxArgs) {
-  CommandEntry e{};
-  e.name = name;
-  e.run = run;
-  e.store = store;
+  CommandEntry e = AppVarEntry(name, run, store, 0, LINEAR_SOLVER_FEATURE);
   e.minArgs = minArgs;
   e.maxArgs = maxArgs;
-  e.evaluateMask = 0xFFFF;
-  e.kindFlags = APP_VAR_KIND_FLAGS & ~CMD_LISTWISE;  // a list argument is refused, not mapped
-  e.category = APP_VAR_CATEGORY;
-  e.syntaxClass = SYNTAX_FUNCTION;
-  e.secondCommandNumber = LINEAR_SOLVER_FEATURE;
+  e.kindFlags &= ~CMD_LISTWISE;  // a list argument is refused, not mapped
   return e;
 }
 

@@ -32,17 +32,7 @@ CalcValue* ListOf(const BcdReal* x, int32_t n) {
 bool AngleWithin(const BcdReal& x, const TriangleUnits& u) { return BcdLessEqual(&x, &u.straight); }
 
 constexpr CommandEntry Var(const char16_t* name, RunHandler run, StoreHandler store, int32_t parameter) {
-  CommandEntry e{};
-  e.name = name;
-  e.run = run;
-  e.store = store;
-  e.evaluateMask = 0xFFFF;
-  e.parameter = parameter;
-  e.kindFlags = APP_VAR_KIND_FLAGS;
-  e.category = APP_VAR_CATEGORY;
-  e.syntaxClass = SYNTAX_FUNCTION;
-  e.secondCommandNumber = TRIANGLE_SOLVER_FEATURE;
-  return e;
+  return AppVarEntry(name, run, store, parameter, TRIANGLE_SOLVER_FEATURE);
 }
 
 constexpr CommandEntry Command(const char16_t* name, RunHandler run, int32_t which, uint8_t args) {

@@ -30,10 +30,10 @@ class SolverAppsProgram : public ::testing::Test {
 
   static fs::path Pictures() { return fs::path(DEVICEFW_BINARY_DIR) / "pictures"; }
 
-  std::vector<std::string> Run(const std::string& script) {
+  std::vector<std::string> Run(const std::string& script, const std::string& options = "") {
     std::ofstream(dir_ / "s.txt") << script;
     const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                            "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
+                            "/host/devicefw' --headless --flash flash " + options + " --script s.txt >out.txt 2>err.txt";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("err.txt");
     std::vector<std::string> hashes;
@@ -89,6 +89,26 @@ TEST_F(SolverAppsProgram, TheTriangleSolverCompletesTheAmbiguousCaseAndOffersThe
   // Empty form, the first triangle, the second one, the first again.
   const std::vector<std::string> expected = {"hash 986a81ca", "hash 5ce92a53", "hash a234404a", "hash 5ce92a53"};
   EXPECT_EQ(Run(script), expected);
+}
+
+// LSystem stored at Home, a power-down, a restart: LSolution answers from the kept block, and the
+// app file written at the second power-down is the first one byte for byte.
+TEST_F(SolverAppsProgram, TheLinearSystemSurvivesAPowerDownAndARestart) {
+  const std::string file = "flash/C/DATA/&Linear Solver.kvapp";
+  Run(std::string(FRESH_START) + "insert STARTAPP(\"Linear Solver\")\nidle\nkey ENTER\nidle\n" +
+          "key HOME\nidle\nadvance 1000\nidle\nkey ESC\nidle\ninsert LSystem:=[[1,1,3],[1,-1,1]]\nidle\n" +
+          "key ENTER\nidle\nchord SHIFT+ON\nidle\n",
+      "--on-powerdown exit");
+  const std::string first = Read(file);
+  ASSERT_EQ(first.size(), 140u);  // the header, the state record of 112 bytes and its length
+  // Header word count 0 and type 4, then 2 dimensions, 2 rows, 3 columns.
+  EXPECT_EQ(first.substr(28, 16), std::string("\0\0\x04\0\x02\0\0\0\x02\0\0\0\x03\0\0\0", 16));
+  const std::vector<std::string> hashes =
+      Run("advance 1000\nidle\ninsert LSolution\nidle\nkey ENTER\nidle\n" + Frame("g4-linear-restart.png") +
+              "chord SHIFT+ON\nidle\n",
+          "--on-powerdown exit");
+  EXPECT_EQ(hashes, std::vector<std::string>{"hash 35455b93"});
+  EXPECT_EQ(Read(file), first);
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ class CalcState {
   uint8_t powerState[6] = {};  // bytes 1 to 6
   uint8_t criticalBattery = 0;
   std::atomic<uint8_t> powerDownRequest{0};
+  std::atomic<uint8_t> saveRequest{0};  // the host asks for the power-down's save alone
   uint8_t linkRequestPending = 0;
   uint8_t idleWaitMarker = 0;
   std::atomic<uint8_t> redrawRequest{0};  // also set by the link threads

@@ -5,6 +5,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/implicit/implicitservices.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
 #include "home/commandline.h"
@@ -26,6 +27,7 @@ struct FirmwareServices {
     InstallLinkStatusHooks();
     InstallNoticeListener();
     InstallAppsStartup();
+    spreadsheet::InstallSpreadsheetApp();
     InstallLanguageServices();
     InstallAppVariables();
     InstallEquationTemplate();

@@ -257,7 +257,8 @@ const AppRecord GEOMETRY_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 352, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord SPREADSHEET_RECORD = {
+// Not const: the app installs its record hooks and identifier callback at start-up.
+AppRecord SPREADSHEET_RECORD = {
     .appIndex = 16, .examFeature = 328, .nameTextId = 1436, .helpTopic = 196,  // Spreadsheet
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,

@@ -5,6 +5,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/implicit/implicitservices.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/graphing/solverapps.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
@@ -28,6 +29,7 @@ struct FirmwareServices {
     InstallNoticeListener();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
+    InstallSolverApps();
     InstallLanguageServices();
     InstallAppVariables();
     InstallEquationTemplate();

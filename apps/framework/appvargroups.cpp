@@ -7,8 +7,6 @@
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plotsetup.h"
-#include "apps/graphing/linearsolver/linearsolver.h"
-#include "apps/graphing/trianglesolver/trianglesolver.h"
 
 namespace {
 
@@ -194,15 +192,13 @@ const AppVarGroup RAZEDEVI_VAR_GROUPS[RAZEDEVI_VAR_GROUP_COUNT] = {
     MODES_GROUP};
 const AppVarGroup RAZEDEVI_COMMAND_GROUP = Commands(RAZEDEVI_CHECK_COMMANDS);
 
+const AppVarGroup APP_MODES_GROUP = MODES_GROUP;
+
 // The apps whose other variables and commands are their own have the Modes group only.
 const AppVarGroup INFERENCE_VAR_GROUPS[INFERENCE_VAR_GROUP_COUNT] = {MODES_GROUP};
 const AppVarGroup FINANCE_VAR_GROUPS[FINANCE_VAR_GROUP_COUNT] = {MODES_GROUP};
-const AppVarGroup LINEAR_SOLVER_VAR_GROUPS[LINEAR_SOLVER_VAR_GROUP_COUNT] = {
-    {APP_GROUP_NUMERIC, 2, LINEAR_SOLVER_NUMERIC_ENTRIES, 0}, MODES_GROUP};
-const AppVarGroup LINEAR_SOLVER_COMMAND_GROUP = Commands(LINEAR_SOLVER_COMMAND_ENTRIES);
-const AppVarGroup TRIANGLE_SOLVER_VAR_GROUPS[TRIANGLE_SOLVER_VAR_GROUP_COUNT] = {
-    {APP_GROUP_NUMERIC, 7, TRIANGLE_SOLVER_NUMERIC_ENTRIES, 0}, MODES_GROUP};
-const AppVarGroup TRIANGLE_SOLVER_COMMAND_GROUP = {APP_GROUP_COMMANDS, 6, TRIANGLE_SOLVER_COMMAND_ENTRIES, 0};
+const AppVarGroup LINEAR_SOLVER_VAR_GROUPS[LINEAR_SOLVER_VAR_GROUP_COUNT] = {MODES_GROUP};
+const AppVarGroup TRIANGLE_SOLVER_VAR_GROUPS[TRIANGLE_SOLVER_VAR_GROUP_COUNT] = {MODES_GROUP};
 const AppVarGroup DIZAZI_VAR_GROUPS[DIZAZI_VAR_GROUP_COUNT] = {MODES_GROUP};
 const AppVarGroup RAVUVIREV_VAR_GROUPS[RAVUVIREV_VAR_GROUP_COUNT] = {MODES_GROUP};
 const AppVarGroup RUDI_VAR_GROUPS[RUDI_VAR_GROUP_COUNT] = {MODES_GROUP};

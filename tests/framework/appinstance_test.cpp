@@ -1,6 +1,5 @@
 // One app instance: its ".kvapp" file byte for byte, loading and reloading its state, stored
 // files that no longer fit, resetting, its note and the mode words in force.
-#include "apps/graphing/trianglesolver/trianglesolver.h"
 #include <cstring>
 
 #include "core/persistentblock.h"
@@ -29,17 +28,13 @@ TEST_F(AppInstanceTest, AFreshInstanceWritesItsHeaderAndDefaultStateAndReadsThem
                {u"Spreadsheet", {16, 3, 0, 0, 4, 0}, 144}};
   for (const auto& c : cases) {
     const std::string file = "&" + Narrow(c.app) + ".kvapp";
-    // The Triangle Solver's six parts start unknown (-1); the other apps' blocks are zero.
-    const std::vector<uint8_t> defaults =
-        c.words[0] == 10 ? std::vector<uint8_t>(TRIANGLE_STATE_DEFAULT, TRIANGLE_STATE_DEFAULT + TRIANGLE_STATE_BYTES)
-                         : Zeros(c.stateBytes);
-    const std::vector<uint8_t> expected = AppFile(c.words, {defaults});
+    const std::vector<uint8_t> expected = AppFile(c.words, {Zeros(c.stateBytes)});
     EXPECT_EQ(FileBytes(file), expected) << file;
     CAppInstance* app = BuiltIn(c.app);
     // Loaded from that file on first use; a change is written back on flush and read again.
     auto* state = static_cast<uint8_t*>(CAppInstance::StateForWrite(app));
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(std::vector<uint8_t>(state, state + c.stateBytes), defaults);
+    EXPECT_EQ(std::vector<uint8_t>(state, state + c.stateBytes), Zeros(c.stateBytes));
     state[3] = 0xC3;
     CAppInstance::Unload(app);
     EXPECT_EQ(app->header.state, nullptr);

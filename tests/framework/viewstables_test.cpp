@@ -1,7 +1,7 @@
 // The eighteen views tables as the app framework describes them: the rows 0 to 5 of every app, the
 // app's own views from row 6 in table order with their menu captions, the row's place, the help
-// topic (none; 0 in DedeRizuzovo), the default save hook and no restore hook. Open hooks are set
-// only where an app's views are built: the Numeric views and Symbolic Setup of the two solvers.
+// topic (none; 0 in DedeRizuzovo), the default save hook and no restore hook. No open hook is set
+// yet: the views come with the apps.
 #include <vector>
 
 #include "apps/framework/appinstance_records.h"
@@ -43,13 +43,10 @@ TEST_F(AppListTest, EveryViewsTableHasTheRowsAndCaptionsOfItsApp) {
       EXPECT_EQ(row.appIndex, int32_t(t.app)) << v;
       EXPECT_EQ(row.viewIndex, int32_t(v));
       EXPECT_EQ(row.captionTextId, captions[v]) << v;
-      const bool solverView = (t.app == 9 || t.app == 10) && (v == 2 || v == 3);
-      const uint32_t help = v == 3 ? 12u : t.app == 9 ? 356u : 375u;
-      EXPECT_EQ(row.helpTopic, solverView ? help : t.app == 14 ? 0u : VIEW_HELP_NONE) << v;
+      EXPECT_EQ(row.helpTopic, t.app == 14 ? 0u : VIEW_HELP_NONE) << v;
       EXPECT_EQ(row.saveHook, DefaultViewSaveHook) << v;
       EXPECT_EQ(row.restoreHook, nullptr) << v;
-      EXPECT_EQ(row.openHook != nullptr, solverView) << v;
-      EXPECT_EQ(row.leaveHook != nullptr, solverView) << v;
+      EXPECT_EQ(row.openHook, nullptr) << v;
       EXPECT_EQ(row.examFeature, 0u);
       // The default hook hands out the row's own place, pointing into the row.
       uint32_t length = 0;

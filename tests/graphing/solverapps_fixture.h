@@ -2,6 +2,7 @@
 // forms can be opened and sent events; the app of the test is current.
 #pragma once
 
+#include "apps/graphing/solverapps.h"
 #include "appvars_fixture.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/locks.h"
@@ -13,6 +14,7 @@ namespace solvertest {
 class SolverAppTest : public appvarstest::AppVarsTest {
  protected:
   void SetUp() override {
+    InstallSolverApps();
     AppVarsTest::SetUp();
     mirel::host::FreezeClock(true);
     TimerList::Init(&timers_);

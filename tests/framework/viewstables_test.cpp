@@ -1,9 +1,10 @@
 // The eighteen views tables as the app framework describes them: the rows 0 to 5 of every app, the
 // app's own views from row 6 in table order with their menu captions, the row's place, the help
-// topic (none; 0 in DedeRizuzovo), the default save hook and no restore hook. No open hook is set
-// yet: the views come with the apps.
+// topic (none; 0 in DedeRizuzovo), the default save hook and no restore hook where the row has no
+// open hook; the shared Symbolic Setup rows of the graphing apps and Geometry.
 #include <vector>
 
+#include "apps/framework/viewhooks.h"
 #include "apps/framework/appinstance_records.h"
 #include "runner/langrunner.h"
 #include "tests/framework/applist_fixture.h"
@@ -44,10 +45,21 @@ TEST_F(AppListTest, EveryViewsTableHasTheRowsAndCaptionsOfItsApp) {
       EXPECT_EQ(row.viewIndex, int32_t(v));
       EXPECT_EQ(row.captionTextId, captions[v]) << v;
       EXPECT_EQ(row.helpTopic, t.app == 14 ? 0u : VIEW_HELP_NONE) << v;
+      EXPECT_EQ(row.examFeature, 0u);
+      // Symbolic Setup of the graphing apps and Geometry opens the shared app-modes page.
+      const bool sharedSetup = v == APP_VIEW_SYMBOLIC_SETUP && (t.app <= 3 || (t.app >= 5 && t.app <= 7) ||
+                                                               t.app == 15 || t.app == 17);
+      if (sharedSetup) {
+        EXPECT_EQ(row.openHook, OpenSymbolicSetup);
+        EXPECT_EQ(row.leaveHook, LeaveViewWindow);
+        EXPECT_EQ(row.saveHook, SaveSetupViewState);
+        EXPECT_EQ(row.restoreHook, RestoreSetupViewState);
+      }
+      // A view without open hook keeps the default save hook only.
+      if (row.openHook) continue;
+      EXPECT_FALSE(sharedSetup);
       EXPECT_EQ(row.saveHook, DefaultViewSaveHook) << v;
       EXPECT_EQ(row.restoreHook, nullptr) << v;
-      EXPECT_EQ(row.openHook, nullptr) << v;
-      EXPECT_EQ(row.examFeature, 0u);
       // The default hook hands out the row's own place, pointing into the row.
       uint32_t length = 0;
       const void* buffer = nullptr;

@@ -127,6 +127,8 @@ void PlotFunctionList::Release() {
     ValueSlotRelease(&d);
     d = nullptr;
   }
+  ValueSlotRelease(&variable);
+  variable = nullptr;
   count = 0;
 }
 
@@ -423,6 +425,13 @@ void CPlotModel::StartPlot(uint32_t startFlags) {
   mainSketch->MarkForRedraw();
   if (secondSketch) secondSketch->MarkForRedraw();
   if (caption) caption->MarkForRedraw();
+  // The split table follows the trace: tracing is switched on for it, unless nothing is traced
+  // and nothing is plotted.
+  if (table && gCalcState && ((gCalcState->traceWord & TRACE_ON) || list.count != 0)) {
+    if (!(gCalcState->traceWord & TRACE_ON)) SetTracing(1, 0);
+    table->SetFirstColumn();
+    table->FollowCursor(0);
+  }
 }
 
 void CPlotModel::CreatePlotWindows(uint32_t layout) {
@@ -529,6 +538,7 @@ void CPlotModel::SetTracePointValues(const BcdReal& x, const BcdReal& y, CSketch
   traceX = x;
   traceY = y;
   if (notify) PublishTrace();
+  if (notify && table) table->FollowCursor(0);
   for (CSketch* other : {mainSketch, secondSketch})
     if (other && other != window) other->MarkForRedraw();
   if (caption) caption->MarkForRedraw();
@@ -862,6 +872,7 @@ void CPlotModel::StreamState(RecordStream* stream) {
   }
   if (handler->streamState) handler->streamState(this, stream);
   if (caption) caption->StreamState(stream);
+  if (table) table->StreamState(stream);
 
   Cwindow* open = reading ? nullptr : OpenAbovePlot(this);
   uint8_t id = 0, row = PLOT_SUBFORM_NO_ROW;

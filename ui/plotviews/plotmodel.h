@@ -98,6 +98,7 @@ struct PlotItemOperations {
   uint32_t (*colour)(int32_t function) = nullptr;                       // 24-bit RGB, red low
   const char16_t* (*name)(int32_t function) = nullptr;
   void (*setStyle)(int32_t function, int32_t half, uint32_t style) = nullptr;
+  const char16_t* (*text)(int32_t function, int32_t half) = nullptr;  // the definition as typed
 };
 constexpr uint32_t PLOT_ITEMS_PAIRS = 0x1;  // every item is two definitions (X(T) and Y(T))
 
@@ -111,7 +112,8 @@ struct PlotFunctionList {
   uint8_t functionNumbers[PLOT_LIST_CAPACITY / 2] = {};
   uint8_t count = 0;
   uint8_t capacity = PLOT_LIST_CAPACITY;
-  CalcValue* definitions[PLOT_LIST_CAPACITY] = {};
+  CalcValue* definitions[2 * PLOT_LIST_CAPACITY] = {};  // room for ten pairs
+  CalcValue* variable = nullptr;  // a counted reference to the independent variable's value, or null
 
   int32_t PairShift() const { return operations && (operations->flags & PLOT_ITEMS_PAIRS) ? 1 : 0; }
   int32_t FunctionNumber(int32_t entry) const;

@@ -10,6 +10,7 @@
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plot/zoom.h"
 #include "apps/graphing/function/functionapp.h"
+#include "apps/graphing/solverapps.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
@@ -33,6 +34,7 @@ struct FirmwareServices {
     InstallNoticeListener();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
+    InstallSolverApps();
     InstallLanguageServices();
     InstallAppVariables();
     InstallEquationTemplate();

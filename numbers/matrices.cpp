@@ -468,7 +468,7 @@ PackedReal BcdCleanAndPack(const BcdReal* x, int32_t threshold) {
   // d7 … d0: a run of nines from d7 rounds up into the kept digits, a run of zeros drops out.
   const uint64_t low = y.mantissa & 0xFFFFFFFFull;
   if (low > 0x99900000ull)
-    y.mantissa |= 0x99999999ull;
+    y.mantissa = (y.mantissa & ~0xFFFFFFFFull) | 0x99999999ull;  // every one a nine, not OR-ed bits
   else if ((low >> 20) == 0)
     y.mantissa &= ~0xFFFFFFFFull;
   return PackedReal{BcdToPacked(&y)};

@@ -1,4 +1,5 @@
-// The built-in apps: their constant headers and records, and their views tables.
+// The built-in apps: their headers and records, and their views tables; writable so that an app library
+// can install its hooks (apphooks.h).
 #include "apps/framework/apprecord.h"
 
 #include "apps/framework/appinstance_records.h"
@@ -39,76 +40,76 @@ AppViewEntry FUNCTION_VIEWS[FUNCTION_VIEW_COUNT] = {
 
 namespace {
 
-const AppViewEntry SOLVE_VIEWS[] = {
+AppViewEntry SOLVE_VIEWS[] = {
     Row(1, 0, 1340), Row(1, 1, 1341), Row(1, 2, 1342), SymbolicSetupRow(1, 1343), Row(1, 4, 1344), Row(1, 5, 1345),
     Row(1, 6, 719), Row(1, 7, 737), Row(1, 8, 738), Row(1, 9, 739), Row(1, 10, 740),
 };
-const AppViewEntry ONEVAR_VIEWS[] = {
+AppViewEntry ONEVAR_VIEWS[] = {
     Row(2, 0, 1340), Row(2, 1, 1341), Row(2, 2, 1342), SymbolicSetupRow(2, 1343), Row(2, 4, 1344), Row(2, 5, 1345),
     Row(2, 6, 719), Row(2, 7, 737),
 };
-const AppViewEntry TWOVAR_VIEWS[] = {
+AppViewEntry TWOVAR_VIEWS[] = {
     Row(3, 0, 1340), Row(3, 1, 1341), Row(3, 2, 1342), SymbolicSetupRow(3, 1343), Row(3, 4, 1344), Row(3, 5, 1345),
     Row(3, 6, 719), Row(3, 7, 737),
 };
-const AppViewEntry INFERENCE_VIEWS[] = {
+AppViewEntry INFERENCE_VIEWS[] = {
     Row(4, 0, 1340), Row(4, 1, 1341), Row(4, 2, 1342), Row(4, 3, 1343), Row(4, 4, 1344), Row(4, 5, 1345),
 };
-const AppViewEntry PARAMETRIC_VIEWS[] = {
+AppViewEntry PARAMETRIC_VIEWS[] = {
     Row(5, 0, 1340), Row(5, 1, 1341), Row(5, 2, 1342), SymbolicSetupRow(5, 1343), Row(5, 4, 1344), Row(5, 5, 1345),
     Row(5, 6, 719), Row(5, 7, 720), Row(5, 8, 737), Row(5, 9, 738), Row(5, 10, 739), Row(5, 11, 740),
 };
-const AppViewEntry POLAR_VIEWS[] = {
+AppViewEntry POLAR_VIEWS[] = {
     Row(6, 0, 1340), Row(6, 1, 1341), Row(6, 2, 1342), SymbolicSetupRow(6, 1343), Row(6, 4, 1344), Row(6, 5, 1345),
     Row(6, 6, 719), Row(6, 7, 720), Row(6, 8, 737), Row(6, 9, 738),
 };
-const AppViewEntry SEQUENCE_VIEWS[] = {
+AppViewEntry SEQUENCE_VIEWS[] = {
     Row(7, 0, 1340), Row(7, 1, 1341), Row(7, 2, 1342), SymbolicSetupRow(7, 1343), Row(7, 4, 1344), Row(7, 5, 1345),
     Row(7, 6, 719), Row(7, 7, 720), Row(7, 8, 737),
 };
-const AppViewEntry FINANCE_VIEWS[] = {
+AppViewEntry FINANCE_VIEWS[] = {
     Row(8, 0, 1340), Row(8, 1, 1341), Row(8, 2, 1342), Row(8, 3, 1343), Row(8, 4, 1344), Row(8, 5, 1345),
 };
-const AppViewEntry LINEAR_SOLVER_VIEWS[] = {
+AppViewEntry LINEAR_SOLVER_VIEWS[] = {
     Row(9, 0, 1340), Row(9, 1, 1341), Row(9, 2, 1342), Row(9, 3, 1343), Row(9, 4, 1344), Row(9, 5, 1345),
 };
-const AppViewEntry TRIANGLE_SOLVER_VIEWS[] = {
+AppViewEntry TRIANGLE_SOLVER_VIEWS[] = {
     Row(10, 0, 1340), Row(10, 1, 1341), Row(10, 2, 1342), Row(10, 3, 1343), Row(10, 4, 1344),
     Row(10, 5, 1345),
 };
-const AppViewEntry DIZAZI_VIEWS[] = {
+AppViewEntry DIZAZI_VIEWS[] = {
     Row(11, 0, 1340), Row(11, 1, 1341), Row(11, 2, 1342), Row(11, 3, 1343), Row(11, 4, 1344),
     Row(11, 5, 1345),
 };
-const AppViewEntry RAVUVIREV_VIEWS[] = {
+AppViewEntry RAVUVIREV_VIEWS[] = {
     Row(12, 0, 1340), Row(12, 1, 1341), Row(12, 2, 1342), Row(12, 3, 1343), Row(12, 4, 1344),
     Row(12, 5, 1345),
 };
-const AppViewEntry RUDI_VIEWS[] = {
+AppViewEntry RUDI_VIEWS[] = {
     Row(13, 0, 1340), Row(13, 1, 1341), Row(13, 2, 1342), Row(13, 3, 1343), Row(13, 4, 1344),
     Row(13, 5, 1345),
 };
-const AppViewEntry DEDERIZUZOVO_VIEWS[] = {
+AppViewEntry DEDERIZUZOVO_VIEWS[] = {
     Row(14, 0, 1340, HELP_NONE_DEDERIZUZOVO), Row(14, 1, 1341, HELP_NONE_DEDERIZUZOVO),
     Row(14, 2, 1342, HELP_NONE_DEDERIZUZOVO), Row(14, 3, 1343, HELP_NONE_DEDERIZUZOVO),
     Row(14, 4, 1344, HELP_NONE_DEDERIZUZOVO), Row(14, 5, 1345, HELP_NONE_DEDERIZUZOVO),
     Row(14, 6, 926, HELP_NONE_DEDERIZUZOVO),
 };
-const AppViewEntry GEOMETRY_VIEWS[] = {
+AppViewEntry GEOMETRY_VIEWS[] = {
     Row(15, 0, 1340), Row(15, 1, 1341), Row(15, 2, 1342), SymbolicSetupRow(15, 1343), Row(15, 4, 1344),
     Row(15, 5, 1345),
 };
-const AppViewEntry SPREADSHEET_VIEWS[] = {
+AppViewEntry SPREADSHEET_VIEWS[] = {
     Row(16, 0, 1340), Row(16, 1, 1341), Row(16, 2, 1342), Row(16, 3, 1343), Row(16, 4, 1344),
     Row(16, 5, 1345),
 };
-const AppViewEntry RAZEDEVI_VIEWS[] = {
+AppViewEntry RAZEDEVI_VIEWS[] = {
     Row(17, 0, 1340), Row(17, 1, 1341), Row(17, 2, 1342), SymbolicSetupRow(17, 1343), Row(17, 4, 1344),
     Row(17, 5, 1345), Row(17, 6, 719), Row(17, 7, 738), Row(17, 8, 739), Row(17, 9, 740), Row(17, 10, 0),
 };
 
 // ---- Records ----
-const AppRecord FUNCTION_RECORD = {
+AppRecord FUNCTION_RECORD = {
     .appIndex = 0, .examFeature = 11, .nameTextId = 250, .helpTopic = 55,  // Function
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = EquationReadRecord, .writeRecordHook = EquationWriteRecord,
@@ -117,7 +118,7 @@ const AppRecord FUNCTION_RECORD = {
     .commandGroup = &FUNCTION_COMMAND_GROUP,
     .releaseHook = EquationRelease, .defaultStorageSize = 492, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord SOLVE_RECORD = {
+AppRecord SOLVE_RECORD = {
     .appIndex = 1, .examFeature = 33, .nameTextId = 756, .helpTopic = 348,  // Solve
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = EquationReadRecord, .writeRecordHook = EquationWriteRecord,
@@ -126,7 +127,7 @@ const AppRecord SOLVE_RECORD = {
     .commandGroup = &SOLVE_COMMAND_GROUP,
     .releaseHook = EquationRelease, .defaultStorageSize = 456, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord ONEVAR_RECORD = {
+AppRecord ONEVAR_RECORD = {
     .appIndex = 2, .examFeature = 44, .nameTextId = 410, .helpTopic = 235,  // Zevuruzuro 1Riv
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = EquationReadRecord, .writeRecordHook = EquationWriteRecord,
@@ -135,7 +136,7 @@ const AppRecord ONEVAR_RECORD = {
     .commandGroup = &ONEVAR_COMMAND_GROUP,
     .releaseHook = EquationRelease, .defaultStorageSize = 632, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord TWOVAR_RECORD = {
+AppRecord TWOVAR_RECORD = {
     .appIndex = 3, .examFeature = 75, .nameTextId = 409, .helpTopic = 267,  // Zirudurozi 2Rev
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = EquationReadRecord, .writeRecordHook = EquationWriteRecord,
@@ -144,7 +145,7 @@ const AppRecord TWOVAR_RECORD = {
     .commandGroup = &TWOVAR_COMMAND_GROUP,
     .releaseHook = EquationRelease, .defaultStorageSize = 740, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord INFERENCE_RECORD = {
+AppRecord INFERENCE_RECORD = {
     .appIndex = 4, .examFeature = 106, .nameTextId = 248, .helpTopic = 301,  // Inference
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
@@ -153,7 +154,7 @@ const AppRecord INFERENCE_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 376, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord PARAMETRIC_RECORD = {
+AppRecord PARAMETRIC_RECORD = {
     .appIndex = 5, .examFeature = 117, .nameTextId = 402, .helpTopic = 417,  // Parametric
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = EquationReadRecord, .writeRecordHook = EquationWriteRecord,
@@ -162,7 +163,7 @@ const AppRecord PARAMETRIC_RECORD = {
     .commandGroup = &PARAMETRIC_COMMAND_GROUP,
     .releaseHook = EquationRelease, .defaultStorageSize = 580, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord POLAR_RECORD = {
+AppRecord POLAR_RECORD = {
     .appIndex = 6, .examFeature = 128, .nameTextId = 403, .helpTopic = 424,  // Polar
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = EquationReadRecord, .writeRecordHook = EquationWriteRecord,
@@ -171,7 +172,7 @@ const AppRecord POLAR_RECORD = {
     .commandGroup = &POLAR_COMMAND_GROUP,
     .releaseHook = EquationRelease, .defaultStorageSize = 460, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord SEQUENCE_RECORD = {
+AppRecord SEQUENCE_RECORD = {
     .appIndex = 7, .examFeature = 139, .nameTextId = 404, .helpTopic = 431,  // Sequence
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = EquationReadRecord, .writeRecordHook = EquationWriteRecord,
@@ -180,7 +181,7 @@ const AppRecord SEQUENCE_RECORD = {
     .commandGroup = &SEQUENCE_COMMAND_GROUP,
     .releaseHook = EquationRelease, .defaultStorageSize = 756, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord FINANCE_RECORD = {
+AppRecord FINANCE_RECORD = {
     .appIndex = 8, .examFeature = 150, .nameTextId = 251, .helpTopic = 391,  // Finance
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
@@ -189,7 +190,7 @@ const AppRecord FINANCE_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 328, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord LINEAR_SOLVER_RECORD = {
+AppRecord LINEAR_SOLVER_RECORD = {
     .appIndex = 9, .examFeature = 161, .nameTextId = 407, .helpTopic = 355,  // Linear Solver
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
@@ -198,7 +199,7 @@ const AppRecord LINEAR_SOLVER_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 112, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord TRIANGLE_SOLVER_RECORD = {
+AppRecord TRIANGLE_SOLVER_RECORD = {
     .appIndex = 10, .examFeature = 172, .nameTextId = 408, .helpTopic = 374,  // Triangle Solver
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
@@ -207,7 +208,7 @@ const AppRecord TRIANGLE_SOLVER_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 104, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord DIZAZI_RECORD = {
+AppRecord DIZAZI_RECORD = {
     .appIndex = 11, .examFeature = 183, .nameTextId = 249, .helpTopic = 412,  // Dizazi Vodadoze
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
@@ -216,7 +217,7 @@ const AppRecord DIZAZI_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 32, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord RAVUVIREV_RECORD = {
+AppRecord RAVUVIREV_RECORD = {
     .appIndex = 12, .examFeature = 194, .nameTextId = 247, .helpTopic = 364,  // Ravuvirev Aravedid
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
@@ -225,7 +226,7 @@ const AppRecord RAVUVIREV_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 40, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord RUDI_RECORD = {
+AppRecord RUDI_RECORD = {
     .appIndex = 13, .examFeature = 205, .nameTextId = 411, .helpTopic = 369,  // Rudi Zudivide
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
@@ -234,7 +235,7 @@ const AppRecord RUDI_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 52, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord DEDERIZUZOVO_RECORD = {
+AppRecord DEDERIZUZOVO_RECORD = {
     .appIndex = 14, .examFeature = 216, .nameTextId = 406, .helpTopic = 345,  // DedeRizuzovo
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
@@ -243,7 +244,7 @@ const AppRecord DEDERIZUZOVO_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 120, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord GEOMETRY_RECORD = {
+AppRecord GEOMETRY_RECORD = {
     .appIndex = 15, .examFeature = 227, .nameTextId = 412, .helpTopic = 96,  // Geometry
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
@@ -252,7 +253,6 @@ const AppRecord GEOMETRY_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 352, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-// Not const: the app installs its record hooks and identifier callback at start-up.
 AppRecord SPREADSHEET_RECORD = {
     .appIndex = 16, .examFeature = 328, .nameTextId = 1436, .helpTopic = 196,  // Spreadsheet
     .startHook = nullptr, .leaveHook = nullptr,
@@ -262,7 +262,7 @@ AppRecord SPREADSHEET_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 144, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord RAZEDEVI_RECORD = {
+AppRecord RAZEDEVI_RECORD = {
     .appIndex = 17, .examFeature = 22, .nameTextId = 1724, .helpTopic = 75,  // Razedevi Vivoduzo
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = EquationReadRecord, .writeRecordHook = EquationWriteRecord,
@@ -273,75 +273,75 @@ const AppRecord RAZEDEVI_RECORD = {
 };
 
 // ---- Headers ----
-const AppHeader FUNCTION_HEADER = {
+AppHeader FUNCTION_HEADER = {
     .appIndex = 0, .version = 28, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(FUNCTION_DEFAULT_STATE.data()), .note = nullptr, .record = &FUNCTION_RECORD,
 };
-const AppHeader SOLVE_HEADER = {
+AppHeader SOLVE_HEADER = {
     .appIndex = 1, .version = 32, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(SOLVE_DEFAULT_STATE.data()), .note = nullptr, .record = &SOLVE_RECORD,
 };
-const AppHeader ONEVAR_HEADER = {
+AppHeader ONEVAR_HEADER = {
     .appIndex = 2, .version = 47, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(ONEVAR_DEFAULT_STATE.data()), .note = nullptr, .record = &ONEVAR_RECORD,
 };
-const AppHeader TWOVAR_HEADER = {
+AppHeader TWOVAR_HEADER = {
     .appIndex = 3, .version = 45, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(TWOVAR_DEFAULT_STATE.data()), .note = nullptr, .record = &TWOVAR_RECORD,
 };
-const AppHeader INFERENCE_HEADER = {
+AppHeader INFERENCE_HEADER = {
     .appIndex = 4, .version = 14, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(INFERENCE_DEFAULT_BLOCK), .note = nullptr, .record = &INFERENCE_RECORD,
 };
-const AppHeader PARAMETRIC_HEADER = {
+AppHeader PARAMETRIC_HEADER = {
     .appIndex = 5, .version = 23, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(PARAMETRIC_DEFAULT_STATE.data()), .note = nullptr, .record = &PARAMETRIC_RECORD,
 };
-const AppHeader POLAR_HEADER = {
+AppHeader POLAR_HEADER = {
     .appIndex = 6, .version = 22, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(POLAR_DEFAULT_STATE.data()), .note = nullptr, .record = &POLAR_RECORD,
 };
-const AppHeader SEQUENCE_HEADER = {
+AppHeader SEQUENCE_HEADER = {
     .appIndex = 7, .version = 28, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(SEQUENCE_DEFAULT_STATE.data()), .note = nullptr, .record = &SEQUENCE_RECORD,
 };
-const AppHeader FINANCE_HEADER = {
+AppHeader FINANCE_HEADER = {
     .appIndex = 8, .version = 11, .angleMode = 0, .numberFormat = 2, .digits = 2, .complexMode = 0,
     .state = const_cast<uint8_t*>(FINANCE_DEFAULT_BLOCK), .note = nullptr, .record = &FINANCE_RECORD,
 };
-const AppHeader LINEAR_SOLVER_HEADER = {
+AppHeader LINEAR_SOLVER_HEADER = {
     .appIndex = 9, .version = 7, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(LINEAR_SOLVER_DEFAULT_BLOCK), .note = nullptr, .record = &LINEAR_SOLVER_RECORD,
 };
-const AppHeader TRIANGLE_SOLVER_HEADER = {
+AppHeader TRIANGLE_SOLVER_HEADER = {
     .appIndex = 10, .version = 9, .angleMode = 2, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(TRIANGLE_SOLVER_DEFAULT_BLOCK), .note = nullptr, .record = &TRIANGLE_SOLVER_RECORD,
 };
-const AppHeader DIZAZI_HEADER = {
+AppHeader DIZAZI_HEADER = {
     .appIndex = 11, .version = 14, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(DIZAZI_DEFAULT_BLOCK), .note = nullptr, .record = &DIZAZI_RECORD,
 };
-const AppHeader RAVUVIREV_HEADER = {
+AppHeader RAVUVIREV_HEADER = {
     .appIndex = 12, .version = 11, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(RAVUVIREV_DEFAULT_BLOCK), .note = nullptr, .record = &RAVUVIREV_RECORD,
 };
-const AppHeader RUDI_HEADER = {
+AppHeader RUDI_HEADER = {
     .appIndex = 13, .version = 16, .angleMode = 1, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(RUDI_DEFAULT_BLOCK), .note = nullptr, .record = &RUDI_RECORD,
 };
-const AppHeader DEDERIZUZOVO_HEADER = {
+AppHeader DEDERIZUZOVO_HEADER = {
     .appIndex = 14, .version = 17, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(DEDERIZUZOVO_DEFAULT_BLOCK), .note = nullptr, .record = &DEDERIZUZOVO_RECORD,
 };
-const AppHeader GEOMETRY_HEADER = {
+AppHeader GEOMETRY_HEADER = {
     .appIndex = 15, .version = 8, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = GEOMETRY_DEFAULT_BLOCK, .note = nullptr, .record = &GEOMETRY_RECORD,
 };
-const AppHeader SPREADSHEET_HEADER = {
+AppHeader SPREADSHEET_HEADER = {
     .appIndex = 16, .version = 3, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = SPREADSHEET_DEFAULT_BLOCK, .note = nullptr, .record = &SPREADSHEET_RECORD,
 };
-const AppHeader RAZEDEVI_HEADER = {
+AppHeader RAZEDEVI_HEADER = {
     .appIndex = 17, .version = 5, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
     .state = const_cast<uint8_t*>(RAZEDEVI_DEFAULT_STATE.data()), .note = nullptr, .record = &RAZEDEVI_RECORD,
 };

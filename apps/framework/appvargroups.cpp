@@ -20,21 +20,9 @@ constexpr uint16_t FEATURE_POLAR = 128;
 constexpr uint16_t FEATURE_SEQUENCE = 139;
 constexpr uint16_t FEATURE_RAZEDEVI = 22;
 
-// A plain app variable: no arguments, the app's feature in the second command number, so that
-// exam mode refuses it with its app.
 constexpr CommandEntry Var(const char16_t* name, RunHandler run, StoreHandler store, int32_t parameter,
                            uint16_t feature) {
-  CommandEntry e{};
-  e.name = name;
-  e.run = run;
-  e.store = store;
-  e.evaluateMask = 0xFFFF;
-  e.parameter = parameter;
-  e.kindFlags = APP_VAR_KIND_FLAGS;
-  e.category = APP_VAR_CATEGORY;
-  e.syntaxClass = SYNTAX_FUNCTION;
-  e.secondCommandNumber = feature;
-  return e;
+  return AppVarEntry(name, run, store, parameter, feature);
 }
 
 constexpr CommandEntry Real(const char16_t* name, uint32_t word, uint16_t feature) {
@@ -207,6 +195,8 @@ const AppVarGroup RAZEDEVI_VAR_GROUPS[RAZEDEVI_VAR_GROUP_COUNT] = {
     Group(APP_GROUP_NUMERIC, RAZEDEVI_NUMERIC),
     MODES_GROUP};
 const AppVarGroup RAZEDEVI_COMMAND_GROUP = Commands(RAZEDEVI_CHECK_COMMANDS);
+
+const AppVarGroup APP_MODES_GROUP = MODES_GROUP;
 
 // The apps whose other variables and commands are their own have the Modes group only.
 const AppVarGroup INFERENCE_VAR_GROUPS[INFERENCE_VAR_GROUP_COUNT] = {MODES_GROUP};

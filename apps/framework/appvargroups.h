@@ -21,6 +21,9 @@ constexpr uint32_t APP_GROUP_COMMANDS = 122;
 // Menu grids: byte 0 columns, byte 1 rows, bytes 2 and 3 30 and 30.
 constexpr uint32_t AppMenuGrid(uint32_t columns, uint32_t rows) { return columns | rows << 8 | 30u << 16 | 30u << 24; }
 
+// The Modes group every app lists last; an app library that installs its own groups ends with it.
+extern const AppVarGroup APP_MODES_GROUP;
+
 // Per app: its variable groups (searched from the last) with their count, and its command group
 // when it has one. Plain addresses and constants, so the records can refer to them in constant
 // initialisation.

@@ -16,6 +16,23 @@ constexpr uint32_t APP_VAR_KIND_FLAGS = 0x45;
 constexpr uint32_t APP_MODES_KIND_FLAGS = 0x40;
 constexpr uint8_t APP_VAR_CATEGORY = 0x4A;
 
+// A plain app variable: no arguments, the app's feature in the second command number, so that
+// exam mode refuses it with its app.
+constexpr CommandEntry AppVarEntry(const char16_t* name, RunHandler run, StoreHandler store, int32_t parameter,
+                                   uint16_t feature) {
+  CommandEntry e{};
+  e.name = name;
+  e.run = run;
+  e.store = store;
+  e.evaluateMask = 0xFFFF;
+  e.parameter = parameter;
+  e.kindFlags = APP_VAR_KIND_FLAGS;
+  e.category = APP_VAR_CATEGORY;
+  e.syntaxClass = SYNTAX_FUNCTION;
+  e.secondCommandNumber = feature;
+  return e;
+}
+
 // The instance an entry of an app is bound to (null for an unbound constant entry).
 CAppInstance* AppOfEntry(const CommandEntry* entry);
 

@@ -165,13 +165,14 @@ TEST_F(AppListTest, AppByNameBecomesCurrentAndAnUnknownNameGivesTheFirstOfTheLis
 
 TEST_F(AppListTest, ViewsWithoutOpenHookAreRefusedAndTheProgramReplacesThem) {
   RebuildAppList();
-  CAppInstance* solver = BuiltIn(u"Linear Solver");
+  // An app whose views are not built yet.
+  CAppInstance* solver = BuiltIn(u"Inference");
   CalcState::SetCurrentApp(core_.get(), solver, 0);
   EXPECT_EQ(CalcState::RunAppAction(core_.get(), APP_VIEW_PLOT, u"Plot"), 0);
   EXPECT_EQ(g_refusals, 1);
   EXPECT_EQ(CalcState::RunAppAction(core_.get(), 99, nullptr), 0);
   EXPECT_EQ(g_refusals, 2);
-  EXPECT_EQ(AppViewRecord(core_.get(), 9, APP_VIEW_PLOT), nullptr);
+  EXPECT_EQ(AppViewRecord(core_.get(), 4, APP_VIEW_PLOT), nullptr);
   // The program's "Plot" runs in place of the view; "START" runs at each start.
   char16_t* source = WideDup(u"EXPORT Plot()\nBEGIN\n A:=A+1;\nEND;\nEXPORT START()\nBEGIN\n B:=B+10;\nEND;");
   ASSERT_EQ(CompileProgram(&solver->program, source, 0, 1, 0), 1);
@@ -191,7 +192,7 @@ TEST_F(AppListTest, ViewsWithoutOpenHookAreRefusedAndTheProgramReplacesThem) {
   LockFeature(EXAM_FEATURE_USER_APPS);
   EXPECT_EQ(CalcState::RunAppAction(core_.get(), APP_VIEW_PLOT, u"Plot"), 0);
   EXPECT_EQ(RunLanguageLine(u"A"), u"1");
-  CAppInstance* builtIn = FindAppInstance(core_.get(), u"Linear Solver");
+  CAppInstance* builtIn = FindAppInstance(core_.get(), u"Inference");
   ASSERT_NE(builtIn, copy);
   CalcState::SetCurrentApp(core_.get(), builtIn, 0);
   EXPECT_EQ(CalcState::RunAppAction(core_.get(), APP_VIEW_PLOT, u"Plot"), 1);

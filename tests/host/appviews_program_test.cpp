@@ -64,19 +64,20 @@ std::string PictureName(std::string name) {
 }
 
 // The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
-// the entry and its 1, the title names the app; Function (and its copy) open their Symbolic view.
+// the entry and its 1, the title names the app; Function (and its copy) open their Symbolic view,
+// the two solvers start in their Numeric view's form.
 TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   struct Case {
     const char* name;
     const char* frame;
   };
   const Case cases[] = {
-      {"Function", "hash a84600c9"},  // its Symbolic view           {"Solve", "hash dae60291"},
+      {"Function", "hash a84600c9"},           {"Solve", "hash dae60291"},
       {"Zevuruzuro 1Riv", "hash 1cd18912"},    {"Zirudurozi 2Rev", "hash ed817002"},
       {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
       {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
-      {"Finance", "hash 305e18f1"},            {"Linear Solver", "hash 4cdc452d"},
-      {"Triangle Solver", "hash d1d2f85f"},    {"Dizazi Vodadoze", "hash 22588bcd"},
+      {"Finance", "hash 305e18f1"},            {"Linear Solver", "hash cee0cb9f"},
+      {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 22588bcd"},
       {"Ravuvirev Aravedid", "hash 7bb386ba"}, {"Rudi Zudivide", "hash 14a84249"},
       {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
       {"Spreadsheet", "hash 19261ec1"},        {"Razedevi Vivoduzo", "hash bb927d60"},
@@ -180,7 +181,7 @@ namespace {
 
 // Shift+Symb in Function opens the app-modes page as the current view; the angle chosen there is
 // the app's (AAngle reads it back), and the page comes back as it was left. The same key in Linear
-// Solver (its own form comes with its app) is still refused.
+// Solver, started in its own form, opens its own Symbolic Setup page, which stays.
 TEST_F(AppViewsProgram, ShiftSymbOpensTheAppModesPageAndItsChangesAreTheApps) {
   const std::vector<std::string> hashes = Run(
       std::string(FRESH_START) + "chord SHIFT+1\nidle\nhash\n" + Snap("a6-symbsetup.png") +
@@ -194,9 +195,9 @@ TEST_F(AppViewsProgram, ShiftSymbOpensTheAppModesPageAndItsChangesAreTheApps) {
   EXPECT_EQ(hashes[2], "hash 9eb865b1");  // left, the page deleted: home, the status area in degrees
   EXPECT_EQ(hashes[3], "hash 2c61855c");  // AAngle = 2
   EXPECT_EQ(hashes[4], hashes[1]) << "the page comes back with Degrees on its angle field";
-  EXPECT_EQ(hashes[5], "hash d139582d");  // Linear Solver started below the AAngle line
-  EXPECT_NE(hashes[6], hashes[5]);  // its Shift+Symb refused: the icon over the screen
-  EXPECT_EQ(hashes[7], hashes[5]);
+  EXPECT_EQ(hashes[5], "hash cee0cb9f");  // Linear Solver started in its form, as its STARTAPP row
+  EXPECT_EQ(hashes[6], "hash 881dd2cb");  // "Linear Solver Symbolic Setup", Angle Measure: System
+  EXPECT_EQ(hashes[7], hashes[6]);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ struct ReferenceTable {
   std::vector<uint32_t> freeHandles;
 };
 
+// Never destroyed: the state blocks that hold its handles live as long as the program (the core
+// object is never torn down), so what they refer to must stay reachable until the very end.
 ReferenceTable& References() {
-  static ReferenceTable table;
-  return table;
+  static ReferenceTable* const table = new ReferenceTable;
+  return *table;
 }
-
-
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The Spreadsheet's cells read and stored through the language: references bound by the app's
 // identifier callback, lazy evaluation with its cache and cycle stack, inherited formulas, the
 // shapes of ranges, attributes, names and the store primitives.
+#include <cstdlib>
 #include <cstring>
 
 #include "apps/stats/spreadsheet/cellformulas.h"
@@ -344,6 +345,22 @@ TEST_F(SheetTest, TheCacheIsARingOfAHundredWithoutEmptiesOrErrors) {
   ValueDestroyIfUnused(v);
   EXPECT_EQ(CacheCount(cells), 0);
   ASSERT_TRUE(SetCacheSize(cells, DEFAULT_CACHE_CAPACITY));
+}
+
+// The firmware never unloads the current app before it ends: whatever a loaded sheet holds (its
+// cache, its tables, its evaluation stack) must still be reachable when the program exits, or the
+// leak check at exit fails the run.
+using SheetDeathTest = SheetTest;
+
+TEST_F(SheetDeathTest, WhatALoadedSheetHoldsIsStillReachableWhenTheProgramEnds) {
+  EXPECT_EXIT(
+      {
+        RunCases({{u"A1:=5", "5"}, {u"B1:=QUOTE(A1*2)", "A1*2"}, {u"B1", "10"}});
+        const bool held = CacheCount(Cells()) > 0 && EvaluatingCapacity(Cells()) > 0 &&
+                          TableRecords(Cells(), TableKind::Cells) != nullptr;
+        std::exit(held ? 0 : 3);  // no unloading, no teardown: as the firmware ends
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SheetTest, SelectionCornersClampAndKeepWholeRowsAndColumns) {

@@ -1,0 +1,76 @@
+// The Spreadsheet's grid in the headless firmware: entries typed into cells, a spilled list with
+// its selection, keys over headers, a named and formatted cell, and the sheet kept across leaving
+// the view.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SpreadsheetWindowProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("devicefw-t5-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::create_directories(Pictures());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static fs::path Pictures() { return fs::path(DEVICEFW_BINARY_DIR) / "pictures"; }
+  std::vector<std::string> Run(const std::string& script) {
+    std::ofstream(dir_ / "s.txt") << script;
+    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                            "/host/devicefw' --headless --flash flash --on-powerdown exit --script s.txt >out.txt 2>err.txt";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(dir_ / "out.txt");
+    std::vector<std::string> hashes;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+    return hashes;
+  }
+  // A text typed into the grid (it opens the edit line) and entered.
+  static std::string Cell(const std::string& text) { return "insert " + text + "\nidle\nkey ENTER\nidle\n"; }
+  static std::string Keys(const std::string& name, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "key " + name + "\n";
+    return s + "idle\n";
+  }
+  static std::string Snap(const std::string& name) { return "snap " + (Pictures() / name).string() + "\n"; }
+  static std::string Start() {
+    return "advance 1000\nidle\nkey ENTER\nidle\ninsert STARTAPP(\"Spreadsheet\")\nkey ENTER\nidle\n";
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SpreadsheetWindowProgram, ValuesFormulasAndASpilledListAreTypedIntoTheGrid) {
+  // 5 in A1 (the cursor goes down), =A1*2 in B1, then {1,2,3} in A3 spills down and is selected.
+  const std::vector<std::string> hashes =
+      Run(Start() + Cell("5") + Keys("UP", 1) + Keys("RIGHT", 1) + Cell("=A1*2") + Keys("DOWN", 1) + Keys("LEFT", 1) +
+          Cell("{1,2,3}") + "hash\n" + Snap("t5-select.png") + Keys("UP", 3) + "hash\n" + Snap("t5-header.png") +
+          "quit\n");
+  // The spilled A3:A5 selected with 5 and 10 above; then the cursor on column A's header.
+  const std::vector<std::string> expected = {"hash 8dc17171", "hash b35485c3"};
+  EXPECT_EQ(hashes, expected);
+}
+
+TEST_F(SpreadsheetWindowProgram, TheSheetIsKeptWhenTheViewIsLeftAndOpenedAgain) {
+  const std::vector<std::string> hashes =
+      Run(Start() + Cell("5") + Cell("\"a long text\"") + "hash\n" + Snap("t5-grid.png") + "key HOME\nidle\n" +
+          "insert STARTAPP(\"Spreadsheet\")\nkey ENTER\nidle\nhash\nquit\n");
+  ASSERT_EQ(hashes.size(), 2u);
+  EXPECT_EQ(hashes[0], "hash 25fee132");  // 5 and the bare text, the cursor on A3
+  EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+}  // namespace

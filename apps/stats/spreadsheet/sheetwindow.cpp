@@ -6,7 +6,9 @@
 
 #include "apps/stats/spreadsheet/cellaccess.h"
 #include "apps/stats/spreadsheet/cellrefs.h"
+#include "apps/stats/spreadsheet/sheetclipboard.h"
 #include "apps/stats/spreadsheet/sheetentry.h"
+#include "core/entry/clipboard.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
 #include "core/memory.h"
@@ -28,7 +30,8 @@ constexpr uint8_t KS_UP = 53, KS_LEFT = 58, KS_RIGHT = 59, KS_DOWN = 63, K_RESET
                   K_CLEAR = 70;
 constexpr uint8_t K_PAGE_UP = 104, K_PAGE_LEFT = 109, K_PAGE_RIGHT = 110, K_PAGE_DOWN = 114;
 constexpr uint32_t TEXT_APP_NAME = 1436, TEXT_SYNTAX_ERROR = 669, TEXT_INVALID_INPUT = 491;
-constexpr uint32_t ERROR_TEXT_BASE = 647;
+constexpr uint32_t ERROR_TEXT_BASE = 647, TEXT_MALFORMED_BLOCK = 679;
+constexpr size_t CHOICE_WORD = 4;
 constexpr int32_t HELP_TOPIC = 196;
 
 WindowLink<CSpreadsheet> g_window;
@@ -359,7 +362,7 @@ int32_t CSpreadsheet::OnKey(WindowEvent* event) {
     case K_DELETE: DeleteSelection(false); return 1;
     case K_CLEAR: DeleteSelection(true); return 1;
     case K_RESET: matedit::AskQuestion(u"Are you sure you want to reset this app?", ResetAnswer); return 1;
-    case K_COPY: return Cwindow::OnKey(event);
+    case K_COPY: CopySelection(); return 1;
     default: return Cwindow::OnKey(event);
   }
   ScrollIntoView();
@@ -555,6 +558,47 @@ int32_t CSpreadsheet::Commit() {
     return 0;
   }
   EndCellEdit();
+  ScrollIntoView();
+  Changed();
+  return 1;
+}
+
+}  // namespace spreadsheet
+
+namespace spreadsheet {
+
+void CSpreadsheet::CopySelection() {
+  CSpreadsheetCells* cells = CellsForChange(CurrentApp());
+  if (!cells || !gCalcState) return;
+  if (void* block = BuildClipboardBlock(CurrentApp(), nullptr)) ClipboardSetBlock(gCalcState, block, 1, 0);
+  cells->SetI32(CELLS_SELECTION_ACTIVE, 0);
+  Changed();
+}
+
+int32_t CSpreadsheet::InsertObject(void* record) {
+  auto* block = static_cast<uint8_t*>(record);
+  CSpreadsheetCells* cells = CellsForChange(CurrentApp());
+  if (!block || !cells) return 0;
+  const uint32_t kind = block[0] | block[1] << 8 | block[2] << 16 | uint32_t{block[3]} << 24;
+  if (kind == CLIPBOARD_KIND_CELLS) {
+    const int32_t choice = block[CHOICE_WORD] | block[CHOICE_WORD + 1] << 8;
+    // The chooser's pick is in the sub-kind word; the block keeps its own.
+    block[CHOICE_WORD] = CLIP_SUB_KIND;
+    block[CHOICE_WORD + 1] = block[CHOICE_WORD + 2] = block[CHOICE_WORD + 3] = 0;
+    const uint32_t length = block[8] | block[9] << 8 | block[10] << 16 | uint32_t{block[11]} << 24;
+    if (!PasteClipboardBlock(CurrentApp(), block, size_t{CLIP_HEAD_BYTES} + length, PasteModeOfChoice(choice)))
+      HomeScreen::ShowErrorText(GetLangString(TEXT_MALFORMED_BLOCK));
+    Changed();
+    return 1;
+  }
+  // Any other clipboard object is entered as typed text, without CAS.
+  bool made = false;
+  const char16_t* text = ClipboardTextForm(block, &made);
+  if (!text) return 0;
+  const EntryOutcome outcome = CommitEntry(CurrentApp(), text, EntryOptions{});
+  if (made) MemFree(const_cast<char16_t*>(text));
+  if (outcome.result == EntryResult::Error)
+    HomeScreen::ShowErrorText(GetLangString(ERROR_TEXT_BASE + outcome.errorCode));
   ScrollIntoView();
   Changed();
   return 1;

@@ -28,6 +28,8 @@ class CSpreadsheet : public Cwindow, public matedit::CellEditor {
   int32_t OnKey(WindowEvent* event) override;
   int32_t OnText(WindowEvent* event) override;
   int32_t GetHelpTopic() override;
+  // The clipboard pasted as the paste chooser picked (its choice in the block's second word).
+  int32_t InsertObject(void* record) override;
 
   // ---- Fields beyond the window ----
   uint8_t selectionDrag = 0;
@@ -68,6 +70,7 @@ class CSpreadsheet : public Cwindow, public matedit::CellEditor {
   void ToggleDirection();
   void DeleteSelection(bool keepFormats);
   void FitHeader(int32_t row, int32_t column);
+  void CopySelection();
 };
 
 // A cell value's one-line text in a resolved format (a string bare when its string display is

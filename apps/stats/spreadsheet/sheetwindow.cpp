@@ -30,6 +30,7 @@ constexpr uint8_t KS_UP = 53, KS_LEFT = 58, KS_RIGHT = 59, KS_DOWN = 63, K_RESET
                   K_CLEAR = 70;
 constexpr uint8_t K_PAGE_UP = 104, K_PAGE_LEFT = 109, K_PAGE_RIGHT = 110, K_PAGE_DOWN = 114;
 constexpr uint32_t TEXT_APP_NAME = 1436, TEXT_SYNTAX_ERROR = 669, TEXT_INVALID_INPUT = 491;
+constexpr uint32_t TEXT_ERROR_INVALID_INPUT = 671;
 constexpr uint32_t ERROR_TEXT_BASE = 647, TEXT_MALFORMED_BLOCK = 679;
 constexpr size_t CHOICE_WORD = 4;
 constexpr int32_t HELP_TOPIC = 196;
@@ -90,6 +91,9 @@ const char16_t* CasLabel(const SoftKey*) {
   return s && s->casEntry ? u"CAS\u2022" : u"CAS";
 }
 const char16_t* EditLabel(const SoftKey*) { return u"Edit"; }
+const char16_t* GoToLabel(const SoftKey*) { return u"Go To"; }
+const char16_t* SortLabel(const SoftKey*) { return u"Sort"; }
+const char16_t* NameLabel(const SoftKey*) { return u"Name"; }
 const char16_t* OkLabel(const SoftKey*) { return u"OK"; }
 
 void EditAction(const SoftKey*, int32_t) {
@@ -100,6 +104,27 @@ void SelectAction(const SoftKey*, int32_t) {
 }
 void GoAction(const SoftKey*, int32_t) {
   if (CSpreadsheet* s = Focused()) s->ToggleDirection();
+}
+void GoToAction(const SoftKey*, int32_t) {
+  if (Focused()) OpenGoToForm();
+}
+void SortAction(const SoftKey*, int32_t) {
+  if (Focused()) OpenSortMenu();
+}
+void NameAction(const SoftKey*, int32_t) {
+  CSpreadsheet* s = Lending();
+  CCommandLine* line = SharedLine();
+  if (!s || !line) return;
+  char16_t* text = line->CopyText();
+  int32_t errorAt = -1;
+  const int32_t named = NameCursorCell(CurrentApp(), text ? text : u"", &errorAt);
+  MemFree(text);
+  if (!named) {
+    if (errorAt >= 0) line->SetEditLineCursor(errorAt);
+    HomeScreen::ShowErrorText(GetLangString(TEXT_ERROR_INVALID_INPUT));
+    return;
+  }
+  s->EndCellEdit();
 }
 void OkAction(const SoftKey*, int32_t) {
   if (CSpreadsheet* s = Lending()) s->Commit();
@@ -122,11 +147,15 @@ const SoftKey KEY_EDIT = LabelKey(EditLabel, EditAction);
 const SoftKey KEY_SELECT = LabelKey(SelectLabel, SelectAction);
 const SoftKey KEY_GO = LabelKey(GoLabel, GoAction);
 const SoftKey KEY_OK = LabelKey(OkLabel, OkAction);
+const SoftKey KEY_GO_TO = LabelKey(GoToLabel, GoToAction);
+const SoftKey KEY_SORT = LabelKey(SortLabel, SortAction);
+const SoftKey KEY_NAME = LabelKey(NameLabel, NameAction);
 const SoftKey KEY_CAS = LabelKey(CasLabel, CasAction);
 
 const SoftKeySet EDIT_LINE_KEYS = [] {
   SoftKeySet s;
   s.keys[0] = &KEY_OK;
+  s.keys[1] = &KEY_NAME;
   s.keys[2] = &KEY_CAS;
   return s;
 }();
@@ -256,8 +285,12 @@ void CSpreadsheet::InstallSoftKeys() {
       c ? GetRecord(c, c->I32(CELLS_CURSOR_ROW), c->I32(CELLS_CURSOR_COLUMN), false) : nullptr;
   SoftKeySet s;
   s.keys[0] = record && record->Content() ? &KEY_EDIT : nullptr;
+  s.keys[2] = &KEY_GO_TO;
   s.keys[3] = &KEY_SELECT;
   s.keys[4] = &KEY_GO;
+  // "Sort" while a selection with all four corners is active.
+  const CellSelection sel = c ? GetSelection(c) : CellSelection{};
+  if (c && c->I32(CELLS_SELECTION_ACTIVE) && sel.firstRow > 0 && sel.firstColumn > 0) s.keys[5] = &KEY_SORT;
   bar->SetKeySet(&s, 0);
   bar->MarkForRedraw();
 }

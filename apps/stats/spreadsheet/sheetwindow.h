@@ -79,6 +79,15 @@ char16_t* CellValueText(const CalcValue* value, const CellRecord& format);
 // The resolved format of a cell with the calculator's defaults.
 CellRecord ResolvedCellFormat(CSpreadsheetCells* cells, int32_t row, int32_t column);
 
+// "Go To": a whole reference moves the cursor (1) or selects a range with the cursor on its first
+// cell (2); 0 for anything else.
+int32_t GoToReference(CAppInstance* app, const char16_t* text);
+void OpenGoToForm();
+// The "Sort" pop-up of the selection's columns.
+void OpenSortMenu();
+// The typed text as the name of the cursor cell (empty removes it): 0 refused, *errorAt where.
+int32_t NameCursorCell(CAppInstance* app, const char16_t* text, int32_t* errorAt);
+
 // The open window of the view, else null.
 CSpreadsheet* OpenSpreadsheetWindow();
 

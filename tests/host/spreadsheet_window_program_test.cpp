@@ -73,4 +73,19 @@ TEST_F(SpreadsheetWindowProgram, TheSheetIsKeptWhenTheViewIsLeftAndOpenedAgain) 
   EXPECT_EQ(hashes[0], hashes[1]);
 }
 
+// "Format" on A1: the Background chooser (fifth item) set to the palette's red, seen with the cursor
+// moved on; then "Sort" (Enter: ascending) on A1:A3 selected, the red cell moving with its row.
+TEST_F(SpreadsheetWindowProgram, FormatColoursTheSelectionAndSortReordersItsRows) {
+  const std::string softKey[6] = {"tap 26 230\n", "tap 80 230\n", "tap 133 230\n",
+                                  "tap 186 230\n", "tap 240 230\n", "tap 293 230\n"};
+  const std::vector<std::string> hashes =
+      Run(Start() + Cell("3") + Cell("1") + Cell("2") + Keys("UP", 3) + softKey[1] + "idle\nadvance 300\nidle\n" +
+          Keys("DOWN", 4) + softKey[1] + "idle\n" + Keys("DOWN", 6) + "key ENTER\nidle\n" + softKey[5] + "idle\nadvance 1000\nidle\n" +
+          Keys("DOWN", 2) + "hash\n" + Snap("t5-format.png") + Keys("UP", 2) + softKey[3] + "idle\n" + Keys("DOWN", 2) +
+          softKey[5] +
+          "idle\nkey ENTER\nidle\nhash\n" + Snap("t5-sorted.png") + "quit\n");
+  const std::vector<std::string> expected = {"hash 657335b5", "hash 173e0fcc"};  // red A1; then 1, 2, 3
+  EXPECT_EQ(hashes, expected);
+}
+
 }  // namespace

@@ -92,6 +92,7 @@ const char16_t* CasLabel(const SoftKey*) {
 }
 const char16_t* EditLabel(const SoftKey*) { return u"Edit"; }
 const char16_t* GoToLabel(const SoftKey*) { return u"Go To"; }
+const char16_t* FormatLabel(const SoftKey*) { return u"Format"; }
 const char16_t* SortLabel(const SoftKey*) { return u"Sort"; }
 const char16_t* NameLabel(const SoftKey*) { return u"Name"; }
 const char16_t* OkLabel(const SoftKey*) { return u"OK"; }
@@ -104,6 +105,9 @@ void SelectAction(const SoftKey*, int32_t) {
 }
 void GoAction(const SoftKey*, int32_t) {
   if (CSpreadsheet* s = Focused()) s->ToggleDirection();
+}
+void FormatAction(const SoftKey*, int32_t) {
+  if (Focused()) OpenFormatForm();
 }
 void GoToAction(const SoftKey*, int32_t) {
   if (Focused()) OpenGoToForm();
@@ -148,6 +152,7 @@ const SoftKey KEY_SELECT = LabelKey(SelectLabel, SelectAction);
 const SoftKey KEY_GO = LabelKey(GoLabel, GoAction);
 const SoftKey KEY_OK = LabelKey(OkLabel, OkAction);
 const SoftKey KEY_GO_TO = LabelKey(GoToLabel, GoToAction);
+const SoftKey KEY_FORMAT = LabelKey(FormatLabel, FormatAction);
 const SoftKey KEY_SORT = LabelKey(SortLabel, SortAction);
 const SoftKey KEY_NAME = LabelKey(NameLabel, NameAction);
 const SoftKey KEY_CAS = LabelKey(CasLabel, CasAction);
@@ -274,7 +279,8 @@ void CSpreadsheet::ScrollIntoView() {
 
 void CSpreadsheet::Changed() {
   flags |= WINDOW_REDRAW;
-  if (!Editing()) InstallSoftKeys();
+  // A form or pop-up over the grid keeps its own keys.
+  if (!Editing() && gDesktop && gDesktop->IsFocused(this)) InstallSoftKeys();
 }
 
 void CSpreadsheet::InstallSoftKeys() {
@@ -285,6 +291,7 @@ void CSpreadsheet::InstallSoftKeys() {
       c ? GetRecord(c, c->I32(CELLS_CURSOR_ROW), c->I32(CELLS_CURSOR_COLUMN), false) : nullptr;
   SoftKeySet s;
   s.keys[0] = record && record->Content() ? &KEY_EDIT : nullptr;
+  s.keys[1] = &KEY_FORMAT;
   s.keys[2] = &KEY_GO_TO;
   s.keys[3] = &KEY_SELECT;
   s.keys[4] = &KEY_GO;

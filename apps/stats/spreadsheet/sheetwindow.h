@@ -83,6 +83,8 @@ CellRecord ResolvedCellFormat(CSpreadsheetCells* cells, int32_t row, int32_t col
 // cell (2); 0 for anything else.
 int32_t GoToReference(CAppInstance* app, const char16_t* text);
 void OpenGoToForm();
+// The Format form of the selection (the sheet, rows, columns or cells).
+void OpenFormatForm();
 // The "Sort" pop-up of the selection's columns.
 void OpenSortMenu();
 // The typed text as the name of the cursor cell (empty removes it): 0 refused, *errorAt where.

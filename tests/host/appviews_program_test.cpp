@@ -79,7 +79,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"Triangle Solver", "hash d1d2f85f"},    {"Dizazi Vodadoze", "hash 22588bcd"},
       {"Ravuvirev Aravedid", "hash 7bb386ba"}, {"Rudi Zudivide", "hash 14a84249"},
       {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
-      {"Spreadsheet", "hash 51bc77aa"},  /* its grid */ {"Razedevi Vivoduzo", "hash bb927d60"},
+      {"Spreadsheet", "hash a4bb37c3"},  /* its grid */ {"Razedevi Vivoduzo", "hash bb927d60"},
       // A copy of Function kept under its own name, and a name no app has (0, Function stays).
       {"MyFn", "hash 6fc0bae9"},               {"Nope", "hash 78a1b108"},
   };

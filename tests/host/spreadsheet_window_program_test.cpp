@@ -60,16 +60,18 @@ TEST_F(SpreadsheetWindowProgram, ValuesFormulasAndASpilledListAreTypedIntoTheGri
           Cell("{1,2,3}") + "hash\n" + Snap("t5-select.png") + Keys("UP", 3) + "hash\n" + Snap("t5-header.png") +
           "quit\n");
   // The spilled A3:A5 selected with 5 and 10 above; then the cursor on column A's header.
-  const std::vector<std::string> expected = {"hash 8dc17171", "hash b35485c3"};
+  const std::vector<std::string> expected = {"hash ebd08a44", "hash 4653c5aa"};
   EXPECT_EQ(hashes, expected);
 }
 
+// A1 named "total" through the edit line's "Name": its border, and "total: 5" on the bottom line.
 TEST_F(SpreadsheetWindowProgram, TheSheetIsKeptWhenTheViewIsLeftAndOpenedAgain) {
   const std::vector<std::string> hashes =
-      Run(Start() + Cell("5") + Cell("\"a long text\"") + "hash\n" + Snap("t5-grid.png") + "key HOME\nidle\n" +
+      Run(Start() + Cell("5") + Cell("\"a long text\"") + Keys("UP", 2) + "insert total\nidle\ntap 80 230\nidle\n" +
+          "hash\n" + Snap("t5-grid.png") + "key HOME\nidle\n" +
           "insert STARTAPP(\"Spreadsheet\")\nkey ENTER\nidle\nhash\nquit\n");
   ASSERT_EQ(hashes.size(), 2u);
-  EXPECT_EQ(hashes[0], "hash 25fee132");  // 5 and the bare text, the cursor on A3
+  EXPECT_EQ(hashes[0], "hash 3a8670be");  // 5 named "total" with its border, the bare text below
   EXPECT_EQ(hashes[0], hashes[1]);
 }
 

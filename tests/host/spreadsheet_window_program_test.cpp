@@ -90,4 +90,18 @@ TEST_F(SpreadsheetWindowProgram, FormatColoursTheSelectionAndSortReordersItsRows
   EXPECT_EQ(hashes, expected);
 }
 
+// A second tap on header B within 999 ms fits B to the long text in B2; taps 1,000 ms apart fit
+// nothing (the cursor is on the header either way).
+TEST_F(SpreadsheetWindowProgram, ADoubleTapOnAColumnHeaderFitsItsWidth) {
+  const std::string typed = Start() + Keys("DOWN", 1) + Keys("RIGHT", 1) + Cell("\"a much longer text here\"") +
+                            "advance 2000\ntap 117 28\nidle\n";
+  const std::vector<std::string> quick =
+      Run(typed + "advance 500\ntap 117 28\nidle\nhash\n" + Snap("t5-fit.png") + "quit\n");
+  const std::vector<std::string> slow = Run(typed + "advance 1000\ntap 117 28\nidle\nhash\nquit\n");
+  ASSERT_EQ(quick.size(), 1u);
+  ASSERT_EQ(slow.size(), 1u);
+  EXPECT_EQ(quick[0], "hash 64657789");
+  EXPECT_NE(quick[0], slow[0]);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "apps/stats/spreadsheet/cellaccess.h"
 #include "apps/stats/spreadsheet/cellrefs.h"
@@ -482,11 +483,37 @@ int32_t CSpreadsheet::OnPointer(WindowEvent* event, int32_t grabbed) {
       Changed();
       return 1;
     }
+    case EVENT_LONG_PRESS: {
+      int32_t row = 0, column = 0;
+      if (!CellAt(EventX(*event) - x, EventY(*event) - y, &row, &column)) return 1;
+      selectionDrag = 1;
+      cells->SetI32(CELLS_SELECTION_ACTIVE, 0);
+      cells->SetI32(CELLS_FLAGS, cells->I32(CELLS_FLAGS) & ~FLAG_COMMAND_SELECTION);
+      SetAnchor(cells, row, column, ANCHOR_MOVE_CURSOR);
+      Changed();
+      return 1;
+    }
+    case EVENT_PINCH: {
+      const int32_t dx = int16_t(event->words[1] & 0xFFFF), dy = int16_t(event->words[1] >> 16);
+      ResizeByGesture(dx, dy);
+      return 1;
+    }
     case EVENT_DRAG: {
       const int32_t px = EventX(*event), py = EventY(*event);
       const int32_t dx = px - lastX, dy = py - lastY;
       lastX = px;
       lastY = py;
+      if (selectionDrag) {
+        int32_t row = 0, column = 0;
+        if (CellAt(px - x, py - y, &row, &column)) {
+          cells->SetI32(CELLS_CURSOR_ROW, std::max(row, 1));
+          cells->SetI32(CELLS_CURSOR_COLUMN, std::max(column, 1));
+          SetEnd(cells, std::max(row, 1), std::max(column, 1));
+          ScrollIntoView();
+          Changed();
+        }
+        return 1;
+      }
       SpreadsheetView v = View();
       // The offsets take the movement; whole rows and columns pass to the first row and column.
       v.rowOffset += dy;
@@ -516,6 +543,33 @@ int32_t CSpreadsheet::OnPointer(WindowEvent* event, int32_t grabbed) {
     }
     default: return Cwindow::OnPointer(event, grabbed);
   }
+}
+
+void CSpreadsheet::ResizeByGesture(int32_t dx, int32_t dy) {
+  CSpreadsheetCells* cells = CellsForChange(CurrentApp());
+  if (!cells) return;
+  const CellSelection s = GetSelection(cells);
+  if (gestureAxis == 0) {
+    gestureAxis = std::abs(dy) > std::abs(dx) ? 1 : 2;
+    gestureSize = gestureAxis == 1 ? RowHeightOf(std::max(1, s.firstRow)) : ColumnWidthOf(std::max(1, s.firstColumn));
+  }
+  const bool rows = gestureAxis == 1;
+  const int32_t size = std::clamp(gestureSize + (rows ? dy : dx), 0, rows ? 120 : 300);
+  // The size a line has without a size of its own.
+  const CellRecord* sheet = cells->Sheet();
+  const int32_t fallback =
+      rows ? (cells->I32(CELLS_DEFAULT_HEIGHT) != -1
+                  ? cells->I32(CELLS_DEFAULT_HEIGHT)
+                  : GetLineHeight(sheet->I8(RECORD_FONT_SIZE) >= 0 ? sheet->I8(RECORD_FONT_SIZE) : GetDefaultFontSize()))
+           : (cells->I32(CELLS_DEFAULT_WIDTH) != -1 ? cells->I32(CELLS_DEFAULT_WIDTH) : width / 5);
+  const int32_t first = rows ? std::max(1, s.firstRow) : std::max(1, s.firstColumn);
+  const int32_t last = rows ? (s.firstRow == 0 ? cells->LastRow() : s.lastRow)
+                            : (s.firstColumn == 0 ? cells->LastColumn() : s.lastColumn);
+  for (int32_t i = first; i <= last; ++i) {
+    CellRecord* record = rows ? GetRecord(cells, i, 0, size != fallback) : GetRecord(cells, 0, i, size != fallback);
+    if (record) record->SetSize(static_cast<int16_t>(size == fallback ? -1 : size));
+  }
+  Changed();
 }
 
 void CSpreadsheet::FitHeader(int32_t row, int32_t column) {

@@ -70,6 +70,8 @@ class CSpreadsheet : public Cwindow, public matedit::CellEditor {
   void ToggleDirection();
   void DeleteSelection(bool keepFormats);
   void FitHeader(int32_t row, int32_t column);
+  // The two-finger gesture: the selected rows' heights or columns' widths from the first one's size.
+  void ResizeByGesture(int32_t dx, int32_t dy);
   void CopySelection();
 };
 

@@ -71,7 +71,7 @@ TEST_F(SpreadsheetWindowProgram, TheSheetIsKeptWhenTheViewIsLeftAndOpenedAgain) 
           "hash\n" + Snap("t5-grid.png") + "key HOME\nidle\n" +
           "insert STARTAPP(\"Spreadsheet\")\nkey ENTER\nidle\nhash\nquit\n");
   ASSERT_EQ(hashes.size(), 2u);
-  EXPECT_EQ(hashes[0], "hash 3a8670be");  // 5 named "total" with its border, the bare text below
+  EXPECT_EQ(hashes[0], "hash 22188318");  // 5 named "total" with its border, the bare text below
   EXPECT_EQ(hashes[0], hashes[1]);
 }
 
@@ -86,7 +86,7 @@ TEST_F(SpreadsheetWindowProgram, FormatColoursTheSelectionAndSortReordersItsRows
           Keys("DOWN", 2) + "hash\n" + Snap("t5-format.png") + Keys("UP", 2) + softKey[3] + "idle\n" + Keys("DOWN", 2) +
           softKey[5] +
           "idle\nkey ENTER\nidle\nhash\n" + Snap("t5-sorted.png") + "quit\n");
-  const std::vector<std::string> expected = {"hash 657335b5", "hash 173e0fcc"};  // red A1; then 1, 2, 3
+  const std::vector<std::string> expected = {"hash 7dedc613", "hash 173e0fcc"};  // red A1; then 1, 2, 3
   EXPECT_EQ(hashes, expected);
 }
 
@@ -102,6 +102,15 @@ TEST_F(SpreadsheetWindowProgram, ADoubleTapOnAColumnHeaderFitsItsWidth) {
   ASSERT_EQ(slow.size(), 1u);
   EXPECT_EQ(quick[0], "hash 64657789");
   EXPECT_NE(quick[0], slow[0]);
+}
+
+// "Show" lays the cell's matrix out full screen in the equation writer; Esc goes back to the grid.
+TEST_F(SpreadsheetWindowProgram, ShowLaysOutTheCellsValue) {
+  const std::vector<std::string> hashes =
+      Run(Start() + Cell("=[[1,2],[3,4]]") + Keys("UP", 1) + "tap 293 230\nidle\nadvance 300\nidle\nhash\n" +
+          Snap("t5-show.png") + "key ESC\nidle\nhash\nquit\n");
+  const std::vector<std::string> expected = {"hash 2e33967e", "hash a6b83c05"};  // the matrix; the grid
+  EXPECT_EQ(hashes, expected);
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include "apps/stats/spreadsheet/sheetclipboard.h"
 #include "apps/stats/spreadsheet/sheetentry.h"
 #include "core/entry/clipboard.h"
+#include "eqw/views/eqw5.h"
+#include "ui/display/desktop.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "home/commandline.h"
 #include "home/homeerrorbox.h"
+#include "language/printer/printer.h"
 #include "platform/mirel/mirel.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/fontengine.h"
@@ -96,6 +99,25 @@ const char16_t* GoToLabel(const SoftKey*) { return u"Go To"; }
 const char16_t* FormatLabel(const SoftKey*) { return u"Format"; }
 const char16_t* SortLabel(const SoftKey*) { return u"Sort"; }
 const char16_t* NameLabel(const SoftKey*) { return u"Name"; }
+const char16_t* ShowLabel(const SoftKey*) { return u"Show"; }
+
+// The value of the cursor cell, or null when it is empty (the caller releases it).
+CalcValue* CursorValue(const CSpreadsheetCells* cells) {
+  CalcValue* v = cells ? EvaluateCell(CurrentApp(), cells->I32(CELLS_CURSOR_ROW), cells->I32(CELLS_CURSOR_COLUMN))
+                       : nullptr;
+  if (!v) return nullptr;
+  if (IsEmptyCellValue(v)) {
+    ValueDestroyIfUnused(v);
+    return nullptr;
+  }
+  ValueAddRef(v);
+  return v;
+}
+
+// The view keys would leave the read-only writer behind; it closes with Esc or OK.
+int32_t RefuseViewKeys(Cwindow*, WindowEvent* event, int32_t phase) {
+  return phase == 1 && event->type == EVENT_KEY && IsDialogNavKey(event) ? 1 : 0;
+}
 const char16_t* OkLabel(const SoftKey*) { return u"OK"; }
 
 void EditAction(const SoftKey*, int32_t) {
@@ -131,6 +153,20 @@ void NameAction(const SoftKey*, int32_t) {
   }
   s->EndCellEdit();
 }
+// The cell's value full screen, laid out by the equation writer.
+void ShowAction(const SoftKey*, int32_t) {
+  CSpreadsheet* s = Focused();
+  CalcValue* value = s ? CursorValue(s->Cells()) : nullptr;
+  if (!value || !gDesktop) return;
+  char16_t* text = ObjectToText(value, -1, -1, -1);
+  ValueRelease(value);
+  const int32_t height = gDesktop->Height() - (MenuBar() ? MenuBar()->height : 0);
+  if (CEqw5* viewer = CEqw5::CreateWithText(nullptr, gDesktop, 0, 0, gDesktop->Width(), height, 1, text ? text : u"")) {
+    viewer->cancelHook = CloseEditorOnCancel;
+    viewer->keyHook = RefuseViewKeys;
+  }
+  MemFree(text);
+}
 void OkAction(const SoftKey*, int32_t) {
   if (CSpreadsheet* s = Lending()) s->Commit();
 }
@@ -156,6 +192,7 @@ const SoftKey KEY_GO_TO = LabelKey(GoToLabel, GoToAction);
 const SoftKey KEY_FORMAT = LabelKey(FormatLabel, FormatAction);
 const SoftKey KEY_SORT = LabelKey(SortLabel, SortAction);
 const SoftKey KEY_NAME = LabelKey(NameLabel, NameAction);
+const SoftKey KEY_SHOW = LabelKey(ShowLabel, ShowAction);
 const SoftKey KEY_CAS = LabelKey(CasLabel, CasAction);
 
 const SoftKeySet EDIT_LINE_KEYS = [] {
@@ -298,7 +335,12 @@ void CSpreadsheet::InstallSoftKeys() {
   s.keys[4] = &KEY_GO;
   // "Sort" while a selection with all four corners is active.
   const CellSelection sel = c ? GetSelection(c) : CellSelection{};
-  if (c && c->I32(CELLS_SELECTION_ACTIVE) && sel.firstRow > 0 && sel.firstColumn > 0) s.keys[5] = &KEY_SORT;
+  if (c && c->I32(CELLS_SELECTION_ACTIVE) && sel.firstRow > 0 && sel.firstColumn > 0) {
+    s.keys[5] = &KEY_SORT;
+  } else if (CalcValue* value = CursorValue(c)) {
+    s.keys[5] = &KEY_SHOW;  // only for a non-empty value
+    ValueRelease(value);
+  }
   bar->SetKeySet(&s, 0);
   bar->MarkForRedraw();
 }

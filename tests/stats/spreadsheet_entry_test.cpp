@@ -177,5 +177,33 @@ TEST_F(SheetEntry, TheEntryTextOfAFormulaStartsWithEquals) {
   EXPECT_EQ(Value(1, 2), "10");
 }
 
+TEST_F(SheetEntry, CasAndRpnEntries) {
+  Cursor(1, 1);
+  EntryOptions cas;
+  cas.cas = true;
+  EXPECT_EQ(Commit(u"=x^2", cas).result, EntryResult::StoredOne);
+  bool isCas = false;
+  char16_t* t = CellEntryText(GetRecord(Cells(), 1, 1, false), &isCas);
+  EXPECT_TRUE(isCas);
+  EXPECT_EQ(Narrow(t ? t : u""), "=x^2");
+  MemFree(t);
+  // Without "=" the CAS result is printed and wrapped the same way.
+  Cursor(2, 1);
+  EXPECT_EQ(Commit(u"2+3", cas).result, EntryResult::StoredOne);
+  t = CellEntryText(GetRecord(Cells(), 2, 1, false), &isCas);
+  EXPECT_TRUE(isCas);
+  EXPECT_EQ(Narrow(t ? t : u""), "=5");
+  MemFree(t);
+  Cursor(3, 1);
+  const EntryOutcome bad = Commit(u"=x+*", cas);
+  EXPECT_EQ(bad.result, EntryResult::Error);
+  EXPECT_TRUE(bad.syntaxError);
+  EntryOptions rpn;
+  rpn.rpn = true;
+  Cursor(4, 1);
+  EXPECT_EQ(Commit(u"2 3 +", rpn).result, EntryResult::StoredOne);
+  EXPECT_EQ(Value(4, 1), "5");
+}
+
 }  // namespace
 }  // namespace sheettest

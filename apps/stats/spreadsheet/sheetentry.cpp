@@ -224,8 +224,8 @@ EntryOutcome CommitEntry(CAppInstance* app, const char16_t* text, const EntryOpt
     }
   }
   ValueAddRef(entry);
-  // 5. A formula: a shifted copy per cell, nothing evaluated.
-  if (formula) {
+  // 5. A formula: a shifted copy per cell, nothing evaluated. A CAS entry is a call of CAS either way.
+  if (formula || options.cas) {
     for (int32_t r = t.s.firstRow; r <= t.s.lastRow; ++r)
       for (int32_t c = t.s.firstColumn; c <= t.s.lastColumn; ++c) {
         CalcValue* copy = ShiftReferences(cells, entry, r - t.s.firstRow, c - t.s.firstColumn);

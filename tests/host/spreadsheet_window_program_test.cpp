@@ -113,4 +113,17 @@ TEST_F(SpreadsheetWindowProgram, ShowLaysOutTheCellsValue) {
   EXPECT_EQ(hashes, expected);
 }
 
+// Delete removes A1's record; the reset question answered No keeps the sheet, Yes clears it.
+TEST_F(SpreadsheetWindowProgram, DeleteAndTheResetQuestion) {
+  const std::vector<std::string> hashes =
+      Run(Start() + Cell("1") + Cell("2") + Keys("UP", 2) + "key DEL\nidle\nhash\n" +
+          "chord SHIFT+ESC\nidle\nadvance 300\nidle\nhash\n" + Snap("t5-reset.png") + "key ESC\nidle\nhash\n" +
+          "chord SHIFT+ESC\nidle\nadvance 300\nidle\nkey ENTER\nidle\nhash\nquit\n");
+  ASSERT_EQ(hashes.size(), 4u);
+  EXPECT_EQ(hashes[0], "hash 3ded3d6c");  // A1 empty, 2 in A2
+  EXPECT_EQ(hashes[1], "hash bd8d508f");  // the question
+  EXPECT_EQ(hashes[2], hashes[0]);  // No: nothing changed
+  EXPECT_EQ(hashes[3], "hash a4bb37c3");  // Yes: the empty sheet of a fresh start
+}
+
 }  // namespace

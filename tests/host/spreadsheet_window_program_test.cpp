@@ -126,4 +126,16 @@ TEST_F(SpreadsheetWindowProgram, DeleteAndTheResetQuestion) {
   EXPECT_EQ(hashes[3], "hash a4bb37c3");  // Yes: the empty sheet of a fresh start
 }
 
+// A drag of 90 pixels up scrolls the rows by pixels (row 6 cut at the top); a drag down past the
+// first row stops at row 1, as at the start.
+TEST_F(SpreadsheetWindowProgram, ADragScrollsByPixelsAndStopsAtRowOne) {
+  const std::vector<std::string> hashes =
+      Run(Start() + "hash\ntouch 200 150\nidle\nmove 200 120\nidle\nmove 200 60\nidle\nlift\nidle\nhash\n" +
+          Snap("t5-drag.png") + "advance 1000\nidle\ntouch 200 60\nidle\nmove 200 120\nidle\nmove 200 200\nidle\nlift\n" +
+          "idle\nhash\nquit\n");
+  ASSERT_EQ(hashes.size(), 3u);
+  EXPECT_EQ(hashes[1], "hash 2a73de8b");
+  EXPECT_EQ(hashes[2], hashes[0]);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "apps/stats/spreadsheet/sheetclipboard.h"
 #include "apps/stats/spreadsheet/sheetentry.h"
 #include "core/entry/clipboard.h"
+#include "core/timers/timerlist.h"
 #include "eqw/views/eqw5.h"
 #include "ui/display/desktop.h"
 #include "core/calcstate.h"
@@ -219,6 +220,50 @@ int32_t ResetAnswer(Cwindow*, int32_t result, void*) {
 
 CSpreadsheet* OpenSpreadsheetWindow() { return g_window; }
 
+namespace {
+
+constexpr uint32_t AUTO_SCROLL_MS = 200;
+
+// While a selecting drag rests near an edge: the cursor, and the selection's end with it, one step on.
+uint32_t AutoScrollTick(int32_t, uintptr_t) {
+  CSpreadsheet* s = g_window;
+  CSpreadsheetCells* cells = s ? CellsForChange(CurrentApp()) : nullptr;
+  if (!cells || !s->selectionDrag || (s->autoRowStep == 0 && s->autoColumnStep == 0)) {
+    if (s) s->autoScrollTimer = -1;
+    return 0;
+  }
+  if (StepCursor(cells, s->autoRowStep, s->autoColumnStep)) {
+    SetEnd(cells, std::max(1, cells->I32(CELLS_CURSOR_ROW)), std::max(1, cells->I32(CELLS_CURSOR_COLUMN)));
+    s->ScrollIntoView();
+    s->Changed();
+  }
+  return 1;
+}
+
+}  // namespace
+
+void CSpreadsheet::StopAutoScroll() {
+  if (autoScrollTimer > 0 && gTimerList) TimerList::Kill(gTimerList, autoScrollTimer);
+  autoScrollTimer = -1;
+}
+
+void CSpreadsheet::AutoScrollAt(int32_t px, int32_t py) {
+  const int32_t lineH = GetLineHeight(GetDefaultFontSize()) + 2;
+  autoRowStep = autoColumnStep = 0;
+  if (px >= width - width / 10) autoColumnStep = 1;
+  else if (px < RowHeaderWidth()) autoColumnStep = -1;
+  if (py >= height - lineH) autoRowStep = 1;
+  else if (py < SHEET_TITLE_HEIGHT + HeaderHeight()) autoRowStep = -1;
+  if (autoRowStep == 0 && autoColumnStep == 0) {
+    StopAutoScroll();
+    return;
+  }
+  if (autoScrollTimer < 0 && gTimerList) {
+    autoScrollTimer = TimerList::Arm(gTimerList, AUTO_SCROLL_MS, AutoScrollTick, 0);
+    if (autoScrollTimer == 0) autoScrollTimer = -1;
+  }
+}
+
 CSpreadsheet::CSpreadsheet()
     : Cwindow(gDesktop, 0, 0, gDesktop ? gDesktop->Width() : 320, matedit::EditorWindowHeight()) {
   flags &= ~WINDOW_NO_TEXT;
@@ -231,7 +276,7 @@ CSpreadsheet::CSpreadsheet()
 }
 
 CSpreadsheet::~CSpreadsheet() {
-  if (autoScrollTimer >= 0) autoScrollTimer = -1;
+  StopAutoScroll();
   if (CCommandLine* line = SharedLine(); line && line->FieldEditDepth() > 0 && line->Owner() == this)
     line->EndFieldEdit(this);
   if (g_window == this) g_window = nullptr;
@@ -509,7 +554,7 @@ int32_t CSpreadsheet::OnPointer(WindowEvent* event, int32_t grabbed) {
       lastX = EventX(*event);
       lastY = EventY(*event);
       return 1;
-    case EVENT_POINTER_UP: autoScrollTimer = -1; return 1;
+    case EVENT_POINTER_UP: StopAutoScroll(); return 1;
     case EVENT_TAP: {
       int32_t row = 0, column = 0;
       const uint32_t now = mirel::TickMs();
@@ -541,10 +586,9 @@ int32_t CSpreadsheet::OnPointer(WindowEvent* event, int32_t grabbed) {
       return 1;
     }
     case EVENT_DRAG: {
-      const int32_t px = EventX(*event), py = EventY(*event);
-      const int32_t dx = px - lastX, dy = py - lastY;
-      lastX = px;
-      lastY = py;
+      // Word 0 is the step, word 1 the movement since the press (lastX, lastY).
+      const int32_t dx = EventX(*event), dy = EventY(*event);
+      const int32_t px = lastX + int16_t(event->words[1] & 0xFFFF), py = lastY + int16_t(event->words[1] >> 16);
       if (selectionDrag) {
         int32_t row = 0, column = 0;
         if (CellAt(px - x, py - y, &row, &column)) {
@@ -554,6 +598,7 @@ int32_t CSpreadsheet::OnPointer(WindowEvent* event, int32_t grabbed) {
           ScrollIntoView();
           Changed();
         }
+        AutoScrollAt(px - x, py - y);
         return 1;
       }
       SpreadsheetView v = View();

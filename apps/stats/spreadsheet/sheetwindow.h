@@ -40,7 +40,7 @@ class CSpreadsheet : public Cwindow, public matedit::CellEditor {
   int32_t gestureSize = 0;
   uint8_t casEntry = 0;     // the edit line's "CAS" toggle
   uint8_t tapped = 0;       // a tap was seen (lastTap counts)
-  int32_t dragRest = 0;     // pixels of a drag not yet turned into rows or columns (unused: offsets keep them)
+  int32_t autoRowStep = 0, autoColumnStep = 0;  // the auto-scroll's direction
 
   CSpreadsheetCells* Cells() const;
   // The store's view fields as the shared scroll routine reads them, and back.
@@ -72,6 +72,10 @@ class CSpreadsheet : public Cwindow, public matedit::CellEditor {
   void FitHeader(int32_t row, int32_t column);
   // The two-finger gesture: the selected rows' heights or columns' widths from the first one's size.
   void ResizeByGesture(int32_t dx, int32_t dy);
+  // A selecting drag at a window point: over a header, in the last tenth of the width or below the
+  // usable height the 200 ms timer runs, elsewhere it stops.
+  void AutoScrollAt(int32_t px, int32_t py);
+  void StopAutoScroll();
   void CopySelection();
 };
 

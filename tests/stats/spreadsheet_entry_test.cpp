@@ -203,6 +203,11 @@ TEST_F(SheetEntry, CasAndRpnEntries) {
   Cursor(4, 1);
   EXPECT_EQ(Commit(u"2 3 +", rpn).result, EntryResult::StoredOne);
   EXPECT_EQ(Value(4, 1), "5");
+  // The RPN line keeps its last arguments in the core; this test's core lives on.
+  if (gCalcState && gCalcState->rpnAnsList) {
+    ValueRelease(gCalcState->rpnAnsList);
+    gCalcState->rpnAnsList = nullptr;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The Format form's fields over its target's records, its choosers' entries and the palette.
 #include "apps/stats/spreadsheet/sheetformat.h"
+#include "apps/stats/spreadsheet/sheetwindow.h"
+#include "core/memory.h"
 #include "spreadsheet_fixture.h"
 
 namespace sheettest {
@@ -92,6 +94,28 @@ TEST_F(SheetFormat, TheColourChooserOpensOnTheNearestPaletteColour) {
   // Expected indices from a Python transcription of the rule (first of equal distances).
   for (const Case& c : cases) EXPECT_EQ(NearestPaletteIndex(c.colour), c.index) << std::hex << c.colour;
   for (int32_t i = 0; i < PALETTE_SIZE; ++i) EXPECT_EQ(NearestPaletteIndex(FORMAT_PALETTE[i]), i);
+}
+
+// A cell's value printed in its format: Fixed 2, Scientific 3, and unset (the calculator's).
+TEST_F(SheetFormat, AValueIsPrintedInTheCellsNumberFormat) {
+  Run(u"A1:=2/3");
+  struct Case {
+    int8_t format, digits;
+    const char* text;
+  } cases[] = {{1, 2, ".67"}, {1, 4, ".6667"}, {2, 3, "6.667E-1"}, {-1, -1, ".666666666667"}};
+  for (const Case& c : cases) {
+    CellRecord f;
+    InitRecord(&f, 1, 1);
+    f.bytes[RECORD_NUMBER_FORMAT] = static_cast<uint8_t>(c.format);
+    f.bytes[RECORD_DIGITS] = static_cast<uint8_t>(c.digits);
+    CalcValue* v = EvaluateCell(app_, 1, 1);
+    char16_t* t = CellValueText(v, f);
+    std::string s;
+    for (const char16_t* p = t; p && *p; ++p) s += *p == 0x1D07 ? 'E' : *p == 0x2212 ? '-' : static_cast<char>(*p);
+    EXPECT_EQ(s, c.text) << int(c.format) << " " << int(c.digits);
+    MemFree(t);
+    ValueDestroyIfUnused(v);
+  }
 }
 
 }  // namespace

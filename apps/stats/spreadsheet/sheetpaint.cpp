@@ -11,6 +11,7 @@
 #include "core/calcstate.h"
 #include "core/memory.h"
 #include "language/printer/printer.h"
+#include "language/printer/printservices.h"
 #include "numbers/containers.h"
 #include "numbers/errorobject.h"
 #include "ui/display/desktop.h"
@@ -103,7 +104,11 @@ char16_t* CellValueText(const CalcValue* value, const CellRecord& format) {
     text[s->length] = 0;
     return text;
   }
-  return ObjectToText(value, -1, -1, -1);
+  // The cell's number format and digits (12 for Standard); unset follows the calculator.
+  const int8_t numberFormat = format.I8(RECORD_NUMBER_FORMAT), digits = format.I8(RECORD_DIGITS);
+  if (numberFormat < 0) return ObjectToText(value, -1, -1, -1);
+  const int32_t shown = numberFormat == 0 ? 12 : digits > 0 ? digits : CurrentPrintSettings().digits;
+  return ObjectToText(value, -1, (shown << 16) + 0x1010, 0x100 + numberFormat);
 }
 
 int32_t CSpreadsheet::RowHeaderWidth() const {

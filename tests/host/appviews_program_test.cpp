@@ -80,7 +80,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 22588bcd"},
       {"Ravuvirev Aravedid", "hash 7bb386ba"}, {"Rudi Zudivide", "hash 14a84249"},
       {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
-      {"Spreadsheet", "hash 19261ec1"},        {"Razedevi Vivoduzo", "hash bb927d60"},
+      {"Spreadsheet", "hash a4bb37c3"},  /* its grid */ {"Razedevi Vivoduzo", "hash bb927d60"},
       // A copy of Function kept under its own name, and a name no app has (0, Function stays).
       {"MyFn", "hash 5e2ece60"},               {"Nope", "hash 78a1b108"},
   };

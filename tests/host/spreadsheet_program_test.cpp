@@ -40,6 +40,8 @@ class SpreadsheetProgram : public ::testing::Test {
     return hashes;
   }
   static std::string Line(const std::string& text) { return "insert " + text + "\nkey ENTER\nidle\n"; }
+  // The start opens the grid; the cells are typed at the home screen.
+  static std::string Home() { return "key HOME\nidle\n"; }
   static std::string Snap(const std::string& name) { return "snap " + (Pictures() / name).string() + "\n"; }
 
   fs::path dir_;
@@ -47,12 +49,12 @@ class SpreadsheetProgram : public ::testing::Test {
 
 TEST_F(SpreadsheetProgram, CellsTypedAtHomeFollowTheirReferencesAndSurviveARestart) {
   const std::vector<std::string> first =
-      Run("advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Spreadsheet\")") + Line("A1:=5") +
+      Run("advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Spreadsheet\")") + Home() + Line("A1:=5") +
           Line("B1:=QUOTE(A1*2)") + Line("B1") + Line("A1:=7") + Line("B1") + "hash\n" + Snap("t4-home.png") +
           "chord SHIFT+ON\n");
   EXPECT_EQ(first, std::vector<std::string>{"hash 25a391a1"});  // 10, then 14
   const std::vector<std::string> second =
-      Run("advance 1000\nidle\n" + Line("STARTAPP(\"Spreadsheet\")") + Line("B1") + "hash\n" + Snap("t4-restart.png") + "quit\n");
+      Run("advance 1000\nidle\n" + Line("STARTAPP(\"Spreadsheet\")") + Home() + Line("B1") + "hash\n" + Snap("t4-restart.png") + "quit\n");
   EXPECT_EQ(second, std::vector<std::string>{"hash c7dad6b3"});  // B1 answers 14 again
 }
 

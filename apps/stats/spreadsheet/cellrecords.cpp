@@ -6,6 +6,7 @@
 #include "apps/framework/equationtemplate.h"  // SetStateWordAt
 #include "apps/stats/spreadsheet/cellaccess.h"
 #include "apps/stats/spreadsheet/cellstore.h"
+#include "apps/stats/spreadsheet/sheetwindow.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
@@ -222,6 +223,7 @@ void InstallSpreadsheetApp() {
   record->releaseHook = CellsRelease;
   record->nameHook = CellNameHook;
   InitCellsBlock(static_cast<CSpreadsheetCells*>(header->state));
+  InstallSpreadsheetViews();
 }
 
 }  // namespace spreadsheet

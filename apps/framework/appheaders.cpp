@@ -4,6 +4,9 @@
 #include "apps/framework/appinstance_records.h"
 #include "apps/framework/appvargroups.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/graphing/linexplore/linexplore.h"
+#include "apps/graphing/quadexplorer/quadexplorer.h"
+#include "apps/graphing/trigexplorer/trigexplorer.h"
 
 namespace {
 
@@ -13,15 +16,17 @@ constexpr uint32_t HELP_NONE_DEDERIZUZOVO = 0;  // its rows carry 0 where the ot
 constexpr AppViewEntry Row(int32_t app, int32_t view, uint32_t caption, uint32_t help = VIEW_HELP_NONE) {
   return {nullptr, nullptr, DefaultViewSaveHook, app, view, nullptr, caption, help, nullptr, 0};
 }
+// An explorer's row that opens.
+constexpr AppViewEntry ExplorerRow(int32_t app, int32_t view, uint32_t caption, uint32_t help, AppViewOpenHook open,
+                                   AppViewLeaveHook leave) {
+  return {open, leave, DefaultViewSaveHook, app, view, nullptr, caption, help, nullptr, 0};
+}
 
 // ---- Default state blocks (zero: nothing defined, every mode word following Home) ----
 alignas(16) const uint8_t INFERENCE_DEFAULT_BLOCK[376] = {};
 alignas(16) const uint8_t FINANCE_DEFAULT_BLOCK[328] = {};
 alignas(16) const uint8_t LINEAR_SOLVER_DEFAULT_BLOCK[112] = {};
 alignas(16) const uint8_t TRIANGLE_SOLVER_DEFAULT_BLOCK[104] = {};
-alignas(16) const uint8_t DIZAZI_DEFAULT_BLOCK[32] = {};
-alignas(16) const uint8_t RAVUVIREV_DEFAULT_BLOCK[40] = {};
-alignas(16) const uint8_t RUDI_DEFAULT_BLOCK[52] = {};
 alignas(16) const uint8_t DEDERIZUZOVO_DEFAULT_BLOCK[120] = {};
 alignas(16) uint8_t GEOMETRY_DEFAULT_BLOCK[352] = {};  // the app may write into it
 alignas(16) uint8_t SPREADSHEET_DEFAULT_BLOCK[144] = {};  // the app may write into it
@@ -69,15 +74,18 @@ const AppViewEntry TRIANGLE_SOLVER_VIEWS[] = {
     Row(10, 5, 1345),
 };
 const AppViewEntry DIZAZI_VIEWS[] = {
-    Row(11, 0, 1340), Row(11, 1, 1341), Row(11, 2, 1342), Row(11, 3, 1343), Row(11, 4, 1344),
+    Row(11, 0, 1340), ExplorerRow(11, 1, 1341, 413, linexapp::OpenLinExp, linexapp::LeaveLinExp), Row(11, 2, 1342),
+    ExplorerRow(11, 3, 1343, 12, OpenExplorerSymbolicSetup, LeaveExplorerSymbolicSetup), Row(11, 4, 1344),
     Row(11, 5, 1345),
 };
 const AppViewEntry RAVUVIREV_VIEWS[] = {
-    Row(12, 0, 1340), Row(12, 1, 1341), Row(12, 2, 1342), Row(12, 3, 1343), Row(12, 4, 1344),
+    Row(12, 0, 1340), ExplorerRow(12, 1, 1341, 365, quadexapp::OpenQuadExp, quadexapp::LeaveQuadExp), Row(12, 2, 1342),
+    ExplorerRow(12, 3, 1343, 12, OpenExplorerSymbolicSetup, LeaveExplorerSymbolicSetup), Row(12, 4, 1344),
     Row(12, 5, 1345),
 };
 const AppViewEntry RUDI_VIEWS[] = {
-    Row(13, 0, 1340), Row(13, 1, 1341), Row(13, 2, 1342), Row(13, 3, 1343), Row(13, 4, 1344),
+    Row(13, 0, 1340), ExplorerRow(13, 1, 1341, 370, trigex::OpenTrigExp, trigex::LeaveTrigExp), Row(13, 2, 1342),
+    ExplorerRow(13, 3, 1343, 12, OpenExplorerSymbolicSetup, LeaveExplorerSymbolicSetup), Row(13, 4, 1344),
     Row(13, 5, 1345),
 };
 const AppViewEntry DEDERIZUZOVO_VIEWS[] = {
@@ -201,25 +209,25 @@ const AppRecord TRIANGLE_SOLVER_RECORD = {
 };
 const AppRecord DIZAZI_RECORD = {
     .appIndex = 11, .examFeature = 183, .nameTextId = 249, .helpTopic = 412,  // Dizazi Vodadoze
-    .startHook = nullptr, .leaveHook = nullptr,
+    .startHook = linexapp::LinExpStart, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
     .viewCount = sizeof DIZAZI_VIEWS / sizeof DIZAZI_VIEWS[0], .views = DIZAZI_VIEWS,
-    .varGroupCount = DIZAZI_VAR_GROUP_COUNT, .varGroups = DIZAZI_VAR_GROUPS, .commandGroupCount = 0,
-    .commandGroup = nullptr,
+    .varGroupCount = DIZAZI_VAR_GROUP_COUNT, .varGroups = DIZAZI_VAR_GROUPS, .commandGroupCount = 1,
+    .commandGroup = &linexapp::LIN_EXP_COMMAND_GROUP,
     .releaseHook = nullptr, .defaultStorageSize = 32, .nameHook = nullptr, .catalogueHook = nullptr,
 };
 const AppRecord RAVUVIREV_RECORD = {
     .appIndex = 12, .examFeature = 194, .nameTextId = 247, .helpTopic = 364,  // Ravuvirev Aravedid
-    .startHook = nullptr, .leaveHook = nullptr,
+    .startHook = quadexapp::QuadExpStart, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
     .viewCount = sizeof RAVUVIREV_VIEWS / sizeof RAVUVIREV_VIEWS[0], .views = RAVUVIREV_VIEWS,
-    .varGroupCount = RAVUVIREV_VAR_GROUP_COUNT, .varGroups = RAVUVIREV_VAR_GROUPS, .commandGroupCount = 0,
-    .commandGroup = nullptr,
+    .varGroupCount = RAVUVIREV_VAR_GROUP_COUNT, .varGroups = RAVUVIREV_VAR_GROUPS, .commandGroupCount = 1,
+    .commandGroup = &quadexapp::QUAD_EXP_COMMAND_GROUP,
     .releaseHook = nullptr, .defaultStorageSize = 40, .nameHook = nullptr, .catalogueHook = nullptr,
 };
 const AppRecord RUDI_RECORD = {
     .appIndex = 13, .examFeature = 205, .nameTextId = 411, .helpTopic = 369,  // Rudi Zudivide
-    .startHook = nullptr, .leaveHook = nullptr,
+    .startHook = trigex::TrigExpStart, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,
     .viewCount = sizeof RUDI_VIEWS / sizeof RUDI_VIEWS[0], .views = RUDI_VIEWS,
     .varGroupCount = RUDI_VAR_GROUP_COUNT, .varGroups = RUDI_VAR_GROUPS, .commandGroupCount = 0,
@@ -310,15 +318,15 @@ const AppHeader TRIANGLE_SOLVER_HEADER = {
 };
 const AppHeader DIZAZI_HEADER = {
     .appIndex = 11, .version = 14, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
-    .state = const_cast<uint8_t*>(DIZAZI_DEFAULT_BLOCK), .note = nullptr, .record = &DIZAZI_RECORD,
+    .state = const_cast<uint8_t*>(linexapp::LIN_EXP_DEFAULT), .note = nullptr, .record = &DIZAZI_RECORD,
 };
 const AppHeader RAVUVIREV_HEADER = {
     .appIndex = 12, .version = 11, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,
-    .state = const_cast<uint8_t*>(RAVUVIREV_DEFAULT_BLOCK), .note = nullptr, .record = &RAVUVIREV_RECORD,
+    .state = const_cast<uint8_t*>(quadexapp::QUAD_EXP_DEFAULT), .note = nullptr, .record = &RAVUVIREV_RECORD,
 };
 const AppHeader RUDI_HEADER = {
     .appIndex = 13, .version = 16, .angleMode = 1, .numberFormat = 0, .digits = 4, .complexMode = 0,
-    .state = const_cast<uint8_t*>(RUDI_DEFAULT_BLOCK), .note = nullptr, .record = &RUDI_RECORD,
+    .state = const_cast<uint8_t*>(trigex::TRIG_EXP_DEFAULT), .note = nullptr, .record = &RUDI_RECORD,
 };
 const AppHeader DEDERIZUZOVO_HEADER = {
     .appIndex = 14, .version = 17, .angleMode = 0, .numberFormat = 0, .digits = 4, .complexMode = 0,

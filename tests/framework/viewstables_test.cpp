@@ -1,7 +1,7 @@
 // The eighteen views tables as the app framework describes them: the rows 0 to 5 of every app, the
 // app's own views from row 6 in table order with their menu captions, the row's place, the help
-// topic (none; 0 in DedeRizuzovo), the default save hook and no restore hook. No open hook is set
-// yet: the views come with the apps.
+// topic (none; 0 in DedeRizuzovo), the default save hook and no restore hook. Open hooks are set
+// only where an app's views are built (the explorers' Plot view and Symbolic Setup).
 #include <vector>
 
 #include "apps/framework/appinstance_records.h"
@@ -43,10 +43,15 @@ TEST_F(AppListTest, EveryViewsTableHasTheRowsAndCaptionsOfItsApp) {
       EXPECT_EQ(row.appIndex, int32_t(t.app)) << v;
       EXPECT_EQ(row.viewIndex, int32_t(v));
       EXPECT_EQ(row.captionTextId, captions[v]) << v;
-      EXPECT_EQ(row.helpTopic, t.app == 14 ? 0u : VIEW_HELP_NONE) << v;
+      // The explorers open their Plot view and the Symbolic Setup: those rows carry help topics.
+      const uint32_t opened = t.app >= 11 && t.app <= 13 && (v == 1 || v == 3)
+                                  ? (v == 3 ? 12u : t.app == 11 ? 413u : t.app == 12 ? 365u : 370u)
+                                  : 0u;
+      EXPECT_EQ(row.helpTopic, opened ? opened : t.app == 14 ? 0u : VIEW_HELP_NONE) << v;
       EXPECT_EQ(row.saveHook, DefaultViewSaveHook) << v;
       EXPECT_EQ(row.restoreHook, nullptr) << v;
-      EXPECT_EQ(row.openHook, nullptr) << v;
+      EXPECT_EQ(row.openHook != nullptr, opened != 0) << v;
+      EXPECT_EQ(row.leaveHook != nullptr, opened != 0) << v;
       EXPECT_EQ(row.examFeature, 0u);
       // The default hook hands out the row's own place, pointing into the row.
       uint32_t length = 0;

@@ -107,8 +107,10 @@ LinKeyResult LinExpKeyAction(LinExpState& s, int32_t& term, int32_t key) {
   }
   if (s.graphControls) {
     switch (key) {
-      case 2: if (level2) MoveIntercept(s, step); break;
-      case 12: if (level2) MoveIntercept(s, -step); break;
+      case 2: case 12:
+        if (!level2) return LIN_KEY_HANDLED;  // no intercept at level 1: nothing changes
+        MoveIntercept(s, key == 2 ? step : -step);
+        break;
       case 7: case 45: s.a = SlopeDown(s.a); break;
       case 8: case 50: s.a = SlopeUp(s.a); break;
       default: return LIN_KEY_UNHANDLED;

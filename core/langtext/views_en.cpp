@@ -27,6 +27,7 @@ constexpr LangTextEntry TEXTS[] = {
     {310, u"Independent Variable X"},
     {484, u"Linear Equation Solver"},
     {485, u"Infinite number of solutions"},
+    {401, u"Try #"},
     {499, u"Enter 3 out of 6 values"},
     {509, u"No solutions"},
     {544, u"Enter value or press solve"},

@@ -19,7 +19,7 @@ namespace linexapp {
 namespace {
 
 constexpr uint32_t HELP_WINDOW = 414;
-constexpr uint32_t TEXT_RESET = 1124, TEXT_RIGHT = 596;
+constexpr uint32_t TEXT_RESET = 1124, TEXT_RIGHT = 596, TEXT_TRY = 401;
 constexpr uint32_t TARGET_DELAY_MS = 500;
 constexpr uint16_t ACTIVE_SYMBOL = 0x0010, IDLE_SYMBOL = 0x630C;
 CLinExp* g_window = nullptr;
@@ -237,7 +237,7 @@ void CLinExp::Paint() {
     y += line;
     Text(u"Y-Int: " + Rounded3(b, 10), px, y, textColour, background);
   } else if (s.test >> 8) {
-    Text(u"Try #" + IntText(s.test >> 8), px, y, textColour, background);
+    Text(GetLangString(TEXT_TRY) + IntText(s.test >> 8), px, y, textColour, background);
     y += line;
     if (Mode(s) == LIN_TEST_RUNNING) Text(u"Incorrect", px, y, textColour, background);
   }

@@ -7,6 +7,7 @@
 #include "apps/graphing/quadexplorer/quadexplorer.h"
 #include "core/calcstate.h"
 #include "core/entry/clipboard.h"
+#include "core/langtext.h"
 #include "language/cmds/commandentry.h"
 #include "language/errors.h"
 #include "numbers/containers.h"
@@ -26,6 +27,7 @@ namespace quadexapp {
 namespace {
 
 constexpr uint32_t HELP_CREATED = 365, HELP_GRAPH = 366, HELP_EQUATION = 367, HELP_TEST = 368;
+constexpr uint32_t TEXT_TRY = 401;
 CQuadExp* g_window = nullptr;
 
 QuadExpState Current() {
@@ -107,7 +109,7 @@ void CheckAction(const SoftKey*, int32_t) {
   if (g_window && counted) g_window->wrong = right ? 0 : 1;
   Apply(s);
   if (right) {
-    const std::u16string text = u"Try #" + IntText(s.test >> 8) + u"\nWell Done!";
+    const std::u16string text = GetLangString(TEXT_TRY) + IntText(s.test >> 8) + u"\nWell Done!";
     CMessageBox::ShowText(text.c_str(), nullptr, nullptr, 0);
   }
 }
@@ -350,7 +352,7 @@ void CQuadExp::Paint() {
     y += line;
   }
   if (s.test & QUAD_MODE_MASK) {
-    Text(u"Try #" + IntText(s.test >> 8), px, y, textColour, background);
+    Text(GetLangString(TEXT_TRY) + IntText(s.test >> 8), px, y, textColour, background);
     y += line;
     if (wrong) Text(u"Incorrect", px, y, textColour, background);
   }

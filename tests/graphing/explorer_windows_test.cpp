@@ -1,5 +1,6 @@
 // The explorer windows on a desktop of their own: what they draw (pixel probes and the texts of
 // the draw log), the boxes they show and the soft keys they leave, with a virtual clock.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "ui/display/desktop.h"
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -259,6 +261,54 @@ TEST_F(ExplorerWindows, ParabolaTextsAndTheWellDoneBox) {
   for (int i : {-20, -7, 0, 9, 22}) EXPECT_EQ(w->GetPixel(ox + i, oy - quadexapp::ParabolaRow(i, 10, 0, 0)), w->textColour) << i;
   Key(w, 4);
   EXPECT_FALSE(w->IsVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The parabola's right-half texts for a table of (a, h, v) against the oracle's exact arithmetic.
+TEST(ExplorerTexts, ParabolaTextsMatchExactArithmetic) {
+  std::ostringstream ours;
+  auto number = [](std::string t) {
+    // The number writer leaves out a leading zero (".5"); the oracle writes it.
+    for (size_t at = 0; (at = t.find('.', at)) != std::string::npos; ++at)
+      if (at == 0 || t[at - 1] == '=' || t[at - 1] == '-') t.insert(at++, "0");
+    return t;
+  };
+  for (int a : quadexapp::A_VALUES)
+    for (int h : {-50, -15, -5, 0, 5, 25, 50})
+      for (int v : {-70, -15, -5, 0, 5, 40, 70}) {
+        quadexapp::QuadExpState s;
+        s.a = a;
+        s.h = h;
+        s.v = v;
+        const quadexapp::QuadTexts t = quadexapp::QuadRightTexts(s, u'.');
+        auto utf8 = [](const std::u16string& u) {
+          std::string o;
+          for (char16_t c : u) {
+            if (c == 0xB2) o += "\xC2\xB2";
+            else if (c == 0x2212) o += '-';
+            else o += char(c);
+          }
+          return o;
+        };
+        ours << a << ' ' << h << ' ' << v << ": " << utf8(t.equation) << " | " << utf8(t.discriminant);
+        for (const std::u16string& r : t.roots)
+          if (!r.empty()) ours << " | " << number(utf8(r));
+        ours << '\n';
+      }
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/graphing/oracles/explorers.py", "-", "quadtexts");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::istringstream a(ours.str()), b(r.output);
+  std::string la, lb;
+  int n = 0;
+  while (std::getline(b, lb)) {
+    ASSERT_TRUE(bool(std::getline(a, la))) << n;
+    EXPECT_EQ(la, lb) << n;
+    ++n;
+  }
+  EXPECT_EQ(n, 15 * 7 * 7);
 }
 
 }  // namespace

@@ -256,13 +256,14 @@ QuadTexts QuadRightTexts(const QuadExpState& s, char16_t mark) {
   std::u16string eq = u"Y=";
   bool any = false;
   auto term = [&](int64_t c, const char16_t* x) {
-    if (c == 0) return;
-    if (x[0] && c == 1000) {
-      eq += any ? u"+" : u"";
-    } else if (x[0] && c == -1000) {
+    const int64_t tenths = (c < 0 ? c - 50 : c + 50) / 100;
+    if (tenths == 0) return;  // a term that writes as zero is left out
+    // Only a leading coefficient of 1 (or -1) is left unwritten.
+    if (x[0] && !any && tenths == 10) {
+    } else if (x[0] && !any && tenths == -10) {
       eq += u"-";
     } else {
-      eq += Thousandths(c, any, mark);
+      eq += WriteCoefficient(tenths, any, mark);
     }
     eq += x;
     any = true;

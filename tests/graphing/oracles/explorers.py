@@ -158,7 +158,53 @@ def section(name):
                 a = 3 * r - 30 or 10
                 b = abs(5 * r - 50 or 10)
                 out.append('%d %d %d %d %d %d' % (inc, r, a, b, step * m[r], 3 * r - 30))
+    elif name == 'quadtexts':
+        for a in A_TABLE:
+            for h in (-50, -15, -5, 0, 5, 25, 50):
+                for v in (-70, -15, -5, 0, 5, 40, 70):
+                    out.append('%d %d %d: %s' % (a, h, v, ' | '.join(quad_texts(a, h, v))))
     return out
+
+
+def coefficient(thousandths, force):
+    """One decimal, rounded half away from zero; the sign when forced or negative."""
+    t = (abs(thousandths) + 50) // 100
+    sign = '-' if thousandths < 0 and t else ('-' if thousandths < 0 else ('+' if force else ''))
+    return sign + '%d.%d' % (t // 10, t % 10)
+
+
+def quad_texts(a, h, v):
+    from decimal import Decimal, getcontext, ROUND_HALF_UP
+    getcontext().prec = 40
+    terms = [(100 * a, 'X\u00b2'), (20 * a * h, 'X'), (a * h * h + 100 * v, '')]
+    eq, any_term = 'Y=', False
+    for c, x in terms:
+        t = (abs(c) + 50) // 100 * (1 if c >= 0 else -1)  # tenths as written
+        if t == 0:
+            continue  # a term that writes as zero is left out
+        if x and not any_term and t == 10:
+            pass
+        elif x and not any_term and t == -10:
+            eq += '-'
+        else:
+            eq += coefficient(c, any_term)
+        eq += x
+        any_term = True
+    if not any_term:
+        eq += '0'
+    d = -4 * a * v  # hundredths of Q² - 4PR
+    out = [eq, 'b\u00b2-4ac: ' + coefficient(10 * d, False)]
+    if d < 0:
+        return out + ['No real roots']
+
+    def r3(x):
+        q = x.quantize(Decimal('0.001'), rounding=ROUND_HALF_UP).normalize()
+        return '0' if q == 0 else format(q, 'f')
+    centre = Decimal(-h) / 10
+    if d == 0:
+        return out + ['X=' + r3(centre)]
+    root = (Decimal(-v) / Decimal(a)).sqrt()
+    return out + ['X1=' + r3(centre - root), 'X2=' + r3(centre + root)]
 
 
 def trig_tenths(v, mark):

@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t HELP_WINDOW = 414;
 constexpr uint32_t TEXT_RESET = 1124, TEXT_RIGHT = 596, TEXT_TRY = 401;
 constexpr uint32_t TARGET_DELAY_MS = 500;
-constexpr uint16_t ACTIVE_SYMBOL = 0x0010, IDLE_SYMBOL = 0x630C;
+constexpr uint16_t ACTIVE_SYMBOL = 0x0010, IDLE_SYMBOL = 0x318C;  // dark blue, dark grey (15-bit)
 CLinExp* g_window = nullptr;
 
 LinExpState Current() {

@@ -61,3 +61,7 @@ std::u16string IntText(int32_t v);
 // The start hooks' view 1, opened on the event loop's next turn: a start from a running
 // command line (STARTAPP) must not take the view away under the line that runs it.
 void OpenExplorerViewDeferred();
+// A stored value brought into its range (a state block read from a file may hold anything).
+inline int32_t Within(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+// A test word with its mode bits and a count of tries that cannot overflow.
+inline int32_t StoredTestWord(int32_t v) { return int32_t(uint32_t(v) & 0x00FFFF13u); }

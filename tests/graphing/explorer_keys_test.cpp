@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <vector>
 
 #include "apps/graphing/linexplore/linexplore.h"
@@ -300,6 +301,33 @@ TEST(ExplorerTestModes, ParabolaTargetsLieInTheirRangesAndLevelFourNeedsAllThree
   EXPECT_TRUE(quadexapp::CheckQuad(s));
   EXPECT_EQ(s.test, 3 << 8 | 3);
   EXPECT_EQ(s.checked, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A block from a file may hold any bytes: each value comes back inside its range, so the integer
+// curve formulas cannot overflow and the tables are never read outside.
+TEST(ExplorerStates, StoredValuesOutOfRangeAreBroughtIntoRange) {
+  std::array<uint8_t, 52> wild{};
+  for (size_t i = 0; i + 4 <= 52; i += 4) {
+    const int32_t v = (i / 4) % 2 ? INT32_MIN : INT32_MAX;
+    for (int k = 0; k < 4; ++k) wild[i + size_t(k)] = uint8_t(uint32_t(v) >> (8 * k));
+  }
+  const LinExpState l = linexapp::LoadLinExp(wild.data());
+  EXPECT_EQ(std::vector<int>({l.a, l.b, l.level, l.targetA, l.targetB, l.increment}),
+            std::vector<int>({50, -50, 1, 50, -50, 2}));
+  EXPECT_EQ(l.test, 0);  // INT32_MIN: no mode bits, no tries
+  const TrigExpState t = trigex::LoadTrigExp(wild.data());
+  EXPECT_EQ(std::vector<int>({t.a, t.b, t.c, t.d, t.level, t.targetA, t.targetB, t.targetC, t.targetD, t.increment}),
+            std::vector<int>({30, 3, 720, -30, 4, 30, 0, 720, -30, 2}));
+  const QuadExpState q = quadexapp::LoadQuadExp(wild.data());
+  EXPECT_EQ(std::vector<int>({q.a, q.h, q.v, q.level, q.targetA, q.targetH, q.targetV, q.step}),
+            std::vector<int>({50, -50, 70, 0, -50, 50, -70, 2}));
+  std::array<uint8_t, 40> odd{};
+  odd[0] = 4;  // a = 0.4 is no table value: the next one up
+  EXPECT_EQ(quadexapp::LoadQuadExp(odd.data()).a, 5);
 }
 
 }  // namespace

@@ -28,8 +28,16 @@ LinExpState LoadLinExp(const uint8_t* p) {
   s.targetA = GetWord(p, 16);
   s.targetB = GetWord(p, 20);
   s.increment = GetWord(p, 24);
-  s.graphControls = p[28];
-  s.changed = p[29];
+  s.graphControls = p[28] ? 1 : 0;
+  s.changed = p[29] ? 1 : 0;
+  // A block from a file may hold anything: every value into its range.
+  s.a = Within(s.a, -50, 50);
+  s.b = Within(s.b, -50, 50);
+  s.level = Within(s.level, 0, 1);
+  s.test = StoredTestWord(s.test) & ~0x10;
+  s.targetA = Within(s.targetA, -50, 50);
+  s.targetB = Within(s.targetB, -50, 50);
+  if (s.increment < 0 || s.increment > 2) s.increment = 2;  // any other choice counts as the last
   return s;
 }
 

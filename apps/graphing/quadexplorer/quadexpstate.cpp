@@ -20,6 +20,17 @@ QuadExpState LoadQuadExp(const uint8_t* p) {
   s.easy = p[37];
   s.graphMode = p[38];
   s.changed = p[39];
+  // A block from a file may hold anything: every value into its range, a onto its table.
+  const int32_t m = AIndex(std::abs(Within(s.a, -50, 50)));
+  s.a = s.a < 0 ? -A_VALUES[m] : A_VALUES[m];
+  s.h = Within(s.h, -50, 50);
+  s.v = Within(s.v, -70, 70);
+  s.level = Within(s.level, 0, 3);
+  s.test = StoredTestWord(s.test) & ~0x10;
+  s.targetA = Within(s.targetA, -50, 50);
+  s.targetH = Within(s.targetH, -50, 50);
+  s.targetV = Within(s.targetV, -70, 70);
+  if (s.step < 0 || s.step > 2) s.step = 2;  // any other index counts as 0.5
   return s;
 }
 

@@ -27,6 +27,18 @@ TrigExpState LoadTrigExp(const uint8_t* p) {
   s.equationMode = p[46];
   s.checkShown = p[47];
   s.changed = p[48];
+  // A block from a file may hold anything: every value into its range.
+  s.a = Within(s.a, -30, 30);
+  s.b = Within(s.b, 3, 50);
+  s.c = Within(s.c, -720, 720);
+  s.d = Within(s.d, -30, 30);
+  s.level = Within(s.level, 0, 4);
+  s.test = StoredTestWord(s.test);
+  s.targetA = Within(s.targetA, -30, 30);
+  s.targetB = Within(s.targetB, 0, 50);  // 0 while no test was drawn
+  s.targetC = Within(s.targetC, -720, 720);
+  s.targetD = Within(s.targetD, -30, 30);
+  if (s.increment < 0 || s.increment > 2) s.increment = 2;  // any other choice counts as the last
   return s;
 }
 

@@ -15,6 +15,7 @@
 #include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 #include "tests/support/oracle.h"
+#include "numbers/rng.h"
 
 namespace {
 
@@ -309,6 +310,41 @@ TEST(ExplorerTexts, ParabolaTextsMatchExactArithmetic) {
     ++n;
   }
   EXPECT_EQ(n, 15 * 7 * 7);
+}
+
+}  // namespace
+
+namespace {
+
+class ExplorerDraws : public appvarstest::AppVarsTest {};
+
+// The four targets of a test from the core's generator equal the mapping of the same four
+// uniform reals, computed apart from them.
+TEST_F(ExplorerDraws, SineTargetsMapTheGeneratorsReals) {
+  for (uint32_t seed : {1u, 7u, 12345u, 0xDEADBEEFu}) {
+    for (int increment = 0; increment < 3; ++increment) {
+      core_->randomState[0] = seed;
+      core_->randomState[1] = seed * 2654435761u;
+      uint32_t copy[2] = {core_->randomState[0], core_->randomState[1]};
+      std::string reals;
+      for (int i = 0; i < 4; ++i) {
+        BcdReal u;
+        BcdRandom(copy, &u);
+        reals += " " + appvarstest::Narrow(ExplorerNumberText(&u, -1));
+      }
+      trigex::TrigExpState s;
+      s.increment = increment;
+      trigex::DrawTrigTargets(s, trigex::TrigRandomR);
+      const int step = increment == 0 ? 20 : increment == 1 ? 30 : 45;
+      const testsupport::OracleResult r = testsupport::RunOracle("tests/graphing/oracles/explorers.py", "-",
+                                                                 "trigdraws " + std::to_string(step) + reals);
+      ASSERT_EQ(r.exitCode, 0) << r.output;
+      EXPECT_EQ(std::to_string(s.targetA) + " " + std::to_string(s.targetB) + " " + std::to_string(s.targetC) + " " +
+                    std::to_string(s.targetD) + "\n",
+                r.output)
+          << seed << reals;
+    }
+  }
 }
 
 }  // namespace

@@ -158,6 +158,13 @@ def section(name):
                 a = 3 * r - 30 or 10
                 b = abs(5 * r - 50 or 10)
                 out.append('%d %d %d %d %d %d' % (inc, r, a, b, step * m[r], 3 * r - 30))
+    elif name == 'trigdraws':
+        # argv[3]: the step, then the four uniform reals of the generator as the engine wrote them.
+        from decimal import Decimal
+        step = int(sys.argv[3])
+        r = [int(Decimal(u) * 20) for u in sys.argv[4:8]]
+        m = list(range(-10, 0)) + list(range(1, 11))
+        out.append('%d %d %d %d' % (3 * r[0] - 30 or 10, abs(5 * r[1] - 50 or 10), step * m[r[2]], 3 * r[3] - 30))
     elif name == 'quadtexts':
         for a in A_TABLE:
             for h in (-50, -15, -5, 0, 5, 25, 50):

@@ -230,7 +230,8 @@ class CalcState {
   // indicator taps, the traced relation and the current note (none), and the windows the installed
   // start-up services build over the desktop.
   CalcState();
-  // Frees only what no other owner releases: the records the views left behind.
+  // Frees only what no other owner releases: the records the views left behind and the queue of
+  // deferred view actions.
   ~CalcState();
   CalcState(const CalcState&) = delete;
   CalcState& operator=(const CalcState&) = delete;

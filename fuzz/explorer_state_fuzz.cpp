@@ -16,7 +16,7 @@ int32_t Draw14() { return g_draw++ % 14; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t block[64] = {};
-  std::memcpy(block, data, size < 52 ? size : 52);
+  if (size) std::memcpy(block, data, size < 52 ? size : 52);
   const uint8_t* keys = size > 52 ? data + 52 : data;
   const size_t keyCount = size > 52 ? size - 52 : 0;
   int32_t term = 0, cursor = 0;

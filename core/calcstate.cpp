@@ -5,7 +5,6 @@
 #include "core/eventloop/corelinks.h"
 #include "core/keptviews.h"
 #include "core/keyboard/unhandledkeys.h"
-#include "core/memory.h"
 #include "core/startup/startupservices.h"
 #include "numbers/values.h"
 
@@ -17,10 +16,7 @@ constexpr uint8_t INDICATOR_TAPS[INDICATOR_GENERATOR_COUNT][4] = {
     {31, 21, 1, 0}, {31, 29, 25, 24}, {31, 27, 26, 0}, {31, 30, 10, 0}};
 }  // namespace
 
-CalcState::~CalcState() {
-  DropKeptViewRecords(this, true);
-  MemFree(deferred);  // view actions queued that no loop turn ran any more
-}
+CalcState::~CalcState() { DropKeptViewRecords(this, true); }
 
 CalcState::CalcState() : dispatchFilter(UnhandledKeyFilter), persistent(DefaultPersistentBlock()) {
   for (int g = 0; g < INDICATOR_GENERATOR_COUNT; ++g)

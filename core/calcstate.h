@@ -230,8 +230,7 @@ class CalcState {
   // indicator taps, the traced relation and the current note (none), and the windows the installed
   // start-up services build over the desktop.
   CalcState();
-  // Frees only what no other owner releases: the records the views left behind and the queue of
-  // deferred view actions.
+  // Frees only what no other owner releases: the records the views left behind.
   ~CalcState();
   CalcState(const CalcState&) = delete;
   CalcState& operator=(const CalcState&) = delete;

@@ -4,6 +4,8 @@
 // only where an app's views are built (the explorers' Plot view and Symbolic Setup).
 #include <vector>
 
+#include "core/memory.h"
+
 #include "apps/framework/appinstance_records.h"
 #include "runner/langrunner.h"
 #include "tests/framework/applist_fixture.h"
@@ -124,6 +126,11 @@ TEST_F(AppListTest, StartAppStartsEveryBuiltInAppWithoutARefusalAndExamModeRefus
   EXPECT_EQ(core_->currentApp, BuiltIn(u"Razedevi Vivoduzo"));
   RunLanguageLine(u"STARTAPP(\"Function\")");
   EXPECT_EQ(core_->currentApp, BuiltIn(u"Function"));
+  // The three explorers' starts queued their Plot view for a loop turn that never comes here.
+  EXPECT_EQ(core_->deferredCount, 3u);
+  MemFree(core_->deferred);
+  core_->deferred = nullptr;
+  core_->deferredCount = core_->deferredCapacity = 0;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "ui/messagebox/messagebox.h"
 #include "tests/support/oracle.h"
 #include "numbers/rng.h"
+#include "core/entry/clipboard.h"
+#include "core/memory.h"
 
 namespace {
 
@@ -345,6 +347,83 @@ TEST_F(ExplorerDraws, SineTargetsMapTheGeneratorsReals) {
           << seed << reals;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+WindowEvent PenEvent(uint32_t type, uint32_t word0, uint32_t word1) {
+  WindowEvent e;
+  e.type = type;
+  e.words[0] = word0;
+  e.words[1] = word1;
+  return e;
+}
+
+// The windows take the gestures as the touch input sends them: the drag's offsets from the
+// pen-down point in word 1, the pinch vector in word 1, the rotation's two directions in word 0.
+TEST_F(ExplorerWindows, GesturesReachTheStateFromThePenDownValues) {
+  MakeCurrent(u"Dizazi Vodadoze");
+  ASSERT_EQ(linexapp::OpenLinExp(nullptr), 1);
+  linexapp::CLinExp* lw = linexapp::LinExpWindow();
+  auto lin = [&] { return linexapp::LoadLinExp(static_cast<uint8_t*>(CAppInstance::State(core_->currentApp))); };
+  WindowEvent e = PenEvent(EVENT_POINTER_DOWN, PackPoint(50, 50), 0);
+  EXPECT_EQ(lw->OnPointer(&e, 0), 1);
+  e = PenEvent(EVENT_DRAG, PackPoint(3, -40), PackPoint(16, -40));
+  EXPECT_EQ(lw->OnPointer(&e, 0), 1);
+  EXPECT_EQ(lin().b, linexapp::DragIntercept(10, 0, 16, -40));
+  e = PenEvent(EVENT_ROTATE, PackPoint(4, 0), 0);  // turned 4 sectors counter-clockwise on the screen
+  EXPECT_EQ(lw->OnPointer(&e, 0), 1);
+  EXPECT_EQ(lin().a, linexapp::RotatedSlope(10, 4));
+  EXPECT_NE(lin().a, 10);
+  // Key 60 copies the equation as the window's title gives it.
+  Key(lw, 60);
+  bool made = false;
+  const char16_t* copied = ClipboardTextForm(core_->clipboard, &made);
+  ASSERT_NE(copied, nullptr);
+  char16_t title[TITLE_WRITER_UNITS];
+  lw->GetTitle(title, TITLE_WRITER_UNITS);
+  EXPECT_EQ(std::u16string(copied), std::u16string(title));
+  if (made) MemFree(const_cast<char16_t*>(copied));
+  linexapp::LeaveLinExp(nullptr);
+
+  MakeCurrent(u"Rudi Zudivide");
+  ASSERT_EQ(trigex::OpenTrigExp(nullptr), 1);
+  trigex::CTrigExp* tw = trigex::TrigExpWindow();
+  auto trig = [&] { return trigex::LoadTrigExp(static_cast<uint8_t*>(CAppInstance::State(core_->currentApp))); };
+  e = PenEvent(EVENT_POINTER_DOWN, PackPoint(100, 100), 0);
+  tw->OnPointer(&e, 0);
+  e = PenEvent(EVENT_DRAG, PackPoint(0, 0), PackPoint(-40, 33));
+  EXPECT_EQ(tw->OnPointer(&e, 0), 1);
+  EXPECT_EQ(trig().c, 20 * ((40 * 900 / 320) / 20));
+  EXPECT_EQ(trig().d, -(33 * 160 / 256));
+  e = PenEvent(EVENT_PINCH, PackPoint(0, 0), PackPoint(-300, -100));
+  EXPECT_EQ(tw->OnPointer(&e, 0), 1);
+  EXPECT_EQ(trig().b, 10 + 300 * 160 / 1280);
+  EXPECT_EQ(trig().a, 30);  // 1 + 5.8, clamped at 3
+  EXPECT_EQ(trig().changed, 1);  // as the defaults left it: gestures do not touch it
+  e = PenEvent(EVENT_TAP, PackPoint(5, 5), 0);
+  EXPECT_EQ(tw->OnPointer(&e, 0), 0);
+  Key(tw, 60);  // the base title: the clipboard emptied
+  EXPECT_EQ(ClipboardKind(core_.get()), -1);
+  trigex::LeaveTrigExp(nullptr);
+
+  MakeCurrent(u"Ravuvirev Aravedid");
+  ASSERT_EQ(quadexapp::OpenQuadExp(nullptr), 1);
+  quadexapp::CQuadExp* qw = quadexapp::QuadExpWindow();
+  auto quad = [&] { return quadexapp::LoadQuadExp(static_cast<uint8_t*>(CAppInstance::State(core_->currentApp))); };
+  e = PenEvent(EVENT_POINTER_DOWN, PackPoint(80, 100), 0);
+  qw->OnPointer(&e, 0);
+  e = PenEvent(EVENT_DRAG, PackPoint(0, 0), PackPoint(-23, 30));
+  EXPECT_EQ(qw->OnPointer(&e, 0), 1);
+  EXPECT_EQ(quad().h, 15);
+  EXPECT_EQ(quad().v, -20);
+  e = PenEvent(EVENT_PINCH, PackPoint(0, 0), PackPoint(3, 4));  // the base: 5
+  qw->OnPointer(&e, 0);
+  e = PenEvent(EVENT_PINCH, PackPoint(0, 0), PackPoint(30, 40));  // 50: three steps up from 1
+  qw->OnPointer(&e, 0);
+  EXPECT_EQ(quad().a, 50);
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ class CalcState {
   uint8_t powerState[6] = {};  // bytes 1 to 6
   uint8_t criticalBattery = 0;
   std::atomic<uint8_t> powerDownRequest{0};
+  std::atomic<uint8_t> saveRequest{0};  // the host asks for the power-down's save alone
   uint8_t linkRequestPending = 0;
   uint8_t idleWaitMarker = 0;
   std::atomic<uint8_t> redrawRequest{0};  // also set by the link threads
@@ -142,6 +143,11 @@ class CalcState {
   Cmenu* menuBar = nullptr;
   CCommandLine* entryLine = nullptr;
   Cwindow* viewWindows[VIEW_WINDOW_COUNT] = {};
+  // The open view's windows: its form, equation list or other window, and its numeric table.
+  Cwindow* viewWindow = nullptr;
+  Cwindow* numWindow = nullptr;
+  // Set by the open plot view; answers 1 while it is idle.
+  int32_t (*viewIdleHook)() = nullptr;
   Grapher::CPlotModel* plotModel = nullptr;
   // The plot words of the implicit plot's menu: the traced relation (−1 none), the intersection
   // option word and the current plot sketch.
@@ -343,3 +349,6 @@ extern CalcState* gCalcState;
 int32_t StatsSettingsFlag();
 // v modulo 8 into bits 1 to 3 of the statistics word; its other bits stay.
 void SetStatsSettingsField(int32_t v);
+
+// A real in that number format (0-3) and digits, cut to capacity units with the terminator; → out.
+char16_t* FormatRealInFormat(const BcdReal* x, char16_t* out, int32_t capacity, uint32_t format, uint32_t digits);

@@ -1,6 +1,9 @@
 #include "core/filestore.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/memory.h"
 #include "core/persistance.h"
@@ -30,12 +33,6 @@ const char16_t* FindText(const char16_t* text, const char16_t* needle) {
 bool WriteAll(mirel::Handle handle, const void* bytes, size_t n) {
   if (n == 0) return true;
   return mirel::StoreWrite(bytes, 1, n, handle) == n;
-}
-
-bool WriteLength(mirel::Handle handle, uint32_t length) {
-  uint8_t word[4];
-  WriteU32Le(length, word);
-  return WriteAll(handle, word, 4);
 }
 
 // The old file stays; the log says which save was lost.
@@ -124,6 +121,38 @@ int FileNameCharsBad(const CalcState*, const char16_t* name) {
   return 0;
 }
 
+namespace {
+
+// A save made whole in memory before any of it reaches the store; the pieces are kept so that the
+// store sees the same writes as a save made straight into the file.
+struct PendingSave {
+  std::vector<uint8_t> bytes;
+  std::vector<size_t> pieceEnds;
+  void Add(const void* data, size_t n) {
+    if (n == 0) return;
+    const uint8_t* b = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), b, b + n);
+    pieceEnds.push_back(bytes.size());
+  }
+};
+
+// True when the stored file holds exactly these bytes already.
+bool StoredFileHolds(uint32_t type, const char16_t* baseName, const std::vector<uint8_t>& bytes) {
+  mirel::Handle h = 0;
+  if (!FileOpenTyped(type, baseName, &h, 0)) return false;
+  bool same = FileSize(h) == bytes.size();
+  uint8_t chunk[512];
+  for (size_t at = 0; same && at < bytes.size();) {
+    size_t n = std::min(sizeof chunk, bytes.size() - at);
+    same = FileRead(h, chunk, n) == n && std::memcmp(chunk, bytes.data() + at, n) == 0;
+    at += n;
+  }
+  FileClose(h);
+  return same;
+}
+
+}  // namespace
+
 int32_t WriteRecordFile(uint32_t type, const char16_t* baseName, const void* header, int32_t headerLength,
                         void* context, RecordProducer producer) {
   if (headerLength == RECORD_FILE_DELETE) {
@@ -134,10 +163,10 @@ int32_t WriteRecordFile(uint32_t type, const char16_t* baseName, const void* hea
   EnsureDataFolders();
   char16_t name[FILE_NAME_BUFFER];
   if (!TypedFileName(type, baseName, name)) return -1;
-  mirel::Handle h = mirel::StoreOpen(SAVE_TEMPORARY_NAME, "wb+");
-  if (h <= 0) return -1;
 
-  bool ok = WriteAll(h, header, static_cast<size_t>(headerLength));
+  PendingSave save;
+  bool ok = header || headerLength == 0;
+  if (ok) save.Add(header, static_cast<size_t>(headerLength));
   if (ok && producer) {
     // Neither word is reset between calls: each producer call sets both.
     uint32_t length = 1;
@@ -145,17 +174,36 @@ int32_t WriteRecordFile(uint32_t type, const char16_t* baseName, const void* hea
     for (uint32_t index = 0;; ++index) {
       int code = producer(&length, &data, index, context);
       if (code == 0) break;
-      if (code < 0) {
+      if (code < 0 || (length != 0 && !data)) {
         ok = false;  // the producer cannot go on: the file as far as it came is no save
         break;
       }
-      ok = WriteLength(h, length) && (length == 0 || (data && WriteAll(h, data, length)));
+      uint8_t word[4];
+      WriteU32Le(length, word);
+      save.Add(word, 4);
+      save.Add(data, length);
       if (code == 2 && data) {
         MemFree(data);
         data = nullptr;
       }
-      if (!ok) break;
     }
+  }
+  if (!ok) {
+    ReportFailedSave(name);
+    return -1;
+  }
+  // Most power-downs find most files as they were: those are left alone.
+  if (StoredFileHolds(type, baseName, save.bytes)) return 0;
+
+  mirel::Handle h = mirel::StoreOpen(SAVE_TEMPORARY_NAME, "wb+");
+  if (h <= 0) return -1;
+  size_t at = 0;
+  for (size_t end : save.pieceEnds) {
+    if (!WriteAll(h, save.bytes.data() + at, end - at)) {
+      ok = false;
+      break;
+    }
+    at = end;
   }
   // The close is where a full flash often shows: it decides as much as every write before it.
   ok = mirel::StoreClose(h) == 0 && ok;

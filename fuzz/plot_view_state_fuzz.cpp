@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/plot_fuzz_support.h"
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
 #include "numbers/bcdcheck.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-class FuzzModel : public Grapher::CPlotModel {
- public:
-  const char16_t* IndependentVariable() override { return u"X"; }
-  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override {
-    return new Grapher::ABCFramebufferSketch(placement, this);
-  }
-  void SetupXRange(PlotRange* out) override { PlotSetupXRange(out); }
-  void SetupXStep(BcdReal* out) override { PlotSetupXStep(out); }
-  int32_t PlotHelpTopic() override { return 0; }
-  const FormPage* FormDescription(int32_t) override { return nullptr; }
-};
+using plotfuzz::FuzzModel;
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -36,17 +27,7 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto core = std::make_unique<CalcState>();
-  gCalcState = core.get();
-  CDesktop desktop(320, 240);
-  gDesktop = &desktop;
-  uint8_t block[256] = {};
-  const BcdReal ten = IntToBcdValue(10), minusTen = IntToBcdValue(-10);
-  for (int i = 0; i < 4; ++i) BcdRealToBytes(i % 2 ? &ten : &minusTen, block + 16 * i);
-  CAppInstance app{};
-  app.header.appIndex = 0;
-  app.header.state = block;
-  core->currentApp = &app;
+  plotfuzz::PlotWorld world;
   {
     auto* model = new FuzzModel;
     model->StartPlot(Grapher::START_LAYOUT_TWO_PLOTS | Grapher::START_SKIP_PLOTTABLE);
@@ -69,9 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (Cwindow* open = Grapher::OpenAbovePlot(model)) delete open;
     delete model;
   }
-  app.header.state = nullptr;
-  core->currentApp = nullptr;
-  gDesktop = nullptr;
-  gCalcState = nullptr;
   return 0;
 }

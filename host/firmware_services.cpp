@@ -4,7 +4,12 @@
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/implicit/implicitservices.h"
+#include "apps/framework/plot/analysistools.h"
+#include "apps/framework/plot/areashade.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/framework/plot/zoom.h"
+#include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
 #include "home/commandline.h"
@@ -26,6 +31,7 @@ struct FirmwareServices {
     InstallLinkStatusHooks();
     InstallNoticeListener();
     InstallAppsStartup();
+    spreadsheet::InstallSpreadsheetApp();
     InstallLanguageServices();
     InstallAppVariables();
     InstallEquationTemplate();
@@ -33,6 +39,14 @@ struct FirmwareServices {
     InstallIntervalPrograms();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
+    // The function plot's analysis tools behind their handler tables.
+    Grapher::InstallAnalysisTools();
+    // The zoom (its keys, menu actions and box tool).
+    Grapher::InstallPlotZoom();
+    // The Zoom and View menus' autoscale.
+    Grapher::InstallAutoscaler();
+    // The signed area's shading.
+    Grapher::InstallAreaShading();
     // The interpreter stops at the debugger window of the window system.
     SetDebuggerWindow(RunDebuggerStop);
     // Stored lists, histories, Ans and user variables come back through the value stream.

@@ -17,6 +17,7 @@
 #include "host/keyboardmap.h"
 #include "host/keys.h"
 #include "host/script.h"
+#include "host/statesaver.h"
 #include "host/window.h"
 #include "link/usb_ids.h"
 #include "platform/mirel/mirel_host.h"
@@ -127,6 +128,14 @@ void SaveStateThenEnd(int code) {
     mh::WaitExitRequested(SAVE_LIMIT_MS);
   }
   mh::RequestExit(code);
+}
+
+// The window's display went away: nothing more can be shown, so the state is saved as at a
+// power-down and the program ends.
+[[noreturn]] void EndAfterLostDisplay() {
+  std::fprintf(stderr, "devicefw: the display connection was lost; the state is saved and the program ends\n");
+  SaveStateThenEnd(1);
+  std::_Exit(Finish(1));
 }
 
 std::atomic<int> g_signalCode{0};
@@ -269,7 +278,8 @@ int main(int argc, char** argv) {
       if (player.Quit() || code != 0) mh::RequestExit(code);  // a script that just ends leaves the window open
     });
   }
-  std::string error = RunWindow(keypad);
+  devicefw_host::StartIdleSaver(devicefw_host::IdleSaveMsFromEnvironment());
+  std::string error = RunWindow(keypad, EndAfterLostDisplay);
   if (error.empty())
     SaveStateThenEnd(0);  // the window was closed; a script's quit came first
   else

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/eventloop/eventloop.h"
 #include "host/frame.h"
 #include "host/keypad.h"
+#include "host/statesaver.h"
 #include "host/windowinput.h"
 #include "platform/mirel/mirel_host.h"
 
@@ -102,7 +104,7 @@ std::string SnapWindow(const std::string& path) {
   return g_snapError;
 }
 
-std::string RunWindow(bool withKeypad) {
+std::string RunWindow(bool withKeypad, void (*onDisplayLost)()) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
   const int screenWidth = mh::SCREEN_WIDTH * SCALE;
   SDL_Window* window = SDL_CreateWindow("devicefw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -112,6 +114,7 @@ std::string RunWindow(bool withKeypad) {
     SDL_Quit();
     return error;
   }
+  if (onDisplayLost) GuardDisplayConnection(onDisplayLost);
   SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, mh::SCREEN_WIDTH, mh::SCREEN_HEIGHT, 16,
                                                        SDL_PIXELFORMAT_RGB555);
   std::unique_ptr<Keypad> keypad = withKeypad ? std::make_unique<Keypad>(screenWidth) : nullptr;
@@ -137,9 +140,8 @@ std::string RunWindow(bool withKeypad) {
     if (SDL_Surface* target = SDL_GetWindowSurface(window)) {
       SDL_Rect shown{0, 0, screenWidth, mh::SCREEN_HEIGHT * SCALE};
       SDL_BlitScaled(screen, nullptr, target, &shown);
-      // The firmware's latches live on its own thread and are not shown here: reading them from
-      // this thread would race with every key it handles.
-      if (keypad) keypad->Draw(target, input.Held(), false, false);
+      const uint8_t latches = gLatchesShown.load();
+      if (keypad) keypad->Draw(target, input.Held(), latches & LATCH_SHIFT, latches & LATCH_ALPHA);
       SDL_UpdateWindowSurface(window);
       TakeSnapRequest(target);
     }

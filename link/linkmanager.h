@@ -93,6 +93,8 @@ class CLinkManager : public CActor {
   mirel::Handle Start();
   // Messages taken by the actor so far (its own thread writes it).
   uint32_t HandledCount() const { return handled_.load(); }
+  // Attaches taken so far: a new link shows here even while the type is still the old link's.
+  uint32_t AttachCount() const { return attaches_.load(); }
   CUsbPort* Port() const { return port_.get(); }
 
   // The attached device type, 0 when none; non-zero while a network is joined. Single words that
@@ -163,6 +165,7 @@ class CLinkManager : public CActor {
   std::atomic<CLinkDataListener*> activeListener_{nullptr};
   CMessageTimer timer_;
   std::atomic<uint32_t> handled_{0};
+  std::atomic<uint32_t> attaches_{0};
   std::atomic<uint32_t> attachedType_{0};
   std::atomic<uint32_t> joined_{0};
   mirel::Handle attachedHandle_ = -1;  // the endpoint of the attached device

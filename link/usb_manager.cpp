@@ -150,6 +150,7 @@ void CLinkManager::OnAttach(AttachInfo* info) {
   attachedType_.store(info->type);
   if (info->type == LINK_TYPE_WIRELESS) StartWirelessScan();
   activeListener_ = ListenerOf(info->type);
+  attaches_.fetch_add(1);
   info->Release();
 }
 

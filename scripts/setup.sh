@@ -5,12 +5,12 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache pkg-config g++ clang libclang-rt-14-dev lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libgiac-dev libfreetype-dev libtommath-dev liblodepng-dev libsqlite3-dev libsdl2-dev
+  libgiac-dev libfreetype-dev libtommath-dev liblodepng-dev libsqlite3-dev libsdl2-dev libx11-dev
   fonts-dejavu-core fonts-wqy-microhei xfonts-base python3-fonttools pcf2bdf
   python3 python3-mpmath unicode-data
   libfec-dev
   libintelrdfpmath-dev
-  libncurses-dev tmux
+  libncurses-dev tmux xvfb
   libudev-dev fdisk
 )
 

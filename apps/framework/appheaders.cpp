@@ -4,6 +4,7 @@
 #include "apps/framework/appinstance_records.h"
 #include "apps/framework/appvargroups.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/framework/viewhooks.h"
 #include "apps/graphing/linexplore/linexplore.h"
 #include "apps/graphing/quadexplorer/quadexplorer.h"
 #include "apps/graphing/trigexplorer/trigexplorer.h"
@@ -33,34 +34,34 @@ alignas(16) uint8_t SPREADSHEET_DEFAULT_BLOCK[144] = {};  // the app may write i
 
 // ---- Views tables: rows 0 to 5 in every app, then the app's own views ----
 const AppViewEntry FUNCTION_VIEWS[] = {
-    Row(0, 0, 1340), Row(0, 1, 1341), Row(0, 2, 1342), Row(0, 3, 1343), Row(0, 4, 1344), Row(0, 5, 1345),
+    Row(0, 0, 1340), Row(0, 1, 1341), Row(0, 2, 1342), SymbolicSetupRow(0, 1343), Row(0, 4, 1344), Row(0, 5, 1345),
     Row(0, 6, 719), Row(0, 7, 720), Row(0, 8, 737), Row(0, 9, 738), Row(0, 10, 739), Row(0, 11, 740),
 };
 const AppViewEntry SOLVE_VIEWS[] = {
-    Row(1, 0, 1340), Row(1, 1, 1341), Row(1, 2, 1342), Row(1, 3, 1343), Row(1, 4, 1344), Row(1, 5, 1345),
+    Row(1, 0, 1340), Row(1, 1, 1341), Row(1, 2, 1342), SymbolicSetupRow(1, 1343), Row(1, 4, 1344), Row(1, 5, 1345),
     Row(1, 6, 719), Row(1, 7, 737), Row(1, 8, 738), Row(1, 9, 739), Row(1, 10, 740),
 };
 const AppViewEntry ONEVAR_VIEWS[] = {
-    Row(2, 0, 1340), Row(2, 1, 1341), Row(2, 2, 1342), Row(2, 3, 1343), Row(2, 4, 1344), Row(2, 5, 1345),
+    Row(2, 0, 1340), Row(2, 1, 1341), Row(2, 2, 1342), SymbolicSetupRow(2, 1343), Row(2, 4, 1344), Row(2, 5, 1345),
     Row(2, 6, 719), Row(2, 7, 737),
 };
 const AppViewEntry TWOVAR_VIEWS[] = {
-    Row(3, 0, 1340), Row(3, 1, 1341), Row(3, 2, 1342), Row(3, 3, 1343), Row(3, 4, 1344), Row(3, 5, 1345),
+    Row(3, 0, 1340), Row(3, 1, 1341), Row(3, 2, 1342), SymbolicSetupRow(3, 1343), Row(3, 4, 1344), Row(3, 5, 1345),
     Row(3, 6, 719), Row(3, 7, 737),
 };
 const AppViewEntry INFERENCE_VIEWS[] = {
     Row(4, 0, 1340), Row(4, 1, 1341), Row(4, 2, 1342), Row(4, 3, 1343), Row(4, 4, 1344), Row(4, 5, 1345),
 };
 const AppViewEntry PARAMETRIC_VIEWS[] = {
-    Row(5, 0, 1340), Row(5, 1, 1341), Row(5, 2, 1342), Row(5, 3, 1343), Row(5, 4, 1344), Row(5, 5, 1345),
+    Row(5, 0, 1340), Row(5, 1, 1341), Row(5, 2, 1342), SymbolicSetupRow(5, 1343), Row(5, 4, 1344), Row(5, 5, 1345),
     Row(5, 6, 719), Row(5, 7, 720), Row(5, 8, 737), Row(5, 9, 738), Row(5, 10, 739), Row(5, 11, 740),
 };
 const AppViewEntry POLAR_VIEWS[] = {
-    Row(6, 0, 1340), Row(6, 1, 1341), Row(6, 2, 1342), Row(6, 3, 1343), Row(6, 4, 1344), Row(6, 5, 1345),
+    Row(6, 0, 1340), Row(6, 1, 1341), Row(6, 2, 1342), SymbolicSetupRow(6, 1343), Row(6, 4, 1344), Row(6, 5, 1345),
     Row(6, 6, 719), Row(6, 7, 720), Row(6, 8, 737), Row(6, 9, 738),
 };
 const AppViewEntry SEQUENCE_VIEWS[] = {
-    Row(7, 0, 1340), Row(7, 1, 1341), Row(7, 2, 1342), Row(7, 3, 1343), Row(7, 4, 1344), Row(7, 5, 1345),
+    Row(7, 0, 1340), Row(7, 1, 1341), Row(7, 2, 1342), SymbolicSetupRow(7, 1343), Row(7, 4, 1344), Row(7, 5, 1345),
     Row(7, 6, 719), Row(7, 7, 720), Row(7, 8, 737),
 };
 const AppViewEntry FINANCE_VIEWS[] = {
@@ -75,17 +76,17 @@ const AppViewEntry TRIANGLE_SOLVER_VIEWS[] = {
 };
 const AppViewEntry DIZAZI_VIEWS[] = {
     Row(11, 0, 1340), ExplorerRow(11, 1, 1341, 413, linexapp::OpenLinExp, linexapp::LeaveLinExp), Row(11, 2, 1342),
-    ExplorerRow(11, 3, 1343, 12, OpenExplorerSymbolicSetup, LeaveExplorerSymbolicSetup), Row(11, 4, 1344),
+    SymbolicSetupRow(11, 1343, 12), Row(11, 4, 1344),
     Row(11, 5, 1345),
 };
 const AppViewEntry RAVUVIREV_VIEWS[] = {
     Row(12, 0, 1340), ExplorerRow(12, 1, 1341, 365, quadexapp::OpenQuadExp, quadexapp::LeaveQuadExp), Row(12, 2, 1342),
-    ExplorerRow(12, 3, 1343, 12, OpenExplorerSymbolicSetup, LeaveExplorerSymbolicSetup), Row(12, 4, 1344),
+    SymbolicSetupRow(12, 1343, 12), Row(12, 4, 1344),
     Row(12, 5, 1345),
 };
 const AppViewEntry RUDI_VIEWS[] = {
     Row(13, 0, 1340), ExplorerRow(13, 1, 1341, 370, trigex::OpenTrigExp, trigex::LeaveTrigExp), Row(13, 2, 1342),
-    ExplorerRow(13, 3, 1343, 12, OpenExplorerSymbolicSetup, LeaveExplorerSymbolicSetup), Row(13, 4, 1344),
+    SymbolicSetupRow(13, 1343, 12), Row(13, 4, 1344),
     Row(13, 5, 1345),
 };
 const AppViewEntry DEDERIZUZOVO_VIEWS[] = {
@@ -95,7 +96,7 @@ const AppViewEntry DEDERIZUZOVO_VIEWS[] = {
     Row(14, 6, 926, HELP_NONE_DEDERIZUZOVO),
 };
 const AppViewEntry GEOMETRY_VIEWS[] = {
-    Row(15, 0, 1340), Row(15, 1, 1341), Row(15, 2, 1342), Row(15, 3, 1343), Row(15, 4, 1344),
+    Row(15, 0, 1340), Row(15, 1, 1341), Row(15, 2, 1342), SymbolicSetupRow(15, 1343), Row(15, 4, 1344),
     Row(15, 5, 1345),
 };
 const AppViewEntry SPREADSHEET_VIEWS[] = {
@@ -103,7 +104,7 @@ const AppViewEntry SPREADSHEET_VIEWS[] = {
     Row(16, 5, 1345),
 };
 const AppViewEntry RAZEDEVI_VIEWS[] = {
-    Row(17, 0, 1340), Row(17, 1, 1341), Row(17, 2, 1342), Row(17, 3, 1343), Row(17, 4, 1344),
+    Row(17, 0, 1340), Row(17, 1, 1341), Row(17, 2, 1342), SymbolicSetupRow(17, 1343), Row(17, 4, 1344),
     Row(17, 5, 1345), Row(17, 6, 719), Row(17, 7, 738), Row(17, 8, 739), Row(17, 9, 740), Row(17, 10, 0),
 };
 
@@ -252,7 +253,8 @@ const AppRecord GEOMETRY_RECORD = {
     .commandGroup = nullptr,
     .releaseHook = nullptr, .defaultStorageSize = 352, .nameHook = nullptr, .catalogueHook = nullptr,
 };
-const AppRecord SPREADSHEET_RECORD = {
+// Not const: the app installs its record hooks and identifier callback at start-up.
+AppRecord SPREADSHEET_RECORD = {
     .appIndex = 16, .examFeature = 328, .nameTextId = 1436, .helpTopic = 196,  // Spreadsheet
     .startHook = nullptr, .leaveHook = nullptr,
     .readRecordHook = ReadPlainStateRecord, .writeRecordHook = WritePlainStateRecord,

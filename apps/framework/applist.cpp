@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "apps/framework/appslots.h"
+#include "apps/framework/numview/cellpainterhooks.h"
+#include "apps/framework/numview/tableview.h"
+#include "ui/plotviews/numview.h"
 #include "apps/framework/plot/descriptoritems.h"
 #include "core/calcstate.h"
 #include "core/exammode.h"
@@ -127,4 +130,7 @@ void InstallAppsStartup() {
   s->appViewRecord = AppViewRecord;
   s->digitForSlot = DigitForSlot;
   Grapher::InstallDescriptorPlotItems();
+  Grapher::InstallTableViews();
+  InstallNumViewMenus();
+  InstallCellPainterHooks();
 }

@@ -7,19 +7,16 @@
 #include "numbers/conversions.h"
 #include "numbers/dcboperationsc.h"
 #include "numbers/numbertext.h"
-#include "home/settings/homesettings.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/fonts/measuretext.h"
 #include "ui/fonts/textstyle.h"
-#include "ui/forms/dialog.h"
 #include "ui/menubar/menubar.h"
 
 namespace {
 
 constexpr uint32_t COLOUR_TEXT = 305;
-Cdialog* g_setup = nullptr;
 
 int32_t ScreenWidth() { return gDesktop ? gDesktop->Width() : 320; }
 int32_t ScreenHeight() { return (gDesktop ? gDesktop->Height() : 240) - MENU_BAR_HEIGHT; }
@@ -63,16 +60,6 @@ uint8_t* ExplorerState(uint32_t appIndex, bool forWrite) {
   if (!gCalcState || !gCalcState->currentApp || gCalcState->currentApp->header.appIndex != appIndex) return nullptr;
   CAppInstance* app = gCalcState->currentApp;
   return static_cast<uint8_t*>(forWrite ? CAppInstance::StateForWrite(app) : CAppInstance::State(app));
-}
-
-int32_t OpenExplorerSymbolicSetup(const AppViewEntry*) {
-  g_setup = HomeScreen::OpenSymbolicSetup();
-  return g_setup ? 1 : 0;
-}
-
-void LeaveExplorerSymbolicSetup(const AppViewEntry*) {
-  delete g_setup;
-  g_setup = nullptr;
 }
 
 char16_t ExplorerDecimalMark() { return DecimalMarkChar(); }

@@ -1,6 +1,6 @@
 // What the three explorer windows share: a full-screen window over the desktop that keeps the
-// texts of its last paint (the draw log the tests read), the Symbolic Setup page of view 3 and
-// the little-endian words of their state blocks.
+// texts of its last paint (the draw log the tests read) and the little-endian words of their
+// state blocks.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +39,6 @@ class ExplorerWindow : public Cwindow {
 void ShowExplorerWindow(Cwindow* window);
 // The state block of the current app when it is the app of that index, else null.
 uint8_t* ExplorerState(uint32_t appIndex, bool forWrite);
-
-// View 3: the shared Symbolic Setup page over the current view.
-int32_t OpenExplorerSymbolicSetup(const AppViewEntry* row);
-void LeaveExplorerSymbolicSetup(const AppViewEntry* next);
 
 inline int32_t GetWord(const uint8_t* p, uint32_t at) {
   return int32_t(uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24);

@@ -6,12 +6,14 @@
 #include "core/eventloop/corelinks.h"
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
+#include "core/power/power.h"
 #include "core/startup/bootparam.h"
 #include "core/stringutil.h"
 #include "core/timers/timerlist.h"
 
 std::atomic<int32_t> gBusyFrame{0};
 std::atomic<uint8_t> gEndRequest{0};
+std::atomic<uint8_t> gLatchesShown{0};
 
 namespace {
 
@@ -139,6 +141,7 @@ void RunEventLoop(CalcState* core, uint8_t* exit) {
     if (core->loopDepth == 1) RunDeferredActions(core);
     // c. Redraw.
     if (Cwindow* d = Desktop(); d && Links().paintTree) Links().paintTree(d);
+    gLatchesShown.store(uint8_t((core->shift ? LATCH_SHIFT : 0) | (core->alpha || core->alphaLock ? LATCH_ALPHA : 0)));
     StopBusyIndicator();
     core->idleWaitMarker = 1;
     // d. A wrapped tick re-bases the software timers.
@@ -156,6 +159,11 @@ void RunEventLoop(CalcState* core, uint8_t* exit) {
       if (core->criticalBattery) CalcState::PowerDown(core, 0);
       core->powerDownRequest.store(0);
       core->criticalBattery = 0;
+      active = true;
+    }
+    // The host's save while the calculator stays on (it lost its window, or the user left it idle).
+    if (core->saveRequest.exchange(0)) {
+      SaveStateFiles(core);
       active = true;
     }
     // g. Redraw request.

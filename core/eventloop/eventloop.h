@@ -15,6 +15,11 @@ extern std::atomic<uint8_t> gEndRequest;
 // Any thread: sets gEndRequest and wakes the main thread's wait.
 void RequestEnd();
 
+// The Shift and Alpha latches as the last painted turn left them (LATCH_SHIFT, LATCH_ALPHA), for
+// a keypad drawn on another thread: the latches themselves belong to the main thread.
+constexpr uint8_t LATCH_SHIFT = 1, LATCH_ALPHA = 2;
+extern std::atomic<uint8_t> gLatchesShown;
+
 // The busy sign: a thread timer of 500 ms whose callback draws the next frame and asks for 250 ms
 // more, so the sign shows only while one turn's work lasts longer than 500 ms. Not started while
 // the flag word has bit 0x20 or when it runs already.

@@ -77,6 +77,10 @@ void Notice(uint32_t code) {
     RequestStatusRefresh();
     return;
   }
+  if (code == mirel::NOTICE_HOST_SAVE) {
+    RequestStateSave();
+    return;
+  }
   if (code != NOTICE_24 && code != NOTICE_2B && code != NOTICE_2C && code != NOTICE_2D) return;
   RequestPowerDown();
   if (code == NOTICE_2B || code == NOTICE_2D) NetworkAttachedFlag.store(1);

@@ -126,6 +126,10 @@ constexpr LangTextEntry TEXTS[] = {
     {1949, u"Trig"},
     {1968, u"Pixels"},
     {1969, u"Cart\u00E9sian"},
+    // The paste choices of the spreadsheet and the value type of a CAS variable, which no table numbers.
+    {2517, u"Value + Format"},
+    {2518, u"Formula + Format"},
+    {2519, u"String"},
 };
 }  // namespace
 

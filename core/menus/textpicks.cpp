@@ -79,3 +79,10 @@ int32_t CatalogNameOrder(const char16_t* a, const char16_t* b) {
   while (*a && *a == *b) ++a, ++b;
   return int32_t(*a) - int32_t(*b);
 }
+
+const char16_t* ColumnTextPick(CalcState* core, uint32_t chooserKind, const char16_t* text, uint32_t leadingWord) {
+  if (chooserKind != 1 && chooserKind != 5) return reinterpret_cast<const char16_t*>(uintptr_t(leadingWord));
+  if (!core) return nullptr;
+  WideCopyN(core->textBuffer, text, CORE_TEXT_BUFFER_UNITS);
+  return core->textBuffer;
+}

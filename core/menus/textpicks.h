@@ -21,3 +21,7 @@ int32_t CatalogPickPosition();
 int32_t VarsPick(CalcState* core, const char16_t* name, int32_t exportedFunction);
 // Catalog order of two item names: unit by unit, a leading unit above 127 (a symbol) skipped.
 int32_t CatalogNameOrder(const char16_t* a, const char16_t* b);
+// The column text pick of a chooser entry: for a chooser of kind 1 or 5 the entry's text copied
+// into the core's text buffer (cut at 33 units), whose address is the answer; for other kinds the
+// entry's leading word in the answer's place (such a chooser reads it back as a number).
+const char16_t* ColumnTextPick(CalcState* core, uint32_t chooserKind, const char16_t* text, uint32_t leadingWord);

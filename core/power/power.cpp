@@ -49,6 +49,12 @@ void RequestPowerDown() {
   if (gMessageQueue) mirel::EventSignal(gMessageQueue->event);
 }
 
+void RequestStateSave() {
+  if (!gCalcState) return;
+  gCalcState->saveRequest.store(1);
+  if (gMessageQueue) mirel::EventSignal(gMessageQueue->event);
+}
+
 void RequestStatusRefresh() {
   if (!gCalcState) return;
   gCalcState->statusRefreshRequest.store(1);
@@ -79,12 +85,16 @@ void SetBrightness(uint32_t level) {
   mirel::DeviceClose(back);
 }
 
-void CalcState::PowerDown(CalcState* core, int32_t) {
-  // 1. The state goes to the files before anything else.
-  core->refusalIconOff = 0;
+void SaveStateFiles(CalcState* core) {
   if (Links().keepEditText) Links().keepEditText();
   CalcState::SaveCalcSettings(core);
   if (Startup().saveCasSettings) Startup().saveCasSettings(core);
+}
+
+void CalcState::PowerDown(CalcState* core, int32_t) {
+  // 1. The state goes to the files before anything else.
+  core->refusalIconOff = 0;
+  SaveStateFiles(core);
   // 2. An exam in force keeps the calculator running in the power-saving state.
   if (ExamBlockInForce(core->examBlock)) {
     int32_t handle = core->idleTimer.load();

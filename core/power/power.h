@@ -24,6 +24,11 @@ void RequestPowerDown();
 // The battery's charge, power or state changed: the next turn of the loop repaints the status areas
 // (and so shows a warning the new reading calls for), without waiting for the minute tick.
 void RequestStatusRefresh();
+// The state goes to its files as at a power-down (the open editor's text, "calc.settings" and
+// "cas.settings"), and the calculator goes on.
+void SaveStateFiles(CalcState* core);
+// Sets the core's save request byte and wakes the loop, which saves at its next turn.
+void RequestStateSave();
 // Kills the idle timer when its handle is above 0; handle −1 (while a computer is attached).
 void CancelPowerOffTimer(CalcState* core);
 // Arms a new idle timer when the handle is not above 0; answers the handle.

@@ -12,9 +12,13 @@ int ComparePointedTexts(const void* a, const void* b) {
   return int(*p) - int(*q);
 }
 
-int CompareSecondWord(const void* a, const void* b) {
-  const int32_t x = static_cast<const int32_t*>(a)[1], y = static_cast<const int32_t*>(b)[1];
+int CompareIntegers(const void* a, const void* b) {
+  const int32_t x = *static_cast<const int32_t*>(a), y = *static_cast<const int32_t*>(b);
   return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int CompareSecondWord(const void* a, const void* b) {
+  return CompareIntegers(static_cast<const int32_t*>(a) + 1, static_cast<const int32_t*>(b) + 1);
 }
 
 const char16_t* VerticalAxisText() { return u"Y"; }

@@ -10,5 +10,7 @@ char16_t* EmptyTextCallback(char16_t* out);
 // signed second 32-bit word (−1, 0 or 1).
 int ComparePointedTexts(const void* a, const void* b);
 int CompareSecondWord(const void* a, const void* b);
+// qsort order of two 32-bit integers: −1, 0 or 1 by comparison (a difference could overflow).
+int CompareIntegers(const void* a, const void* b);
 // The name the plot models give their vertical axis.
 const char16_t* VerticalAxisText();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "eqw/build/eqwtextlexer.h"
 #include "eqw/build/eqwtextparser.h"
 #include "eqw/formula/eqwcursor.h"
 #include "eqw/nodes/eqw5nodebracket.h"
@@ -43,6 +44,30 @@ const char16_t* TextData(const CEqw5Node* n) {
   return t ? t->text.Data() : u"";
 }
 
+// A text of signs alone, as before a signed operand.
+bool IsLoneSign(const char16_t* text) {
+  bool sign = false;
+  for (EqwToken token = ScanFormulaToken(text); token.kind != TOKEN_END && token.length > 0;
+       token = ScanFormulaToken(token.start + token.length)) {
+    if (token.kind == TOKEN_PLUS_MINUS || token.kind == TOKEN_NEGATE) sign = true;
+    else if (token.kind != TOKEN_SPACE) return false;
+  }
+  return sign;
+}
+
+// A following text that closes the group or the argument ends the fraction's operand, as a
+// closing bracket does, so the fraction needs no parentheses of its own there.
+bool TextClosesTheOperand(const char16_t* text) {
+  EqwToken token = ScanFormulaToken(text);
+  while (token.kind == TOKEN_SPACE && token.length > 0) token = ScanFormulaToken(token.start + token.length);
+  switch (token.kind) {
+    case TOKEN_CLOSE_PAREN: case TOKEN_CLOSE_SQUARE: case TOKEN_CLOSE_BRACE: case TOKEN_SEPARATOR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // ---- Fraction ----
@@ -77,7 +102,14 @@ int32_t FractionWrapFlags(const CEqw5Node* fraction) {
   } else if (p && p->previous) {
     return FRACTION_WRAP;
   }
-  return !TextOfNodeEmpty(n) || (n && n->next) ? FRACTION_WRAP : 0;
+  if (!TextOfNodeEmpty(n)) return TextClosesTheOperand(TextData(n)) ? 0 : FRACTION_WRAP;
+  if (!n || !n->next) return 0;
+  const CEqw5NodeBracket* closing = AsBracket(n->next);
+  bool closes = closing && (closing->type == BRACKET_CLOSE_PAREN || closing->type == BRACKET_CLOSE_BRACE);
+  // (−(1/2)) keeps its inner pair: (−1/2) would read back as the fraction of −1, whose brackets
+  // the parser then drops.
+  if (closes && p && AsBracket(p->previous) && IsLoneSign(TextData(p))) return FRACTION_WRAP;
+  return closes ? 0 : FRACTION_WRAP;
 }
 
 void CEqw5NodeFraction::WriteTextForm(TextFormSink* sink) {

@@ -131,6 +131,12 @@ VariableList* CasHomeVariable(int32_t kindCount, const int32_t* kinds, bool incl
 // is full (the list is unchanged).
 bool AddVariableListEntry(VariableList* list, const char16_t* name, int32_t kind, CalcValue** slot);
 void FreeVariableList(VariableList* list);
+// The type name of a CAS value (a variable list's copy) for the Memory Manager's rows: "Integer",
+// "Real", "Complex", "Matrix" (polynomials, vectors and modular values), "List", "Function"
+// (symbolic values and functions), "String", and "Other" for the rest and for null.
+const char16_t* CasValueTypeName(const void* cas);
+// Its language text identifier.
+uint32_t CasValueTypeTextId(const void* cas);
 // Entry n removed (its copies freed, its size taken off the total); later entries move up.
 void VariableListRemove(VariableList* list, uint32_t n);
 

@@ -83,6 +83,8 @@ constexpr uint32_t OSMSG_KEYS = 0x100010;
 constexpr uint32_t OSMSG_NOTICE = 0x100;
 // Host only: the notice code of a change of the battery's charge, external power or state.
 constexpr uint32_t NOTICE_BATTERY_CHANGED = 0x40;
+// Host only: the notice code that asks for the power-down's save of the state, without the power-down.
+constexpr uint32_t NOTICE_HOST_SAVE = 0x41;
 constexpr uint32_t OSMSG_POWER = 0x4000;
 // Host only (the script player's insert): param = the unit count, the UTF-16 units in the records'
 // bytes, at most OSMSG_TEXT_UNITS; OSMSG_TEXT_MORE in param when the text goes on in the next

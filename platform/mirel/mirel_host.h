@@ -45,6 +45,8 @@ bool PushNotice(uint32_t code);
 // or one that does not fit in the inbox.
 bool PushText(const std::string& utf8);
 size_t InboxSize();
+// Keys, touches and texts pushed since the reset (a text counts once): the host's sign of a change.
+uint64_t InputMessageCount();
 
 // True when a thread waits on an empty inbox and every OS thread waits with nothing to wake it.
 bool IsIdle();

@@ -54,6 +54,7 @@ struct Scheduler {
   std::map<Handle, Event> events;
   Handle nextHandle = 1;
   std::deque<OsMessage> inbox;
+  uint64_t inputMessages = 0;  // keys, touches and texts pushed since the reset
   int messageWaiters = 0;
   InterruptLine lines[64];
 
@@ -682,7 +683,12 @@ static bool PushInput(uint32_t kind, const InputRecord& record) {
   m.kind = kind;
   m.param = 1;
   m.records[0] = record;
-  return PushMessage(m);
+  std::lock_guard<std::mutex> guard(S().mutex);
+  if (S().inbox.size() >= INBOX_CAPACITY) return false;
+  S().inbox.push_back(m);
+  S().inputMessages += 1;
+  S().wake.notify_all();
+  return true;
 }
 
 bool PushKey(uint16_t osKeyCode, bool pressed) {
@@ -724,6 +730,7 @@ bool PushText(const std::string& utf8) {
   std::lock_guard<std::mutex> guard(S().mutex);
   if (S().inbox.size() + pieces.size() > INBOX_CAPACITY) return false;
   for (const OsMessage& m : pieces) S().inbox.push_back(m);
+  S().inputMessages += 1;
   S().wake.notify_all();
   return true;
 }
@@ -731,6 +738,11 @@ bool PushText(const std::string& utf8) {
 size_t InboxSize() {
   std::lock_guard<std::mutex> guard(S().mutex);
   return S().inbox.size();
+}
+
+uint64_t InputMessageCount() {
+  std::lock_guard<std::mutex> guard(S().mutex);
+  return S().inputMessages;
 }
 
 static bool IdleLocked() { return S().inbox.empty() && S().messageWaiters > 0 && SettledLocked(); }
@@ -846,6 +858,7 @@ void ResetScheduler() {
     it = it->second->state == ThreadState::Finished ? s.threads.erase(it) : std::next(it);
   s.events.clear();
   s.inbox.clear();
+  s.inputMessages = 0;
   for (auto& l : s.lines) l = InterruptLine{};
   s.frozen = true;
   s.frozenTick = 0;

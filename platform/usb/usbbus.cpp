@@ -52,6 +52,9 @@ struct Bus {
   int wake[2] = {-1, -1};  // the reader's wake pipe
   bool stopping = false, plugged = false, unplugRequested = false;
   bool connected = false;  // the two HELLOs crossed
+  // Connections made and ended, and how many of each a wait has taken: a replug can end and
+  // remake the connection before a waiting thread runs, and the wait must still see it.
+  uint64_t attaches = 0, ends = 0, attachesWaited = 0, endsWaited = 0;
   Hello peer;
   std::thread reader;
   std::mutex sendMutex;  // one PACKET at a time; the reader takes it before closing the socket
@@ -77,7 +80,9 @@ class Endpoint final : public hw::Device {
   explicit Endpoint(bool hostSide) : hostSide_(hostSide) {}
   bool Open() override {
     std::lock_guard<std::mutex> guard(B().mutex);
-    return B().started && B().host == hostSide_ && B().connected;
+    if (!B().started || B().host != hostSide_ || !B().connected) return false;
+    openedFor_ = B().attaches;
+    return true;
   }
   void Close() override {
     std::lock_guard<std::mutex> guard(B().callbackMutex);
@@ -87,12 +92,15 @@ class Endpoint final : public hw::Device {
   int32_t Control(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                   uint32_t* returned) override {
     switch (code) {
-      case CONTROL_ENABLE: return Connected() ? 0 : -1;
+      case CONTROL_ENABLE: {
+        std::lock_guard<std::mutex> guard(B().mutex);
+        return Current() ? 0 : -1;
+      }
       case CONTROL_INFO: {
         Hello peer;
         {
           std::lock_guard<std::mutex> guard(B().mutex);
-          if (!B().connected) return -1;
+          if (!Current()) return -1;
           peer = B().peer;
         }
         uint8_t record[INFO_SIZE] = {};
@@ -113,7 +121,10 @@ class Endpoint final : public hw::Device {
         if (!in || inSize != sizeof function) return -1;
         std::memcpy(&function, in, sizeof function);
         {
-          std::lock_guard<std::mutex> guard(B().callbackMutex);
+          // Under the bus's lock too: an end that shows after this check also takes the function away.
+          std::lock_guard<std::mutex> guard(B().mutex);
+          if (!Current()) return -1;
+          std::lock_guard<std::mutex> callbackGuard(B().callbackMutex);
           B().callback = function;
         }
         Wake();  // the reader hands over what waits
@@ -124,14 +135,17 @@ class Endpoint final : public hw::Device {
   }
 
  private:
-  static bool Send(const void* data, uint32_t size) {
+  // Under the bus's lock: the connection this endpoint was opened on is still there. An endpoint
+  // that the port has not closed yet after a replug must not talk to, or hear from, the new peer.
+  bool Current() const { return B().connected && openedFor_ == B().attaches; }
+  bool Send(const void* data, uint32_t size) {
     if (!data || size == 0 || size > PACKET_MAX) return false;
     std::vector<uint8_t> record = EncodePacket(data, size);
     std::lock_guard<std::mutex> sending(B().sendMutex);
     int fd;
     {
       std::lock_guard<std::mutex> guard(B().mutex);
-      if (!B().connected) return false;
+      if (!Current()) return false;
       fd = B().connFd;
     }
     if (fd < 0) return false;
@@ -140,6 +154,7 @@ class Endpoint final : public hw::Device {
     return n == static_cast<ssize_t>(record.size());
   }
   bool hostSide_;
+  uint64_t openedFor_ = 0;  // the connection (its number in attaches) it was opened on; bus lock
 };
 
 Endpoint g_hostEndpoint(true);
@@ -161,6 +176,7 @@ void DropConnection(bool notify = true) {
     if (fd < 0) return;
     wasConnected = B().connected;
     B().connected = false;
+    if (wasConnected) ++B().ends;
     // In the same step as the end shows, so that a plug that follows at once is not undone: the
     // device side stays out until it is plugged again; a host that went away before its HELLO is
     // tried again.
@@ -174,6 +190,9 @@ void DropConnection(bool notify = true) {
     B().connFd = -1;
     std::lock_guard<std::mutex> callbackGuard(B().callbackMutex);
     B().backlog.clear();
+    // The function was registered for this connection's endpoint, which the port may close only
+    // after a new peer has come: the new peer's packets wait for the endpoint opened for them.
+    B().callback = nullptr;
   }
   B().changed.notify_all();
   if (wasConnected && notify) mirel::host::PushNotice(B().host ? NOTICE_HOST_ENDED : NOTICE_DEVICE_ENDED);
@@ -227,6 +246,7 @@ bool TakeRecord(const uint8_t* data, size_t size) {
   {
     std::lock_guard<std::mutex> guard(B().mutex);
     B().connected = true;
+    ++B().attaches;
   }
   B().changed.notify_all();
   mirel::host::PushNotice(host ? NOTICE_HOST_ATTACH : NOTICE_DEVICE_ATTACH);
@@ -363,6 +383,9 @@ bool Begin(bool host, const std::string& path, const Hello& own, std::string* er
     b.plugged = !host;
     b.unplugRequested = false;
     b.connected = false;
+    // The counts go on across starts, so that an endpoint left open before never looks current.
+    b.attachesWaited = b.attaches;
+    b.endsWaited = b.ends;
   }
   hw::RegisterDevice(host ? "USBHOST" : "USB", host ? &g_hostEndpoint : &g_deviceEndpoint);
   b.reader = std::thread(ReaderLoop);
@@ -475,8 +498,15 @@ bool Connected() {
 }
 
 bool WaitConnected(bool connected, uint32_t limitMs) {
-  std::unique_lock<std::mutex> lock(B().mutex);
-  return B().changed.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return B().connected == connected; });
+  Bus& b = B();
+  std::unique_lock<std::mutex> lock(b.mutex);
+  const uint64_t& made = connected ? b.attaches : b.ends;
+  uint64_t& waited = connected ? b.attachesWaited : b.endsWaited;
+  if (!b.changed.wait_for(lock, std::chrono::milliseconds(limitMs),
+                          [&] { return b.connected == connected || made > waited; }))
+    return false;
+  waited = made;
+  return true;
 }
 
 bool WaitQuiet(uint32_t quietMs, uint32_t limitMs) {

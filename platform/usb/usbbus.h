@@ -8,7 +8,9 @@
 // connection. The host side listens at a path and takes one device at a time (a second connection
 // is closed at once); the device side connects to it, retrying every 500 ms until it is there.
 // Plug and unplug reach the OS inbox as notices: '+' and ',' on the host side, '-' and '$' on the
-// device side.
+// device side. An endpoint opened on one connection stays with it: once that connection ended, its
+// controls fail and its receive function is called no more; the next peer's packets wait for the
+// endpoint opened for it.
 #pragma once
 
 #include <cstddef>
@@ -62,7 +64,9 @@ void Plug();
 void Unplug();
 // True once the two HELLOs crossed.
 bool Connected();
-// Waits (real time) until Connected() is `connected`; false when it did not come within limitMs.
+// Waits (real time) until Connected() is `connected`, or until a connection was made (ended) since
+// the last wait for it took one, even if it is already undone; false when neither came within
+// limitMs.
 bool WaitConnected(bool connected, uint32_t limitMs);
 // Waits (real time, at most limitMs) until no record crossed for quietMs and the firmware is idle.
 bool WaitQuiet(uint32_t quietMs, uint32_t limitMs);

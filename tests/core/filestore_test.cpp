@@ -241,6 +241,30 @@ TEST_F(FileStoreTest, ASaveWhoseFlushOrCloseFailsKeepsThePreviousFile) {
   EXPECT_EQ(FileBytes("Keep.kvprgm").size(), 8u + 3 * 4 + 23 + 11);
 }
 
+// A save of the bytes the file holds already writes nothing, so that the saves of a quiet
+// calculator cost no flash: it succeeds on a full flash, and a save of other bytes still fails.
+TEST_F(FileStoreTest, ASaveOfTheStoredBytesWritesNothing) {
+  Records records{{Bytes("a record"), {}, Bytes("another")}, {1, 1, 2}};
+  ASSERT_EQ(WriteRecordFile(FILE_PROGRAM, u"Same", "HEAD", 4, &records, ProduceRecords), 0);
+  const std::vector<uint8_t> before = FileBytes("Same.kvprgm");
+  mirel::host::FailStoreWritesAfter(0);
+  mirel::host::FailStoreFlushesAfter(0, ENOSPC);
+  EXPECT_EQ(WriteRecordFile(FILE_PROGRAM, u"Same", "HEAD", 4, &records, ProduceRecords), 0);
+  EXPECT_EQ(FileBytes("Same.kvprgm"), before);
+  Records longer{{Bytes("a record"), {}, Bytes("another"), Bytes("x")}, {}};
+  Records changed{{Bytes("a recorD"), {}, Bytes("another")}, {}};
+  for (Records* other : {&longer, &changed}) {
+    EXPECT_EQ(WriteRecordFile(FILE_PROGRAM, u"Same", "HEAD", 4, other, ProduceRecords), -1);
+    EXPECT_EQ(FileBytes("Same.kvprgm"), before);
+  }
+  EXPECT_EQ(WriteRecordFile(FILE_PROGRAM, u"Same", "HEAd", 4, &records, ProduceRecords), -1);
+  mirel::host::FailStoreWritesAfter(-1);
+  mirel::host::FailStoreFlushesAfter(-1, 0);
+  EXPECT_EQ(WriteRecordFile(FILE_PROGRAM, u"Same", "HEAD", 4, &changed, ProduceRecords), 0);
+  EXPECT_NE(FileBytes("Same.kvprgm"), before);
+  EXPECT_EQ(DataFiles(), std::set<std::string>{"Same.kvprgm"});
+}
+
 TEST_F(FileStoreTest, AFailedFirstSaveLeavesNoFile) {
   mirel::host::FailStoreWritesAfter(3);
   EXPECT_EQ(WriteRecordFile(FILE_LIST, u"L1", "0123456789", 10, nullptr, nullptr), -1);

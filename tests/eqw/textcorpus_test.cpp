@@ -52,6 +52,7 @@ const char16_t* const kCorpus[] = {
     u"1/2+2/3+3/4+4/5+5/6+6/7+7/8+8/9+9/10+10/11+11/12+12/13+13/14+14/15+15/16+16/17+17/18+18/19",
     // Nested brackets.
     u"((1+2)*3)", u"(((4)))", u"((1+2)*(3+4))/(5)", u"(1+(2*(3\u2212(4/5))))", u"{1,{2,3}}",
+    u"\u2212(B+A/C)/3", u"(\u2212((3)/(A)))", u"1-(+(-B/B))", u"{A/2}",
     u"(1,2)", u"((2))^2", u"2*(3+(4\u22125))",
     // Integrals, sums, derivatives, limits.
     u"\u222B(X^2,X,0,1)", u"\u222B(X,X,0,2)+1", u"2\u222B(X,X,0,1)", u"\u222B(1/X,X,1,2)", u"\u222B(\u2212X,X,0,1)",
@@ -169,9 +170,7 @@ class SignedTextGenerator {
   std::mt19937 rng_;
 };
 
-// Off until the tree writes every generated text back stably: seed 893 (base 0) and others still
-// give a text whose second writing adds parentheses the first did not.
-TEST_F(TextCorpusTest, DISABLED_GeneratedTextsKeepTheirValueThroughTheTree) {
+TEST_F(TextCorpusTest, GeneratedTextsKeepTheirValueThroughTheTree) {
   // The same texts on every run unless --gtest_random_seed asks for others.
   uint32_t base = uint32_t(GTEST_FLAG_GET(random_seed));
   for (uint32_t i = 0; i < 2000; ++i) {

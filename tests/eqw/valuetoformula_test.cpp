@@ -291,7 +291,7 @@ TEST_F(ValueToFormulaTest, ExactFormsReadBackAsTheValue) {
       {v_.Complex(u"3", u"1"), PRINT_FLAG_EXACT, "3+\uE003"},
       {v_.Complex(u"0", u"-1"), PRINT_FLAG_EXACT, "−1*\uE003"},
       {v_.Complex(u"0", u"1"), PRINT_FLAG_EXACT, "\uE003"},
-      {v_.Complex(u"2.5", u"1"), PRINT_FLAG_EXACT, "(2+(1/2))+\uE003"},
+      {v_.Complex(u"2.5", u"1"), PRINT_FLAG_EXACT, "(2+1/2)+\uE003"},
       {v_.Complex(u"0", u"0.5"), PRINT_FLAG_EXACT, "(1/2)*\uE003"},
   };
   for (const Case& c : cases) {

@@ -96,6 +96,7 @@ TEST_F(ReceivedApps, ACopyJoinsTheListAndABuiltInAppTakesItsOwnAppsFile) {
 TEST_F(ReceivedApps, WhatCannotBeInstalledChangesNothing) {
   RebuildAppList();
   const std::vector<uint8_t> note = Utf16(std::u16string(u"n") + u'\0');
+  const std::vector<uint8_t> otherNote = Utf16(std::u16string(u"m") + u'\0');
   ASSERT_EQ(Receive(u"MyFn", Stream({FunctionFile(0x31), note, {}})), 1);
   CAppInstance::Flush(BuiltIn(u"Solve"));
   const std::vector<uint8_t> solve = FileBytes("&Solve.kvapp");
@@ -121,7 +122,8 @@ TEST_F(ReceivedApps, WhatCannotBeInstalledChangesNothing) {
       {"two parts only", u"Other", Stream({good, note}), -1},
       {"a full flash under the built-in app", u"&Function", Stream({good, note, {}}), 10},
       {"a full flash under the copy", u"MyFn", Stream({good, note, {}}), 10},
-      {"a flash that takes the app file but not the note", u"MyFn", Stream({good, note, {}}), int64_t(good.size() + 1), false},
+      // A note other than the stored one, so that it has to be written.
+      {"a flash that takes the app file but not the note", u"MyFn", Stream({good, otherNote, {}}), int64_t(good.size() + 1), false},
       {"a full flash for a new name", u"Other", Stream({good, note, {}}), 0},
   };
   for (const Case& c : cases) {

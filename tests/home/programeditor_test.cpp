@@ -258,6 +258,9 @@ TEST_F(ProgramEditor, NamingFormRefusesBadAndTakenNamesAndMakesNewPrograms) {
     EXPECT_EQ(std::u16string(ProgramFormTitle(form, 0, nullptr)), title);
     delete form;
   }
+  Cdialog* untitled = CreateForm(&NEW_PROGRAM_FORM, 3);  // the one mode without a title
+  EXPECT_EQ(ProgramFormTitle(untitled, 0, nullptr), nullptr);
+  delete untitled;
   EXPECT_EQ(core->editorProgramKind, PROGRAM_EDITOR_KIND_USER);
   EXPECT_EQ(std::u16string(core->editorProgramName), u"NEWP");
 }

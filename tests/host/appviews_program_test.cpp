@@ -174,3 +174,28 @@ TEST_F(AppViewsProgram, TheCataloguesAndEditorsOpenedAgainComeBackAsTheyWereLeft
 }
 
 }  // namespace
+
+namespace {
+
+// Shift+Symb in Function opens the app-modes page as the current view; the angle chosen there is
+// the app's (AAngle reads it back), and the page comes back as it was left. The same key in Linear
+// Solver (its own form comes with its app) is still refused.
+TEST_F(AppViewsProgram, ShiftSymbOpensTheAppModesPageAndItsChangesAreTheApps) {
+  const std::vector<std::string> hashes = Run(
+      std::string(FRESH_START) + "chord SHIFT+1\nidle\nhash\n" + Snap("a6-symbsetup.png") +
+      "tap 78 230\nidle\nkey DOWN\nkey DOWN\nkey ENTER\nidle\nhash\n" + Snap("a6-symbsetup-degrees.png") +
+      "key ESC\nidle\nkey HOME\nidle\nhash\ntext AAngle\nkey ENTER\nidle\nhash\n" + Snap("a6-symbsetup-aangle.png") +
+      "chord SHIFT+1\nidle\nhash\nkey HOME\nidle\n" + "insert STARTAPP(\"Linear Solver\")\nkey ENTER\nidle\nhash\nchord SHIFT+1\nidle\nhash\n" + Snap("a6-symbsetup-linear.png") +
+      "advance 1000\nidle\nhash\nquit\n");
+  ASSERT_EQ(hashes.size(), 8u);
+  EXPECT_EQ(hashes[0], "hash 66f6d3fe");  // the page, "Angle Measure: System"
+  EXPECT_EQ(hashes[1], "hash a91aaa5f");  // "Degrees" chosen
+  EXPECT_EQ(hashes[2], "hash 9eb865b1");  // left, the page deleted: home, the status area in degrees
+  EXPECT_EQ(hashes[3], "hash 2c61855c");  // AAngle = 2
+  EXPECT_EQ(hashes[4], hashes[1]) << "the page comes back with Degrees on its angle field";
+  EXPECT_EQ(hashes[5], "hash d139582d");  // Linear Solver started below the AAngle line
+  EXPECT_NE(hashes[6], hashes[5]);  // its Shift+Symb refused: the icon over the screen
+  EXPECT_EQ(hashes[7], hashes[5]);
+}
+
+}  // namespace

@@ -558,7 +558,7 @@ TEST_F(DevicefwProgram, ACalculationAListAMatrixAProgramLineAndASolveAreTypedAnd
 // The window's own loop under SDL's dummy video driver: the mouse on the screen is a touch (the
 // language list's bar), clicks on the keypad's keys reach the firmware as the keys' presses (7, then
 // Shift 8 and Shift ÷ for the braces), each frame as the same keys give headless; the pictures of
-// the whole window show the screen ×2 and the keypad.
+// the whole window show the screen ×2 and the keypad with Shift latched, then released.
 TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
   const devicefw_host::Keypad pad(640);
   auto click = [&](int key) {
@@ -585,7 +585,7 @@ TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
   ASSERT_EQ(Run("--headless --script t.txt " + Flash()), 0) << err_;
   EXPECT_EQ(window.substr(window.rfind("hash ")), out_);
 
-  // The left of the window is the screen doubled.
+  // The left of the window is the screen doubled; Shift's face is lit only while it is latched.
   std::vector<unsigned char> before, after;
   unsigned w = 0, h = 0;
   ASSERT_EQ(lodepng::decode(before, w, h, shifted, LCT_RGB), 0u);
@@ -603,9 +603,64 @@ TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
       differing += p[0] != (r << 3 | r >> 2) || p[1] != (g << 3 | g >> 2) || p[2] != (b << 3 | b >> 2);
     }
   EXPECT_EQ(differing, 0);
+  const SDL_Point shift = pad.Centre(41);
+  const size_t at = (size_t(shift.y - 8) * w + size_t(shift.x - 20)) * 3;  // on the face, beside the legend
+  EXPECT_NE(std::vector<unsigned char>(before.begin() + long(at), before.begin() + long(at) + 3),
+            std::vector<unsigned char>(after.begin() + long(at), after.begin() + long(at) + 3));
   uint32_t picture = 2166136261u;  // FNV-1a of the whole window's pixels
   for (unsigned char c : after) picture = (picture ^ c) * 16777619u;
   EXPECT_EQ(picture, 0xed078855u) << typed;
+}
+
+// A change made in the window and then the window's end without its close: a lost display, or
+// the process killed once the change has stood idle. The next start shows the change as after a
+// power-down; a kill before the idle save (its time set longer than the run) loses it.
+TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
+  const std::string change = "advance 1000\ntap 300 230\nidle\ninsert 77\nkey ENTER\nidle\n";
+  const std::string devicefw = std::string("'") + DEVICEFW_BINARY_DIR + "/host/devicefw' --freeze ";
+  auto nextStart = [&] {
+    WriteScript("n.txt", "advance 1000\nidle\nhash\nquit\n");
+    EXPECT_EQ(Run("--headless --script n.txt " + Flash()), 0) << err_;
+    return out_;
+  };
+  // The state a power-down leaves, and that of one before the change.
+  WriteScript("c.txt", change + "chord SHIFT+ON\n");
+  ASSERT_EQ(Run("--headless --freeze --on-powerdown exit --script c.txt " + Flash()), 0) << err_;
+  const std::string saved = nextStart();
+  fs::remove_all(Path("flash"));
+  WriteScript("c.txt", "advance 1000\ntap 300 230\nidle\nchord SHIFT+ON\n");
+  ASSERT_EQ(Run("--headless --freeze --on-powerdown exit --script c.txt " + Flash()), 0) << err_;
+  const std::string unsaved = nextStart();  // the language chosen, nothing typed
+  ASSERT_NE(saved, unsaved);
+
+  // The window has drawn before the change counts as made, so it is the window that loses its display.
+  WriteScript("w.txt", change + "snapwindow w.png\nhash\nwait 600000\n");
+  // Runs the window in the background until the change is in, then `then` ends it.
+  auto interrupted = [&](const std::string& environment, const std::string& then) {
+    fs::remove_all(Path("flash"));
+    std::string cmd = "cd '" + dir_.string() + "' || exit 1; rm -f w.out w.pid w.code; (" + environment + " " +
+                      devicefw + "--script w.txt " + Flash() +
+                      " >w.out 2>w.err & echo $! >w.pid; wait $!; echo $? >w.code) & " +
+                      "for i in $(seq 300); do grep -q hash w.out 2>/dev/null && break; sleep 0.1; done; " + then +
+                      "; for i in $(seq 300); do [ -s w.code ] && break; sleep 0.1; done; kill -9 $(cat w.pid) 2>/dev/null; true";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return nextStart();
+  };
+  EXPECT_EQ(interrupted("SDL_VIDEODRIVER=dummy DEVICEFW_IDLE_SAVE_MS=300", "sleep 2; kill -9 $(cat w.pid)"), saved);
+  EXPECT_EQ(interrupted("SDL_VIDEODRIVER=dummy DEVICEFW_IDLE_SAVE_MS=600000", "sleep 2; kill -9 $(cat w.pid)"), unsaved);
+
+  // A display of its own, taken away under the window.
+  ASSERT_EQ(std::system("command -v Xvfb >/dev/null"), 0) << "Xvfb is needed (scripts/setup.sh installs it)";
+  const std::string display = std::to_string(100 + ::getpid() % 800);
+  std::string xvfb = "cd '" + dir_.string() + "' && (Xvfb :" + display +
+                     " -nolisten tcp -screen 0 1024x768x24 >xvfb.log 2>&1 & echo $! >xvfb.pid); "
+                     "for i in $(seq 100); do [ -S /tmp/.X11-unix/X" + display + " ] && break; sleep 0.1; done";
+  ASSERT_EQ(std::system(xvfb.c_str()), 0);
+  EXPECT_EQ(interrupted("SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000", "kill $(cat xvfb.pid)"), saved)
+      << Read("w.err");
+  EXPECT_EQ(Read("w.code"), "1\n") << Read("w.err");
+  EXPECT_NE(Read("w.err").find("the display connection was lost; the state is saved"), std::string::npos) << Read("w.err");
+  std::system(("kill $(cat '" + Path("xvfb.pid") + "') 2>/dev/null").c_str());
 }
 
 // A change of the battery shows at once on every screen: the frame after the change equals the one

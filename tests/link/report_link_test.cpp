@@ -263,7 +263,8 @@ TEST_F(ReportLink, ReportsFromAComputerArePutTogetherIntoMessages) {
   bool started = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RunPeer("pclink.py", "--listen '" + socket_ + "'", c.script + "wait 100\nquit\n");
+    // The peer stays until the calculator's side unplugs: a link that attaches late still gets it all.
+    RunPeer("pclink.py", "--listen '" + socket_ + "'", c.script + "waitclosed 30000\nquit\n");
     ASSERT_TRUE(Until([&] { return fs::exists(socket_); }));
     if (!started) {
       ASSERT_TRUE(usb::StartDevice(socket_, USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR, &error)) << error;
@@ -275,6 +276,9 @@ TEST_F(ReportLink, ReportsFromAComputerArePutTogetherIntoMessages) {
     const int before = computer_.calls.load();
     ASSERT_TRUE(Until([&] { return link_->AttachedType() == LINK_TYPE_COMPUTER; }))
         << WaitPeer() << peerOut_ << computer_.calls.load() - before << ReadFile(dir_ / "pclink-err.txt");
+    const int wanted = int(c.messages.size());
+    EXPECT_TRUE(Until([&] { return computer_.calls.load() - before >= wanted; }));
+    usb::Unplug();
     ASSERT_EQ(0, WaitPeer()) << peerOut_;
     ASSERT_TRUE(Until([&] { return link_->AttachedType() == 0; }));
     Bytes expected;

@@ -178,9 +178,8 @@ TEST_F(UsbProgram, TwoSimulatorsCabledAsHostAndDeviceAttachAgainAfterEachReplug)
   std::string a = "usb wait connected 20000\nusb quiet 300\n";
   std::string b = "usb wait connected 20000\nusb quiet 300\nwait 1500\n";
   for (int i = 0; i < 5; ++i) {
-    // Generous waits: under the thread sanitizer and a loaded machine a replug can take seconds.
-    a += "usb wait disconnected 30000\nusb wait connected 30000\n";
-    b += "usb unplug\nusb wait disconnected 30000\nusb quiet 300\nusb plug\nusb wait connected 30000\nusb quiet 300\n";
+    a += "usb wait disconnected\nusb wait connected\n";
+    b += "usb unplug\nusb wait disconnected\nusb quiet 300\nusb plug\nusb wait connected\nusb quiet 300\n";
   }
   a += "usb quiet 300\nwait 3000\nquit\n";
   b += "wait 1500\nquit\n";
@@ -247,9 +246,7 @@ TEST_F(UsbProgram, AComputersTrafficLeavesTheHomeScreenAlone) {
 
 // Two link layers cabled on the bus, each sending while it receives: the calculator driver on the
 // host side, the computer driver on the device side.
-// Off until the replug is mended: now and then the first message after the new attach arrives
-// garbled on one side and never arrives on the other ("mismatch in message 0", "timeout at message 0").
-TEST_F(UsbProgram, DISABLED_TwoLinkDriversExchangeSeededMessagesAcrossAReplug) {
+TEST_F(UsbProgram, TwoLinkDriversExchangeSeededMessagesAcrossAReplug) {
   std::string socket = P("cable");
   // Each side starts sending once it heard the other's first message after the attach: before
   // its port has taken the attach, a side's packets would wait on the bus.

@@ -1,10 +1,14 @@
 // The virtual USB bus against the peers of tests/tools (written from the record format): a device
 // plugged into the host port, whose packets reach the port in order and come back; a Python host
 // for the device port; and a hostile device.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,6 +49,39 @@ class BusEcho : public CUsbDriver {
 };
 
 CUsbDriver* MakeBusEcho(CActor*, CUsbPort*) { return new BusEcho; }
+
+// A device of 1F0C:2000 that connects and says HELLO: its socket once the host answered, −1 when
+// the host is not there or turned it away (it still had the connection before).
+int PlugRawDevice(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const uint8_t hello[] = {1, 1, 0x0C, 0x1F, 0x00, 0x20, 64, 0, 64, 0};
+  uint8_t answer[16];
+  pollfd wait{fd, POLLIN, 0};
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::send(fd, hello, sizeof hello, MSG_NOSIGNAL) != sizeof hello || ::poll(&wait, 1, 5000) != 1 ||
+      ::recv(fd, answer, sizeof answer, 0) != 10) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int PlugRawDeviceUntilAnswered(const std::string& path) {
+  for (int i = 0; i < 100; ++i) {
+    int fd = PlugRawDevice(path);
+    if (fd >= 0) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return -1;
+}
+
+bool ConnectedWithin(int ms) {
+  for (int i = 0; i < ms && !usb::Connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return usb::Connected();
+}
 
 class UsbBus : public LinkTest {
  protected:
@@ -115,6 +152,77 @@ TEST_F(UsbBus, ASensorInterfaceOnTheHostPortIsIdentifiedAndEchoedInOrder) {
   EXPECT_NE(std::string::npos, trace.find(" 0x101 record 0c 1f 00 20 00 00 00 00 40 00 40 00 -> 0")) << trace;
   EXPECT_NE(std::string::npos, trace.find(" 0x103 -> 0")) << trace;
   EXPECT_LT(trace.find(" 0x101 record"), trace.find(" 0x103 -> 0"));
+}
+
+// A replug that is over before a script's wait looks: the wait for the end still sees it (the
+// host of two cabled simulators otherwise stays a replug behind and waits for good).
+TEST_F(UsbBus, AWaitSeesAReplugThatWasOverBeforeItLooked) {
+  std::string error;
+  ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
+  int first = PlugRawDeviceUntilAnswered(socket_);
+  ASSERT_GE(first, 0);
+  EXPECT_TRUE(usb::WaitConnected(true, 5000));
+  ::close(first);
+  int second = PlugRawDeviceUntilAnswered(socket_);  // taken once the first one's end was
+  ASSERT_GE(second, 0);
+  ASSERT_TRUE(ConnectedWithin(5000));
+  EXPECT_TRUE(usb::WaitConnected(false, 0)) << "the end that came and went";
+  EXPECT_TRUE(usb::WaitConnected(true, 0));
+  EXPECT_FALSE(usb::WaitConnected(false, 0)) << "each end is taken once";
+  ::close(second);
+  EXPECT_TRUE(usb::WaitConnected(false, 5000));
+  EXPECT_FALSE(usb::WaitConnected(true, 200));
+}
+
+std::atomic<int> g_oldHeard{0}, g_newHeard{0};
+void OldEndpointHeard(const void*, uint32_t) { g_oldHeard.fetch_add(1); }
+void NewEndpointHeard(const void* data, uint32_t length) {
+  if (length == 1 && *static_cast<const uint8_t*>(data) == 0x5A) g_newHeard.fetch_add(1);
+}
+
+mirel::Handle OpenHostEndpoint() {
+  return mirel::DeviceOpen(USB_HOST_PATH, USB_OPEN_ACCESS, USB_OPEN_SHARE, 0, USB_OPEN_CREATION, USB_OPEN_ATTRIBUTES, 0);
+}
+
+// A replug before the port closed the endpoint it opened on the first connection: that endpoint
+// neither hears the new peer (its packets wait for the endpoint opened for them) nor speaks to it.
+TEST_F(UsbBus, TheEndpointOfTheLastPeerNeitherHearsNorSpeaksToTheNext) {
+  g_oldHeard.store(0);
+  g_newHeard.store(0);
+  std::string error;
+  ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
+  int first = PlugRawDeviceUntilAnswered(socket_);
+  ASSERT_TRUE(ConnectedWithin(5000));
+  mirel::Handle old = OpenHostEndpoint();
+  ASSERT_GT(old, 0);
+  mirel::UsbReceiveFunction function = OldEndpointHeard;
+  ASSERT_EQ(0, mirel::DeviceControl(old, USB_CONTROL_RECEIVE_CALLBACK, &function, sizeof function, nullptr, 0));
+  ::close(first);
+  int second = PlugRawDeviceUntilAnswered(socket_);
+  ASSERT_GE(second, 0);
+  ASSERT_TRUE(ConnectedWithin(5000));
+  const uint8_t packet[] = {2, 0x5A}, byte = 0x33;
+  ASSERT_EQ(2, ::send(second, packet, sizeof packet, MSG_NOSIGNAL));
+  EXPECT_EQ(-1, mirel::DeviceControl(old, USB_CONTROL_WRITE, &byte, 1, nullptr, 0));
+  EXPECT_EQ(-1, mirel::DeviceControl(old, USB_CONTROL_RECEIVE_CALLBACK, &function, sizeof function, nullptr, 0));
+  uint8_t record[USB_DEVICE_INFO_SIZE];
+  EXPECT_EQ(-1, mirel::DeviceControl(old, USB_CONTROL_DEVICE_INFO, record, sizeof record, nullptr, 0));
+  mirel::DeviceClose(old);
+  mirel::Handle fresh = OpenHostEndpoint();
+  ASSERT_GT(fresh, 0);
+  function = NewEndpointHeard;
+  ASSERT_EQ(0, mirel::DeviceControl(fresh, USB_CONTROL_RECEIVE_CALLBACK, &function, sizeof function, nullptr, 0));
+  for (int i = 0; i < 5000 && g_newHeard.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(1, g_newHeard.load()) << "the packet waited for the new endpoint";
+  EXPECT_EQ(0, g_oldHeard.load());
+  EXPECT_EQ(0, mirel::DeviceControl(fresh, USB_CONTROL_WRITE, &byte, 1, nullptr, 0));
+  uint8_t got[8] = {};
+  pollfd wait{second, POLLIN, 0};
+  ASSERT_EQ(1, ::poll(&wait, 1, 5000));
+  EXPECT_EQ(2, ::recv(second, got, sizeof got, 0));
+  EXPECT_EQ(0x33, got[1]);
+  mirel::DeviceClose(fresh);
+  ::close(second);
 }
 
 TEST_F(UsbBus, APythonHostSeesTheCalculatorsPairOnTheDevicePort) {

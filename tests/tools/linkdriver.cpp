@@ -4,7 +4,7 @@
 //   linkdriver --host PATH | --device PATH [--live-clock]
 //
 // Standard input, one command a line:
-//   attached [MS]           wait until a device is attached (prints "attached TYPE")
+//   attached [MS]           wait for the next attach the link manager takes (prints "attached TYPE")
 //   detached [MS]           wait for the next end of the cable (prints "detached")
 //   send COUNT SEED         write COUNT computer-link messages of the sequence SEED
 //   expect COUNT SEED [MS]  read COUNT messages and check them byte for byte against the sequence
@@ -79,6 +79,7 @@ bool Until(uint32_t ms, bool (*done)()) {
 
 linktest::NoticePump* g_pump = nullptr;
 size_t g_endsSeen = 0;  // cable ends that a "detached" took
+uint32_t g_attachesSeen = 0;  // attaches that an "attached" took
 
 size_t CableEnds() {
   size_t n = 0;
@@ -171,10 +172,13 @@ int main(int argc, char** argv) {
     if (!(words >> c)) c = 60000;
     if (command == "quit") break;
     if (command == "attached") {
-      if (!Until(a ? a : 20000, [] { return LinkType() != 0; })) {
+      // Not the link before a replug, whose end the manager may not have taken yet: what is sent
+      // now would go to its driver.
+      if (!Until(a ? a : 20000, [] { return GetCurrentLink()->AttachCount() > g_attachesSeen && LinkType() != 0; })) {
         std::printf("no attach\n");
         status = 1;
       } else {
+        g_attachesSeen = GetCurrentLink()->AttachCount();
         std::printf("attached %u\n", GetCurrentLink()->AttachedType());
       }
     } else if (command == "detached") {

@@ -18,6 +18,7 @@ Standard input, one command a line:
   report HEX       one report: the bytes padded with 0 to 64
   expect N [MS]    wait (at most MS, default 10000) until N messages in all were put together
   expectreports N [MS]  the same for N reports received (control reports included)
+  waitclosed [MS]  wait (at most MS, default 10000) until the other side ends the connection
   wait MS, unplug, plug (--device only), quit
 Standard output: 'hello ROLE VID:PID IN OUT'; for every report received with --reports
 'report HEX'; 'ack' and 'idle' for the control reports; 'message N HEX seq RUNS' for each message
@@ -111,6 +112,7 @@ class Link:
             sock, _ = self.listener.accept()
         self.sock = sock
         self.greeted = threading.Event()
+        self.closed = threading.Event()
         threading.Thread(target=self.read, args=(sock,), daemon=True).start()
         # No packet before the two HELLOs crossed: the bus would end the connection.
         if not self.greeted.wait(self.args.timeout):
@@ -126,6 +128,7 @@ class Link:
             if not record:
                 if sock is self.sock:
                     self.say("closed")
+                    self.closed.set()
                 return
             kind, value = usbbus.decode(record)
             if kind == "hello":
@@ -211,6 +214,10 @@ class Link:
                 self.wait_for("reports", int(words[1]), int(words[2]) / 1000.0 if len(words) > 2 else 10.0)
             elif command == "wait":
                 time.sleep(int(words[1]) / 1000.0)
+            elif command == "waitclosed":
+                if not self.closed.wait(int(words[1]) / 1000.0 if len(words) > 1 else 10.0):
+                    sys.stderr.write("pclink: the other side did not close\n")
+                    sys.exit(1)
             elif command == "unplug":
                 self.unplug()
             elif command == "plug":

@@ -91,6 +91,40 @@ TEST_F(PlotCaption, TracePointKeepsTheParenthesisInside) {
   }
 }
 
+// The three read-outs as text: "X: " and the curve's label while tracing, "X: " and "Y: " of the
+// cursor otherwise, and the label with its definition cut to the caption.
+TEST_F(PlotCaption, TraceReadoutsAsText) {
+  model->traceX = Num("2.5");
+  model->traceY = Num("0.625");
+  core->tracedCurve = 0;
+  CCaption caption(Placement(0, 219, 265, 21), model);
+  caption.Raise();
+  auto text = [&]() {
+    char16_t buffer[120];
+    Utf16TextWriter sink;
+    sink.Init(buffer, 120);
+    caption.DrawContent(&sink);
+    return Narrow(std::u16string(buffer));
+  };
+  core->traceWord |= Grapher::TRACE_ON;
+  EXPECT_EQ(text(), "X: 2.5 F1: 0.625");
+  core->traceWord &= ~Grapher::TRACE_ON;
+  EXPECT_EQ(text(), "X: 2.5 Y: 0.625");
+  caption.flags |= Grapher::CAPTION_DEFINITIONS;
+  EXPECT_EQ(text(), "F1: " + Narrow(std::u16string(model->ItemDefinitionText(0))));
+  // A narrow caption cuts the definition, never the label.
+  CCaption narrow(Placement(0, 219, 50, 21), model);
+  narrow.Raise();
+  narrow.flags |= Grapher::CAPTION_DEFINITIONS;
+  char16_t buffer[120];
+  Utf16TextWriter sink;
+  sink.Init(buffer, 120);
+  Grapher::DrawCutText(&narrow, &sink, u"1234567890123456789", 0, 50);
+  EXPECT_LE(Grapher::CaptionTextWidth(&narrow, buffer), 50);
+  EXPECT_GT(std::u16string(buffer).size(), 0u);
+  EXPECT_LT(std::u16string(buffer).size(), 19u);
+}
+
 TEST_F(PlotCaption, SuspendAndResume) {
   using Grapher::CAPTION_SUSPENDED;
   using Grapher::CAPTION_WAS_VISIBLE;
@@ -235,11 +269,11 @@ TEST_F(PlotCaption, Pictures) {
   pictures->caption->MarkForRedraw();
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "a2-caption.png"), "");
-  EXPECT_EQ(0x3c7ce320u, RootHash(desktop)) << std::hex << RootHash(desktop);
+  EXPECT_EQ(0x967034c5u, RootHash(desktop)) << std::hex << RootHash(desktop);
   Grapher::ShowStartPlotCurtain(pictures, 0x08, u"No functions checked.", nullptr);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "a2-curtain.png"), "");
-  EXPECT_EQ(0x75b0b1ffu, RootHash(desktop)) << std::hex << RootHash(desktop);
+  EXPECT_EQ(0xdfbc661au, RootHash(desktop)) << std::hex << RootHash(desktop);
 }
 
 }  // namespace plotcaption_test

@@ -177,7 +177,9 @@ TEST_F(PlotWindow, SetRangeSavesOrForgetsThePreviousWindow) {
     if (flags & 2) {
       EXPECT_TRUE(BcdIsUndefined(&core->previousWindow.x.min)) << flags;
     } else {
-      EXPECT_TRUE(SameWords(core->previousWindow.x.min, Num("-10.0628930818"))) << flags;  // the effective one
+      // The stored form: "Undo Zoom" applies it as it stands, so the effective range would widen
+      // the window by a pixel step at every undo.
+      EXPECT_TRUE(SameWords(core->previousWindow.x.min, Num("-10"))) << flags;
       EXPECT_TRUE(SameWords(core->previousWindow.y.max, Num("10")));
     }
     EXPECT_TRUE(SameWords(Stored(0), Num("-1")));

@@ -21,6 +21,7 @@
 #include "ui/plotviews/grobtargets.h"
 #include "ui/catalogues/programnameform.h"
 #include "ui/services/clipboardtext.h"
+#include "ui/services/chooserwindows.h"
 #include "ui/services/commandwindows.h"
 #include "ui/services/viewswitch.h"
 #include "ui/titlebar/titlebar.h"
@@ -139,6 +140,7 @@ void InstallDisplayStartup() {
   InstallClipboardText();
   InstallMenuKeyLinks();
   InstallCommandWindows();
+  InstallChooserWindows();
   InstallGraphicsCommandLinks();
   InstallProgramNameForm();
   InstallKeyCharText();

@@ -1,5 +1,7 @@
 #include "ui/plotviews/caption.h"
 
+#include <string>
+
 #include "core/calcstate.h"
 #include "core/textwriter.h"
 #include "numbers/numbertext.h"
@@ -107,14 +109,18 @@ char16_t* FormatCaptionValue(char16_t* buffer, const BcdReal* value, int32_t wid
 }
 
 void DrawTracePoint(CBaseCaption* caption, Utf16TextWriter* textContext, int32_t left, int32_t right) {
-  const CPlotModel* model = caption->model;
+  DrawPointPair(caption, textContext, left, right, caption->model->traceX, caption->model->traceY);
+}
+
+void DrawPointPair(CBaseCaption* caption, Utf16TextWriter* textContext, int32_t left, int32_t right, const BcdReal& x,
+                   const BcdReal& y) {
   const int32_t inner = right - left;
   char16_t xText[CAPTION_VALUE_UNITS], yText[CAPTION_VALUE_UNITS];
   const int32_t fixed = CaptionTextWidth(caption, u" (") + CaptionTextWidth(caption, u",") +
                         CaptionTextWidth(caption, u")");
-  FormatCaptionValue(yText, &model->traceY, (inner - fixed) / 2);
+  FormatCaptionValue(yText, &y, (inner - fixed) / 2);
   const int32_t yWidth = CaptionTextWidth(caption, yText);
-  FormatCaptionValue(xText, &model->traceX, inner - fixed - yWidth);
+  FormatCaptionValue(xText, &x, inner - fixed - yWidth);
   int32_t at = caption->DrawLabel(textContext, u" (", left);
   at = caption->DrawLabel(textContext, xText, at);
   at = caption->DrawLabel(textContext, u",", at);
@@ -199,8 +205,57 @@ void CCaption::DrawContent(Utf16TextWriter* textContext) {
     DrawPointReadout(textContext);
 }
 
-void CCaption::DrawTracedReadout(Utf16TextWriter* textContext) { DrawTracePoint(this, textContext, 0, width); }
-void CCaption::DrawPointReadout(Utf16TextWriter* textContext) { DrawTracePoint(this, textContext, 0, width); }
-void CCaption::DrawDefinitionReadout(Utf16TextWriter* textContext) { (void)textContext; }
+namespace {
+
+constexpr int32_t READOUT_LABEL_UNITS = 40;
+
+// name + ": " into buffer.
+const char16_t* ReadoutLabel(char16_t* buffer, const char16_t* name) {
+  Utf16TextWriter sink;
+  sink.Init(buffer, READOUT_LABEL_UNITS);
+  sink.AppendString(name);
+  sink.AppendString(u": ");
+  return buffer;
+}
+
+}  // namespace
+
+void CCaption::CurveLabel(Utf16TextWriter* sink) {
+  model->ItemName(model->CurrentItem(), sink);
+}
+
+void CCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+  char16_t xLabel[READOUT_LABEL_UNITS], curve[READOUT_LABEL_UNITS], yLabel[READOUT_LABEL_UNITS];
+  Utf16TextWriter sink;
+  sink.Init(curve, READOUT_LABEL_UNITS);
+  CurveLabel(&sink);
+  DrawTwoColumns(textContext, ReadoutLabel(xLabel, model->IndependentVariable()), &model->traceX,
+                 ReadoutLabel(yLabel, curve), &model->traceY);
+}
+
+void CCaption::DrawPointReadout(Utf16TextWriter* textContext) {
+  char16_t xLabel[READOUT_LABEL_UNITS], yLabel[READOUT_LABEL_UNITS];
+  DrawTwoColumns(textContext, ReadoutLabel(xLabel, model->HorizontalName()), &model->traceX,
+                 ReadoutLabel(yLabel, model->VerticalName()), &model->traceY);
+}
+
+void CCaption::DrawDefinitionReadout(Utf16TextWriter* textContext) {
+  char16_t curve[READOUT_LABEL_UNITS], label[READOUT_LABEL_UNITS];
+  Utf16TextWriter sink;
+  sink.Init(curve, READOUT_LABEL_UNITS);
+  CurveLabel(&sink);
+  const int32_t at = DrawLabel(textContext, ReadoutLabel(label, curve), 0);
+  DrawCutText(this, textContext, model->ItemDefinitionText(model->CurrentItem()), at, width);
+}
+
+void DrawCutText(CBaseCaption* caption, Utf16TextWriter* textContext, const char16_t* text, int32_t x, int32_t right) {
+  std::u16string cut;
+  for (const char16_t* p = text; p && *p; ++p) {
+    std::u16string longer = cut + *p;
+    if (CaptionTextWidth(caption, longer.c_str()) > right - x) break;
+    cut = longer;
+  }
+  caption->DrawLabel(textContext, cut.c_str(), x);
+}
 
 }  // namespace Grapher

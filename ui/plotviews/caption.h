@@ -65,9 +65,9 @@ class CBaseCaption : public Cwindow {
 };
 
 // The captions of the plots: a caption base whose content is one of three trace read-outs, chosen
-// by the caption's state. The read-outs are the app framework's.
-// Until the read-outs of the tools are built, tracing and not tracing both show the trace point
-// and the definitions read-out shows nothing.
+// by the caption's state: "X: " x and the traced curve's "F1: " y in two columns while tracing,
+// "X: " and "Y: " of the cursor otherwise, and the curve's label with its definition (cut to the
+// caption) while the definitions are shown.
 class CCaption : public CBaseCaption {
  public:
   CCaption(const BitmapTemplate& placement, CPlotModel* model) : CBaseCaption(placement, model) {}
@@ -78,7 +78,12 @@ class CCaption : public CBaseCaption {
   virtual void DrawTracedReadout(Utf16TextWriter* textContext);      // while tracing
   virtual void DrawPointReadout(Utf16TextWriter* textContext);       // without tracing
   virtual void DrawDefinitionReadout(Utf16TextWriter* textContext);  // showing the definitions
+  // The traced curve's label (its name as the model gives it).
+  virtual void CurveLabel(Utf16TextWriter* sink);
 };
+
+// As much of text as fits between x and right, from its start.
+void DrawCutText(CBaseCaption* caption, Utf16TextWriter* textContext, const char16_t* text, int32_t x, int32_t right);
 
 // The background in the soft-key bar's colour, the margins filled and the drawing clipped to
 // (left, 1, width − left − right, height − 1); CaptionLayoutEnd takes the clip off again.
@@ -89,6 +94,9 @@ void CaptionLayoutEnd(CBaseCaption* caption);
 char16_t* FormatCaptionValue(char16_t* buffer, const BcdReal* value, int32_t width);
 // " (x,y)" of the model's trace point between left and right; y gets at most half the width.
 void DrawTracePoint(CBaseCaption* caption, Utf16TextWriter* textContext, int32_t left, int32_t right);
+// The same of any pair.
+void DrawPointPair(CBaseCaption* caption, Utf16TextWriter* textContext, int32_t left, int32_t right, const BcdReal& x,
+                   const BcdReal& y);
 int32_t CaptionDigitWidth(CBaseCaption* caption);
 void SuspendCaption(CBaseCaption* caption);
 void ResumeCaption(CBaseCaption* caption);

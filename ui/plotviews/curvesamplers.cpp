@@ -7,6 +7,17 @@ std::vector<RecordedPlotCall>& RecordedPlotCalls() {
   return calls;
 }
 
-void RunAutoscale(int32_t itemMask) { RecordedPlotCalls().push_back({"RunAutoscale", 0, itemMask, 0}); }
+namespace {
+AutoscaleRunner gRunner = nullptr;
+}  // namespace
+
+void InstallAutoscaleRunner(AutoscaleRunner runner) { gRunner = runner; }
+
+void RunAutoscale(int32_t itemMask) {
+  if (gRunner)
+    gRunner(itemMask);
+  else
+    RecordedPlotCalls().push_back({"RunAutoscale", 0, itemMask, 0});
+}
 
 }  // namespace Grapher

@@ -1,5 +1,5 @@
-// The autoscale the View menu asks for. Until the autoscaler is built, it records its calls
-// (RecordedPlotCalls).
+// The autoscale the Zoom and View menus ask for: the installed autoscaler's, else the call is
+// recorded (RecordedPlotCalls, for tests without the app framework).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@ namespace Grapher {
 
 // The autoscale of the items in itemMask (−1 all) of the current model.
 void RunAutoscale(int32_t itemMask);
+using AutoscaleRunner = void (*)(int32_t itemMask);
+void InstallAutoscaleRunner(AutoscaleRunner runner);
 
 struct RecordedPlotCall {
   std::string name;

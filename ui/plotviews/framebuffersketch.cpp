@@ -28,7 +28,8 @@ constexpr size_t XTICK_BYTE = 96, YTICK_BYTE = 112;
 // The apps whose state block starts with the plot setup (as the plot window is read).
 bool AppHasPlotSetupBlock(CAppInstance* app) { return app->header.appIndex <= 7 && app->header.appIndex != 4; }
 
-// The plot setup's tick spacings (1 without a plot setup).
+}  // namespace
+
 void TickSpacings(BcdReal* x, BcdReal* y) {
   *x = *y = IntToBcdValue(1);
   if (!gCalcState || !gCalcState->currentApp) return;
@@ -39,6 +40,8 @@ void TickSpacings(BcdReal* x, BcdReal* y) {
   std::memcpy(x, block + XTICK_BYTE, sizeof *x);
   std::memcpy(y, block + YTICK_BYTE, sizeof *y);
 }
+
+namespace {
 
 // A canvas over a strip of the window: it answers the window's size and draws in window pixels.
 class CStripCanvas : public CPlotCanvas {
@@ -341,7 +344,12 @@ void ABCFramebufferSketch::PaintPlot() {
         primary->Hatch();
       }
     }
-    if (render) Render();
+    if (render) {
+      const PlotDrawingNotice& notice = PlotDrawingNotices();
+      if (model && notice.begin) notice.begin(model);
+      Render();
+      if (model && notice.end) notice.end(model);
+    }
   }
   if (second && this == primary && (second->flags & SKETCH_WAITING_FOR_PRIMARY) && pictureValid) {
     DrawingScope mine(this, 2), theirs(second, 0);

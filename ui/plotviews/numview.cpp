@@ -53,9 +53,16 @@ ABCNumView::ABCNumView(const BitmapTemplate& placement, NumSetup* description, N
   flags |= viewFlags | WINDOW_REDRAW;
   paintState.firstDataColumn = firstColumn;
   paintState.sourceKind = dataSource ? dataSource->kind : 0;
+  if (description) viewStart = description->start;
+  lowerBound = MakeBcdReal(BCD_KIND_MINUS_INFINITY, 0, 0);
+  upperBound = MakeBcdReal(BCD_KIND_PLUS_INFINITY, 0, 0);
 }
 
-ABCNumView::~ABCNumView() { NumValueListClear(&paintState.values); }
+ABCNumView::~ABCNumView() {
+  // A view that lent the entry line its font gives it the system's size back.
+  if (flags & NUMVIEW_SHARED_FONT) SetEntryLineFont(0);
+  NumValueListClear(&paintState.values);
+}
 
 uint32_t NumViewTextStyle(const ABCNumView* view) {
   if (view->flags & NUMVIEW_TEXT_LARGE) return 0x20000;

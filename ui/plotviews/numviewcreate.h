@@ -5,20 +5,54 @@
 #include <cstdint>
 
 #include "ui/plotviews/numview.h"
+#include "ui/plotviews/plotmodel.h"
 
 struct SoftKey;
 struct SoftKeySet;
 
 // A numeric view over a data source; creating one installs its soft keys on the core's bar without
-// pushing: the value-list keys for a source of kind 1, the zoom keys otherwise.
+// pushing: the value-list keys for a source of kind 1 (an own table), the zoom keys otherwise. Its
+// data columns are the members of its column list (the app's checked expressions), each evaluated
+// with the row's value bound to the independent variable.
 class CNumView : public ABCNumView {
  public:
   CNumView(const BitmapTemplate& placement, NumSetup* columnDescription, NumDataSource* source, uint32_t firstColumn,
            uint32_t viewFlags);
+  // The apps' view: geometry, the caller's setup, the one-character letter (null: "X"), the
+  // description text id and the option bits; null without memory.
+  static CNumView* Create(const BitmapTemplate& placement, NumSetup* setup, const char16_t* letter,
+                          uint32_t descriptionId, uint32_t options);
+  ~CNumView() override;
+
+  // The columns of the descriptor's functions whose mask bits are set; SetColumnCount(n) the first n.
+  void SetColumns(const Grapher::PlotItemOperations* descriptor, uint32_t mask);
+  void SetColumnCount(int32_t n);
+
+  int32_t DataColumnCount() override;
+  const char16_t* DataColumnHeader(int32_t column) override;
+  const char16_t* DataColumnEchoText(int32_t column) override;  // the column's definition
+  int32_t CellValue(BcdReal* out, int32_t column, const BcdReal* first, NumEvalContext* context) override;
+
   NumDataSource* dataSource;
+  NumDataSource ownSource{};  // the table's own source kind when the view was made from a setup
+  Grapher::PlotFunctionList columns;
+
+ private:
+  CNumView(const BitmapTemplate& placement, NumSetup* setup, const char16_t* letter, uint32_t descriptionId,
+           uint32_t options);
+  char16_t headerText[16] = {};
 };
 
 // "Edit", "Ins", "Sort", "Size", definition, "Column"; "Zoom", two empty keys, "Size", definition, "Column".
+// Their actions: the selected value edited, a row inserted, the sort, font-size, column-count and
+// zoom menus, the definitions toggle.
+void NumViewEditKey(const SoftKey* key, int32_t keyIndex);
+void NumViewInsertKey(const SoftKey* key, int32_t keyIndex);
+void NumViewSortKey(const SoftKey* key, int32_t keyIndex);
+void NumViewSizeKey(const SoftKey* key, int32_t keyIndex);
+void NumViewDefinitionKey(const SoftKey* key, int32_t keyIndex);
+void NumViewColumnMenuKey(const SoftKey* key, int32_t keyIndex);
+void NumViewZoomKey(const SoftKey* key, int32_t keyIndex);
 const SoftKeySet& NumViewValueListKeys();
 const SoftKeySet& NumViewComputedKeys();
 // "Defn•" (246) while the focused numeric view, or the numeric view the focused window serves, is

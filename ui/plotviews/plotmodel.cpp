@@ -55,12 +55,6 @@ constexpr int32_t PLOT_STATE_TEXT_UNITS = 100;  // 99 characters
 // The pattern of the strips between the views: 6 × 6, plain colour 1.
 constexpr uint8_t kGapPattern[2 + 12] = {6, 6, 0x55, 0x05, 0x55, 0x05, 0x55, 0x05, 0x55, 0x05, 0x55, 0x05, 0x55, 0x05};
 
-BitmapTemplate DesktopPlacement(const WindowGeometry& rect) {
-  static Cbitmap* parent = nullptr;
-  parent = gDesktop;
-  return BitmapTemplate{&parent, rect.x, rect.y, rect.width, rect.height};
-}
-
 uint32_t AnimationTick(int32_t, uintptr_t argument) {
   auto* model = reinterpret_cast<CPlotModel*>(argument);
   if (!model->mainSketch || !model->mainSketch->IsPictureValid()) {
@@ -81,6 +75,13 @@ uint32_t AnimationTick(int32_t, uintptr_t argument) {
 }
 
 }  // namespace
+
+BitmapTemplate DesktopPlacement(const WindowGeometry& rect) {
+  static Cbitmap* parent = nullptr;
+  parent = gDesktop;
+  return BitmapTemplate{&parent, rect.x, rect.y, rect.width, rect.height};
+}
+
 
 // ---- The function list ----
 
@@ -127,6 +128,8 @@ void PlotFunctionList::Release() {
     ValueSlotRelease(&d);
     d = nullptr;
   }
+  ValueSlotRelease(&variable);
+  variable = nullptr;
   count = 0;
 }
 
@@ -166,6 +169,8 @@ CPlotModel::~CPlotModel() {
     bar->PopKeySet(0);
   }
   if (gDesktop) gDesktop->paintHook = nullptr;
+  // The read-outs ask the app's model, which is gone by now: the caption paints no more.
+  if (caption) caption->flags |= WINDOW_HIDDEN;
   delete overlay;
   overlay = nullptr;
   delete mainSketch;
@@ -278,9 +283,20 @@ const PlotSubForm* CPlotModel::SubForm(int32_t id) {
   return id == kViewsSubForm.id ? &kViewsSubForm : nullptr;
 }
 
+namespace {
+const PlotModelView* gZoomFactorsView = nullptr;
+PlotDrawingNotice gDrawingNotice;
+}  // namespace
+
+void InstallPlotDrawingNotice(const PlotDrawingNotice& notice) { gDrawingNotice = notice; }
+const PlotDrawingNotice& PlotDrawingNotices() { return gDrawingNotice; }
+
+void InstallZoomFactorsView(const PlotModelView* view) { gZoomFactorsView = view; }
+
 const PlotModelView* CPlotModel::ModelView(int32_t id) {
   if (id == 14) return &kGoToView;
-  return nullptr;  // 13 is the zoom's, 15 has no content of its own
+  if (id == 13) return gZoomFactorsView;  // the zoom's form, installed by the app framework
+  return nullptr;  // 15 has no content of its own
 }
 
 uint32_t CPlotModel::DecorationFlags() {
@@ -423,6 +439,13 @@ void CPlotModel::StartPlot(uint32_t startFlags) {
   mainSketch->MarkForRedraw();
   if (secondSketch) secondSketch->MarkForRedraw();
   if (caption) caption->MarkForRedraw();
+  // The split table follows the trace: tracing is switched on for it, unless nothing is traced
+  // and nothing is plotted.
+  if (table && gCalcState && ((gCalcState->traceWord & TRACE_ON) || list.count != 0)) {
+    if (!(gCalcState->traceWord & TRACE_ON)) SetTracing(1, 0);
+    table->SetFirstColumn();
+    table->FollowCursor(0);
+  }
 }
 
 void CPlotModel::CreatePlotWindows(uint32_t layout) {
@@ -529,6 +552,7 @@ void CPlotModel::SetTracePointValues(const BcdReal& x, const BcdReal& y, CSketch
   traceX = x;
   traceY = y;
   if (notify) PublishTrace();
+  if (notify && table) table->FollowCursor(0);
   for (CSketch* other : {mainSketch, secondSketch})
     if (other && other != window) other->MarkForRedraw();
   if (caption) caption->MarkForRedraw();
@@ -862,6 +886,7 @@ void CPlotModel::StreamState(RecordStream* stream) {
   }
   if (handler->streamState) handler->streamState(this, stream);
   if (caption) caption->StreamState(stream);
+  if (table) table->StreamState(stream);
 
   Cwindow* open = reading ? nullptr : OpenAbovePlot(this);
   uint8_t id = 0, row = PLOT_SUBFORM_NO_ROW;

@@ -98,6 +98,7 @@ struct PlotItemOperations {
   uint32_t (*colour)(int32_t function) = nullptr;                       // 24-bit RGB, red low
   const char16_t* (*name)(int32_t function) = nullptr;
   void (*setStyle)(int32_t function, int32_t half, uint32_t style) = nullptr;
+  const char16_t* (*text)(int32_t function, int32_t half) = nullptr;  // the definition as typed
 };
 constexpr uint32_t PLOT_ITEMS_PAIRS = 0x1;  // every item is two definitions (X(T) and Y(T))
 
@@ -111,7 +112,8 @@ struct PlotFunctionList {
   uint8_t functionNumbers[PLOT_LIST_CAPACITY / 2] = {};
   uint8_t count = 0;
   uint8_t capacity = PLOT_LIST_CAPACITY;
-  CalcValue* definitions[PLOT_LIST_CAPACITY] = {};
+  CalcValue* definitions[2 * PLOT_LIST_CAPACITY] = {};  // room for ten pairs
+  CalcValue* variable = nullptr;  // a counted reference to the independent variable's value, or null
 
   int32_t PairShift() const { return operations && (operations->flags & PLOT_ITEMS_PAIRS) ? 1 : 0; }
   int32_t FunctionNumber(int32_t entry) const;
@@ -295,7 +297,23 @@ class CPlotModel {
   int32_t openSubForm = 0;                // the id of the sub-form opened last, and its chooser
   Cwindow* openSubFormWindow = nullptr;
   CalcValue* combinedDefinition = nullptr;  // the current item with its partner, held
+  uint8_t tangentOption = 0;                // the "Fcn" menu's tangent (function models draw it)
 };
+
+// What the views do while a plot window draws its picture (the app framework shows its plotting
+// caption); both null by default.
+struct PlotDrawingNotice {
+  void (*begin)(CPlotModel* model) = nullptr;
+  void (*end)(CPlotModel* model) = nullptr;
+};
+void InstallPlotDrawingNotice(const PlotDrawingNotice& notice);
+const PlotDrawingNotice& PlotDrawingNotices();
+
+// The base model's view 13 (the Zoom Factors form), which the app framework installs.
+void InstallZoomFactorsView(const PlotModelView* view);
+
+// A placement on the desktop.
+BitmapTemplate DesktopPlacement(const WindowGeometry& rect);
 
 // Clears bit 0x2 of the flag word; the old bit (0 or 1). A null word answers 0.
 int32_t ClearPlotFlag(uint32_t* stateFlags);

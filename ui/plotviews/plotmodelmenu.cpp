@@ -111,16 +111,9 @@ char16_t gPartnerRow[PARTNER_TEXT_UNITS];
 CPlotModel* Model() { return gCalcState ? gCalcState->plotModel : nullptr; }
 
 const char16_t* PartnerTitle(CChoose2*, int32_t, int32_t) {
-  CPlotModel* model = Model();
-  const char16_t* text = GetLangString(PLOT_TEXT_BELOW_ABOVE);
   Utf16TextWriter sink;
   sink.Init(gPartnerTitle, PARTNER_TEXT_UNITS);
-  for (const char16_t* c = text ? text : u""; *c; ++c) {
-    if (*c == ITEM_NAME_MARK && model)
-      model->ItemName(model->CurrentItem(), &sink);
-    else
-      sink.AppendChar(*c);
-  }
+  AppendWithCurrentItemName(&sink, Model(), PLOT_TEXT_BELOW_ABOVE);
   return gPartnerTitle;
 }
 
@@ -164,6 +157,16 @@ Cwindow* OpenPartnerChooser(CPlotModel*, int32_t row) {
 }
 
 }  // namespace
+
+void AppendWithCurrentItemName(Utf16TextWriter* sink, CPlotModel* model, uint32_t textId) {
+  const char16_t* text = GetLangString(textId);
+  for (const char16_t* c = text ? text : u""; *c; ++c) {
+    if (*c == ITEM_NAME_MARK && model)
+      model->ItemName(model->CurrentItem(), sink);
+    else
+      sink->AppendChar(*c);
+  }
+}
 
 const PlotSubForm kPartnerSubForm{PLOT_PARTNER_SUBFORM, nullptr, OpenPartnerChooser};
 

@@ -40,6 +40,8 @@ uint16_t ZoomMenuTrailingEntries(const CPlotModel* model);
 // chosen row becomes the partner.
 extern const PlotSubForm kPartnerSubForm;
 constexpr uint32_t PLOT_TEXT_BELOW_ABOVE = 1385;
+// The language text with its "◇" replaced by the current item's name.
+void AppendWithCurrentItemName(Utf16TextWriter* sink, CPlotModel* model, uint32_t textId);
 
 // Starts a tool on the current item: the last traced x into the tool area and both windows' pixel
 // pairs from it, the tool's soft keys; with choosePartner and more than one item the caption hides

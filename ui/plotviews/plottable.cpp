@@ -1,7 +1,11 @@
 #include "ui/plotviews/plottable.h"
 
 #include "core/memory.h"
+#include <algorithm>
+
 #include "ui/plotviews/plotmodel.h"
+#include "ui/windows/recordstream.h"
+#include "ui/plotviews/sketch.h"
 
 namespace Grapher {
 
@@ -41,6 +45,61 @@ int32_t CTable::Init(const BitmapTemplate& placement, const NumSetup& columnTemp
   if (!view) return 0;
   view->paintState.visibleDataColumns = (view->flags & NUMVIEW_TWO_DATA_COLUMNS) ? 2 : 1;
   return 1;
+}
+
+void CTable::SelectedValue(BcdReal* result) {
+  *result = view ? view->IndependentValueAt(view->firstVisibleRow + view->selectedRow) : BcdReal{};
+}
+
+void CTable::SetFirstColumn() {
+  if (!view || !model) return;
+  view->SetFirstColumn(std::max(model->CurrentItem(), 0));
+  view->ClampColumnToVisible();
+}
+
+void CTable::BaseStep(BcdReal* out) {
+  if (model && model->mainSketch)
+    model->mainSketch->XStep(out);
+  else if (model)
+    model->SetupXStep(out);
+  else
+    *out = BcdReal{};
+}
+
+void CTable::FollowCursor(int32_t busy) {
+  if (busy || !view || !model) return;
+  BcdReal step{};
+  BaseStep(&step);
+  view->CenterOn(model->traceX, step);
+}
+
+void CTable::PaintText(Utf16TextWriter* writer) {
+  if (view) PaintCells(view, writer, NumRepaintRange{});
+}
+
+void CTable::StreamState(RecordStream* stream) {
+  if (!view) return;
+  int32_t row = view->selectedRow;
+  uint32_t options = view->CollectFlagList(TABLE_STATE_OPTIONS);
+  RecordStream::TransferWord(stream, &row);
+  RecordStream::TransferWord(stream, &options);
+  if (stream->mode != STREAM_READ || RecordStreamFailed(*stream)) return;
+  view->ApplyFlagList(TABLE_STATE_OPTIONS, options);
+  view->selectedRow = std::clamp(row, 0, view->VisibleRows() - 1);
+  view->firstVisibleRow = -view->selectedRow;
+  view->Refresh();
+}
+
+NumSetup DefaultTableSetup() {
+  NumSetup setup{};
+  IntToBcd(0, &setup.start);
+  BcdReal one{}, ten{};
+  IntToBcd(1, &one);
+  IntToBcd(10, &ten);
+  BcdDivRound(&one, &ten, &setup.step);
+  IntToBcd(4, &setup.zoomFactor);
+  setup.visibleColumns = 1;
+  return setup;
 }
 
 CTable* CreatePolarTable(CPlotModel* model, const BitmapTemplate& placement, const NumSetup& columnTemplate) {

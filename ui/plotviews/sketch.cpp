@@ -229,8 +229,8 @@ void CSketch::SetRange(const PlotWindowRecord& record) {
     if (record.flags & RANGE_FORGET_PREVIOUS) {
       gCalcState->previousWindow = PlotRangePair{};
     } else {
-      EffectiveRange(&xAxis, SketchAxisSkip(&xAxis), &gCalcState->previousWindow.x);
-      EffectiveRange(&yAxis, SketchAxisSkip(&yAxis), &gCalcState->previousWindow.y);
+      // The stored form, which "Undo Zoom" applies again as it stands.
+      BothWindows(&gCalcState->previousWindow);
     }
     if (gCalcState->currentApp) StorePlotRange(gCalcState->currentApp, record.window);
   }

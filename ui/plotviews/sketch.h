@@ -345,6 +345,9 @@ class CStat1VarSketch : public ABCFramebufferSketch {
   using ABCFramebufferSketch::ABCFramebufferSketch;
 };
 
+// The plot setup's tick spacings (1 without a plot setup).
+void TickSpacings(BcdReal* x, BcdReal* y);
+
 // Line height of the label text plus 2.
 int32_t SketchLabelHeight(uint32_t styleFlags);
 

@@ -12,6 +12,7 @@
 #include "core/startup/startupservices.h"
 #include "core/testmode.h"
 #include "language/cas/casbridge.h"
+#include "language/menucallbacks/chooseractions.h"
 #include "language/program/programrecord.h"
 #include "ui/catalogues/catalogentries.h"
 #include "ui/catalogues/catalogrows.h"
@@ -38,6 +39,7 @@ struct MemoryActionsState {
   MemoryManagerScreen screen;
   CChoose2* chooser = nullptr;
   VariableList* list = nullptr;  // the variable screen's own
+  int32_t which = MEMORY_LIST_USER;
 };
 MemoryActionsState g;
 
@@ -56,11 +58,21 @@ const char16_t* VariableName(CChoose2*, int32_t index, int32_t) {
   return g.list && index >= 0 && uint32_t(index) < g.list->count ? g.list->entries[index].name : nullptr;
 }
 
+// A CAS variable's row shows its value's type and size beside the name.
+int32_t DrawCasVariable(const TChooseItem*, CChoose2* chooser, int32_t x, int32_t y, int32_t width, int32_t height,
+                        uint32_t paintFlags, int32_t index) {
+  if (!g.list || index < 0 || uint32_t(index) >= g.list->count) return 0;
+  return MemoryManagerRow(chooser, g.list->entries[index], x, y, width, height, paintFlags, index);
+}
+
+const ChooseItemOps CAS_VARIABLE_OPS{nullptr, DrawCasVariable, nullptr, nullptr};
+
 TChooseItem* VariableEntry(CChoose2*, int32_t) {
   if (!gCalcState) return nullptr;
   TChooseItem& e = gCalcState->menuItem;
   e.InitText();
   e.entryText = VariableName;
+  if (g.which == MEMORY_LIST_CAS) e.ops = &CAS_VARIABLE_OPS;
   e.item = (e.item & ~ITEM_HELP_MASK) | (MEMORY_MANAGER_HELP << ITEM_HELP_SHIFT);
   return &e;
 }
@@ -114,6 +126,7 @@ int32_t OpenVariableScreen(int32_t which) {
   LeaveVariableScreen(nullptr);
   if (!gDesktop || !g.screen.buildList) return 0;
   g.list = g.screen.buildList(which);
+  g.which = which;
   if (!g.list) return 0;
   g.chooser = CChoose2Fullscreen::CreatePopup(gDesktop, &VARIABLE_SCREEN, VariableOwner, 0, nullptr,
                                               VARIABLE_SCREEN_FLAGS | CH_TITLE);

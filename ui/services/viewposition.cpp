@@ -137,8 +137,8 @@ void NumViewSavePosition(ABCNumView* view, NumViewPosition* p, const uint32_t (&
   p->paintWords[1] = view->paintState.firstDataColumn;
   p->paintWords[2] = uint32_t(view->paintState.visibleDataColumns);
   p->sourceKind = view->source ? view->source->kind : view->paintState.sourceKind;
-  for (int32_t i = 0; i < 3; ++i)
-    if (view->flags & flagList[i]) p->packedFlags |= 1u << i;
+  const uint32_t list[4] = {flagList[0], flagList[1], flagList[2], 0};
+  p->packedFlags = view->CollectFlagList(list);
   p->firstDataColumn = view->paintState.firstDataColumn;
   p->visibleDataColumns = view->paintState.visibleDataColumns;
   EntryLineState line;

@@ -39,6 +39,10 @@ void NumViewSavePosition(ABCNumView* view, NumViewPosition* snapshot, const uint
 // The snapshot given back to the view (its selection, rows, paint state and flags) and the entry
 // line's text and cursor when it was open.
 void NumViewRestorePosition(ABCNumView* view, const NumViewPosition& snapshot);
+// The numeric view's snapshot names: NumViewSnapshot is the position record, RestoreSnapshot its
+// restore.
+using NumViewSnapshot = NumViewPosition;
+inline void RestoreSnapshot(ABCNumView* view, const NumViewSnapshot& snapshot) { NumViewRestorePosition(view, snapshot); }
 
 // The record of the focused view (the focused window, or the window a chooser, character chooser,
 // message box or the entry line serves): a numeric-view record from its snapshot, else a form

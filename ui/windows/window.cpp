@@ -224,6 +224,13 @@ void Cwindow::ApplyFlagList(const uint32_t* list, uint32_t bits) {
   }
 }
 
+uint32_t Cwindow::CollectFlagList(const uint32_t* list) const {
+  uint32_t bits = 0;
+  for (uint32_t k = 0; list && *list && k < 32; ++list, ++k)
+    if (flags & *list) bits |= 1u << k;
+  return bits;
+}
+
 int32_t Cwindow::CallFocusHook(Cwindow* owner, Cwindow* window, int32_t flag) {
   if (!owner || !owner->focusHook) return 1;
   return owner->focusHook(window, flag) ? 1 : 0;

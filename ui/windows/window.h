@@ -101,6 +101,8 @@ class Cwindow : public Cbitmap {
   void SetFlags(uint32_t mask, int32_t on);
   int32_t ToggleFlags(uint32_t mask, int32_t wanted);
   void ApplyFlagList(const uint32_t* list, uint32_t bits);
+  // The inverse: bit k set when the k-th flag of the zero-terminated list is on (hidden included).
+  uint32_t CollectFlagList(const uint32_t* list) const;
   static int32_t CallFocusHook(Cwindow* owner, Cwindow* window, int32_t flag);
   static int32_t GetTitleText(Cwindow* window, char16_t* buffer, int32_t capacity);
   static void ShowHelp(Cwindow* window);

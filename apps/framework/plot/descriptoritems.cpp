@@ -1,5 +1,9 @@
 #include "apps/framework/plot/descriptoritems.h"
 
+#include <bit>
+
+#include "numbers/values.h"
+
 #include "apps/framework/equationtemplate.h"
 #include "ui/plotviews/plotmodel.h"
 
@@ -26,8 +30,11 @@ void SetStyle(int32_t function, int32_t, uint32_t style) {
   if (gDescriptor && gDescriptor->setEntryColour) gDescriptor->setEntryColour(function, style);
 }
 
-const PlotItemOperations kSingles{0, Definition, Colour, Name, SetStyle};
-const PlotItemOperations kPairs{PLOT_ITEMS_PAIRS, Definition, Colour, Name, SetStyle};
+const char16_t* Text(int32_t function, int32_t half) {
+  return gDescriptor && gDescriptor->entryText ? gDescriptor->entryText(function, half, 0) : u"";
+}
+const PlotItemOperations kSingles{0, Definition, Colour, Name, SetStyle, Text};
+const PlotItemOperations kPairs{PLOT_ITEMS_PAIRS, Definition, Colour, Name, SetStyle, Text};
 
 void Build(CPlotModel* model, const void* descriptor, uint32_t checkBits, CalcValue*) {
   BuildPlotItemsFromDescriptor(model, static_cast<const DefinitionDescriptor*>(descriptor), checkBits);
@@ -36,12 +43,23 @@ void Build(CPlotModel* model, const void* descriptor, uint32_t checkBits, CalcVa
 }  // namespace
 
 void BuildPlotItemsFromDescriptor(CPlotModel* model, const DefinitionDescriptor* descriptor, uint32_t checkBits) {
-  gDescriptor = descriptor;
-  model->list.Release();
+  FillItemsFromDescriptor(&model->list, descriptor, nullptr, checkBits);
+}
+
+void FillItemsFromDescriptor(PlotFunctionList* list, const DefinitionDescriptor* descriptor, CalcValue* value,
+                             uint32_t checkBits) {
+  list->Release();
+  if (value) {
+    ValueAddRef(value);
+    list->variable = value;
+  }
   if (!descriptor) return;
-  model->list.operations = (descriptor->flags & 1) ? &kPairs : &kSingles;
+  gDescriptor = descriptor;
+  list->operations = (descriptor->flags & 1) ? &kPairs : &kSingles;
+  const uint32_t bits = checkBits & ((1u << DEFINITION_COUNT) - 1);
+  list->capacity = uint8_t(std::popcount(bits) << list->PairShift());
   for (int32_t n = 0; n < DEFINITION_COUNT; ++n)
-    if (checkBits & (1u << n)) model->list.Add(n);
+    if (bits & (1u << n)) list->Add(n);
 }
 
 void InstallDescriptorPlotItems() { InstallPlotListBuilder(Build); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct DefinitionDescriptor;
+struct CalcValue;
 
 namespace Grapher {
 
@@ -15,5 +16,10 @@ class CPlotModel;
 void InstallDescriptorPlotItems();
 // The list of model rebuilt from descriptor with the entries of the set bits of checkBits.
 void BuildPlotItemsFromDescriptor(CPlotModel* model, const DefinitionDescriptor* descriptor, uint32_t checkBits);
+// Any list so: a counted reference to value (may be null) and one member per set bit of the ten
+// check bits in bit order; its capacity the number of set bits, doubled for pairs.
+struct PlotFunctionList;
+void FillItemsFromDescriptor(PlotFunctionList* list, const DefinitionDescriptor* descriptor, CalcValue* value,
+                             uint32_t checkBits);
 
 }  // namespace Grapher

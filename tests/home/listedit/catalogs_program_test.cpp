@@ -60,9 +60,9 @@ TEST(CatalogsProgram, CataloguesOpenTheEditors) {
 }
 
 // The Memory Manager as a user goes through it: a CAS variable made in the CAS view puts the CAS
-// variables last among eight kinds; View opens their screen, Edit shows the value under its name,
-// Del deletes it and the seven kinds come back; Del on Lists asks, OK empties L1, and the home
-// screen shows it empty.
+// variables last among eight kinds; View opens their screen (its row reads "cq", "(Integer)" and
+// the size), Edit shows the value under its name, Del deletes it and the seven kinds come back;
+// Del on Lists asks, OK empties L1, and the home screen shows it empty.
 TEST(CatalogsProgram, TheMemoryManagerViewsEditsAndDeletes) {
   const fs::path dir = fs::temp_directory_path() / ("devicefw-h7-memory-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -78,9 +78,26 @@ TEST(CatalogsProgram, TheMemoryManagerViewsEditsAndDeletes) {
                              "key DOWN\nkey DOWN\nkey DOWN\nkey DOWN\nidle\nkey DEL\nidle\nsnap " + asked + "\nhash\n"
                              "key ENTER\nidle\nhash\nkey HOME\nidle\ninsert L1\nkey ENTER\nidle\nhash\nquit\n";
   EXPECT_EQ(RunScript(dir, script, ""),
-            "hash e0aab571\nhash 3aaf1bf6\nhash 898069fb\nhash d6d5e9fa\nhash 8f543d97\nhash 68434e5b\n"
+            "hash e0aab571\nhash 9e44d460\nhash 898069fb\nhash d6d5e9fa\nhash 8f543d97\nhash 68434e5b\n"
             "hash 2f8bb6aa\n")
       << kinds;
+  fs::remove_all(dir);
+}
+
+// The CAS-variable screen over one variable of each kind the CAS view makes: each row reads the
+// name, its value's type in brackets 15 pixels further and the size at the right, with a line
+// between rows; the second row is selected.
+TEST(CatalogsProgram, TheCasVariableScreenShowsEachVariablesTypeAndSize) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-l14-cas-types-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string picture = PicturePath("l14-memory-cas-types.png");
+  std::string script = "advance 1000\ntap 300 230\nidle\nkey 10\nidle\n";
+  for (const char* line : {"cq:=5", "cr:=1.5", "cs:=x^2+1", "ct:=[1,2]", "cu:=\"ab\"", "cv:={1,2}"})
+    script += std::string("insert ") + line + "\nkey ENTER\nidle\n";
+  script += "key HOME\nidle\nchord SHIFT+15\nidle\nkey UP\nidle\nkey ENTER\nidle\nkey DOWN\nidle\nsnap " + picture +
+            "\nhash\nquit\n";
+  EXPECT_EQ(RunScript(dir, script, ""), "hash ea2cad45\n") << picture;
   fs::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plot/zoom.h"
+#include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/solverapps.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
@@ -35,6 +36,7 @@ struct FirmwareServices {
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     InstallSolverApps();
+    InstallExplorerApps();
     InstallLanguageServices();
     InstallAppVariables();
     InstallEquationTemplate();

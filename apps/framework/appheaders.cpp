@@ -78,15 +78,15 @@ AppViewEntry TRIANGLE_SOLVER_VIEWS[] = {
     Row(10, 5, 1345),
 };
 AppViewEntry DIZAZI_VIEWS[] = {
-    Row(11, 0, 1340), Row(11, 1, 1341), Row(11, 2, 1342), Row(11, 3, 1343), Row(11, 4, 1344),
+    Row(11, 0, 1340), Row(11, 1, 1341), Row(11, 2, 1342), SymbolicSetupRow(11, 1343, 12), Row(11, 4, 1344),
     Row(11, 5, 1345),
 };
 AppViewEntry RAVUVIREV_VIEWS[] = {
-    Row(12, 0, 1340), Row(12, 1, 1341), Row(12, 2, 1342), Row(12, 3, 1343), Row(12, 4, 1344),
+    Row(12, 0, 1340), Row(12, 1, 1341), Row(12, 2, 1342), SymbolicSetupRow(12, 1343, 12), Row(12, 4, 1344),
     Row(12, 5, 1345),
 };
 AppViewEntry RUDI_VIEWS[] = {
-    Row(13, 0, 1340), Row(13, 1, 1341), Row(13, 2, 1342), Row(13, 3, 1343), Row(13, 4, 1344),
+    Row(13, 0, 1340), Row(13, 1, 1341), Row(13, 2, 1342), SymbolicSetupRow(13, 1343, 12), Row(13, 4, 1344),
     Row(13, 5, 1345),
 };
 AppViewEntry DEDERIZUZOVO_VIEWS[] = {

@@ -25,6 +25,7 @@ constexpr LangTextEntry TEXTS[] = {
     {715, u"Clear all expressions?"},
     // plot zoom and sketch menus, solver and app messages
     {310, u"Independent Variable X"},
+    {401, u"Try #"},
     {484, u"Linear Equation Solver"},
     {485, u"Infinite number of solutions"},
     {489, u"Not enough data"},

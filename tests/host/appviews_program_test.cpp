@@ -77,8 +77,8 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
       {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
       {"Finance", "hash 305e18f1"},            {"Linear Solver", "hash cee0cb9f"},
-      {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 22588bcd"},
-      {"Ravuvirev Aravedid", "hash 7bb386ba"}, {"Rudi Zudivide", "hash 14a84249"},
+      {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 3fe6f5a3"},
+      {"Ravuvirev Aravedid", "hash 6c1d2dd5"}, {"Rudi Zudivide", "hash 68bc0c0f"},
       {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
       {"Spreadsheet", "hash a4bb37c3"},  /* its grid */ {"Razedevi Vivoduzo", "hash bb927d60"},
       // A copy of Function kept under its own name, and a name no app has (0, Function stays).

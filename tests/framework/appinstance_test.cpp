@@ -2,10 +2,6 @@
 // files that no longer fit, resetting, its note and the mode words in force.
 #include <cstring>
 
-#include "apps/graphing/linexplore/linexplore.h"
-#include "apps/graphing/quadexplorer/quadexplorer.h"
-#include "apps/graphing/trigexplorer/trigexplorer.h"
-
 #include "core/persistentblock.h"
 #include "core/programs/programstore.h"
 #include "core/stringutil.h"
@@ -32,17 +28,13 @@ TEST_F(AppInstanceTest, AFreshInstanceWritesItsHeaderAndDefaultStateAndReadsThem
                {u"Spreadsheet", {16, 3, 0, 0, 4, 0}, 144}};
   for (const auto& c : cases) {
     const std::string file = "&" + Narrow(c.app) + ".kvapp";
-    // The sine explorer's block holds its parameters' defaults; the other apps' blocks are zero.
-    const std::vector<uint8_t> defaults =
-        c.words[0] == 13 ? std::vector<uint8_t>(trigex::TRIG_EXP_DEFAULT, trigex::TRIG_EXP_DEFAULT + 52)
-                         : Zeros(c.stateBytes);
-    const std::vector<uint8_t> expected = AppFile(c.words, {defaults});
+    const std::vector<uint8_t> expected = AppFile(c.words, {Zeros(c.stateBytes)});
     EXPECT_EQ(FileBytes(file), expected) << file;
     CAppInstance* app = BuiltIn(c.app);
     // Loaded from that file on first use; a change is written back on flush and read again.
     auto* state = static_cast<uint8_t*>(CAppInstance::StateForWrite(app));
     ASSERT_NE(state, nullptr);
-    EXPECT_EQ(std::vector<uint8_t>(state, state + c.stateBytes), defaults);
+    EXPECT_EQ(std::vector<uint8_t>(state, state + c.stateBytes), Zeros(c.stateBytes));
     state[3] = 0xC3;
     CAppInstance::Unload(app);
     EXPECT_EQ(app->header.state, nullptr);
@@ -80,8 +72,7 @@ TEST_F(AppInstanceTest, AStoredFileThatNoLongerFitsGivesTheDefaults) {
   RebuildAppList();
   CAppInstance* app = BuiltIn(u"Dizazi Vodadoze");
   const std::string file = "&Dizazi Vodadoze.kvapp";
-  const std::vector<uint8_t> lineDefaults(linexapp::LIN_EXP_DEFAULT, linexapp::LIN_EXP_DEFAULT + 32);
-  const std::vector<uint8_t> defaults = AppFile({11, 14, 0, 0, 4, 0}, {lineDefaults});
+  const std::vector<uint8_t> defaults = AppFile({11, 14, 0, 0, 4, 0}, {Zeros(32)});
   std::vector<uint8_t> ones(32, 1);
   PutFile("&Dizazi Vodadoze.kvappnote", {'n', 0});
   struct Case {
@@ -102,7 +93,7 @@ TEST_F(AppInstanceTest, AStoredFileThatNoLongerFitsGivesTheDefaults) {
     PutFile(file, c.stored);
     auto* state = static_cast<uint8_t*>(CAppInstance::State(app));
     ASSERT_NE(state, nullptr) << c.what;
-    EXPECT_EQ(std::vector<uint8_t>(state, state + 32), lineDefaults) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(state, state + 32), Zeros(32)) << c.what;
     EXPECT_EQ(FileBytes(file), defaults) << c.what;
     EXPECT_EQ(app->header.version, 14u) << c.what;
     AppNote* note = CAppInstance::Note(app);
@@ -157,10 +148,10 @@ TEST_F(AppInstanceTest, ResettingABuiltInAppRestoresItsDefaultsAndACopyIsLeftAlo
   EXPECT_NE(ProgramFindExport(&builtIn->program, u"F"), nullptr);
   EXPECT_EQ(CAppInstance::Reset(builtIn), -1);
   EXPECT_EQ(builtIn->header.angleMode, 0u);
-  EXPECT_EQ(static_cast<uint8_t*>(CAppInstance::State(builtIn))[0], 10);  // a = 1 in tenths
+  EXPECT_EQ(static_cast<uint8_t*>(CAppInstance::State(builtIn))[0], 0);
   EXPECT_EQ(CAppInstance::NoteLength(builtIn), 2u);  // the empty note file: one zero unit
   EXPECT_EQ(ProgramFindExport(&builtIn->program, u"F"), nullptr);
-  EXPECT_EQ(FileBytes("&Ravuvirev Aravedid.kvapp"), AppFile({12, 11, 0, 0, 4, 0}, {std::vector<uint8_t>(quadexapp::QUAD_EXP_DEFAULT, quadexapp::QUAD_EXP_DEFAULT + 40)}));
+  EXPECT_EQ(FileBytes("&Ravuvirev Aravedid.kvapp"), AppFile({12, 11, 0, 0, 4, 0}, {Zeros(40)}));
   // The program file holds the empty program too: a fresh instance of the name finds no F.
   CAppInstance* again = NewAppInstanceFromFile(builtIn->name);
   ASSERT_NE(again, nullptr);

@@ -1,12 +1,10 @@
 // The eighteen views tables as the app framework describes them: the rows 0 to 5 of every app, the
 // app's own views from row 6 in table order with their menu captions, the row's place, the help
 // topic (none; 0 in DedeRizuzovo), the default save hook and no restore hook where the row has no
-// open hook; the shared Symbolic Setup rows of the graphing apps, the explorers and Geometry, and
-// the explorers' Plot views.
+// open hook; the shared Symbolic Setup rows of the graphing apps, the explorers and Geometry.
 #include <vector>
 
 #include "apps/framework/viewhooks.h"
-#include "core/memory.h"
 #include "apps/framework/appinstance_records.h"
 #include "runner/langrunner.h"
 #include "tests/framework/applist_fixture.h"
@@ -46,12 +44,9 @@ TEST_F(AppListTest, EveryViewsTableHasTheRowsAndCaptionsOfItsApp) {
       EXPECT_EQ(row.appIndex, int32_t(t.app)) << v;
       EXPECT_EQ(row.viewIndex, int32_t(v));
       EXPECT_EQ(row.captionTextId, captions[v]) << v;
-      // The explorers open their Plot view, with its help topic, and the Symbolic Setup (topic 12).
+      // The explorers' Symbolic Setup has its topic, 12 (their Plot view is the app's to install).
       const bool explorer = t.app >= 11 && t.app <= 13;
-      const bool explorerPlot = explorer && v == APP_VIEW_PLOT;
-      const uint32_t plotHelp = t.app == 11 ? 413u : t.app == 12 ? 365u : 370u;
-      const uint32_t help = explorerPlot                                  ? plotHelp
-                            : explorer && v == APP_VIEW_SYMBOLIC_SETUP ? 12u
+      const uint32_t help = explorer && v == APP_VIEW_SYMBOLIC_SETUP ? 12u
                             : t.app == 14                               ? 0u
                                                                         : VIEW_HELP_NONE;
       EXPECT_EQ(row.helpTopic, help) << v;
@@ -64,10 +59,6 @@ TEST_F(AppListTest, EveryViewsTableHasTheRowsAndCaptionsOfItsApp) {
         EXPECT_EQ(row.leaveHook, LeaveViewWindow);
         EXPECT_EQ(row.saveHook, SaveSetupViewState);
         EXPECT_EQ(row.restoreHook, RestoreSetupViewState);
-      }
-      if (explorerPlot) {
-        EXPECT_NE(row.openHook, nullptr);
-        EXPECT_NE(row.leaveHook, nullptr);
       }
       // A view without open hook keeps the default save hook only.
       if (row.openHook) continue;
@@ -145,11 +136,6 @@ TEST_F(AppListTest, StartAppStartsEveryBuiltInAppWithoutARefusalAndExamModeRefus
   EXPECT_EQ(core_->currentApp, BuiltIn(u"Razedevi Vivoduzo"));
   RunLanguageLine(u"STARTAPP(\"Function\")");
   EXPECT_EQ(core_->currentApp, BuiltIn(u"Function"));
-  // The three explorers' starts queued their Plot view for a loop turn that never comes here.
-  EXPECT_EQ(core_->deferredCount, 3u);
-  MemFree(core_->deferred);
-  core_->deferred = nullptr;
-  core_->deferredCount = core_->deferredCapacity = 0;
 }
 
 }  // namespace

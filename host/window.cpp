@@ -44,12 +44,16 @@ bool WaitTurns() {
   return false;
 }
 
+// Opening the window can take long on a loaded machine (the display server's connection, the
+// driver's start), so this waits by the real clock and longer than for a turn.
 bool WaitOpen() {
-  for (uint32_t waited = 0; waited < WAIT_LIMIT_MS && !mh::ExitRequested(); ++waited) {
+  constexpr auto OPEN_LIMIT = std::chrono::seconds(60);
+  const auto until = std::chrono::steady_clock::now() + OPEN_LIMIT;
+  while (!mh::ExitRequested() && std::chrono::steady_clock::now() < until) {
     if (g_open.load()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return false;
+  return g_open.load();
 }
 
 // The window's pixels as RGB555, as the screen's pictures are written.

@@ -646,7 +646,7 @@ TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
     std::string cmd = "cd '" + dir_.string() + "' || exit 1; rm -f w.out w.pid w.code; (" + environment + " " +
                       devicefw + "--script w.txt " + Flash() +
                       " >w.out 2>w.err & echo $! >w.pid; wait $!; echo $? >w.code) & " +
-                      "for i in $(seq 300); do grep -q hash w.out 2>/dev/null && break; sleep 0.1; done; " + then +
+                      "for i in $(seq 900); do grep -q hash w.out 2>/dev/null && break; sleep 0.1; done; " + then +
                       "; for i in $(seq 300); do [ -s w.code ] && break; sleep 0.1; done; kill -9 $(cat w.pid) 2>/dev/null; true";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return nextStart();
@@ -659,7 +659,7 @@ TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
   const std::string display = std::to_string(100 + ::getpid() % 800);
   std::string xvfb = "cd '" + dir_.string() + "' && (Xvfb :" + display +
                      " -nolisten tcp -screen 0 1024x768x24 >xvfb.log 2>&1 & echo $! >xvfb.pid); "
-                     "for i in $(seq 100); do [ -S /tmp/.X11-unix/X" + display + " ] && break; sleep 0.1; done";
+                     "for i in $(seq 300); do [ -S /tmp/.X11-unix/X" + display + " ] && break; sleep 0.1; done";
   ASSERT_EQ(std::system(xvfb.c_str()), 0);
   EXPECT_EQ(interrupted("SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000", "kill $(cat xvfb.pid)"), saved)
       << Read("w.err");

@@ -13,15 +13,19 @@
 #include "numbers/matrices_ops.h"
 #include "numbers/trancendentalcalc.h"
 
+using matrixops::AddRow;
 using matrixops::BinaryElements;
 using matrixops::BinaryOps;
 using matrixops::ComplexOps;
-using matrixops::Index;
 using matrixops::DropCreated;
+using matrixops::Index;
 using matrixops::Load;
+using matrixops::LoadAll;
 using matrixops::RealOps;
 using matrixops::Store;
+using matrixops::SwapRows;
 using matrixops::TakeSlot;
+using matrixops::WorkBlock;
 
 namespace {
 
@@ -35,28 +39,6 @@ bool IsSquareMatrix(const CalcValue* m) {
 
 uint32_t Words(const CalcValue* m) { return M(m)->rows * M(m)->columns * matrixops::Step(m); }
 
-// A working block of n × n elements at full precision: the eliminations keep all 15 digits
-// between steps, so that only the digits past the twelfth are dropped when the result is stored.
-template <class Num>
-class WorkBlock {
- public:
-  explicit WorkBlock(uint64_t count) : p_(static_cast<Num*>(MemAlloc(static_cast<size_t>(sizeof(Num) * count)))) {}
-  ~WorkBlock() { MemFree(p_); }
-  WorkBlock(const WorkBlock&) = delete;
-  WorkBlock& operator=(const WorkBlock&) = delete;
-  explicit operator bool() const { return p_ != nullptr; }
-  Num& operator[](uint64_t i) { return p_[i]; }
-
- private:
-  Num* p_;
-};
-
-template <class Ops>
-void LoadAll(const CalcValue* m, WorkBlock<typename Ops::Num>& a) {
-  const uint32_t n = M(m)->rows * M(m)->columns;
-  for (uint32_t i = 0; i < n; ++i) Ops::Get(m, i, &a[i]);
-}
-
 // MatrixPivotRow's rule on a working block.
 template <class Ops>
 uint32_t PivotRow(WorkBlock<typename Ops::Num>& a, uint32_t n, uint32_t col) {
@@ -64,25 +46,6 @@ uint32_t PivotRow(WorkBlock<typename Ops::Num>& a, uint32_t n, uint32_t col) {
   for (uint32_t r = col + 1; r < n; ++r)
     if (Ops::AtLeast(a[uint64_t{r} * n + col], a[uint64_t{best} * n + col])) best = r;
   return best;
-}
-
-template <class Num>
-void SwapRows(WorkBlock<Num>& a, uint32_t n, uint32_t i, uint32_t j) {
-  if (i == j) return;
-  for (uint32_t k = 0; k < n; ++k) std::swap(a[uint64_t{i} * n + k], a[uint64_t{j} * n + k]);
-}
-
-// row += source·f over columns [from, n), residues below the threshold dropped.
-template <class Ops>
-void AddRow(WorkBlock<typename Ops::Num>& a, uint32_t n, uint32_t row, uint32_t source,
-            const typename Ops::Num& f, uint32_t from, int32_t threshold) {
-  for (uint32_t k = from; k < n; ++k) {
-    typename Ops::Num t;
-    Ops::Mul(a[uint64_t{source} * n + k], f, &t);
-    typename Ops::Num& e = a[uint64_t{row} * n + k];
-    Ops::Add(e, t, &e);
-    Ops::Snap(&e, threshold);
-  }
 }
 
 // ---- Product ----

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "core/memory.h"
 #include "numbers/bcdcomplex.h"
 #include "numbers/binaryreal.h"
 #include "numbers/bcdcheck.h"
@@ -209,6 +211,59 @@ struct ComplexOps {
     SetResult(&out->im, z.im);
   }
 };
+
+// A working block of elements at full precision: the eliminations keep all 15 digits between
+// steps, so that only the digits past the twelfth are dropped when the result is stored. Rows are
+// `stride` elements apart.
+template <class Num>
+class WorkBlock {
+ public:
+  explicit WorkBlock(uint64_t count) : p_(static_cast<Num*>(MemAlloc(static_cast<size_t>(sizeof(Num) * count)))) {}
+  ~WorkBlock() { MemFree(p_); }
+  WorkBlock(const WorkBlock&) = delete;
+  WorkBlock& operator=(const WorkBlock&) = delete;
+  explicit operator bool() const { return p_ != nullptr; }
+  Num& operator[](uint64_t i) { return p_[i]; }
+
+ private:
+  Num* p_;
+};
+
+template <class Ops>
+void LoadAll(const CalcValue* m, WorkBlock<typename Ops::Num>& a) {
+  const uint32_t n = AsMatrix(m)->rows * AsMatrix(m)->columns;
+  for (uint32_t i = 0; i < n; ++i) Ops::Get(m, i, &a[i]);
+}
+
+template <class Num>
+void SwapRows(WorkBlock<Num>& a, uint32_t stride, uint32_t i, uint32_t j) {
+  if (i == j) return;
+  for (uint32_t k = 0; k < stride; ++k) std::swap(a[uint64_t{i} * stride + k], a[uint64_t{j} * stride + k]);
+}
+
+// row += source·f over columns [from, stride); fix(sum, old entry, added term) then sees each sum.
+template <class Ops, class Fix>
+void AddRowWith(WorkBlock<typename Ops::Num>& a, uint32_t stride, uint32_t row, uint32_t source,
+                const typename Ops::Num& f, uint32_t from, Fix fix) {
+  for (uint32_t k = from; k < stride; ++k) {
+    typename Ops::Num t, sum;
+    Ops::Mul(a[uint64_t{source} * stride + k], f, &t);
+    typename Ops::Num& e = a[uint64_t{row} * stride + k];
+    Ops::Add(e, t, &sum);
+    fix(&sum, e, t);
+    e = sum;
+  }
+}
+
+// row += source·f over columns [from, stride), residues below the threshold dropped.
+template <class Ops>
+void AddRow(WorkBlock<typename Ops::Num>& a, uint32_t stride, uint32_t row, uint32_t source,
+            const typename Ops::Num& f, uint32_t from, int32_t threshold) {
+  AddRowWith<Ops>(a, stride, row, source, f, from,
+                  [threshold](typename Ops::Num* sum, const typename Ops::Num&, const typename Ops::Num&) {
+                    Ops::Snap(sum, threshold);
+                  });
+}
 
 // The element words per element of m.
 inline uint32_t Step(const CalcValue* m) { return MatrixIsComplex(m) ? 2 : 1; }

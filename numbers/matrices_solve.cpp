@@ -1,18 +1,39 @@
 // Row reduction of augmented systems and the linear solve built on it.
 #include <algorithm>
+#include <cstdint>
 
 #include "numbers/errorobject.h"
 #include "numbers/matrices.h"
 #include "numbers/matrices_ops.h"
 
+using matrixops::AddRowWith;
 using matrixops::ComplexOps;
 using matrixops::Index;
+using matrixops::LoadAll;
 using matrixops::RealOps;
 using matrixops::Store;
+using matrixops::SwapRows;
+using matrixops::WorkBlock;
 
 namespace {
 
 constexpr int SOLVE_DEGENERATE = 27;
+// A sum this many digits below the larger of its two terms is what the 15-digit steps leave of
+// an exact zero; 12-digit entries cannot cancel that far.
+constexpr int32_t SOLVE_RESIDUE_DIGITS = 13;
+
+void DropResidue(BcdReal* sum, const BcdReal& x, const BcdReal& y) {
+  if (!BcdIsFinite(sum) || BcdIsZero(sum) || !BcdIsFinite(&x) || !BcdIsFinite(&y)) return;
+  int32_t larger = INT32_MIN;
+  if (!BcdIsZero(&x)) larger = x.exponent;
+  if (!BcdIsZero(&y)) larger = std::max(larger, y.exponent);
+  if (larger != INT32_MIN && sum->exponent <= larger - SOLVE_RESIDUE_DIGITS) *sum = kBcdZero;
+}
+
+void DropResidue(BcdComplex* sum, const BcdComplex& x, const BcdComplex& y) {
+  DropResidue(&sum->re, x.re, y.re);
+  DropResidue(&sum->im, x.im, y.im);
+}
 
 template <class Ops>
 bool RowIsZero(const CalcValue* a, uint32_t row, uint32_t columns) {
@@ -33,79 +54,70 @@ uint32_t MoveRowsLast(CalcValue* a, uint32_t end, Test test) {
   return end;
 }
 
+// Reduces the working block a (rows × columns) in place. A pivot is looked for in the coefficient
+// columns (as many as there are rows) and eliminated below before the next row, so the rows left
+// without one are 0 … 0 | c with every step applied to their right-hand sides.
 template <class Ops>
-int Reduce(CalcValue* a, int clean) {
+int Reduce(WorkBlock<typename Ops::Num>& a, uint32_t rows, uint32_t columns, int clean, int32_t threshold) {
   using Num = typename Ops::Num;
-  const uint32_t rows = AsMatrix(a)->rows;
-  const uint32_t columns = AsMatrix(a)->columns;
-  const int32_t threshold = MatrixCleanupExponent(a, clean);
-  // row[l] += source[l]·f, cleaned.
-  auto addRow = [&](uint32_t row, uint32_t source, const Num& f, uint32_t l) {
-    Num x, y;
-    Ops::Get(a, Index(a, source, l), &y);
-    Ops::Get(a, Index(a, row, l), &x);
-    Ops::Mul(y, f, &y);
-    Ops::Add(x, y, &x);
-    Ops::Put(a, Index(a, row, l), x, threshold, Store::Clean);
+  auto at = [&](uint32_t r, uint32_t c) -> Num& { return a[uint64_t{r} * columns + c]; };
+  // row += source·f from column `from`: with the clean-up on, the threshold's residues and the
+  // ones of a cancellation (the threshold is off when the entries' sizes are far apart) dropped.
+  auto addRow = [&](uint32_t row, uint32_t source, const Num& f, uint32_t from) {
+    AddRowWith<Ops>(a, columns, row, source, f, from, [&](Num* sum, const Num& x, const Num& y) {
+      Ops::Snap(sum, threshold);
+      if (clean) DropResidue(sum, x, y);
+    });
   };
+  const uint32_t pivotColumns = std::min(rows, columns);
   // Forward: a nonzero leading entry is the pivot as it stands; a zero one is replaced by the
-  // largest entry below it.
-  for (uint32_t k = 0; k < rows; ++k) {
-    uint32_t col = k;
-    Num pivot;
-    for (;;) {
-      if (col >= columns) return SOLVE_DEGENERATE;
-      Ops::Get(a, Index(a, k, col), &pivot);
-      if (!Ops::IsZero(pivot)) break;
+  // largest entry below it; a column zero from row k down passes the pivot to the next column.
+  for (uint32_t k = 0, col = 0; k < rows; ++k, ++col) {
+    for (;; ++col) {
+      if (col >= pivotColumns) return SOLVE_DEGENERATE;
+      if (!Ops::IsZero(at(k, col))) break;
       uint32_t best = k;
-      Num bestValue = pivot;
-      for (uint32_t j = k + 1; j < rows; ++j) {
-        Num e;
-        Ops::Get(a, Index(a, j, col), &e);
-        if (!Ops::IsZero(e) && (best == k || Ops::AtLeast(e, bestValue))) best = j, bestValue = e;
-      }
+      for (uint32_t j = k + 1; j < rows; ++j)
+        if (!Ops::IsZero(at(j, col)) && (best == k || Ops::AtLeast(at(j, col), at(best, col)))) best = j;
       if (best != k) {
-        MatrixSwapRows(a, k, best);
-        pivot = bestValue;
+        SwapRows(a, columns, k, best);
         break;
       }
-      if (++col + 1 >= rows) return SOLVE_DEGENERATE;
     }
-    Num negPivot = pivot;
+    Num negPivot = at(k, col);
     Ops::Negate(&negPivot);
     for (uint32_t j = k + 1; j < rows; ++j) {
-      Num e, f;
-      Ops::Get(a, Index(a, j, col), &e);
+      Num& e = at(j, col);
       if (Ops::IsZero(e)) continue;
+      Num f;
       if (Ops::Div(e, negPivot, &f) >= 2) return SOLVE_DEGENERATE;
-      Ops::PutZero(a, Index(a, j, col));
-      for (uint32_t l = col + 1; l < columns; ++l) addRow(j, k, f, l);
+      e = Ops::Zero();
+      addRow(j, k, f, col + 1);
     }
   }
-  // Backward: above each diagonal entry to zero, then the row scaled to a unit diagonal.
+  // Backward: above each diagonal entry to zero, then the row scaled to a unit diagonal. Row j is
+  // zero left of its diagonal by now, so the earlier rows keep their entries there.
   for (uint32_t j = rows; j-- > 0;) {
-    if (j >= columns) return SOLVE_DEGENERATE;
-    Num d;
-    Ops::Get(a, Index(a, j, j), &d);
-    if (Ops::IsZero(d)) return SOLVE_DEGENERATE;
+    // Every row has its pivot on the diagonal here: a row without one ended the forward pass.
+    const Num d = at(j, j);
     Num negD = d;
     Ops::Negate(&negD);
     for (uint32_t k = 0; k < j; ++k) {
-      Num e, f;
-      Ops::Get(a, Index(a, k, j), &e);
+      Num& e = at(k, j);
       if (Ops::IsZero(e)) continue;
+      Num f;
       if (Ops::Div(e, negD, &f) >= 2) return SOLVE_DEGENERATE;
-      Ops::PutZero(a, Index(a, k, j));
-      for (uint32_t l = columns; l-- > k;)
-        if (l != j) addRow(k, j, f, l);
+      e = Ops::Zero();
+      addRow(k, j, f, j + 1);
     }
-    for (uint32_t l = 0; l < columns; ++l) {
-      Num e, q;
-      Ops::Get(a, Index(a, j, l), &e);
-      int status = Ops::Div(e, d, &q);
+    at(j, j) = Ops::One();
+    for (uint32_t l = j + 1; l < columns; ++l) {
+      Num q;
+      const int status = Ops::Div(at(j, l), d, &q);
       if (status >= 2) return SOLVE_DEGENERATE;
       Ops::Round(status, &q);
-      Ops::Put(a, Index(a, j, l), q, threshold, Store::Clean);
+      Ops::Snap(&q, threshold);
+      at(j, l) = q;
     }
   }
   return 0;
@@ -136,13 +148,25 @@ int Solve(const CalcValue* m, CalcValue** slot, int clean, int keep) {
     if (!*slot) return ERROR_INSUFFICIENT_MEMORY;
     created = true;
   }
-  int status = Reduce<Ops>(*slot, clean);
+  const uint32_t rows = AsMatrix(m)->rows;
+  const uint32_t columns = AsMatrix(m)->columns;
+  WorkBlock<typename Ops::Num> a(uint64_t{rows} * columns);
+  if (!a) {
+    matrixops::DropCreated(slot, created);
+    return ERROR_INSUFFICIENT_MEMORY;
+  }
+  LoadAll<Ops>(m, a);
+  const int32_t threshold = MatrixCleanupExponent(m, clean);
+  const int status = Reduce<Ops>(a, rows, columns, clean, threshold);
+  // Rounded once, on the way into the slot.
+  for (uint32_t i = 0; i < rows * columns; ++i) {
+    typename Ops::Num x = a[i];
+    Ops::Round(0, &x);
+    Ops::Put(*slot, i, x, threshold, Store::Guard);
+  }
   if (status == 0) return 0;
   OrderDegenerateRows<Ops>(*slot);
-  if (created && !keep) {
-    ValueDestroyIfUnused(*slot);
-    *slot = nullptr;
-  }
+  if (!keep) matrixops::DropCreated(slot, created);
   return status;
 }
 

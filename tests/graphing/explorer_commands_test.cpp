@@ -48,10 +48,8 @@ TEST_F(ExplorerCommands, QuadraticCommandsGiveTheRealRootsSmallerFirst) {
       {u"DELTA(1,2,3)", u"-8"},
       {u"DELTA(1,\"a\",3)", u"error 24"},
   });
-  // The square root of a negative discriminant gives the engine's error of it.
-  const std::string complexRoots = appvarstest::Narrow(RunLanguageLine(u"SOLVE(1,0,1)"));
-  EXPECT_EQ(complexRoots.rfind("error ", 0), 0u) << complexRoots;
-  EXPECT_NE(complexRoots, "error 24");
+  // The square root of a negative discriminant: "Error: √(X<0)".
+  EXPECT_EQ(appvarstest::Narrow(RunLanguageLine(u"SOLVE(1,0,1)")), "error 8");
 }
 
 TEST_F(ExplorerCommands, SolveBelongsToTheCurrentAppOrItsQualifiedName) {

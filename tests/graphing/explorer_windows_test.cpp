@@ -266,6 +266,45 @@ TEST_F(ExplorerWindows, ParabolaTextsAndTheWellDoneBox) {
   EXPECT_FALSE(w->IsVisible());
 }
 
+// At level 3 a check is right only when a, h and v all match; the right one names the tries.
+TEST_F(ExplorerWindows, AParabolaIsRightWhenAllThreeMatchAndTheBoxNamesTheTries) {
+  MakeCurrent(u"Ravuvirev Aravedid");
+  ASSERT_EQ(quadexapp::OpenQuadExp(nullptr), 1);
+  quadexapp::CQuadExp* w = quadexapp::QuadExpWindow();
+  ASSERT_NE(w, nullptr);
+  PressSoftKey(4);  // "Test"
+  auto state = [&] { return quadexapp::LoadQuadExp(static_cast<uint8_t*>(CAppInstance::State(core_->currentApp))); };
+  auto set = [&](int32_t a, int32_t h, int32_t v) {
+    quadexapp::QuadExpState s = state();
+    s.targetA = 20;
+    s.targetH = -10;
+    s.targetV = 30;
+    s.a = a;
+    s.h = h;
+    s.v = v;
+    s.changed = 1;
+    quadexapp::StoreQuadExp(s, static_cast<uint8_t*>(CAppInstance::StateForWrite(core_->currentApp)));
+  };
+  ASSERT_EQ(state().level, 3);
+  ASSERT_EQ(state().test, quadexapp::QUAD_RUNNING);
+  EXPECT_EQ(Label(3), "Check");
+  set(20, -10, 0);  // a and h right, v not
+  PressSoftKey(3);
+  EXPECT_EQ(state().test, 1 << 8 | quadexapp::QUAD_RUNNING);
+  EXPECT_EQ(FocusedAs<CMessageBox>(), nullptr);
+  Paint(w);
+  EXPECT_TRUE(Has(w, "Try #1"));
+  EXPECT_TRUE(Has(w, "Incorrect"));
+  set(20, -10, 30);
+  PressSoftKey(3);
+  EXPECT_EQ(state().test, 2 << 8 | quadexapp::QUAD_OVER);
+  CMessageBox* box = FocusedAs<CMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(appvarstest::Narrow(box->Text()), "Try #2\nWell Done!");
+  CMessageBox::Close(box, MESSAGE_OK);
+  EXPECT_EQ(Label(3), "End");
+}
+
 }  // namespace
 
 namespace {

@@ -167,16 +167,14 @@ void SolveOracleSystems(int n, const std::string& stem, const std::string& units
   EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
-// Off until the engine's row reduction is mended: it stores every step at 12 digits (solutions up
-// to 5 units off in the 12th digit for 2x2, 50 for 3x3), stops at a column of zeros before
-// eliminating below it (an inconsistent system with a zero first column reads "many"), and keeps
-// cancellation residues as pivots (a dependent 3x3 system reads "none" or gets a solution).
-TEST_F(SolverAppTest, DISABLED_RandomTwoByTwoSystemsAgreeWithExactElimination) {
+// The answers within one unit of the 12th digit (the rounding of each step's 15 digits adds up),
+// "many" and "none" as the exact rank says.
+TEST_F(SolverAppTest, RandomTwoByTwoSystemsAgreeWithExactElimination) {
   MakeCurrent(u"Linear Solver");
   SolveOracleSystems(2, "linear-systems-2", "1");
 }
 
-TEST_F(SolverAppTest, DISABLED_RandomThreeByThreeSystemsAgreeWithExactElimination) {
+TEST_F(SolverAppTest, RandomThreeByThreeSystemsAgreeWithExactElimination) {
   MakeCurrent(u"Linear Solver");
   SolveOracleSystems(3, "linear-systems-3", "1");
 }

@@ -466,7 +466,7 @@ TEST_F(MatricesTest, HeapRefusalGives38) {
       {"power", 3, [&](CalcValue** s) { return MatrixPower(a, &two, s, 1); }},
       {"negative power", 5, [&](CalcValue** s) { return MatrixPower(a, &minusOne, s, 1); }},
       {"cross", 1, [&](CalcValue** s) { return MatrixCross(v, v, s); }},
-      {"row reduction", 1, [&](CalcValue** s) { return MatrixSolve(a, s, 1, 1); }},
+      {"row reduction", 2, [&](CalcValue** s) { return MatrixSolve(a, s, 1, 1); }},
       {"determinant", 1, [&](CalcValue**) { return MatrixDet(a, &x, 1); }},
       {"subtraction", 1, [&](CalcValue** s) { return MatrixSubtract(a, a, s); }},
       {"negation", 1, [&](CalcValue** s) { return MatrixNegate(a, s); }},

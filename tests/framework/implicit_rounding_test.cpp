@@ -3,8 +3,10 @@
 // rounding mode as it was after every call.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cfenv>
 #include <fstream>
+#include <vector>
 
 #include "apps/framework/implicit/range.h"
 #include "implicit_test_support.h"
@@ -66,6 +68,83 @@ TEST(IntervalRounding, EveryBoundIsTheExactResultRoundedOutward) {
   }
   EXPECT_EQ(modeChanges, 0);
   EXPECT_EQ(nans, 0);
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/framework/oracles/interval_rounding.py", file);
+  std::remove(file.c_str());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output, "ok " + std::to_string(lines) + "\n");
+}
+
+// Points, integers and midpoints with radius, each made under a seeded rounding mode: integers
+// around 2^53 (where doubles start skipping integers) and 2^63 (the ends of int64_t) and of every
+// bit length, a point of every kind of double, and midpoints of finite ranges of every width.
+TEST(IntervalRounding, PointsIntegersAndMidpointsAreExact) {
+  const std::string file = testsupport::TempCaseFile("range-points");
+  OperandSource source(20261218);
+  std::mt19937_64& random = source.Random();
+  std::vector<int64_t> integers = {0, 1, -1, INT64_MAX, INT64_MIN, INT64_MIN + 1, INT64_MAX - 1, INT64_MAX - 512,
+                                   INT64_MAX - 513, INT64_MIN + 1024, INT64_MIN + 1025};
+  for (int64_t k = -3; k <= 3; ++k)
+    for (int64_t base : {int64_t(1) << 53, int64_t(1) << 54, int64_t(1) << 62})
+      integers.insert(integers.end(), {base + k, -(base + k)});
+  for (int bits = 1; bits <= 63; ++bits)
+    for (int i = 0; i < 40; ++i) {
+      const int64_t n = int64_t((random() >> (64 - bits)) | (uint64_t(1) << (bits - 1)));
+      integers.push_back(random() % 2 ? n : -n);
+    }
+  int modeChanges = 0, lines = 0;
+  {
+    std::ofstream out(file);
+    auto under = [&](auto call) {
+      const int mode = source.Mode();
+      std::fesetround(mode);
+      call();
+      if (std::fegetround() != mode) ++modeChanges;
+      std::fesetround(FE_TONEAREST);
+      ++lines;
+    };
+    for (int64_t n : integers)
+      under([&] {
+        const Range r = RangeFromInteger(n);
+        out << "int " << n << ' ' << Hex(r.lo) << ' ' << Hex(r.hi) << '\n';
+      });
+    for (double x : {0.0, -0.0, HUGE_VAL, -HUGE_VAL, 0x1p-1074, -0x1p-1074, 0x1.fffffffffffffp+1023})
+      under([&] {
+        const Range r = RangePoint(x);
+        out << "point " << Hex(x) << ' ' << Hex(r.lo) << ' ' << Hex(r.hi) << '\n';
+      });
+    for (int i = 0; i < 2000; ++i)
+      under([&] {
+        const double x = source.Value();
+        const Range r = RangePoint(x);
+        out << "point " << Hex(x) << ' ' << Hex(r.lo) << ' ' << Hex(r.hi) << '\n';
+      });
+    // Ends of one double, adjacent ends, subnormal and largest ends, opposite signs.
+    std::vector<Range> ranges = {{1, 1},
+                                 {0, 0},
+                                 {1, std::nextafter(1.0, 2.0)},
+                                 {0x1p-1074, 0x1p-1074},
+                                 {0x1p-1074, 0x1p-1073},
+                                 {-0x1p-1074, 0x1p-1074},
+                                 {-DBL_MAX, DBL_MAX},
+                                 {DBL_MAX, DBL_MAX},
+                                 {std::nextafter(DBL_MAX, 0.0), DBL_MAX},
+                                 {-DBL_MAX, -DBL_MAX},
+                                 {-3, 1e-300}};
+    for (int i = 0; i < 5000; ++i) {
+      double a = source.Value(), b = source.Value();
+      if (a > b) std::swap(a, b);
+      ranges.push_back({a, b});
+    }
+    for (const Range& range : ranges)
+      for (double scale : {1.0, 2.0, 3.0, 0x1p53, 7.0e-3})
+        under([&] {
+          double m = 0, r = 0;
+          RangeMidpointRadius(range, scale, &m, &r);
+          out << "midrad " << Hex(range.lo) << ' ' << Hex(range.hi) << ' ' << Hex(scale) << ' ' << Hex(m) << ' '
+              << Hex(r) << '\n';
+        });
+  }
+  EXPECT_EQ(modeChanges, 0);
   const testsupport::OracleResult r = testsupport::RunOracle("tests/framework/oracles/interval_rounding.py", file);
   std::remove(file.c_str());
   EXPECT_EQ(r.exitCode, 0) << r.output;

@@ -38,7 +38,10 @@ FormServices Doubled() {
   };
   s.fieldEditOwner = [] { return g_forms.editOwner; };
   s.entryText = [] { return WideDup(g_forms.typed.c_str()); };
-  s.setEntryText = [](const char16_t* text) { g_forms.typed = text ? text : u""; };
+  s.setEntryText = [](const char16_t* text) {
+    g_forms.typed = text ? text : u"";
+    g_forms.cursor = int32_t(g_forms.typed.size());
+  };
   s.entryCursor = [] { return g_forms.cursor; };
   s.setEntryCursor = [](int32_t p) { g_forms.setCursor = p; };
   s.entryTextEmpty = [] { return int32_t(g_forms.typed.empty()); };

@@ -19,7 +19,7 @@ struct FormDoubles {
   std::u16string typed;         // the entry line's text
   std::u16string requestText;  // the text the last field edit started with
   int32_t editY = 0, linearFlag = -1;
-  int32_t cursor = 0;
+  int32_t cursor = 0;  // where the caret is (setEntryText puts it at the end)
   int32_t setCursor = -1;
   CalcValue* (*evaluate)() = nullptr;  // the evaluation's answer (owned by the caller)
   int32_t nameValid = 1;

@@ -60,6 +60,7 @@ struct ToolLog {
   std::vector<std::string> calls;
   bool okOffered = false, editing = false;
   int32_t zoomAnswer = 0;
+  int32_t zoomAsks = 0;  // the digit-direction keys asked the direct zoom keys
 };
 ToolLog g_log;
 
@@ -77,7 +78,7 @@ Grapher::PlotToolOperations RecordingTools() {
   t.popupEditing = [](Grapher::CPlotModel*) { return g_log.editing; };
   t.closePopup = [](Grapher::CPlotModel*) { g_log.calls.push_back("closePopup"); };
   t.releasePopup = [](Grapher::CPlotModel*) { g_log.calls.push_back("releasePopup"); };
-  t.directZoomKeys = [](Grapher::CSketch*, PlotKeyRecord*) { return g_log.zoomAnswer; };
+  t.directZoomKeys = [](Grapher::CSketch*, PlotKeyRecord*) { return ++g_log.zoomAsks, g_log.zoomAnswer; };
   t.reportCode = u"#i";
   t.openReport = [](Grapher::CPlotModel*) { g_log.calls.push_back("openReport"); };
   return t;
@@ -599,6 +600,31 @@ TEST_F(SketchInput, PenDownClosesAFocusedChooser) {
 
 // Key 9 opens sub-form 11, the current app's Views chooser; with nothing to offer it is refused.
 int32_t g_viewsOpened = 0, g_viewsAnswer = 0;
+
+// In the box tool keys 3 and 9 are the model's (help, the Views chooser) before any digit-direction
+// key: the model takes both, so the direct zoom keys are never asked, and the box stays.
+TEST_F(SketchInput, TheBoxToolGivesHelpAndViewsToTheModel) {
+  using namespace Grapher;
+  UiLinks links = GetUiLinks();
+  links.openViewsChooser = [] { return ++g_viewsOpened, 1; };
+  InstallUiLinks(links);
+  g_viewsOpened = 0;
+  s->help = 2 * 77 + 1;
+  model->modeHandler = &kPlotModeHandlers[MODE_BOX_ZOOM];
+  const SketchPoint cursor = s->cursor;
+  const int32_t flashes = Doubles().errorFlashes;
+  Doubles().helpTopics.clear();
+  EXPECT_EQ(1, Press(3));
+  EXPECT_EQ(std::vector<int32_t>{77}, Doubles().helpTopics);
+  EXPECT_EQ(1, Press(9));
+  EXPECT_EQ(1, g_viewsOpened);
+  EXPECT_EQ(0, g_log.zoomAsks);
+  EXPECT_TRUE(g_log.calls.empty());
+  EXPECT_EQ(&kPlotModeHandlers[MODE_BOX_ZOOM], model->modeHandler);
+  EXPECT_EQ(cursor.x, s->cursor.x);
+  EXPECT_EQ(cursor.y, s->cursor.y);
+  EXPECT_EQ(flashes, Doubles().errorFlashes);
+}
 TEST_F(SketchInput, TheViewsKeyOpensTheViewsChooser) {
   UiLinks links = GetUiLinks();
   links.openViewsChooser = [] { return ++g_viewsOpened, g_viewsAnswer; };

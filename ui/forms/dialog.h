@@ -158,7 +158,19 @@ void FormOk();
 void FormCancel();
 void ActivateCurrentItem();
 void EditCurrentItem();
+// Commits the entry line into the current item of the form it edits for; a page with its own
+// commit (commitEdit) leaves it to that.
 void FormCommitEdit();
+// How a commit of typed text differs between the forms that share it; the defaults are the form's
+// own. restoreTextOnError: an error value from a numeric field's evaluation puts the typed text
+// back into the entry line (its caret at the end). nextFieldOnFlag4: after a store the next field
+// is selected only under the page's flag 4, and a pop-up page is not accepted then.
+struct FormCommitRules {
+  bool restoreTextOnError = false;
+  bool nextFieldOnFlag4 = false;
+};
+// The entry line's text committed by the rules into the current item of the form it edits for.
+void CommitEntryLine(const FormCommitRules& rules);
 // The entry line's key hook while it edits a form field.
 int32_t FormEditKeyHook(Cwindow* window, WindowEvent* event, int32_t phase);
 // The form's six standard soft keys.

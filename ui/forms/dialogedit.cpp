@@ -22,6 +22,7 @@ constexpr uint8_t KEY_ENTER = 30, KEY_CANCEL = 46;
 constexpr uint32_t ENTRY_LINE_KEEP_ON_REFUSAL = 0x2;
 constexpr uint32_t ENTRY_LINE_SPECIAL_MODE = 0x800;
 constexpr uint8_t VALUE_ERROR = 5;
+constexpr FormCommitRules FORM_OWN_COMMIT{};
 
 bool RpnEntry() { return gCalcState && CalcState::IsRpnEntryActive(gCalcState); }
 
@@ -61,22 +62,32 @@ void Reject(Cdialog* form) {
   if (message) ShowMessage(message);
 }
 
-// Step 6: the edit ends; a page that accepts after each edit is accepted.
-void Finish(Cdialog* form) {
+// After a store: the form's own commit moves to the next field, ends the edit and accepts a page
+// that accepts after each edit; the other moves on only when the page's flag 4 asks for it.
+void Finish(Cdialog* form, const FormCommitRules& rules) {
+  const bool flag4 = (form->page->flags & FORM_PAGE_ACCEPT_EACH_EDIT) != 0;
+  if (!rules.nextFieldOnFlag4 || flag4) form->NextEditField();
   EndEdit(form);
-  if ((form->page->flags & FORM_PAGE_ACCEPT_EACH_EDIT) && form->IsPopup() &&
-      (!form->page->close || form->page->close(form, 1)))
-    delete form;
+  if (rules.nextFieldOnFlag4) {
+    form->SetFlags(WINDOW_REDRAW, 1);
+    return;
+  }
+  if (flag4 && form->IsPopup() && (!form->page->close || form->page->close(form, 1))) delete form;
 }
 
-void CommitInto(Cdialog* form, const char16_t* typed) {
+// The form the entry line edits a field for, null when it edits none of a form's.
+Cdialog* FieldEditForm() {
+  const FormServices& s = GetFormServices();
+  return s.fieldEditOwner ? dynamic_cast<Cdialog*>(s.fieldEditOwner()) : nullptr;
+}
+
+void CommitTypedText(Cdialog* form, const char16_t* typed, const FormCommitRules& rules) {
   const FormServices& s = GetFormServices();
   const uint32_t kind = form->state->currentKind, index = form->state->currentIndex;
   if (kind == FORM_ITEM_CHOICE && index < form->page->choiceCount) {
     form->SetChoice(ChoiceParseText(form->page->choices[index].entries, typed, form->state->choiceValues[index]));
-    form->NextEditField();
     if (s.pushRecentText) s.pushRecentText();
-    Finish(form);
+    Finish(form, rules);
     return;
   }
   if (kind != FORM_ITEM_EDIT || index >= form->page->editFieldCount) return;
@@ -85,7 +96,11 @@ void CommitInto(Cdialog* form, const char16_t* typed) {
     CalcValue* v = EvaluateTyped();
     if (!v) return;
     BcdReal real{};
-    if (ValueTypeOf(v) == VALUE_ERROR) return Release(v);
+    if (ValueTypeOf(v) == VALUE_ERROR) {
+      // Its message was shown; the text that gave it comes back to be mended.
+      if (rules.restoreTextOnError && s.setEntryText) s.setEntryText(typed);
+      return Release(v);
+    }
     if (!ObjectToBcd(v, &real)) {
       Release(v);
       if (s.setEntryText) s.setEntryText(typed);
@@ -101,8 +116,7 @@ void CommitInto(Cdialog* form, const char16_t* typed) {
       if (message) ShowMessage(message);
       return;
     }
-    form->NextEditField();
-    Finish(form);
+    Finish(form, rules);
     return;
   }
   if (field.flags & FORM_EDIT_EXPRESSION) {
@@ -131,8 +145,7 @@ void CommitInto(Cdialog* form, const char16_t* typed) {
     form->StoreText(typed);
   }
   if (form->pendingRejection) return Reject(form);
-  form->NextEditField();
-  Finish(form);
+  Finish(form, rules);
 }
 
 }  // namespace
@@ -219,10 +232,16 @@ int32_t FormEditKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
 }
 
 void FormCommitEdit() {
+  Cdialog* form = FieldEditForm();
+  if (form && form->page->commitEdit) return form->page->commitEdit();
+  CommitEntryLine(FORM_OWN_COMMIT);
+}
+
+void CommitEntryLine(const FormCommitRules& rules) {
   const FormServices& s = GetFormServices();
-  Cdialog* form = s.fieldEditOwner ? dynamic_cast<Cdialog*>(s.fieldEditOwner()) : nullptr;
+  Cdialog* form = FieldEditForm();
   if (!form) return;
   char16_t* typed = s.entryText ? s.entryText() : nullptr;
-  CommitInto(form, typed ? typed : u"");
+  CommitTypedText(form, typed ? typed : u"", rules);
   MemFree(typed);
 }

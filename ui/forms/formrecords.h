@@ -110,6 +110,8 @@ struct FormPage {
   // Non-zero: the callback drew the label (kind code 0 label, 1 check box, 2 choice, 3 edit field).
   int32_t (*draw)(Cdialog* form, const char16_t* text, int32_t kindCode, int32_t index, int32_t x, int32_t y,
                   int32_t width, intptr_t extra) = nullptr;
+  // The commit of an edited item when the page has its own; null: the form's commit.
+  void (*commitEdit)() = nullptr;
 };
 
 // Event callback codes (a, b in brackets).

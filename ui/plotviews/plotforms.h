@@ -1,9 +1,7 @@
-// The plot setup and zoom forms' commit of the entry line into the field being edited: the form's
-// own commit (a text field takes the text, a numeric field a real, a typed field a value of one of
-// its types, an expression field a name of one of its kinds, "Error: Invalid input" otherwise,
-// then the next field where the page asks for it).
+// The plot setup and zoom forms' commit of the entry line into the field being edited.
 #pragma once
 
-#include "ui/forms/dialog.h"
-
-inline void CommitEditToField() { FormCommitEdit(); }
+// The form's commit with two differences: an error from a numeric field's evaluation puts the
+// typed text back into the entry line with the caret at its end, and after a store the next field
+// is selected only when the page's flag 4 asks for it. A page takes it as its commitEdit.
+void CommitEditToField();

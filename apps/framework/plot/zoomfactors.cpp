@@ -5,6 +5,7 @@
 #include "core/programs/appinstance.h"
 #include "ui/forms/appformevents.h"
 #include "ui/forms/dialog.h"
+#include "ui/plotviews/plotforms.h"
 
 namespace Grapher {
 
@@ -94,6 +95,7 @@ const FormPage kZoomFactorsForm = [] {
   p.initialItemKind = FORM_ITEM_EDIT;
   p.event = ZoomFactorsEvents;
   p.titleTextId = TEXT_ZOOM_FACTORS;
+  p.commitEdit = CommitEditToField;
   return p;
 }();
 

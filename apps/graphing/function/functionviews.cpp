@@ -26,6 +26,7 @@
 #include "ui/forms/formservices.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/colourcell.h"
+#include "ui/plotviews/plotforms.h"
 #include "ui/plotviews/plotsetupform.h"
 #include "ui/services/uilinks.h"
 #include "ui/services/viewswitch.h"
@@ -314,6 +315,7 @@ FormPage MakePlotSetupPage() {
   p.close = PlotSetupClose;
   p.title = PlotSetupTitle;
   p.helpTopic = FUNCTION_PLOT_SETUP_HELP;
+  p.commitEdit = CommitEditToField;
   return p;
 }
 

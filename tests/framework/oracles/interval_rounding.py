@@ -1,5 +1,10 @@
 """Checks directed rounding: each line is 'op a.lo a.hi b.lo b.hi r.lo r.hi' in hex floats; the
-lower end must be the exact result rounded down, the upper end the exact result rounded up."""
+lower end must be the exact result rounded down, the upper end the exact result rounded up.
+Three more kinds of line: 'int n lo hi' (n in decimal: lo and hi are n rounded down and up),
+'point x lo hi' (both ends x itself, its sign included) and 'midrad lo hi scale m r' (m the
+midpoint to nearest of 0.5 lo + 0.5 hi, or of 0.5 (lo + hi) when that is not between the ends;
+r the larger distance from m to an end rounded up, divided by scale rounded up; and the exact
+[m - r scale, m + r scale] holds [lo, hi])."""
 import math
 import sys
 from fractions import Fraction
@@ -104,6 +109,50 @@ def sqrt_ok(x, lower, upper):
     return is_rd(lower, lo) and is_ru(upper, hi)
 
 
+def rn(x):
+    """x rounded to the nearest double, ties to even (inf past the largest)."""
+    try:
+        return float(x)
+    except OverflowError:
+        return INF if x > 0 else -INF
+
+
+def same(a, b):
+    return a == b and math.copysign(1.0, a) == math.copysign(1.0, b)
+
+
+def midpoint(lo, hi):
+    m = rn(Fraction(rn(Fraction(lo) / 2)) + Fraction(rn(Fraction(hi) / 2)))
+    if min(lo, hi) <= m <= max(lo, hi):
+        return m
+    s = rn(Fraction(lo) + Fraction(hi))
+    return s / 2 if math.isinf(s) else rn(Fraction(s) / 2)
+
+
+def midrad_ok(lo, hi, scale, m, r):
+    if not same(m, midpoint(lo, hi)) or not lo <= m <= hi:
+        return False
+    dist = max(Fraction(m) - Fraction(lo), Fraction(hi) - Fraction(m))
+    if r != ru(Fraction(ru(dist)) / Fraction(scale)):
+        return False
+    if math.isinf(r):
+        return r > 0
+    reach = Fraction(r) * Fraction(scale)
+    return Fraction(m) - reach <= Fraction(lo) and Fraction(m) + reach >= Fraction(hi)
+
+
+def other_ok(op, parts):
+    if op == 'int':
+        n = Fraction(int(parts[1]))
+        lo, hi = (float.fromhex(p) for p in parts[2:4])
+        return lo == rd(n) and hi == ru(n)
+    if op == 'point':
+        x, lo, hi = (float.fromhex(p) for p in parts[1:4])
+        return same(lo, x) and same(hi, x)
+    lo, hi, scale, m, r = (float.fromhex(p) for p in parts[1:6])
+    return midrad_ok(lo, hi, scale, m, r)
+
+
 def main():
     bad = 0
     n = 0
@@ -111,8 +160,15 @@ def main():
         for line in f:
             parts = line.split()
             op = parts[0]
-            al, ah, bl, bh, rl, rh = (float.fromhex(p) for p in parts[1:7])
             n += 1
+            if op in ('int', 'point', 'midrad'):
+                ok = not any(math.isnan(float.fromhex(p)) for p in parts[2:]) and other_ok(op, parts)
+                if not ok:
+                    bad += 1
+                    if bad <= 10:
+                        print('mismatch', line.strip(), file=sys.stdout)
+                continue
+            al, ah, bl, bh, rl, rh = (float.fromhex(p) for p in parts[1:7])
             if math.isnan(rl) or math.isnan(rh):
                 ok = False
             elif op == 'sqrt':

@@ -174,6 +174,29 @@ TEST_F(UsbBus, AWaitSeesAReplugThatWasOverBeforeItLooked) {
   EXPECT_FALSE(usb::WaitConnected(true, 200));
 }
 
+// A script that fell two replugs behind: each wait takes one change, so the waits of each cycle
+// still pair with the cycle (a wait that took them all would let the script run ahead of the bus).
+TEST_F(UsbBus, EachWaitTakesOneChangeOfTheReplugsItFellBehind) {
+  std::string error;
+  ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
+  int device = -1;
+  for (int plug = 0; plug < 3; ++plug) {
+    if (device >= 0) ::close(device);
+    device = PlugRawDeviceUntilAnswered(socket_);  // taken once the one before was seen to end
+    ASSERT_GE(device, 0) << plug;
+  }
+  ASSERT_TRUE(ConnectedWithin(5000));
+  struct Wait {
+    bool connected;
+    bool comes;
+  } waits[] = {{true, true}, {false, true}, {true, true}, {false, true}, {true, true}, {false, false}};
+  for (size_t i = 0; i < std::size(waits); ++i)
+    EXPECT_EQ(waits[i].comes, usb::WaitConnected(waits[i].connected, 0)) << "wait " << i;
+  EXPECT_TRUE(usb::WaitConnected(true, 0)) << "connected still: nothing left to take, the state answers";
+  ::close(device);
+  EXPECT_TRUE(usb::WaitConnected(false, 5000));
+}
+
 std::atomic<int> g_oldHeard{0}, g_newHeard{0};
 void OldEndpointHeard(const void*, uint32_t) { g_oldHeard.fetch_add(1); }
 void NewEndpointHeard(const void* data, uint32_t length) {

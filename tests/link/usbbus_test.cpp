@@ -197,6 +197,32 @@ TEST_F(UsbBus, EachWaitTakesOneChangeOfTheReplugsItFellBehind) {
   EXPECT_TRUE(usb::WaitConnected(false, 5000));
 }
 
+// The device came and said HELLO before the link manager built the port (the firmware's start):
+// the port built afterwards still opens the endpoint, and the device's early packet comes back.
+TEST_F(UsbBus, ADeviceConnectedBeforeThePortExistedIsAttachedWhenItIs) {
+  std::string error;
+  ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
+  pump_ = std::make_unique<NoticePump>(nullptr);  // through the notice listener's path
+  int device = PlugRawDeviceUntilAnswered(socket_);
+  ASSERT_GE(device, 0);
+  const uint8_t packet[] = {2, 0x5A, 0xA5};
+  ASSERT_EQ(3, ::send(device, packet, sizeof packet, MSG_NOSIGNAL));
+  ASSERT_TRUE(pump_->WaitFor("+"));
+  ASSERT_EQ(nullptr, CurrentUsbPort());
+  FillDeviceRegistry(&registry_);
+  registry_.factories[DEVICE_TYPE_STREAMER] = MakeBusEcho;
+  port_ = std::make_unique<CUsbPort>(&owner_, &registry_);
+  ASSERT_TRUE(port_->Start());
+  uint8_t got[8] = {};
+  pollfd wait{device, POLLIN, 0};
+  ASSERT_EQ(1, ::poll(&wait, 1, 10000));
+  EXPECT_EQ(3, ::recv(device, got, sizeof got, 0));
+  EXPECT_EQ(0x5A, got[1]);
+  EXPECT_EQ(0xA5, got[2]);
+  ::close(device);
+  EXPECT_TRUE(pump_->WaitFor("+,"));
+}
+
 std::atomic<int> g_oldHeard{0}, g_newHeard{0};
 void OldEndpointHeard(const void*, uint32_t) { g_oldHeard.fetch_add(1); }
 void NewEndpointHeard(const void* data, uint32_t length) {

@@ -6,6 +6,7 @@
 
 #include "link/linkmanager.h"
 #include "link/mirel_event.h"
+#include "link/pc_link.h"
 #include "link/serial_buffer.h"
 #include "link/usb_ids.h"
 #include "link_fixture.h"
@@ -350,6 +351,28 @@ TEST_F(UsbPort, APlugNoticedBeforeThePortExistedIsTakenWhenItIsBuilt) {
   StartPort();
   Settle();
   EXPECT_EQ(Lines{}, Seen());
+}
+
+// The computer driver's first report does not go out: the message ends failed, nothing was
+// written, and it is not tried again.
+TEST_F(UsbPort, AMessageWhoseWriteFailsEndsFailed) {
+  registry_.factories[DEVICE_TYPE_COMPUTER] = CPcLinkDriver::Create;
+  StartPort();
+  Event('-');
+  Settle();
+  ASSERT_NE(nullptr, port_->Driver());
+  device_.open.store(false);  // the endpoint refuses its writes from now on
+  CSerialBuffer* buffer = NewSerialBuffer(100);
+  buffer->cursor.Write(std::string(100, 'm').data(), 100);
+  auto* record = new CSendRecord;
+  record->AddRef();
+  buffer->sendRecord = record;
+  buffer->AddRef();
+  port_->Post(MSG_LINK_SEND, reinterpret_cast<uintptr_t>(buffer));
+  Settle();
+  EXPECT_EQ(1u, device_.Written().size()) << "one attempt";
+  EXPECT_EQ(0u, record->packets.load());
+  EXPECT_EQ(SEND_FAILED, CLinkManager::WaitSent(record, 100));
 }
 
 TEST_F(UsbPort, TheRegistryTellsTwoDevicesOfOneVendorApart) {

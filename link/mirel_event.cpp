@@ -16,7 +16,7 @@ void NoticeListener::OnNotice(uint32_t id, uint32_t code) {
   if (code != USB_EVENT_HOST_ATTACH && code != USB_EVENT_DEVICE_ATTACH && code != USB_EVENT_ENDED &&
       code != USB_EVENT_ENDED_TOO)
     return;
-  if (CUsbPort* port = CurrentUsbPort()) port->Post(MSG_OS_USB_EVENT, code);
+  CUsbPort::PostOsUsbEvent(code);
 }
 
 void InstallNoticeListener() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/linknotify.h"
+#include "link/mutex.h"
 #include "link/serial_buffer.h"
 #include "link/usb_ids.h"
 
@@ -12,6 +13,14 @@ namespace {
 
 // Written once when the port is built; read by the OS threads that post into it.
 std::atomic<CUsbPort*> g_port{nullptr};
+
+// Orders the OS's plug notices against the port's coming and going. The bus may connect before
+// the link manager built the port: the last notice that found no port waits here for the next.
+CMutex& NoticeMutex() {
+  static CMutex* mutex = new CMutex;  // also for a port that goes at the program's end
+  return *mutex;
+}
+uint32_t g_unheardNotice = 0;  // under NoticeMutex
 
 uintptr_t HandleParam(mirel::Handle handle) { return static_cast<uintptr_t>(static_cast<intptr_t>(handle)); }
 mirel::Handle ParamHandle(uintptr_t param) { return static_cast<mirel::Handle>(static_cast<intptr_t>(param)); }
@@ -27,7 +36,20 @@ UsbDeviceInfo DecodeUsbDeviceInfo(const uint8_t record[USB_DEVICE_INFO_SIZE]) {
 CUsbPort* CurrentUsbPort() { return g_port.load(std::memory_order_acquire); }
 
 CUsbPort::CUsbPort(CActor* owner, const CDeviceRegistry* registry) : owner(owner), registry(registry) {
+  CMutexHold hold(&NoticeMutex());
   g_port.store(this, std::memory_order_release);
+  const uint32_t code = g_unheardNotice;
+  g_unheardNotice = 0;
+  // A device that is still plugged in; an end alone leaves nothing to do.
+  if (code == USB_EVENT_HOST_ATTACH || code == USB_EVENT_DEVICE_ATTACH) queue_.Post(MSG_OS_USB_EVENT, code);
+}
+
+void CUsbPort::PostOsUsbEvent(uint32_t code) {
+  CMutexHold hold(&NoticeMutex());
+  if (CUsbPort* port = CurrentUsbPort())
+    port->Post(MSG_OS_USB_EVENT, code);
+  else
+    g_unheardNotice = code;
 }
 
 CUsbPort::~CUsbPort() {
@@ -35,8 +57,11 @@ CUsbPort::~CUsbPort() {
   DeleteDriver();
   CloseEndpoint();  // no receive callback runs after it
   ReleaseHeld();
-  CUsbPort* self = this;
-  g_port.compare_exchange_strong(self, nullptr);
+  {
+    CMutexHold hold(&NoticeMutex());
+    CUsbPort* self = this;
+    g_port.compare_exchange_strong(self, nullptr);
+  }
   ReleaseQueued();
 }
 

@@ -56,6 +56,9 @@ class CUsbPort : public CActor {
   uint32_t UsbWrite(mirel::Handle endpoint, const void* data, uint32_t length);
   // The OS's reader thread: one received packet into a buffer posted to the port.
   static void UsbReceiveCallback(const void* data, uint32_t length);
+  // An OS USB event for the current port. With no port the last one is kept: a port built later
+  // takes a plug that is still in force, as if it had come then.
+  static void PostOsUsbEvent(uint32_t code);
 
   mirel::Handle EndpointHandle() const { return handle; }
   uint32_t Mode() const { return mode; }

@@ -70,8 +70,10 @@ Bus& B() {
   return *bus;
 }
 
+// Under the bus's lock, which Stop holds while it closes the pipe.
 void Wake() {
   char c = 1;
+  std::lock_guard<std::mutex> guard(B().mutex);
   if (B().wake[1] >= 0) (void)!::write(B().wake[1], &c, 1);
 }
 
@@ -367,13 +369,16 @@ bool Begin(bool host, const std::string& path, const Hello& own, std::string* er
     }
   }
   Bus& b = B();
-  if (::pipe2(b.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     *error = "cannot make the bus's wake pipe";
     if (listenFd >= 0) ::close(listenFd);
     return false;
   }
   {
     std::lock_guard<std::mutex> guard(b.mutex);
+    b.wake[0] = wake[0];
+    b.wake[1] = wake[1];
     b.started = true;
     b.host = host;
     b.path = path;
@@ -505,7 +510,8 @@ bool WaitConnected(bool connected, uint32_t limitMs) {
   if (!b.changed.wait_for(lock, std::chrono::milliseconds(limitMs),
                           [&] { return b.connected == connected || made > waited; }))
     return false;
-  waited = made;
+  // One change per wait: a script that fell whole replugs behind still sees each of them.
+  if (made > waited) ++waited;
   return true;
 }
 

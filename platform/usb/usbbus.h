@@ -64,9 +64,9 @@ void Plug();
 void Unplug();
 // True once the two HELLOs crossed.
 bool Connected();
-// Waits (real time) until Connected() is `connected`, or until a connection was made (ended) since
-// the last wait for it took one, even if it is already undone; false when neither came within
-// limitMs.
+// Waits (real time) until Connected() is `connected`, or until a connection was made (ended) that
+// no wait for it took yet, even if it is already undone; such a wait takes the oldest one only.
+// False when neither came within limitMs.
 bool WaitConnected(bool connected, uint32_t limitMs);
 // Waits (real time, at most limitMs) until no record crossed for quietMs and the firmware is idle.
 bool WaitQuiet(uint32_t quietMs, uint32_t limitMs);

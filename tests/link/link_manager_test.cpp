@@ -14,6 +14,8 @@
 #include "link/linkmanager.h"
 #include "link_fixture.h"
 #include "ui/display/desktop.h"
+#include "ui/forms/dialog.h"
+#include "ui/forms/wirelessform.h"
 #include "ui/windows/windowflags.h"
 
 namespace linktest {
@@ -459,6 +461,46 @@ TEST_F(LinkManagerTest, TheWirelessFormReachesTheRealManager) {
   ASSERT_EQ(1u, disconnects.size());
   EXPECT_EQ(0u, disconnects[0].param);
   EXPECT_EQ(link_.get(), GetWirelessLinkHooks().currentLink());
+}
+
+// The settings' wireless form itself, on the real manager through the installed access: what
+// 0x2001 entered is its choice, choosing it posts the join with a record of its own to the port,
+// and "None" posts the disconnect with nothing.
+TEST_F(LinkManagerTest, TheWirelessFormsChoiceJoinsAndLeavesThroughTheRealManager) {
+  InstallLinkStatusHooks();
+  StartLink();
+  Attach(LINK_TYPE_WIRELESS);
+  Seen(u"Class1", 6);
+  CDesktop desktop(320, 240);
+  gDesktop = &desktop;
+  Cdialog* form = CreateForm(WirelessSettingsPage(), 0);
+  ASSERT_NE(nullptr, form);
+  ShowWirelessSettingsPage(form);
+  ASSERT_EQ(2, NetworkChoiceCount());
+  EXPECT_EQ(std::u16string(u"Class1"), NetworkItemText(1));
+  form->SelectItem(FORM_ITEM_CHOICE, 0);
+  form->SetChoice(1);
+  Settle();
+  auto joins = Port()->Of(MSG_NET_JOIN);
+  ASSERT_EQ(1u, joins.size());
+  auto* record = reinterpret_cast<NetworkRecord*>(joins[0].param);
+  EXPECT_EQ(u"Class1", record->name);
+  EXPECT_EQ(6u, record->channel);
+  EXPECT_EQ(1, record->Count()) << "the port's reference only";
+  LinkString selected;
+  link_->GetSelectedNetwork(&selected);
+  EXPECT_EQ(u"Class1", selected);
+  form->SetChoice(0);
+  Settle();
+  auto disconnects = Port()->Of(MSG_NET_DISCONNECT);
+  ASSERT_EQ(1u, disconnects.size());
+  EXPECT_EQ(0u, disconnects[0].param);
+  EXPECT_EQ(1u, Port()->Of(MSG_NET_JOIN).size()) << "the disconnect posts nothing else";
+  link_->GetSelectedNetwork(&selected);
+  EXPECT_EQ(u"", selected);
+  HideWirelessSettingsPage();
+  delete form;
+  gDesktop = nullptr;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace linktest {
 
 // The OS event pump's part for the bus: the notices in the inbox go to the port (the current one
-// when none is given).
+// when none is given, as the link layer's notice listener hands them on).
 class NoticePump {
  public:
   explicit NoticePump(CUsbPort* port) : port_(port), thread_([this] { Loop(); }) {}
@@ -50,7 +50,10 @@ class NoticePump {
         std::lock_guard<std::mutex> guard(mutex_);
         codes_ += static_cast<char>(m.param);
       }
-      if (CUsbPort* port = port_ ? port_ : CurrentUsbPort()) port->Post(MSG_OS_USB_EVENT, m.param);
+      if (port_)
+        port_->Post(MSG_OS_USB_EVENT, m.param);
+      else
+        CUsbPort::PostOsUsbEvent(m.param);
     }
   }
   CUsbPort* port_;

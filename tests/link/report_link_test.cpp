@@ -228,6 +228,40 @@ TEST_F(ReportLink, TheComputerDriverPausesAMillisecondAfterEachReportTheCalculat
   }
 }
 
+// What WaitSent hands on besides a message written whole: the cable pulled between two reports
+// (the next write fails, and is not retried), a message that meets no driver, and no record.
+TEST_F(ReportLink, WaitSentTellsAFailedWriteAndAMessageNoDriverTook) {
+  RunPeer("pclink.py", "--listen '" + socket_ + "'", "waitclosed 20000\nquit\n");
+  std::string error;
+  ASSERT_TRUE(Until([&] { return fs::exists(socket_); }));
+  ASSERT_TRUE(usb::StartDevice(socket_, USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR, &error)) << error;
+  StartLink();
+  ASSERT_TRUE(Until([&] { return link_->AttachedType() == LINK_TYPE_COMPUTER; }));
+  // On the frozen clock the computer driver waits for the clock after each report.
+  const Bytes m = Message(5000, 21);
+  CSendRecord* record = link_->SendTracked(m.data(), int32_t(m.size()), nullptr);
+  ASSERT_NE(nullptr, record);
+  RefHolder<CSendRecord> keep(record);
+  Settle();
+  ASSERT_EQ(1u, record->packets.load());
+  ASSERT_EQ(SEND_PENDING, record->outcome.load());
+  usb::Unplug();
+  ASSERT_TRUE(usb::WaitConnected(false, 5000));
+  mirel::host::AdvanceClock(1);
+  Settle();
+  EXPECT_EQ(SEND_FAILED, CLinkManager::WaitSent(record, 100));
+  EXPECT_EQ(1u, record->packets.load()) << "the failed report is not written again";
+  // The driver went with the cable: a message now meets none.
+  ASSERT_TRUE(Until([&] { return link_->AttachedType() == 0; }));
+  Settle();
+  CSendRecord* unsent = link_->SendTracked("x", 1, nullptr);
+  ASSERT_NE(nullptr, unsent);
+  Settle();
+  EXPECT_EQ(SEND_UNSENT, CLinkManager::WaitSent(unsent, 100));
+  EXPECT_EQ(SEND_UNSENT, CLinkManager::WaitSent(nullptr, 100));
+  ASSERT_EQ(0, WaitPeer()) << peerOut_;
+}
+
 TEST_F(ReportLink, ReportsFromAComputerArePutTogetherIntoMessages) {
   mirel::host::ClockFollowHost();
   const Bytes m200 = Message(200, 11), m100 = Message(100, 12), big = Message(18900, 13);

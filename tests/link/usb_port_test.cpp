@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "link/linkmanager.h"
+#include "link/mirel_event.h"
+#include "link/pc_link.h"
 #include "link/serial_buffer.h"
 #include "link/usb_ids.h"
 #include "link_fixture.h"
@@ -313,6 +315,64 @@ TEST_F(UsbPort, ReferencesOfMessagesThatNobodyTakesAreReleased) {
   g_holdPort.store(false);
   port_.reset();
   EXPECT_EQ(0, g_liveBuffers.load());
+}
+
+// The bus can connect before the link manager built the port: the plug that the notice listener
+// could hand to no port is taken by the port built next, if it is still in force.
+TEST_F(UsbPort, APlugNoticedBeforeThePortExistedIsTakenWhenItIsBuilt) {
+  host_.SetInfo(USB_VENDOR_STREAMER, USB_PRODUCT_STREAMER, 64, 64);
+  struct Case {
+    const char* name;
+    std::string before;  // the notices while there is no port
+    Lines expected;
+  } cases[] = {
+      {"a device on the host port", "+", {"open USBHOST", "driver 3 created", "owner attach 3 64/64", "driver attach"}},
+      {"this calculator plugged as a device", "-", {"open USB", "driver 1 created", "owner attach 1 64/64", "driver attach"}},
+      {"plugged and gone again", "+,", {}},
+      {"gone, then plugged again", "$-", {"open USB", "driver 1 created", "owner attach 1 64/64", "driver attach"}},
+      {"an end alone", ",", {}},
+      {"nothing", "", {}},
+  };
+  NoticeListener listener;
+  for (const Case& c : cases) {
+    Log().Clear();
+    for (char code : c.before) listener.OnNotice(MSG_OS_USB_EVENT, static_cast<uint8_t>(code));
+    StartPort();
+    Settle();
+    EXPECT_EQ(c.expected, Seen()) << c.name;
+    port_.reset();
+  }
+  // With a port there, a plug goes to it alone: the next port does not take it again.
+  StartPort();
+  listener.OnNotice(MSG_OS_USB_EVENT, '+');
+  Settle();
+  port_.reset();
+  Log().Clear();
+  StartPort();
+  Settle();
+  EXPECT_EQ(Lines{}, Seen());
+}
+
+// The computer driver's first report does not go out: the message ends failed, nothing was
+// written, and it is not tried again.
+TEST_F(UsbPort, AMessageWhoseWriteFailsEndsFailed) {
+  registry_.factories[DEVICE_TYPE_COMPUTER] = CPcLinkDriver::Create;
+  StartPort();
+  Event('-');
+  Settle();
+  ASSERT_NE(nullptr, port_->Driver());
+  device_.open.store(false);  // the endpoint refuses its writes from now on
+  CSerialBuffer* buffer = NewSerialBuffer(100);
+  buffer->cursor.Write(std::string(100, 'm').data(), 100);
+  auto* record = new CSendRecord;
+  record->AddRef();
+  buffer->sendRecord = record;
+  buffer->AddRef();
+  port_->Post(MSG_LINK_SEND, reinterpret_cast<uintptr_t>(buffer));
+  Settle();
+  EXPECT_EQ(1u, device_.Written().size()) << "one attempt";
+  EXPECT_EQ(0u, record->packets.load());
+  EXPECT_EQ(SEND_FAILED, CLinkManager::WaitSent(record, 100));
 }
 
 TEST_F(UsbPort, TheRegistryTellsTwoDevicesOfOneVendorApart) {

@@ -174,6 +174,55 @@ TEST_F(UsbBus, AWaitSeesAReplugThatWasOverBeforeItLooked) {
   EXPECT_FALSE(usb::WaitConnected(true, 200));
 }
 
+// A script that fell two replugs behind: each wait takes one change, so the waits of each cycle
+// still pair with the cycle (a wait that took them all would let the script run ahead of the bus).
+TEST_F(UsbBus, EachWaitTakesOneChangeOfTheReplugsItFellBehind) {
+  std::string error;
+  ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
+  int device = -1;
+  for (int plug = 0; plug < 3; ++plug) {
+    if (device >= 0) ::close(device);
+    device = PlugRawDeviceUntilAnswered(socket_);  // taken once the one before was seen to end
+    ASSERT_GE(device, 0) << plug;
+  }
+  ASSERT_TRUE(ConnectedWithin(5000));
+  struct Wait {
+    bool connected;
+    bool comes;
+  } waits[] = {{true, true}, {false, true}, {true, true}, {false, true}, {true, true}, {false, false}};
+  for (size_t i = 0; i < std::size(waits); ++i)
+    EXPECT_EQ(waits[i].comes, usb::WaitConnected(waits[i].connected, 0)) << "wait " << i;
+  EXPECT_TRUE(usb::WaitConnected(true, 0)) << "connected still: nothing left to take, the state answers";
+  ::close(device);
+  EXPECT_TRUE(usb::WaitConnected(false, 5000));
+}
+
+// The device came and said HELLO before the link manager built the port (the firmware's start):
+// the port built afterwards still opens the endpoint, and the device's early packet comes back.
+TEST_F(UsbBus, ADeviceConnectedBeforeThePortExistedIsAttachedWhenItIs) {
+  std::string error;
+  ASSERT_TRUE(usb::StartHost(socket_, &error)) << error;
+  pump_ = std::make_unique<NoticePump>(nullptr);  // through the notice listener's path
+  int device = PlugRawDeviceUntilAnswered(socket_);
+  ASSERT_GE(device, 0);
+  const uint8_t packet[] = {2, 0x5A, 0xA5};
+  ASSERT_EQ(3, ::send(device, packet, sizeof packet, MSG_NOSIGNAL));
+  ASSERT_TRUE(pump_->WaitFor("+"));
+  ASSERT_EQ(nullptr, CurrentUsbPort());
+  FillDeviceRegistry(&registry_);
+  registry_.factories[DEVICE_TYPE_STREAMER] = MakeBusEcho;
+  port_ = std::make_unique<CUsbPort>(&owner_, &registry_);
+  ASSERT_TRUE(port_->Start());
+  uint8_t got[8] = {};
+  pollfd wait{device, POLLIN, 0};
+  ASSERT_EQ(1, ::poll(&wait, 1, 10000));
+  EXPECT_EQ(3, ::recv(device, got, sizeof got, 0));
+  EXPECT_EQ(0x5A, got[1]);
+  EXPECT_EQ(0xA5, got[2]);
+  ::close(device);
+  EXPECT_TRUE(pump_->WaitFor("+,"));
+}
+
 std::atomic<int> g_oldHeard{0}, g_newHeard{0};
 void OldEndpointHeard(const void*, uint32_t) { g_oldHeard.fetch_add(1); }
 void NewEndpointHeard(const void* data, uint32_t length) {

@@ -109,6 +109,9 @@ std::string SnapWindow(const std::string& path) {
 }
 
 std::string RunWindow(bool withKeypad, void (*onDisplayLost)()) {
+  // The window's surface is a plain bitmap: a GL-backed one would start the display's GL driver
+  // (threads of its own, slow to start) for a 960×480 picture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
   const int screenWidth = mh::SCREEN_WIDTH * SCALE;
   SDL_Window* window = SDL_CreateWindow("devicefw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -52,6 +52,9 @@ TEST_F(FunctionCommands, AnswersAgreeWithTheOracle) {
       {"area", u"AREA(X,0,2)"},
       {"area2", u"AREA(X,X^2,0,1)"},
       {"arearev", u"AREA(X,2,0)"},
+      // From 1.1 the search jumps past -√2 and closes in on the sign change there: a pole, which
+      // ROOT answers with the x reached.
+      {"pole", u"ROOT(1/(X^2-2),1.1)"},
   };
   const std::string file = testsupport::TempCaseFile("function-commands");
   std::ofstream out(file);
@@ -174,6 +177,9 @@ TEST_F(FunctionCommands, WithTheRealFinderRootKeepsExtremaAndPolesAndIsectDoesNo
   // where it stopped, ISECT refuses.
   EXPECT_EQ(Narrow(Run(u"ABS(ROOT(1/(X^2-2),1))<1E-6")), "1");
   EXPECT_EQ(Narrow(Run(u"ISECT(1/(X^2-2),1)")), "error 39");
+  // From 1.1 it crosses the pole at -√2 (its value is in the oracle table): ISECT refuses it too.
+  EXPECT_EQ(Narrow(Run(u"ABS(ROOT(1/(X^2-2),1.1)+1.41421356237)<2E-11")), "1");
+  EXPECT_EQ(Narrow(Run(u"ISECT(1/(X^2-2),1.1)")), "error 39");
 }
 
 }  // namespace

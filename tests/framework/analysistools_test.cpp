@@ -103,6 +103,17 @@ TEST_F(AnalysisToolsTest, APoleShowsTheSignReversal) {
   EXPECT_NEAR(Double(Result(Grapher::RESULT_WORD_ROOT)), 0.5, 1e-12);
 }
 
+// The same through the real search: from 1.1 the root search of 1/(X^2-2) crosses the pole at -√2.
+TEST_F(AnalysisToolsTest, ARootSearchAcrossAPoleShowsTheSignReversal) {
+  Plot({u"F1:=\"1/(X^2-2)\""}, 0b1, "1.1");
+  core->traceWord &= ~Grapher::TRACE_ON;
+  Grapher::RunAnalysisTool(model_.get(), Grapher::TOOL_ROOT);
+  ASSERT_NE(model_->caption, nullptr);
+  EXPECT_EQ(Grapher::Analysis(model_.get())->result.kind, Grapher::SEARCH_POLE);
+  EXPECT_EQ(CaptionText(model_->caption), "Sign reversal: -1.41421356238");
+  EXPECT_NEAR(Double(Result(Grapher::RESULT_WORD_ROOT)), -1.41421356237310, 2e-11);
+}
+
 TEST_F(AnalysisToolsTest, IntersectionWorksOnTheDifferenceAndTheAxis) {
   Plot({u"F1:=\"X^2-4\"", u"F2:=\"X\""}, 0b11, "2");
   Grapher::RunAnalysisTool(model_.get(), Grapher::TOOL_INTERSECTION + 1);

@@ -77,6 +77,9 @@ TEST_F(PlotSolverTest, SearchKindsFollowTheFindersOutcome) {
       // From one guess the finder runs away from the pole, where |1/X| shrinks: no result, no error.
       {u"1/X", 0, "0.1", Grapher::SEARCH_NONE, any},
       {u"1/X", 0, "0", Grapher::SEARCH_NONE, any},
+      // A secant step that overshoots a pole finds the sign change there: from 1.1, the one at -√2.
+      {u"1/(X^2-2)", 0, "1.1", Grapher::SEARCH_POLE, -1.41421356237310},
+      {u"1/(X^2-2)", 0, "1", Grapher::SEARCH_EXTREMUM, any},  // away from √2, to the maximum at 0
       {u"X^2+1", 0, "1", Grapher::SEARCH_EXTREMUM, 0},
       {u"(X^2-4)-(X)", 0, "2", Grapher::SEARCH_ROOT, 2.56155281281},  // an intersection: F1 − F2
       {u"X^3+X", 1, "1", Grapher::SEARCH_DERIVATIVE_EXTREMUM, 0},

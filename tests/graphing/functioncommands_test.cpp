@@ -52,6 +52,9 @@ TEST_F(FunctionCommands, AnswersAgreeWithTheOracle) {
       {"area", u"AREA(X,0,2)"},
       {"area2", u"AREA(X,X^2,0,1)"},
       {"arearev", u"AREA(X,2,0)"},
+      // From 1.1 the search jumps past -√2 and closes in on the sign change there: a pole, which
+      // ROOT answers with the x reached.
+      {"pole", u"ROOT(1/(X^2-2),1.1)"},
   };
   const std::string file = testsupport::TempCaseFile("function-commands");
   std::ofstream out(file);
@@ -102,15 +105,27 @@ TEST_F(FunctionCommands, AnErrorAmongTheArgumentsComesBackUnchanged) {
     EXPECT_EQ(FUNCTION_COMMANDS[i].maxArgs, limits[i][1]);
     EXPECT_EQ(FUNCTION_COMMANDS[i].evaluateMask, limits[i][2]);
   }
-  // The Results group: word offsets 70, 74, 78, 66, 82.
-  EXPECT_EQ(Narrow(Run(u"Root:=5")), "5");
-  EXPECT_EQ(Narrow(Run(u"Root")), "5");
+  // The Results group: each variable stored and read back through its word offset, the others left
+  // as they were.
   EXPECT_EQ(Narrow(Run(u"SignedArea")), "0");
+  struct Result {
+    const char16_t* name;
+    uint32_t word;
+  };
+  const Result results[] = {{u"Extremum", 70}, {u"Isect", 74}, {u"Root", 78}, {u"SignedArea", 66}, {u"Slope", 82}};
   const uint8_t* block = static_cast<const uint8_t*>(CAppInstance::State(app_));
-  BcdReal root = StateReal(block, 78);
+  for (int i = 0; i < 5; ++i) {
+    const std::string value = std::to_string(i + 5);
+    EXPECT_EQ(Narrow(Run(std::u16string(results[i].name) + u":=" + std::u16string(value.begin(), value.end()))), value);
+  }
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(Narrow(results[i].name));
+    EXPECT_EQ(Narrow(Run(results[i].name)), std::to_string(i + 5));
+    BcdReal stored = StateReal(block, results[i].word), want = IntToBcdValue(i + 5);
+    EXPECT_TRUE(BcdLessEqual(&stored, &want) && BcdLessEqual(&want, &stored));
+  }
   EXPECT_EQ(Narrow(Run(u"Isect:=\"a\"")), "error 47");
-  BcdReal five = IntToBcdValue(5);
-  EXPECT_TRUE(BcdLessEqual(&root, &five) && BcdLessEqual(&five, &root));
+  EXPECT_EQ(Narrow(Run(u"Isect")), "6");
 }
 
 // The scripted finder: each search answers the next outcome with x = 7.
@@ -174,6 +189,9 @@ TEST_F(FunctionCommands, WithTheRealFinderRootKeepsExtremaAndPolesAndIsectDoesNo
   // where it stopped, ISECT refuses.
   EXPECT_EQ(Narrow(Run(u"ABS(ROOT(1/(X^2-2),1))<1E-6")), "1");
   EXPECT_EQ(Narrow(Run(u"ISECT(1/(X^2-2),1)")), "error 39");
+  // From 1.1 it crosses the pole at -√2 (its value is in the oracle table): ISECT refuses it too.
+  EXPECT_EQ(Narrow(Run(u"ABS(ROOT(1/(X^2-2),1.1)+1.41421356237)<2E-11")), "1");
+  EXPECT_EQ(Narrow(Run(u"ISECT(1/(X^2-2),1.1)")), "error 39");
 }
 
 }  // namespace

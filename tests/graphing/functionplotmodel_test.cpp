@@ -26,35 +26,34 @@ namespace {
 
 using functionapp::CFunctionPlotModel;
 
-std::vector<std::string> Labels(const SoftKeySet* set) {
-  std::vector<std::string> out;
-  for (const SoftKey* k : set->keys) out.push_back(k ? Narrow(SoftKey::Label(k)) : "");
+// The labels as UTF-16, so that "←Plot" is compared with its arrow.
+std::vector<std::u16string> Labels(const SoftKeySet* set) {
+  std::vector<std::u16string> out;
+  for (const SoftKey* k : set->keys) out.push_back(k ? std::u16string(SoftKey::Label(k)) : u"");
   return out;
 }
 
-using Row = std::vector<std::string>;
+using Row = std::vector<std::u16string>;
 
 TEST_F(FunctionAppTest, CaptionSetsFollowTheModeAndWhetherAnythingIsPlotted) {
   // Nothing checked: the rows without curves.
   CFunctionPlotModel* model = Open(0);
-  EXPECT_EQ(Labels(model->viewMenu), (Row{"Zoom", "", "Go To", "", "", "Menu"}));
+  EXPECT_EQ(Labels(model->viewMenu), (Row{u"Zoom", u"", u"Go To", u"", u"", u"Menu"}));
   delete model;
   DefineTwo(false);
-  const Row expected[3] = {{"Zoom", "Trace", "Go To", "Fcn", "Defn", "Menu"},
-                           {"Zoom", "Trace", "\u2190Plot", "Fcn", "Defn", "Menu"},
-                           {"Zoom", "Size", "", "Fcn", "Defn", ""}};
+  const Row expected[3] = {{u"Zoom", u"Trace", u"Go To", u"Fcn", u"Defn", u"Menu"},
+                           {u"Zoom", u"Trace", u"\u2190Plot", u"Fcn", u"Defn", u"Menu"},
+                           {u"Zoom", u"Size", u"", u"Fcn", u"Defn", u""}};
   for (uint32_t mode = 0; mode < 3; ++mode) {
     model = Open(mode);
     core->traceWord &= ~Grapher::TRACE_ON;  // "Trace", not "Trace•"
-    Row labels = Labels(model->viewMenu);
-    if (mode == 1) labels[2] = "\u2190Plot";  // the arrow is narrowed to "?"
-    EXPECT_EQ(labels, expected[mode]) << mode;
+    EXPECT_TRUE(Labels(model->viewMenu) == expected[mode]) << mode << ": " << Narrow(Labels(model->viewMenu)[2].c_str());
     EXPECT_EQ(model->viewMenu->stateMask, SOFT_KEYS_PAINT_MARKED_ONLY);
     EXPECT_EQ(model->list.count, 1);
     delete model;
   }
-  EXPECT_EQ(Labels(functionapp::FunctionCaptionSet(1, false)), (Row{"Zoom", "", "?Plot", "", "", "Menu"}));
-  EXPECT_EQ(Labels(functionapp::FunctionCaptionSet(2, false)), (Row{"Zoom", "Size", "", "", "", ""}));
+  EXPECT_TRUE(Labels(functionapp::FunctionCaptionSet(1, false)) == (Row{u"Zoom", u"", u"\u2190Plot", u"", u"", u"Menu"}));
+  EXPECT_TRUE(Labels(functionapp::FunctionCaptionSet(2, false)) == (Row{u"Zoom", u"Size", u"", u"", u"", u""}));
 }
 
 TEST_F(FunctionAppTest, TheFunctionMenuAndItsChoosers) {
@@ -85,13 +84,28 @@ TEST_F(FunctionAppTest, TheFunctionMenuAndItsChoosers) {
   EXPECT_EQ(Narrow(isect->description->text(isect, 0, 0)), "Intersection of F1 and");
   EXPECT_EQ(isect->Count(), 1);  // F2 only: no x-axis row
   EXPECT_EQ(Narrow(isect->EntryText(0)).substr(0, 2), "F2");
-  delete isect;
-  // With F2 traced row 0 stands for F1 (the rows skip the traced curve).
+  // Picking row 0 with F1 traced searches the intersection with F2 (the row moved up by one).
+  gCalcState->plotModel = model;
+  isect->PickIndex(0);  // closes the chooser
+  EXPECT_EQ(Grapher::Analysis(model)->tool, Grapher::TOOL_INTERSECTION + 1);
+  ASSERT_NE(model->caption, nullptr);
+  WindowEvent ok;
+  ok.type = EVENT_KEY;
+  ok.words[0] = 30;  // "OK" closes the result
+  model->mainSketch->OnKey(&ok);
+  EXPECT_EQ(model->modeHandler, nullptr);
+  // With F2 traced row 0 stands for F1 (the rows skip the traced curve), and picking it searches
+  // the intersection with F1.
   core->tracedCurve = 1;
   isect = static_cast<CChoose2*>(model->OpenSubForm(3, Grapher::PLOT_SUBFORM_NO_ROW));
   ASSERT_NE(isect, nullptr);
+  EXPECT_EQ(Narrow(isect->description->text(isect, 0, 0)), "Intersection of F2 and");
   EXPECT_EQ(Narrow(isect->EntryText(0)).substr(0, 2), "F1");
-  delete isect;
+  isect->PickIndex(0);
+  EXPECT_EQ(Grapher::Analysis(model)->tool, Grapher::TOOL_INTERSECTION + 0);
+  ASSERT_NE(model->caption, nullptr);
+  model->mainSketch->OnKey(&ok);
+  EXPECT_EQ(model->modeHandler, nullptr);
   core->tracedCurve = 0;
   auto* area = static_cast<CChoose2*>(model->OpenSubForm(12, Grapher::PLOT_SUBFORM_NO_ROW));
   ASSERT_NE(area, nullptr);

@@ -1,8 +1,10 @@
-// The Function app as a user meets it in the headless firmware: STARTAPP opens its Symbolic view,
-// X^2-4 and SIN(X) are typed into F1 and F2 (checked as they are stored), the Plot view shows both
-// curves (labels off), Go To 1 and the function menu's "Tangent" draw the tangent at x = 1, and
-// the Numeric view shows the table of the checked functions. The pictures are written to
-// build/pictures/g1-*.png; each frame has its golden hash.
+// The Function app as a user meets it in the headless firmware. From the Apps key on a fresh
+// start: SIN(X) typed into F1 with the keys, Plot shows the sine, the right arrow traces along
+// it, Num shows its table (the plot and the trace are checked from their pixels by
+// function_sine_check.py). Through STARTAPP: X^2-4 and SIN(X) in F1 and F2 (checked as they are
+// stored), both curves (labels off), Go To 1 and the function menu's "Tangent" draw the tangent
+// at x = 1, and the Numeric view shows the table of the checked functions. The pictures are
+// written to build/pictures/g1-*.png; each frame has its golden hash.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,11 +27,47 @@ std::string SoftKey(int key) {
   return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n";
 }
 
-TEST(FunctionProgram, DefinePlotTangentAndTable) {
-  const fs::path dir = fs::temp_directory_path() / ("devicefw-g1-" + std::to_string(::getpid()));
+// Runs the script from a fresh flash folder in its own temporary folder; the hashes printed.
+std::vector<std::string> RunFresh(const std::string& tag, const std::string& script) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-g1-" + tag + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::create_directories(Pictures());
+  std::ofstream(dir / "s.txt") << script;
+  const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                          "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(dir / "out.txt");
+  std::vector<std::string> hashes;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+  fs::remove_all(dir);
+  return hashes;
+}
+
+// A key, then time for the firmware to take it before the next one.
+std::string Key(const std::string& key) { return "key " + key + "\nidle\nadvance 300\nidle\n"; }
+
+TEST(FunctionProgram, TheAppsKeyThenSinPlottedTracedAndTabulated) {
+  std::string script = "advance 1000\nkey ENTER\nidle\n" + Key("0") + Snap("g1-sin-library.png") + "hash\n" +
+                       // Function is the library's first icon, selected: Enter starts it in its Symbolic view.
+                       Key("ENTER") + "text SIN(X)\nidle\n" + Key("ENTER") + Snap("g1-sin-symbolic.png") + "hash\n" +
+                       Key("6") + Snap("g1-sin-plot.png") + "hash\n";
+  for (int i = 0; i < 10; ++i) script += Key("RIGHT");  // ten pixel steps of 0.1 from -16
+  script += Snap("g1-sin-trace.png") + "hash\n" + Key("11") + Snap("g1-sin-num.png") + "hash\nquit\n";
+  const std::vector<std::string> hashes = RunFresh("sin", script);
+  // The library; F1 = SIN(X) checked; the sine tracing from -16; the trace at -15; the table.
+  const std::vector<std::string> golden = {"hash 775e4f74", "hash 5fc44713", "hash 89eed261", "hash 6ab59e2a",
+                                           "hash ebea45b5"};
+  EXPECT_EQ(hashes, golden);
+  const std::string check = std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR +
+                            "/tests/host/function_sine_check.py' '" + (Pictures() / "g1-sin-plot.png").string() +
+                            "' '" + (Pictures() / "g1-sin-trace.png").string() + "' -15";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+TEST(FunctionProgram, DefinePlotTangentAndTable) {
   const std::string script =
       std::string("advance 1000\nkey ENTER\nidle\n") +
       "insert STARTAPP(\"Function\")\nkey ENTER\nidle\n" +
@@ -43,19 +81,10 @@ TEST(FunctionProgram, DefinePlotTangentAndTable) {
       SoftKey(6) + SoftKey(3) + "insert 1\nkey ENTER\nidle\nadvance 600\nidle\n" + SoftKey(4) + "key 39\nidle\n" +
       "advance 600\nidle\n" + Snap("g1-tangent.png") + "hash\n" +
       "key HOME\nidle\ninsert STARTVIEW(2)\nkey ENTER\nidle\nadvance 600\nidle\n" + Snap("g1-num.png") + "hash\nquit\n";
-  std::ofstream(dir / "s.txt") << script;
-  const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                          "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
-  const int status = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::ifstream in(dir / "out.txt");
-  std::vector<std::string> hashes;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+  const std::vector<std::string> hashes = RunFresh("two", script);
   // Symbolic view with F1 and F2 checked; both curves; the tangent at x = 1; the table.
   const std::vector<std::string> golden = {"hash bbe4cbb1", "hash d74ea8d5", "hash 4a603232", "hash 0f8c58f8"};
   EXPECT_EQ(hashes, golden);
-  fs::remove_all(dir);
 }
 
 }  // namespace

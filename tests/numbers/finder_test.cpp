@@ -95,6 +95,19 @@ bool OneOverXRounded(const BcdReal* x, void* context, BcdReal* out) {
   BcdRound12(status, out, 0);
   return true;
 }
+// 1/(x² − 2), each step rounded to 12 digits as the language rounds it; x² = 2 fails.
+bool OneOverSquareMinus2(const BcdReal* x, void* context, BcdReal* out) {
+  ++static_cast<Probe*>(context)->evaluations;
+  BcdReal d;
+  int status = BcdMul(x, x, &d);
+  BcdRound12(status, &d, 0);
+  status = BcdSub(&d, &kBcdTwo, &d);
+  BcdRound12(status, &d, 0);
+  if (BcdIsZero(&d)) return false;
+  status = BcdDiv(&kBcdOne, &d, out);
+  BcdRound12(status, out, 0);
+  return true;
+}
 double Linear(double x) { return 2 * x - 1; }
 double LeftOnly(double x) { return x < 1 ? x - 0.25 : NAN; }
 
@@ -123,6 +136,12 @@ const Case kCases[] = {
     {"extremum behind the guesses", nullptr, ValleyAtOne, "3", "4", nullptr, 41, Check::Around, 1, 1e-3},
     {"constant up to a failure", nullptr, FiveBelowTen, "1", "2", nullptr, 42, Check::Infinities, 0, 0},
     {"constant between two failures", nullptr, FiveNearZero, "1", "2", nullptr, 42, Check::Infinities, 0, 0},
+    // One guess (both equal): the search walks downhill in |f|, away from the pole at √2, and stops
+    // at the maximum at 0; from 1.1 its secant steps overshoot -√2 and the sign change there is a pole.
+    {"one guess, the maximum between two poles", OneOverSquareMinus2, nullptr, "1", "1", nullptr, 41, Check::Edge, 0,
+     1e-6},
+    {"one guess, a pole crossed", OneOverSquareMinus2, nullptr, "1.1", "1.1", nullptr, 43, Check::Adjacent,
+     -1.41421356237310, 0},
     {"one guess failing, root on the good side", nullptr, LeftOnly, "0", "3", nullptr, 0, Check::Adjacent, 0.25, 0},
 };
 

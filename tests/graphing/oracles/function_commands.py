@@ -31,6 +31,8 @@ CASES = {
     "arearev": (mpmath.quad(lambda x: x, [2, 0]), False),
     "areaB": (mpmath.quad(lambda x: x, [0, 2]), False),
     "isectG": (mpmath.findroot(lambda x: x**2 - (2 * x + 3), 2), True),
+    # The pole of 1/(x^2-2) at -sqrt(2): the finder ends on one of its two 12-digit neighbours.
+    "pole": (-mpmath.sqrt(2), True),
 }
 
 # The degree slope agrees with a central difference of SIN in degrees (h = 1E-6 degrees).

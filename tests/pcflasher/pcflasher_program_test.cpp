@@ -1,10 +1,13 @@
 // The pcflasher program run as a user runs it, headless: its windows, messages and results in the
 // JSON log, against simulated devices on image drives.
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -12,6 +15,7 @@
 #include "tests/pcflasher/program_test_support.h"
 #include "tools/pcflasher/result_codes.h"
 #include "tools/pcflasher/string_table.h"
+#include "tools/pcflasher/update_engine.h"
 
 namespace {
 
@@ -219,15 +223,18 @@ TEST_F(PcflasherProgram, AnUpdateWithoutItemsSaysSoAndNeverFinishes) {
   struct Case {
     const char* what;
     const char* settings;  // null: no settings file
+    bool folder = false;   // a folder of that name: there, but nothing can be read from it
   } cases[] = {
       {"no settings file", nullptr},
+      {"a settings file that can't be read", nullptr, true},
       {"a settings file that does not parse", "\x7f\x01UpdateItems\xff=\n[[\n=2\n"},
       {"a settings file without items", "[Update Infomation]\r\nUpdateItems=0\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::remove(Path("pcflasher.ini").c_str());
+    tooltest::fs::remove_all(Path("pcflasher.ini"));
     if (c.settings) WriteBytes("pcflasher.ini", c.settings);
+    if (c.folder) tooltest::fs::create_directory(Path("pcflasher.ini"));
     ASSERT_EQ(Run("tick 1010 1\nclick 1001\nwait\n", MapOption()), 0) << Log();
     int message = Find({Message(RESULT_NO_UPDATE_ITEM, "error"), "\"buttons\":\"ok\""});
     EXPECT_GE(message, 0) << Log();
@@ -264,6 +271,98 @@ TEST_F(PcflasherProgram, ADeviceThatVanishesDuringAnItemEndsTheUpdateAsLost) {
   EXPECT_TRUE(device.Finishes().empty());
   // Three chunks are on the drive; nothing after the point where the device was found gone.
   ExpectChecker("drive_images.py", "image " + drive.source + " " + Path("zero.img") + " " + source + ":0:c000@0\n");
+}
+
+// The command and parameter of every OUT phase in a simulated device's phase log, in order.
+std::vector<std::pair<uint32_t, uint32_t>> LoggedCommands(const std::string& log) {
+  std::ifstream in(log, std::ios::binary);
+  std::vector<std::pair<uint32_t, uint32_t>> commands;
+  uint8_t record[simdevice::LOG_RECORD_SIZE];
+  auto le32 = [&record](size_t at) {
+    return uint32_t(record[at]) | uint32_t(record[at + 1]) << 8 | uint32_t(record[at + 2]) << 16 |
+           uint32_t(record[at + 3]) << 24;
+  };
+  while (in.read(reinterpret_cast<char*>(record), sizeof record))
+    if (record[5] == 0) commands.emplace_back(le32(28), le32(32));
+  return commands;
+}
+std::vector<uint32_t> Parameters(const std::vector<std::pair<uint32_t, uint32_t>>& commands, uint32_t command) {
+  std::vector<uint32_t> out;
+  for (const auto& [code, parameter] : commands)
+    if (code == command) out.push_back(parameter);
+  return out;
+}
+
+// The device's own program, killed or frozen while the writer is at an item: its command side is
+// gone (the connection closed, or no answer within the protocol's time) while the drive still takes
+// the sectors. What the bar last showed is what the drive holds, up to the chunk in flight.
+TEST_F(PcflasherProgram, ADeviceProgramKilledOrFrozenMidWriteEndsTheUpdateAsLost) {
+  char challenge[16], answer[16];
+  std::snprintf(challenge, sizeof challenge, "0x%08X", SIMULATED_DEVICE_IDENTIFY_CHALLENGE);
+  std::snprintf(answer, sizeof answer, "0x%08X", SIMULATED_DEVICE_IDENTIFY_ANSWER);
+  constexpr uint32_t LENGTH = 256 * 1024;
+  struct Case {
+    const char* what;
+    int signal;
+  } cases[] = {{"killed", SIGKILL}, {"frozen", SIGSTOP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(Path("dev.log").c_str());
+    std::remove(Path("dev.sock").c_str());
+    std::string line;
+    // Every answer 50 ms late, so that the write takes long enough to be cut.
+    pid_t device = tooltest::StartDeviceProgram({"--socket", Path("dev.sock"), "--challenge", challenge, "--answer",
+                                                  answer, "--log", Path("dev.log"), "--delay", "50"},
+                                                 &line);
+    ASSERT_EQ(line, "listening " + Path("dev.sock"));
+    auto drive = ImageDrive(1, "dev", 0, 512 * 1024);
+    WriteDriveMap({drive});
+    WriteBytes("zero.img", ReadBytes("drive1.img"));
+    std::string source = Source("big.bin", LENGTH, 8);
+    WriteSettings({"big.bin 0 0"});
+    int code = -1;
+    std::thread tool([&] { code = Run("tick 1010 1\nclick 1001\nwait\n", MapOption()); });
+    // Cut once the writer asks for its third percentage: 0 % and the first chunk confirmed, the
+    // second chunk's on its way.
+    auto asked = [&] { return Parameters(LoggedCommands(Path("dev.log")), CMD_SHOW_PROGRESS).size() >= 3; };
+    bool cut = false;
+    for (int i = 0; i < 3000 && !(cut = asked()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(device, c.signal);
+    tool.join();
+    tooltest::StopDeviceProgram(device, SIGKILL);  // a frozen one too
+    ASSERT_TRUE(cut) << Log();
+    ASSERT_EQ(code, 0) << Log();
+
+    int updating = Find({StatusLine(102, "Updating : big.bin")});
+    int message = Find({Message(RESULT_NO_DEVICE, "error")}, updating);
+    EXPECT_TRUE(updating >= 0 && message > updating) << Log();
+    EXPECT_GT(Find({StatusLine(102, "Update abort.")}), message) << Log();
+    EXPECT_EQ(Count("Update OK."), 0) << Log();
+    auto commands = LoggedCommands(Path("dev.log"));
+    EXPECT_TRUE(Parameters(commands, CMD_UPDATE_FINISHED).empty());
+
+    // The last percentage the bar showed before the message, each one a chunk the device confirmed.
+    const std::string bar = "\"event\":\"progress\",\"window\":102,\"id\":1000,\"position\":";
+    uint32_t shown = 0;
+    for (int i = updating; i >= 0 && i < message; ++i)
+      if (size_t at = log_[size_t(i)].find(bar); at != std::string::npos)
+        shown = std::max(shown, uint32_t(std::stoul(log_[size_t(i)].substr(at + bar.size()))));
+    auto percent = [&](uint32_t chunks) { return uint32_t(uint64_t(chunks) * WRITER_CHUNK_SIZE * 100 / LENGTH); };
+    uint32_t confirmed = 0;
+    while (percent(confirmed) < shown) ++confirmed;
+    ASSERT_GE(shown, percent(1)) << Log();
+    ASSERT_EQ(percent(confirmed), shown) << Log();
+    // The device was asked chunk by chunk and nothing after the percentage it didn't confirm.
+    std::vector<uint32_t> progress = Parameters(commands, CMD_SHOW_PROGRESS);
+    for (size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], percent(uint32_t(i))) << i;
+    EXPECT_TRUE(progress.size() == confirmed + 1 || progress.size() == confirmed + 2)
+        << progress.size() << " asked, " << shown << " % shown";
+    // Those chunks and the one written before the device failed to confirm it; nothing after that.
+    char written[16];
+    std::snprintf(written, sizeof written, "%x", (confirmed + 1) * WRITER_CHUNK_SIZE);
+    ExpectChecker("drive_images.py",
+                  "image " + drive.source + " " + Path("zero.img") + " " + source + ":0:" + written + "@0\n");
+  }
 }
 
 TEST_F(PcflasherProgram, SavingAPackageNamesTheProgramsOwnFile) {

@@ -1,8 +1,4 @@
 // The simulated device's own program, run as an end-to-end peer of the tool's protocol.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "tests/pcflasher/tool_test_support.h"
@@ -10,38 +6,12 @@
 
 namespace {
 
-const std::string PROGRAM = std::string(DEVICEFW_BINARY_DIR) + "/tests/tools/pcflasher_simdevice";
+using tooltest::DEVICE_PROGRAM;
 
 class SimulatedDeviceProgram : public tooltest::ToolTest {
  protected:
-  // Starts the program and waits for its "listening" line.
-  pid_t Start(const std::vector<std::string>& args, std::string* firstLine) {
-    int out[2];
-    EXPECT_EQ(::pipe(out), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(PROGRAM.c_str())};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(PROGRAM.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    char c;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') *firstLine += c;
-    ::close(out[0]);
-    return pid;
-  }
-  static int Stop(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
   static int Run(const std::string& args, std::string* output) {
-    std::string cmd = "'" + PROGRAM + "' " + args + " 2>&1";
+    std::string cmd = "'" + DEVICE_PROGRAM + "' " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     char buf[4096];
     size_t n;
@@ -75,9 +45,9 @@ TEST_F(SimulatedDeviceProgram, AnswersTheToolOverItsSocketAndLogsEveryPhase) {
   std::snprintf(challenge, sizeof challenge, "0x%08X", SIMULATED_DEVICE_IDENTIFY_CHALLENGE);
   std::snprintf(answer, sizeof answer, "0x%08X", SIMULATED_DEVICE_IDENTIFY_ANSWER);
   std::string line;
-  pid_t pid = Start({"--socket", Path("p.sock"), "--challenge", challenge, "--answer", answer, "--drives", "2", "--log",
-                     Path("p.log"), "--reject", "0xBEDC:1"},
-                    &line);
+  pid_t pid = tooltest::StartDeviceProgram({"--socket", Path("p.sock"), "--challenge", challenge, "--answer", answer,
+                                            "--drives", "2", "--log", Path("p.log"), "--reject", "0xBEDC:1"},
+                                           &line);
   ASSERT_EQ(line, "listening " + Path("p.sock"));
   winhost::SetClock(nullptr);  // the program stamps its log with its own clock
   auto first = ImageDrive(1, "p", 0), second = ImageDrive(2, "p", 1);
@@ -88,7 +58,7 @@ TEST_F(SimulatedDeviceProgram, AnswersTheToolOverItsSocketAndLogsEveryPhase) {
   EXPECT_TRUE(ShowDeviceProgress(h, 3));  // the first attempt is rejected
   CloseHandle(h);
   EXPECT_TRUE(SendDiskScan(1, 2));
-  EXPECT_EQ(Stop(pid), 0);
+  EXPECT_EQ(tooltest::StopDeviceProgram(pid), 0);
 
   // The log read as a user reads it, without the timing rules of a test clock.
   auto r = testsupport::RunOracle("tests/pcflasher/oracles/device_wire.py", Path("p.log"));

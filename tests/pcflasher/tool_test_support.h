@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +23,38 @@
 namespace tooltest {
 
 namespace fs = std::filesystem;
+
+inline const std::string DEVICE_PROGRAM = std::string(DEVICEFW_BINARY_DIR) + "/tests/tools/pcflasher_simdevice";
+
+// Starts the simulated device's own program with `args` and waits for its first line ("listening
+// SOCKET" once it answers); its process id.
+inline pid_t StartDeviceProgram(const std::vector<std::string>& args, std::string* firstLine) {
+  int out[2];
+  EXPECT_EQ(::pipe(out), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    std::vector<char*> argv{const_cast<char*>(DEVICE_PROGRAM.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(DEVICE_PROGRAM.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') *firstLine += c;
+  ::close(out[0]);
+  return pid;
+}
+
+// Sends `signal` and waits for the program's end; its exit code, -1 when a signal ended it.
+inline int StopDeviceProgram(pid_t pid, int signal = SIGTERM) {
+  ::kill(pid, signal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 // Pauses advance the time at once; every pause is kept.
 class RecordingClock : public winhost::Clock {

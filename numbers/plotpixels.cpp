@@ -153,7 +153,7 @@ int32_t ZeroPixel(const SketchAxis* axis) {
 }
 
 BcdReal PixelToValue(const SketchAxis* axis, int32_t pixel) {
-  BcdReal v;
+  BcdReal v{};  // the arithmetic leaves the value header as it finds it: saved states carry it
   SubpixelToCoordinate(&v, axis, pixel);
   return v;
 }

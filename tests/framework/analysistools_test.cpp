@@ -1,10 +1,13 @@
 // The function plot's analysis tools over the Function app's definitions: the searches with their
 // captions and stored results, the "Fcn" menu, the tangent, the slope's one derivative per curve,
 // the signed area's marks, the captions' geometry and texts, and the result record's round trip.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "apps/framework/plot/analysiscaptions.h"
 #include "apps/framework/plot/analysistools.h"
+#include "ui/choosers/chooser.h"
 #include "function_plot_fixture.h"
 #include "core/langtext.h"
 #include "ui/plotviews/plotmodelmenu.h"
@@ -18,13 +21,15 @@ using Grapher::CBaseCaption;
 using Grapher::DesktopPlacement;
 
 
-std::string CaptionText(CBaseCaption* caption) {
+std::u16string CaptionWide(CBaseCaption* caption) {
   char16_t buffer[160];
   Utf16TextWriter sink;
   sink.Init(buffer, 160);
   caption->DrawContent(&sink);
-  return Narrow(buffer);
+  return buffer;
 }
+
+std::string CaptionText(CBaseCaption* caption) { return Narrow(CaptionWide(caption)); }
 
 
 class AnalysisToolsTest : public PlotToolsTest {
@@ -42,6 +47,35 @@ class AnalysisToolsTest : public PlotToolsTest {
     return s;
   }
   BcdReal Result(uint32_t word) { return StateReal(CAppInstance::State(app_), word); }
+  // The pixels a shading changed, against the shading oracle over the curve rows of the function
+  // oracle; the picture is given back by shading the same columns again.
+  // Answers the number of pixels the oracle has shaded.
+  int32_t ShadeAgainstTheOracle(const std::vector<std::vector<int32_t>>& rows, CFunctionSketch* s, int32_t first,
+                                int32_t last) {
+    const std::vector<uint16_t> before = Pixels(s);
+    Grapher::ShadeArea(s, first, last);
+    const std::vector<uint16_t> shaded = Pixels(s);
+    const std::string file = testsupport::TempCaseFile("areashade");
+    {
+      std::ofstream out(file);
+      out << s->width << " " << s->height << " " << GetThemeColor() << " " << Text(s->yAxis.scale) << " "
+          << Text(s->yAxis.offset) << " " << s->yAxis.pan << "\n"
+          << first << " " << last << "\n";
+      for (int32_t r : rows[0]) out << (r == INT32_MIN ? std::string("u") : std::to_string(r)) << " ";
+      out << "\n";
+      for (int32_t y = 0; y < s->height; ++y)
+        for (int32_t x = 0; x < s->width; ++x)
+          if (const uint16_t d = before[size_t(y * s->width + x)] ^ shaded[size_t(y * s->width + x)])
+            out << "d " << x << " " << y << " " << d << "\n";
+    }
+    const testsupport::OracleResult r = testsupport::RunOracle("tests/framework/oracles/area_shade.py", file);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::remove(file.c_str());
+    Grapher::ShadeArea(s, last, first);
+    EXPECT_EQ(Pixels(s), before) << "shading again restores the picture";
+    const size_t at = r.output.rfind("pixels ");
+    return at == std::string::npos ? -1 : std::atoi(r.output.c_str() + at + 7);
+  }
 };
 
 TEST_F(AnalysisToolsTest, SearchesShowTheirCaptionsAndStoreTheResult) {
@@ -177,10 +211,16 @@ TEST_F(AnalysisToolsTest, SlopeBuildsTheDerivativeOncePerCurveAndEvaluatesOnlyWh
 
 TEST_F(AnalysisToolsTest, SignedAreaMarksInOrderAndTheRoutineGetsThemAsBounds) {
   static std::vector<std::string> calls;
+  static std::vector<std::u16string> whileComputing;
   calls.clear();
-  Grapher::InstallSignedAreaRoutine([](Grapher::CPlotModel*, CalcValue*, const BcdReal& a, const BcdReal& b,
+  whileComputing.clear();
+  Grapher::InstallSignedAreaRoutine([](Grapher::CPlotModel* m, CalcValue*, const BcdReal& a, const BcdReal& b,
                                        BcdReal* area) {
     calls.push_back(Text(a) + " " + Text(b));
+    // While the area is computed the caption, grown to the message geometry, says so.
+    if (m->caption)
+      whileComputing.push_back(CaptionWide(m->caption) +
+                               (m->caption->x == 0 && m->caption->width == 265 ? u"" : u" (not grown)"));
     *area = bcdtest::Num("-2.5");
     return true;
   });
@@ -197,6 +237,7 @@ TEST_F(AnalysisToolsTest, SignedAreaMarksInOrderAndTheRoutineGetsThemAsBounds) {
   EXPECT_EQ(CaptionText(area), "To: -1");
   Grapher::SignedAreaOk(model_.get());
   EXPECT_EQ(calls, (std::vector<std::string>{Text(bcdtest::Num("3")) + " " + Text(bcdtest::Num("-1"))}));
+  EXPECT_EQ(whileComputing, std::vector<std::u16string>{u"Calculating\u2026"}) << "the step before the value";
   EXPECT_EQ(CaptionText(area), "Signed area: -2.5");
   EXPECT_EQ(area->x, 0);
   EXPECT_EQ(area->width, 265);
@@ -230,6 +271,57 @@ TEST_F(AnalysisToolsTest, TheAreaToolsStateRoundTrips) {
   EXPECT_EQ(Text(Grapher::ItemChoiceState(model_.get())->startX), Text(start));
   EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_AREA]);
   EXPECT_EQ(areas, 0);
+}
+
+// The area tool with the partner chooser open above it: the tool's part says so (pop-up 1), and
+// the view read back has the start mark, the tool and the chooser on its row again.
+TEST_F(AnalysisToolsTest, TheAreaToolComesBackWithThePartnerChooserOpen) {
+  const std::vector<std::u16string> lines = {u"F1:=\"X\"", u"F2:=\"X^2\"", u"F3:=\"2\""};
+  CFunctionSketch* s = Plot(lines, 0b111, "0");
+  Grapher::StartSignedArea(model_.get());
+  s->TraceColumn(100);
+  const BcdReal start = core->lastTracedX;
+  Grapher::SignedAreaOk(model_.get());
+  ASSERT_NE(model_->OpenSubForm(Grapher::PLOT_PARTNER_SUBFORM, 1), nullptr);
+  auto* chooser = FocusedAs<CChoose2>();
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_EQ(chooser->Selection(), 1);
+  uint8_t tool[128] = {};
+  RecordStream part = MakeRecordStream(STREAM_WRITE, tool, sizeof tool);
+  Grapher::PlotTools().areaState(model_.get(), &part);
+  int32_t popup = 0;
+  std::memcpy(&popup, tool + 72, 4);
+  EXPECT_EQ(popup, 1) << "the partner chooser";
+  auto write = [&] {
+    RecordStream measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+    model_->StreamState(&measure);
+    std::vector<uint8_t> bytes(measure.size);
+    RecordStream out = MakeRecordStream(STREAM_WRITE, bytes.data(), uint32_t(bytes.size()));
+    model_->StreamState(&out);
+    EXPECT_EQ(out.size, 0u);
+    return bytes;
+  };
+  std::vector<uint8_t> first = write();
+  CloseChoosers(chooser);
+  model_.reset();
+
+  Plot(lines, 0b111, "0");
+  RecordStream in = MakeRecordStream(STREAM_READ, first.data(), uint32_t(first.size()));
+  model_->StreamState(&in);
+  EXPECT_FALSE(RecordStreamFailed(in));
+  EXPECT_EQ(in.size, 0u) << "the chooser read its own state";
+  EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_AREA]);
+  EXPECT_EQ(Text(Grapher::ItemChoiceState(model_.get())->startX), Text(start));
+  auto* area = dynamic_cast<Grapher::CSignedAreaCaption*>(model_->caption);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->phase, Grapher::AREA_TO);
+  chooser = FocusedAs<CChoose2>();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(model_->openSubForm, Grapher::PLOT_PARTNER_SUBFORM);
+  EXPECT_EQ(chooser, model_->openSubFormWindow);
+  EXPECT_EQ(chooser->Selection(), 1);
+  EXPECT_EQ(write(), first);
+  CloseChoosers(chooser);
 }
 
 // While the picture is drawn the plotting caption stands over the row and the model's caption is
@@ -303,6 +395,48 @@ TEST_F(AnalysisToolsTest, TheResultRecordRoundTripsAndShowsTheCaptionAgain) {
   Grapher::PlotTools().resultState(model_.get(), &in);
   EXPECT_EQ(CaptionText(model_->caption), "Root: 2");
   EXPECT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_RESULT]);
+}
+
+TEST_F(AnalysisToolsTest, ShadingMatchesTheOracleInBothThemes) {
+  struct Case {
+    const char* what;
+    std::u16string f1;
+    const char* oracleName;
+    int32_t first, last;
+    uint16_t background;  // 0: the theme's own
+    const char *ymin, *ymax;
+    bool shaded;  // some pixel changes
+  };
+  const Case cases[] = {
+      {"sine, light theme", u"SIN(X)", "sine", 100, 220, 0, "-10", "10", true},
+      {"sine, dark theme, marks in reverse", u"SIN(X)", "sine", 220, 100, 0x0842, "-10", "10", true},
+      {"a curve partly above the window: rows clamped", u"X^2", "square", 0, 319, 0, "-10", "10", true},
+      {"the same in a dark theme at the threshold", u"X^2", "square", 150, 10, uint16_t(15 | 15 << 5 | 16 << 10),
+       "-10", "10", true},
+      {"columns past the right edge", u"SIN(X)", "sine", 300, 340, 0, "-10", "10", true},
+      {"a curve far above: the rows down to the axis", u"X+100", "shifted", 0, 319, 0, "-10", "10", true},
+      {"curve and axis above the window: nothing", u"X+100", "shifted", 0, 319, 0, "-10", "-5", false},
+      {"curve and axis below the window: nothing", u"SIN(X)", "sine", 0, 319, 0, "2", "40", false},
+      {"the axis below the window: rows clipped at its foot", u"X^2", "square", 0, 319, 0x0842, "2", "40", true},
+      {"the axis far below: rows past 255 clamped", u"X^2", "square", 0, 319, 0, "90", "100", true},
+  };
+  uint16_t* background = &core->persistent.colours[307 - THEME_COLOUR_FIRST_ID];
+  const uint16_t own = *background;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlotRangePair window;
+    window.x = {bcdtest::Num("-10"), bcdtest::Num("10")};
+    window.y = {bcdtest::Num(c.ymin), bcdtest::Num(c.ymax)};
+    StorePlotRange(app_, window);
+    CFunctionSketch* s = Plot({u"F1:=\"" + c.f1 + u"\""}, 0b1, "0");
+    s->HideCursor();
+    const auto rows = OracleRows(s, {c.oracleName});
+    ASSERT_EQ(rows.size(), 1u);
+    *background = c.background ? c.background : own;
+    EXPECT_EQ(ShadeAgainstTheOracle(rows, s, c.first, c.last) > 0, c.shaded);
+    *background = own;
+    model_.reset();
+  }
 }
 
 TEST_F(AnalysisToolsTest, ShadingIsItsOwnInverseAndUsesThePalette) {

@@ -55,15 +55,23 @@ TEST_F(AutoscaleTest, DegenerateResultsAreReportedAndTheWindowStays) {
   struct Case {
     std::u16string f1;
     int32_t outcome;
+    const char* text;
   };
-  const Case cases[] = {{u"5", Grapher::TEXT_ONE_Y}, {u"1/0", Grapher::TEXT_NO_POINTS}};
+  const Case cases[] = {{u"5", Grapher::TEXT_ONE_Y, "Only one Y value found"},
+                        {u"1/0", Grapher::TEXT_NO_POINTS, "No points found"}};
+  EXPECT_EQ(Narrow(GetLangString(Grapher::TEXT_CANNOT_AUTOSCALE)), "Cannot autoscale");
   for (const Case& c : cases) {
     Plot({u"F1:=\"" + c.f1 + u"\""}, 0b1);
     AutoscaleResult r;
     EXPECT_EQ(Grapher::AutoscaleCollect(model_.get(), -1, &r), c.outcome) << Narrow(c.f1);
     const PlotRangePair before = Stored();
     Grapher::RunAutoscale(-1);
-    EXPECT_EQ(CloseMessageBoxes(), 1) << "\"Cannot autoscale\" with the outcome's text";
+    // The title, then the outcome's text.
+    CMessageBox* box = FocusedAs<CMessageBox>();
+    ASSERT_NE(box, nullptr) << Narrow(c.f1);
+    EXPECT_EQ(Narrow(box->Text()), std::string("Cannot autoscale ") + c.text);
+    EXPECT_EQ(std::u16string(box->Text()), std::u16string(GetLangString(1322)) + u" " + GetLangString(c.outcome));
+    EXPECT_EQ(CloseMessageBoxes(), 1);
     EXPECT_TRUE(Same(Stored(), before));
     EXPECT_FALSE(model_->mainSketch->flags & Grapher::SKETCH_JUST_RESCALED);
     model_.reset();
@@ -171,6 +179,41 @@ TEST_F(AutoscaleTest, ItemChooserRowsAndMasks) {
   CloseChoosers(chooser);
 }
 
+// Items of two list entries each, as a parametric plot's X and Y: a row's mask has both bits and
+// only the item's first entry is sampled.
+class PairModel : public FunctionModel {
+ public:
+  void AutoscaleGrouping(int32_t out[3]) override {
+    out[0] = 1;
+    out[1] = 2;
+    out[2] = 2;
+  }
+};
+
+TEST_F(AutoscaleTest, PairItemsHaveTwoBitsPerRow) {
+  Define({u"F1:=\"SIN(X)\"", u"F2:=\"X\"", u"F3:=\"7\"", u"F4:=\"X\""});
+  model_ = std::make_unique<PairModel>();
+  model_->RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), 0b1111);
+  model_->CreatePlotWindows(Grapher::START_LAYOUT_FULL);
+  model_->fcnMenus = true;
+  gCalcState->plotModel = model_.get();
+  ASSERT_EQ(model_->list.count, 4);
+  EXPECT_EQ(Grapher::AutoscaleItemMask(model_.get(), 0), 0b11);
+  EXPECT_EQ(Grapher::AutoscaleItemMask(model_.get(), 1), 0b1100);
+  EXPECT_EQ(Grapher::AutoscaleItemMask(model_.get(), 2), -1);
+  CChoose2* chooser = static_cast<CChoose2*>(model_->OpenSubForm(Grapher::AUTOSCALE_ITEMS_SUBFORM, 0));
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->Count(), 3);
+  auto row = [&](int32_t i) { return Narrow(chooser->EntryAt(i)->entryText(chooser, i, i)); };
+  EXPECT_EQ(row(0), "F1");
+  EXPECT_EQ(row(1), "F3");
+  EXPECT_EQ(row(2), Narrow(GetLangString(1374)));
+  CloseChoosers(chooser);
+  AutoscaleResult r;
+  EXPECT_EQ(Grapher::AutoscaleCollect(model_.get(), 0b1100, &r), Grapher::TEXT_ONE_Y) << "F3 alone: 7";
+  EXPECT_EQ(Grapher::AutoscaleCollect(model_.get(), 0b11, &r), 0) << "F1: SIN(X)";
+}
+
 TEST_F(AutoscaleTest, TheProgressWindowGivesThePixelsBackAndShowsTheGrid) {
   CFunctionSketch* s = Plot({u"F1:=\"X\"", u"F2:=\"X^2\"", u"F3:=\"X^3\""}, 0b111);
   Render(s);
@@ -197,6 +240,21 @@ TEST_F(AutoscaleTest, TheAutoscaleRowSetsTheRequestAndOpensThePlotView) {
   core->traceWord &= ~Grapher::TRACE_AUTOSCALE_REQUESTED;
   Grapher::PlotAutoscaleRow(nullptr);
   EXPECT_TRUE(core->traceWord & Grapher::TRACE_AUTOSCALE_REQUESTED);
+  // With a Plot row that opens: the request, then the app's view 1 through the view switch.
+  const AppRecord* saved = app_->header.record;
+  ASSERT_NE(saved, nullptr);
+  ASSERT_GT(saved->viewCount, uint32_t(APP_VIEW_PLOT));
+  AppRecord record = *saved;
+  std::vector<AppViewEntry> rows(saved->views, saved->views + saved->viewCount);
+  rows[APP_VIEW_PLOT].openHook = [](const AppViewEntry*) { return int32_t(1); };
+  record.views = rows.data();
+  app_->header.record = &record;
+  core->traceWord &= ~Grapher::TRACE_AUTOSCALE_REQUESTED;
+  Doubles().viewSwitches.clear();
+  EXPECT_EQ(Grapher::PlotAutoscaleRow(nullptr), 1);
+  EXPECT_TRUE(core->traceWord & Grapher::TRACE_AUTOSCALE_REQUESTED);
+  EXPECT_EQ(Doubles().viewSwitches, std::vector<const void*>{&rows[APP_VIEW_PLOT]});
+  app_->header.record = saved;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "ui/menubar/menubar.h"
 #include "ui/windows/windowflags.h"
 #include "ui/plotviews/plotmodehandlers.h"
+#include "ui/plotviews/plotmodelmenu.h"
 #include "apps/framework/plotsetup.h"
 #include "core/plotwindow.h"
 #include "core/programs/appinstance.h"
@@ -79,11 +80,12 @@ class FunctionModel : public Grapher::CPlotModel {
     Grapher::AutoscaleFunctionItem(this, index, progress);
   }
   const Grapher::PlotSubForm* SubForm(int32_t id) override {
-    // The Function model's "Fcn" menu and intersection chooser.
+    // The Function model's "Fcn" menu, intersection chooser and partner chooser.
     if (fcnMenus && id == Grapher::FCN_SUBFORM) return &Grapher::kFcnSubForm;
     if (fcnMenus && id == Grapher::ZOOM_SUBFORM) return &Grapher::kZoomSubForm;
     if (fcnMenus && id == Grapher::AUTOSCALE_ITEMS_SUBFORM) return &Grapher::kAutoscaleItemsSubForm;
     if (fcnMenus && id == Grapher::FCN_INTERSECTION_SUBFORM) return &Grapher::kIntersectionSubForm;
+    if (fcnMenus && id == Grapher::PLOT_PARTNER_SUBFORM) return &Grapher::kPartnerSubForm;
     static Grapher::PlotSubForm form;
     form.id = id;
     form.open = [](Grapher::CPlotModel* m, int32_t) -> Cwindow* {

@@ -138,7 +138,11 @@ TEST_F(ZoomTest, OutNearTheLargestRealIsRefusedAndUndoRestoresExactly) {
   EXPECT_EQ(r.window.x.min.kind, BCD_KIND_MINUS_INFINITY);
   EXPECT_EQ(r.window.x.max.kind, BCD_KIND_PLUS_INFINITY);
   EXPECT_EQ(model_->ApplyPlotWindow(r.window, 0), 1);
-  EXPECT_EQ(CloseMessageBoxes(), 1) << "\"Insufficient numerical resolution\"";
+  CMessageBox* box = FocusedAs<CMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(std::u16string(box->Text()), GetLangString(751));
+  EXPECT_EQ(Narrow(box->Text()), "Insufficient numerical resolution");
+  EXPECT_EQ(CloseMessageBoxes(), 1);
   model_.reset();
   // Undo: nothing while the previous window is empty, then the window before the zoom exactly.
   Window("-10", "10", "-5.5", "5.5");

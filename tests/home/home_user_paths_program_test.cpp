@@ -387,4 +387,52 @@ TEST_F(UserPaths, ModalEditorsRunFromHomeTakeTaps) {
   }
 }
 
+// The same editors take drags: a drag over the grid scrolls it, the cursor keeping its place on
+// screen, and gives the frame that the arrow keys reaching the same cell and view give.
+std::string Repeat(const char* line, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += line;
+  return out;
+}
+
+TEST_F(UserPaths, ModalEditorsRunFromHomeTakeDrags) {
+  struct Case {
+    const char* name;
+    std::string setUp;   // the value stored and the editor run
+    const char* drag;    // over the grid
+    std::string keys;    // that reach the same cell with the same rows and columns in view
+    const char* closed;  // the home screen's golden hash once the editor is closed
+  };
+  const Case cases[] = {
+      // Four columns up-left by two, sixty pixels up by four rows: cell (5, 3) at the top left.
+      {"matrix", "insert MAKEMAT(10*I+J,15,8)\u25B6M1\nkey ENTER\nidle\ninsert EDITMAT(M1)\n",
+       "drag 250 180 100 120 300\n",
+       Repeat("key DOWN\n", 13) + Repeat("key UP\n", 9) + Repeat("key RIGHT\n", 5) + Repeat("key LEFT\n", 3),
+       "hash 304b3130\n"},
+      // A hundred and twenty pixels up: element 9 at the top, the cursor on it.
+      {"list",
+       "insert {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30}\u25B6L1\n"
+       "key ENTER\nidle\ninsert EDITLIST(L1)\n",
+       "drag 100 180 100 60 300\n", Repeat("key DOWN\n", 17) + Repeat("key UP\n", 9), "hash c349584d\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string run = c.setUp + "key ENTER\nidle\nadvance 600\nidle\n";
+    ASSERT_EQ(Play(run + c.keys + "idle\nadvance 600\nidle\nhash\n"), 0) << Text("err.txt");
+    const std::string byKeys = out_;
+    ASSERT_EQ(Play(run + "snap w5-4-" + c.name + "-before-drag.png\nhash\n" + c.drag +
+                   "idle\nadvance 600\nidle\nsnap w5-4-" + c.name + "-dragged.png\nhash\nkey ESC\nidle\nadvance 600\n" +
+                   "idle\nsnap w5-4-" + c.name + "-drag-closed.png\nhash\n"),
+              0)
+        << Text("err.txt");
+    std::vector<std::string> hashes;
+    std::istringstream lines(out_);
+    for (std::string line; std::getline(lines, line);) hashes.push_back(line + "\n");
+    ASSERT_EQ(hashes.size(), 3u) << out_;
+    EXPECT_NE(hashes[0], hashes[1]) << "the drag moved the grid";
+    EXPECT_EQ(hashes[1], byKeys);
+    EXPECT_EQ(hashes[2], c.closed);
+  }
+}
+
 }  // namespace

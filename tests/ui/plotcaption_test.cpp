@@ -6,6 +6,7 @@
 #include "core/calcstate.h"
 #include "core/langtext.h"
 #include "core/textwriter.h"
+#include "platform/mirel/mirel_host.h"
 #include "plotviews_doubles.h"
 #include "plotwindow_support.h"
 #include "tests/numbers/bcd_test_util.h"
@@ -274,6 +275,53 @@ TEST_F(PlotCaption, Pictures) {
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "a2-curtain.png"), "");
   EXPECT_EQ(0xdfbc661au, RootHash(desktop)) << std::hex << RootHash(desktop);
+}
+
+// A curtain whose box the heap cannot give: the pattern still hides the whole plot, and an
+// answer reaching it starts nothing and switches to no view.
+TEST_F(PlotCaption, ACurtainWithoutItsBoxStillCoversThePlot) {
+  delete model;
+  auto* pictures = new PictureModel;
+  pictures->FillList(1);
+  pictures->StartPlot(0);
+  ASSERT_NE(nullptr, pictures->mainSketch);
+  const size_t windows = pictures->rects.size();
+  desktop->PaintTree();
+  const std::vector<uint16_t> plot = RootPixels(desktop);
+  mirel::host::FailHeapAfter(0);
+  Grapher::ShowStartPlotCurtain(pictures, 0, u"No functions checked.", nullptr);
+  mirel::host::FailHeapAfter(-1);
+  auto* start = dynamic_cast<Grapher::CMsgCurtain_StartPlot*>(pictures->overlay);
+  ASSERT_NE(nullptr, start);
+  EXPECT_EQ(nullptr, start->messageBox);
+  desktop->PaintTree();
+  const std::vector<uint16_t> covered = RootPixels(desktop);
+  pictures->mainSketch->Hide();
+  desktop->PaintTree();
+  const std::vector<uint16_t> nothingUnder = RootPixels(desktop);
+  pictures->mainSketch->flags &= ~WINDOW_HIDDEN;
+  // Rows 0-219: the curtain's outer window; the caption row's first 265 pixels: the inner one.
+  const auto rows = [](const std::vector<uint16_t>& f, int32_t from, int32_t to, int32_t w) {
+    std::vector<uint16_t> out;
+    for (int32_t y = from; y < to; ++y) out.insert(out.end(), f.begin() + y * 320, f.begin() + y * 320 + w);
+    return out;
+  };
+  EXPECT_EQ(rows(nothingUnder, 0, 220, 320), rows(covered, 0, 220, 320)) << "nothing of the plot shows";
+  EXPECT_EQ(rows(nothingUnder, 219, 240, 265), rows(covered, 219, 240, 265));
+  EXPECT_NE(rows(plot, 0, 220, 320), rows(covered, 0, 220, 320));
+  start->OnConfirm(MESSAGE_OK, 0);
+  EXPECT_EQ(start, pictures->overlay) << "still there";
+  EXPECT_EQ(windows, pictures->rects.size()) << "no plot started";
+
+  mirel::host::FailHeapAfter(0);
+  pictures->EndOverlay(0, 0);
+  pictures->overlay = new Grapher::CMsgCurtain_PlotSetup(gDesktop, 1142);
+  mirel::host::FailHeapAfter(-1);
+  auto* setup = static_cast<Grapher::CMsgCurtain*>(pictures->overlay);
+  EXPECT_EQ(nullptr, setup->messageBox);
+  setup->OnConfirm(MESSAGE_OK, 0);
+  EXPECT_TRUE(Doubles().viewSwitches.empty()) << "no view switch";
+  EXPECT_EQ(setup, pictures->overlay);
 }
 
 }  // namespace plotcaption_test

@@ -8,6 +8,7 @@
 #include "core/langtext.h"
 #include "core/textwriter.h"
 #include "language/interpreter/interpreter.h"
+#include "plotviews_doubles.h"
 #include "plotwindow_support.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
@@ -18,6 +19,8 @@
 #include "ui/plotviews/curvesamplers.h"
 #include "ui/plotviews/patwindow.h"
 #include "ui/plotviews/plotmodehandlers.h"
+#include "ui/plotviews/plotmodelmenu.h"
+#include "ui/plotviews/plottable.h"
 #include "ui/plotviews/samplers.h"
 #include "ui/windows/recordstream.h"
 #include "ui/windows/viewstaterecord.h"
@@ -447,6 +450,91 @@ TEST_F(PlotModel, StateStreamRoundTrips) {
   model->StreamState(&in);
   EXPECT_FALSE(RecordStreamFailed(in));
   EXPECT_TRUE(SameWords(model->traceX, Num("1.5")));
+}
+
+// The table layout: the split-screen table's view (a double) keeps its selected row and its font
+// options with the plot's state, and the bytes written again are the same.
+ABCNumView* MakeTableViewDouble(const BitmapTemplate& placement, NumSetup* description, NumDataSource* source,
+                                uint32_t first, uint32_t flags) {
+  auto* view = new FakeNumView(placement, 1, 1, flags, source);
+  view->columnDescription = description;
+  view->paintState.firstDataColumn = first;
+  return view;
+}
+
+class TableModel : public TestModel {
+ public:
+  Grapher::CTable* CreateTable(const BitmapTemplate& placement) override {
+    Grapher::CTable* table = TestModel::CreateTable(placement);
+    table->Init(placement, Grapher::DefaultTableSetup(), this, 0);
+    return table;
+  }
+};
+
+TEST_F(PlotModel, StateStreamRoundTripsWithTheTable) {
+  Grapher::InstallTableViewCreator(MakeTableViewDouble);
+  auto start = [&] {
+    delete core->plotModel;
+    model = new TableModel;
+    model->FillList(3);
+    model->StartPlot(2);
+    EXPECT_NE(nullptr, model->table && model->table->view ? model->table->view : nullptr);
+  };
+  auto write = [&] {
+    RecordStream measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+    model->StreamState(&measure);
+    std::vector<uint8_t> bytes(measure.size);
+    RecordStream out = MakeRecordStream(STREAM_WRITE, bytes.data(), uint32_t(bytes.size()));
+    model->StreamState(&out);
+    EXPECT_EQ(0u, out.size) << "measuring gave the written length";
+    EXPECT_FALSE(RecordStreamFailed(out));
+    return bytes;
+  };
+  start();
+  ASSERT_NE(nullptr, model->table->view);
+  model->traceX = Num("-4.25");
+  model->mainSketch->cursor = {70, 100};
+  ABCNumView* view = model->table->view;
+  const int32_t row = std::min(3, view->VisibleRows() - 1);
+  ASSERT_GT(row, 0);
+  view->selectedRow = row;
+  view->flags = (view->flags & ~NUMVIEW_FONT_BITS) | NUMVIEW_FONT_LARGE;
+  std::vector<uint8_t> first = write();
+  // The configuration, the model, one sketch, the tool, the caption's flags, the table's row and
+  // options, the sub-form id.
+  EXPECT_EQ(1u + 33 + 152 + 1 + 4 + 4 + 4 + 1, first.size());
+
+  start();
+  view = model->table->view;
+  view->selectedRow = 0;
+  view->flags = (view->flags & ~NUMVIEW_FONT_BITS) | NUMVIEW_FONT_MEDIUM;
+  RecordStream in = MakeRecordStream(STREAM_READ, first.data(), uint32_t(first.size()));
+  model->StreamState(&in);
+  EXPECT_FALSE(RecordStreamFailed(in));
+  EXPECT_EQ(0u, in.size);
+  EXPECT_EQ(row, view->selectedRow);
+  EXPECT_EQ(-row, view->firstVisibleRow) << "the selected row shows the start";
+  EXPECT_EQ(NUMVIEW_FONT_LARGE, view->flags & NUMVIEW_FONT_BITS);
+  EXPECT_TRUE(SameWords(model->traceX, Num("-4.25")));
+  EXPECT_EQ(first, write());
+
+  // A sub-form id this model does not know, with its row: nothing opens, nothing fails.
+  std::vector<uint8_t> unknown = first;
+  ASSERT_EQ(0, unknown.back()) << "nothing was open";
+  unknown.back() = 9;
+  unknown.push_back(2);
+  start();
+  Doubles().errorFlashes = 0;
+  in = MakeRecordStream(STREAM_READ, unknown.data(), uint32_t(unknown.size()));
+  model->StreamState(&in);
+  EXPECT_FALSE(RecordStreamFailed(in));
+  EXPECT_EQ(0u, in.size) << "the id and its row read";
+  EXPECT_EQ(nullptr, Grapher::OpenAbovePlot(model));
+  EXPECT_EQ(0, model->openSubForm);
+  EXPECT_EQ(nullptr, model->openSubFormWindow);
+  EXPECT_EQ(0, Doubles().errorFlashes) << "skipped, not refused";
+  EXPECT_EQ(row, model->table->view->selectedRow) << "what came before the id was read";
+  Grapher::InstallTableViewCreator(nullptr);
 }
 
 // The active tool comes back with the view: reading selects the stored table, which then reads

@@ -220,6 +220,10 @@ void CFFMessageBoxBase::Paint() {
   CMessageBox::Paint();
 }
 
+void* CFFMessageBox::operator new(std::size_t size) noexcept { return mirel::HeapAlloc(size); }
+
+void CFFMessageBox::operator delete(void* block) noexcept { mirel::HeapFree(block); }
+
 CFFMessageBox* CFFMessageBox::Create(const TBitmap* image, const char16_t* const* text,
                                      const char16_t* const* secondText, MessageBoxCallback callback, uint32_t flags) {
   if (!gDesktop) return nullptr;

@@ -4,6 +4,7 @@
 // and the soft keys it found back when it closes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ui/windows/window.h"
@@ -71,6 +72,9 @@ class CFFMessageBoxBase : public CMessageBox {
 class CFFMessageBox : public CFFMessageBoxBase {
  public:
   using CFFMessageBoxBase::CFFMessageBoxBase;
+  // Its memory comes from the system heap: Create answers null when the heap has nothing left.
+  static void* operator new(std::size_t size) noexcept;
+  static void operator delete(void* block) noexcept;
   static CFFMessageBox* Create(const TBitmap* image, const char16_t* const* text, const char16_t* const* secondText,
                                MessageBoxCallback callback, uint32_t flags);
 };

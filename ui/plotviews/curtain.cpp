@@ -52,6 +52,7 @@ CMsgCurtain::CMsgCurtain(Cbitmap* parent, const char16_t* text, const char16_t* 
     : CCurtain(parent, PLOT_CAPTION_RECT) {
   messageBox = CFFMessageBox::Create(IconOfKind(iconKind), &text, secondText ? &secondText : nullptr,
                                      ForwardToOverlay, CURTAIN_BOX_IMAGE_MARGIN);
+  boxMade = messageBox != nullptr;
   if (gCalcState) gCalcState->softKeyMenuState = SOFT_KEY_STATE_MESSAGE_BOX;
 }
 
@@ -64,7 +65,7 @@ CMsgCurtain_PlotSetup::CMsgCurtain_PlotSetup(Cbitmap* parent, uint32_t textId)
     : CMsgCurtain(parent, GetLangString(textId), nullptr, 0) {}
 
 void CMsgCurtain_PlotSetup::OnConfirm(int32_t, int32_t) {
-  if (gCalcState) CalcState::RunAppAction(gCalcState, int32_t(PLOT_SETUP_VIEW), nullptr);
+  if (boxMade && gCalcState) CalcState::RunAppAction(gCalcState, int32_t(PLOT_SETUP_VIEW), nullptr);
 }
 
 int32_t StartPlotIconKind(uint32_t flags) { return (flags & 0x10) ? 2 : (flags & 0x08) ? 1 : 0; }
@@ -81,7 +82,7 @@ int32_t CMsgCurtain_StartPlot::OnDismiss() {
 
 void CMsgCurtain_StartPlot::OnConfirm(int32_t a, int32_t b) {
   CPlotModel* model = gCalcState ? gCalcState->plotModel : nullptr;
-  if (!model || model->overlay != this) return;
+  if (!boxMade || !model || model->overlay != this) return;
   const uint32_t flags = startFlags;
   model->EndOverlay(a, b);  // this curtain is gone from here on
   model->StartPlot(flags);

@@ -31,8 +31,10 @@ class CMsgCurtain : public CCurtain {
   ~CMsgCurtain() override;
   // 1 when the curtain may go without its answer.
   virtual int32_t OnDismiss() = 0;
+  // The box's answer; nothing for a curtain whose box could not be made.
   virtual void OnConfirm(int32_t a, int32_t b) = 0;
   CMessageBox* messageBox = nullptr;
+  bool boxMade = false;  // the box is closed before its answer arrives
 };
 
 class CMsgCurtain_PlotSetup : public CMsgCurtain {

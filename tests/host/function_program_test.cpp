@@ -58,4 +58,34 @@ TEST(FunctionProgram, DefinePlotTangentAndTable) {
   fs::remove_all(dir);
 }
 
+// "Split Screen: Plot Table" with F1 = X^2-4: "Size" opens the font sizes above its key on the
+// table's size, and "Large Font" picked with the keys redraws the table in the large font.
+TEST(FunctionProgram, TheSplitTablesSizeKeyChangesItsFont) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-g1-split-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_directories(Pictures());
+  const std::string script =
+      std::string("advance 1000\nkey ENTER\nidle\n") + "insert STARTAPP(\"Function\")\nkey ENTER\nidle\n" +
+      "insert X^2-4\nkey ENTER\nidle\n" +
+      // The Views chooser (STARTVIEW(7)), its second row.
+      "key HOME\nidle\ninsert STARTVIEW(7)\nkey ENTER\nidle\nkey DOWN\nidle\nkey ENTER\nidle\nadvance 600\nidle\n" +
+      Snap("a6-split-table.png") +
+      "hash\n" + SoftKey(2) + Snap("a6-split-size.png") + "hash\n" +
+      "key DOWN\nidle\nkey ENTER\nidle\nadvance 600\nidle\n" + Snap("a6-split-large.png") + "hash\nquit\n";
+  std::ofstream(dir / "s.txt") << script;
+  const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                          "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(dir / "out.txt");
+  std::vector<std::string> hashes;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+  // The split view; the Size menu on "Medium Font"; the table in the large font.
+  const std::vector<std::string> golden = {"hash 93a6e08b", "hash c695bdac", "hash 3eb90398"};
+  EXPECT_EQ(hashes, golden);
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -25,11 +25,27 @@ std::string SoftKey(int key) {
   return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n";
 }
 
-TEST(FunctionProgram, DefinePlotTangentAndTable) {
-  const fs::path dir = fs::temp_directory_path() / ("devicefw-g1-" + std::to_string(::getpid()));
+// The script run on a fresh flash folder in a folder of its own; the hashes it printed.
+std::vector<std::string> RunScript(const std::string& name, const std::string& script) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::create_directories(Pictures());
+  std::ofstream(dir / "s.txt") << script;
+  const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
+                          "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::ifstream in(dir / "out.txt");
+  std::vector<std::string> hashes;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+  in.close();
+  fs::remove_all(dir);
+  return hashes;
+}
+
+TEST(FunctionProgram, DefinePlotTangentAndTable) {
   const std::string script =
       std::string("advance 1000\nkey ENTER\nidle\n") +
       "insert STARTAPP(\"Function\")\nkey ENTER\nidle\n" +
@@ -43,28 +59,15 @@ TEST(FunctionProgram, DefinePlotTangentAndTable) {
       SoftKey(6) + SoftKey(3) + "insert 1\nkey ENTER\nidle\nadvance 600\nidle\n" + SoftKey(4) + "key 39\nidle\n" +
       "advance 600\nidle\n" + Snap("g1-tangent.png") + "hash\n" +
       "key HOME\nidle\ninsert STARTVIEW(2)\nkey ENTER\nidle\nadvance 600\nidle\n" + Snap("g1-num.png") + "hash\nquit\n";
-  std::ofstream(dir / "s.txt") << script;
-  const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                          "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
-  const int status = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::ifstream in(dir / "out.txt");
-  std::vector<std::string> hashes;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+  const std::vector<std::string> hashes = RunScript("g1", script);
   // Symbolic view with F1 and F2 checked; both curves; the tangent at x = 1; the table.
   const std::vector<std::string> golden = {"hash bbe4cbb1", "hash d74ea8d5", "hash 4a603232", "hash 0f8c58f8"};
   EXPECT_EQ(hashes, golden);
-  fs::remove_all(dir);
 }
 
 // "Split Screen: Plot Table" with F1 = X^2-4: "Size" opens the font sizes above its key on the
 // table's size, and "Large Font" picked with the keys redraws the table in the large font.
 TEST(FunctionProgram, TheSplitTablesSizeKeyChangesItsFont) {
-  const fs::path dir = fs::temp_directory_path() / ("devicefw-g1-split-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::create_directories(Pictures());
   const std::string script =
       std::string("advance 1000\nkey ENTER\nidle\n") + "insert STARTAPP(\"Function\")\nkey ENTER\nidle\n" +
       "insert X^2-4\nkey ENTER\nidle\n" +
@@ -73,19 +76,10 @@ TEST(FunctionProgram, TheSplitTablesSizeKeyChangesItsFont) {
       Snap("a6-split-table.png") +
       "hash\n" + SoftKey(2) + Snap("a6-split-size.png") + "hash\n" +
       "key DOWN\nidle\nkey ENTER\nidle\nadvance 600\nidle\n" + Snap("a6-split-large.png") + "hash\nquit\n";
-  std::ofstream(dir / "s.txt") << script;
-  const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                          "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
-  const int status = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::ifstream in(dir / "out.txt");
-  std::vector<std::string> hashes;
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+  const std::vector<std::string> hashes = RunScript("a6-split", script);
   // The split view; the Size menu on "Medium Font"; the table in the large font.
   const std::vector<std::string> golden = {"hash 93a6e08b", "hash c695bdac", "hash 3eb90398"};
   EXPECT_EQ(hashes, golden);
-  fs::remove_all(dir);
 }
 
 }  // namespace

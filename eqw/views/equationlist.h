@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ui/menubar/softkeys.h"
+#include "ui/windows/viewwords.h"
 #include "ui/windows/window.h"
 
 class CEQList;
@@ -99,7 +100,7 @@ constexpr int32_t EQ_SCROLL_BAR_WIDTH = 5;
 constexpr uint32_t EQ_TEXT_TICK = 16;
 constexpr uint32_t EQ_TEXT_CLEAR_ALL = 715;
 
-class CEQList : public Cwindow {
+class CEQList : public Cwindow, public ViewWordsSource {
  public:
   // Over the desktop above the soft-key bar. With adoptFocus the list keeps the focused window to
   // give the focus back to and takes the focus. The list's soft keys are pushed.
@@ -112,6 +113,12 @@ class CEQList : public Cwindow {
   int32_t IsMarked(int32_t entry, int32_t line, int32_t cell) const;
   void RestoreState(const EquationListState& state);
   EquationListState SaveState() const { return {entry_, cell_, scroll_, nullptr}; }
+  // The same three words for the view's query.
+  void ViewWords(uint32_t (&words)[3]) const override {
+    words[0] = uint32_t(entry_);
+    words[1] = uint32_t(cell_);
+    words[2] = uint32_t(scroll_);
+  }
 
   // Lays the lines out again: heights, content height, the scroll's clamp, the bar, the cell boxes.
   void Layout();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "core/persistentblock.h"
 #include "core/textwriter.h"
 #include "eqw/formula/formulacache.h"
@@ -25,6 +26,7 @@
 #include "ui/fonts/fontengine.h"
 #include "ui/forms/formservices.h"
 #include "ui/messagebox/messagebox.h"
+#include "ui/services/focusactions.h"
 #include "ui/windows/keycodes.h"
 
 namespace eqwtest {
@@ -1021,6 +1023,49 @@ TEST_F(EquationListTest, CreateAndDestroyHandTheFocusAndTheSoftKeysOver) {
   list_ = nullptr;
   EXPECT_EQ(core_->popupWindow, nullptr);
   EXPECT_EQ(CEQList::Create(nullptr, 1), nullptr);
+}
+
+// The view's query reports the list's three words after the caller's two, also with a chooser
+// over the list; a window without view words gets the caller's words alone.
+TEST_F(EquationListTest, TheViewQueryReportsTheListsThreeWords) {
+  Open();
+  list_->RestoreState({6, 5, 30, nullptr});
+  const uint32_t request[2] = {0, 2};
+  auto word = [](const uint8_t* r, int32_t at) {
+    return uint32_t(r[at]) | uint32_t(r[at + 1]) << 8 | uint32_t(r[at + 2]) << 16 | uint32_t(r[at + 3]) << 24;
+  };
+  auto query = [&](const uint32_t* req) {
+    int32_t size = -1;
+    uint8_t* record = nullptr;
+    EXPECT_EQ(ViewDataQuery(req, &size, &record), 1);
+    std::vector<uint32_t> words;
+    for (int32_t at = 0; record && at + 4 <= size; at += 4) words.push_back(word(record, at));
+    MemFree(record);
+    return words;
+  };
+  EXPECT_EQ(query(request), (std::vector<uint32_t>{0, 2, 6, 5, 30}));
+  EXPECT_EQ(query(nullptr), (std::vector<uint32_t>{0, 0, 6, 5, 30}));
+  CChoose2* chooser = CreateMenuChooser(&g_colours.description, 6, nullptr, 0, nullptr, 0);
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_EQ(chooser->PreviousFocus(), list_);
+  EXPECT_EQ(query(request), (std::vector<uint32_t>{0, 2, 6, 5, 30})) << "the window the chooser serves";
+  CloseChoosers(chooser);
+  // The plot-view record itself leaves the caller's words to the query.
+  int32_t size = 0;
+  uint8_t* record = nullptr;
+  ASSERT_EQ(PlotViewQuery(list_, &size, &record), 1);
+  ASSERT_EQ(size, PLOT_VIEW_RECORD_BYTES);
+  EXPECT_EQ(word(record, 0) | word(record, 4), 0u);
+  EXPECT_EQ(word(record, 16), 30u);
+  MemFree(record);
+  static Cbitmap* parent = nullptr;
+  parent = gDesktop;
+  Cwindow plain(BitmapTemplate{&parent, 0, 0, 40, 40}, 0);
+  EXPECT_EQ(PlotViewQuery(&plain, &size, &record), 0);
+  gDesktop->SetFocus(&plain);
+  EXPECT_EQ(query(request), (std::vector<uint32_t>{0, 2})) << "no view words: the 8-byte record";
+  delete list_;
+  list_ = nullptr;
 }
 
 }  // namespace

@@ -52,6 +52,14 @@
 #include "ui/services/uilinks.h"
 #include "platform/mirel/mirel_host.h"
 #include "numbers/packed.h"
+#include "apps/framework/numview/cellpainterhooks.h"
+#include "eqw/views/equationlist.h"
+#include "eqw/views/plotutilities.h"
+#include "ui/choosers/choosers.h"
+#include "ui/fonts/measuretext.h"
+#include "ui/menubar/menubar.h"
+#include "apps/framework/plot/plotmenu.h"
+#include "ui/plotviews/plotsubforms.h"
 
 namespace {
 
@@ -1071,6 +1079,402 @@ TEST_F(NumViewTest, TheOpenEntryLineIsPartOfTheViewsStateAndTheBottomLineEdits) 
   MemFree(const_cast<void*>(buffer));
   MemFree(const_cast<void*>(second));
   GetFormServices().endFieldEdit(view);
+}
+
+// The numeric views' row and column keys: a refused move flashes and answers 0.
+TEST_F(NumViewTest, TheRowAndColumnKeysFlashOnARefusedMove) {
+  Define({u"F1:=\"X^2\""});
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->DataColumnCount(), 1);
+  struct Case {
+    const char* what;
+    bool rowKey;
+    uint32_t flags;
+    int32_t column, n;
+    int32_t result, row, selectedColumn;
+  };
+  const Case cases[] = {
+      {"nonnegative table on x = 0, up", true, NUMVIEW_NONNEGATIVE, 0, -1, 0, 0, 0},
+      {"nonnegative table on x = 0, down", true, NUMVIEW_NONNEGATIVE, 0, 1, 1, 1, 0},
+      {"above 0 without the option", true, 0, 0, -1, 1, -1, 0},
+      {"x column to the first data column", false, 0, 0, 1, 1, 0, 1},
+      {"past the last data column", false, 0, 1, 1, 0, 0, 1},
+      {"back to the x column", false, 0, 1, -1, 1, 0, 0},
+      {"whole-row selection", false, NUMVIEW_ROW_SELECT, 0, 1, 0, 0, 0},
+  };
+  const uint32_t kept = view->flags;
+  for (const Case& c : cases) {
+    view->flags = kept | c.flags;
+    view->firstVisibleRow = 0;
+    view->selectedRow = 0;
+    view->selectedColumn = c.column;
+    const int32_t flashes = Doubles().errorFlashes;
+    const int32_t result = c.rowKey ? NumViewRowKey(view, c.n) : NumViewColumnKey(view, c.n);
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(Doubles().errorFlashes, flashes + (c.result ? 0 : 1)) << c.what;
+    EXPECT_EQ(view->firstVisibleRow + view->selectedRow, c.row) << c.what;
+    EXPECT_EQ(view->selectedColumn, c.selectedColumn) << c.what;
+  }
+  view->flags = kept;
+  const int32_t flashes = Doubles().errorFlashes;
+  EXPECT_EQ(NumViewRowKey(nullptr, 1), 0);
+  EXPECT_EQ(NumViewColumnKey(nullptr, 1), 0);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 2) << "no view: refused";
+}
+
+// The views' text: the field width of the style bits only, the font-size setting and the theme's
+// text colour; the answer is the x after the text.
+TEST_F(NumViewTest, ViewTextTakesTheFontSizeSettingAndTheThemesTextColour) {
+  static Cbitmap* parent = nullptr;
+  parent = desktop;
+  Cwindow view(BitmapTemplate{&parent, 0, 0, 200, 40}, 0);
+  const uint16_t ink = DesktopThemeColour(305), paper = uint16_t(ink ^ 0xFFFF);
+  struct Case {
+    int32_t fontSize;
+    uint32_t styleBits;
+  };
+  for (const Case& c : {Case{2, 511}, Case{4, 511}, Case{3, 511 | 0xFFFFFE00u}}) {
+    core->persistent.fontSize = c.fontSize;
+    FillRect(&view, 0, 0, view.width, view.height, paper);
+    const int32_t end = DrawViewText(&view, u"Table", 10, 5, c.styleBits);
+    int32_t width = 0;
+    MeasureText(&view, u"Table", &width, nullptr, c.fontSize, 10000, 1000, 0, 0, 0);
+    EXPECT_EQ(end, 10 + width) << c.fontSize;
+    int32_t inked = 0, outside = 0;
+    for (int32_t y = 0; y < view.height; ++y)
+      for (int32_t x = 0; x < view.width; ++x) {
+        const uint16_t p = view.GetPixel(x, y);
+        if (p == paper) continue;
+        if (p == ink) ++inked;
+        if (x < 10 || x >= end + 1) ++outside;
+      }
+    EXPECT_GT(inked, 5) << c.fontSize;
+    EXPECT_EQ(outside, 0) << c.fontSize;
+  }
+  core->persistent.fontSize = 3;
+  EXPECT_EQ(DrawViewText(nullptr, u"Table", 7, 0, 511), 7) << "no view: nothing drawn";
+}
+
+// A caption's real in the app's format, handed to the field with byte 1 of the packed position.
+TEST_F(NumViewTest, CaptionRealsTakeTheAppsFormatAndThePositionsSecondByte) {
+  struct Seen {
+    void* field = nullptr;
+    std::u16string text;
+    int32_t position = -1;
+  };
+  static Seen seen;
+  const CaptionFieldSetText setText = [](void* field, const char16_t* text, uint8_t position) {
+    seen = {field, text, position};
+  };
+  struct Case {
+    uint32_t numberFormat, digits;
+    const char* value;
+    uint32_t packed;
+    const char16_t* text;
+    int32_t position;
+  };
+  const Case cases[] = {
+      {0, 0, "0.333333333333", 0x0A05, u"0.333333333333", 0x0A},  // Home Standard
+      {2, 3, "0.333333333333", 0x00FF, u"0.333", 0},              // Fixed 3
+      {3, 2, "12345", 0x12345678, u"1.23\u1D074", 0x56},           // Scientific 2
+  };
+  core->persistent.homeFormat = 0;
+  int field = 0;
+  for (const Case& c : cases) {
+    app_->header.numberFormat = c.numberFormat;
+    app_->header.digits = c.digits;
+    const BcdReal value = bcdtest::Num(c.value);
+    char16_t text[32] = {};
+    seen = Seen{};
+    SetCaptionReal(text, 32, &field, setText, &value, c.packed);
+    EXPECT_EQ(seen.field, &field) << c.value;
+    EXPECT_EQ(Narrow8(seen.text), Narrow8(c.text)) << c.value;
+    EXPECT_EQ(Narrow8(text), Narrow8(c.text)) << "the caller's buffer holds it";
+    EXPECT_EQ(seen.position, c.position) << c.value;
+  }
+  app_->header.numberFormat = 0;
+  app_->header.digits = 0;
+  char16_t text[32] = {};
+  const BcdReal one = bcdtest::Num("1");
+  SetCaptionReal(text, 32, &field, nullptr, &one, 0);
+  EXPECT_EQ(Narrow8(text), "1") << "formatted also without a field's operation";
+}
+
+// The open view's row is the core's; none before a view opened.
+TEST_F(NumViewTest, TheCurrentViewRowIsTheCoresRow) {
+  core->viewAction = nullptr;
+  EXPECT_EQ(CurrentViewRow(), nullptr);
+  core->viewAction = NumRow();
+  EXPECT_EQ(CurrentViewRow(), NumRow());
+  core->viewAction = nullptr;
+}
+
+// The Numeric rows' state operation packs the three listed options one bit each in list order and
+// brings them back; measuring gives the written length.
+TEST_F(NumViewTest, TheNumericRowsStateOperationPacksTheListedOptions) {
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  constexpr uint32_t kListed = NUMVIEW_FONT_LARGE | NUMVIEW_FONT_MEDIUM | NUMVIEW_DEFINITIONS;
+  const uint32_t kept = view->flags & ~kListed;
+  for (uint32_t bits = 0; bits < 8; ++bits) {
+    uint32_t options = 0;
+    for (int32_t k = 0; k < 3; ++k)
+      if (bits & (1u << k)) options |= NUMVIEW_POSITION_FLAGS[k];
+    view->flags = kept | options;
+    RecordStream measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+    NumViewStateHandler(view, &measure);
+    std::vector<uint8_t> bytes(measure.size);
+    RecordStream write = MakeRecordStream(STREAM_WRITE, bytes.data(), uint32_t(bytes.size()));
+    NumViewStateHandler(view, &write);
+    ASSERT_FALSE(RecordStreamFailed(write)) << bits;
+    ASSERT_GE(bytes.size(), 29u);
+    EXPECT_EQ(bytes[12 + 16], bits) << "the packed word after the three words and the view start";
+    view->flags = kept | (~options & kListed);
+    RecordStream read = MakeRecordStream(STREAM_READ, bytes.data(), uint32_t(bytes.size()));
+    NumViewStateHandler(view, &read);
+    EXPECT_EQ(view->flags & kListed, options) << bits;
+  }
+}
+
+// The equation writer's cell-text routines reach the numeric views' painter: its flags, and text
+// drawn in the cell over the background of its kind, centred when a failed cell asks for the
+// painter's alignment, or appended to the painter's text context without drawing.
+TEST_F(NumViewTest, TheCellPainterHooksDrawWithThePaintersState) {
+  InstallCellPainterHooks();
+  const CellPainterHooks& hooks = GetCellPainterHooks();
+  ASSERT_NE(hooks.flags, nullptr);
+  ASSERT_NE(hooks.drawText, nullptr);
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    bool cell, row, independent, failed;
+    uint32_t flags;
+    uint32_t background;
+  };
+  const Case cases[] = {
+      {false, false, false, false, 0, 307},
+      {true, true, false, false, CELL_SELECTED | CELL_HIGHLIGHTED | CELL_ROW_SELECTED, 309},
+      {false, true, true, false, CELL_ROW_SELECTED | CELL_INDEPENDENT, 308},
+      {false, false, false, true, CELL_FAILED, 307},
+      {true, false, true, true, CELL_SELECTED | CELL_HIGHLIGHTED | CELL_INDEPENDENT | CELL_FAILED, 309},
+  };
+  constexpr int32_t kX = 20, kY = 40, kWidth = 80;
+  // A blank of none of the painter's colours, so that every pixel it draws shows.
+  uint16_t blank = 0x0421;
+  for (uint32_t c : {305u, 307u, 308u, 309u})
+    if (blank == DesktopThemeColour(c)) blank = uint16_t(blank + 0x0821);
+  for (const Case& c : cases) {
+    NumViewCellPainter painter;
+    painter.view = view;
+    painter.style = NumViewTextStyle(view);
+    painter.cellWidth = kWidth;
+    painter.cellSelected = c.cell;
+    painter.rowSelected = c.row;
+    painter.independent = c.independent;
+    painter.failed = c.failed;
+    EXPECT_EQ(hooks.flags(&painter), c.flags);
+    FillRect(view, 0, 0, view->width, view->height, blank);
+    hooks.drawText(&painter, kX, kY, u"1", CELL_ALIGN_LEFT);
+    EXPECT_EQ(view->GetPixel(kX, kY), DesktopThemeColour(c.background)) << c.flags;
+    EXPECT_EQ(view->GetPixel(kX + kWidth, kY + 2), blank) << "nothing beyond the field";
+  }
+  // The first ink column: at the left edge, or centred for a failed cell in the painter's alignment.
+  auto firstInk = [&](bool failed, int32_t alignment) {
+    NumViewCellPainter painter;
+    painter.view = view;
+    painter.style = NumViewTextStyle(view);
+    painter.cellWidth = kWidth;
+    painter.failed = failed;
+    FillRect(view, 0, 0, view->width, view->height, blank);
+    hooks.drawText(&painter, kX, kY, u"\u21AF", alignment);
+    const uint16_t ink = DesktopThemeColour(305);
+    for (int32_t x = kX; x < kX + kWidth; ++x)
+      for (int32_t y = kY; y < kY + 20; ++y)
+        if (view->GetPixel(x, y) == ink) return x;
+    return -1;
+  };
+  const int32_t left = firstInk(true, CELL_ALIGN_LEFT), centred = firstInk(true, CELL_ALIGN_PAINTER);
+  ASSERT_GE(left, kX);
+  EXPECT_LT(left, kX + 6);
+  EXPECT_GT(centred, kX + kWidth / 2 - 12);
+  EXPECT_EQ(firstInk(false, CELL_ALIGN_PAINTER), left) << "a cell that did not fail stays left";
+  // With a text context the text is appended and nothing is drawn.
+  char16_t buffer[16];
+  Utf16TextWriter writer;
+  writer.Init(buffer, 16);
+  NumViewCellPainter painter;
+  painter.view = view;
+  painter.cellWidth = kWidth;
+  painter.writer = &writer;
+  FillRect(view, 0, 0, view->width, view->height, blank);
+  hooks.drawText(&painter, kX, kY, u"2.5", CELL_ALIGN_LEFT);
+  EXPECT_EQ(std::u16string(buffer), u"2.5");
+  for (int32_t x = kX; x < kX + kWidth; ++x) ASSERT_EQ(view->GetPixel(x, kY + 5), blank) << x;
+  EXPECT_EQ(hooks.flags(nullptr), 0u);
+}
+
+// Over a real equation list with the entry line open: the record keeps the list's three words, the
+// typed text and its cursor, and brings all of them back; a record cut after the header does not.
+TEST_F(NumViewTest, TheSymbolicRecordBringsBackTheListAndItsEntryLine) {
+  CCommandLine* line = UseEntryLine();
+  static const EquationCellDesc label{EQ_CELL_LABEL, 0, 0, 0, 0,
+                                      [](int32_t, int32_t) -> const char16_t* { return u"F\u25C7"; }};
+  static const EquationCellDesc formula{
+      EQ_CELL_FORMULA, 1, 1, 1, 0, nullptr, nullptr,
+      [](int32_t, int32_t, intptr_t) -> intptr_t { return reinterpret_cast<intptr_t>(u"X"); }};
+  static const EquationCellDesc* const cells[2] = {&label, &formula};
+  static const EquationListDesc description = [] {
+    EquationListDesc d;
+    d.entryCount = 30;
+    d.cellsPerLine = 2;
+    d.linesPerEntry = 1;
+    d.cells = cells;
+    return d;
+  }();
+  CEQList* list = CEQList::Create(&description, 1);
+  ASSERT_NE(list, nullptr);
+  core->viewWindow = list;
+  list->RestoreState({12, 1, 40, nullptr});
+  ASSERT_GT(list->SaveState().scroll, 0);
+  list->RestoreState({12, 1, list->SaveState().scroll, u"X+12"});
+  ASSERT_EQ(desktop->GetFocus(0), line);
+  GetFormServices().setEntryCursor(2);
+  const EquationListState saved = list->SaveState();  // the list as the open line leaves it
+  const AppViewEntry& row = app_->header.record->views[APP_VIEW_SYMBOLIC];
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  SaveSymbolicViewState(&row, &length, &buffer);
+  ASSERT_EQ(length, 42u + 2 * 4);
+  GetFormServices().endFieldEdit(list);
+  ASSERT_EQ(GetFormServices().fieldEditOwner(), nullptr);
+  list->RestoreState({0, 1, 0, nullptr});
+
+  RestoreSymbolicViewState(&row, buffer, length);
+  const EquationListState back = list->SaveState();
+  EXPECT_EQ(back.entry, 12);
+  EXPECT_EQ(back.cell, 1);
+  EXPECT_EQ(back.scroll, saved.scroll);
+  ASSERT_EQ(GetFormServices().fieldEditOwner(), list) << "the entry line is open again";
+  char16_t* text = line->CopyText();
+  EXPECT_EQ(std::u16string(text), u"X+12");
+  MemFree(text);
+  EXPECT_EQ(GetFormServices().entryCursor(), 2);
+  uint32_t again = 0;
+  const void* second = nullptr;
+  SaveSymbolicViewState(&row, &again, &second);
+  ASSERT_EQ(again, length);
+  EXPECT_EQ(0, std::memcmp(buffer, second, length)) << "write, read, write";
+  MemFree(const_cast<void*>(second));
+  GetFormServices().endFieldEdit(list);
+
+  // Cut after the header: the list stays where it is.
+  list->RestoreState({3, 1, 0, nullptr});
+  RestoreSymbolicViewState(&row, buffer, 16);
+  EXPECT_EQ(list->SaveState().entry, 3);
+  EXPECT_EQ(GetFormServices().fieldEditOwner(), nullptr);
+  MemFree(const_cast<void*>(buffer));
+}
+
+// "Size" of the split view opens the table's font sizes above its key on the current size; a pick
+// sets the table's font; the open menu is kept with the plot's state; without a table it flashes.
+TEST_F(NumViewTest, TheSplitViewsSizeKeyChangesTheTablesFont) {
+  Define({u"F1:=\"X^2\"", u"F2:=\"SIN(X)\""});
+  Cmenu* bar = new Cmenu(desktop);
+  core->menuBar = bar;
+  SplitModel model;
+  CreatePlotModelBase(&model);
+  model.RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), 0b11);
+  model.CreatePlotWindows(Grapher::START_LAYOUT_TABLE);
+  ASSERT_NE(model.table, nullptr);
+  ABCNumView* view = model.table->view;
+  Grapher::SetSplitTableFontSize(model.table, 1);
+  desktop->SetFocus(model.mainSketch);
+  bar->SetKeySet(Grapher::PlotSplitMenu(), 0);
+  ASSERT_EQ(bar->PressKey(4), 1);
+  CChoose2* menu = GetFocusedChooser();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(model.openSubForm, Grapher::FONT_SIZE_SUBFORM);
+  EXPECT_EQ(menu->state.count, 3);
+  EXPECT_EQ(Narrow8(menu->EntryText(0)), "Small Font");
+  EXPECT_EQ(Narrow8(menu->EntryText(2)), "Large Font");
+  EXPECT_EQ(menu->Selection(), 1) << "on the table's size";
+  EXPECT_NEAR(menu->x + menu->width, bar->KeyLeft(4) + bar->KeyWidth(4), 1) << "above the Size key";
+
+  // The open menu is part of the plot's state and comes back on its row.
+  WindowEvent down = Key(KEY_DOWN);
+  menu->OnKey(&down);
+  ASSERT_EQ(menu->Selection(), 2);
+  RecordStream measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+  model.StreamState(&measure);
+  std::vector<uint8_t> bytes(measure.size);
+  RecordStream write = MakeRecordStream(STREAM_WRITE, bytes.data(), uint32_t(bytes.size()));
+  model.StreamState(&write);
+  ASSERT_FALSE(RecordStreamFailed(write));
+  CloseChoosers(menu);
+  ASSERT_EQ(GetFocusedChooser(), nullptr);
+  RecordStream read = MakeRecordStream(STREAM_READ, bytes.data(), uint32_t(bytes.size()));
+  model.StreamState(&read);
+  menu = GetFocusedChooser();
+  ASSERT_NE(menu, nullptr) << "the Size menu opened again";
+  EXPECT_EQ(menu->Selection(), 2);
+
+  WindowEvent enter = Key(30);
+  menu->OnKey(&enter);
+  EXPECT_EQ(GetFocusedChooser(), nullptr) << "the pick closes the menu";
+  EXPECT_EQ(view->flags & NUMVIEW_FONT_BITS, NUMVIEW_FONT_LARGE);
+  // The Function app's table menu has "Size" on the second key: the menu opens above that one.
+  const SoftKey* const* split = Grapher::PlotSplitMenu()->keys;
+  const SoftKeySet second{{split[0], split[4], &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY}};
+  bar->SetKeySet(&second, 0);
+  desktop->SetFocus(model.mainSketch);
+  ASSERT_EQ(bar->PressKey(1), 1);
+  menu = GetFocusedChooser();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->Selection(), 2);
+  EXPECT_NEAR(menu->x + menu->width, bar->KeyLeft(1) + bar->KeyWidth(1), 1);
+  CloseChoosers(menu);
+
+  // The Plot view has no table: the key is refused.
+  SplitModel plain;
+  CreatePlotModelBase(&plain);
+  plain.RebuildList(EquationDescriptor(APP_INDEX_FUNCTION), 0b11);
+  plain.CreatePlotWindows(0);
+  ASSERT_EQ(plain.table, nullptr);
+  const int32_t flashes = Doubles().errorFlashes;
+  bar->PressKey(4);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+  CreatePlotModelBase(&model);
+  core->menuBar = nullptr;
+  delete bar;
+}
+
+// A restored Num view reopens its menu on the saved item and with the saved scroll offset.
+TEST_F(NumViewTest, TheReopenedMenuKeepsItsScrollOffset) {
+  Define({u"F1:=\"X^2\""});
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->Zoom(NUM_ZOOM_IN));  // Un-Zoom makes six rows
+  CChoose2* menu = OpenNumViewMenu(view, 1, 0);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->state.count, 6);
+  menu->SetSelection(4);
+  const int32_t scroll = menu->RowTop(2);
+  ASSERT_GT(scroll, 0);
+  menu->state.scroll = scroll;
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  SaveNumViewState(NumRow(), &length, &buffer);
+  ASSERT_NE(buffer, nullptr);
+  CloseChoosers(menu);
+  RestoreNumViewState(NumRow(), buffer, length);
+  MemFree(const_cast<void*>(buffer));
+  auto* again = dynamic_cast<CChoose2*>(desktop->GetFocus(0));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Selection(), 4);
+  EXPECT_EQ(again->state.scroll, scroll);
+  CloseChoosers(again);
 }
 
 }  // namespace

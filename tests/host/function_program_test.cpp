@@ -27,9 +27,9 @@ std::string SoftKey(int key) {
   return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n";
 }
 
-// Runs the script from a fresh flash folder in its own temporary folder; the hashes printed.
-std::vector<std::string> RunFresh(const std::string& tag, const std::string& script) {
-  const fs::path dir = fs::temp_directory_path() / ("devicefw-g1-" + tag + "-" + std::to_string(::getpid()));
+// The script run on a fresh flash folder in a folder of its own; the hashes it printed.
+std::vector<std::string> RunScript(const std::string& name, const std::string& script) {
+  const fs::path dir = fs::temp_directory_path() / ("devicefw-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::create_directories(Pictures());
@@ -42,6 +42,7 @@ std::vector<std::string> RunFresh(const std::string& tag, const std::string& scr
   std::vector<std::string> hashes;
   for (std::string line; std::getline(in, line);)
     if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
+  in.close();
   fs::remove_all(dir);
   return hashes;
 }
@@ -56,7 +57,7 @@ TEST(FunctionProgram, TheAppsKeyThenSinPlottedTracedAndTabulated) {
                        Key("6") + Snap("g1-sin-plot.png") + "hash\n";
   for (int i = 0; i < 10; ++i) script += Key("RIGHT");  // ten pixel steps of 0.1 from -16
   script += Snap("g1-sin-trace.png") + "hash\n" + Key("11") + Snap("g1-sin-num.png") + "hash\nquit\n";
-  const std::vector<std::string> hashes = RunFresh("sin", script);
+  const std::vector<std::string> hashes = RunScript("g1-sin", script);
   // The library; F1 = SIN(X) checked; the sine tracing from -16; the trace at -15; the table.
   const std::vector<std::string> golden = {"hash 775e4f74", "hash 5fc44713", "hash 89eed261", "hash 6ab59e2a",
                                            "hash ebea45b5"};
@@ -81,9 +82,26 @@ TEST(FunctionProgram, DefinePlotTangentAndTable) {
       SoftKey(6) + SoftKey(3) + "insert 1\nkey ENTER\nidle\nadvance 600\nidle\n" + SoftKey(4) + "key 39\nidle\n" +
       "advance 600\nidle\n" + Snap("g1-tangent.png") + "hash\n" +
       "key HOME\nidle\ninsert STARTVIEW(2)\nkey ENTER\nidle\nadvance 600\nidle\n" + Snap("g1-num.png") + "hash\nquit\n";
-  const std::vector<std::string> hashes = RunFresh("two", script);
+  const std::vector<std::string> hashes = RunScript("g1", script);
   // Symbolic view with F1 and F2 checked; both curves; the tangent at x = 1; the table.
   const std::vector<std::string> golden = {"hash bbe4cbb1", "hash d74ea8d5", "hash 4a603232", "hash 0f8c58f8"};
+  EXPECT_EQ(hashes, golden);
+}
+
+// "Split Screen: Plot Table" with F1 = X^2-4: "Size" opens the font sizes above its key on the
+// table's size, and "Large Font" picked with the keys redraws the table in the large font.
+TEST(FunctionProgram, TheSplitTablesSizeKeyChangesItsFont) {
+  const std::string script =
+      std::string("advance 1000\nkey ENTER\nidle\n") + "insert STARTAPP(\"Function\")\nkey ENTER\nidle\n" +
+      "insert X^2-4\nkey ENTER\nidle\n" +
+      // The Views chooser (STARTVIEW(7)), its second row.
+      "key HOME\nidle\ninsert STARTVIEW(7)\nkey ENTER\nidle\nkey DOWN\nidle\nkey ENTER\nidle\nadvance 600\nidle\n" +
+      Snap("a6-split-table.png") +
+      "hash\n" + SoftKey(2) + Snap("a6-split-size.png") + "hash\n" +
+      "key DOWN\nidle\nkey ENTER\nidle\nadvance 600\nidle\n" + Snap("a6-split-large.png") + "hash\nquit\n";
+  const std::vector<std::string> hashes = RunScript("a6-split", script);
+  // The split view; the Size menu on "Medium Font"; the table in the large font.
+  const std::vector<std::string> golden = {"hash 93a6e08b", "hash c695bdac", "hash 3eb90398"};
   EXPECT_EQ(hashes, golden);
 }
 

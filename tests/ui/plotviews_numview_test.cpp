@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/calcstate.h"
+#include "core/entry/clipboard.h"
+#include "core/eventloop/windowevent.h"
+#include "core/memory.h"
 #include "core/textwriter.h"
 #include "plotviews_doubles.h"
 #include "ui/plotviews/numview.h"
@@ -232,6 +236,45 @@ TEST_F(NumViewPaint, OperationsComeInTheirOrder) {
   std::vector<std::string> row = {"row test 0", "value 0,0", "row 0", "cell 0", "fixed text 0",
                                   "cell value 0", "cell 1", "data text 0"};
   EXPECT_EQ(row, firstRow);
+}
+
+// Shift+View copies the selected cell's text, at most 99 characters of it. The painter here hands
+// the whole text to the text context (the real one also cuts it to the field), so that the view's
+// own limit shows.
+TEST_F(NumViewPaint, CopyingTheSelectedCellTakesAtMostNinetyNineCharacters) {
+  class WholeTextPainter : public RecordingPainter {
+   public:
+    void SetText(const char16_t* text) override {
+      if (text && context) context->AppendString(text);
+    }
+  };
+  class LongCell : public FakeNumView {
+   public:
+    using FakeNumView::FakeNumView;
+    const char16_t* SelectedCellEchoText(NumCellPainter*) override { return text.c_str(); }
+    NumCellPainter* CellPainter() override { return &whole; }
+    std::u16string text;
+    WholeTextPainter whole;
+  };
+  Cbitmap* parent = desktop;
+  LongCell view(BitmapTemplate{&parent, 0, 0, 320, 219}, 1, 2, 0);
+  view.paintState.visibleDataColumns = 2;
+  for (const size_t length : {size_t(1), size_t(98), size_t(99), size_t(100), size_t(150)}) {
+    view.text.clear();
+    for (size_t i = 0; i < length; ++i) view.text.push_back(char16_t(u'0' + i % 10));
+    WindowEvent copy;
+    copy.type = EVENT_KEY;
+    copy.words[0] = 60;
+    EXPECT_EQ(view.OnKey(&copy), 1) << length;
+    ASSERT_NE(core->clipboard, nullptr) << length;
+    bool made = false;
+    const char16_t* copied = ClipboardTextForm(core->clipboard, &made);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(std::u16string(copied), view.text.substr(0, std::min<size_t>(length, 99))) << length;
+    if (made) MemFree(const_cast<char16_t*>(copied));
+  }
+  MemFree(core->clipboard);
+  core->clipboard = nullptr;
 }
 
 }  // namespace

@@ -180,6 +180,9 @@ uint32_t FormChoiceStepAction(Cwindow* focus, uintptr_t step, uint32_t keyCode);
 // The move score of candidate k from the current item r (0 or less never wins).
 int64_t FormMoveScore(FormMove move, const FormRect& r, const FormRect& k);
 
+// The window a view's query asks about: the focused window, or the window that a focused chooser,
+// character chooser, message box or the entry line serves.
+Cwindow* FormQueryWindow();
 // The form position record of views that show a form.
 constexpr int32_t FORM_POSITION_HEAD = 36;
 // The record (MemAlloc, the caller frees) and its size; 0 when no memory could be had.

@@ -167,18 +167,22 @@ void Cdialog::RestorePosition(const uint8_t* record) {
   }
 }
 
+Cwindow* FormQueryWindow() {
+  Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
+  if (!focus) return nullptr;
+  const FormServices& services = GetFormServices();
+  Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
+  const bool serves = dynamic_cast<CChoose2*>(focus) || dynamic_cast<CMessageBox*>(focus) || focus == line ||
+                      (services.isCharChooser && services.isCharChooser(focus));
+  return serves ? focus->previousFocus : focus;
+}
+
 int32_t FormPositionQuery(Cwindow*, const uint32_t* request, int32_t* size, uint8_t** record) {
   CloseHelp();
   const FormServices& services = GetFormServices();
   Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
-  Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
-  Cdialog* form = dynamic_cast<Cdialog*>(focus);
+  Cdialog* form = dynamic_cast<Cdialog*>(FormQueryWindow());
   CChoose2* chooser = dynamic_cast<CChoose2*>(focus);
-  if (!form && focus) {
-    const bool serves = chooser || dynamic_cast<CMessageBox*>(focus) || focus == line ||
-                        (services.isCharChooser && services.isCharChooser(focus));
-    if (serves) form = dynamic_cast<Cdialog*>(focus->previousFocus);
-  }
   const bool editing = form && services.fieldEditOwner && services.fieldEditOwner() == form;
   char16_t* text = editing && services.entryText ? services.entryText() : nullptr;
   const uint32_t length = uint32_t(WideLengthSafe(text));

@@ -279,7 +279,8 @@ uint32_t CPlotModel::ValidateSetup(uint32_t startFlags) {
 }
 
 const PlotSubForm* CPlotModel::SubForm(int32_t id) {
-  // Sub-forms 1, 4 and 10 are the tools'; 11 is the views' chooser.
+  // Sub-forms 1 and 4 are the tools'; 10 the split table's font size, 11 the views' chooser.
+  if (id == kFontSizeSubForm.id) return &kFontSizeSubForm;
   return id == kViewsSubForm.id ? &kViewsSubForm : nullptr;
 }
 

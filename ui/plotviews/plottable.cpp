@@ -3,6 +3,7 @@
 #include "core/memory.h"
 #include <algorithm>
 
+#include "ui/display/desktop.h"
 #include "ui/plotviews/plotmodel.h"
 #include "ui/windows/recordstream.h"
 #include "ui/plotviews/sketch.h"
@@ -100,6 +101,12 @@ NumSetup DefaultTableSetup() {
   IntToBcd(4, &setup.zoomFactor);
   setup.visibleColumns = 1;
   return setup;
+}
+
+void SetSplitTableFontSize(CTable* table, int32_t row) {
+  if (!table || !table->view) return;
+  if (gDesktop) gDesktop->DropCaret();
+  table->view->SetFontSize(row == 2 ? NUMVIEW_FONT_LARGE : row == 1 ? NUMVIEW_FONT_MEDIUM : 0);
 }
 
 CTable* CreatePolarTable(CPlotModel* model, const BitmapTemplate& placement, const NumSetup& columnTemplate) {

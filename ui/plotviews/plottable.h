@@ -64,6 +64,10 @@ class CTable {
 // column 0, one visible column.
 NumSetup DefaultTableSetup();
 
+// The plot views' font-size choice for the split table: row 0 small, 1 medium, 2 large; the cursor
+// blink stopped.
+void SetSplitTableFontSize(CTable* table, int32_t row);
+
 // The Polar app's split-screen table: no echo line, one data column.
 class CPolarTable : public CTable {};
 CTable* CreatePolarTable(CPlotModel* model, const BitmapTemplate& placement, const NumSetup& columnTemplate);

@@ -17,6 +17,7 @@
 #include "ui/menubar/menubar.h"
 #include "ui/services/uilinks.h"
 #include "ui/windows/keycodes.h"
+#include "ui/windows/viewwords.h"
 
 namespace {
 
@@ -99,6 +100,34 @@ int32_t PasteAsChosen(CChoose2* chooser, int32_t code) {
 
 int32_t FormViewQuery(const uint32_t* request, int32_t* size, uint8_t** record) {
   return FormPositionQuery(Focus(1), request, size, record);
+}
+
+int32_t PlotViewQuery(Cwindow* window, int32_t* size, uint8_t** record) {
+  const auto* source = dynamic_cast<const ViewWordsSource*>(window);
+  if (!source) return 0;
+  auto* out = static_cast<uint8_t*>(MemAlloc(PLOT_VIEW_RECORD_BYTES));
+  if (!out) return 0;
+  uint32_t words[3] = {};
+  source->ViewWords(words);
+  WriteU32Le(0, out);
+  WriteU32Le(0, out + 4);
+  for (int32_t k = 0; k < 3; ++k) WriteU32Le(words[k], out + 8 + 4 * k);
+  *size = PLOT_VIEW_RECORD_BYTES;
+  *record = out;
+  return 1;
+}
+
+int32_t ViewDataQuery(const uint32_t* request, int32_t* size, uint8_t** record) {
+  const uint32_t caller[2] = {request ? request[0] : 0, request ? request[1] : 0};
+  if (!PlotViewQuery(FormQueryWindow(), size, record)) {
+    // Nothing of the view's own to report: the caller's words alone.
+    *record = static_cast<uint8_t*>(MemAlloc(8));
+    if (!*record) return 0;
+    *size = 8;
+  }
+  WriteU32Le(caller[0], *record);
+  WriteU32Le(caller[1], *record + 4);
+  return 1;
 }
 
 void SetColumnLabelSource(const ColumnLabelSource& source) { g.columns = source; }

@@ -25,6 +25,13 @@ void TypeStoreArrow();
 int32_t PasteAsChosen(CChoose2* chooser, int32_t code);
 // The form position query of the focused form (or the form a chooser or box serves).
 int32_t FormViewQuery(const uint32_t* request, int32_t* size, uint8_t** record);
+// The plot-view record: two caller words (0 here), then the window's three view words; 0 for a
+// window that keeps none or without memory. The record is the caller's (MemFree).
+constexpr int32_t PLOT_VIEW_RECORD_BYTES = 20;
+int32_t PlotViewQuery(Cwindow* window, int32_t* size, uint8_t** record);
+// The query of views that keep view words: the window taken as FormViewQuery takes it, its
+// plot-view record with the request's two caller words; else the 8-byte record of those words.
+int32_t ViewDataQuery(const uint32_t* request, int32_t* size, uint8_t** record);
 
 // Column key labels: "None" (483) for index 0, else "C" or "D" (by the current data set) and the
 // digit of (column + 1) mod 10, in the core's text buffer. The statistics apps give the columns.

@@ -153,12 +153,6 @@ CTable* CreateSplitTable(uint32_t appIndex, CPlotModel* model, const BitmapTempl
   return table;
 }
 
-void SetSplitTableFontSize(CTable* table, int32_t row) {
-  if (!table || !table->view) return;
-  if (gDesktop) gDesktop->DropCaret();
-  table->view->SetFontSize(row == 2 ? NUMVIEW_FONT_LARGE : row == 1 ? NUMVIEW_FONT_MEDIUM : 0);
-}
-
 void InstallTableViews() { InstallTableViewCreator(MakeTableView); }
 
 }  // namespace Grapher

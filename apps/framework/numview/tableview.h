@@ -54,8 +54,4 @@ class CSequenceTable : public CTable {
   void FollowCursor(int32_t busy) override;
 };
 
-// The plot views' font-size choice for the split table: row 0 small, 1 medium, 2 large; the cursor
-// blink stopped.
-void SetSplitTableFontSize(CTable* table, int32_t row);
-
 }  // namespace Grapher

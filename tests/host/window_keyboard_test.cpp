@@ -100,7 +100,7 @@ TEST_F(WindowKeyboard, EveryKindOfPcKey) {
       {{Text("{")}, "+41 +33 -33 -41"},
       {{Text("]\"=")}, "+41 +40 -40 -41 +41 +43 -43 -41 +41 +44 -44 -41"},
       {{Text("<\u2264")}, "+36 +44 -44 -36 +36 +49 -49 -36"},
-      {{Text("\u221E")}, "+41 +36 +49 -49 -36 -41"},
+      {{Text("\u221E\u00B0#")}, "+41 +25 -25 -41 +41 +21 -21 -41 +36 +4 -4 -36"},
       // Ctrl chords: the keys without a PC character; √ is Shift and x², held as the PC key is.
       {{Key(SDLK_s, true, false, KMOD_LCTRL), Key(SDLK_s, false, false, KMOD_LCTRL)}, "+21 -21"},
       {{Key(SDLK_r, true, false, KMOD_LCTRL), Key(SDLK_r, false, false, KMOD_LCTRL)}, "+41 +26 -26 -41"},

@@ -412,6 +412,166 @@ TEST_F(DevicefwProgram, ShiftShowsAtOnceAndTheStatusAreaOpensTheAngleArea) {
   EXPECT_NE(h[1], h[0]) << "picture: " << picture;
 }
 
+// The status area's face (size 0), read from the BDF font the build makes: the font's own bitmaps,
+// each character a cell six pixels wide and eight high, its top row the text's y.
+class MiniFont {
+ public:
+  MiniFont() {
+    std::ifstream in(std::string(DEVICEFW_BINARY_DIR) + "/fonts/face4-mini.bdf");
+    char32_t code = 0;
+    Glyph glyph;
+    bool bitmap = false;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string word;
+      words >> word;
+      if (word == "ENCODING") {
+        long n = 0;
+        words >> n;
+        code = char32_t(n);
+        glyph = Glyph{};
+      } else if (word == "BBX") {
+        words >> glyph.w >> glyph.h >> glyph.x >> glyph.y;
+      } else if (word == "BITMAP") {
+        bitmap = true;
+      } else if (word == "ENDCHAR") {
+        glyphs_[code] = glyph;
+        bitmap = false;
+      } else if (bitmap) {
+        glyph.rows.push_back(unsigned(std::stoul(word, nullptr, 16)));
+      }
+    }
+  }
+  bool Loaded() const { return glyphs_.size() > 100; }
+  bool Has(char32_t c) const { return glyphs_.count(c) != 0; }
+  // Whether the pixel (col, row) of c's cell is ink: the font's ascent is 7, its bitmap rows are
+  // bytes, most significant bit leftmost.
+  bool Ink(char32_t c, int col, int row) const {
+    const auto at = glyphs_.find(c);
+    if (at == glyphs_.end()) return false;
+    const Glyph& g = at->second;
+    const int r = row - (ASCENT - (g.y + g.h)), k = col - g.x;
+    if (r < 0 || r >= int(g.rows.size()) || k < 0 || k >= g.w) return false;
+    return (g.rows[size_t(r)] >> (7 - k) & 1) != 0;
+  }
+  static constexpr int ADVANCE = 6, HEIGHT = 8, ASCENT = 7;
+
+ private:
+  struct Glyph {
+    int w = 0, h = 0, x = 0, y = 0;
+    std::vector<unsigned> rows;
+  };
+  std::map<char32_t, Glyph> glyphs_;
+};
+
+uint16_t FramePixel(const std::string& dump, int x, int y) {
+  return uint16_t(uint8_t(dump[size_t(2 * (y * 320 + x))]) | uint8_t(dump[size_t(2 * (y * 320 + x) + 1)]) << 8);
+}
+
+// The pixels of the text's cells at (x, y) that are not the text drawn in colour: an ink pixel of
+// another colour, or a pixel between the strokes that has the colour or (given the frame without
+// the text) is not that frame's.
+int TextMismatches(const std::string& dump, const std::string& without, const std::u32string& text, int x, int y,
+                   uint16_t colour) {
+  static const MiniFont font;
+  int wrong = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int row = 0; row < MiniFont::HEIGHT; ++row)
+      for (int col = 0; col < MiniFont::ADVANCE; ++col) {
+        const int px = x + int(i) * MiniFont::ADVANCE + col, py = y + row;
+        const uint16_t p = FramePixel(dump, px, py);
+        if (font.Ink(text[i], col, row))
+          wrong += p != colour;
+        else
+          wrong += p == colour || (!without.empty() && p != FramePixel(without, px, py));
+      }
+  return wrong;
+}
+
+// The status area's marks as the title strip draws them.
+constexpr int STATUS_X = 320 - 39, ALG_Y = 10, CLOCK_Y = 1, ALPHA_MARK_X = 15, ALPHA_MARK_Y = 1;
+constexpr uint16_t ALG_COLOUR = 0x5FF7, CLOCK_COLOUR = 0x77BD, ALPHA_MARK_COLOUR = 0x7E80;
+
+TEST(MiniFont, HasTheStatusAreasCharacters) {
+  const MiniFont font;
+  ASSERT_TRUE(font.Loaded());
+  for (char32_t c : U"ALG0123456789:AZaz\u2026\u2B06") EXPECT_TRUE(c == 0 || font.Has(c)) << unsigned(c);
+}
+
+// "ALG" shows in the status area of the algebraic home, and not in textbook entry: the pixels of its
+// cells are the font's "ALG" in its colour over the strip as the textbook home shows it.
+TEST_F(DevicefwProgram, TheAlgebraicHomeShowsAlgInTheStatusArea) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4c-alg.png";
+  fs::create_directories(std::string(DEVICEFW_BINARY_DIR) + "/pictures");
+  WriteScript("s.txt", std::string(HOME_START) +
+                           "dump textbook.rgb555\nchord SHIFT+HOME\nidle\nadvance 1000\ntap 200 83\nidle\n"
+                           "advance 1000\nkey 50\nidle\nadvance 1000\nkey HOME\nidle\nadvance 1000\nsnap " +
+                           picture + "\ndump algebraic.rgb555\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  const std::string textbook = Read("textbook.rgb555"), algebraic = Read("algebraic.rgb555");
+  ASSERT_EQ(textbook.size(), 320u * 240u * 2u);
+  ASSERT_EQ(algebraic.size(), 320u * 240u * 2u);
+  int algInk = 0;
+  for (int y = ALG_Y; y < ALG_Y + MiniFont::HEIGHT; ++y)
+    for (int x = STATUS_X; x < STATUS_X + 3 * MiniFont::ADVANCE; ++x) algInk += FramePixel(textbook, x, y) == ALG_COLOUR;
+  EXPECT_EQ(algInk, 0) << "no ALG in textbook entry";
+  EXPECT_EQ(TextMismatches(algebraic, textbook, U"ALG", STATUS_X, ALG_Y, ALG_COLOUR), 0) << "picture: " << picture;
+}
+
+// Alpha alone shows its mark at once, on the home screen, in the CAS view (small letters) and over
+// the full-screen choosers: "A…Z" for one letter, "⬆AZ" (or "⬆az") once locked by a second Alpha,
+// and a third takes it off.
+TEST_F(DevicefwProgram, AlphaShowsItsMarkAtOnce) {
+  const struct {
+    const char* screen;
+    const char* keys;
+    bool small;
+  } screens[] = {{"home", "", false},
+                 {"CAS view", "key 10\nidle\n", true},
+                 {"application library", "key 0\nidle\n", false},
+                 {"program catalogue", "key SHIFT\nkey 0\nidle\n", false}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.screen);
+    fs::remove_all(Path("flash"));
+    WriteScript("s.txt", std::string(HOME_START) + s.keys +
+                             "advance 500\nhash\ndump 0.rgb555\nkey ALPHA\nidle\nhash\ndump 1.rgb555\nkey ALPHA\nidle\n"
+                             "hash\ndump 2.rgb555\nkey ALPHA\nidle\nhash\nquit\n");
+    ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+    const std::vector<std::string> h = Hashes(out_);
+    ASSERT_EQ(h.size(), 4u) << out_;
+    EXPECT_NE(h[1], h[0]) << "Alpha shows its mark";
+    EXPECT_NE(h[2], h[1]) << "the lock shows its mark";
+    EXPECT_EQ(h[3], h[0]) << "a third Alpha takes it off";
+    const std::string before = Read("0.rgb555"), once = Read("1.rgb555"), locked = Read("2.rgb555");
+    ASSERT_EQ(once.size(), 320u * 240u * 2u);
+    ASSERT_EQ(locked.size(), 320u * 240u * 2u);
+    EXPECT_EQ(TextMismatches(once, before, s.small ? U"a\u2026z" : U"A\u2026Z", ALPHA_MARK_X, ALPHA_MARK_Y,
+                             ALPHA_MARK_COLOUR), 0);
+    EXPECT_EQ(TextMismatches(locked, before, s.small ? U"\u2B06az" : U"\u2B06AZ", ALPHA_MARK_X, ALPHA_MARK_Y,
+                             ALPHA_MARK_COLOUR), 0);
+  }
+}
+
+// The minute tick repaints the clock on whatever screen shows: started at 09:26:40, 09:26 becomes
+// 09:27 once the clock passes the full minute, 30 s later, with no key pressed.
+TEST_F(DevicefwProgram, TheMinuteTickRepaintsTheClock) {
+  const struct {
+    const char* screen;
+    const char* keys;
+  } screens[] = {{"home", ""}, {"CAS view", "key 10\nidle\n"}, {"application library", "key 0\nidle\n"}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.screen);
+    fs::remove_all(Path("flash"));
+    WriteScript("s.txt", std::string(HOME_START) + s.keys + "dump 0.rgb555\nadvance 30000\nidle\ndump 1.rgb555\nquit\n");
+    ASSERT_EQ(Run("--headless --clock 2026-03-01T09:26:40 --script s.txt " + Flash()), 0) << err_;
+    const std::string before = Read("0.rgb555"), after = Read("1.rgb555");
+    ASSERT_EQ(before.size(), 320u * 240u * 2u);
+    ASSERT_EQ(after.size(), 320u * 240u * 2u);
+    EXPECT_EQ(TextMismatches(before, "", U"09:26", STATUS_X, CLOCK_Y, CLOCK_COLOUR), 0);
+    EXPECT_EQ(TextMismatches(after, "", U"09:27", STATUS_X, CLOCK_Y, CLOCK_COLOUR), 0);
+  }
+}
+
 // Shift and space open the character chooser; a character picked there (three steps right of
 // the space: "#") is typed into the entry line as the keys would type it.
 TEST_F(DevicefwProgram, TheCharacterKeyOpensTheChooserAndAPickTypesIt) {

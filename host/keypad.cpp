@@ -12,7 +12,7 @@ constexpr int ROW_HEIGHT = 48;
 constexpr int FACE_TOP = 17;     // the small legends above the face
 constexpr int FACE_HEIGHT = 27;
 constexpr int MARGIN = 4;
-constexpr int BASE_SIZE = 13, SMALL_SIZE = 10;
+constexpr int BASE_SIZE = 13, SMALL_SIZE = 12;
 constexpr int SHIFTED = 51, ALPHA = 102;
 constexpr int CHARACTER_KEY = 49;  // Shift and this key open the character chooser
 

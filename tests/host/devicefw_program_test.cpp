@@ -639,9 +639,22 @@ double LabelContrast(const std::string& dump, int x0, int x1, int y0, int y1) {
   return best;
 }
 
+// The most common colour of a box of the frame: a key's or a strip's face.
+uint16_t FaceColour(const std::string& dump, int x0, int x1, int y0, int y1) {
+  std::map<uint16_t, int> count;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) ++count[FramePixel(dump, x, y)];
+  uint16_t face = 0;
+  int most = 0;
+  for (const auto& [colour, n] : count)
+    if (n > most) most = n, face = colour;
+  return face;
+}
+
 // Every soft-key label and the title of the screens a user meets, in both themes, reach 4.5:1
-// against the face behind them; the lowest ratio found is printed. The dark theme is chosen on the
-// second page of the Home Settings.
+// against the face behind them, and so does the title of a pop-up chooser lower on the screen; the
+// lowest ratio found is printed. The dark theme is chosen on the second page of the Home Settings;
+// that it took effect shows in the key faces, which differ from the light run's on every screen.
 TEST_F(DevicefwProgram, SoftKeyLabelsAndTitlesReachFourAndAHalfToOne) {
   const std::string dark =
       "chord SHIFT+HOME\nidle\nadvance 1000\ntap 185 230\nidle\nadvance 1000\ntap 200 188\nidle\nadvance 1000\n"
@@ -649,26 +662,31 @@ TEST_F(DevicefwProgram, SoftKeyLabelsAndTitlesReachFourAndAHalfToOne) {
   struct Screen {
     const char* name;
     const char* keys;
+    int popupTitle[4];  // x0, x1, y0, y1 of a pop-up chooser's title strip, or zeros
   } screens[] = {
-      {"home", "text 2+3\nkey ENTER\nidle\n"},
-      {"CAS view", "key 10\nidle\ntext 1+1\nkey ENTER\nidle\n"},
-      {"application library", "key 0\nidle\n"},
-      {"program catalogue", "key SHIFT\nkey 0\nidle\n"},
-      {"Math menu", "key 15\nidle\n"},
-      {"character chooser", "key SHIFT\nkey 49\nidle\n"},
-      {"Home Settings form", "chord SHIFT+HOME\nidle\n"},
-      {"matrix editor", "key SHIFT\nkey 37\nidle\nkey ENTER\nidle\n"},
-      {"help viewer", "key HELP\nidle\n"},
-      {"message box", "text 1/\nkey ENTER\nidle\n"},
-      {"DRAWMENU", "text DRAWMENU(12,34);FREEZE\nkey ENTER\nidle\n"},
+      {"home", "text 2+3\nkey ENTER\nidle\n", {}},
+      {"CAS view", "key 10\nidle\ntext 1+1\nkey ENTER\nidle\n", {}},
+      {"application library", "key 0\nidle\n", {}},
+      {"program catalogue", "key SHIFT\nkey 0\nidle\n", {}},
+      {"Math menu", "key 15\nidle\n", {}},
+      {"character chooser", "key SHIFT\nkey 49\nidle\n", {}},
+      {"Home Settings form", "chord SHIFT+HOME\nidle\n", {}},
+      {"matrix editor", "key SHIFT\nkey 37\nidle\nkey ENTER\nidle\n", {}},
+      {"help viewer", "key HELP\nidle\n", {}},
+      {"message box", "text 1/\nkey ENTER\nidle\n", {}},
+      {"DRAWMENU", "text DRAWMENU(12,34);FREEZE\nkey ENTER\nidle\n", {}},
       {"program editor", "key SHIFT\nkey 0\nidle\nadvance 500\ntap 79 230\nidle\nadvance 500\ntext TST\nkey ENTER\n"
-                         "idle\nadvance 500\ntap 291 230\nidle\n"},
-      {"RPN home", "chord SHIFT+HOME\nidle\nadvance 1000\ntap 200 83\nidle\nadvance 1000\nkey 50\nidle\nkey 50\n"
-                   "idle\nadvance 1000\nkey HOME\nidle\nadvance 1000\ntext 2\nkey ENTER\nidle\ntext 3\nkey ENTER\nidle\n"},
+                         "idle\nadvance 500\ntap 291 230\nidle\n", {}},
+      // The settings open on the page left last (the dark theme's second page): Alpha and Up go to the first.
+      {"RPN home", "chord SHIFT+HOME\nidle\nadvance 1000\nkey ALPHA\nkey UP\nidle\nadvance 500\ntap 200 83\nidle\n"
+                   "advance 1000\nkey 50\nidle\nkey 50\n"
+                   "idle\nadvance 1000\nkey HOME\nidle\nadvance 1000\ntext 2\nkey ENTER\nidle\ntext 3\nkey ENTER\nidle\n", {}},
+      {"Sort Apps chooser", "key 0\nidle\nadvance 500\ntap 132 229\nidle\n", {35, 156, 129, 146}},
   };
   double lowest = 100;
   std::string where;
   int measured = 0;
+  std::map<std::string, uint16_t> lightFaces;  // the soft-key bar's face of each screen, light theme
   for (int theme = 0; theme < 2; ++theme)
     for (const Screen& s : screens) {
       const std::string name = std::string(theme ? "dark " : "light ") + s.name;
@@ -689,16 +707,66 @@ TEST_F(DevicefwProgram, SoftKeyLabelsAndTitlesReachFourAndAHalfToOne) {
                    {"soft key 2", 55, 103, 221, 237}, {"soft key 3", 108, 156, 221, 237},
                    {"soft key 4", 161, 209, 221, 237}, {"soft key 5", 214, 262, 221, 237},
                    {"soft key 6", 267, 317, 221, 237}};
-      for (const Box& b : boxes) {
+      std::vector<Box> measuredBoxes(std::begin(boxes), std::end(boxes));
+      if (s.popupTitle[1] > 0)
+        measuredBoxes.push_back({"pop-up title", s.popupTitle[0], s.popupTitle[1], s.popupTitle[2], s.popupTitle[3]});
+      for (const Box& b : measuredBoxes) {
         const double ratio = LabelContrast(dump, b.x0, b.x1, b.y0, b.y1);
-        if (ratio == 0) continue;  // an empty key
+        if (ratio == 0) {  // an empty key; a pop-up's title is never empty
+          EXPECT_STRNE(b.what, "pop-up title") << "picture: " << picture;
+          continue;
+        }
         ++measured;
         EXPECT_GE(ratio, 4.5) << b.what << "; picture: " << picture;
         if (ratio < lowest) lowest = ratio, where = name + ", " + b.what;
       }
+      const uint16_t face = FaceColour(dump, 0, 319, 221, 237);
+      if (!theme)
+        lightFaces[s.name] = face;
+      else
+        EXPECT_NE(face, lightFaces[s.name]) << "the dark theme's key faces; picture: " << picture;
     }
   std::printf("lowest contrast %.2f:1 (%s) over %d labels and titles\n", lowest, where.c_str(), measured);
   EXPECT_GT(measured, 60);
+}
+
+// The soft keys whose texts the English table gained show them: the selection keys of the entry
+// line (Shift and View on a typed line) and of the note editor, the note editor's Format and Style
+// keys and its Insert menu's "Formula" row. Each named key holds a label that reads at 4.5:1; one
+// golden hash a screen.
+TEST_F(DevicefwProgram, TheSelectionAndNoteEditorKeysShowTheirLabels) {
+  const std::string pictures = std::string(DEVICEFW_BINARY_DIR) + "/pictures/";
+  fs::create_directories(pictures);
+  const std::string toNote = "key SHIFT\nkey 47\nidle\nadvance 500\ntap 79 229\nidle\nadvance 500\ntext Physics\nidle\n"
+                             "key ENTER\nidle\nadvance 500\ntap 291 229\nidle\nadvance 500\ntap 26 229\nidle\nadvance 500\n";
+  const struct {
+    const char* picture;
+    std::string keys;
+    std::vector<int> labelled;  // the soft keys that must show a label
+    bool insertMenu;            // the Insert menu is open: its row must show "Formula"
+    const char* hash;
+  } screens[] = {
+      {"w4c-entry-selection.png", "text 12345\nidle\nkey SHIFT\nkey 9\nidle\nadvance 500\n", {0, 1, 3, 4, 5}, false, "21e1a81d"},
+      {"w4c-note-editor.png", toNote, {0, 1, 5}, false, "65dad214"},
+      {"w4c-note-insert.png", toNote + "tap 291 229\nidle\nadvance 500\n", {0, 1}, true, "9f05dbf3"},
+      {"w4c-note-selection.png", toNote + "text ab\nidle\nkey SHIFT\nkey 9\nidle\nadvance 500\n", {0, 1, 3, 4, 5},
+       false, "4dfc4f84"},
+  };
+  const int keyLeft[6] = {2, 55, 108, 161, 214, 267}, keyRight[6] = {50, 103, 156, 209, 262, 317};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.picture);
+    fs::remove_all(Path("flash"));
+    const std::string picture = pictures + s.picture;
+    WriteScript("s.txt", std::string(HOME_START) + s.keys + "snap " + picture + "\ndump f.rgb555\nhash\nquit\n");
+    ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+    const std::string frame = Read("f.rgb555");
+    ASSERT_EQ(frame.size(), 320u * 240u * 2u);
+    for (int k : s.labelled) EXPECT_GE(LabelContrast(frame, keyLeft[k], keyRight[k], 221, 237), 4.5) << "soft key " << k + 1;
+    if (s.insertMenu) {
+      EXPECT_GE(LabelContrast(frame, 256, 316, 192, 210), 4.5) << "the Insert menu's Formula row";
+    }
+    EXPECT_EQ(out_, std::string("hash ") + s.hash + "\n") << "picture: " << picture;
+  }
 }
 
 // What a person types from the keyboard in algebraic entry: a matrix inverse, a list, a store, a
@@ -774,7 +842,7 @@ TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
             std::vector<unsigned char>(after.begin() + long(at), after.begin() + long(at) + 3));
   uint32_t picture = 2166136261u;  // FNV-1a of the whole window's pixels
   for (unsigned char c : after) picture = (picture ^ c) * 16777619u;
-  EXPECT_EQ(picture, 0xed078855u) << typed;
+  EXPECT_EQ(picture, 0x1ad6707cu) << typed;
 }
 
 // A change made in the window and then the window's end without its close: a lost display, or

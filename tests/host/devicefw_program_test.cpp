@@ -552,14 +552,18 @@ TEST_F(DevicefwProgram, AlphaShowsItsMarkAtOnce) {
   }
 }
 
+// Screens whose status area must follow the battery and the clock, and the keys that reach them.
+struct StatusScreen {
+  const char* screen;
+  const char* keys;
+};
+constexpr StatusScreen STATUS_SCREENS[] = {
+    {"home", ""}, {"CAS view", "key 10\nidle\n"}, {"application library", "key 0\nidle\n"}};
+
 // The minute tick repaints the clock on whatever screen shows: started at 09:26:40, 09:26 becomes
 // 09:27 once the clock passes the full minute, 30 s later, with no key pressed.
 TEST_F(DevicefwProgram, TheMinuteTickRepaintsTheClock) {
-  const struct {
-    const char* screen;
-    const char* keys;
-  } screens[] = {{"home", ""}, {"CAS view", "key 10\nidle\n"}, {"application library", "key 0\nidle\n"}};
-  for (const auto& s : screens) {
+  for (const StatusScreen& s : STATUS_SCREENS) {
     SCOPED_TRACE(s.screen);
     fs::remove_all(Path("flash"));
     WriteScript("s.txt", std::string(HOME_START) + s.keys + "dump 0.rgb555\nadvance 30000\nidle\ndump 1.rgb555\nquit\n");
@@ -899,11 +903,7 @@ TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
 // A change of the battery shows at once on every screen: the frame after the change equals the one
 // of a run that started with that charge; a low state brings its warning at once.
 TEST_F(DevicefwProgram, ABatteryChangeRepaintsTheStatusAreaAtOnce) {
-  const struct {
-    const char* screen;
-    const char* keys;
-  } screens[] = {{"home", ""}, {"application library", "key 0\nidle\n"}, {"CAS view", "key 10\nidle\n"}};
-  for (const auto& c : screens) {
+  for (const StatusScreen& c : STATUS_SCREENS) {
     SCOPED_TRACE(c.screen);
     fs::remove_all(Path("flash"));
     WriteScript("s.txt", std::string(HOME_START) + c.keys + "hash\nbattery charge 1\nidle\nhash\nquit\n");

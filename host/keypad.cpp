@@ -12,7 +12,7 @@ constexpr int ROW_HEIGHT = 48;
 constexpr int FACE_TOP = 17;     // the small legends above the face
 constexpr int FACE_HEIGHT = 27;
 constexpr int MARGIN = 4;
-constexpr int BASE_SIZE = 13, SMALL_SIZE = 10;
+constexpr int BASE_SIZE = 13, SMALL_SIZE = 12;
 constexpr int SHIFTED = 51, ALPHA = 102;
 constexpr int CHARACTER_KEY = 49;  // Shift and this key open the character chooser
 
@@ -30,7 +30,8 @@ constexpr const char16_t* NAMES[51] = {
     u"\u00D7", u"Shift", u"1", u"2", u"3", u"\u2212", u"On", u"0", u".", u"Space", u"+"};
 
 constexpr uint32_t BACKGROUND = 0x202428, FACE = 0x3C4656, FACE_LIT = 0x8A9CB8, FACE_LATCHED = 0xC08A28;
-constexpr uint32_t BASE_INK = 0xF0F0F0, SHIFT_INK = 0xF0B850, ALPHA_INK = 0x8CC8F0;
+// A lit or latched face is light: its legend is drawn dark, so that it keeps 4.5:1 there too.
+constexpr uint32_t BASE_INK = 0xF0F0F0, BASE_INK_ON_LIGHT = 0x202428, SHIFT_INK = 0xF0B850, ALPHA_INK = 0x8CC8F0;
 
 void Blend(SDL_Surface* s, int x, int y, uint32_t rgb, uint8_t a) {
   if (x < 0 || y < 0 || x >= s->w || y >= s->h || !a) return;
@@ -98,7 +99,8 @@ void Keypad::Draw(SDL_Surface* target, const std::array<bool, 51>& held, bool sh
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     SDL_FillRect(target, &r, SDL_MapRGB(target->format, face >> 16, face >> 8 & 255, face & 255));
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    put(base_[key], r.x + (r.w - base_[key].width) / 2, r.y + (r.h - base_[key].height) / 2, BASE_INK);
+    put(base_[key], r.x + (r.w - base_[key].width) / 2, r.y + (r.h - base_[key].height) / 2,
+        face == FACE ? BASE_INK : BASE_INK_ON_LIGHT);
     const int small = r.y - FACE_TOP + 1;
     put(shifted_[key], r.x, small, SHIFT_INK);
     put(alpha_[key], r.x + r.w - alpha_[key].width, small, ALPHA_INK);

@@ -7,16 +7,19 @@
 //   codes (A-E on 14-18, F-O on 20-29, P-T on 31-35, U-X on 37-40, Y-Z on 42-43), capitals in
 //   the alpha plane and small letters in the other case; 49 types the space (OS code 32);
 // - the system's own (marked "own" below): 35 types "/", the PC keyboard's divide key; the row
-//   above the letters F-L and N holds the power and the functions, with their inverses shifted:
-//   20 "^", 21-23 SIN, COS, TAN (ASIN, ACOS, ATAN), 24 LN (EXP), 25 LOG (ALOG), 26 "²" ("√"),
-//   and 28 the parentheses, "(" plain and ")" shifted. 31 is the exponent key ("ᴇ"). Every other
-//   character of the language is the shifted or alpha text of a key that has no text of its own
-//   in that plane, so that each takes at most two presses (Shift or Alpha, then the key): the
-//   braces on shifted 8 and ÷, the brackets on shifted 5 and ×, the quote, "=" and "_" on
-//   shifted 2, 3 and −, ":" and ▶ on shifted . and +, "!" on shifted ^, "|" on shifted negation,
-//   ";" on the shifted list separator, Ans on shifted Enter, the imaginary unit on shifted ᴇ and
-//   π on shifted Abc; the relations < > ≠ ≤ ≥ on alpha 3, −, 0, space and +, and the angle marks
-//   ° ′ ″, ∞ and "#" on the other case of 3, −, 0, space and + (three presses).
+//   above the letters F-L and N holds the power and the functions: 20 "^", 21-23 SIN, COS, TAN,
+//   24 LN, 25 LOG, 26 "²" ("√" shifted), and 28 the parentheses, "(" plain and ")" shifted. 31 is
+//   the exponent key ("ᴇ"). Every other character of the language is the shifted or alpha text
+//   of a key that has no text of its own in that plane, so that each takes at most two presses
+//   (Shift or Alpha, then the key): the braces on shifted 8 and ÷, the brackets on shifted 5 and
+//   ×, the quote, "=" and "_" on shifted 2, 3 and −, ":" and ▶ on shifted . and +, "!" on shifted
+//   ^, "|" on shifted negation, ";" on the shifted list separator, Ans on shifted Enter, the
+//   imaginary unit on shifted ᴇ (the constant i) and π on shifted Abc; the angle marks ° ′ ″ on
+//   the shifted angle functions SIN, COS and TAN, the constant e on shifted LN (its base), ∞ on
+//   shifted LOG, "#" on alpha Esc (a code that types its alpha text); the relations < > ≠ ≤ ≥ on
+//   alpha 3, −, 0, space and +. The shifted planes have no room left for the inverse functions:
+//   ASIN, ACOS, ATAN, EXP and ALOG are the other case (Shift, Alpha, then the key) of 3, −, 0,
+//   space and +.
 //   A text of two or more capitals names a function of the command table and types as one: its
 //   name + "()", the cursor inside.
 // Keys that act instead of typing (the views, menus and settings of the unhandled-key filter, the
@@ -49,7 +52,7 @@ constexpr KeyRow KEY_ROWS[51] = {
     /* 1 Symb */ {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     /* 2 */ {u"Up", nullptr, nullptr, 0, nullptr, nullptr},
     /* 3 */ {u"Help", nullptr, nullptr, 0, nullptr, nullptr},
-    /* 4 */ {u"Esc", nullptr, nullptr, 0, nullptr, nullptr},
+    /* 4 */ {u"Esc", nullptr, nullptr, 0, u"#", nullptr},  // own: # alpha
     /* 5 */ {u"Home", nullptr, nullptr, 0, nullptr, nullptr},
     /* 6 Plot */ {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     /* 7 */ {u"Left", nullptr, nullptr, 0, nullptr, nullptr},
@@ -66,11 +69,11 @@ constexpr KeyRow KEY_ROWS[51] = {
     /* 18 */ {u"Abc", nullptr, u"\u03C0", u'E', nullptr, nullptr},    // own: π shifted
     /* 19 */ {u"Bksp", nullptr, nullptr, 0, nullptr, nullptr},
     /* 20 */ {nullptr, u"^", u"!", u'F', nullptr, nullptr},     // own: ! shifted
-    /* 21 */ {nullptr, u"SIN", u"ASIN", u'G', nullptr, nullptr},
-    /* 22 */ {nullptr, u"COS", u"ACOS", u'H', nullptr, nullptr},
-    /* 23 */ {nullptr, u"TAN", u"ATAN", u'I', nullptr, nullptr},
-    /* 24 */ {nullptr, u"LN", u"EXP", u'J', nullptr, nullptr},
-    /* 25 */ {nullptr, u"LOG", u"ALOG", u'K', nullptr, nullptr},
+    /* 21 */ {nullptr, u"SIN", u"\u00B0", u'G', nullptr, nullptr},  // own: the angle marks shifted
+    /* 22 */ {nullptr, u"COS", u"\u2032", u'H', nullptr, nullptr},
+    /* 23 */ {nullptr, u"TAN", u"\u2033", u'I', nullptr, nullptr},
+    /* 24 */ {nullptr, u"LN", u"e", u'J', nullptr, nullptr},          // own: the constant e shifted
+    /* 25 */ {nullptr, u"LOG", u"\u221E", u'K', nullptr, nullptr},    // own: ∞ shifted
     /* 26 */ {nullptr, u"\u00B2", u"\u221A", u'L', nullptr, nullptr},
     /* 27 */ {u"Neg", u"\u2212", u"|", u'M', nullptr, nullptr},   // own: | shifted
     /* 28 */ {nullptr, u"(", u")", u'N', nullptr, nullptr},
@@ -89,13 +92,13 @@ constexpr KeyRow KEY_ROWS[51] = {
     /* 41 Shift */ {nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     /* 42 */ {u"1", u"1", nullptr, u'Y', nullptr, nullptr},
     /* 43 */ {u"2", u"2", u"\"", u'Z', nullptr, nullptr},        // own
-    /* 44 */ {u"3", u"3", u"=", 0, u"<", u"\u00B0"},              // own
-    /* 45 */ {u"Minus", u"-", u"_", 0, u">", u"\u2032"},          // own
+    /* 44 */ {u"3", u"3", u"=", 0, u"<", u"ASIN"},               // own
+    /* 45 */ {u"Minus", u"-", u"_", 0, u">", u"ACOS"},           // own
     /* 46 */ {u"On", nullptr, nullptr, 0, nullptr, nullptr},
-    /* 47 */ {u"0", u"0", nullptr, 0, u"\u2260", u"\u2033"},      // own
+    /* 47 */ {u"0", u"0", nullptr, 0, u"\u2260", u"ATAN"},       // own
     /* 48 */ {nullptr, nullptr, u":", 0, nullptr, nullptr},  // plain, alpha and other case: the decimal mark; own: : shifted
-    /* 49 */ {nullptr, u" ", nullptr, 0, u"\u2264", u"\u221E"},  // own; shifted: the character chooser
-    /* 50 */ {u"Plus", u"+", u"\u25B6", 0, u"\u2265", u"#"},      // own
+    /* 49 */ {nullptr, u" ", nullptr, 0, u"\u2264", u"EXP"},    // own; shifted: the character chooser
+    /* 50 */ {u"Plus", u"+", u"\u25B6", 0, u"\u2265", u"ALOG"},   // own
 };
 
 bool IsFunctionName(const char16_t* text) {
@@ -120,13 +123,13 @@ struct BuiltTable {
         KeyLegend& e = entries[i];
         if (plane == 0) e.text = row.plain;
         if (plane == 1) e.text = row.shifted;
-        if (plane < 2 && IsFunctionName(e.text)) e.flags |= KEY_FUNCTION;
         if (plane >= 2 && row.letter) {
           letters[i][0] = plane == 2 ? row.letter : char16_t(row.letter - u'A' + u'a');
           e.text = letters[i].data();
         } else if (plane >= 2) {
           e.text = plane == 2 ? row.alpha : row.other;
         }
+        if (IsFunctionName(e.text)) e.flags |= KEY_FUNCTION;
         if (row.name) {
           userNames[i] = std::u16string(USER_PREFIX[plane]) + row.name;
           e.userName = userNames[i].c_str();

@@ -141,13 +141,14 @@ TEST_F(FilterTest, DigitsOperatorsAndSpaceTypeTheirText) {
   }
 }
 
-// The function row types names of the command table with the cursor inside their parentheses.
+// The function row, and the other case of 3, −, 0, space and + for the inverse functions, type
+// names of the command table with the cursor inside their parentheses.
 TEST_F(FilterTest, FunctionRowTypesCommandsWithTheirParentheses) {
   struct Case {
     int32_t code;
     const char16_t* name;
   } cases[] = {{21, u"SIN"}, {22, u"COS"}, {23, u"TAN"}, {24, u"LN"}, {25, u"LOG"},
-               {21 + 51, u"ASIN"}, {22 + 51, u"ACOS"}, {23 + 51, u"ATAN"}, {24 + 51, u"EXP"}, {25 + 51, u"ALOG"}};
+               {44 + 153, u"ASIN"}, {45 + 153, u"ACOS"}, {47 + 153, u"ATAN"}, {49 + 153, u"EXP"}, {50 + 153, u"ALOG"}};
   for (const Case& c : cases) {
     const KeyLegend* entry = KeyTableEntry(c.code);
     ASSERT_NE(entry, nullptr);

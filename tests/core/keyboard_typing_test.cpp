@@ -62,24 +62,17 @@ TEST_F(FilterTest, ACharacterNoKeyTypesHasNoKeys) {
   EXPECT_EQ(keys[1], 14);
 }
 
-// Every character of the language's syntax is typed by a key: in at most two presses (Shift or
-// Alpha, then the key) from the plain keyboard, but the angle marks, ∞ and "#", which are the
-// other case of their keys (Shift, Alpha, then the key), as are the small letters. Words come
-// whole: Ans from one key.
+// Every character of the language's syntax is typed by a key in at most two presses (Shift or
+// Alpha, then the key) from the plain keyboard: the constants e, i (the imaginary unit) and π,
+// the angle marks, ∞ and "#" as well. Words come whole: Ans from one key.
 TEST_F(FilterTest, EveryCharacterOfTheLanguageIsTypedInAtMostTwoPresses) {
-  const std::u16string twoPresses = u"{}[]()\"=:;\u25B6\u221A\u00B2^\u2264\u2265\u2260<>!_|\u03C0\uE003\u1D07,. "
-                                    u"0123456789+-*/\u2212ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  const std::u16string threePresses = u"\u00B0\u2032\u2033\u221E#ei";
+  const std::u16string twoPresses = u"{}[]()\"=:;\u25B6\u221A\u00B2^\u2264\u2265\u2260<>!#_|\u00B0\u2032\u2033\u221E"
+                                    u"\u03C0e\uE003\u1D07,. 0123456789+-*/\u2212ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   uint8_t keys[TYPING_KEYS_MOST];
   for (char16_t c : twoPresses) {
     int32_t n = KeysForCharacter(c, KeyModifiers{}, keys);
     EXPECT_GT(n, 0) << int(c);
     EXPECT_LE(n, 2) << int(c);
-  }
-  for (char16_t c : threePresses) {
-    int32_t n = KeysForCharacter(c, KeyModifiers{}, keys);
-    EXPECT_GT(n, 0) << int(c);
-    EXPECT_LE(n, 3) << int(c);
   }
   bool ans = false;
   for (int32_t code = 0; code <= KEY_CODE_LAST_TABLED; ++code) {

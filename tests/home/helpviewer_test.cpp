@@ -21,6 +21,8 @@
 #include "home_fixture.h"
 #include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
+#include "ui/fonts/fontengine.h"
+#include "ui/fonts/measuretext.h"
 #include "ui/forms/dialog.h"
 #include "ui/forms/popups.h"
 #include "ui/menubar/menubar.h"
@@ -347,6 +349,39 @@ TEST_F(HelpViewer, TheSearchFormStoresTextAndBox) {
   EXPECT_EQ(viewer->searchContent, 1);
   EXPECT_EQ(viewer->currentTopic, 3);
   EXPECT_EQ(Focus(), viewer->tree);
+}
+
+// The search form's check box shows its whole label, colon included, at the box's left: the ink of
+// the label's row runs from where the whole text starts to the gap before the box.
+TEST_F(HelpViewer, TheSearchFormsCheckBoxShowsItsWholeLabel) {
+  CHelp::Open(0);
+  bar->PressKey(0);
+  bar->PressKey(2);  // "Search"
+  Cdialog* form = FocusedAs<Cdialog>();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->page->checkBoxCount, 1u);
+  const FormCheckBox& box = form->page->checkBoxes[0];
+  const std::u16string label = std::u16string(box.label.callback(form, 0)) + u":";
+  EXPECT_EQ(label, u"Find in content:");
+  int32_t width = 0;
+  MeasureText(form, label.c_str(), &width, nullptr, FORM_SMALL_FONT, 1000, 1 << 20, 0, 0, 0);
+  const int32_t end = box.x - 1 - 4, start = end - width;  // the label's gap before the box is 4
+  ASSERT_GT(start, 0) << "the whole label fits left of the box";
+  form->Paint();
+  EXPECT_EQ(form->state->labelX[FORM_LABEL_X_CHECK_BOX], start);
+  int32_t sx = 0, sy = 0;
+  Cbitmap* screen = form->WindowToScreen(&sx, &sy);
+  ASSERT_NE(screen, nullptr);
+  const int32_t top = box.y + (GetLineHeight(FORM_FONT) - GetLineHeight(FORM_SMALL_FONT)) / 2;
+  const uint16_t face = ReadPixel(screen, sx, sy + top);
+  int32_t left = 1000, right = -1;
+  for (int32_t y = top; y < top + GetLineHeight(FORM_SMALL_FONT); ++y)
+    for (int32_t x = 0; x < box.x - 1; ++x)
+      if (ReadPixel(screen, sx + x, sy + y) != face) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_LE(left - start, 2) << "starts at " << left;
+  EXPECT_GE(left, start);
+  EXPECT_GE(right, end - 3) << "ends at " << right;
+  EXPECT_LT(right, end);
 }
 
 TEST_F(HelpViewer, KeyHelpShowsTheTopicOfTheNextKey) {

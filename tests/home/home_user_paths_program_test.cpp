@@ -115,12 +115,11 @@ TEST_F(UserPaths, RpnOperatorAndFunctionKeysApplyToTheStack) {
     const char* command;  // what the RPN line names
   };
   const Case cases[] = {
-      {"key 50", "+"},           {"key 45", "-"},          {"key 40", "*"},
-      {"key 35", "/"},           {"key 20", "^"},          {"key 21", "SIN"},
-      {"chord SHIFT+21", "ASIN"}, {"key 22", "COS"},        {"chord SHIFT+22", "ACOS"},
-      {"key 23", "TAN"},         {"chord SHIFT+23", "ATAN"}, {"key 24", "LN"},
-      {"chord SHIFT+24", "EXP"},  {"key 25", "LOG"},        {"chord SHIFT+25", "ALOG"},
-      {"key 26", "\u00B2"},      {"chord SHIFT+26", "\u221A"},
+      {"key 50", "+"},     {"key 45", "-"},   {"key 40", "*"},   {"key 35", "/"},   {"key 20", "^"},
+      {"key 21", "SIN"},   {"key 22", "COS"}, {"key 23", "TAN"}, {"key 24", "LN"},  {"key 25", "LOG"},
+      {"key SHIFT\nkey ALPHA\nkey 44", "ASIN"}, {"key SHIFT\nkey ALPHA\nkey 45", "ACOS"},
+      {"key SHIFT\nkey ALPHA\nkey 47", "ATAN"}, {"key SHIFT\nkey ALPHA\nkey 49", "EXP"},
+      {"key SHIFT\nkey ALPHA\nkey 50", "ALOG"}, {"key 26", "\u00B2"}, {"chord SHIFT+26", "\u221A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

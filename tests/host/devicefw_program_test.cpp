@@ -412,6 +412,170 @@ TEST_F(DevicefwProgram, ShiftShowsAtOnceAndTheStatusAreaOpensTheAngleArea) {
   EXPECT_NE(h[1], h[0]) << "picture: " << picture;
 }
 
+// The status area's face (size 0), read from the BDF font the build makes: the font's own bitmaps,
+// each character a cell six pixels wide and eight high, its top row the text's y.
+class MiniFont {
+ public:
+  MiniFont() {
+    std::ifstream in(std::string(DEVICEFW_BINARY_DIR) + "/fonts/face4-mini.bdf");
+    char32_t code = 0;
+    Glyph glyph;
+    bool bitmap = false;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string word;
+      words >> word;
+      if (word == "ENCODING") {
+        long n = 0;
+        words >> n;
+        code = char32_t(n);
+        glyph = Glyph{};
+      } else if (word == "BBX") {
+        words >> glyph.w >> glyph.h >> glyph.x >> glyph.y;
+      } else if (word == "BITMAP") {
+        bitmap = true;
+      } else if (word == "ENDCHAR") {
+        glyphs_[code] = glyph;
+        bitmap = false;
+      } else if (bitmap) {
+        glyph.rows.push_back(unsigned(std::stoul(word, nullptr, 16)));
+      }
+    }
+  }
+  bool Loaded() const { return glyphs_.size() > 100; }
+  bool Has(char32_t c) const { return glyphs_.count(c) != 0; }
+  // Whether the pixel (col, row) of c's cell is ink: the font's ascent is 7, its bitmap rows are
+  // bytes, most significant bit leftmost.
+  bool Ink(char32_t c, int col, int row) const {
+    const auto at = glyphs_.find(c);
+    if (at == glyphs_.end()) return false;
+    const Glyph& g = at->second;
+    const int r = row - (ASCENT - (g.y + g.h)), k = col - g.x;
+    if (r < 0 || r >= int(g.rows.size()) || k < 0 || k >= g.w) return false;
+    return (g.rows[size_t(r)] >> (7 - k) & 1) != 0;
+  }
+  static constexpr int ADVANCE = 6, HEIGHT = 8, ASCENT = 7;
+
+ private:
+  struct Glyph {
+    int w = 0, h = 0, x = 0, y = 0;
+    std::vector<unsigned> rows;
+  };
+  std::map<char32_t, Glyph> glyphs_;
+};
+
+uint16_t FramePixel(const std::string& dump, int x, int y) {
+  return uint16_t(uint8_t(dump[size_t(2 * (y * 320 + x))]) | uint8_t(dump[size_t(2 * (y * 320 + x) + 1)]) << 8);
+}
+
+// The pixels of the text's cells at (x, y) that are not the text drawn in colour: an ink pixel of
+// another colour, or a pixel between the strokes that has the colour or (given the frame without
+// the text) is not that frame's.
+int TextMismatches(const std::string& dump, const std::string& without, const std::u32string& text, int x, int y,
+                   uint16_t colour) {
+  static const MiniFont font;
+  int wrong = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    for (int row = 0; row < MiniFont::HEIGHT; ++row)
+      for (int col = 0; col < MiniFont::ADVANCE; ++col) {
+        const int px = x + int(i) * MiniFont::ADVANCE + col, py = y + row;
+        const uint16_t p = FramePixel(dump, px, py);
+        if (font.Ink(text[i], col, row))
+          wrong += p != colour;
+        else
+          wrong += p == colour || (!without.empty() && p != FramePixel(without, px, py));
+      }
+  return wrong;
+}
+
+// The status area's marks as the title strip draws them.
+constexpr int STATUS_X = 320 - 39, ALG_Y = 10, CLOCK_Y = 1, ALPHA_MARK_X = 15, ALPHA_MARK_Y = 1;
+constexpr uint16_t ALG_COLOUR = 0x5FF7, CLOCK_COLOUR = 0x77BD, ALPHA_MARK_COLOUR = 0x7E80;
+
+TEST(MiniFont, HasTheStatusAreasCharacters) {
+  const MiniFont font;
+  ASSERT_TRUE(font.Loaded());
+  for (char32_t c : U"ALG0123456789:AZaz\u2026\u2B06") EXPECT_TRUE(c == 0 || font.Has(c)) << unsigned(c);
+}
+
+// "ALG" shows in the status area of the algebraic home, and not in textbook entry: the pixels of its
+// cells are the font's "ALG" in its colour over the strip as the textbook home shows it.
+TEST_F(DevicefwProgram, TheAlgebraicHomeShowsAlgInTheStatusArea) {
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4c-alg.png";
+  fs::create_directories(std::string(DEVICEFW_BINARY_DIR) + "/pictures");
+  WriteScript("s.txt", std::string(HOME_START) +
+                           "dump textbook.rgb555\nchord SHIFT+HOME\nidle\nadvance 1000\ntap 200 83\nidle\n"
+                           "advance 1000\nkey 50\nidle\nadvance 1000\nkey HOME\nidle\nadvance 1000\nsnap " +
+                           picture + "\ndump algebraic.rgb555\nquit\n");
+  ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+  const std::string textbook = Read("textbook.rgb555"), algebraic = Read("algebraic.rgb555");
+  ASSERT_EQ(textbook.size(), 320u * 240u * 2u);
+  ASSERT_EQ(algebraic.size(), 320u * 240u * 2u);
+  int algInk = 0;
+  for (int y = ALG_Y; y < ALG_Y + MiniFont::HEIGHT; ++y)
+    for (int x = STATUS_X; x < STATUS_X + 3 * MiniFont::ADVANCE; ++x) algInk += FramePixel(textbook, x, y) == ALG_COLOUR;
+  EXPECT_EQ(algInk, 0) << "no ALG in textbook entry";
+  EXPECT_EQ(TextMismatches(algebraic, textbook, U"ALG", STATUS_X, ALG_Y, ALG_COLOUR), 0) << "picture: " << picture;
+}
+
+// Alpha alone shows its mark at once, on the home screen, in the CAS view (small letters) and over
+// the full-screen choosers: "A…Z" for one letter, "⬆AZ" (or "⬆az") once locked by a second Alpha,
+// and a third takes it off.
+TEST_F(DevicefwProgram, AlphaShowsItsMarkAtOnce) {
+  const struct {
+    const char* screen;
+    const char* keys;
+    bool small;
+  } screens[] = {{"home", "", false},
+                 {"CAS view", "key 10\nidle\n", true},
+                 {"application library", "key 0\nidle\n", false},
+                 {"program catalogue", "key SHIFT\nkey 0\nidle\n", false}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.screen);
+    fs::remove_all(Path("flash"));
+    WriteScript("s.txt", std::string(HOME_START) + s.keys +
+                             "advance 500\nhash\ndump 0.rgb555\nkey ALPHA\nidle\nhash\ndump 1.rgb555\nkey ALPHA\nidle\n"
+                             "hash\ndump 2.rgb555\nkey ALPHA\nidle\nhash\nquit\n");
+    ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+    const std::vector<std::string> h = Hashes(out_);
+    ASSERT_EQ(h.size(), 4u) << out_;
+    EXPECT_NE(h[1], h[0]) << "Alpha shows its mark";
+    EXPECT_NE(h[2], h[1]) << "the lock shows its mark";
+    EXPECT_EQ(h[3], h[0]) << "a third Alpha takes it off";
+    const std::string before = Read("0.rgb555"), once = Read("1.rgb555"), locked = Read("2.rgb555");
+    ASSERT_EQ(once.size(), 320u * 240u * 2u);
+    ASSERT_EQ(locked.size(), 320u * 240u * 2u);
+    EXPECT_EQ(TextMismatches(once, before, s.small ? U"a\u2026z" : U"A\u2026Z", ALPHA_MARK_X, ALPHA_MARK_Y,
+                             ALPHA_MARK_COLOUR), 0);
+    EXPECT_EQ(TextMismatches(locked, before, s.small ? U"\u2B06az" : U"\u2B06AZ", ALPHA_MARK_X, ALPHA_MARK_Y,
+                             ALPHA_MARK_COLOUR), 0);
+  }
+}
+
+// Screens whose status area must follow the battery and the clock, and the keys that reach them.
+struct StatusScreen {
+  const char* screen;
+  const char* keys;
+};
+constexpr StatusScreen STATUS_SCREENS[] = {
+    {"home", ""}, {"CAS view", "key 10\nidle\n"}, {"application library", "key 0\nidle\n"}};
+
+// The minute tick repaints the clock on whatever screen shows: started at 09:26:40, 09:26 becomes
+// 09:27 once the clock passes the full minute, 30 s later, with no key pressed.
+TEST_F(DevicefwProgram, TheMinuteTickRepaintsTheClock) {
+  for (const StatusScreen& s : STATUS_SCREENS) {
+    SCOPED_TRACE(s.screen);
+    fs::remove_all(Path("flash"));
+    WriteScript("s.txt", std::string(HOME_START) + s.keys + "dump 0.rgb555\nadvance 30000\nidle\ndump 1.rgb555\nquit\n");
+    ASSERT_EQ(Run("--headless --clock 2026-03-01T09:26:40 --script s.txt " + Flash()), 0) << err_;
+    const std::string before = Read("0.rgb555"), after = Read("1.rgb555");
+    ASSERT_EQ(before.size(), 320u * 240u * 2u);
+    ASSERT_EQ(after.size(), 320u * 240u * 2u);
+    EXPECT_EQ(TextMismatches(before, "", U"09:26", STATUS_X, CLOCK_Y, CLOCK_COLOUR), 0);
+    EXPECT_EQ(TextMismatches(after, "", U"09:27", STATUS_X, CLOCK_Y, CLOCK_COLOUR), 0);
+  }
+}
+
 // Shift and space open the character chooser; a character picked there (three steps right of
 // the space: "#") is typed into the entry line as the keys would type it.
 TEST_F(DevicefwProgram, TheCharacterKeyOpensTheChooserAndAPickTypesIt) {
@@ -479,9 +643,22 @@ double LabelContrast(const std::string& dump, int x0, int x1, int y0, int y1) {
   return best;
 }
 
+// The most common colour of a box of the frame: a key's or a strip's face.
+uint16_t FaceColour(const std::string& dump, int x0, int x1, int y0, int y1) {
+  std::map<uint16_t, int> count;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) ++count[FramePixel(dump, x, y)];
+  uint16_t face = 0;
+  int most = 0;
+  for (const auto& [colour, n] : count)
+    if (n > most) most = n, face = colour;
+  return face;
+}
+
 // Every soft-key label and the title of the screens a user meets, in both themes, reach 4.5:1
-// against the face behind them; the lowest ratio found is printed. The dark theme is chosen on the
-// second page of the Home Settings.
+// against the face behind them, and so does the title of a pop-up chooser lower on the screen; the
+// lowest ratio found is printed. The dark theme is chosen on the second page of the Home Settings;
+// that it took effect shows in the key faces, which differ from the light run's on every screen.
 TEST_F(DevicefwProgram, SoftKeyLabelsAndTitlesReachFourAndAHalfToOne) {
   const std::string dark =
       "chord SHIFT+HOME\nidle\nadvance 1000\ntap 185 230\nidle\nadvance 1000\ntap 200 188\nidle\nadvance 1000\n"
@@ -489,26 +666,31 @@ TEST_F(DevicefwProgram, SoftKeyLabelsAndTitlesReachFourAndAHalfToOne) {
   struct Screen {
     const char* name;
     const char* keys;
+    int popupTitle[4];  // x0, x1, y0, y1 of a pop-up chooser's title strip, or zeros
   } screens[] = {
-      {"home", "text 2+3\nkey ENTER\nidle\n"},
-      {"CAS view", "key 10\nidle\ntext 1+1\nkey ENTER\nidle\n"},
-      {"application library", "key 0\nidle\n"},
-      {"program catalogue", "key SHIFT\nkey 0\nidle\n"},
-      {"Math menu", "key 15\nidle\n"},
-      {"character chooser", "key SHIFT\nkey 49\nidle\n"},
-      {"Home Settings form", "chord SHIFT+HOME\nidle\n"},
-      {"matrix editor", "key SHIFT\nkey 37\nidle\nkey ENTER\nidle\n"},
-      {"help viewer", "key HELP\nidle\n"},
-      {"message box", "text 1/\nkey ENTER\nidle\n"},
-      {"DRAWMENU", "text DRAWMENU(12,34);FREEZE\nkey ENTER\nidle\n"},
+      {"home", "text 2+3\nkey ENTER\nidle\n", {}},
+      {"CAS view", "key 10\nidle\ntext 1+1\nkey ENTER\nidle\n", {}},
+      {"application library", "key 0\nidle\n", {}},
+      {"program catalogue", "key SHIFT\nkey 0\nidle\n", {}},
+      {"Math menu", "key 15\nidle\n", {}},
+      {"character chooser", "key SHIFT\nkey 49\nidle\n", {}},
+      {"Home Settings form", "chord SHIFT+HOME\nidle\n", {}},
+      {"matrix editor", "key SHIFT\nkey 37\nidle\nkey ENTER\nidle\n", {}},
+      {"help viewer", "key HELP\nidle\n", {}},
+      {"message box", "text 1/\nkey ENTER\nidle\n", {}},
+      {"DRAWMENU", "text DRAWMENU(12,34);FREEZE\nkey ENTER\nidle\n", {}},
       {"program editor", "key SHIFT\nkey 0\nidle\nadvance 500\ntap 79 230\nidle\nadvance 500\ntext TST\nkey ENTER\n"
-                         "idle\nadvance 500\ntap 291 230\nidle\n"},
-      {"RPN home", "chord SHIFT+HOME\nidle\nadvance 1000\ntap 200 83\nidle\nadvance 1000\nkey 50\nidle\nkey 50\n"
-                   "idle\nadvance 1000\nkey HOME\nidle\nadvance 1000\ntext 2\nkey ENTER\nidle\ntext 3\nkey ENTER\nidle\n"},
+                         "idle\nadvance 500\ntap 291 230\nidle\n", {}},
+      // The settings open on the page left last (the dark theme's second page): Alpha and Up go to the first.
+      {"RPN home", "chord SHIFT+HOME\nidle\nadvance 1000\nkey ALPHA\nkey UP\nidle\nadvance 500\ntap 200 83\nidle\n"
+                   "advance 1000\nkey 50\nidle\nkey 50\n"
+                   "idle\nadvance 1000\nkey HOME\nidle\nadvance 1000\ntext 2\nkey ENTER\nidle\ntext 3\nkey ENTER\nidle\n", {}},
+      {"Sort Apps chooser", "key 0\nidle\nadvance 500\ntap 132 229\nidle\n", {35, 156, 129, 146}},
   };
   double lowest = 100;
   std::string where;
   int measured = 0;
+  std::map<std::string, uint16_t> lightFaces;  // the soft-key bar's face of each screen, light theme
   for (int theme = 0; theme < 2; ++theme)
     for (const Screen& s : screens) {
       const std::string name = std::string(theme ? "dark " : "light ") + s.name;
@@ -529,16 +711,66 @@ TEST_F(DevicefwProgram, SoftKeyLabelsAndTitlesReachFourAndAHalfToOne) {
                    {"soft key 2", 55, 103, 221, 237}, {"soft key 3", 108, 156, 221, 237},
                    {"soft key 4", 161, 209, 221, 237}, {"soft key 5", 214, 262, 221, 237},
                    {"soft key 6", 267, 317, 221, 237}};
-      for (const Box& b : boxes) {
+      std::vector<Box> measuredBoxes(std::begin(boxes), std::end(boxes));
+      if (s.popupTitle[1] > 0)
+        measuredBoxes.push_back({"pop-up title", s.popupTitle[0], s.popupTitle[1], s.popupTitle[2], s.popupTitle[3]});
+      for (const Box& b : measuredBoxes) {
         const double ratio = LabelContrast(dump, b.x0, b.x1, b.y0, b.y1);
-        if (ratio == 0) continue;  // an empty key
+        if (ratio == 0) {  // an empty key; a pop-up's title is never empty
+          EXPECT_STRNE(b.what, "pop-up title") << "picture: " << picture;
+          continue;
+        }
         ++measured;
         EXPECT_GE(ratio, 4.5) << b.what << "; picture: " << picture;
         if (ratio < lowest) lowest = ratio, where = name + ", " + b.what;
       }
+      const uint16_t face = FaceColour(dump, 0, 319, 221, 237);
+      if (!theme)
+        lightFaces[s.name] = face;
+      else
+        EXPECT_NE(face, lightFaces[s.name]) << "the dark theme's key faces; picture: " << picture;
     }
   std::printf("lowest contrast %.2f:1 (%s) over %d labels and titles\n", lowest, where.c_str(), measured);
   EXPECT_GT(measured, 60);
+}
+
+// The soft keys whose texts the English table gained show them: the selection keys of the entry
+// line (Shift and View on a typed line) and of the note editor, the note editor's Format and Style
+// keys and its Insert menu's "Formula" row. Each named key holds a label that reads at 4.5:1; one
+// golden hash a screen.
+TEST_F(DevicefwProgram, TheSelectionAndNoteEditorKeysShowTheirLabels) {
+  const std::string pictures = std::string(DEVICEFW_BINARY_DIR) + "/pictures/";
+  fs::create_directories(pictures);
+  const std::string toNote = "key SHIFT\nkey 47\nidle\nadvance 500\ntap 79 229\nidle\nadvance 500\ntext Physics\nidle\n"
+                             "key ENTER\nidle\nadvance 500\ntap 291 229\nidle\nadvance 500\ntap 26 229\nidle\nadvance 500\n";
+  const struct {
+    const char* picture;
+    std::string keys;
+    std::vector<int> labelled;  // the soft keys that must show a label
+    bool insertMenu;            // the Insert menu is open: its row must show "Formula"
+    const char* hash;
+  } screens[] = {
+      {"w4c-entry-selection.png", "text 12345\nidle\nkey SHIFT\nkey 9\nidle\nadvance 500\n", {0, 1, 3, 4, 5}, false, "21e1a81d"},
+      {"w4c-note-editor.png", toNote, {0, 1, 5}, false, "65dad214"},
+      {"w4c-note-insert.png", toNote + "tap 291 229\nidle\nadvance 500\n", {0, 1}, true, "9f05dbf3"},
+      {"w4c-note-selection.png", toNote + "text ab\nidle\nkey SHIFT\nkey 9\nidle\nadvance 500\n", {0, 1, 3, 4, 5},
+       false, "4dfc4f84"},
+  };
+  const int keyLeft[6] = {2, 55, 108, 161, 214, 267}, keyRight[6] = {50, 103, 156, 209, 262, 317};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.picture);
+    fs::remove_all(Path("flash"));
+    const std::string picture = pictures + s.picture;
+    WriteScript("s.txt", std::string(HOME_START) + s.keys + "snap " + picture + "\ndump f.rgb555\nhash\nquit\n");
+    ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
+    const std::string frame = Read("f.rgb555");
+    ASSERT_EQ(frame.size(), 320u * 240u * 2u);
+    for (int k : s.labelled) EXPECT_GE(LabelContrast(frame, keyLeft[k], keyRight[k], 221, 237), 4.5) << "soft key " << k + 1;
+    if (s.insertMenu) {
+      EXPECT_GE(LabelContrast(frame, 256, 316, 192, 210), 4.5) << "the Insert menu's Formula row";
+    }
+    EXPECT_EQ(out_, std::string("hash ") + s.hash + "\n") << "picture: " << picture;
+  }
 }
 
 // What a person types from the keyboard in algebraic entry: a matrix inverse, a list, a store, a
@@ -614,7 +846,7 @@ TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
             std::vector<unsigned char>(after.begin() + long(at), after.begin() + long(at) + 3));
   uint32_t picture = 2166136261u;  // FNV-1a of the whole window's pixels
   for (unsigned char c : after) picture = (picture ^ c) * 16777619u;
-  EXPECT_EQ(picture, 0xed078855u) << typed;
+  EXPECT_EQ(picture, 0x1ad6707cu) << typed;
 }
 
 // A change made in the window and then the window's end without its close: a lost display, or
@@ -671,11 +903,7 @@ TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
 // A change of the battery shows at once on every screen: the frame after the change equals the one
 // of a run that started with that charge; a low state brings its warning at once.
 TEST_F(DevicefwProgram, ABatteryChangeRepaintsTheStatusAreaAtOnce) {
-  const struct {
-    const char* screen;
-    const char* keys;
-  } screens[] = {{"home", ""}, {"application library", "key 0\nidle\n"}, {"CAS view", "key 10\nidle\n"}};
-  for (const auto& c : screens) {
+  for (const StatusScreen& c : STATUS_SCREENS) {
     SCOPED_TRACE(c.screen);
     fs::remove_all(Path("flash"));
     WriteScript("s.txt", std::string(HOME_START) + c.keys + "hash\nbattery charge 1\nidle\nhash\nquit\n");

@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <lodepng.h>
 
 #include "core/keyboard/keytable.h"
 #include "host/keyboardmap.h"
@@ -100,7 +103,7 @@ TEST_F(WindowKeyboard, EveryKindOfPcKey) {
       {{Text("{")}, "+41 +33 -33 -41"},
       {{Text("]\"=")}, "+41 +40 -40 -41 +41 +43 -43 -41 +41 +44 -44 -41"},
       {{Text("<\u2264")}, "+36 +44 -44 -36 +36 +49 -49 -36"},
-      {{Text("\u221E")}, "+41 +36 +49 -49 -36 -41"},
+      {{Text("\u221E\u00B0#")}, "+41 +25 -25 -41 +41 +21 -21 -41 +36 +4 -4 -36"},
       // Ctrl chords: the keys without a PC character; √ is Shift and x², held as the PC key is.
       {{Key(SDLK_s, true, false, KMOD_LCTRL), Key(SDLK_s, false, false, KMOD_LCTRL)}, "+21 -21"},
       {{Key(SDLK_r, true, false, KMOD_LCTRL), Key(SDLK_r, false, false, KMOD_LCTRL)}, "+41 +26 -26 -41"},
@@ -177,8 +180,15 @@ TEST_F(WindowKeyboard, TheKeypadsKeysAreClickedWithTheMouse) {
   SDL_Surface* window = SDL_CreateRGBSurfaceWithFormat(0, 640 + Keypad::WIDTH, 480, 32, SDL_PIXELFORMAT_XRGB8888);
   ASSERT_NE(window, nullptr);
   pad.Draw(window, input.Held(), true, false);
-  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-keypad.bmp";
-  EXPECT_EQ(SDL_SaveBMP(window, picture.c_str()), 0) << "picture: " << picture;
+  std::filesystem::create_directories(std::string(DEVICEFW_BINARY_DIR) + "/pictures");
+  const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/w4-keypad.png";
+  std::vector<unsigned char> rgb;
+  for (int y = 0; y < window->h; ++y)
+    for (int x = 0; x < window->w; ++x) {
+      const uint32_t p = static_cast<const uint32_t*>(window->pixels)[y * window->pitch / 4 + x];
+      rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    }
+  EXPECT_EQ(lodepng::encode(picture, rgb, unsigned(window->w), unsigned(window->h), LCT_RGB), 0u) << "picture: " << picture;
   SDL_FreeSurface(window);
   SDL_Event touch{};
   touch.type = SDL_MOUSEBUTTONDOWN;

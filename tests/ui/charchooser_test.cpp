@@ -367,6 +367,50 @@ TEST_F(CharChooserTest, PictureOnTheBuiltFace) {
   Key(c, KEY_ESCAPE);
 }
 
+// Two 15-bit colours within two steps in each channel: a glyph's full strokes, blended a little.
+bool NearColour(uint16_t a, uint16_t b) {
+  for (int shift : {0, 5, 10})
+    if (std::abs(int(a >> shift & 31) - int(b >> shift & 31)) > 2) return false;
+  return true;
+}
+
+// The "Page" text of the fourth soft key lies inside its box, centred in it: on the built face, the
+// pixels of the text's colour in the bar's key row all fall within the box's columns, with the box's
+// colour on both sides of them.
+TEST_F(CharChooserTest, ThePageKeysTextLiesInsideItsBox) {
+  SetFontFilePath(FACE_REGULAR, nullptr);
+  RestartFontEngine();
+  CCharChooser* c = Open();
+  bar->Paint();
+  const uint16_t box = DesktopThemeColour(305), ink = DesktopThemeColour(307);
+  ASSERT_NE(box, ink);
+  // The text: every pixel other than the box's colour well inside the third and fourth keys, below the bar's top
+  // lines and above its bottom ones.
+  int32_t left = 1000, right = -1, top = 1000, bottom = -1, inkPixels = 0;
+  for (int32_t y = 3; y < bar->height - 2; ++y)
+    for (int32_t x = 2 * MENU_KEY_PITCH + 10; x < 4 * MENU_KEY_PITCH - 10; ++x) {
+      if (bar->GetPixel(x, y) == box) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      inkPixels += NearColour(bar->GetPixel(x, y), ink);
+    }
+  ASSERT_GT(inkPixels, 20) << "the text is drawn in its colour (its strokes, blended at most two steps)";
+  // Two pixels beside and above the text lie in the box, down to the text's lowest row (the box is
+  // the text's line, which a descender may reach).
+  int32_t outside = 0;
+  for (int32_t x = left - 2; x <= right + 2; ++x) outside += bar->GetPixel(x, top - 2) != box;
+  for (int32_t y = top - 2; y <= bottom; ++y)
+    outside += (bar->GetPixel(left - 2, y) != box) + (bar->GetPixel(right + 2, y) != box);
+  EXPECT_EQ(outside, 0) << "text " << left << "-" << right << ", " << top << "-" << bottom;
+  // Centred in the box: as much box on its left as on its right, along the frame's top row.
+  int32_t boxLeft = left - 2, boxRight = right + 2;
+  while (boxLeft > 0 && bar->GetPixel(boxLeft - 1, top - 2) == box) --boxLeft;
+  while (boxRight < bar->width - 1 && bar->GetPixel(boxRight + 1, top - 2) == box) ++boxRight;
+  EXPECT_LE(std::abs((left - boxLeft) - (boxRight - right)), 2)
+      << "centred: " << left << "-" << right << " in " << boxLeft << "-" << boxRight;
+  EXPECT_EQ(DumpPng(desktop, "w4c-page-key.png"), "");
+  Key(c, KEY_ESCAPE);
+}
+
 // The generated tables: keys in order, each syllable pointing at its first reading with the tone
 // flags of its readings, every character one the built face draws.
 TEST_F(CharChooserTest, PinyinTablesAreOrderedAndMatchTheirSyllables) {

@@ -296,7 +296,8 @@ TEST(FirmwareHelpStore, NamedTopicsHaveTheirEnglishTitles) {
     int32_t topic;
     std::u16string title;
   } named[] = {
-      {0, u"Help Topics"},      {1, u"About"},           {4, u"Home Settings"},      {12, u"Symbolic Setup"},
+      {0, u"Help Topics"},      {1, u"About"},           {3, u"Home View"},          {4, u"Home Settings"},
+      {7, u"CAS View"},         {12, u"Symbolic Setup"},
       {17, u"Note"},            {59, u"Independent Variable X"},                    {348, u"Solve"},
       {355, u"Linear Solver"},  {356, u"Linear Equation Solver"},                   {374, u"Triangle Solver"},
       {421, u"Independent variable T"},                  {428, u"Independent variable \u03b8"},
@@ -306,6 +307,7 @@ TEST(FirmwareHelpStore, NamedTopicsHaveTheirEnglishTitles) {
       {1086, u"List"},          {1087, u"Matrix"},       {1088, u"Graphics"},        {1089, u"Settings"},
       {1104, u"Memory Manager"}, {1105, u"Character Pages"},                        {1108, u"Template Palette"},
       {1109, u"Special Characters"},                     {1110, u"Relations"},    {1171, u"\u2264"},
+      {1180, u"Integer Editor"}, {1182, u"List Editor"}, {1184, u"Matrix Editor"},
       {1177, u"<"},             {1185, u"Program Catalog"}, {1186, u"Program Editor"},
       {1187, u"Program Functions"},                      {1188, u"Strings"},      {1194, u"Drawing"},
       {1240, u"Prgm. Commands"}, {1248, u"KEY"},         {1249, u"Note Catalog"},    {1250, u"Notes"},

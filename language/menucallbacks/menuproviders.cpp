@@ -215,7 +215,6 @@ TChooseItem* GeometrySubItemDescriptor(CChoose2*, int32_t) {
   TChooseItem* d = Shared();
   if (!d) return nullptr;
   d->Reset(ITEM_TEXT);
-  d->entryText = nullptr;
   d->count = 0;
   d->entryText = GeometrySubItemText;
   return d;

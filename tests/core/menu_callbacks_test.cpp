@@ -157,6 +157,32 @@ TEST_F(MenuCallbacks, CommandPickAddsBracketsWithinTheTextBuffer) {
   EXPECT_EQ(Entry().typedFlags[0], 0x10u);
 }
 
+// Text choosers (kinds 1 and 5) get the entry's text in the core's buffer, cut at 33 units; the
+// other kinds read the entry's leading word back as a number.
+TEST_F(MenuCallbacks, ColumnTextPickGivesTheTextToTextChoosersAndTheWordToTheOthers) {
+  const std::u16string longText(40, u'g');
+  struct Case {
+    uint32_t kind;
+    const char16_t* text;
+    uint32_t word;
+    std::u16string textOut;  // empty: the word comes back
+  };
+  const Case cases[] = {
+      {1, u"GA", 11, u"GA"}, {5, u"Point B", 12, u"Point B"}, {1, longText.c_str(), 13, std::u16string(33, u'g')},
+      {0, u"GA", 0x1234, u""}, {3, u"GA", 7, u""},          {4, u"GA", 0, u""},
+  };
+  for (const Case& c : cases) {
+    const char16_t* got = ColumnTextPick(core_.get(), c.kind, c.text, c.word);
+    if (c.textOut.empty()) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(got), uintptr_t(c.word)) << "kind " << c.kind;
+      continue;
+    }
+    ASSERT_EQ(got, core_->textBuffer) << "kind " << c.kind;
+    EXPECT_EQ(std::u16string(got), c.textOut) << "kind " << c.kind;
+  }
+  EXPECT_EQ(ColumnTextPick(nullptr, 1, u"GA", 3), nullptr) << "no core object, no buffer";
+}
+
 TEST_F(MenuCallbacks, CatalogOrderSkipsALeadingSymbol) {
   struct Case {
     const char16_t *a, *b;

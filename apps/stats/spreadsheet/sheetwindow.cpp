@@ -9,6 +9,7 @@
 #include "apps/stats/spreadsheet/cellrefs.h"
 #include "apps/stats/spreadsheet/sheetclipboard.h"
 #include "apps/stats/spreadsheet/sheetentry.h"
+#include "apps/stats/spreadsheet/sheetformat.h"
 #include "core/entry/clipboard.h"
 #include "core/timers/timerlist.h"
 #include "eqw/views/eqw5.h"
@@ -641,7 +642,7 @@ void CSpreadsheet::ResizeByGesture(int32_t dx, int32_t dy) {
     gestureSize = gestureAxis == 1 ? RowHeightOf(std::max(1, s.firstRow)) : ColumnWidthOf(std::max(1, s.firstColumn));
   }
   const bool rows = gestureAxis == 1;
-  const int32_t size = std::clamp(gestureSize + (rows ? dy : dx), 0, rows ? 120 : 300);
+  const int32_t size = std::clamp(gestureSize + (rows ? dy : dx), 0, rows ? MAX_ROW_HEIGHT : MAX_COLUMN_WIDTH);
   // The size a line has without a size of its own.
   const CellRecord* sheet = cells->Sheet();
   const int32_t fallback =

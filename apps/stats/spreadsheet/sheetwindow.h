@@ -93,8 +93,19 @@ void OpenGoToForm();
 void OpenFormatForm();
 // The "Sort" pop-up of the selection's columns.
 void OpenSortMenu();
-// The typed text as the name of the cursor cell (empty removes it): 0 refused, *errorAt where.
+// The typed text as the name of a position's record, created if needed (empty removes it); a text
+// that is not the position's own name must be a valid name of at most 8 units: 0 refused, *errorAt
+// where.
+int32_t NamePosition(CAppInstance* app, int32_t row, int32_t column, const char16_t* text, int32_t* errorAt);
+// The same for the cursor cell (the edit line's "Name").
 int32_t NameCursorCell(CAppInstance* app, const char16_t* text, int32_t* errorAt);
+// The Format form's small forms: "Name" for the target's first position, and the row height or
+// column width of the target; "Invalid input" keeps them open. The forms' texts applied as their
+// OK applies them (0: refused, nothing changed).
+void OpenNameForm();
+void OpenSizeForm(bool rows);
+int32_t ApplyNameFormText(CAppInstance* app, const char16_t* text);
+int32_t ApplySizeFormText(CAppInstance* app, bool rows, const char16_t* text);
 
 // The open window of the view, else null.
 CSpreadsheet* OpenSpreadsheetWindow();

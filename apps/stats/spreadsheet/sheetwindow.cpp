@@ -670,12 +670,10 @@ void CSpreadsheet::FitHeader(int32_t row, int32_t column) {
     const int32_t r = forColumn ? i : row, c = forColumn ? column : i;
     CalcValue* value = EvaluateCell(CurrentApp(), r, c);
     if (!value || IsEmptyCellValue(value)) continue;
-    char16_t* text = CellValueText(value, ResolvedCellFormat(cells, r, c));
     int32_t w = 0, h = 0;
-    MeasureText(nullptr, text ? text : u"", &w, &h, GetDefaultFontSize(), INT_MAX, INT_MAX, 0, 0, 0);
-    MemFree(text);
+    MeasureCellValue(this, value, ResolvedCellFormat(cells, r, c), &w, &h);
     ValueDestroyIfUnused(value);
-    best = std::max(best, forColumn ? w + 4 : GetLineHeight(GetDefaultFontSize()));
+    best = std::max(best, forColumn ? w : h);
   }
   const int32_t size = forColumn ? std::clamp(best, 20, width) : std::clamp(best, 10, height - SHEET_TITLE_HEIGHT);
   if (CellRecord* record = GetRecord(cells, row, column, true)) record->SetSize(static_cast<int16_t>(size));

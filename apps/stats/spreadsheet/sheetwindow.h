@@ -11,6 +11,7 @@
 #include "ui/windows/window.h"
 
 struct AppViewEntry;
+class CFormula;
 
 namespace spreadsheet {
 
@@ -82,6 +83,13 @@ class CSpreadsheet : public Cwindow, public matedit::CellEditor {
 // A cell value's one-line text in a resolved format (a string bare when its string display is
 // 1); MemFree it.
 char16_t* CellValueText(const CalcValue* value, const CellRecord& format);
+// A list, matrix or expression in a format with two-dimensional display, laid out by the equation
+// writer in the format's number format, digits and font size for the window; null for a value
+// drawn as one line of text. DeleteFormula it.
+CFormula* CellFormula(const CalcValue* value, const CellRecord& format, Cwindow* window);
+// The width (with the cell's insets) and height a value takes as the grid draws it.
+void MeasureCellValue(Cwindow* window, const CalcValue* value, const CellRecord& format, int32_t* width,
+                      int32_t* height);
 // The resolved format of a cell with the calculator's defaults.
 CellRecord ResolvedCellFormat(CSpreadsheetCells* cells, int32_t row, int32_t column);
 

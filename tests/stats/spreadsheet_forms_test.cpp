@@ -24,14 +24,6 @@ class SheetForms : public SheetWindowTest {
     return form;
   }
   static bool EditVisible(Cdialog* form, uint32_t edit) { return (form->state->visibleEditFields >> edit) & 1; }
-  // The message box an "Invalid input" opened, closed; its text.
-  std::u16string TakeMessage() {
-    auto* box = dynamic_cast<CMessageBox*>(desktop_->GetFocus(0));
-    if (!box) return u"";
-    std::u16string text = box->Text();
-    CMessageBox::Close(box, MESSAGE_CANCEL);
-    return text;
-  }
 };
 
 // The shared row leaves the page it opened: twenty rounds leave no form behind (the sanitizer

@@ -2,7 +2,15 @@
 // on the frozen clock: the grid's window, its forms and its views' hooks run as in the firmware.
 #pragma once
 
+#include <memory>
+
 #include "apps/stats/spreadsheet/sheetwindow.h"
+#include "core/entry/entrylinks.h"
+#include "home/commandline.h"
+#include "home/entrylineaccess.h"
+#include "ui/forms/formservices.h"
+#include "ui/messagebox/messagebox.h"
+#include "ui/services/uilinks.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/locks.h"
 #include "core/timers/timerlist.h"
@@ -30,6 +38,19 @@ class SheetWindowTest : public SheetTest {
     spreadsheet::SpreadsheetViewLeave(nullptr);
     // Forms and message boxes left over the grid.
     while (Cdialog* form = GetFocusedDialog()) delete form;
+    while (auto* box = desktop_ ? dynamic_cast<CMessageBox*>(desktop_->GetFocus(0)) : nullptr)
+      CMessageBox::Close(box, MESSAGE_CANCEL);
+    if (line_) {
+      core_->entryLine = nullptr;
+      line_.reset();
+      InstallFormServices(savedForms_);
+      InstallUiLinks(savedUi_);
+      InstallEntryLinks(savedEntry_);
+    }
+    for (char16_t*& t : core_->textSlots) {
+      MemFree(t);
+      t = nullptr;
+    }
     delete desktop_;
     gDesktop = nullptr;
     gTimerList = nullptr;
@@ -47,9 +68,55 @@ class SheetWindowTest : public SheetTest {
     spreadsheet::SetEnd(Cells(), r2, c2);
   }
 
+  // The grid opened as its views table row opens it.
+  spreadsheet::CSpreadsheet* Open() {
+    const AppViewEntry& row = app_->header.record->views[APP_VIEW_NUMERIC];
+    EXPECT_EQ(row.openHook(&row), 1);
+    return spreadsheet::OpenSpreadsheetWindow();
+  }
+  // The shared entry line over the desktop, lent as the firmware lends it.
+  CCommandLine* UseEntryLine() {
+    savedForms_ = GetFormServices();
+    savedUi_ = GetUiLinks();
+    savedEntry_ = GetEntryLinks();
+    line_ = std::make_unique<CCommandLine>(desktop_);
+    core_->entryLine = line_.get();
+    UiLinks ui = savedUi_;
+    ui.entryLine = [] { return static_cast<Cwindow*>(gCalcState->entryLine); };
+    InstallUiLinks(ui);
+    InstallEntryLineLending();
+    InstallEntryLineText();
+    InstallFormEntryEvaluation();
+    return line_.get();
+  }
+  static int32_t Key(Cwindow* w, uint8_t code) {
+    WindowEvent e;
+    e.type = EVENT_KEY;
+    e.words[0] = code;
+    return w->OnKey(&e);
+  }
+  // The focused message box's text, the box closed ("" without one).
+  std::u16string TakeMessage() {
+    auto* box = dynamic_cast<CMessageBox*>(desktop_->GetFocus(0));
+    if (!box) return u"";
+    std::u16string text = box->Text();
+    CMessageBox::Close(box, MESSAGE_CANCEL);
+    return text;
+  }
+  int32_t Row() { return Cells()->I32(spreadsheet::CELLS_CURSOR_ROW); }
+  int32_t Column() { return Cells()->I32(spreadsheet::CELLS_CURSOR_COLUMN); }
+  void Cursor(int32_t row, int32_t column) {
+    Cells()->SetI32(spreadsheet::CELLS_CURSOR_ROW, row);
+    Cells()->SetI32(spreadsheet::CELLS_CURSOR_COLUMN, column);
+  }
+
   CDesktop* desktop_ = nullptr;
   TimerList timers_;
   MessageQueue queue_;
+  std::unique_ptr<CCommandLine> line_;
+  FormServices savedForms_{};
+  UiLinks savedUi_{};
+  EntryLinks savedEntry_{};
 };
 
 }  // namespace sheettest

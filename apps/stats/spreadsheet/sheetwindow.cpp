@@ -613,7 +613,8 @@ int32_t CSpreadsheet::OnPointer(WindowEvent* event, int32_t grabbed) {
         v.rowOffset += RowHeightOf(v.firstRow) ? RowHeightOf(v.firstRow) + 1 : 0;
         ++v.firstRow;
       }
-      if (v.firstRow == 1 && v.rowOffset > 0) v.rowOffset = 0;
+      // Nothing lies above row 1 or past row 10,000.
+      if ((v.firstRow == 1 && v.rowOffset > 0) || (v.firstRow == MAX_ROWS && v.rowOffset < 0)) v.rowOffset = 0;
       v.columnOffset += dx;
       while (v.columnOffset > 0 && v.firstColumn > 1) {
         --v.firstColumn;
@@ -624,7 +625,8 @@ int32_t CSpreadsheet::OnPointer(WindowEvent* event, int32_t grabbed) {
         v.columnOffset += ColumnWidthOf(v.firstColumn) ? ColumnWidthOf(v.firstColumn) + 1 : 0;
         ++v.firstColumn;
       }
-      if (v.firstColumn == 1 && v.columnOffset > 0) v.columnOffset = 0;
+      if ((v.firstColumn == 1 && v.columnOffset > 0) || (v.firstColumn == MAX_COLUMNS && v.columnOffset < 0))
+        v.columnOffset = 0;
       SetView(v);
       Changed();
       return 1;

@@ -1,7 +1,11 @@
 // The grid window as the user drives it: the jump and page keys over hidden lines, delete and
 // clear, the selection a command leaves, an entry the parser refuses, the bottom line's CAS
 // prefix, and what a paste from the clipboard does.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 #include "apps/stats/spreadsheet/sheetclipboard.h"
 #include "apps/stats/spreadsheet/sheetentry.h"
@@ -9,6 +13,7 @@
 #include "core/memory.h"
 #include "ui/fonts/fontengine.h"
 #include "spreadsheet_window_fixture.h"
+#include "tests/support/oracle.h"
 #include "ui_test_support.h"
 
 namespace sheettest {
@@ -219,6 +224,58 @@ TEST_F(SheetWindow, APasteReportsAMalformedBlockAndEntersATextAsTyped) {
   EXPECT_EQ(Row(), 6);  // moved down as after a typed entry
   MemFree(core_->clipboard);
   core_->clipboard = nullptr;
+}
+
+// The window's scroll into view over rows and columns of many sizes, some hidden, with and without
+// a selection (and a command's selection, whose corner waits), against a transcription of the
+// rule in tests/stats/oracles/sheet_scroll.py.
+TEST_F(SheetWindow, ScrollIntoViewMatchesTheOracleOverMixedSizesAndHiddenLines) {
+  auto rowSize = [](int32_t r) { return r % 9 == 4 ? 0 : 12 + (r * 5) % 23; };
+  auto columnSize = [](int32_t c) { return c % 7 == 3 ? 0 : 25 + (c * 11) % 60; };
+  for (int32_t r = 1; r <= 120; ++r) GetRecord(Cells(), r, 0, true)->SetSize(static_cast<int16_t>(rowSize(r)));
+  for (int32_t c = 1; c <= 60; ++c) GetRecord(Cells(), 0, c, true)->SetSize(static_cast<int16_t>(columnSize(c)));
+  Cells()->SetI32(CELLS_DEFAULT_HEIGHT, 20);
+  Cells()->SetI32(CELLS_DEFAULT_WIDTH, 50);
+  CSpreadsheet* w = Open();
+  ASSERT_NE(w, nullptr);
+  std::mt19937 random(20261217);
+  auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  auto visible = [&](int32_t at, bool rows) {
+    while ((rows ? w->RowHeightOf(at) : w->ColumnWidthOf(at)) == 0) ++at;
+    return at;
+  };
+  std::ostringstream in, ours;
+  for (int32_t i = 0; i < 300; ++i) {
+    const int32_t firstRow = visible(pick(1, 110), true), firstColumn = visible(pick(1, 55), false);
+    const int32_t cursorRow = pick(0, 9) == 0 ? 0 : visible(pick(1, 140), true);
+    const int32_t cursorColumn = pick(0, 9) == 0 ? 0 : visible(pick(1, 70), false);
+    const int32_t rowOffset = -pick(0, w->RowHeightOf(firstRow)), columnOffset = -pick(0, w->ColumnWidthOf(firstColumn));
+    const bool selecting = pick(0, 1), command = selecting && pick(0, 3) == 0;
+    const int32_t cornerRow = pick(0, 3) == 0 ? 0 : pick(1, 99), cornerColumn = pick(0, 3) == 0 ? 0 : pick(1, 99);
+    Cells()->SetI32(CELLS_TOP_ROW, firstRow);
+    Cells()->SetI32(CELLS_LEFT_COLUMN, firstColumn);
+    Cells()->SetI32(CELLS_VERTICAL_OFFSET, rowOffset);
+    Cells()->SetI32(CELLS_HORIZONTAL_OFFSET, columnOffset);
+    Cursor(cursorRow, cursorColumn);
+    Cells()->SetI32(CELLS_SELECTION_ACTIVE, selecting ? 1 : 0);
+    Cells()->SetI32(CELLS_END_ROW, cornerRow);
+    Cells()->SetI32(CELLS_END_COLUMN, cornerColumn);
+    Cells()->SetI32(CELLS_FLAGS, command ? FLAG_COMMAND_SELECTION : 0);
+    const SpreadsheetGeometry g = w->Geometry();
+    in << firstRow << ' ' << firstColumn << ' ' << cursorRow << ' ' << cursorColumn << ' ' << rowOffset << ' '
+       << columnOffset << ' ' << int(selecting) << ' ' << int(command) << ' ' << cornerRow << ' ' << cornerColumn << ' '
+       << g.height - g.entryLineHeight - g.headerHeight << ' ' << g.width - g.rowNumberWidth << '\n';
+    w->ScrollIntoView();
+    ours << Cells()->I32(CELLS_TOP_ROW) << ' ' << Cells()->I32(CELLS_LEFT_COLUMN) << ' '
+         << Cells()->I32(CELLS_VERTICAL_OFFSET) << ' ' << Cells()->I32(CELLS_HORIZONTAL_OFFSET) << ' '
+         << Cells()->I32(CELLS_END_ROW) << ' ' << Cells()->I32(CELLS_END_COLUMN) << '\n';
+  }
+  const std::string cases = testsupport::TempCaseFile("sheet-scroll");
+  std::ofstream(cases) << in.str();
+  const std::string theirs =
+      PythonOutput(std::string("'") + DEVICEFW_SOURCE_DIR + "/tests/stats/oracles/sheet_scroll.py' < '" + cases + "'");
+  std::remove(cases.c_str());
+  EXPECT_EQ(theirs, ours.str()) << "seed 20261217";
 }
 
 }  // namespace

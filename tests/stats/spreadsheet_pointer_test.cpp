@@ -40,7 +40,7 @@ class SheetPointer : public SheetWindowTest {
   void Pinch(int32_t dx, int32_t dy) { Send(EVENT_PINCH, 0, 0, PackPoint(dx, dy)); }
   void Advance(uint32_t ms) {
     mirel::host::AdvanceClock(ms);
-    TimerList::Service(&timers_);
+    TimerList::Service(&screen_.timers);
   }
   CellSelection Selection() { return GetSelection(Cells()); }
   int32_t SizeOf(int32_t row, int32_t column) {

@@ -2,22 +2,11 @@
 // on the frozen clock: the grid's window, its forms and its views' hooks run as in the firmware.
 #pragma once
 
-#include <memory>
-
 #include "apps/stats/spreadsheet/sheetwindow.h"
-#include "core/entry/entrylinks.h"
-#include "home/commandline.h"
-#include "home/entrylineaccess.h"
-#include "ui/forms/formservices.h"
-#include "ui/messagebox/messagebox.h"
-#include "ui/services/uilinks.h"
-#include "core/eventloop/messagequeue.h"
-#include "core/locks.h"
-#include "core/timers/timerlist.h"
-#include "platform/mirel/mirel_host.h"
+#include "frozen_desktop.h"
 #include "spreadsheet_fixture.h"
-#include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
+#include "ui/messagebox/messagebox.h"
 
 namespace sheettest {
 
@@ -26,13 +15,8 @@ class SheetWindowTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     if (HasFatalFailure()) return;
-    mirel::host::FreezeClock(true);
-    TimerList::Init(&timers_);
-    gTimerList = &timers_;
-    MessageQueue::Init(&queue_);
-    gMessageQueue = &queue_;
-    desktop_ = new CDesktop(320, 240);
-    gDesktop = desktop_;
+    screen_.Open();
+    desktop_ = screen_.desktop;
   }
   void TearDown() override {
     spreadsheet::SpreadsheetViewLeave(nullptr);
@@ -40,23 +24,12 @@ class SheetWindowTest : public SheetTest {
     while (Cdialog* form = GetFocusedDialog()) delete form;
     while (auto* box = desktop_ ? dynamic_cast<CMessageBox*>(desktop_->GetFocus(0)) : nullptr)
       CMessageBox::Close(box, MESSAGE_CANCEL);
-    if (line_) {
-      core_->entryLine = nullptr;
-      line_.reset();
-      InstallFormServices(savedForms_);
-      InstallUiLinks(savedUi_);
-      InstallEntryLinks(savedEntry_);
-    }
+    line_.Close(core_.get());
     for (char16_t*& t : core_->textSlots) {
       MemFree(t);
       t = nullptr;
     }
-    delete desktop_;
-    gDesktop = nullptr;
-    gTimerList = nullptr;
-    LockDestroy(&timers_.lock);
-    gMessageQueue = nullptr;
-    MessageQueue::Destroy(&queue_);
+    screen_.Close();
     mirel::host::FreezeClock(false);
     SheetTest::TearDown();
   }
@@ -75,20 +48,7 @@ class SheetWindowTest : public SheetTest {
     return spreadsheet::OpenSpreadsheetWindow();
   }
   // The shared entry line over the desktop, lent as the firmware lends it.
-  CCommandLine* UseEntryLine() {
-    savedForms_ = GetFormServices();
-    savedUi_ = GetUiLinks();
-    savedEntry_ = GetEntryLinks();
-    line_ = std::make_unique<CCommandLine>(desktop_);
-    core_->entryLine = line_.get();
-    UiLinks ui = savedUi_;
-    ui.entryLine = [] { return static_cast<Cwindow*>(gCalcState->entryLine); };
-    InstallUiLinks(ui);
-    InstallEntryLineLending();
-    InstallEntryLineText();
-    InstallFormEntryEvaluation();
-    return line_.get();
-  }
+  CCommandLine* UseEntryLine() { return line_.Open(core_.get(), desktop_); }
   static int32_t Key(Cwindow* w, uint8_t code) {
     WindowEvent e;
     e.type = EVENT_KEY;
@@ -110,13 +70,9 @@ class SheetWindowTest : public SheetTest {
     Cells()->SetI32(spreadsheet::CELLS_CURSOR_COLUMN, column);
   }
 
+  frameworktest::FrozenDesktop screen_;
   CDesktop* desktop_ = nullptr;
-  TimerList timers_;
-  MessageQueue queue_;
-  std::unique_ptr<CCommandLine> line_;
-  FormServices savedForms_{};
-  UiLinks savedUi_{};
-  EntryLinks savedEntry_{};
+  frameworktest::LentEntryLine line_;
 };
 
 }  // namespace sheettest

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "appvars_fixture.h"
+#include "frozen_desktop.h"
 #include "apps/framework/numsetupform.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/langtext.h"
@@ -39,21 +40,11 @@ class NumSetupForm : public AppVarsTest {
  protected:
   void SetUp() override {
     AppVarsTest::SetUp();
-    mirel::host::FreezeClock(true);
-    TimerList::Init(&timers_);
-    gTimerList = &timers_;
-    MessageQueue::Init(&queue_);
-    gMessageQueue = &queue_;
-    desktop_ = new CDesktop(320, 240);
-    gDesktop = desktop_;
+    screen_.Open();
+    desktop_ = screen_.desktop;
   }
   void TearDown() override {
-    delete desktop_;
-    gDesktop = nullptr;
-    gTimerList = nullptr;
-    LockDestroy(&timers_.lock);
-    gMessageQueue = nullptr;
-    MessageQueue::Destroy(&queue_);
+    screen_.Close();
     for (CAppInstance* app : {FindAppInstance(core_.get(), u"Function"), FindAppInstance(core_.get(), u"Parametric"),
                               FindAppInstance(core_.get(), u"Polar"), FindAppInstance(core_.get(), u"Sequence")})
       CAppInstance::Unload(app);
@@ -65,9 +56,8 @@ class NumSetupForm : public AppVarsTest {
     return text ? text : u"";
   }
 
+  frameworktest::FrozenDesktop screen_;
   CDesktop* desktop_ = nullptr;
-  TimerList timers_;
-  MessageQueue queue_;
 };
 
 TEST_F(NumSetupForm, TheConfirmationShowsFunctionsStartAndItsStepRoundedToTwelveDigits) {

@@ -20,6 +20,7 @@
 #include "core/programs/appinstance.h"
 #include "core/startup/startupservices.h"
 #include "framework_test_support.h"
+#include "frozen_desktop.h"
 #include "language/languageservices.h"
 #include "language/parser/parserservices.h"
 #include "language/printer/printservices.h"
@@ -136,13 +137,7 @@ class NumViewTest : public WindowTest {
   void TearDown() override {
     LeaveNumView(nullptr);
     LeaveViewWindow(nullptr);
-    if (line_) {
-      core->entryLine = nullptr;
-      line_.reset();
-      InstallFormServices(savedForms_);
-      InstallUiLinks(savedUi_);
-      InstallEntryLinks(savedEntry_);
-    }
+    line_.Close(core.get());
     Grapher::InstallPlotListBuilder(nullptr);
     // The plot's leave stores the trace point as the user variables X and Y; Shift+View copies.
     while (core->userVariableCount > 0) DeleteUserVariable(core.get(), core->userVariableCount - 1);
@@ -165,20 +160,7 @@ class NumViewTest : public WindowTest {
     return dynamic_cast<CNumView*>(OpenAppNumView(NUM_START_WORD_FUNCTION, u"X", 310, 59));
   }
   // The shared entry line over the desktop, lent as the firmware lends it.
-  CCommandLine* UseEntryLine() {
-    savedForms_ = GetFormServices();
-    savedUi_ = GetUiLinks();
-    savedEntry_ = GetEntryLinks();
-    line_ = std::make_unique<CCommandLine>(desktop);
-    core->entryLine = line_.get();
-    UiLinks ui = savedUi_;
-    ui.entryLine = [] { return static_cast<Cwindow*>(gCalcState->entryLine); };
-    InstallUiLinks(ui);
-    InstallEntryLineLending();
-    InstallEntryLineText();
-    InstallFormEntryEvaluation();
-    return line_.get();
-  }
+  CCommandLine* UseEntryLine() { return line_.Open(core.get(), desktop); }
   const AppViewEntry* NumRow() const { return &app_->header.record->views[APP_VIEW_NUMERIC]; }
   static std::string Selected(ABCNumView* view, int32_t row, int32_t column) {
     view->selectedRow = row;
@@ -189,10 +171,7 @@ class NumViewTest : public WindowTest {
   }
 
   std::filesystem::path flash_;
-  std::unique_ptr<CCommandLine> line_;
-  FormServices savedForms_{};
-  UiLinks savedUi_{};
-  EntryLinks savedEntry_{};
+  frameworktest::LentEntryLine line_;
   ParserServices parser_{};
   PrintServices print_{};
   CAppInstance* app_ = nullptr;

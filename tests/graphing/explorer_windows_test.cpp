@@ -8,6 +8,7 @@
 #include "apps/graphing/quadexplorer/quadexplorer.h"
 #include "apps/graphing/trigexplorer/trigexplorer.h"
 #include "appvars_fixture.h"
+#include "frozen_desktop.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/locks.h"
 #include "core/timers/timerlist.h"
@@ -25,13 +26,8 @@ class ExplorerWindows : public appvarstest::AppVarsTest {
  protected:
   void SetUp() override {
     AppVarsTest::SetUp();
-    mirel::host::FreezeClock(true);
-    TimerList::Init(&timers_);
-    gTimerList = &timers_;
-    MessageQueue::Init(&queue_);
-    gMessageQueue = &queue_;
-    desktop_ = new CDesktop(320, 240);
-    gDesktop = desktop_;
+    screen_.Open();
+    desktop_ = screen_.desktop;
     core_->menuBar = BuildMenuBar();
   }
   void TearDown() override {
@@ -41,12 +37,7 @@ class ExplorerWindows : public appvarstest::AppVarsTest {
     while (CMessageBox* box = FocusedAs<CMessageBox>()) CMessageBox::Close(box, MESSAGE_CANCEL);
     delete core_->menuBar;
     core_->menuBar = nullptr;
-    delete desktop_;
-    gDesktop = nullptr;
-    gTimerList = nullptr;
-    LockDestroy(&timers_.lock);
-    gMessageQueue = nullptr;
-    MessageQueue::Destroy(&queue_);
+    screen_.Close();
     for (const char16_t* name : {u"Dizazi Vodadoze", u"Ravuvirev Aravedid", u"Rudi Zudivide"})
       CAppInstance::Unload(FindAppInstance(core_.get(), name));
     AppVarsTest::TearDown();
@@ -78,9 +69,8 @@ class ExplorerWindows : public appvarstest::AppVarsTest {
   }
   static void PressSoftKey(int k) { MenuBar()->PressKey(k); }
 
+  frameworktest::FrozenDesktop screen_;
   CDesktop* desktop_ = nullptr;
-  TimerList timers_;
-  MessageQueue queue_;
 };
 
 TEST_F(ExplorerWindows, TheLineIsDrawnAtTheFormulaRowsAndTheResetAsksFirst) {
@@ -148,11 +138,11 @@ TEST_F(ExplorerWindows, AWrongLineCheckShowsTheTargetHalfASecondLater) {
   EXPECT_TRUE(Has(w, "Try #1"));
   EXPECT_TRUE(Has(w, "Incorrect"));
   mirel::host::AdvanceClock(490);  // the timer list runs callbacks up to 2 ms early
-  TimerList::Service(&timers_);
+  TimerList::Service(&screen_.timers);
   Paint(w);
   EXPECT_EQ(w->GetPixel(ox + 40, oy - linexapp::LineOffset(40, 10, 0)), w->textColour);
   mirel::host::AdvanceClock(20);
-  TimerList::Service(&timers_);
+  TimerList::Service(&screen_.timers);
   Paint(w);
   EXPECT_EQ(w->GetPixel(ox + 40, oy - linexapp::LineOffset(40, 10, 10)), w->textColour);
   EXPECT_NE(w->GetPixel(ox + 40, oy - linexapp::LineOffset(40, 10, 0)), w->textColour);

@@ -4,6 +4,7 @@
 
 #include "apps/graphing/solverapps.h"
 #include "appvars_fixture.h"
+#include "frozen_desktop.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/locks.h"
 #include "core/timers/timerlist.h"
@@ -16,21 +17,11 @@ class SolverAppTest : public appvarstest::AppVarsTest {
   void SetUp() override {
     InstallSolverApps();
     AppVarsTest::SetUp();
-    mirel::host::FreezeClock(true);
-    TimerList::Init(&timers_);
-    gTimerList = &timers_;
-    MessageQueue::Init(&queue_);
-    gMessageQueue = &queue_;
-    desktop_ = new CDesktop(320, 240);
-    gDesktop = desktop_;
+    screen_.Open();
+    desktop_ = screen_.desktop;
   }
   void TearDown() override {
-    delete desktop_;
-    gDesktop = nullptr;
-    gTimerList = nullptr;
-    LockDestroy(&timers_.lock);
-    gMessageQueue = nullptr;
-    MessageQueue::Destroy(&queue_);
+    screen_.Close();
     // The home variables the solvers wrote hold values of the pools.
     for (int i = 0; i < 27; ++i) ValueSlotRelease(&core_->valueTable[VALUE_SLOT_REAL_FIRST + i]);
     for (const char16_t* name : {u"Linear Solver", u"Triangle Solver"})
@@ -39,9 +30,8 @@ class SolverAppTest : public appvarstest::AppVarsTest {
   }
   static std::string Line(const std::u16string& line) { return appvarstest::Narrow(RunLanguageLine(line)); }
 
+  frameworktest::FrozenDesktop screen_;
   CDesktop* desktop_ = nullptr;
-  TimerList timers_;
-  MessageQueue queue_;
 };
 
 }  // namespace solvertest

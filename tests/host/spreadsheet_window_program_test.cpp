@@ -100,7 +100,7 @@ TEST_F(SpreadsheetWindowProgram, ADoubleTapOnAColumnHeaderFitsItsWidth) {
   const std::vector<std::string> slow = Run(typed + "advance 1000\ntap 117 28\nidle\nhash\nquit\n");
   ASSERT_EQ(quick.size(), 1u);
   ASSERT_EQ(slow.size(), 1u);
-  EXPECT_EQ(quick[0], "hash 64657789");
+  EXPECT_EQ(quick[0], "hash 000ec6a1");  // measured in the font the cell is drawn in
   EXPECT_NE(quick[0], slow[0]);
 }
 
@@ -136,6 +136,22 @@ TEST_F(SpreadsheetWindowProgram, ADragScrollsByPixelsAndStopsAtRowOne) {
   ASSERT_EQ(hashes.size(), 3u);
   EXPECT_EQ(hashes[1], "hash 2a73de8b");
   EXPECT_EQ(hashes[2], hashes[0]);
+}
+
+// "Textbook" set to Yes on the corner: a matrix, a fraction and a list in column A are laid out by
+// the equation writer, first cut by the rows' one-line height, then rows 1 and 2 and column A
+// fitted by double taps, measured with the same layout.
+TEST_F(SpreadsheetWindowProgram, TextbookCellsAreLaidOutAsFormulasAndFittedToThem) {
+  std::string script = Start() + Cell("=[[1,2],[3,4]]") + Cell("=QUOTE(1/3)") + Cell("={1,2,3}") + Keys("UP", 4) +
+                       Keys("LEFT", 1) + "tap 80 230\nidle\nadvance 300\nidle\n" + Keys("RIGHT", 1) + Keys("DOWN", 4) +
+                       "tap 80 230\nidle\nadvance 300\nidle\n" + Keys("UP", 1) + "key ENTER\nidle\ntap 293 230\nidle\n" +
+                       "advance 300\nidle\nhash\n";
+  for (const char* header : {"8 50", "50 28", "8 80"})
+    script += std::string("advance 2000\ntap ") + header + "\nidle\nadvance 300\ntap " + header + "\nidle\n";
+  const std::vector<std::string> hashes = Run(script + "hash\n" + Snap("t5-formula.png") + "quit\n");
+  // Cut to one line; fitted.
+  const std::vector<std::string> expected = {"hash df5c04db", "hash d7a423aa"};
+  EXPECT_EQ(hashes, expected);
 }
 
 }  // namespace

@@ -9,10 +9,13 @@
 
 #include "apps/stats/spreadsheet/sheetclipboard.h"
 #include "apps/stats/spreadsheet/sheetentry.h"
+#include "core/entry/clipboard.h"
+#include "core/entry/entrylinks.h"
 #include "core/memory.h"
 #include "language/printer/printer.h"
 #include "spreadsheet_fixture.h"
 #include "tests/support/oracle.h"
+#include "ui/services/clipboardtext.h"
 
 namespace sheettest {
 namespace {
@@ -215,14 +218,28 @@ TEST_F(SheetClipboard, MalformedBlocksChangeNothing) {
   EXPECT_GE(refused, 1200);
 }
 
-TEST_F(SheetClipboard, TheBlocksTextIsTheClipboardListsText) {
+// The copied block on the calculator's clipboard: the clipboard list's text form of it, through
+// the entry links the system installs, lists each cell's content.
+TEST_F(SheetClipboard, ACopiedBlocksTextReachesTheClipboardList) {
+  const EntryLinks saved = GetEntryLinks();
+  InstallClipboardText();
   Run(u"A1:=5");
-  Cursor(1, 1);
-  std::vector<uint8_t> block = Copy();
-  char16_t* text = ClipboardBlockText(block.data());
+  Run(u"A2:=QUOTE(A1*2)");
+  Run(u"A3:=\"ab\"");
+  Select(1, 1, 3, 1);
+  uint32_t bytes = 0;
+  void* block = BuildClipboardBlock(app_, &bytes);
+  ASSERT_NE(block, nullptr);
+  ClipboardSetBlock(core_.get(), block, 1, 0);
+  ASSERT_EQ(core_->clipboard, block);
+  bool made = false;
+  const char16_t* text = ClipboardTextForm(core_->clipboard, &made);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(Narrow(text), "5");
-  MemFree(text);
+  EXPECT_EQ(Narrow(text), "{ 5, A1*2, \"ab\" }");
+  if (made) MemFree(const_cast<char16_t*>(text));
+  MemFree(core_->clipboard);
+  core_->clipboard = nullptr;
+  InstallEntryLinks(saved);
 }
 
 }  // namespace

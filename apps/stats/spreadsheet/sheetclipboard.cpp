@@ -180,26 +180,6 @@ bool ParseClipboardBlock(const void* data, size_t available, ClipBlock* out) {
   return true;
 }
 
-char16_t* ClipboardBlockText(const void* data) {
-  const auto* base = static_cast<const uint8_t*>(data);
-  if (!base || U32(base) != CLIPBOARD_KIND_CELLS) return nullptr;
-  const uint32_t length = U32(base + 8);
-  const uint8_t* at = base + CLIP_HEAD_BYTES;
-  std::u16string text;
-  for (uint32_t i = 0; 2 * i + 1 < length; ++i) {
-    const char16_t u = static_cast<char16_t>(at[2 * i] | at[2 * i + 1] << 8);
-    if (u == 0) {
-      auto* out = static_cast<char16_t*>(MemAlloc(2 * (text.size() + 1)));
-      if (!out) return nullptr;
-      std::copy(text.begin(), text.end(), out);
-      out[text.size()] = 0;
-      return out;
-    }
-    text += u;
-  }
-  return nullptr;
-}
-
 bool PasteClipboardBlock(CAppInstance* app, const void* data, size_t available, int32_t mode) {
   CSpreadsheetCells* cells = CellsForChange(app);
   ClipBlock block;

@@ -44,7 +44,4 @@ bool ParseClipboardBlock(const void* block, size_t available, ClipBlock* out);
 // malformed block (nothing changed).
 bool PasteClipboardBlock(CAppInstance* app, const void* block, size_t available, int32_t mode);
 
-// The text form of a block (a heap text), or null: the clipboard list's view of it.
-char16_t* ClipboardBlockText(const void* block);
-
 }  // namespace spreadsheet

@@ -48,8 +48,9 @@ void ForEachPosition(const CellSelection& s, F f) {
     for (int32_t c = s.firstColumn; c <= s.lastColumn; ++c) f(r, c);
 }
 
-// The positions the records of the target sit at: the sheet (0, 0), a header span, or cells.
-CellSelection Positions(const CSpreadsheetCells* cells) {
+}  // namespace
+
+CellSelection FormatPositions(const CSpreadsheetCells* cells) {
   CellSelection s = GetSelection(cells);
   switch (TargetOf(s)) {
     case FormatTarget::Sheet: return {0, 0, 0, 0};
@@ -59,8 +60,6 @@ CellSelection Positions(const CSpreadsheetCells* cells) {
   }
   return s;
 }
-
-}  // namespace
 
 FormatTarget TargetOf(const CellSelection& s) {
   if ((s.firstRow == 0 && s.firstColumn == 0) || (s.lastRow == 0 && s.lastColumn == 0)) return FormatTarget::Sheet;
@@ -87,7 +86,7 @@ int32_t CommonFieldValue(CSpreadsheetCells* cells, FormatField field, bool* mixe
   bool first = true;
   int32_t common = FORMAT_UNSET;
   *mixed = false;
-  ForEachPosition(Positions(cells), [&](int32_t r, int32_t c) {
+  ForEachPosition(FormatPositions(cells), [&](int32_t r, int32_t c) {
     const int32_t v = FieldOf(GetRecord(cells, r, c, false), field);
     if (first) common = v;
     else if (v != common) *mixed = true;
@@ -97,7 +96,7 @@ int32_t CommonFieldValue(CSpreadsheetCells* cells, FormatField field, bool* mixe
 }
 
 void ApplyFieldValue(CSpreadsheetCells* cells, FormatField field, int32_t value) {
-  ForEachPosition(Positions(cells), [&](int32_t r, int32_t c) {
+  ForEachPosition(FormatPositions(cells), [&](int32_t r, int32_t c) {
     if (CellRecord* record = GetRecord(cells, r, c, true)) SetField(record, field, value);
   });
   EmptyCache(cells);
@@ -140,6 +139,40 @@ int32_t EntryOfValue(FormatTarget target, FormatField field, int32_t value) {
   else if (field == FormatField::Digits)
     index = value - 1;
   return hasAuto ? index + 1 : index;
+}
+
+int32_t TargetSize(const CSpreadsheetCells* cells, bool rows, bool* mixed) {
+  if (mixed) *mixed = false;
+  if (!cells) return FORMAT_UNSET;
+  const CellSelection s = FormatPositions(cells);
+  const FormatTarget target = TargetOf(GetSelection(cells));
+  if (target == FormatTarget::Sheet) return cells->I32(rows ? CELLS_DEFAULT_HEIGHT : CELLS_DEFAULT_WIDTH);
+  if (target != (rows ? FormatTarget::Rows : FormatTarget::Columns)) return FORMAT_UNSET;
+  int32_t common = FORMAT_UNSET;
+  bool first = true;
+  ForEachPosition(s, [&](int32_t r, int32_t c) {
+    const CellRecord* record = GetRecord(const_cast<CSpreadsheetCells*>(cells), r, c, false);
+    const int32_t size = record ? record->Size() : FORMAT_UNSET;
+    if (first) common = size;
+    else if (size != common && mixed) *mixed = true;
+    first = false;
+  });
+  return mixed && *mixed ? FORMAT_UNSET : common;
+}
+
+bool SetTargetSize(CSpreadsheetCells* cells, bool rows, int32_t value) {
+  if (!cells || value < -1 || value > (rows ? MAX_ROW_HEIGHT : MAX_COLUMN_WIDTH)) return false;
+  const FormatTarget target = TargetOf(GetSelection(cells));
+  if (target == FormatTarget::Sheet) {
+    if (value == 0) return false;  // a sheet of hidden lines would show nothing
+    cells->SetI32(rows ? CELLS_DEFAULT_HEIGHT : CELLS_DEFAULT_WIDTH, value);
+    return true;
+  }
+  if (target != (rows ? FormatTarget::Rows : FormatTarget::Columns)) return false;
+  ForEachPosition(FormatPositions(cells), [&](int32_t r, int32_t c) {
+    if (CellRecord* record = GetRecord(cells, r, c, value != FORMAT_UNSET)) record->SetSize(static_cast<int16_t>(value));
+  });
+  return true;
 }
 
 }  // namespace spreadsheet

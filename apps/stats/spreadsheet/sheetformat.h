@@ -26,6 +26,8 @@ struct FormatLabels {
 extern const FormatLabels FORMAT_LABELS;
 
 FormatTarget TargetOf(const CellSelection& selection);
+// The positions the target's records sit at: the sheet (0, 0), a header span, or cells.
+CellSelection FormatPositions(const CSpreadsheetCells* cells);
 // The field of one record (FORMAT_UNSET when unset; a missing record is unset).
 int32_t FieldOf(const CellRecord* record, FormatField field);
 // The value common to every position of the selection; *mixed when they differ.
@@ -40,5 +42,14 @@ int32_t NearestPaletteIndex(uint16_t colour);
 bool ChooserHasAuto(FormatTarget target, FormatField field);
 int32_t ValueOfEntry(FormatTarget target, FormatField field, int32_t entry);
 int32_t EntryOfValue(FormatTarget target, FormatField field, int32_t value);
+
+// The row heights ("Row \u2195") and column widths ("Column \u2194") of the target: for the sheet the
+// default size, for whole rows (columns) each one's record, else nothing (FORMAT_UNSET, false).
+constexpr int32_t MAX_ROW_HEIGHT = 120, MAX_COLUMN_WIDTH = 300;
+// The size common to the target (FORMAT_UNSET: automatic); *mixed when they differ.
+int32_t TargetSize(const CSpreadsheetCells* cells, bool rows, bool* mixed);
+// −1 … 120 (rows) or −1 … 300 (columns); −1 returns to the default and creates no record, 0 hides
+// and is refused for the sheet. False: refused, nothing changed.
+bool SetTargetSize(CSpreadsheetCells* cells, bool rows, int32_t value);
 
 }  // namespace spreadsheet

@@ -154,10 +154,9 @@ void OpenSortMenu() {
   CChoose2Centered::CreatePopup(gDesktop, &g_sortMenu, SortOwner, 0, nullptr, CH_MANY);
 }
 
-int32_t NameCursorCell(CAppInstance* app, const char16_t* text, int32_t* errorAt) {
+int32_t NamePosition(CAppInstance* app, int32_t row, int32_t column, const char16_t* text, int32_t* errorAt) {
   CSpreadsheetCells* cells = CellsForChange(app);
   if (!cells) return 0;
-  const int32_t row = cells->I32(CELLS_CURSOR_ROW), column = cells->I32(CELLS_CURSOR_COLUMN);
   CellRecord* record = GetRecord(cells, row, column, false);
   const uint32_t n = Length(text);
   const bool unchanged = record && record->NameEquals(text, n);
@@ -169,6 +168,12 @@ int32_t NameCursorCell(CAppInstance* app, const char16_t* text, int32_t* errorAt
   if (!record) return 0;
   record->SetName(text, n);
   return 1;
+}
+
+int32_t NameCursorCell(CAppInstance* app, const char16_t* text, int32_t* errorAt) {
+  const CSpreadsheetCells* cells = CellsOf(app);
+  if (!cells) return 0;
+  return NamePosition(app, cells->I32(CELLS_CURSOR_ROW), cells->I32(CELLS_CURSOR_COLUMN), text, errorAt);
 }
 
 }  // namespace spreadsheet

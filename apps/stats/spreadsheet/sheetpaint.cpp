@@ -10,6 +10,7 @@
 #include "apps/stats/spreadsheet/sheetwindow.h"
 #include "core/calcstate.h"
 #include "core/memory.h"
+#include "eqw/formula/formula.h"
 #include "language/printer/printer.h"
 #include "language/printer/printservices.h"
 #include "numbers/containers.h"
@@ -93,6 +94,24 @@ CellRecord ResolvedCellFormat(CSpreadsheetCells* cells, int32_t row, int32_t col
   return CellFormat(cells, row, column, d);
 }
 
+namespace {
+
+// The printer's words for a format's number format and digits (12 for Standard); unset follows
+// the calculator.
+struct PrintWords {
+  int32_t word1 = -1, word2 = -1, flags = -1;
+};
+PrintWords WordsOf(const CellRecord& format) {
+  const int8_t numberFormat = format.I8(RECORD_NUMBER_FORMAT), digits = format.I8(RECORD_DIGITS);
+  if (numberFormat < 0) return {};
+  const int32_t shown = numberFormat == 0 ? 12 : digits > 0 ? digits : CurrentPrintSettings().digits;
+  return {-1, (shown << 16) + 0x1010, 0x100 + numberFormat};
+}
+
+bool TwoDimensional(const CellRecord& format) { return (format.bytes[RECORD_PACKED] & 3) == 1; }
+
+}  // namespace
+
 char16_t* CellValueText(const CalcValue* value, const CellRecord& format) {
   if (!value) return nullptr;
   const bool bare = ((format.bytes[RECORD_PACKED] >> 2) & 3) == 2;  // string display 1
@@ -104,11 +123,39 @@ char16_t* CellValueText(const CalcValue* value, const CellRecord& format) {
     text[s->length] = 0;
     return text;
   }
-  // The cell's number format and digits (12 for Standard); unset follows the calculator.
-  const int8_t numberFormat = format.I8(RECORD_NUMBER_FORMAT), digits = format.I8(RECORD_DIGITS);
-  if (numberFormat < 0) return ObjectToText(value, -1, -1, -1);
-  const int32_t shown = numberFormat == 0 ? 12 : digits > 0 ? digits : CurrentPrintSettings().digits;
-  return ObjectToText(value, -1, (shown << 16) + 0x1010, 0x100 + numberFormat);
+  const PrintWords w = WordsOf(format);
+  return ObjectToText(value, w.word1, w.word2, w.flags);
+}
+
+CFormula* CellFormula(const CalcValue* value, const CellRecord& format, Cwindow* window) {
+  if (!value || !window || !TwoDimensional(format)) return nullptr;
+  const uint8_t type = ValueTypeOf(value);
+  if (type != VALUE_LIST && type != VALUE_MATRIX && type != VALUE_CALL) return nullptr;
+  const PrintWords w = WordsOf(format);
+  // The cell's own field decides, not the calculator's display setting.
+  LayoutContext context = DisplayContext();
+  context.textFormMode = 0;
+  context.fontSize = FontOf(format);
+  CFormula* formula = CFormula::NewColouredFormula(context, value, w.word1, w.word2, w.flags, nullptr);
+  if (!formula) return nullptr;
+  formula->Relayout(window);
+  return formula;
+}
+
+void MeasureCellValue(Cwindow* window, const CalcValue* value, const CellRecord& format, int32_t* width,
+                      int32_t* height) {
+  *width = *height = 0;
+  if (!value) return;
+  if (CFormula* formula = CellFormula(value, format, window)) {
+    *width = formula->RootWidth() + 2 * INSET;
+    *height = formula->RootHeight();
+    CFormula::DeleteFormula(formula);
+    return;
+  }
+  char16_t* text = CellValueText(value, format);
+  *width = TextWidthOf(text ? text : u"", FontOf(format)) + 2 * INSET;
+  *height = GetLineHeight(FontOf(format));
+  MemFree(text);
 }
 
 int32_t CSpreadsheet::RowHeaderWidth() const {
@@ -190,6 +237,16 @@ void CSpreadsheet::Paint() {
              uint32_t(fg) | uint32_t(bg) << 16);
   };
 
+  // A laid-out value aligned in its cell as a text line is, clipped to the cell.
+  auto cellFormula = [&](CFormula* formula, int32_t left, int32_t top, int32_t w, int32_t rh, const CellRecord& f,
+                         uint16_t fg, uint16_t bg) {
+    const int32_t horizontal = ((f.bytes[RECORD_PACKED] >> 6) & 3) - 1, vertical = ((f.bytes[RECORD_PACKED] >> 4) & 3) - 1;
+    const int32_t fw = formula->RootWidth(), fh = formula->RootHeight(), field = std::max(1, w - 2 * INSET);
+    const int32_t fx = left + INSET + (horizontal == 2 ? field - fw : horizontal == 1 ? (field - fw) / 2 : 0);
+    const int32_t fy = top + (vertical == 2 ? rh - fh : vertical == 1 ? (rh - fh) / 2 : 0);
+    formula->DrawEx(this, fx, fy, left, top, left + w, top + rh, fg, bg);
+  };
+
   // 4. Cells.
   bool interrupted = false;
   for (int32_t i = 0; i < rowCount; ++i) {
@@ -220,9 +277,14 @@ void CSpreadsheet::Paint() {
       if (!value) continue;
       if (ValueIsError(value) && ErrorCodeOf(value) == ERROR_INTERRUPTED) interrupted = true;
       if (!IsEmptyCellValue(value)) {
-        char16_t* text = CellValueText(value, f);
-        if (text) cellText(text, col.at, row.at, col.size, row.size, f, fg, fill);
-        MemFree(text);
+        if (CFormula* formula = CellFormula(value, f, this)) {
+          cellFormula(formula, col.at, row.at, col.size, row.size, f, fg, fill);
+          CFormula::DeleteFormula(formula);
+        } else {
+          char16_t* text = CellValueText(value, f);
+          if (text) cellText(text, col.at, row.at, col.size, row.size, f, fg, fill);
+          MemFree(text);
+        }
       }
       ValueDestroyIfUnused(value);
     }

@@ -2,10 +2,10 @@
 // app's start opens the grid.
 #include "apps/framework/appinstance_records.h"
 #include "apps/framework/apprecord.h"
+#include "apps/framework/viewhooks.h"
 #include "apps/stats/spreadsheet/sheetwindow.h"
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
-#include "home/settings/homesettings.h"
 #include "language/menucallbacks/chooserwindows.h"
 #include "ui/display/desktop.h"
 
@@ -16,8 +16,6 @@ constexpr int32_t APP_INDEX = 16;
 
 CSpreadsheet* g_open = nullptr;
 
-int32_t SymbolicSetupOpen(const AppViewEntry*) { return HomeScreen::OpenSymbolicSetup() ? 1 : 0; }
-
 constexpr AppViewEntry Row(int32_t view, uint32_t caption, AppViewOpenHook open = nullptr,
                            AppViewLeaveHook leave = nullptr) {
   return {open, leave, DefaultViewSaveHook, APP_INDEX, view, nullptr, caption, VIEW_HELP_NONE, nullptr, 0};
@@ -25,7 +23,7 @@ constexpr AppViewEntry Row(int32_t view, uint32_t caption, AppViewOpenHook open 
 
 const AppViewEntry VIEWS[] = {
     Row(0, 1340), Row(1, 1341), Row(2, 1342, SpreadsheetViewOpen, SpreadsheetViewLeave),
-    Row(3, 1343, SymbolicSetupOpen), Row(4, 1344), Row(5, 1345),
+    SymbolicSetupRow(APP_INDEX, 1343), Row(4, 1344), Row(5, 1345),
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "apps/stats/spreadsheet/cellrefs.h"
 #include "apps/stats/spreadsheet/sheetclipboard.h"
 #include "apps/stats/spreadsheet/sheetentry.h"
+#include "apps/stats/spreadsheet/sheetformat.h"
 #include "core/entry/clipboard.h"
 #include "core/timers/timerlist.h"
 #include "eqw/views/eqw5.h"
@@ -612,7 +613,8 @@ int32_t CSpreadsheet::OnPointer(WindowEvent* event, int32_t grabbed) {
         v.rowOffset += RowHeightOf(v.firstRow) ? RowHeightOf(v.firstRow) + 1 : 0;
         ++v.firstRow;
       }
-      if (v.firstRow == 1 && v.rowOffset > 0) v.rowOffset = 0;
+      // Nothing lies above row 1 or past row 10,000.
+      if ((v.firstRow == 1 && v.rowOffset > 0) || (v.firstRow == MAX_ROWS && v.rowOffset < 0)) v.rowOffset = 0;
       v.columnOffset += dx;
       while (v.columnOffset > 0 && v.firstColumn > 1) {
         --v.firstColumn;
@@ -623,7 +625,8 @@ int32_t CSpreadsheet::OnPointer(WindowEvent* event, int32_t grabbed) {
         v.columnOffset += ColumnWidthOf(v.firstColumn) ? ColumnWidthOf(v.firstColumn) + 1 : 0;
         ++v.firstColumn;
       }
-      if (v.firstColumn == 1 && v.columnOffset > 0) v.columnOffset = 0;
+      if ((v.firstColumn == 1 && v.columnOffset > 0) || (v.firstColumn == MAX_COLUMNS && v.columnOffset < 0))
+        v.columnOffset = 0;
       SetView(v);
       Changed();
       return 1;
@@ -641,7 +644,7 @@ void CSpreadsheet::ResizeByGesture(int32_t dx, int32_t dy) {
     gestureSize = gestureAxis == 1 ? RowHeightOf(std::max(1, s.firstRow)) : ColumnWidthOf(std::max(1, s.firstColumn));
   }
   const bool rows = gestureAxis == 1;
-  const int32_t size = std::clamp(gestureSize + (rows ? dy : dx), 0, rows ? 120 : 300);
+  const int32_t size = std::clamp(gestureSize + (rows ? dy : dx), 0, rows ? MAX_ROW_HEIGHT : MAX_COLUMN_WIDTH);
   // The size a line has without a size of its own.
   const CellRecord* sheet = cells->Sheet();
   const int32_t fallback =
@@ -669,12 +672,10 @@ void CSpreadsheet::FitHeader(int32_t row, int32_t column) {
     const int32_t r = forColumn ? i : row, c = forColumn ? column : i;
     CalcValue* value = EvaluateCell(CurrentApp(), r, c);
     if (!value || IsEmptyCellValue(value)) continue;
-    char16_t* text = CellValueText(value, ResolvedCellFormat(cells, r, c));
     int32_t w = 0, h = 0;
-    MeasureText(nullptr, text ? text : u"", &w, &h, GetDefaultFontSize(), INT_MAX, INT_MAX, 0, 0, 0);
-    MemFree(text);
+    MeasureCellValue(this, value, ResolvedCellFormat(cells, r, c), &w, &h);
     ValueDestroyIfUnused(value);
-    best = std::max(best, forColumn ? w + 4 : GetLineHeight(GetDefaultFontSize()));
+    best = std::max(best, forColumn ? w : h);
   }
   const int32_t size = forColumn ? std::clamp(best, 20, width) : std::clamp(best, 10, height - SHEET_TITLE_HEIGHT);
   if (CellRecord* record = GetRecord(cells, row, column, true)) record->SetSize(static_cast<int16_t>(size));

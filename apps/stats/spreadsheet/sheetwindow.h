@@ -11,6 +11,7 @@
 #include "ui/windows/window.h"
 
 struct AppViewEntry;
+class CFormula;
 
 namespace spreadsheet {
 
@@ -82,6 +83,13 @@ class CSpreadsheet : public Cwindow, public matedit::CellEditor {
 // A cell value's one-line text in a resolved format (a string bare when its string display is
 // 1); MemFree it.
 char16_t* CellValueText(const CalcValue* value, const CellRecord& format);
+// A list, matrix or expression in a format with two-dimensional display, laid out by the equation
+// writer in the format's number format, digits and font size for the window; null for a value
+// drawn as one line of text. DeleteFormula it.
+CFormula* CellFormula(const CalcValue* value, const CellRecord& format, Cwindow* window);
+// The width (with the cell's insets) and height a value takes as the grid draws it.
+void MeasureCellValue(Cwindow* window, const CalcValue* value, const CellRecord& format, int32_t* width,
+                      int32_t* height);
 // The resolved format of a cell with the calculator's defaults.
 CellRecord ResolvedCellFormat(CSpreadsheetCells* cells, int32_t row, int32_t column);
 
@@ -93,8 +101,19 @@ void OpenGoToForm();
 void OpenFormatForm();
 // The "Sort" pop-up of the selection's columns.
 void OpenSortMenu();
-// The typed text as the name of the cursor cell (empty removes it): 0 refused, *errorAt where.
+// The typed text as the name of a position's record, created if needed (empty removes it); a text
+// that is not the position's own name must be a valid name of at most 8 units: 0 refused, *errorAt
+// where.
+int32_t NamePosition(CAppInstance* app, int32_t row, int32_t column, const char16_t* text, int32_t* errorAt);
+// The same for the cursor cell (the edit line's "Name").
 int32_t NameCursorCell(CAppInstance* app, const char16_t* text, int32_t* errorAt);
+// The Format form's small forms: "Name" for the target's first position, and the row height or
+// column width of the target; "Invalid input" keeps them open. The forms' texts applied as their
+// OK applies them (0: refused, nothing changed).
+void OpenNameForm();
+void OpenSizeForm(bool rows);
+int32_t ApplyNameFormText(CAppInstance* app, const char16_t* text);
+int32_t ApplySizeFormText(CAppInstance* app, bool rows, const char16_t* text);
 
 // The open window of the view, else null.
 CSpreadsheet* OpenSpreadsheetWindow();

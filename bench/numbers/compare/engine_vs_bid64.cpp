@@ -232,12 +232,17 @@ void MatrixInverse40(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+    // With --benchmark_repetitions the table takes the median of the repetitions.
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        median_[r.run_name.str()] = r.GetAdjustedCPUTime();
+      else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
         ns_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  void PrintRatios() const {
+  void PrintRatios() {
+    for (const auto& [name, ns] : median_) ns_[name] = ns;
     std::printf("\n%-12s %12s %12s %10s %8s\n", "operation", "engine ns", "BID64 ns", "ratio", "target");
     const struct {
       const char* name;
@@ -262,6 +267,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> ns_;
+  std::map<std::string, double> median_;
 };
 
 }  // namespace

@@ -14,25 +14,13 @@
 
 namespace {
 
-class Fnv {
- public:
-  void Add(int status, const BcdReal& r) {
-    Mix(static_cast<uint32_t>(status));
-    Mix(static_cast<uint8_t>(r.kind));
-    Mix(static_cast<uint32_t>(r.exponent));
-    Mix(r.mantissa);
-  }
-  uint64_t value() const { return h_; }
-
- private:
-  void Mix(uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h_ ^= (v >> (8 * i)) & 0xFF;
-      h_ *= 0x100000001b3ull;
-    }
-  }
-  uint64_t h_ = 0xcbf29ce484222325ull;
-};
+// Kind, exponent, mantissa and status of one result.
+void AddResult(bcdtest::Fnv1a* h, int status, const BcdReal& r) {
+  h->Mix(static_cast<uint32_t>(status));
+  h->Mix(static_cast<uint8_t>(r.kind));
+  h->Mix(static_cast<uint32_t>(r.exponent));
+  h->Mix(r.mantissa);
+}
 
 class Operands {
  public:
@@ -94,38 +82,38 @@ class Operands {
 
 uint64_t SweepDigest(const std::string& function, long cases) {
   Operands o(0x7ab1e5eedull);
-  Fnv h;
+  bcdtest::Fnv1a h;
   for (long i = 0; i < cases; ++i) {
     BcdReal r = MakeBcdReal(BCD_KIND_POSITIVE, 7, BCD_ONE_MANTISSA), s = r;
     if (function == "sqrt") {
       const BcdReal x = o.Positive();
-      h.Add(BcdSqrt(&x, &r), r);
+      AddResult(&h, BcdSqrt(&x, &r), r);
     } else if (function == "ln") {
       const BcdReal x = o.Positive();
-      h.Add(BcdLn(&x, &r), r);
+      AddResult(&h, BcdLn(&x, &r), r);
     } else if (function == "lnp1") {
       BcdReal x = o.Uniform(0, 1) ? o.Finite(-20, 1, o.Uniform(0, 1)) : o.Positive();
       if (x.exponent < 0 && o.Uniform(0, 1)) x.kind = BCD_KIND_NEGATIVE;
-      h.Add(BcdLnp1(&x, &r), r);
+      AddResult(&h, BcdLnp1(&x, &r), r);
     } else if (function == "log10") {
       const BcdReal x = o.Positive();
-      h.Add(BcdLog10Special(&x, &r), r);
+      AddResult(&h, BcdLog10Special(&x, &r), r);
     } else if (function == "exp") {
       const BcdReal x = o.Exponent();
-      h.Add(BcdExp(&x, &r), r);
+      AddResult(&h, BcdExp(&x, &r), r);
     } else if (function == "expm1") {
       const BcdReal x = o.Exponent();
       const int status = BcdExpExpm1(&x, &r, &s);
-      h.Add(status, r);
-      h.Add(status, s);
+      AddResult(&h, status, r);
+      AddResult(&h, status, s);
     } else if (function == "pow") {
       BcdReal x = o.Positive();
       const BcdReal y = o.Power();
       if (o.Uniform(0, 7) == 0 && BcdIsFinite(&x) && !BcdIsZero(&x)) x.kind = BCD_KIND_NEGATIVE;
-      h.Add(BcdPow(&x, &y, &r, o.Uniform(0, 3)), r);
+      AddResult(&h, BcdPow(&x, &y, &r, o.Uniform(0, 3)), r);
     } else if (function == "alog") {
       const BcdReal x = o.Exponent();
-      h.Add(RealAlog(&x, &r), r);
+      AddResult(&h, RealAlog(&x, &r), r);
     }
   }
   return h.value();

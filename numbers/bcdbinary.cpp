@@ -73,9 +73,10 @@ uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainde
 }
 
 uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
-  const U128 a = static_cast<U128>(BcdNibblesToBinary(m)) * (oddExponent ? kTen14 * 10 : kTen14);
-  // The double root is within a unit or two of the integer root (a < 2^100, root < 2^50).
-  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(a)));
+  const uint64_t mb = BcdNibblesToBinary(m), scale = oddExponent ? kTen14 * 10 : kTen14;
+  const U128 a = static_cast<U128>(mb) * scale;
+  // Both factors are exact doubles, so the double root is within a unit of the integer root.
+  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(mb) * static_cast<double>(scale)));
   while (static_cast<U128>(r) * r > a) --r;
   while (static_cast<U128>(r + 1) * (r + 1) <= a) ++r;
   *inexact = static_cast<U128>(r) * r != a;
@@ -108,14 +109,14 @@ uint64_t BcdWideDivide(BcdWideWord a, BcdWideWord b, BcdWideWord* remainder) {
 }
 
 BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero) {
-  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000};
+  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   const U128 d = WideToBinary(den);
   U128 r = WideToBinary(num);
   U128 q = r / d;
   r -= q * d;
-  // Five digits a step: r < d < 10^31, so r x 10^5 stays below 2^128.
+  // Seven digits a step: r < d < 10^31, so r x 10^7 stays below 2^128.
   while (digits > 0) {
-    const int step = digits < 5 ? digits : 5;
+    const int step = digits < 7 ? digits : 7;
     r *= kPowers[step];
     const U128 part = r / d;
     r -= part * d;

@@ -116,29 +116,82 @@ Wide bcdwide::BcdToWide(const BcdReal* x, int scale) {
   return WShift(x->mantissa, x->exponent - 14 + scale);
 }
 
+namespace {
+
+constexpr uint64_t kPow10[16] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+                                 100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
+                                 1000000000000ull, 10000000000000ull, 100000000000000ull,
+                                 1000000000000000ull};
+
+// The 15-digit truncated product of two 15-digit mantissas (binary), normalised as BcdMul does.
+uint64_t MantissaProduct(uint64_t a, uint64_t b, int32_t* exponent) {
+  uint64_t rest = 0;
+  uint64_t m = DivideToWord(static_cast<unsigned __int128>(a) * b, kPow10[14], &rest);
+  if (m >= kPow10[15]) {
+    m /= 10;
+    ++*exponent;
+  }
+  return m;
+}
+
+}  // namespace
+
 void bcdwide::SeriesTerms(Wide r, const BcdReal& divisor, Wide* half, Wide* cube) {
-  BcdReal rb, r2, h, c;
-  WideToBcd(r, 30, false, &rb);
-  BcdMul(&rb, &rb, &r2);
-  BcdHalf(&r2, &h);
-  BcdMul(&r2, &rb, &c);
-  BcdDivFinite(&c, &divisor, &c);
-  *half = BcdToWide(&h, 30);
-  *cube = BcdToWide(&c, 30);
+  // The 15-digit steps r^2 (BcdMul), r^2 / 2 (BcdHalf), r^2 r (BcdMul) and r^3 / divisor
+  // (BcdDivFinite), all truncating, on binary mantissas: r is below 10^-6, so no exponent leaves
+  // the working range.
+  if (r == 0) {
+    *half = 0;
+    *cube = 0;
+    return;
+  }
+  const int digits = WDigits(r);
+  const DecimalLimbs limbs = LimbsFromNibbles(r);
+  uint64_t m = 0;
+  if (digits > 15) {
+    uint64_t rest = 0;
+    const unsigned __int128 value = static_cast<unsigned __int128>(limbs.hi) * kDecimalLimbBase + limbs.lo;
+    m = DivideToWord(value, kPow10[digits - 15], &rest);
+  } else {
+    m = limbs.lo * kPow10[15 - digits];
+  }
+  const int32_t e = digits - 31;
+  int32_t e2 = 2 * e;
+  const uint64_t m2 = MantissaProduct(m, m, &e2);
+  uint64_t h = 5 * m2;
+  int32_t eh = e2 - 1;
+  if (h >= kPow10[15]) {
+    h /= 10;
+    eh = e2;
+  }
+  int32_t ec = e2 + e;
+  uint64_t c = MantissaProduct(m2, m, &ec);
+  const uint64_t d = BcdNibblesToBinary(divisor.mantissa);
+  if (c < d) {
+    c *= 10;
+    --ec;
+  }
+  uint64_t rest = 0;
+  const uint64_t q = DivideToWord(static_cast<unsigned __int128>(c) * kPow10[14], d, &rest);
+  ec -= divisor.exponent;
+  *half = WShift(BinaryToBcdNibbles(h), eh + 16);
+  *cube = WShift(BinaryToBcdNibbles(q), ec + 16);
 }
 
 namespace {
 
-// The table steps at scale 30 (value x 10^30).
-struct StepTable {
-  Wide step[8];
-  constexpr StepTable() : step() {
+// The table steps and 10^-k at scale 30 as binary limbs.
+struct LnStepLimbTable {
+  DecimalLimbs step[8];
+  DecimalLimbs tenth[8];  // 10^-k at scale 30
+  constexpr LnStepLimbTable() : step(), tenth() {
     for (int k = 0; k < 8; ++k) {
-      step[k] = static_cast<Wide>(kBcdLnSteps[k].mantissa) << (4 * (16 + kBcdLnSteps[k].exponent));
+      step[k] = LimbsOfDigits(kBcdLnSteps[k].mantissa, 16 + kBcdLnSteps[k].exponent);
+      tenth[k] = LimbsOfDigits(1, 30 - k);
     }
   }
 };
-constexpr StepTable kSteps;
+constexpr LnStepLimbTable kLnStepLimbs;
 
 Wide ToWide(const WideMantissa* v) {
   return (static_cast<Wide>(v->words[3]) << 96) | (static_cast<Wide>(v->words[2]) << 64) |
@@ -164,29 +217,43 @@ bool IsOne(const BcdReal* x) {
 }
 bool IsNegative(const BcdReal* x) { return x->kind < 0; }
 
+// As many factors (1 + 10^-K) as P admits below the limit, each adding the table step to the sum.
+// P stays below 10^31, so no sum leaves the word.
+template <int K>
+void Admit(DecimalLimbs* p, DecimalLimbs limit, DecimalLimbs* sum) {
+  for (;;) {
+    const DecimalLimbs next = LimbsAdd(*p, LimbsShiftRight<K>(*p));
+    if (LimbsLess(limit, next)) return;
+    *p = next;
+    *sum = LimbsAdd(*sum, kLnStepLimbs.step[K]);
+  }
+}
+
 // ln of a fixed-point w at scale 30, 0.1 <= w < 10.
 //  w >= 1: P grows from 1 by factors (1 + 10^-k) while it stays <= w; ln w = sum + ln(w / P).
 //  w < 1:  P grows from w by the same factors while it stays <= 1; ln w = -(sum - ln P).
 // Either way the residual is below 10^-7 and three series terms give it to 10^-29.
 Fixed LnOfWide(Wide w) {
   const bool below = w < kOne30;
-  const Wide limit = below ? kOne30 : w;
-  Wide p = below ? w : kOne30;
-  Wide sum = 0;
-  for (int k = 0; k < 8; ++k) {
-    for (;;) {
-      Wide next = WAdd(p, WShr(p, k));
-      if (next > limit) break;
-      p = next;
-      sum = WAdd(sum, kSteps.step[k]);
-    }
-  }
-  Wide residual = WSub(limit, p);
+  const DecimalLimbs limit = below ? kLimbsOne30 : LimbsFromNibbles(w);
+  DecimalLimbs p = below ? LimbsFromNibbles(w) : kLimbsOne30;
+  DecimalLimbs sumLimbs = {0, 0};
+  Admit<0>(&p, limit, &sumLimbs);
+  Admit<1>(&p, limit, &sumLimbs);
+  Admit<2>(&p, limit, &sumLimbs);
+  Admit<3>(&p, limit, &sumLimbs);
+  Admit<4>(&p, limit, &sumLimbs);
+  Admit<5>(&p, limit, &sumLimbs);
+  Admit<6>(&p, limit, &sumLimbs);
+  Admit<7>(&p, limit, &sumLimbs);
+  Wide sum = LimbsToNibbles(sumLimbs);
+  const DecimalLimbs rest = LimbsSub(limit, p);
   Fixed result{0, 30, below, false};
-  if (residual != 0) {
+  if (rest.hi != 0 || rest.lo != 0) {
     // below: s = 1 - P and -ln P = s + s^2/2 + s^3/3; otherwise r = w/P - 1 and
     // ln(1 + r) = r - r^2/2 + r^3/3.
-    Wide r = below ? residual : WDivFraction(residual, p, 30);
+    const Wide residual = LimbsToNibbles(rest);
+    Wide r = below ? residual : WDivFraction(residual, LimbsToNibbles(p), 30);
     Wide h, c;
     SeriesTerms(r, kBcdConstants.three, &h, &c);
     Wide series = below ? WAdd(WAdd(r, h), c) : WSub(WAdd(r, c), h);
@@ -218,18 +285,6 @@ Fixed bcdwide::LnFinitePositive(const BcdReal* x, bool* exact) {
 }
 
 namespace {
-
-struct LnStepLimbTable {
-  DecimalLimbs step[8];
-  DecimalLimbs tenth[8];  // 10^-k at scale 30
-  constexpr LnStepLimbTable() : step(), tenth() {
-    for (int k = 0; k < 8; ++k) {
-      step[k] = LimbsOfDigits(kBcdLnSteps[k].mantissa, 16 + kBcdLnSteps[k].exponent);
-      tenth[k] = LimbsOfDigits(1, 30 - k);
-    }
-  }
-};
-constexpr LnStepLimbTable kLnStepLimbs;
 
 // `count` factors (1 + 10^-K): v := v + (1 + v) 10^-K. v stays below 10^31 (e^r < 10) and
 // 10^-K has no low limb, so one carry settles the sum.

@@ -602,16 +602,11 @@ class Digest {
     Add(status, r);
     Mix(static_cast<uint64_t>(end - text));
   }
-  uint64_t value() const { return h_; }
+  uint64_t value() const { return f_.value(); }
 
  private:
-  void Mix(uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h_ ^= (v >> (8 * i)) & 0xFF;
-      h_ *= 0x100000001b3ull;
-    }
-  }
-  uint64_t h_ = 0xcbf29ce484222325ull;
+  void Mix(uint64_t v) { f_.Mix(v); }
+  bcdtest::Fnv1a f_;
 };
 
 constexpr uint64_t kComposedSeed = 0xc0b05ed2026ull;

@@ -73,6 +73,21 @@ inline void Put(std::ostream& os, const BcdReal& x) {
   os << buf;
 }
 
+// FNV-1a over 64-bit words, a byte at a time: the digests of results recorded from earlier code.
+class Fnv1a {
+ public:
+  void Mix(uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h_ ^= (v >> (8 * i)) & 0xFF;
+      h_ *= 0x100000001b3ull;
+    }
+  }
+  uint64_t value() const { return h_; }
+
+ private:
+  uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
 // Case count of the random sweeps: BCD_ORACLE_CASES, else the given default.
 inline long SweepCount(long fallback) {
   const char* s = std::getenv("BCD_ORACLE_CASES");

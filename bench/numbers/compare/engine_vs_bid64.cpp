@@ -1,4 +1,4 @@
-// The engine's operations beside the BID64 decimal library's on the same 1,024 operands, in one
+// The engine's operations beside the BID64 decimal library's on the same 4,096 operands, in one
 // run, with the ratio engine / BID64 per operation and the 40 x 40 matrix product and inverse.
 // For the record; never timed in tests. The firmware never links BID64: only this program does.
 #include <benchmark/benchmark.h>
@@ -21,7 +21,7 @@ extern "C" {
 
 namespace {
 
-constexpr size_t kCount = 1024;
+constexpr size_t kCount = 4096;
 
 // Round to nearest; the flags are collected and never read.
 constexpr _IDEC_round kNearest = 0;
@@ -73,6 +73,16 @@ const std::vector<Operand>& Moderate() {
   static const std::vector<Operand> v = MakeOperands(14, -3, 1, false);
   return v;
 }
+// Bases of y^x: positive, 10^-20 ... 10^21.
+const std::vector<Operand>& Bases() {
+  static const std::vector<Operand> v = MakeOperands(15, -20, 20, true);
+  return v;
+}
+// Non-integer powers of both signs, 10^-3 ... 9.99: every result stays in both ranges.
+const std::vector<Operand>& Powers() {
+  static const std::vector<Operand> v = MakeOperands(16, -3, 0, false);
+  return v;
+}
 
 template <typename Body>
 void Loop(benchmark::State& state, Body body) {
@@ -101,6 +111,22 @@ template <BID_UINT64 (*Op)(BID_UINT64, BID_UINT64), const std::vector<Operand>& 
 void BidBinary(benchmark::State& state) {
   const auto& v = Set();
   Loop(state, [&](size_t i, size_t j) { benchmark::DoNotOptimize(Op(v[i].bid, v[j].bid)); });
+}
+
+// x^y with x from Bases() and y from Powers(), the same pairs on both sides.
+void EnginePow(benchmark::State& state) {
+  const auto& x = Bases();
+  const auto& y = Powers();
+  BcdReal out = kBcdZero;
+  Loop(state, [&](size_t i, size_t) {
+    benchmark::DoNotOptimize(BcdPow(&x[i].bcd, &y[i].bcd, &out, POW_SPECIAL_VALUES | POW_ZERO_ZERO_ERROR));
+    benchmark::DoNotOptimize(out);
+  });
+}
+void BidPow(benchmark::State& state) {
+  const auto& x = Bases();
+  const auto& y = Powers();
+  Loop(state, [&](size_t i, size_t) { benchmark::DoNotOptimize(bid64_pow(x[i].bid, y[i].bid, kNearest, &gFlags)); });
 }
 
 BID_UINT64 BidAdd(BID_UINT64 a, BID_UINT64 b) { return bid64_add(a, b, kNearest, &gFlags); }
@@ -206,20 +232,25 @@ void MatrixInverse40(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+    // With --benchmark_repetitions the table takes the median of the repetitions.
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        median_[r.run_name.str()] = r.GetAdjustedCPUTime();
+      else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
         ns_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  void PrintRatios() const {
+  void PrintRatios() {
+    for (const auto& [name, ns] : median_) ns_[name] = ns;
     std::printf("\n%-12s %12s %12s %10s %8s\n", "operation", "engine ns", "BID64 ns", "ratio", "target");
     const struct {
       const char* name;
       double target;
     } rows[] = {{"add", 1.0},   {"subtract", 1.0}, {"multiply", 1.0}, {"divide", 1.0},
-                {"sqrt", 1.5},  {"ln", 2.0},       {"exp", 2.0},      {"sin", 2.0},
-                {"cos", 2.0},   {"tan", 0.0},      {"atan", 0.0},     {"parse", 1.0},
-                {"print", 1.0}};  // no target for tan and atan: timed for the record
+                {"sqrt", 1.0},  {"ln", 1.3},       {"exp", 1.3},      {"pow", 1.5},
+                {"sin", 2.0},   {"cos", 2.0},      {"tan", 0.0},      {"atan", 0.0},
+                {"parse", 1.0}, {"print", 1.0}};  // no target for tan and atan: timed for the record
     for (const auto& row : rows) {
       const auto e = ns_.find(std::string("engine/") + row.name);
       const auto b = ns_.find(std::string("bid64/") + row.name);
@@ -236,6 +267,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> ns_;
+  std::map<std::string, double> median_;
 };
 
 }  // namespace
@@ -254,6 +286,8 @@ BENCHMARK(EngineUnary<BcdLn, Positive>)->Name("engine/ln");
 BENCHMARK(BidUnary<BidLog, Positive>)->Name("bid64/ln");
 BENCHMARK(EngineUnary<BcdExp, Moderate>)->Name("engine/exp");
 BENCHMARK(BidUnary<BidExp, Moderate>)->Name("bid64/exp");
+BENCHMARK(EnginePow)->Name("engine/pow");
+BENCHMARK(BidPow)->Name("bid64/pow");
 BENCHMARK(EngineUnary<Sin, Moderate>)->Name("engine/sin");
 BENCHMARK(BidUnary<BidSin, Moderate>)->Name("bid64/sin");
 BENCHMARK(EngineUnary<Cos, Moderate>)->Name("engine/cos");

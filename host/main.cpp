@@ -130,10 +130,10 @@ void SaveStateThenEnd(int code) {
   mh::RequestExit(code);
 }
 
-// The window's display went away: nothing more can be shown, so the state is saved as at a
-// power-down and the program ends.
-[[noreturn]] void EndAfterLostDisplay() {
-  std::fprintf(stderr, "devicefw: the display connection was lost; the state is saved and the program ends\n");
+// The window's display or the window itself went away: nothing more can be shown, so the state is
+// saved as at a power-down and the program ends.
+[[noreturn]] void EndAfterLostDisplay(const char* what) {
+  std::fprintf(stderr, "devicefw: %s; the state is saved and the program ends\n", what);
   SaveStateThenEnd(1);
   std::_Exit(Finish(1));
 }

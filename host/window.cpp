@@ -108,7 +108,7 @@ std::string SnapWindow(const std::string& path) {
   return g_snapError;
 }
 
-std::string RunWindow(bool withKeypad, void (*onDisplayLost)()) {
+std::string RunWindow(bool withKeypad, void (*onDisplayLost)(const char* what)) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
   const int screenWidth = mh::SCREEN_WIDTH * SCALE;
   SDL_Window* window = SDL_CreateWindow("devicefw", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -286,5 +286,6 @@ int main(int argc, char** argv) {
     mh::RequestExit(1);
   if (scriptThread.joinable()) scriptThread.join();
   if (!error.empty()) std::fprintf(stderr, "devicefw: %s\n", error.c_str());
-  return Finish(mh::ExitCode());
+  // A signal's save ends the program with the signal's code, as headless.
+  return Finish(g_signalCode.load() ? g_signalCode.load() : mh::ExitCode());
 }

@@ -130,10 +130,10 @@ void SaveStateThenEnd(int code) {
   mh::RequestExit(code);
 }
 
-// The window's display went away: nothing more can be shown, so the state is saved as at a
-// power-down and the program ends.
-[[noreturn]] void EndAfterLostDisplay() {
-  std::fprintf(stderr, "devicefw: the display connection was lost; the state is saved and the program ends\n");
+// The window's display or the window itself went away: nothing more can be shown, so the state is
+// saved as at a power-down and the program ends.
+[[noreturn]] void EndAfterLostDisplay(const char* what) {
+  std::fprintf(stderr, "devicefw: %s; the state is saved and the program ends\n", what);
   SaveStateThenEnd(1);
   std::_Exit(Finish(1));
 }
@@ -286,5 +286,6 @@ int main(int argc, char** argv) {
     mh::RequestExit(1);
   if (scriptThread.joinable()) scriptThread.join();
   if (!error.empty()) std::fprintf(stderr, "devicefw: %s\n", error.c_str());
-  return Finish(mh::ExitCode());
+  // A signal's save ends the program with the signal's code, as headless.
+  return Finish(g_signalCode.load() ? g_signalCode.load() : mh::ExitCode());
 }

@@ -14,6 +14,7 @@
 #include "core/stringutil.h"
 #include "host/frame.h"
 #include "host/keys.h"
+#include "host/monkey.h"
 #include "host/window.h"
 #include "link/connection.h"
 #include "platform/hw/devices.h"
@@ -142,6 +143,13 @@ const char* ScriptPlayer::CommandHelp() {
          "  battery state normal|low|critical   what the OS battery state answers\n"
          "  battery readable on|off       whether the battery status can be read\n"
          "  wake                 wake the calculator from a power-down\n"
+         "  monkey SEED COUNT [FIRST]   COUNT seeded random events: keys 0-50 alone, held long and in\n"
+         "                       Shift, Alpha and Shift+Alpha chords, taps, drags, long touches,\n"
+         "                       the frozen clock moved on after each; the firmware must become idle\n"
+         "                       after each within 30 s of clock time. Events from FIRST on are\n"
+         "                       printed as the script lines they are (a comment line names each),\n"
+         "                       so that \"monkey SEED FIRST\" and the printed lines play the same run;\n"
+         "                       a failure names the seed and the event\n"
          "  quit [code]          end the program with code (default 0)\n"
          "Keys: a key number 0-50 or a name: ";
 }
@@ -335,6 +343,7 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
     mh::Wake();
     return "";
   }
+  if (command == "monkey") return RunMonkey(args);
   if (command == "quit") {
     if (args.size() > 1 || (args.size() == 1 && !ParseNumber(args[0], 0, 255, &a))) return "quit: code 0-255";
     quit_ = true;
@@ -364,6 +373,54 @@ std::string ScriptPlayer::BatteryCommand(const std::string& what, const std::str
     return "battery: unknown setting " + what + " " + v;
   }
   hw::BatterySet(quarters_, external_);
+  return "";
+}
+
+// After each event the firmware must come to rest: it is given 30 s of clock time, a second at a
+// time, each with a few seconds of real time (a sanitizer build computes slowly).
+constexpr uint32_t MONKEY_REST_STEPS = 30, MONKEY_STEP_MS = 1000, MONKEY_STEP_REAL_MS = 4000;
+
+std::string ScriptPlayer::RunMonkey(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, count = 0, first = ~0ull;
+  auto number = [](const std::string& text, unsigned long long* v) {
+    errno = 0;
+    char* end = nullptr;
+    *v = std::strtoull(text.c_str(), &end, 0);
+    return !text.empty() && text[0] != '-' && !errno && !*end;
+  };
+  if (args.size() < 2 || args.size() > 3 || !number(args[0], &seed) || !number(args[1], &count) ||
+      (args.size() == 3 && !number(args[2], &first)))
+    return "monkey: needs a seed, a count of events and an optional first event to print";
+  if (!mh::ClockFrozen()) return "monkey: needs the frozen clock (headless, without --live-clock)";
+  Monkey monkey(seed);
+  struct Done {
+    ~Done() { MonkeyDone(); }
+  } done;
+  std::string where;
+  for (unsigned long long event = 0; event < count; ++event) {
+    where = "monkey " + std::to_string(seed) + " event " + std::to_string(event) + ": ";
+    MonkeyAt(seed, event);
+    std::vector<std::string> lines = monkey.Next();
+    if (event >= first) {
+      std::fprintf(out_, "# monkey %llu event %llu\n", seed, event);
+      for (const std::string& l : lines) std::fprintf(out_, "%s\n", l.c_str());
+      std::fflush(out_);
+    }
+    for (const std::string& l : lines) {
+      if (mh::PoweredDown()) mh::Wake();
+      std::string error = RunLine(l);
+      if (mh::ExitRequested()) break;
+      if (!error.empty()) return where + error;
+    }
+    if (mh::ExitRequested()) break;  // e.g. Shift+ON with --on-powerdown exit
+    bool rest = false;
+    for (uint32_t step = 0; step < MONKEY_REST_STEPS && !rest && !mh::ExitRequested(); ++step) {
+      if (mh::PoweredDown()) mh::Wake();
+      rest = mh::WaitIdle(MONKEY_STEP_REAL_MS);
+      if (!rest) mh::AdvanceClock(MONKEY_STEP_MS);
+    }
+    if (!rest && !mh::ExitRequested()) return where + "the firmware did not become idle within 30 s of clock time";
+  }
   return "";
 }
 

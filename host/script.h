@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace devicefw_host {
 
@@ -25,6 +26,7 @@ class ScriptPlayer {
 
  private:
   void Pass(uint32_t ms);
+  std::string RunMonkey(const std::vector<std::string>& args);  // "" or an error
   std::string BatteryCommand(const std::string& what, const std::string& v);  // "" or an error  // time goes by: the frozen clock is advanced, else real time
   FILE* out_;
   bool quit_ = false;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,11 +20,23 @@ namespace {
 
 constexpr uint32_t LOOK_EVERY_MS = 250;
 
-void (*g_onDisplayLost)() = nullptr;
+void (*g_onDisplayLost)(const char*) = nullptr;
 
 int DisplayLost(Display*) {
-  if (g_onDisplayLost) g_onDisplayLost();
+  if (g_onDisplayLost) g_onDisplayLost("the display connection was lost");
   return 0;  // not reached: the handler ends the program
+}
+
+// SDL catches the errors it expects with handlers of its own around those calls; any other is the
+// window gone from under the program, and nothing more can be drawn.
+int RequestRefused(Display* display, XErrorEvent* error) {
+  char name[96] = "";
+  XGetErrorText(display, error->error_code, name, sizeof name);
+  static char what[192];
+  std::snprintf(what, sizeof what, "the display refused a request of the window (%s, request %d)", name,
+                int(error->request_code));
+  if (g_onDisplayLost) g_onDisplayLost(what);
+  return 0;  // not reached
 }
 
 }  // namespace
@@ -55,11 +68,12 @@ void StartIdleSaver(uint32_t idleMs) {
   }).detach();
 }
 
-void GuardDisplayConnection(void (*onLost)()) {
+void GuardDisplayConnection(void (*onLost)(const char* what)) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return;
   g_onDisplayLost = onLost;
   XSetIOErrorHandler(DisplayLost);
+  XSetErrorHandler(RequestRefused);
 }
 
 }  // namespace devicefw_host

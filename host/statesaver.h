@@ -15,8 +15,10 @@ constexpr uint32_t IDLE_SAVE_MS = 60000;
 void StartIdleSaver(uint32_t idleMs);
 uint32_t IdleSaveMsFromEnvironment();
 
-// Under X, a lost display connection (the server gone, the window killed) calls onLost on the
-// window's thread instead of ending the process at once; onLost must not return. Elsewhere nothing.
-void GuardDisplayConnection(void (*onLost)());
+// Under X, a lost display connection (the server gone, the client killed) and a request the server
+// refuses (the window destroyed under the program: BadWindow and the like) call onLost on the
+// window's thread with what happened, instead of Xlib's default handlers, which end the process at
+// once; onLost must not return. Elsewhere nothing.
+void GuardDisplayConnection(void (*onLost)(const char* what));
 
 }  // namespace devicefw_host

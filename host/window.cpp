@@ -108,7 +108,7 @@ std::string SnapWindow(const std::string& path) {
   return g_snapError;
 }
 
-std::string RunWindow(bool withKeypad, void (*onDisplayLost)()) {
+std::string RunWindow(bool withKeypad, void (*onDisplayLost)(const char* what)) {
   // The window's surface is a plain bitmap: a GL-backed one would start the display's GL driver
   // (threads of its own, slow to start) for a 960×480 picture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

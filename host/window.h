@@ -8,8 +8,9 @@ namespace devicefw_host {
 
 // Runs the window on the calling thread until it is closed or the OS asks the program to end,
 // with the keypad beside the screen unless withKeypad is false. Returns "" or why the window could
-// not be opened. A lost display connection calls onDisplayLost (when given), which does not return.
-std::string RunWindow(bool withKeypad = true, void (*onDisplayLost)() = nullptr);
+// not be opened. A lost display connection or window calls onDisplayLost (when given) with what
+// happened; it does not return.
+std::string RunWindow(bool withKeypad = true, void (*onDisplayLost)(const char* what) = nullptr);
 
 // For a script played beside the window, from its own thread; each answers "" or an error and
 // returns once the window's loop has taken the request. A press or release of the left mouse

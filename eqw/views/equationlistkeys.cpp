@@ -2,6 +2,7 @@
 // shared entry line.
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "core/calcstate.h"
 #include "core/entry/clipboard.h"
@@ -254,19 +255,22 @@ void CEQList::EditAction() {
       CChoose2DropDown::Create(this, chooser, ChooserPicked, placement);
     return;
   }
-  const char16_t* text = d->kind == EQ_CELL_FORMULA ? FormulaText(entry_, cell_, EQ_TEXT_EDITING) : nullptr;
+  // The app lends its text only until it is asked for one again, which opening the editor does (the
+  // list is laid out anew, in the display form): the editor is handed a copy.
+  const char16_t* lent = d->kind == EQ_CELL_FORMULA ? FormulaText(entry_, cell_, EQ_TEXT_EDITING) : nullptr;
+  const std::u16string text = lent ? lent : u"";
   const bool textbookEntry =
       gCalcState && ((gCalcState->persistent.flags & FLAGS_ENTRY_MASK) >> FLAGS_ENTRY_SHIFT) == 0;
-  if (textbookEntry && text && *text) {
+  if (textbookEntry && !text.empty()) {
     // The quotes go first, so that the definition lands inside them as one expression.
     WindowEvent quotes = MakeTextEvent(u"''");
     if (!OnText(&quotes)) return;
     Cwindow* line = gDesktop ? gDesktop->GetFocus(0) : nullptr;
-    WindowEvent event = MakeTextEvent(text);
+    WindowEvent event = MakeTextEvent(text.c_str());
     if (line && line != this) line->OnText(&event);
     return;
   }
-  WindowEvent event = MakeTextEvent(text ? text : u"");
+  WindowEvent event = MakeTextEvent(text.c_str());
   OnText(&event);
 }
 

@@ -1,5 +1,6 @@
 // An equation list editing its formula in the real shared entry line: the line takes the text,
 // the edit keys and its share of the height, and gives everything back when the edit ends.
+#include <algorithm>
 #include <string>
 
 #include "eqw/views/equationlist.h"
@@ -57,6 +58,38 @@ TEST_F(EntryLineTest, AnEquationListClosedWhileEditingEndsTheEdit) {
   delete list;
   EXPECT_EQ(GetFormServices().fieldEditOwner(), nullptr);
   EXPECT_NE(gDesktop->GetFocus(0), line_);
+}
+
+// As an app's slot does: each call makes the text anew in the form asked for and frees the last one.
+char16_t* g_lent = nullptr;
+intptr_t RemadeText(int32_t, int32_t, intptr_t mode) {
+  std::u16string made = mode == EQ_TEXT_EDITING ? u"X^2+1" : u"X\u00B2+1";
+  delete[] g_lent;
+  g_lent = new char16_t[made.size() + 1];
+  std::copy(made.c_str(), made.c_str() + made.size() + 1, g_lent);
+  return reinterpret_cast<intptr_t>(g_lent);
+}
+
+// Opening the editor lays the list out again, which asks for the display text: the text being
+// handed to the editor must not be the one that call frees, in either entry mode.
+TEST_F(EntryLineTest, AnEditTakesTheTextThatTheListsNextLayoutReplaces) {
+  const EquationCellDesc remade{EQ_CELL_FORMULA, 1, 1, 0, 0, nullptr, nullptr, RemadeText};
+  const EquationCellDesc* const cells[1] = {&remade};
+  EquationListDesc desc = LIST;
+  desc.cells = cells;
+  for (uint32_t entry : {0u, 1u}) {
+    SCOPED_TRACE(entry == 0 ? "textbook" : "algebraic");
+    SetRpnSetting(false);
+    core_->persistent.flags = (core_->persistent.flags & ~FLAGS_ENTRY_MASK) | (entry << FLAGS_ENTRY_SHIFT);
+    CEQList* list = CEQList::Create(&desc, 1);
+    ASSERT_NE(list, nullptr);
+    list->EditAction();
+    EXPECT_NE(Text().find(u"X^2+1"), std::u16string::npos) << std::string(Text().begin(), Text().end());
+    MenuBar()->PressKey(4);
+    delete list;
+  }
+  delete[] g_lent;
+  g_lent = nullptr;
 }
 
 }  // namespace

@@ -849,9 +849,10 @@ TEST_F(DevicefwProgram, KeypadClicksInTheWindowReachTheFirmwareAsKeyPresses) {
   EXPECT_EQ(picture, 0x1ad6707cu) << typed;
 }
 
-// A change made in the window and then the window's end without its close: a lost display, or
-// the process killed once the change has stood idle. The next start shows the change as after a
-// power-down; a kill before the idle save (its time set longer than the run) loses it.
+// A change made in the window and then the window's end without its close: a hang-up, a lost
+// display, the window destroyed by another client, or the process killed once the change has
+// stood idle. The next start shows the change as after a power-down; a kill before the idle save
+// (its time set longer than the run) loses it.
 TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
   const std::string change = "advance 1000\ntap 300 230\nidle\ninsert 77\nkey ENTER\nidle\n";
   const std::string devicefw = std::string("'") + DEVICEFW_BINARY_DIR + "/host/devicefw' --freeze ";
@@ -885,6 +886,9 @@ TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
   };
   EXPECT_EQ(interrupted("SDL_VIDEODRIVER=dummy DEVICEFW_IDLE_SAVE_MS=300", "sleep 2; kill -9 $(cat w.pid)"), saved);
   EXPECT_EQ(interrupted("SDL_VIDEODRIVER=dummy DEVICEFW_IDLE_SAVE_MS=600000", "sleep 2; kill -9 $(cat w.pid)"), unsaved);
+  // The terminal gone: SIGHUP saves in the window as headless.
+  EXPECT_EQ(interrupted("SDL_VIDEODRIVER=dummy DEVICEFW_IDLE_SAVE_MS=600000", "kill -HUP $(cat w.pid)"), saved) << Read("w.err");
+  EXPECT_EQ(Read("w.code"), "129\n") << Read("w.err");
 
   // A display of its own, taken away under the window.
   ASSERT_EQ(std::system("command -v Xvfb >/dev/null"), 0) << "Xvfb is needed (scripts/setup.sh installs it)";
@@ -893,6 +897,14 @@ TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
                      " -nolisten tcp -screen 0 1024x768x24 >xvfb.log 2>&1 & echo $! >xvfb.pid); "
                      "for i in $(seq 300); do [ -S /tmp/.X11-unix/X" + display + " ] && break; sleep 0.1; done";
   ASSERT_EQ(std::system(xvfb.c_str()), 0);
+  // The window destroyed by another client: the next drawing is refused (BadWindow, BadDrawable).
+  EXPECT_EQ(interrupted("SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000",
+                        std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/host/xdestroy.py' :" + display +
+                            " devicefw >xdestroy.out"),
+            saved)
+      << Read("w.err") << Read("xdestroy.out");
+  EXPECT_EQ(Read("w.code"), "1\n") << Read("w.err");
+  EXPECT_NE(Read("w.err").find("the display refused a request of the window"), std::string::npos) << Read("w.err");
   EXPECT_EQ(interrupted("SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000", "kill $(cat xvfb.pid)"), saved)
       << Read("w.err");
   EXPECT_EQ(Read("w.code"), "1\n") << Read("w.err");

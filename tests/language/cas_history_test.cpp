@@ -218,3 +218,38 @@ TEST_F(CasHistoryTest, ADamagedEntryDropsOnlyThatEntry) {
 }
 
 }  // namespace langtest
+
+namespace langtest {
+namespace {
+
+// Saves an entry made from the parsed input (the CAS view keeps its input unevaluated) alone.
+void AddParsed(const char16_t* text) {
+  CalcValue* input = nullptr;
+  CasSyntaxError error{};
+  ASSERT_EQ(CasParseToValue(text, &input, &error), 0);
+  CasHistoryAdd(input, nullptr, 1);
+  ValueDestroyIfUnused(input);
+}
+
+// A call by a name that names no function is damage: that entry is refused whole, not read as a
+// call of an unknown name (which grew on every save), and the entries around it stay.
+TEST_F(CasHistoryTest, ACallByADamagedNameDropsThatEntryWhole) {
+  Add(nullptr, u"y+1");
+  AddParsed(u"ABS(q)+1");
+  Add(nullptr, u"b^2");
+  SaveCasSettings(gCalcState);
+  ForgetCasSettings();
+  std::string bytes = OwnFlash::read(file_);
+  const size_t name = bytes.find(" ABS");
+  ASSERT_NE(name, std::string::npos);
+  bytes[name + 3] = 'Q';  // " ABQ": no function's name, the record's size unchanged
+  std::ofstream(file_, std::ios::binary) << bytes;
+  LoadCasSettingsOnce(gCalcState);
+  ASSERT_EQ(CasHistoryCount(), 2);
+  EXPECT_EQ(EntryText(0), u"b^2");
+  EXPECT_EQ(EntryText(1), u"y+1");
+  EXPECT_EQ(OwnFlash::read(own_->data / "cas.settings.bad"), bytes);
+}
+
+}  // namespace
+}  // namespace langtest

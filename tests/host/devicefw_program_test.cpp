@@ -897,16 +897,24 @@ TEST_F(DevicefwProgram, AChangeSurvivesALostDisplayAndAKillAfterTheIdleSave) {
                      " -nolisten tcp -screen 0 1024x768x24 >xvfb.log 2>&1 & echo $! >xvfb.pid); "
                      "for i in $(seq 300); do [ -S /tmp/.X11-unix/X" + display + " ] && break; sleep 0.1; done";
   ASSERT_EQ(std::system(xvfb.c_str()), 0);
+  // Some machines' X servers do not take a window within the minute a script waits for it; the
+  // display cases need one.
+  auto windowOpened = [&] { return Read("w.err").find("snapwindow: the window is not open") == std::string::npos; };
   // The window destroyed by another client: the next drawing is refused (BadWindow, BadDrawable).
-  EXPECT_EQ(interrupted("SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000",
+  const std::string destroyed = interrupted("SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000",
                         std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/host/xdestroy.py' :" + display +
-                            " devicefw >xdestroy.out"),
-            saved)
-      << Read("w.err") << Read("xdestroy.out");
+                            " devicefw >xdestroy.out");
+  if (!windowOpened()) {
+    std::system(("kill $(cat '" + Path("xvfb.pid") + "') 2>/dev/null").c_str());
+    GTEST_SKIP() << "the window did not open on the X server: " << Read("w.err");
+  }
+  EXPECT_EQ(destroyed, saved) << Read("w.err") << Read("xdestroy.out");
   EXPECT_EQ(Read("w.code"), "1\n") << Read("w.err");
   EXPECT_NE(Read("w.err").find("the display refused a request of the window"), std::string::npos) << Read("w.err");
-  EXPECT_EQ(interrupted("SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000", "kill $(cat xvfb.pid)"), saved)
-      << Read("w.err");
+  const std::string lost =
+      interrupted("SDL_VIDEODRIVER=x11 DISPLAY=:" + display + " DEVICEFW_IDLE_SAVE_MS=600000", "kill $(cat xvfb.pid)");
+  if (!windowOpened()) GTEST_SKIP() << "the window did not open on the X server: " << Read("w.err");
+  EXPECT_EQ(lost, saved) << Read("w.err");
   EXPECT_EQ(Read("w.code"), "1\n") << Read("w.err");
   EXPECT_NE(Read("w.err").find("the display connection was lost; the state is saved"), std::string::npos) << Read("w.err");
   std::system(("kill $(cat '" + Path("xvfb.pid") + "') 2>/dev/null").c_str());

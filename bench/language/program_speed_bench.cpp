@@ -1,11 +1,14 @@
-// Programs of the language beside the same programs run by the CAS library's interpreter, in one
-// process and one run: a FOR loop, a WHILE loop with a local and an IF, and a recursive Fibonacci.
-// Each benchmark reports ns per loop turn (or per call) for both and the ratio ours / CAS, and
-// ∑LIST over 999 items beside 999 additions of the number engine. Run by hand for the record.
+// Programs of the language beside the same programs run by the CAS library's interpreter and by
+// Python 3, in one run: a FOR loop, a WHILE loop with a local and an IF, a recursive Fibonacci, and
+// a FOR loop calling a one-line function beside the same loop with the expression inlined. Each
+// benchmark reports ns per loop turn (or per call) for each and the ratios ours / CAS and
+// ours / Python, and ∑LIST over 999 items beside 999 additions of the number engine. Run by hand
+// for the record.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/calcstate.h"
@@ -44,6 +47,22 @@ const char16_t kProgram[] =
     u"BEGIN\n"
     u"  IF n < 2 THEN RETURN n; END;\n"
     u"  RETURN BFIB(n - 1) + BFIB(n - 2);\n"
+    u"END;\n"
+    u"F(X)\n"
+    u"BEGIN\n"
+    u"  RETURN X^2 + 1;\n"
+    u"END;\n"
+    u"EXPORT BCALL(n)\n"
+    u"BEGIN\n"
+    u"  LOCAL S := 0, I;\n"
+    u"  FOR I FROM 1 TO n DO S := S + F(I); END;\n"
+    u"  RETURN S;\n"
+    u"END;\n"
+    u"EXPORT BINLINE(n)\n"
+    u"BEGIN\n"
+    u"  LOCAL S := 0, I;\n"
+    u"  FOR I FROM 1 TO n DO S := S + (I^2 + 1); END;\n"
+    u"  RETURN S;\n"
     u"END;\n";
 
 // The core object with the benchmark program in its list, made once.
@@ -97,6 +116,27 @@ std::u16string Line(const char* function, int64_t n) {
 // Calls made by a recursive Fibonacci of n.
 int64_t FibCalls(int64_t n) { return n < 2 ? 1 : 1 + FibCalls(n - 1) + FibCalls(n - 2); }
 
+// Median seconds of one call of Python 3's version of function on n over runs calls, with its
+// value; a negative time when Python could not be run.
+double TimePython(const char* function, int64_t n, int64_t runs, int64_t* value) {
+  std::string command = std::string("python3 '") + PROGRAM_SPEED_PY + "' " + function + " " + std::to_string(n) +
+                        " " + std::to_string(runs);
+  FILE* pipe = popen(command.c_str(), "r");
+  double seconds = -1;
+  long long v = -1;
+  if (pipe) {
+    if (std::fscanf(pipe, "%lf %lld", &seconds, &v) != 2) seconds = -1;
+    if (pclose(pipe) != 0) seconds = -1;
+  }
+  *value = v;
+  return seconds;
+}
+
+bool Agree(int64_t x, int64_t y) {
+  const double a = static_cast<double>(x), b = static_cast<double>(y);
+  return std::abs(a - b) <= 1e-9 * std::abs(b);
+}
+
 void Compare(benchmark::State& state, const char* ours, const char* theirs, int64_t n, int64_t units) {
   SetUpLanguage();
   double oursTime = 0, casTime = 0;
@@ -107,13 +147,17 @@ void Compare(benchmark::State& state, const char* ours, const char* theirs, int6
     casTime += benchcas::TimeCall(theirs, n, &casValue);
     state.SetIterationTime(t);
   }
+  int64_t pyValue = 0;
+  const double pyTime = TimePython(theirs, n, static_cast<int64_t>(state.iterations()), &pyValue);
   // Twelve digits against exact integers: the results agree to the engine's precision.
-  const double a = static_cast<double>(oursValue), b = static_cast<double>(casValue);
-  if (std::abs(a - b) > 1e-9 * std::abs(b)) state.SkipWithError("the two interpreters disagree");
+  if (!Agree(oursValue, casValue)) state.SkipWithError("the two interpreters disagree");
+  if (pyTime < 0 || !Agree(oursValue, pyValue)) state.SkipWithError("Python 3 did not give the same value");
   const double runs = static_cast<double>(state.iterations()) * static_cast<double>(units);
   state.counters["ours_ns"] = 1e9 * oursTime / runs;
   state.counters["cas_ns"] = 1e9 * casTime / runs;
+  state.counters["py_ns"] = 1e9 * pyTime / static_cast<double>(units);
   state.counters["ratio"] = oursTime / casTime;
+  state.counters["ratio_py"] = oursTime / (pyTime * static_cast<double>(state.iterations()));
 }
 
 void BM_ForLoop(benchmark::State& state) { Compare(state, "BFOR", "bfor", state.range(0), state.range(0)); }
@@ -124,6 +168,13 @@ void BM_Fibonacci(benchmark::State& state) {
 BENCHMARK(BM_ForLoop)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WhileLoop)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Fibonacci)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A call of a one-line function from a FOR loop, then the same loop with its expression inlined:
+// the call's cost is the first's ours_ns over the second's.
+void BM_CallInLoop(benchmark::State& state) { Compare(state, "BCALL", "bcall", state.range(0), state.range(0)); }
+void BM_InlinedLoop(benchmark::State& state) { Compare(state, "BINLINE", "binline", state.range(0), state.range(0)); }
+BENCHMARK(BM_CallInLoop)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InlinedLoop)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A list of 999 reals with fractions (so that no addition is an integer shortcut).
 CalcValue* ListOf999() {

@@ -30,6 +30,9 @@ void DefinePrograms() {
   Run("bfor(n):={local s,i; s:=0; for(i:=1;i<=n;i++){s:=s+i*i;} return s;}");
   Run("bwhile(n):={local i,s; i:=0; s:=0; while(i<n){i:=i+1; if(irem(i,3)==0){s:=s+i;} else {s:=s-1;}} return s;}");
   Run("bfib(n):={if(n<2) return n; return bfib(n-1)+bfib(n-2);}");
+  Run("f(x):={return x^2+1;}");
+  Run("bcall(n):={local s,i; s:=0; for(i:=1;i<=n;i++){s:=s+f(i);} return s;}");
+  Run("binline(n):={local s,i; s:=0; for(i:=1;i<=n;i++){s:=s+(i^2+1);} return s;}");
 }
 
 double TimeCall(const char* function, int64_t n, int64_t* value) {

@@ -6,7 +6,7 @@
 
 namespace benchcas {
 
-// Defines the three benchmark functions in the library's language (once per process).
+// Defines the benchmark functions in the library's language (once per process).
 void DefinePrograms();
 // Seconds taken by one call of the function of that name on n; *value gets its result as an
 // integer (or −1 when it is none).

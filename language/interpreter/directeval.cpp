@@ -165,6 +165,12 @@ bool OperatorNode(const CalcValue* v, int depth, int* order, uint8_t* code) {
   return true;
 }
 
+// A name with arguments (a function call or an index) is never compiled: a tree with one as an
+// operand is told so before any of its locals is looked for.
+bool NameWithArguments(const CalcValue* v) {
+  return ValueTypeOf(v) == VALUE_CALL && !AsCall(v)->entry && v->count != 0;
+}
+
 bool AddStep(DirectPlan* plan, const DirectStep& step) {
   if (plan->count >= plan->capacity) return false;
   plan->steps[plan->count++] = step;
@@ -194,6 +200,8 @@ bool CompileTree(CEvalContext* context, const CalcValue* v, int depth, int* heig
     if (!OperatorNode(v, depth, &order, &code)) return false;
     const CallNodeValue* call = AsCall(v);
     uint32_t n = v->count;
+    for (uint32_t k = 0; k < n; ++k)
+      if (NameWithArguments(call->args[k])) return false;
     uint32_t starts[2];
     for (uint32_t k = 0; k < n; ++k) {
       starts[k] = plan->count;
@@ -247,7 +255,7 @@ CalcValue** AssignedSlot(CEvalContext* context, const CalcValue* call) {
   if (ValueTypeOf(call) != VALUE_CALL || call->count != 2 || (call->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
     return nullptr;
   const CallNodeValue* node = AsCall(call);
-  if (!node->entry || node->entry->run != RunAssign) return nullptr;
+  if (!node->entry || node->entry->run != RunAssign || NameWithArguments(node->args[1])) return nullptr;
   return PlainLocalSlot(context, node->args[0]);
 }
 

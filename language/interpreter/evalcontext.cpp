@@ -26,13 +26,13 @@ void ReleaseLocalGroups(EvalWord* frame) {
   // The last group first, and within a group the last value first.
   for (uint32_t g = groups; g-- > 0;) {
     EvalWord* group = frame + EVAL_FRAME_HEADER + 3 * g;
-    auto n = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(group[0]));
+    uint32_t n = LocalGroupCount(group);
     auto* values = reinterpret_cast<CalcValue**>(group[2]);
     if (values) {
       for (uint32_t i = n; i-- > 0;) ValueSlotRelease(&values[i]);
     }
     MemFree(values);
-    MemFree(reinterpret_cast<void*>(group[1]));
+    if (!(reinterpret_cast<uintptr_t>(group[0]) & LOCAL_GROUP_ONE_BLOCK)) MemFree(reinterpret_cast<void*>(group[1]));
   }
 }
 

@@ -36,6 +36,14 @@ constexpr uint32_t BLOCK_FLAG_GROUPS_MASK = 0x3FFF;  // local-variable groups in
 constexpr uint32_t BLOCK_FLAG_STOP_NEXT = 0x4000;    // stop before the next statement
 constexpr uint32_t BLOCK_FLAG_RETURNING = 0x8000;
 
+// Local-variable groups of a block frame: three words each, the count, the names (zero-terminated
+// one after another) and the values. A function's parameters keep their names after the values in
+// one heap block, which the count word marks.
+constexpr uintptr_t LOCAL_GROUP_ONE_BLOCK = uintptr_t{1} << 31;
+inline uint32_t LocalGroupCount(const EvalWord* group) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(group[0]) & ~LOCAL_GROUP_ONE_BLOCK);
+}
+
 // A local found for a name node, valid while the context's locals epoch stays the same.
 struct LocalCacheEntry {
   const CalcValue* name;   // the name value of the call that reads or stores the local

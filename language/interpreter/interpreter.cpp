@@ -411,7 +411,8 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             }
             // A number expression or a local read needs no frame: its value is handed on at once
             // (the node goes when nobody holds it, as its frame would have let it go).
-            if (n <= 2) {
+            // (A name with arguments is never one: no local is read with arguments there.)
+            if (n <= 2 && (call->entry || n == 0)) {
               CalcValue* value = nullptr;
               if (!ExamChecks(context)) {
                 value = DirectValue(context, p);

@@ -203,6 +203,11 @@ bool SameText(const char16_t* a, const char16_t* b, uint32_t length) {
   return b[length] == 0;
 }
 
+bool SameName(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
 bool DeclaresVariable(const CalcValue* body, const char16_t* name, uint32_t length) {
   uint32_t n;
   const CalcValue* const* items = BodyItems(body, &n);
@@ -404,7 +409,8 @@ const CalcValue* ProgramFindFunction(const ProgramRecord* program, const char16_
   const CalcValue* const* items = BodyItems(program->body, &n);
   for (uint32_t i = 0; i < n; ++i) {
     const CalcValue* v = items[i];
-    if (IsFunction(v) && std::u16string_view(FunctionDefinitionName(v, 0)) == std::u16string_view(name)) {
+    // The function's own name comes first among its names.
+    if (IsFunction(v) && *name == *AsFunction(v)->names && SameName(name, AsFunction(v)->names)) {
       *index = i;
       return v;
     }
@@ -470,24 +476,16 @@ CalcValue* RunFunctionInFrame(CEvalContext* context, const CalcValue* function, 
   EvalWord* frame = context->topFrame;
   auto k = static_cast<uint32_t>(count);
   CalcValue** values = nullptr;
-  char16_t* names = nullptr;
   if (k) {
-    size_t units = 0;
-    for (uint32_t i = 1; i <= k; ++i) units += std::char_traits<char16_t>::length(FunctionDefinitionName(function, i)) + 1;
-    values = static_cast<CalcValue**>(MemAlloc(sizeof(CalcValue*) * k));
-    names = static_cast<char16_t*>(MemAlloc(sizeof(char16_t) * units));
-    if (!values || !names) {
-      MemFree(values);
-      MemFree(names);
-      return MakeError(ERROR_INSUFFICIENT_MEMORY);
-    }
-    char16_t* at = names;
-    for (uint32_t i = 1; i <= k; ++i) {
-      const char16_t* name = FunctionDefinitionName(function, i);
-      size_t length = std::char_traits<char16_t>::length(name);
-      std::memcpy(at, name, (length + 1) * sizeof(char16_t));
-      at += length + 1;
-    }
+    // The parameter names follow one another in the definition as the group keeps them: they are
+    // copied once, after the values in the same block.
+    const char16_t* first = FunctionDefinitionName(function, 1);
+    const char16_t* end = first;
+    for (uint32_t i = 0; i < k; ++i) end += std::char_traits<char16_t>::length(end) + 1;
+    const size_t units = static_cast<size_t>(end - first);
+    values = static_cast<CalcValue**>(MemAlloc(sizeof(CalcValue*) * k + sizeof(char16_t) * units));
+    if (!values) return MakeError(ERROR_INSUFFICIENT_MEMORY);
+    std::memcpy(values + k, first, units * sizeof(char16_t));
     // The frame's references to the arguments move into the group.
     for (uint32_t i = 0; i < k; ++i) values[i] = args[i] ? args[i] : EmptyValue();
   }
@@ -504,8 +502,8 @@ CalcValue* RunFunctionInFrame(CEvalContext* context, const CalcValue* function, 
   int32_t at = FrameIndex(context, frame);
   if (k) {
     EvalWord* group = FrameArgs(frame);
-    group[0] = reinterpret_cast<EvalWord>(static_cast<uintptr_t>(k));
-    group[1] = reinterpret_cast<EvalWord>(names);
+    group[0] = reinterpret_cast<EvalWord>(static_cast<uintptr_t>(k) | LOCAL_GROUP_ONE_BLOCK);
+    group[1] = reinterpret_cast<EvalWord>(values + k);
     group[2] = reinterpret_cast<EvalWord>(values);
   }
   context->used = at + EVAL_FRAME_HEADER + (k ? 3 : 0);

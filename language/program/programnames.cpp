@@ -26,7 +26,7 @@ CalcValue** WalkLocals(CEvalContext* context, Visit visit) {
     uint32_t groups = BlockFlags(f) & BLOCK_FLAG_GROUPS_MASK;
     for (uint32_t g = groups; g-- > 0;) {
       EvalWord* group = FrameArgs(f) + 3 * g;
-      auto n = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(group[0]));
+      uint32_t n = LocalGroupCount(group);
       const auto* names = reinterpret_cast<const char16_t*>(group[1]);
       auto** values = reinterpret_cast<CalcValue**>(group[2]);
       for (uint32_t i = 0; i < n; ++i) {
@@ -106,7 +106,8 @@ bool ResolveLocal(CEvalContext* context, const CalcValue* name, const CommandEnt
 bool LookupProgramName(ProgramRecord* program, const char16_t* name, const CommandEntry** out, int32_t mode,
                        int32_t skipFunctions) {
   if (!program || IsDisabledByExamMode(EXAM_FEATURE_PROGRAMS)) return false;
-  int32_t index = ProgramFindExportEntry(program, name);
+  // The name table is read only when the body is not there yet or the name is no function.
+  int32_t index = program->body ? -2 : ProgramFindExportEntry(program, name);
   // The body comes with the program; its functions are looked for only once it is there.
   if (!program->body && index >= 0 && !(program->flags & PROGRAM_FLAG_LOADED)) ProgramLoad(program);
   if (!skipFunctions) {
@@ -121,6 +122,7 @@ bool LookupProgramName(ProgramRecord* program, const char16_t* name, const Comma
       return true;
     }
   }
+  if (index == -2) index = ProgramFindExportEntry(program, name);
   if (index < 0 || static_cast<uint32_t>(index) >= NameTableVariableCount(program)) return false;
   if (mode == 2 && !NameTableEntryExported(program, static_cast<uint32_t>(index))) return false;
   CommandEntry* entry = NewDynamicEntry(NameTableName(program, static_cast<uint32_t>(index)), ProgramVarRun,

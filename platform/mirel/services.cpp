@@ -382,6 +382,8 @@ namespace detail {
 // The kill counts the calls the trace sees, so the calls reach Trace when either is on.
 bool Tracing() { return g_trace.load(std::memory_order_relaxed) || g_killAfter.load(std::memory_order_relaxed); }
 
+bool TraceOn() { return g_trace.load(std::memory_order_relaxed); }
+
 void Trace(uint32_t service, const std::string& text) {
   if (g_trace.load(std::memory_order_relaxed)) {
     char head[24];

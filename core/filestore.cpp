@@ -100,10 +100,24 @@ void FileDelete(uint32_t type, const char16_t* baseName) {
 void FileSetAside(uint32_t type, const char16_t* baseName) {
   EnsureDataFolders();
   if (!baseName || !HasExtensionEntry(type)) return;
-  std::u16string aside(baseName);
-  aside += u".bad";
   char16_t from[FILE_NAME_BUFFER], to[FILE_NAME_BUFFER];
-  if (TypedFileName(type, baseName, from) && TypedFileName(type, aside.c_str(), to)) mirel::StoreRename(from, to);
+  if (!TypedFileName(type, baseName, from)) return;
+  // An earlier recovery's copy may be all that is left of older data: it is kept, the new one takes
+  // the next free name, and only when all are taken does it replace the last. A missing file is
+  // not renamed.
+  for (int n = 1; n <= FILE_ASIDE_COPIES; ++n) {
+    std::u16string aside(baseName);
+    aside += u".bad";
+    if (n > 1) aside += char16_t(u'0' + n);
+    if (!TypedFileName(type, aside.c_str(), to)) return;
+    mirel::Handle taken = mirel::StoreOpen(to, "rb");
+    if (taken <= 0 || n == FILE_ASIDE_COPIES) {
+      if (taken > 0) mirel::StoreClose(taken);
+      mirel::StoreRename(from, to);
+      return;
+    }
+    mirel::StoreClose(taken);
+  }
 }
 
 uint32_t FileSizeByName(uint32_t type, const char16_t* baseName) {

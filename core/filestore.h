@@ -21,8 +21,10 @@ size_t FileWrite(mirel::Handle handle, const void* buffer, size_t n);  // bytes 
 uint32_t FileSize(mirel::Handle handle);                               // 0 for a bad handle
 // Removes the file; the result of the removal is not reported. Types with no entry do nothing.
 void FileDelete(uint32_t type, const char16_t* baseName);
-// Renames the file to its name with ".bad" after it (an older one of that name replaced), so that
-// a save that follows does not overwrite what it held. Nothing happens when it does not exist.
+// Renames the file to its name with ".bad" after it, so that a save that follows does not overwrite
+// what it held. Earlier copies are kept: the next ones are ".bad2" up to ".bad9", and only ".bad9"
+// is replaced once all are taken. Nothing happens when the file does not exist.
+constexpr int FILE_ASIDE_COPIES = 9;
 void FileSetAside(uint32_t type, const char16_t* baseName);
 // Length of the file; 0 when it cannot be opened (so a missing and an empty file look alike).
 uint32_t FileSizeByName(uint32_t type, const char16_t* baseName);

@@ -1,5 +1,8 @@
 // Short seeded smoke run of a fuzz target for the normal test build: random inputs and mutations of
 // the seed files given on the command line. The long coverage-guided runs use libFuzzer (clang).
+// --repeat=N replays each seed N times; --busy-thread allocates on another thread meanwhile, as the
+// fuzzer's own threads do, so that a replay is shown to depend on its input alone.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -14,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 int main(int argc, char** argv) {
   unsigned long runs = 2000;
   unsigned long seed = 1;
+  unsigned long repeat = 1;
+  bool busy = false;
   std::vector<std::vector<uint8_t>> corpus;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -21,6 +27,10 @@ int main(int argc, char** argv) {
       runs = std::strtoul(a.c_str() + 7, nullptr, 10);
     } else if (a.rfind("--seed=", 0) == 0) {
       seed = std::strtoul(a.c_str() + 7, nullptr, 10);
+    } else if (a.rfind("--repeat=", 0) == 0) {
+      repeat = std::strtoul(a.c_str() + 9, nullptr, 10);
+    } else if (a == "--busy-thread") {
+      busy = true;
     } else {
       std::ifstream f(a, std::ios::binary);
       if (f) corpus.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -28,7 +38,21 @@ int main(int argc, char** argv) {
   }
   if (const char* env = std::getenv("DEVICEFW_LONG"); env && *env == '1') runs *= 100;
   std::mt19937_64 rng(seed);
-  for (const auto& c : corpus) LLVMFuzzerTestOneInput(c.data(), c.size());
+  std::atomic<bool> stop{false};
+  std::thread allocator;
+  if (busy) {
+    allocator = std::thread([&stop] {
+      for (size_t n = 1 << 16; !stop.load(); n = n < (1 << 22) ? n * 2 : 1 << 16) {
+        auto* volatile block = static_cast<volatile char*>(std::malloc(n));
+        if (block) block[n - 1] = 1;
+        std::free(const_cast<char*>(block));
+      }
+    });
+  }
+  for (const auto& c : corpus)
+    for (unsigned long i = 0; i < repeat; ++i) LLVMFuzzerTestOneInput(c.data(), c.size());
+  stop.store(true);
+  if (allocator.joinable()) allocator.join();
   for (unsigned long r = 0; r < runs; ++r) {
     std::vector<uint8_t> in;
     if (!corpus.empty() && rng() % 4 != 0) {

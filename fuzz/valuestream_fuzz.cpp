@@ -35,13 +35,14 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// The largest block asked for while a read runs.
-bool g_watching = false;
-size_t g_largest = 0;
+// The largest block this thread asks for while a read runs: the fuzzer's own threads allocate
+// too, and their blocks are not the reader's.
+thread_local bool t_watching = false;
+thread_local size_t t_largest = 0;
 
 #ifdef VALUESTREAM_WATCH_MALLOC
 void OnMalloc(const volatile void*, size_t size) {
-  if (g_watching && size > g_largest) g_largest = size;
+  if (t_watching && size > t_largest) t_largest = size;
 }
 void OnFree(const volatile void*) {}
 #endif
@@ -150,12 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint32_t left = static_cast<uint32_t>(size);
   const uint8_t* at = start;
-  g_largest = 0;
-  g_watching = true;
+  t_largest = 0;
+  t_watching = true;
   CalcValue* v = ReadValueFromStream(&left, &at);
-  g_watching = false;
+  t_watching = false;
   // A record in memory takes at most twice its stored bytes (8-byte references) and a few more.
-  Check(g_largest <= 2 * size + 64);
+  Check(t_largest <= 2 * size + 64);
   Check(left <= size && at == start + (size - left));
 
   if (!v) {

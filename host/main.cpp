@@ -57,6 +57,8 @@ void PrintHelp() {
       "                         exit (end the program with 0 once the state is saved; in an exam,\n"
       "                         at the power-saving state that stands for the power-down)\n"
       "  --trace-os             log every OS service call\n"
+      "  --kill-after-os-call N a power cut for tests: the program is killed (SIGKILL) right after\n"
+      "                         its Nth OS service call of those --trace-os logs\n"
       "  --log FILE             debug output and the OS trace go to FILE (default standard error)\n"
       "  --help                 this text\n"
       "Closing the window, Ctrl-C, SIGTERM and SIGHUP save the calculator's state as Shift+ON does, then end\n"
@@ -167,7 +169,7 @@ void TakeSignals(bool headless) {
 int main(int argc, char** argv) {
   bool headless = false, freeze = false, trace = false, liveClock = false, keypad = true;
   std::string script, flash = mh::DefaultFlashFolder(), clock, log, usbHost, usbDevice;
-  uint32_t tickStart = 0, launchCode = 0;
+  uint32_t tickStart = 0, launchCode = 0, killAfter = 0;
   bool tickGiven = false;
   std::vector<uint16_t> held;
   mh::PowerDownMode mode = mh::PowerDownMode::Return;
@@ -199,6 +201,8 @@ int main(int argc, char** argv) {
       usbDevice = v;
     } else if (a == "--trace-os") {
       trace = true;
+    } else if (a == "--kill-after-os-call") {
+      if (!value(&v) || !Number(v, &killAfter) || killAfter == 0) return Fail("--kill-after-os-call needs a number from 1");
     } else if (a == "--script") {
       if (!value(&v)) return Fail("--script needs a file");
       script = v;
@@ -239,6 +243,7 @@ int main(int argc, char** argv) {
   mh::Reset();
   if (!log.empty() && !mh::SetLogFile(log)) return Fail("cannot write the log file " + log);
   mh::SetTrace(trace);
+  mh::KillAfterCall(killAfter);
   if (!mh::SetFlashFolder(flash)) return Fail("cannot create the flash folder " + flash);
   // Frozen runs start at a fixed date so that they repeat exactly; the window shows the host's time.
   if ((!headless && !freeze) || liveClock) mh::ClockFollowHost();

@@ -1,7 +1,9 @@
 #include "link/event.h"
 
 namespace {
-constexpr uint32_t WAIT_STEP_MS = 1000;
+// The longest single OS wait: an idle actor wakes as seldom as the OS allows, which is what lets
+// the simulator's virtual clock jump over a quiet day in a few thousand steps.
+constexpr uint32_t WAIT_STEP_MS = mirel::WAIT_MAX_MS;
 }
 
 CEvent::~CEvent() {

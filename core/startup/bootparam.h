@@ -14,11 +14,13 @@ constexpr size_t BOOT_PARAM_BYTES = 100;
 constexpr int32_t BOOT_MODE_NORMAL = 0;       // the last start completed
 constexpr int32_t BOOT_MODE_MEMORY_FULL = 1;  // set by the platform: "Warning: Memory full!"
 constexpr int32_t BOOT_MODE_CLEARING = 2;     // set by the platform: "Clearing memory…"
-constexpr int32_t BOOT_MODE_LOADING = 3;      // stopped while loading state: load clean
-constexpr int32_t BOOT_MODE_LOADED = 4;       // stopped after loading state: try loading again
-// Written while loading instead of 3 when the start before was cut off: stopped here too, the state
-// files are taken for the cause and the next start loads clean, setting them aside.
+constexpr int32_t BOOT_MODE_LOADING = 3;      // stopped while loading state: load again
+constexpr int32_t BOOT_MODE_LOADED = 4;       // stopped after loading state: load again
+// Written instead of 3 and 4 by a start that follows a cut-off one (the retry, and the clean start
+// after it): stopped there too, the state files are taken for the cause and the next start loads
+// clean, setting them aside.
 constexpr int32_t BOOT_MODE_RELOADING = 5;
+constexpr int32_t BOOT_MODE_RELOADED = 6;
 
 // The key's value in one static 100-byte buffer that every read overwrites; "" when missing.
 const char* GetBootParam(const char* key);

@@ -293,19 +293,21 @@ void CalculatorMain() {
 
 void CalcState::Start(CalcState* core) {
   // 1. A start cut off once (a kill, a power cut) says nothing about the files: the next one loads
-  // them again. Only a start that stopped in that second loading too starts clean, and the files it
-  // does not read are set aside, not deleted. Erasing the data folder is the reset the user asks for.
+  // them again. Only a start that stopped in that second start too, while or after loading, starts
+  // clean, and the files it does not read are set aside, not deleted. Erasing the data folder is the
+  // reset the user asks for.
   int32_t mode = GetBootMode();
-  bool retry = mode == BOOT_MODE_LOADING || mode == BOOT_MODE_LOADED;
+  bool clean = mode == BOOT_MODE_RELOADING || mode == BOOT_MODE_RELOADED;
+  bool again = clean || mode == BOOT_MODE_LOADING || mode == BOOT_MODE_LOADED;
   // 2. The queue exists before the input pump starts.
   MessageQueue::Init(&g_messageQueue);
   gMessageQueue = &g_messageQueue;
   // 3.
   InstallBootMessage(core, mode);
-  SetBootMode(retry ? BOOT_MODE_RELOADING : BOOT_MODE_LOADING);
+  SetBootMode(again ? BOOT_MODE_RELOADING : BOOT_MODE_LOADING);
   // 4.
-  LoadState(core, mode == BOOT_MODE_RELOADING);
-  SetBootMode(BOOT_MODE_LOADED);
+  LoadState(core, clean);
+  SetBootMode(again ? BOOT_MODE_RELOADED : BOOT_MODE_LOADED);
   // 5.
   ResumeKeptView(core);
   // 6.

@@ -71,6 +71,9 @@ void FailStoreWritesAfter(int64_t bytes);   // the flash is full after that many
 // file system (after each store write and at the close of a written store file) succeeds that many
 // more times, then fails with `error` (e.g. ENOSPC); −1 = never.
 void FailStoreFlushesAfter(int64_t flushes, int error);
+// A power cut: the process is killed (SIGKILL) right after the nth OS service call of those the
+// trace logs (counted from the last Reset, whether the trace is on or not); 0 = never.
+void KillAfterCall(uint64_t n);
 
 // ---- Power ----
 enum class PowerDownMode { Return, Block, Exit };

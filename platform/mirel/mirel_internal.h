@@ -14,6 +14,7 @@ namespace mirel::detail {
 // Services call this with their number and a short account of the call when the trace is on.
 bool Tracing();
 void Trace(uint32_t service, const std::string& text);
+bool TraceOn();  // the trace itself, not the kill that counts the traced calls
 
 std::string WideToUtf8(const char16_t* text);
 std::u16string Utf8ToWide(const std::string& text);

@@ -635,7 +635,9 @@ bool SetClockIso(const std::string& iso) {
 
 void AdvanceClock(uint32_t ms) {
   uint32_t remaining = ms;
+  uint64_t steps = 0;  // the work an advance costs: one wake-up of the firmware per step
   while (remaining > 0) {
+    ++steps;
     uint32_t step = remaining;
     {
       std::unique_lock<std::mutex> lock(S().mutex);
@@ -668,6 +670,7 @@ void AdvanceClock(uint32_t ms) {
     std::unique_lock<std::mutex> lock(S().mutex);
     WaitWatch(lock, 5000, [] { return SettledLocked() || S().exitRequested; });
   }
+  if (detail::TraceOn()) Log("[clock] advanced " + std::to_string(ms) + " ms in " + std::to_string(steps) + " steps\n");
 }
 
 bool PushMessage(const OsMessage& message) {

@@ -1,5 +1,6 @@
 // Heap, locks, debug output, the system and module records, libraries, resources, devices,
 // the display record and the host controls that tie the parts together.
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@ namespace {
 
 std::atomic<int64_t> g_heapBudget{-1};  // allocations left before the heap fails; −1 = never
 std::atomic<bool> g_trace{false};
+std::atomic<uint64_t> g_killAfter{0}, g_calls{0};
 std::mutex g_lockInit;
 
 struct Log {
@@ -377,12 +379,22 @@ int32_t DisplayRecordRead(DisplayRecord* record) {
 
 namespace detail {
 
-bool Tracing() { return g_trace.load(std::memory_order_relaxed); }
+// The kill counts the calls the trace sees, so the calls reach Trace when either is on.
+bool Tracing() { return g_trace.load(std::memory_order_relaxed) || g_killAfter.load(std::memory_order_relaxed); }
+
+bool TraceOn() { return g_trace.load(std::memory_order_relaxed); }
 
 void Trace(uint32_t service, const std::string& text) {
-  char head[24];
-  std::snprintf(head, sizeof head, "[os 0x%05x] ", service);
-  host::Log(head + text + "\n");
+  if (g_trace.load(std::memory_order_relaxed)) {
+    char head[24];
+    std::snprintf(head, sizeof head, "[os 0x%05x] ", service);
+    host::Log(head + text + "\n");
+  }
+  uint64_t killAfter = g_killAfter.load();
+  if (killAfter && g_calls.fetch_add(1) + 1 == killAfter) {
+    if (g_trace.load(std::memory_order_relaxed)) host::Log("killed after OS call " + std::to_string(killAfter) + "\n");
+    ::kill(::getpid(), SIGKILL);
+  }
 }
 
 }  // namespace detail
@@ -398,6 +410,8 @@ void Reset() {
   detail::ResetFiles();
   g_heapBudget.store(-1);
   g_trace.store(false);
+  g_killAfter.store(0);
+  g_calls.store(0);
   {
     std::lock_guard<std::mutex> guard(O().mutex);
     O().devices.clear();
@@ -414,6 +428,11 @@ void Reset() {
 uint16_t* FrameBuffer() { return g_frame; }
 
 void SetTrace(bool on) { g_trace.store(on); }
+
+void KillAfterCall(uint64_t n) {
+  g_calls.store(0);
+  g_killAfter.store(n);
+}
 
 bool SetLogFile(const std::string& path) {
   std::lock_guard<std::mutex> guard(L().mutex);

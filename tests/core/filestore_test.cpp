@@ -265,6 +265,28 @@ TEST_F(FileStoreTest, ASaveOfTheStoredBytesWritesNothing) {
   EXPECT_EQ(DataFiles(), std::set<std::string>{"Same.kvprgm"});
 }
 
+// Each recovery that sets a file aside keeps what earlier ones set aside: the copies take the next
+// free name, and once all are taken only the last is replaced.
+TEST_F(FileStoreTest, SettingAsideKeepsTheEarlierCopies) {
+  FileSetAside(FILE_SYSTEM, u"calc.settings");  // none: nothing happens
+  EXPECT_EQ(DataFiles(), std::set<std::string>{});
+  std::set<std::string> expected;
+  for (int n = 1; n <= FILE_ASIDE_COPIES + 2; ++n) {
+    PutFile("calc.settings", Bytes("copy " + std::to_string(n)));
+    PutFile("cas.settings", Bytes("other"));
+    FileSetAside(FILE_SYSTEM, u"calc.settings");
+    int slot = n < FILE_ASIDE_COPIES ? n : FILE_ASIDE_COPIES;
+    expected.insert("calc.settings.bad" + (slot > 1 ? std::to_string(slot) : std::string()));
+    std::set<std::string> files = expected;
+    files.insert("cas.settings");
+    EXPECT_EQ(DataFiles(), files) << n;
+  }
+  for (int n = 1; n < FILE_ASIDE_COPIES; ++n)
+    EXPECT_EQ(FileBytes("calc.settings.bad" + (n > 1 ? std::to_string(n) : std::string())), Bytes("copy " + std::to_string(n)));
+  EXPECT_EQ(FileBytes("calc.settings.bad" + std::to_string(FILE_ASIDE_COPIES)), Bytes("copy " + std::to_string(FILE_ASIDE_COPIES + 2)));
+  EXPECT_EQ(FileBytes("cas.settings"), Bytes("other"));
+}
+
 TEST_F(FileStoreTest, AFailedFirstSaveLeavesNoFile) {
   mirel::host::FailStoreWritesAfter(3);
   EXPECT_EQ(WriteRecordFile(FILE_LIST, u"L1", "0123456789", 10, nullptr, nullptr), -1);

@@ -159,6 +159,38 @@ TEST_F(LinkObjectOracleTest, VariableOfAnotherTypeIsDropped) {
   EXPECT_EQ(core_->valueTable[0], complex);
 }
 
+// A complex for Z1 whose imaginary part's exponent lies past any the numbers take: the reader
+// refuses it, so the sender is told it failed and Z1 keeps its value. The same message with the
+// exponent left as it was is stored.
+TEST_F(LinkObjectOracleTest, AnUnreadableComplexIsAnsweredAsAFailureAndZ1KeepsItsValue) {
+  BcdComplex z;
+  IntToBcd(3, &z.re);
+  IntToBcd(4, &z.im);
+  CalcValue* kept = NewComplex(&z, 0);
+  CalcValue*& z1 = core_->valueTable[VALUE_SLOT_COMPLEX_FIRST + 1];
+  ValueSlotRelease(&z1);
+  ValueSlotSet(&z1, kept);
+  IntToBcd(5, &z.re);
+  IntToBcd(6, &z.im);
+  const std::vector<uint8_t> sent = StreamOf(NewComplex(&z, 0));
+  ASSERT_EQ(sent.size(), 32u);  // two 16-byte parts; the exponent is bytes 4 to 7 of each
+  std::vector<uint8_t> overflowing = sent;
+  for (size_t i = 0; i < 4; ++i) overflowing[16 + 4 + i] = i == 3 ? 0x7F : 0xFF;
+  auto messages = Build({FileLine(FILE_COMPLEX_VARIABLE, u"Z1", overflowing), FileLine(FILE_COMPLEX_VARIABLE, u"Z1", sent)});
+  EXPECT_EQ(Receive(messages[0]), 0);
+  ASSERT_EQ(z1, kept);
+  EXPECT_EQ(z1->refCount, 1);
+  BcdReal three;
+  IntToBcd(3, &three);
+  EXPECT_EQ(AsComplex(z1)->re.mantissa, three.mantissa);
+  EXPECT_EQ(AsComplex(z1)->re.exponent, three.exponent);
+  EXPECT_EQ(Receive(messages[1]), 1);
+  ASSERT_NE(z1, nullptr);
+  BcdReal six;
+  IntToBcd(6, &six);
+  EXPECT_EQ(AsComplex(z1)->im.mantissa, six.mantissa);
+}
+
 TEST_F(LinkObjectOracleTest, CalcSettingsAppliedOnlyWhenWholeAndOfThisVersion) {
   PersistentBlock block = DefaultPersistentBlock();
   block.homeAngle = 1;

@@ -304,6 +304,31 @@ TEST_F(BuildNodeTreeTest, RootsNestedInTheirIndicesBuildInLinearTime) {
   }
 }
 
+// The fuzzer's 65-byte inputs (a control byte, then 64 pieces of text, 34 of them " NTHROOT ")
+// that took minutes: roots nested past the depth bound of 18, whose rows are flattened to text
+// there, in 18 open parentheses and in a chain of roots each the index of the next. They end at
+// once (a stall shows as the test's time-out) with a tree of a few nodes per piece.
+TEST_F(BuildNodeTreeTest, ThirtyFourRootsPastTheDepthBoundBuildAtOnce) {
+  const std::u16string root = u" NTHROOT ";
+  std::u16string opened, chained = u"2";
+  for (int i = 0; i < 18; ++i) opened += u"(";
+  for (int i = 0; i < 34; ++i) opened += root;
+  for (int i = 0; i < 12; ++i) opened += u"2";
+  for (int i = 0; i < 29; ++i) chained += root + u"2";
+  for (int i = 0; i < 5; ++i) chained += root;
+  for (const std::u16string& text : {opened, chained}) {
+    SCOPED_TRACE(Utf8(text).substr(0, 40));
+    const int64_t before = CEqw5Node::LiveNodeCount();
+    CEqw5NodeLine* tree = BuildNodeTreeFromText(text.c_str(), 0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(CheckTree(tree), "");
+    EXPECT_LE(CEqw5Node::LiveNodeCount() - before, 5 * 64 + 2);
+    EXPECT_FALSE(TextForm(tree).empty());
+    delete tree;
+    EXPECT_EQ(CEqw5Node::LiveNodeCount(), before);
+  }
+}
+
 struct DeepParse {
   std::u16string text;
   std::string shape;

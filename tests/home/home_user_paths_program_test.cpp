@@ -174,7 +174,8 @@ TEST_F(UserPaths, ACasEntryThatDoesNotParseSaysSyntaxError) {
 
 // The note catalogue's New form: "Physics" typed through the keys names the note, whose editor
 // shows it in the title as when the name is handed over as one text. Enter on the still empty
-// name is the form's OK: it says the name is invalid, and that box takes the next key.
+// name is the form's OK: it says the name is invalid (the next typed key closes that box and
+// reaches the field, below).
 TEST_F(UserPaths, ANoteNamedByTypingKeepsItsFirstLetter) {
   const std::string newNote = "key 41\nkey 47\nidle\nadvance 500\n" + TapSoftKey(1) + "advance 500\n";
   const std::string open = "key ENTER\nidle\nadvance 500\n" + TapSoftKey(5) + "advance 500\nidle\n";
@@ -432,6 +433,32 @@ TEST_F(UserPaths, ModalEditorsRunFromHomeTakeDrags) {
     EXPECT_EQ(hashes[1], byKeys);
     EXPECT_EQ(hashes[2], c.closed);
   }
+}
+
+// Enter on the still empty name of the New Program and New Note forms says the name is invalid;
+// the name typed next closes that box and reaches the field whole: the program is "Abc", the
+// note's editor is titled "Physics", as when nothing was refused first.
+TEST_F(UserPaths, ANameTypedAfterTheRefusalOfTheEmptyNameKeepsItsFirstLetter) {
+  const std::string newProgram = "key SHIFT\nkey 0\nidle\n" + TapSoftKey(1) + "advance 600\n";
+  ASSERT_EQ(Play(newProgram + "key ENTER\nidle\nsnap w10-8-program-refused.png\ntext Abc\nidle\n"
+                 "snap w10-8-program-typed.png\nkey ENTER\nidle\nkey ENTER\nidle\nadvance 600\nidle\n"),
+            0)
+      << Text("err.txt");
+  EXPECT_NE(Text("err.txt").find("[MSGBOX] Error: Invalid input\n"), std::string::npos) << Text("err.txt");
+  EXPECT_TRUE(fs::exists(dir_ / "flash" / "C" / "DATA" / "Abc.kvprgm"));
+  EXPECT_FALSE(fs::exists(dir_ / "flash" / "C" / "DATA" / "bc.kvprgm"));
+
+  const std::string newNote = "key 41\nkey 47\nidle\nadvance 500\n" + TapSoftKey(1) + "advance 500\n";
+  const std::string open = "key ENTER\nidle\nadvance 500\n" + TapSoftKey(5) + "advance 500\nidle\n";
+  ASSERT_EQ(Play(newNote + "text Physics\nidle\n" + open + "hash\n"), 0) << Text("err.txt");
+  const std::string direct = out_;
+  ASSERT_EQ(Play(newNote + "key ENTER\nidle\nsnap w10-8-note-refused.png\ntext Physics\nidle\n"
+                 "snap w10-8-note-typed.png\n" + open + "snap w10-8-note-editor.png\nhash\n"),
+            0)
+      << Text("err.txt");
+  EXPECT_NE(Text("err.txt").find("[MSGBOX] Error: Invalid input\n"), std::string::npos) << Text("err.txt");
+  EXPECT_EQ(out_, direct);
+  EXPECT_EQ(out_, "hash fc2dfbc0\n");
 }
 
 }  // namespace

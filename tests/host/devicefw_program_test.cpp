@@ -151,7 +151,7 @@ TEST_F(DevicefwProgram, HelpListsEveryCommandAndOption) {
                            "move x y", "lift", "tap x y", "drag x1 y1 x2 y2 ms", "wait ms", "advance ms", "idle",
                            "snap FILE.png", "dump FILE.rgb555", "click x y [ms]", "snapwindow FILE.png", "hash", "notice CODE", "battery", "wake",
                            "quit [code]", "--flash DIR", "--clock ISO", "--freeze", "--tick-start N",
-                           "--launch-code", "--hold KEY", "--on-powerdown", "--trace-os", "--log FILE",
+                           "--launch-code", "--hold KEY", "--on-powerdown", "--trace-os", "--kill-after-os-call N", "--log FILE",
                            "--headless", "--script FILE", "ENTER=30", "ON=46"})
     EXPECT_NE(out_.find(word), std::string::npos) << word;
 }

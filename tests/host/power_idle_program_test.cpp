@@ -64,4 +64,28 @@ TEST_F(PowerIdleProgram, WakeAfterPowerDown) {
   EXPECT_EQ(9, Run("idle\nadvance 300000\nwake\nidle\nquit 9\n", "--on-powerdown block")) << err_;
 }
 
+// A quiet day at an idle home: its 288 power-downs, each after the idle time, in a few thousand
+// steps of the frozen clock (each step wakes the firmware once; an actor that woke every second
+// made it more than 86,400), and the power-downs after the first, which change nothing, write no
+// file. The time it takes is the benchmark's to show, not this test's.
+TEST_F(PowerIdleProgram, AQuietDayAdvancesInFewStepsAndItsPowerDownsWriteNothing) {
+  ASSERT_EQ(0, Run("idle\nkey ENTER\nidle\nkey HOME\nidle\nquit\n", "")) << err_;  // the language list closed
+  ASSERT_EQ(3, Run("idle\nadvance 86400000\nidle\nquit 3\n", "--trace-os --log os.log")) << err_;
+  std::ifstream in(dir_ / "os.log");
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string log = s.str();
+  EXPECT_NE(log.find("power down #288\n"), std::string::npos);
+  EXPECT_EQ(log.find("power down #289\n"), std::string::npos);
+  const std::string said = "[clock] advanced 86400000 ms in ";
+  const size_t at = log.find(said);
+  ASSERT_NE(at, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  const unsigned long steps = std::stoul(log.substr(at + said.size()));
+  EXPECT_LT(steps, 86400000ul / 5000) << "one step per five seconds of a quiet day at most";
+  EXPECT_GE(steps, 288u);
+  const size_t first = log.find("power down #1\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("wb+", first), std::string::npos) << "a power-down that changed nothing wrote a file";
+}
+
 }  // namespace

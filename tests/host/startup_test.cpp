@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -66,6 +69,12 @@ class Startup : public ::testing::Test {
     if (at == std::string::npos) return "<none>";
     return ini.substr(at + 6, ini.find_first_of("\r\n", at) - at - 6);
   }
+  // Whether the start of the last run, up to its marker 0, opened the file.
+  bool StartRead(const std::string& file) const {
+    size_t end = log_.find("profile write PBITS=0");
+    size_t at = log_.find("open \"" + file + "\"");
+    return at != std::string::npos && at < end;
+  }
   size_t Count(const std::string& what) const {
     size_t n = 0;
     for (size_t at = log_.find(what); at != std::string::npos; at = log_.find(what, at + 1)) ++n;
@@ -76,6 +85,12 @@ class Startup : public ::testing::Test {
   std::string log_, program_;
 };
 
+// A fresh flash folder starts with the language list: the first start takes it and goes home.
+constexpr const char* LANGUAGE_THEN_HOME = "idle\nkey ENTER\nidle\nkey HOME\nidle\n";
+// At home: A := 5, then 7*6 (Ans 42); the state is saved at the power-down.
+const std::string ENTRIES = std::string(LANGUAGE_THEN_HOME) + "insert 5\u25B6A\nkey ENTER\nidle\ninsert 7*6\nkey ENTER\nidle\n";
+constexpr size_t HEADER_BYTES = 1720, APP_COUNT_AT = 468, HOME_COUNT_AT = 476, A_AT = 216;
+
 std::string Words(std::initializer_list<uint32_t> words) {
   std::string b;
   for (uint32_t w : words)
@@ -83,16 +98,19 @@ std::string Words(std::initializer_list<uint32_t> words) {
   return b;
 }
 
-// 3 and 4 (a start cut off while or after loading state) load again, marked 5 while loading; a
-// start that finds 5 (cut off in that second loading too) starts clean: no stored state is read,
-// "cas.settings" and "calc.settings" are set aside as ".bad", and the user's programs and notes stay.
+// 3 and 4 (a start cut off while or after loading state) load again, marked 5 while loading and 6
+// after it; a start that finds 5 or 6 (cut off in that second start too) starts clean: no stored
+// state is read, "cas.settings" and "calc.settings" are set aside as ".bad", and the user's programs
+// and notes stay. The clean start marks itself 5 and 6 too: cut off, it is made again.
 TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
   struct Case {
     const char* value;
     bool clean;
     const char* loading;  // the marker written while loading
+    const char* loaded;   // and after it
   } cases[] = {
-      {"", false, "3"}, {"12abc", false, "3"}, {"0", false, "3"}, {"3", false, "5"}, {"4", false, "5"}, {"5", true, "3"},
+      {"", false, "3", "4"},  {"12abc", false, "3", "4"}, {"0", false, "3", "4"}, {"3", false, "5", "6"},
+      {"4", false, "5", "6"}, {"5", true, "5", "6"},      {"6", true, "5", "6"},
   };
   // A user program: an empty 12-byte name table record, no variables, source "1".
   const std::string program = Words({12, 0, 0, 0, 4}) + std::string("1\0\0\0", 4);
@@ -107,11 +125,13 @@ TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
     // The opening turn ends when its wait does: a minute later by the clock.
     ASSERT_EQ(Run("idle\nadvance 70000\nidle\nquit\n"), 0) << Read(dir_ / "err.txt");
     EXPECT_EQ(Pbits(), "0");
-    // The loading marker, 4 after it, 0 once the idle timer is armed and after the opening turn.
-    size_t loading = log_.find(std::string("profile write PBITS=") + c.loading), four = log_.find("profile write PBITS=4");
+    // The loading marker, the loaded one after it, 0 once the idle timer is armed and after the
+    // opening turn.
+    size_t loading = log_.find(std::string("profile write PBITS=") + c.loading),
+           loaded = log_.find(std::string("profile write PBITS=") + c.loaded);
     ASSERT_NE(loading, std::string::npos) << log_;
-    ASSERT_NE(four, std::string::npos);
-    EXPECT_LT(loading, four);
+    ASSERT_NE(loaded, std::string::npos);
+    EXPECT_LT(loading, loaded);
     EXPECT_EQ(Count("profile write PBITS=0"), 2u);
     std::set<std::string> files = DataFiles();
     EXPECT_EQ(files.count("cas.settings"), c.clean ? 0u : 1u);
@@ -134,9 +154,7 @@ TEST_F(Startup, PbitsIsActedOnAndEndsAtZero) {
 // start after a completed one. Only a start cut off in that second loading too starts clean, and
 // then the file is kept aside whole.
 TEST_F(Startup, AStartCutOffOnceKeepsTheStoredState) {
-  ASSERT_EQ(Run("idle\ninsert 5\u25B6A\nkey ENTER\nidle\ninsert 7*6\nkey ENTER\nidle\nkey SHIFT\nkey ON\n",
-                "--on-powerdown exit"), 0)
-      << Read(dir_ / "err.txt");
+  ASSERT_EQ(Run(ENTRIES + "key SHIFT\nkey ON\n", "--on-powerdown exit"), 0) << Read(dir_ / "err.txt");
   const std::string stored = Read(Flash("DATA/calc.settings"));
   ASSERT_FALSE(stored.empty());
   const std::string save = "idle\nkey SHIFT\nkey ON\n";
@@ -156,6 +174,143 @@ TEST_F(Startup, AStartCutOffOnceKeepsTheStoredState) {
   ASSERT_EQ(Run(save, "--on-powerdown exit"), 0);
   EXPECT_EQ(Read(Flash("DATA/calc.settings.bad")), stored);
   EXPECT_NE(Read(Flash("DATA/calc.settings")), normal);
+}
+
+// The OS calls of the log, in order, up to and with the first that matches `until`.
+std::vector<std::string> OsCalls(const std::string& log, const std::string& until) {
+  std::vector<std::string> calls;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("[os ", 0) != 0) continue;
+    calls.push_back(line);
+    if (line.find(until) != std::string::npos) break;
+  }
+  return calls;
+}
+
+// A call's kind: the service and what it did, the files of a series (the app files, the matrices,
+// the lists) named by their extension alone.
+std::string CallKind(const std::string& call) {
+  std::string kind = call.substr(0, call.find(" -> "));
+  size_t open = kind.find('"'), close = kind.rfind('"');
+  if (open == std::string::npos || close == open) return kind;
+  size_t dot = kind.rfind(".kv", close);
+  if (dot != std::string::npos && dot > open) kind.erase(open + 1, dot - open - 1);
+  return kind;
+}
+
+// A power cut after any OS call of a start, on one flash folder, then a start: the state saved
+// after it (home history, A, Ans, every file) is what a start after a completed one saves. Each
+// kind of call is cut after once (with DEVICEFW_LONG=1, every call).
+TEST_F(Startup, AKillAtAnyStepOfAStartLosesNothing) {
+  ASSERT_EQ(Run(ENTRIES + "key SHIFT\nkey ON\n", "--on-powerdown exit"), 0) << Read(dir_ / "err.txt");
+  const std::string save = "idle\nkey SHIFT\nkey ON\n";
+  ASSERT_EQ(Run(save, "--on-powerdown exit"), 0);
+  const std::vector<std::string> calls = OsCalls(log_, "profile write PBITS=0");
+  ASSERT_NE(calls.back().find("PBITS=0"), std::string::npos) << log_;
+  auto files = [&] {
+    std::map<std::string, std::string> bytes;
+    for (const std::string& f : DataFiles()) bytes[f] = Read(Flash("DATA/" + f));
+    return bytes;
+  };
+  const std::map<std::string, std::string> normal = files();
+  const std::string calc = normal.count("calc.settings") ? normal.at("calc.settings") : "";
+  ASSERT_GE(calc.size(), HEADER_BYTES);
+  EXPECT_EQ(calc[HOME_COUNT_AT], 4);                                // two entries, two results
+  EXPECT_NE(calc.substr(A_AT, 8), std::string(8, '\0'));  // A is 5
+  ASSERT_EQ(Run(save, "--on-powerdown exit"), 0);
+  ASSERT_EQ(files(), normal);  // a start and a save change nothing
+
+  const char* longRun = std::getenv("DEVICEFW_LONG");
+  const bool every = longRun && *longRun == '1';
+  std::set<std::string> kinds;
+  for (size_t n = 1; n <= calls.size(); ++n) {
+    if (!every && !kinds.insert(CallKind(calls[n - 1])).second) continue;
+    SCOPED_TRACE("killed after " + calls[n - 1]);
+    EXPECT_EQ(Run("idle\nquit\n", "--kill-after-os-call " + std::to_string(n)), 128 + SIGKILL);
+    ASSERT_NE(log_.find("killed after OS call " + std::to_string(n)), std::string::npos) << log_;
+    ASSERT_EQ(Run(save, "--on-powerdown exit"), 0) << Read(dir_ / "err.txt");
+    EXPECT_EQ(Pbits(), "0");
+    EXPECT_TRUE(StartRead("calc.settings"));  // not a clean start
+    ASSERT_EQ(files(), normal);
+  }
+}
+
+// Cut off twice, while or after the second start's loading, the third start is the clean one: it
+// reads no stored state and keeps the files aside; the start after it is a normal one. A second
+// such recovery keeps what the first set aside.
+TEST_F(Startup, KilledTwiceTheNextStartIsCleanAndKeepsTheFilesAside) {
+  ASSERT_EQ(Run(ENTRIES + "key SHIFT\nkey ON\n", "--on-powerdown exit"), 0);
+  const std::string save = "idle\nkey SHIFT\nkey ON\n";
+  ASSERT_EQ(Run(save, "--on-powerdown exit"), 0);
+  const std::vector<std::string> calls = OsCalls(log_, "profile write PBITS=4");
+  size_t loading = 0;
+  while (loading < calls.size() && calls[loading].find("PBITS=3") == std::string::npos) ++loading;
+  ASSERT_LT(loading, calls.size()) << log_;
+  struct Case {
+    size_t second;          // the call after which the retry is cut off
+    const char* lastCall;   // what that call is
+    const char* aside;      // where the stored state goes
+  } cases[] = {
+      {loading + 2, "open \"calc.settings\"", "calc.settings.bad"},  // while loading again
+      {calls.size(), "profile write PBITS=6", "calc.settings.bad2"},  // after loading again
+  };
+  std::string clean;
+  std::map<std::string, std::string> asides;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastCall);
+    const std::string stored = Read(Flash("DATA/calc.settings"));
+    asides[c.aside] = stored;
+    EXPECT_EQ(Run("idle\nquit\n", "--kill-after-os-call " + std::to_string(loading + 2)), 128 + SIGKILL);
+    EXPECT_EQ(Pbits(), "3");
+    EXPECT_EQ(Run("idle\nquit\n", "--kill-after-os-call " + std::to_string(c.second)), 128 + SIGKILL);
+    std::vector<std::string> retry = OsCalls(log_, "killed");
+    ASSERT_FALSE(retry.empty());
+    EXPECT_NE(retry.back().find(c.lastCall), std::string::npos) << log_;
+    ASSERT_EQ(Run(save, "--on-powerdown exit"), 0);
+    EXPECT_FALSE(StartRead("calc.settings"));
+    EXPECT_EQ(Read(Flash(std::string("DATA/") + c.aside)), stored);
+    EXPECT_EQ(Pbits(), "0");
+    if (clean.empty()) clean = Read(Flash("DATA/calc.settings"));
+    EXPECT_EQ(Read(Flash("DATA/calc.settings")), clean);  // A and the history are gone
+    EXPECT_NE(clean, stored);
+    // The next start loads what the clean one saved.
+    ASSERT_EQ(Run("idle\ninsert 6\u25B6B\nkey ENTER\nidle\nkey SHIFT\nkey ON\n", "--on-powerdown exit"), 0);
+    EXPECT_TRUE(StartRead("calc.settings"));
+  }
+  for (const auto& [name, bytes] : asides) EXPECT_EQ(Read(Flash("DATA/" + name)), bytes) << name;
+}
+
+// An app record of a 34-unit name (74 bytes, longer than any app record) put before the app
+// records of "calc.settings": the start reads over it and restores every later record, so the home
+// view shows the same history, and the save after it writes the file without it, byte for byte.
+TEST_F(Startup, AnOverLongAppRecordIsReadOverAndEveryLaterRecordIsRestored) {
+  ASSERT_EQ(Run(ENTRIES + "insert 8-1\nidle\nkey SHIFT\nkey ON\n", "--on-powerdown exit"), 0) << Read(dir_ / "err.txt");
+  const std::string save = "idle\nhash\nkey SHIFT\nkey ON\n";
+  ASSERT_EQ(Run(save, "--on-powerdown exit"), 0);
+  const std::string normal = Read(Flash("DATA/calc.settings")), screen = Read(dir_ / "out.txt");
+  ASSERT_NE(screen.find("hash "), std::string::npos);
+  ASSERT_GT(normal.size(), HEADER_BYTES);
+  auto u32 = [](const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+  };
+  EXPECT_EQ(u32(normal, HOME_COUNT_AT), 4u);
+  // The edit text "8-1" and the two entries are among the text slots.
+  EXPECT_NE(normal.find(std::string("8\0-\0" "1\0", 6)), std::string::npos);
+  EXPECT_NE(normal.find(std::string("7\0*\0" "6\0", 6)), std::string::npos);
+
+  std::string record = Words({74});
+  for (int i = 0; i < 34; ++i) record += std::string("x\0", 2);
+  record += std::string("\0\0\7\0\0\0", 6);
+  ASSERT_EQ(record.size(), 4u + 74u);
+  std::string damaged = normal;
+  damaged.insert(HEADER_BYTES, record);
+  damaged.replace(APP_COUNT_AT, 4, Words({u32(normal, APP_COUNT_AT) + 1}));
+  Put(Flash("DATA/calc.settings"), damaged);
+  ASSERT_EQ(Run(save, "--on-powerdown exit"), 0) << Read(dir_ / "err.txt");
+  EXPECT_EQ(Read(dir_ / "out.txt"), screen);
+  EXPECT_EQ(Read(Flash("DATA/calc.settings")), normal);
 }
 
 TEST_F(Startup, ACasSettingsTheCasCannotTakeIsSetAsideAndNothingElseChanges) {

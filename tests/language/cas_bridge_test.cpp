@@ -1,6 +1,9 @@
 // The CAS bridge: conversions both ways, protected evaluation with the interrupt, the CAS command,
 // the CAS steps of RANK, RREF, ∫ and the inverse distributions, and CAS expressions in values.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <filesystem>
@@ -694,6 +697,25 @@ TEST_F(CasBridge, CasValuesArchiveWithoutAddresses) {
     cas.destroyGen(&back);
     ValueDestroyIfUnused(sample);
   }
+}
+
+// A crash outside the CAS after a guarded CAS call is still the crash it is: the fault reaches the
+// handler from before the guard's, so a sanitizer build gives its whole report (a bare signal 11
+// once hid two such crashes).
+using CasBridgeDeathTest = CasBridge;
+TEST_F(CasBridgeDeathTest, ACrashOutsideTheCasAfterAGuardedCallIsReportedWhole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, the guard installed there
+  auto crash = [] {
+    CalcValue* two = CasEvaluateText(u"1+1", false);
+    if (two) ValueDestroyIfUnused(two);
+    static void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_DEATH(crash(), "AddressSanitizer: SEGV on unknown address.*#0 .*SUMMARY: AddressSanitizer: SEGV");
+#else
+  EXPECT_EXIT(crash(), ::testing::KilledBySignal(SIGSEGV), "");
+#endif
 }
 
 }  // namespace

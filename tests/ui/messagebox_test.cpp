@@ -155,6 +155,35 @@ TEST_F(MessageBoxes, KeysAndSoftKeysCloseWithTheirResults) {
   }
 }
 
+// A refusal box of a name form: a typing key closes it and reaches the window that has the focus
+// again, so the first letter typed after the refusal is not lost; other keys only close it.
+TEST_F(MessageBoxes, ARefusalHandsTheTypingKeyThatClosesItToTheWindowBeneath) {
+  static std::vector<uint8_t> seen;
+  view->keyHook = [](Cwindow*, WindowEvent* event, int32_t) -> int32_t {
+    seen.push_back(EventKeyCode(*event));
+    return 1;
+  };
+  struct Case {
+    uint8_t key;
+    bool passed;
+  } cases[] = {{21, true}, {17, true}, {30, false}, {4, false}, {46, false}};
+  for (const Case& c : cases) {
+    seen.clear();
+    g_answer = {};
+    CMessageBox* box = CMessageBox::ShowText(u"Error: Invalid input", nullptr, Record, 0);
+    PassTypingKeysOn(box);
+    ASSERT_EQ(desktop->GetFocus(0), box);
+    WindowEvent e = Key(c.key);
+    EXPECT_EQ(box->OnKey(&e), 1);
+    EXPECT_EQ(FocusedAs<CMessageBox>(), nullptr) << int(c.key);
+    EXPECT_EQ(desktop->GetFocus(0), view);
+    EXPECT_EQ(g_answer.calls, 1);
+    EXPECT_EQ(g_answer.result, MESSAGE_OK);
+    EXPECT_EQ(seen, c.passed ? std::vector<uint8_t>{c.key} : std::vector<uint8_t>{}) << int(c.key);
+  }
+  view->keyHook = nullptr;
+}
+
 TEST_F(MessageBoxes, ClosingGivesTheScreenBack) {
   desktop->PaintTree();
   bar->Paint();

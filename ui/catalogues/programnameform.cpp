@@ -122,12 +122,13 @@ int32_t ProgramFormClose(Cdialog* form, int32_t accepted) {
   const auto* entry = reinterpret_cast<const ProgramCatalogEntry*>(form->stateWord & ~PROGRAM_FORM_MODE_MASK);
   const char16_t* typed = form->GetTextField(0);
   const std::u16string name = typed ? typed : u"";
+  // The refusal keeps the form open; what the user types next reaches the field.
   if (!IsValidVariableName(name.c_str())) {
-    ShowMessageBox(TEXT_BAD_NAME, &IMAGE_ERROR_ICON, nullptr, 0);
+    PassTypingKeysOn(ShowMessageBox(TEXT_BAD_NAME, &IMAGE_ERROR_ICON, nullptr, 0));
     return 0;
   }
   if (CalcState::FindProgram(core, name.c_str())) {
-    ShowMessageBox(TEXT_NAME_TAKEN, &IMAGE_ERROR_ICON, nullptr, 0);
+    PassTypingKeysOn(ShowMessageBox(TEXT_NAME_TAKEN, &IMAGE_ERROR_ICON, nullptr, 0));
     return 0;
   }
   switch (mode) {

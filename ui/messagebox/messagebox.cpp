@@ -245,6 +245,31 @@ CMessageBox* ShowMessageTextCallback(const char16_t* text, MessageBoxCallback ca
   return CMessageBox::ShowText(text, nullptr, callback, withCancel);
 }
 
+namespace {
+
+int32_t CloseAndPassTypingKey(Cwindow* window, WindowEvent* event, int32_t) {
+  if (!IsTypingKey(event)) return 0;
+  QueueMessage message;
+  message.event = *event;
+  CMessageBox::Close(static_cast<CMessageBox*>(window), MESSAGE_OK);
+  // The key as the queue would have offered it to the window below: that window first, then the
+  // core's filter, which turns a key no window took into the text it types, offered once more.
+  auto focus = [] { return gDesktop ? gDesktop->GetFocus(0) : nullptr; };
+  if (!focus() || focus()->HandleEvent(&message)) return 1;
+  uint8_t handled = 0;
+  CalcState* core = gCalcState;
+  if (core && core->dispatchFilter && core->dispatchFilter(&message, &handled) && message.event.type != EVENT_NONE &&
+      focus())
+    focus()->HandleEvent(&message);
+  return 1;
+}
+
+}  // namespace
+
+void PassTypingKeysOn(CMessageBox* box) {
+  if (box) box->keyHook = CloseAndPassTypingKey;
+}
+
 CMessageBox* ShowTextMessageBox(const char16_t* text) { return CMessageBox::ShowText(text, nullptr, nullptr, 0); }
 
 void ShowStartupMessage(const char16_t* text) { ShowTextMessageBox(text); }

@@ -83,6 +83,9 @@ CMessageBox* ShowMessageBox(uint32_t textId, const TBitmap* image, MessageBoxCal
 CMessageBox* ShowMessageBoxTitled(uint32_t textId, uint32_t secondTextId, const TBitmap* image,
                                   MessageBoxCallback callback, int32_t withCancel);
 CMessageBox* ShowMessageTextCallback(const char16_t* text, MessageBoxCallback callback, int32_t withCancel);
+// The box answers a refused entry: a typing key closes it and then goes on to the window that has
+// the focus again (the form), so that the first letter the user types next is not lost.
+void PassTypingKeysOn(CMessageBox* box);
 // A text box with OK and no callback; every box opened also writes "[MSGBOX] text" to the debug output.
 CMessageBox* ShowTextMessageBox(const char16_t* text);
 void ShowStartupMessage(const char16_t* text);

@@ -56,12 +56,13 @@ enum class NameCheck { Ignored, Refused, Good };
 NameCheck CheckName(Cdialog* form, char16_t (&name)[NOTE_NAME_UNITS]) {
   WideCopyN(name, form->GetTextField(0), NOTE_NAME_LIMIT + 1);
   if (name[0] == u' ') return NameCheck::Ignored;
+  // The refusal keeps the form open; what the user types next reaches the field.
   if (FileNameCharsBad(Core(), name)) {
-    ShowMessageBoxTitled(TEXT_INVALID, 0, &IMAGE_CROSS_ICON, nullptr, 0);
+    PassTypingKeysOn(ShowMessageBoxTitled(TEXT_INVALID, 0, &IMAGE_CROSS_ICON, nullptr, 0));
     return NameCheck::Refused;
   }
   if (CalcState::FindNote(Core(), name) >= 0) {
-    ShowMessageBoxTitled(TEXT_SAME_NAME, 0, &IMAGE_ERROR_ICON, nullptr, 0);
+    PassTypingKeysOn(ShowMessageBoxTitled(TEXT_SAME_NAME, 0, &IMAGE_ERROR_ICON, nullptr, 0));
     return NameCheck::Refused;
   }
   return NameCheck::Good;

@@ -115,6 +115,20 @@ TEST_F(HomeLifetimeProgram, SequencesThatFreedHomeWindowsEndOnASaneScreen) {
   }
 }
 
+// The Define form editing its name, then a tap on the form below the name, where the hit search
+// finds the home list under it: the screen is the one without the tap, while the edit goes on
+// (the edit's own soft keys, the typed name) and after Cancel ends it (the form's soft keys).
+TEST_F(HomeLifetimeProgram, ATapOnAFormEditingItsNameLeavesTheFormItsKeys) {
+  const std::string editing = "key 41\nkey 17\nkey 33 993\n";
+  for (const char* after : {"", "key 46\n"}) {
+    ASSERT_EQ(Run("untapped", Script(editing + after, "")), 0) << errors_;
+    const std::string untapped = out_;
+    const std::string picture = PicturePath(std::string("define-tap") + (*after ? "-cancel" : "") + ".png");
+    ASSERT_EQ(Run("tapped", Script(editing + "tap 49 201\n" + after, picture)), 0) << errors_;
+    EXPECT_EQ(out_, untapped) << after << "picture: " << picture;
+  }
+}
+
 // A menu open over the home view, then a key that switches the view or the home list: the toolbox
 // pop-up refuses the key (the flash goes as the clock moves on), the Math and Vars menus close and
 // pass it on. Either way the screen is the one the key alone, or the menu alone, leaves. The view

@@ -687,7 +687,11 @@ int32_t CHomeList::OnPointer(WindowEvent* event, int32_t grabbed) {
     return 0;
   }
   Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
-  if (focus != this && focus != HomeEntryLine()) return Cwindow::OnPointer(event, grabbed);
+  // The hit search finds the list under a form too: the focused line is the list's only while no
+  // other window (a form editing a field) has it lent.
+  const CCommandLine* shared = gCalcState ? gCalcState->entryLine : nullptr;
+  const bool lineServesList = focus == HomeEntryLine() && (!shared || !shared->Owner() || LineLentTo(this));
+  if (focus != this && !lineServesList) return Cwindow::OnPointer(event, grabbed);
   if (pointerHook && pointerHook(this, event, 1)) return 1;
   int32_t px = EventX(*event), py = EventY(*event);
   if (event->type != EVENT_DRAG) ScreenToWindow(&px, &py);

@@ -26,9 +26,9 @@ constexpr const char* PREPARE =
     "insert \"unfinished\nidle\nkey SHIFT\nkey ON\n";
 
 // Each command is followed by "idle"; the scripts end with "advance 500", "idle" and the picture.
-// The hashes are of the screens looked at: b the home view with its own soft keys (the CAS settings
-// keep the focus, so the keys after the switch reach them and Esc leaves them), c and d the Define
-// form editing its name, e the CAS home with the unfinished text.
+// The hashes are of the screens looked at: b the Define form with its own soft keys (the tap on it
+// leaves the name's edit to the form, and Cancel ends that edit at last), c and d the Define form
+// editing its name, e the CAS home with the unfinished text.
 struct Sequence {
   const char* name;
   const char* commands;  // one a line
@@ -42,11 +42,11 @@ struct Sequence {
 const Sequence SEQUENCES[] = {
     {"b", "key 41\nkey 17\nkey 25\ntap 222 190\nkey 41\nkey 15\nkey 5\nkey 41\nkey 9\nkey 13\nkey 42\nkey 45\n"
           "key 41\nkey 10\ntap 263 218\nkey 4\nkey 36\nkey 46\n",
-     "hash a3297144"},
+     "hash 9907e9ae"},
     {"c", "key 20\nkey 47\ntap 259 110\nkey 13\nkey 41\nkey 17\nkey 35\ntap 114 121\nkey 10\n", "hash b1501d06"},
     {"d", "key 41\nkey 17\nkey 33 993\ntap 49 201\nkey 41\nkey 17\nkey 41\nkey 24\nkey 13\nkey 30\nkey 3\n"
           "tap 289 27\nkey 13\nkey 23\ntap 24 50\nkey 41\nkey 42\nkey 46\ntap 231 229\nkey 41\nkey 36\nkey 15\n",
-     "hash fcd75b17"},
+     "hash fb0e349b"},
     {"e", "key 41\nkey 32\ntap 284 132\nkey 13\nkey 42\nkey 3\ntap 12 50\nkey 36\nkey 10\n", "hash a661a7c4"},
 };
 
@@ -112,6 +112,20 @@ TEST_F(HomeLifetimeProgram, SequencesThatFreedHomeWindowsEndOnASaneScreen) {
     const std::string picture = PicturePath(std::string("w8-sequence-") + s.name + ".png");
     ASSERT_EQ(Run(s.name, Script(s.commands, picture)), 0) << s.name << "\n" << errors_;
     EXPECT_EQ(out_, std::string(s.hash) + "\n") << s.name << ", picture: " << picture;
+  }
+}
+
+// The Define form editing its name, then a tap on the form below the name, where the hit search
+// finds the home list under it: the screen is the one without the tap, while the edit goes on
+// (the edit's own soft keys, the typed name) and after Cancel ends it (the form's soft keys).
+TEST_F(HomeLifetimeProgram, ATapOnAFormEditingItsNameLeavesTheFormItsKeys) {
+  const std::string editing = "key 41\nkey 17\nkey 33 993\n";
+  for (const char* after : {"", "key 46\n"}) {
+    ASSERT_EQ(Run("untapped", Script(editing + after, "")), 0) << errors_;
+    const std::string untapped = out_;
+    const std::string picture = PicturePath(std::string("define-tap") + (*after ? "-cancel" : "") + ".png");
+    ASSERT_EQ(Run("tapped", Script(editing + "tap 49 201\n" + after, picture)), 0) << errors_;
+    EXPECT_EQ(out_, untapped) << after << "picture: " << picture;
   }
 }
 

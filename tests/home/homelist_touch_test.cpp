@@ -87,6 +87,21 @@ TEST_F(HomeTouch, TheLineWhoseSpanHoldsThePointIsPreferred) {
   EXPECT_EQ(list->LineAt(200, y), 2);  // neither span: the first line of the group on that row
 }
 
+// A form under the list in the hit search, editing its field in the lent line: a tap that lands on
+// the list is not the list's, so the edit, its owner and the focus stay the form's.
+TEST_F(HomeTouch, ATapWhileAnotherWindowEditsInTheLineLeavesTheEditAlone) {
+  Cwindow form(desktop, 0, 0, desktop->Width(), 200);
+  WindowEvent typed = MakeTextEvent(u"8");
+  line->BeginFieldEdit(&form, nullptr, nullptr, &typed, 0, 0, nullptr, 0, 0);
+  ASSERT_EQ(desktop->GetFocus(0), static_cast<Cwindow*>(line));
+  for (uint32_t type : {EVENT_POINTER_DOWN, EVENT_POINTER_UP, EVENT_TAP}) EXPECT_EQ(Touch(type, 10, RowOf(3)), 0);
+  EXPECT_EQ(list->selection, -1);
+  EXPECT_EQ(desktop->GetFocus(0), static_cast<Cwindow*>(line));
+  EXPECT_EQ(line->Owner(), &form);
+  EXPECT_EQ(Narrow(LineText()), "8");
+  line->EndFieldEdit(&form);
+}
+
 TEST_F(HomeTouch, ALongPressShowsTheSelectedEntry) {
   list->Select(4, 0);
   Touch(EVENT_LONG_PRESS, 10, 100);

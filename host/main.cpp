@@ -167,6 +167,10 @@ void TakeSignals(bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Without a session bus the display driver's bus library would start one by forking this
+  // threaded process, and the child can hang on a lock another thread held: no bus is taken then.
+  // Set before any thread runs.
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 0);
   bool headless = false, freeze = false, trace = false, liveClock = false, keypad = true;
   std::string script, flash = mh::DefaultFlashFolder(), clock, log, usbHost, usbDevice;
   uint32_t tickStart = 0, launchCode = 0, killAfter = 0;

@@ -66,21 +66,40 @@ void OnFault(int signal, siginfo_t* info, void* context) {
   }
 }
 
+struct sigaction GuardAction() {
+  struct sigaction action{};
+  action.sa_sigaction = OnFault;
+  action.sa_flags = SA_ONSTACK | SA_NODEFER | SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
 void InstallHandler() {
   static std::once_flag once;
   std::call_once(once, [] {
-    struct sigaction action{};
-    action.sa_sigaction = OnFault;
-    action.sa_flags = SA_ONSTACK | SA_NODEFER | SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
+    const struct sigaction action = GuardAction();
     for (size_t i = 0; i < std::size(FAULT_SIGNALS); ++i) sigaction(FAULT_SIGNALS[i], &action, &g_previous[i]);
   });
+}
+
+// A library the guarded code calls may put in its own fault handlers (the CAS library's number
+// theory library does, the first time it is used): the guard's are put back, and a fault outside
+// a guard still goes to the handler from before the guard's.
+void PutHandlerBack() {
+  const struct sigaction action = GuardAction();
+  for (int signal : FAULT_SIGNALS) {
+    struct sigaction now{};
+    if (sigaction(signal, nullptr, &now) != 0) continue;
+    if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == OnFault) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 }  // namespace
 
 bool RunFaultGuarded(void (*body)(void*), void* context) {
   InstallHandler();
+  PutHandlerBack();
   t_stack.Ensure();
   sigjmp_buf guard;
   sigjmp_buf* outer = t_guard;
@@ -91,6 +110,7 @@ bool RunFaultGuarded(void (*body)(void*), void* context) {
   t_guard = &guard;
   body(context);
   t_guard = outer;
+  PutHandlerBack();
   return true;
 }
 

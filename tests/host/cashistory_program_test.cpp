@@ -72,5 +72,16 @@ TEST_F(CasHistoryProgram, EveryKindOfEntryComesBackAfterAPowerCycle) {
     EXPECT_EQ(f.path().filename().string().find(".bad"), std::string::npos) << f.path();
 }
 
+// A text the CAS library faults on while it parses (`pow(0)`) is a syntax error, and the next
+// entry is computed as always (the library's parser once waited forever on a lock the fault left
+// held).
+TEST_F(CasHistoryProgram, AnEntryTheLibraryFaultsOnLeavesTheViewWorking) {
+  const std::string shown = Run("fault",
+                                "idle\nkey ENTER\nidle\nkey 10\nidle\ninsert pow(0)\nkey ENTER\nidle\nkey ENTER\n"
+                                "idle\nkey ESC\nidle\ninsert 1+1\nkey ENTER\nidle\nsnap fault.png\nhash\n");
+  EXPECT_NE(Read("fault.err").find("[MSGBOX] Error: Syntax Error"), std::string::npos) << Read("fault.err");
+  EXPECT_EQ(shown, "hash c2f043c2\n");  // the history row 1+1 = 2 under the CAS soft keys
+}
+
 }  // namespace
 }  // namespace cashistorytest

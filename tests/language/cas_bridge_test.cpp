@@ -699,6 +699,26 @@ TEST_F(CasBridge, CasValuesArchiveWithoutAddresses) {
   }
 }
 
+// A text whose parse faults inside the library is an invalid entry, and the library's parser,
+// which held its own lock when the fault came, takes the next text as before (it once waited on
+// that lock forever). Twice, so a second fault finds the lock free again; after a primality test,
+// whose library puts in fault handlers of its own the first time.
+TEST_F(CasBridge, AParseThatFaultsInTheLibraryLeavesTheParserWorking) {
+  ValueDestroyIfUnused(CasEvaluateText(u"isprime(2^89-1)", false));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    CalcValue* failed = CasEvaluateText(u"pow(0)", true);
+    ASSERT_TRUE(ValueIsError(failed));
+    EXPECT_EQ(ErrorCodeOf(failed), ERROR_INVALID_INPUT);
+    ValueDestroyIfUnused(failed);
+    for (auto [text, expected] : {std::pair{u"1+1", u"2"}, std::pair{u"pow(2,10)", u"1024"}}) {
+      CalcValue* v = CasEvaluateText(text, false);
+      EXPECT_EQ(Text(v), expected);
+      ValueDestroyIfUnused(v);
+    }
+  }
+}
+
 // A crash outside the CAS after a guarded CAS call is still the crash it is: the fault reaches the
 // handler from before the guard's, so a sanitizer build gives its whole report (a bare signal 11
 // once hid two such crashes).

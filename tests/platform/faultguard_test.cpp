@@ -50,6 +50,23 @@ TEST(FaultGuard, AFaultEndsOnlyTheGuardedCall) {
   EXPECT_FALSE(inner);
 }
 
+// A library called inside a guard may put in fault handlers of its own (or the default), as the
+// CAS library's number theory library does when first used: the next guarded call still takes
+// its fault.
+void ReplaceFaultHandlers(void*) {
+  signal(SIGSEGV, SIG_DFL);
+  signal(SIGBUS, SIG_DFL);
+}
+
+TEST(FaultGuard, HandlersALibraryPutsInDoNotDisarmTheGuard) {
+  int counter = 0;
+  ASSERT_TRUE(mirel::RunFaultGuarded(Count, &counter));
+  ReplaceFaultHandlers(nullptr);
+  EXPECT_FALSE(mirel::RunFaultGuarded(WriteToForbiddenPage, nullptr));
+  EXPECT_TRUE(mirel::RunFaultGuarded(ReplaceFaultHandlers, nullptr));
+  EXPECT_FALSE(mirel::RunFaultGuarded(WriteToForbiddenPage, nullptr));
+}
+
 // What a sanitizer or a fuzzer installs: it reports the fault and ends the process.
 void ReportingHandler(int signal, siginfo_t*, void*) {
   std::fprintf(stderr, "reported signal %d\n", signal);

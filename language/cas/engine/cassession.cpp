@@ -33,6 +33,7 @@
 #include "language/stream/valuestream.h"
 #include "numbers/settingsvars.h"
 #include "platform/mirel/faultguard.h"
+#include "platform/mirel/heldlocks.h"
 
 namespace casbridge {
 
@@ -724,8 +725,10 @@ giac::sym_tab VariablesNow(giac::context* ctx) {
 }
 
 // After a fault the old context may be damaged: it is abandoned (never touched again), and a new
-// one takes the calculator's CAS settings and the variables from before the call.
+// one takes the calculator's CAS settings and the variables from before the call. The library's own
+// locks that the abandoned frames held are let go first, or the next parse would wait on them.
 void RebuildSession(const giac::sym_tab& variables) {
+  mirel::ReleaseMutexesHeldInLibrary(reinterpret_cast<const void*>(&giac::protecteval));
   giac::context* fresh = NewContext();
   if (gCalcState) gCalcState->casContext = fresh;
   else g_ownContext = fresh;

@@ -355,7 +355,7 @@ int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
   }
   if (lead <= -17) {
     // e^t = 1 + t and e^t - 1 = t + t^2/2 within 15 digits.
-    BcdReal tb, sq;
+    BcdReal tb{}, sq{};
     WideToBcd(t.mag, t.scale, t.neg, &tb);
     BcdMul(&tb, &tb, &sq);
     BcdHalf(&sq, &sq);
@@ -380,7 +380,7 @@ int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
   ExpOfReduced(r, &v, &e);
   const int32_t qe = static_cast<int32_t>(q);
   if (!t.neg) {
-    BcdReal ex;
+    BcdReal ex{};
     WideToBcd(e, 30, false, &ex);
     ex.exponent += qe;
     if (ex.exponent > BCD_WORKING_EXPONENT_MAX) SetHuge(&ex, false);
@@ -395,7 +395,7 @@ int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
     return BCD_INEXACT;
   }
   // e^-a = 10^-q / (1 + v); for q = 0, e^-a - 1 = -v / (1 + v) keeps small arguments exact.
-  BcdReal ex;
+  BcdReal ex{};
   WDivToBcd(kOne30, e, false, &ex);
   ex.exponent -= qe;
   if (ex.exponent < BCD_WORKING_EXPONENT_MIN) SetZero(&ex);
@@ -571,7 +571,7 @@ int BcdLnCore(const BcdReal* x, BcdReal* out, int onePlus) {
     }
     if (x->exponent <= -17) {
       // ln(1 + x) = x - x^2/2 within 15 digits.
-      BcdReal sq;
+      BcdReal sq{};
       BcdMul(x, x, &sq);
       BcdHalf(&sq, &sq);
       BcdAddFinite(x, &sq, out, Subtract::Yes);
@@ -840,6 +840,16 @@ int BcdPow(const BcdReal* x, const BcdReal* y, BcdReal* out, int flags) {
       return BCD_NEGATIVE_POW_NONINTEGER;
     }
     negative = BcdParity(y) == -1;
+  }
+  // A zero mantissa under the negative kind (never made here, but a damaged file can hold one):
+  // its logarithm would never end.
+  if ((x->mantissa >> 32) == 0) {
+    if (IsNegative(y)) {
+      SetInfinityPattern(out, false);
+      return BCD_INFINITE_RESULT;
+    }
+    SetZero(out);
+    return BCD_EXACT;
   }
   if (x->mantissa == BCD_ONE_MANTISSA) {
     const int64_t k = x->exponent;

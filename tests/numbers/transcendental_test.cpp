@@ -283,6 +283,26 @@ TEST(Transcendental, PowTable) {
   }
 }
 
+// A zero record with the negative kind, which the engine never makes but a damaged file can hold,
+// is zero to integer powers (an odd power once sent it into an endless logarithm).
+TEST(Transcendental, ANegativeZeroRecordIsZeroToIntegerPowers) {
+  const BcdReal negativeZero = MakeBcdReal(BCD_KIND_NEGATIVE, 0, 0);
+  const struct {
+    const char* y;
+    const char* want;
+  } cases[] = {{"2", "0"}, {"3", "0"}, {"-1", "inf"}, {"-2", "inf"}, {"0", "1"}, {"17", "0"}};
+  for (const auto& c : cases) {
+    const BcdReal y = Num(c.y), want = Num(c.want);
+    BcdReal out;
+    RealPow(&negativeZero, &y, &out);
+    if (BcdIsInfinite(&want)) {
+      EXPECT_TRUE(BcdIsInfinite(&out)) << c.y << ": " << out;
+    } else {
+      EXPECT_TRUE(SameWords(out, want)) << c.y << ": got " << out << ", want " << want;
+    }
+  }
+}
+
 TEST(Transcendental, RealPowAndAlogAreTheOperatorForms) {
   const BcdReal zero = Num("0"), ten = Num("10"), half = Num("0.5");
   BcdReal out;

@@ -306,6 +306,9 @@ TEST_F(SheetCommands, PredictionsEvaluateAndSolveTheModels) {
       {u"PredY(9,2,1,0,0,1)", "9"},   // x³ + 1
       {u"PredY(10,2,1,0,0,0,0)", "16"},
       {u"PredX(8,11,1,0,2)", "3"},
+      {u"PredY(11,0,2,1,0,3)", "3"},  // 2·sin(x) + 3 at 0
+      {u"PredY(11,0,2,1,0)", "error 24"},
+      {u"PredY(10,2,1,0,0,0)", "error 24"},
       {u"PredY(12,1,1,1)", "error 24"},
       {u"PredY(1,\"a\",1,1)", "error 24"},
       {u"PredY(7,0,10,1,1)", "5"},    // 10/(1 + e^0)
@@ -375,6 +378,47 @@ TEST_F(SheetCommands, TestsAndIntervalsAgainstTheOracle) {
   EXPECT_EQ(Shown(2, 19), "error 24");  // nine numbers
 }
 
+// Every test's and interval's labels as the table has them (the two-proportion test's and the T
+// tests' shifted rows included), with the number of parameters each set takes.
+TEST_F(SheetCommands, TestAndIntervalLabelsTokenByToken) {
+  const std::string m = kMeanSign, p = "\xEE\x80\x81";
+  struct Case {
+    const char16_t* call;
+    std::vector<std::string> labels;
+  } cases[] = {
+      {u"HypZ1mean(0.46,50,0.5,0.29,0.05,1)",
+       {"Reject/Fail Reject", "Test Z", "Test " + m, "P", "Crit. Z", "Critical " + m + "1", "Critical " + m + "2", "Std Dev"}},
+      {u"HypZ2mean(5,4,30,40,1,1.5,0.05,3)",
+       {"Reject/Fail Reject", "Test Z", "Test " + m, "P", "Crit. Z", "Critical " + m + "1", "Critical " + m + "2", "Std Dev"}},
+      {u"HypZ1prop(21,50,0.5,0.05,2)",
+       {"Reject/Fail Reject", "Test Z", "Test " + p, "P", "Crit. Z", "CP1", "CP2", "Std Dev"}},
+      {u"HypZ2prop(21,30,50,60,0.05,3)",
+       {"Reject/Fail Reject", "Test Z", "Test " + m, "Crit. Δ" + p, "Crit. Z", "CP1", "CP2", "Std Dev"}},
+      {u"HypT1mean(12.5,2.25,20,11.8,0.05,3)",
+       {"Reject/Fail Reject", "Test T", "Test " + m, "P", "DF", "Critical " + m + "1", "Critical " + m + "2", ""}},
+      {u"HypT2mean(5.1,4.6,1.2,0.9,14,17,0.05,1,2)",
+       {"Reject/Fail Reject", "Test T", "Test " + m, "P", "DF", "Xc1", "Xc2", "Std Dev", ""}},
+      {u"ConfZ1mean(10.2,36,1.5,0.95)", {"Z", "Xlow", "Xhigh", "Std Dev"}},
+      {u"ConfZ2mean(5,4,30,40,1,1.5,0.9)", {"Z", "Xlow", "Xhigh", "Xmiddle", "Std Dev"}},
+      {u"ConfZ1prop(21,50,0.9)", {"Z", "Xlow", "Xhigh", "Xmiddle", "Std Dev"}},
+      {u"ConfZ2prop(21,30,50,60,0.9)", {"Z", "Xlow", "Xhigh", "Xmiddle", "Std Dev"}},
+      {u"ConfT1mean(12.5,2.25,20,0.9)", {"DF", "T", "Xlow", "Xhigh", "Std Dev"}},
+      {u"ConfT2mean(5.1,4.6,1.2,0.9,14,17,1,0.9)", {"DF", "T", "Xlow", "Xhigh", "Xmiddle", "Std Dev"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.call));
+    ClearSheet(Cells());
+    const std::u16string call = c.call;
+    EXPECT_EQ(Formula(u"A1", call), "\"" + Narrow(call.substr(0, call.find(u'('))) + "\"");
+    EXPECT_EQ(Shown(1, 2), "\"1\"");
+    for (size_t i = 0; i < c.labels.size(); ++i) {
+      EXPECT_EQ(Label(2 + static_cast<int32_t>(i), 1), "\"" + c.labels[i] + "\"") << i;
+      EXPECT_FALSE(std::isnan(Number(2 + static_cast<int32_t>(i), 2))) << i;
+    }
+    EXPECT_FALSE(Written(2 + static_cast<int32_t>(c.labels.size()), 1));
+  }
+}
+
 // ---- AMORT ----
 
 TEST_F(SheetCommands, AmortWritesAScheduleRoundedPaymentByPayment) {
@@ -410,6 +454,12 @@ TEST_F(SheetCommands, AmortWritesAScheduleRoundedPaymentByPayment) {
   EXPECT_EQ(Number(2, 21), 6);
   EXPECT_EQ(Number(2, 22), 10);
   EXPECT_FALSE(Written(3, 21));
+  // A one-row target: at most 1,000 rows below it.
+  ClearSheet(Cells());
+  EXPECT_EQ(Formula(u"A1", u"AMORT(B1:B1,1200,6,10000,-100,12,12,1,0,2,\"S\")"), "1.00");
+  EXPECT_TRUE(Written(1001, 2));
+  EXPECT_NEAR(Number(1001, 2), 1001, 1e-9);
+  EXPECT_FALSE(Written(1002, 2));
   RunCases({
       {u"AMORT(5,24,6,10000,-443.21)", "error 47"},
       {u"AMORT(A:A,24,6,10000,-443.21)", "error 24"},

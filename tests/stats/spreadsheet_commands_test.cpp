@@ -5,10 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "apps/framework/appvargroups.h"
 #include "apps/stats/spreadsheet/cellrefs.h"
 #include "numbers/conversions.h"
 #include "numbers/errorobject.h"
 #include "numbers/valueconversions.h"
+#include "numbers/vars.h"
 #include "tests/support/oracle.h"
 #include "spreadsheet_fixture.h"
 
@@ -71,7 +73,9 @@ class SheetCommands : public SheetTest {
     }
     return out + "\"";
   }
-  bool Written(int32_t row, int32_t column) { return FindRecord(Cells(), TableKind::Cells, row, column, false) != nullptr; }
+  bool Written(int32_t row, int32_t column) {
+    return FindRecord(Cells(), TableKind::Cells, row, column, false) != nullptr;
+  }
   // Whether a line's value is the empty value.
   bool IsEmpty(const std::u16string& line) {
     EXPECT_TRUE(GetRecord(Cells(), 100, 26, true)->SetContent(Parse(line)));
@@ -124,6 +128,43 @@ class SheetCommands : public SheetTest {
 constexpr const char* kMeanSign = "\xEE\x80\x80";  // the mean sign, as the printer's UTF-8 test text shows it
 
 // ---- Variables ----
+
+// The app's rows: argument counts, the unevaluated target of AMORT, and the selector of the tests
+// and intervals.
+TEST_F(SheetCommands, TheAppsVariableAndCommandRows) {
+  struct Row {
+    const char16_t* name;
+    int minArgs, maxArgs;
+    uint16_t mask;
+    int32_t parameter;
+  } rows[] = {
+      {u"ColWidth", 0, 1, 0xFFFF, 0},  {u"RowHeight", 0, 1, 0xFFFF, 0}, {u"Row", 0, 0, 0xFFFF, 0},
+      {u"Col", 0, 0, 0xFFFF, 1},       {u"Cell", 2, 3, 0xFFFF, 0},      {u"SUM", 0, 16, 0xFFFF, 0},
+      {u"AVERAGE", 0, 16, 0xFFFF, 1},  {u"AMORT", 5, 11, 0xFFFE, 0},    {u"STAT1", 1, 4, 0xFFFF, 0},
+      {u"REGRS", 1, 3, 0xFFFF, 0},     {u"PredY", 2, 7, 0xFFFF, 0},     {u"PredX", 2, 7, 0xFFFF, 1},
+      {u"HypZ1mean", 1, 7, 0xFFFF, 0}, {u"HypZ2mean", 1, 9, 0xFFFF, 1}, {u"HypZ1prop", 1, 6, 0xFFFF, 2},
+      {u"HypZ2prop", 1, 7, 0xFFFF, 3}, {u"HypT1mean", 1, 7, 0xFFFF, 4}, {u"HypT2mean", 1, 10, 0xFFFF, 5},
+      {u"ConfZ1mean", 1, 5, 0xFFFF, 0}, {u"ConfZ2mean", 1, 8, 0xFFFF, 1}, {u"ConfZ1prop", 1, 4, 0xFFFF, 2},
+      {u"ConfZ2prop", 1, 6, 0xFFFF, 3}, {u"ConfT1mean", 1, 5, 0xFFFF, 4}, {u"ConfT2mean", 1, 9, 0xFFFF, 5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(Narrow(r.name));
+    const CommandEntry* e = FindAppVariable(app_, r.name, 0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->minArgs, r.minArgs);
+    EXPECT_EQ(e->maxArgs, r.maxArgs);
+    EXPECT_EQ(e->evaluateMask, r.mask);
+    EXPECT_EQ(e->parameter, r.parameter);
+  }
+  const AppRecord* record = app_->header.record;
+  ASSERT_EQ(record->varGroupCount, 2u);
+  EXPECT_EQ(record->varGroups[0].entryCount, 5u);
+  EXPECT_EQ(record->varGroups[1].entries[0].run, APP_MODES_GROUP.entries[0].run);  // AAngle …
+  ASSERT_EQ(record->commandGroupCount, 1u);
+  EXPECT_EQ(record->commandGroup->entryCount, 19u);
+  // Their names cannot name cells.
+  EXPECT_FALSE(IsValidCellName(Cells(), u"SUM", 3));
+}
 
 TEST_F(SheetCommands, SizesAndTheCellUnderEvaluation) {
   RunCases({
@@ -195,8 +236,8 @@ TEST_F(SheetCommands, Stat1WritesItsLabelledBlockAgainstTheOracle) {
   const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
   EXPECT_EQ(Formula(u"C1", u"STAT1(A1:A5)"), "\"STAT1\"");
   EXPECT_EQ(Shown(1, 4), "\"A\"");
-  const char* labels[15] = {kMeanSign, "ΣX", "ΣX²", "sX", "sX²", "σX", "σX²", "serrX", nullptr, "n", "Min", "Q1", "Med", "Q3",
-                            "Max"};
+  const char* labels[15] = {kMeanSign, "ΣX", "ΣX²", "sX", "sX²", "σX", "σX²", "serrX",
+                            nullptr,   "n",  "Min", "Q1", "Med", "Q3", "Max"};
   for (int i = 0; i < 15; ++i) {
     const std::string want = labels[i] ? labels[i] : std::string("Σ(Xi-") + kMeanSign + ")²";
     EXPECT_EQ(Label(2 + i, 3), "\"" + want + "\"") << i;
@@ -234,9 +275,9 @@ TEST_F(SheetCommands, Stat1OptionsModesAndErrors) {
     const char16_t* formula;
     const char* shown;
   } errors[] = {
-      {u"STAT1(A1:C5,2)", "error 24"},      {u"STAT1(A1:A5,5)", "error 24"},    {u"STAT1(A1:A5,0)", "error 24"},
-      {u"STAT1(A1:A5,1,0)", "error 24"},    {u"STAT1(A1:A5,\"n n\")", "error 24"}, {u"STAT1(A1:A5,\"n q\")", "error 24"},
-      {u"STAT1(5)", "error 24"},            {u"STAT1({1,\"a\"})", "error 24"},  {u"STAT1(A1:A5,1,3,\"n\")", "5"},
+      {u"STAT1(A1:C5,2)", "error 24"},   {u"STAT1(A1:A5,5)", "error 24"},       {u"STAT1(A1:A5,0)", "error 24"},
+      {u"STAT1(A1:A5,1,0)", "error 24"}, {u"STAT1(A1:A5,\"n n\")", "error 24"}, {u"STAT1(A1:A5,\"n q\")", "error 24"},
+      {u"STAT1(5)", "error 24"},         {u"STAT1({1,\"a\"})", "error 24"},     {u"STAT1(A1:A5,1,3,\"n\")", "5"},
   };
   for (const Case& c : errors) EXPECT_EQ(Formula(u"K1", c.formula), c.shown) << Narrow(c.formula);
   // A pair of unequal length: that set's error in its column, under its header.
@@ -349,14 +390,16 @@ TEST_F(SheetCommands, TestsAndIntervalsAgainstTheOracle) {
                                 {u"17", u"17"},   {u"0.05", u"0.05"}, {u"1", u"0"},     {u"2", u"2"}};
   for (int r = 0; r < 9; ++r)
     for (int c = 0; c < 2; ++c)
-      ASSERT_EQ(Run(u"Cell(" + ToText(20 + r) + u"," + ToText(1 + c) + u"):=" + sets[r][c]).rfind("error", 0), std::string::npos);
+      ASSERT_EQ(Run(u"Cell(" + ToText(20 + r) + u"," + ToText(1 + c) + u"):=" + sets[r][c]).rfind("error", 0),
+                std::string::npos);
   EXPECT_EQ(Formula(u"F1", u"HypT2mean(A20:B28,\"H tT prob df\")"), "\"A\"");
   EXPECT_EQ(Shown(1, 7), "\"B\"");
   ExpectDown(2, 6, expected[2], {0, 1, 2});
   ExpectDown(2, 7, expected[3], {0, 1, 2});
   // Alternatives 0 and 4 and a wrong count: the set's own error.
-  for (const char16_t* bad : {u"HypZ1mean(0.4,50,0.5,0.3,0.05,0,\"prob\")", u"HypZ1mean(0.4,50,0.5,0.3,0.05,4,\"prob\")",
-                              u"HypZ1mean(0.4,50,0.5,0.3,0.05,\"prob\")", u"HypZ1mean(A20:B28,\"prob\")"})
+  for (const char16_t* bad :
+       {u"HypZ1mean(0.4,50,0.5,0.3,0.05,0,\"prob\")", u"HypZ1mean(0.4,50,0.5,0.3,0.05,4,\"prob\")",
+        u"HypZ1mean(0.4,50,0.5,0.3,0.05,\"prob\")", u"HypZ1mean(A20:B28,\"prob\")"})
     EXPECT_EQ(Formula(u"H1", bad), "error 24") << Narrow(bad);
   EXPECT_EQ(Formula(u"H1", u"HypZ1mean(A20:B28,\"H prob\")"), "\"A\"");
   EXPECT_EQ(Shown(2, 8), "error 24");
@@ -387,9 +430,11 @@ TEST_F(SheetCommands, TestAndIntervalLabelsTokenByToken) {
     std::vector<std::string> labels;
   } cases[] = {
       {u"HypZ1mean(0.46,50,0.5,0.29,0.05,1)",
-       {"Reject/Fail Reject", "Test Z", "Test " + m, "P", "Crit. Z", "Critical " + m + "1", "Critical " + m + "2", "Std Dev"}},
+       {"Reject/Fail Reject", "Test Z", "Test " + m, "P", "Crit. Z", "Critical " + m + "1", "Critical " + m + "2",
+        "Std Dev"}},
       {u"HypZ2mean(5,4,30,40,1,1.5,0.05,3)",
-       {"Reject/Fail Reject", "Test Z", "Test " + m, "P", "Crit. Z", "Critical " + m + "1", "Critical " + m + "2", "Std Dev"}},
+       {"Reject/Fail Reject", "Test Z", "Test " + m, "P", "Crit. Z", "Critical " + m + "1", "Critical " + m + "2",
+        "Std Dev"}},
       {u"HypZ1prop(21,50,0.5,0.05,2)",
        {"Reject/Fail Reject", "Test Z", "Test " + p, "P", "Crit. Z", "CP1", "CP2", "Std Dev"}},
       {u"HypZ2prop(21,30,50,60,0.05,3)",

@@ -102,7 +102,8 @@ CalcValue* AmortCommand(const CommandEntry*, CalcValue** args, int32_t count) {
   OutputBlock block(app, r1, c1);
   int32_t row = r1;
   if (header) {
-    for (size_t i = 0; i < columns.size(); ++i) block.PutText(r1, c1 + static_cast<int32_t>(i), HeaderOf(columns[i]), 0);
+    for (size_t i = 0; i < columns.size(); ++i)
+      block.PutText(r1, c1 + static_cast<int32_t>(i), HeaderOf(columns[i]), 0);
     ++row;
   }
   Schedule schedule{&block, columns, row, r1 == r2 ? std::min(r1 + ONE_ROW_TABLE_ROWS, MAX_ROWS) : r2, c1};

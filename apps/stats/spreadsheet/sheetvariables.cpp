@@ -48,7 +48,8 @@ CalcValue* StoreSize(const SizeKind& kind, const CommandEntry* entry, CalcValue*
   CSpreadsheetCells* cells = CellsForChange(app);
   const bool columns = kind.table == TableKind::Columns;
   const int32_t row = columns ? 0 : n, column = columns ? n : 0;
-  CellRecord* record = size < 0 ? FindRecord(cells, kind.table, row, column, false) : GetRecord(cells, row, column, true);
+  CellRecord* record =
+      size < 0 ? FindRecord(cells, kind.table, row, column, false) : GetRecord(cells, row, column, true);
   if (!record && size >= 0) return MakeError(ERROR_INSUFFICIENT_MEMORY);
   if (record) record->SetSize(static_cast<int16_t>(size));
   return value;

@@ -280,6 +280,10 @@ TEST_F(SheetCommands, Stat1OptionsModesAndErrors) {
       {u"STAT1(5)", "error 24"},         {u"STAT1({1,\"a\"})", "error 24"},     {u"STAT1(A1:A5,1,3,\"n\")", "5"},
   };
   for (const Case& c : errors) EXPECT_EQ(Formula(u"K1", c.formula), c.shown) << Narrow(c.formula);
+  // Weights and products go to the engine's own modes: B is all ones here.
+  EXPECT_EQ(Formula(u"K1", u"STAT1(A1:B5,3,\"n med\")"), "5");
+  EXPECT_EQ(Shown(2, 11), "3");
+  EXPECT_EQ(Formula(u"K1", u"STAT1(A1:B5,4,\"\u03A3\")"), "15");
   // A pair of unequal length: that set's error in its column, under its header.
   EXPECT_EQ(Formula(u"N1", u"STAT1(B1:C5,2)"), "\"STAT1\"");
   EXPECT_EQ(Shown(1, 15), "\"B/C\"");

@@ -234,13 +234,18 @@ void OutputBlock::Put(int32_t row, int32_t column, CalcValue* value, int32_t dis
 }
 
 void OutputBlock::PutText(int32_t row, int32_t column, const char16_t* text, int32_t display) {
-  Put(row, column, NewStringFromTextN(text, static_cast<int32_t>(std::u16string_view(text).size()), false), display);
+  CalcValue* s = NewStringFromTextN(text, static_cast<int32_t>(std::u16string_view(text).size()), false);
+  Put(row, column, s && !ValueIsError(s) ? s : nullptr, display);  // no memory: nothing is written
 }
 
-void OutputBlock::PutValue(int32_t row, int32_t column, CalcValue* value) { Put(row, column, value, -1); }
+void OutputBlock::PutValue(int32_t row, int32_t column, CalcValue* value) {
+  Put(row, column, value && !(ValueIsError(value) && ErrorCodeOf(value) == ERROR_INSUFFICIENT_MEMORY) ? value : nullptr,
+      -1);
+}
 
 void OutputBlock::PutReal(int32_t row, int32_t column, const BcdReal& x) {
-  Put(row, column, BcdToObjectRounded(&x, 1), -1);
+  CalcValue* v = BcdToObjectRounded(&x, 1);  // an undefined result is its error value
+  Put(row, column, v && !(ValueIsError(v) && ErrorCodeOf(v) == ERROR_INSUFFICIENT_MEMORY) ? v : nullptr, -1);
 }
 
 void OutputBlock::PutError(int32_t row, int32_t column, int code) {

@@ -1,6 +1,6 @@
 // The Spreadsheet's grid in the headless firmware: entries typed into cells, a spilled list with
-// its selection, keys over headers, a named and formatted cell, and the sheet kept across leaving
-// the view.
+// its selection, keys over headers, a named and formatted cell, the sheet kept across leaving
+// the view, and the blocks that STAT1 and AMORT write.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,6 +151,28 @@ TEST_F(SpreadsheetWindowProgram, TextbookCellsAreLaidOutAsFormulasAndFittedToThe
   const std::vector<std::string> hashes = Run(script + "hash\n" + Snap("t5-formula.png") + "quit\n");
   // Cut to one line; fitted.
   const std::vector<std::string> expected = {"hash df5c04db", "hash d7a423aa"};
+  EXPECT_EQ(hashes, expected);
+}
+
+// A1 … A5 = 1 … 5, =STAT1(A1:A5) in C1 fills C1:D16 ("STAT1", the header A, the labels and the
+// values); =SUM(A1:A5) in B1 shows 15.
+TEST_F(SpreadsheetWindowProgram, Stat1AndSumTypedIntoTheGrid) {
+  std::string script = Start();
+  for (int i = 1; i <= 5; ++i) script += Cell(std::to_string(i));
+  script += Keys("UP", 5) + Keys("RIGHT", 1) + Cell("=SUM(A1:A5)") + Keys("UP", 1) + Keys("RIGHT", 1) +
+            Cell("=STAT1(A1:A5)") + Keys("UP", 1) + "hash\n" + Snap("t6-stat1.png") + "quit\n";
+  const std::vector<std::string> hashes = Run(script);
+  const std::vector<std::string> expected = {"hash bbf1a228"};
+  EXPECT_EQ(hashes, expected);
+}
+
+// =AMORT(B1:G1,24,6,10000,-443.206102528) in A1 writes the titled schedule: A1 shows its first
+// header, two groups of twelve payments follow, the headers and "Period" with their quotes.
+TEST_F(SpreadsheetWindowProgram, AmortTypedIntoTheGrid) {
+  const std::vector<std::string> hashes =
+      Run(Start() + Cell("=AMORT(B1:G1,24,6,10000,-443.206102528)") + Keys("UP", 1) + "hash\n" +
+          Snap("t6-amort.png") + "quit\n");
+  const std::vector<std::string> expected = {"hash 4d5925d8"};
   EXPECT_EQ(hashes, expected);
 }
 

@@ -255,6 +255,11 @@ CalcValue* Abandon(CalcValue* list, CalcValue* error) {
 
 }  // namespace
 
+bool CellUnderEvaluation(CEvalContext* context, const CSpreadsheetCells* cells, int32_t* row, int32_t* column) {
+  if (!context || !cells || !GetterBelow(context)) return false;
+  return TopEvaluating(cells, row, column);
+}
+
 CalcValue* CellGetter(const CommandEntry* entry, CalcValue** args, int32_t count) {
   LoopFrame frame;
   LoopFrameInit(&frame, args, count, &kCellFrame);

@@ -8,6 +8,8 @@
 #include "apps/stats/spreadsheet/cellstore.h"
 #include "language/cmds/commandentry.h"
 
+struct CEvalContext;
+
 namespace spreadsheet {
 
 // The getter: for a reference entry (owner = the instance, parameter = first cell packed as
@@ -18,6 +20,10 @@ CalcValue* CellGetter(const CommandEntry* entry, CalcValue** args, int32_t count
 // The setter of the same entries: the result is the value given, or the real 0 when an attribute
 // could not be set.
 CalcValue* CellSetter(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
+
+// The cell whose formula is being read in this evaluation: the top of the sheet's evaluation
+// stack while a getter's frame is below (pairs left by an abandoned read do not count).
+bool CellUnderEvaluation(CEvalContext* context, const CSpreadsheetCells* cells, int32_t* row, int32_t* column);
 
 // The identifier callback of the app record: the units of the reference at name (0 = none) and,
 // when asked, a run-time entry for it.

@@ -6,6 +6,7 @@
 #include "apps/framework/equationtemplate.h"  // SetStateWordAt
 #include "apps/stats/spreadsheet/cellaccess.h"
 #include "apps/stats/spreadsheet/cellstore.h"
+#include "apps/stats/spreadsheet/sheetcommands.h"
 #include "apps/stats/spreadsheet/sheetwindow.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
@@ -224,6 +225,7 @@ void InstallSpreadsheetApp() {
   record->nameHook = CellNameHook;
   InitCellsBlock(static_cast<CSpreadsheetCells*>(header->state));
   InstallSpreadsheetViews();
+  InstallSpreadsheetCommands();
 }
 
 }  // namespace spreadsheet

@@ -413,6 +413,15 @@ void ClearEvaluating(CSpreadsheetCells* cells) {
   ShrinkWhenEmpty(cells);
 }
 
+bool IsEvaluating(const CSpreadsheetCells* cells, int32_t row, int32_t column) {
+  uint32_t pair = static_cast<uint32_t>(row & 0xFFFF) | static_cast<uint32_t>(column & 0xFFFF) << 16;
+  int32_t count = EvaluatingCount(cells);
+  const uint32_t* pairs = EvaluatingCells(cells);
+  for (int32_t i = 0; pairs && i < count; ++i)
+    if (pairs[i] == pair) return true;
+  return false;
+}
+
 bool TopEvaluating(const CSpreadsheetCells* cells, int32_t* row, int32_t* column) {
   int32_t count = EvaluatingCount(cells);
   const uint32_t* pairs = EvaluatingCells(cells);

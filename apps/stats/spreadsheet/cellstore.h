@@ -189,6 +189,8 @@ void PopEvaluating(CSpreadsheetCells* cells);
 void ClearEvaluating(CSpreadsheetCells* cells);
 int32_t EvaluatingCount(const CSpreadsheetCells* cells);
 int32_t EvaluatingCapacity(const CSpreadsheetCells* cells);
+// Whether (row, column) is on the stack.
+bool IsEvaluating(const CSpreadsheetCells* cells, int32_t row, int32_t column);
 // The top pair; false when the stack is empty.
 bool TopEvaluating(const CSpreadsheetCells* cells, int32_t* row, int32_t* column);
 

@@ -14,7 +14,7 @@
 #include "core/stringutil.h"
 #include "language/cas/casbridge.h"
 #include "language/cas/casgeometry.h"
-#include "ui/gfx/icons.h"
+#include "core/eventloop/corelinks.h"
 #include "ui/messagebox/messagebox.h"
 
 namespace geometry {
@@ -224,7 +224,8 @@ bool GeoNewName(GeometryState* s, char out[GEO_NAME_UNITS]) {
       if (free(name)) return std::memcpy(out, name, sizeof name), true;
     }
   out[0] = 0;
-  FlashErrorIcon();
+  // The error icon, as every refusal shows it.
+  FlashRefusal();
   return false;
 }
 

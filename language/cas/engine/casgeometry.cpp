@@ -77,7 +77,8 @@ void* CasGeoUndef() {
 void* CasGeoIdentifier(const char* name) {
   return Guarded<void*>(nullptr, [&]() -> void* {
     if (!name || !*name) return nullptr;
-    return NewGen(giac::gen(giac::identificateur(name)));
+    // The library keeps a plain pointer it is given as the name: a string is copied.
+    return NewGen(giac::gen(giac::identificateur(std::string(name))));
   });
 }
 

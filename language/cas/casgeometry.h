@@ -12,7 +12,7 @@
 void* CasGeoInteger(int32_t n);
 // The library's undefined value.
 void* CasGeoUndef();
-// A CAS identifier of that UTF-8 name; null for an empty name.
+// A CAS identifier of that UTF-8 name; null for an empty name or a text that reads as anything else.
 void* CasGeoIdentifier(const char* name);
 // true with *out for a CAS integer (a small one: big integers are not integers here).
 bool CasGeoIntegerOf(const void* cas, int32_t* out);

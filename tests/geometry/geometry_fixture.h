@@ -42,6 +42,8 @@ class GeoTest : public appvarstest::AppVarsTest {
     AppVarsTest::TearDown();
   }
 
+
+ public:
   // CAS text parsed and evaluated (a new copy); the test fails when it does not parse.
   static void* Cas(const std::u16string& text) {
     uint8_t code = 0;
@@ -57,11 +59,15 @@ class GeoTest : public appvarstest::AppVarsTest {
     CasRef n(CasGeoIdentifier(name));
     return CasGeoMakeSto(e.get(), n.get());
   }
+
+ protected:
   void Add(const std::u16string& expression, const char* name) {
     CasRef d(Sto(expression, name));
     ASSERT_TRUE(d) << name;
     geometry::GeoAppendDefinition(s_, d.get(), true);
   }
+
+ public:
   // The printout of a CAS copy (its own copy released when owned).
   static std::string Text(const void* cas) {
     char16_t* t = CasValueText(cas);
@@ -73,6 +79,8 @@ class GeoTest : public appvarstest::AppVarsTest {
     CasRef held(cas);
     return Text(held.get());
   }
+
+ protected:
   std::string ValueText(const char* name) { return TextOwned(geometry::GeoValueByName(s_, name)); }
   // The names the definitions assign, in order.
   std::vector<std::string> Names() {

@@ -77,8 +77,10 @@ void* CasGeoUndef() {
 void* CasGeoIdentifier(const char* name) {
   return Guarded<void*>(nullptr, [&]() -> void* {
     if (!name || !*name) return nullptr;
-    // The library keeps a plain pointer it is given as the name: a string is copied.
-    return NewGen(giac::gen(giac::identificateur(std::string(name))));
+    // Through the library's reader: its identifiers live in its symbol table, which the context's
+    // variables are keyed by, so a variable outlives every copy of the name.
+    giac::gen g(std::string(name), Context());
+    return g.type == giac::_IDNT ? NewGen(g) : nullptr;
   });
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -261,6 +263,31 @@ TEST_F(GeoSaving, TheAppFileKeepsTheFigureAcrossAnUnload) {
   ASSERT_NE(s_, nullptr);
   EXPECT_EQ(s_->Xmax(), 30);
   EXPECT_EQ(Names(), std::vector<std::string>{"GA"});
+}
+
+// The app files the records fuzzer starts from, written when GEO_SEED_DIR names a folder: the
+// default app, and one with a figure, a hidden object, a trace and two calculations.
+TEST_F(GeoSaving, WritesTheFuzzSeedsWhenAsked) {
+  const char* dir = std::getenv("GEO_SEED_DIR");
+  if (!dir) GTEST_SKIP() << "GEO_SEED_DIR not set";
+  const std::filesystem::path file = flash_ / "C" / "DATA" / "&Geometry.kvapp";
+  CAppInstance::StateForChange(app_);
+  CAppInstance::Flush(app_);
+  std::filesystem::copy_file(file, std::filesystem::path(dir) / "geometry-default.kvapp",
+                             std::filesystem::copy_options::overwrite_existing);
+  Add(u"point(4,6)", "GA");
+  Add(u"point(1,2)", "GB");
+  Add(u"segment(GA,GB)", "GC");
+  Add(u"trace(GA)", "GD");
+  GeoRecompute(s_);
+  CasRef zero(CasGeoInteger(0));
+  CasVectorSet(s_->shown, 2, zero.get());
+  CasRef calculations(Cas(u"[quote(distance(GA,GB)),1,quote(2+3),0]"));
+  ReplaceField(s_->numCalcs, calculations.release());
+  CAppInstance::StateForChange(app_);
+  CAppInstance::Flush(app_);
+  std::filesystem::copy_file(file, std::filesystem::path(dir) / "geometry-figure.kvapp",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

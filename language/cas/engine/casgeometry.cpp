@@ -323,7 +323,8 @@ void* CasGeoMakePoint(double x, double y, double tolerance, bool direct) {
     giac::context* ctx = Context();
     const double eps = std::isfinite(tolerance) && tolerance > 0 ? tolerance : 1e-10;
     giac::gen ex = giac::float2rational(x, eps, ctx), ey = giac::float2rational(y, eps, ctx);
-    return NewGen(giac::operator_plus(ex, giac::operator_times(ey, giac::cst_i, ctx), ctx));
+    const giac::gen i(giac::gen(0), giac::gen(1));  // 0 + 1i (the header's cst_i is not usable here)
+    return NewGen(giac::operator_plus(ex, giac::operator_times(ey, i, ctx), ctx));
   });
 }
 

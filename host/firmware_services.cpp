@@ -9,6 +9,7 @@
 #include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plot/zoom.h"
+#include "apps/geometry/geometryapp.h"
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/solverapps.h"
@@ -37,6 +38,7 @@ struct FirmwareServices {
     spreadsheet::InstallSpreadsheetApp();
     InstallSolverApps();
     InstallExplorerApps();
+    geometry::InstallGeometryApp();
     InstallLanguageServices();
     InstallAppVariables();
     InstallEquationTemplate();

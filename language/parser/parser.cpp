@@ -1717,11 +1717,15 @@ uint32_t ScanIdentifier(const char16_t* text) {
 
 uint32_t ScanIdentifier(const char16_t* text, char16_t* buffer) {
   uint32_t n = ScanIdentifier(text);
-  uint32_t copied = n < 31 ? n : 31;
-  if (buffer) {
-    std::memcpy(buffer, text, copied * sizeof(char16_t));
-    buffer[copied] = 0;
+  if (!buffer) return n;
+  // The one-unit constants copy nothing, and the decimal mark ends the copied part.
+  uint32_t copied = 0;
+  if (n > 1 || (n == 1 && text[0] != PI && text[0] != IMAGINARY_UNIT)) {
+    const char16_t mark = DecimalMarkChar();
+    while (copied < n && copied < 31 && text[copied] != mark) ++copied;
   }
+  std::memcpy(buffer, text, copied * sizeof(char16_t));
+  buffer[copied] = 0;
   return n;
 }
 

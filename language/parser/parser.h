@@ -47,7 +47,8 @@ struct ParsedTextCacheRecord {
 CalcValue* ParsedTextCache(ParsedTextCacheRecord* cache);
 
 // The identifier at text: its length in units (0 when none starts there). The buffer form copies
-// at most 31 units and a zero unit into buffer (32 units) and still returns the full length.
+// at most 31 units and a zero unit into buffer (32 units) and still returns the full length; it
+// copies nothing for π or the imaginary unit alone, and stops copying at the decimal mark.
 uint32_t ScanIdentifier(const char16_t* text);
 uint32_t ScanIdentifier(const char16_t* text, char16_t* buffer);
 

@@ -11,6 +11,7 @@
 #include "core/programs/appinstance.h"
 #include "core/stringutil.h"
 #include "language/cas/casappnames.h"
+#include "language/cas/casgeometry.h"
 #include "language/cas/casentries.h"
 #include "language/compiledform.h"
 #include "language/interpreter/interpreter.h"
@@ -26,6 +27,7 @@ constexpr int32_t NO_APP = -1;
 constexpr size_t FULL_NAME_MAX_UNITS = 63;
 // Reads that run calculator code may reach the CAS again; deeper than this the CAS keeps the name.
 constexpr int MAX_NESTING = 16;
+constexpr uint32_t GEOMETRY_APP_INDEX = 15;
 
 int g_nesting = 0;
 
@@ -209,7 +211,15 @@ int CasReadAppVariable(const char* appName, const char* variableName, const giac
   if (!OnCasThread() || g_nesting >= MAX_NESTING) return 0;
   NestingScope nesting;
   try {
-    // The Geometry app's objects would answer first; that app keeps none in this build.
+    // The Geometry app's objects answer first, unqualified or qualified with its own name.
+    if (CasGeoNameReader reader = CasGeoCurrentNameReader();
+        reader && !arguments && (!appName || !*appName || EnglishAppName(GEOMETRY_APP_INDEX) == appName)) {
+      if (void* value = reader(variableName)) {
+        *out = *static_cast<const giac::gen*>(value);
+        CasValueRelease(value);
+        return 1;
+      }
+    }
     ResolvedName name(appName, variableName);
     if (!name.Resolved()) return 0;
     giac::vecteur args = ArgumentsOf(arguments);

@@ -100,6 +100,11 @@ class IndependentVariableScope {
 // Protected evaluation at level 25 in the core's context: 0 with the result, or the error code
 // (24 for a library error, 65 for an interrupt). Both interrupt flags are clear afterwards.
 uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate = false);
+// The same at another level (the Geometry app evaluates its assignments at level 1).
+uint8_t ProtectedEvalAtLevel(const giac::gen& g, int level, bool approximate, giac::gen* out);
+// The stream that hands the library's print output to the core's Terminal, made on first use;
+// null off the CAS thread.
+std::ostream* CasTerminalStream();
 // The protected evaluation with the library's print output going to the core's Terminal, in the
 // context and at the level given; the output is dropped again afterwards. 0 or the error code, as
 // ProtectedEval.

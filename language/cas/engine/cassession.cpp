@@ -792,6 +792,15 @@ uint8_t ProtectedEval(const giac::gen& g, giac::gen* out, bool approximate) {
   return EvaluateIn(g, out, EVAL_LEVEL, approximate, ctx);
 }
 
+uint8_t ProtectedEvalAtLevel(const giac::gen& g, int level, bool approximate, giac::gen* out) {
+  if (!OnCasThread()) return ERROR_INVALID_INPUT;
+  giac::context* ctx = Context();
+  if (!ctx) return ERROR_INSUFFICIENT_MEMORY;
+  return EvaluateIn(g, out, level, approximate, ctx);
+}
+
+std::ostream* CasTerminalStream() { return OnCasThread() ? TerminalStream() : nullptr; }
+
 uint8_t CasEvalToTerminal(giac::gen* result, const giac::gen& expression, int level, giac::context* ctx) {
   if (!OnCasThread() || !ctx) return ERROR_INVALID_INPUT;
   std::ostream* terminal = TerminalStream();

@@ -1,0 +1,104 @@
+// What the Geometry app asks of the CAS library: its figures are CAS values throughout, held as the
+// opaque copies of casbridge.h (void*, released with CasValueRelease). No library type appears here.
+// Every function runs on the CAS thread only; off it, on a null or misshapen value, or when the
+// library throws, it answers its failure (null, false, −1 or an error code) and changes nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "numbers/values.h"
+
+// ---- Values and lists ----
+void* CasGeoInteger(int32_t n);
+// The library's undefined value.
+void* CasGeoUndef();
+// A CAS identifier of that UTF-8 name; null for an empty name or a text that reads as anything else.
+void* CasGeoIdentifier(const char* name);
+// true with *out for a CAS integer (a small one: big integers are not integers here).
+bool CasGeoIntegerOf(const void* cas, int32_t* out);
+// A vector of any subtype; a sequence is the subtype the library prints without brackets.
+bool CasGeoIsList(const void* cas);
+bool CasGeoIsSequence(const void* cas);
+// A new list (sequence: the sequence subtype) of copies of the elements (null: the integer 0).
+void* CasGeoList(int32_t count, const void* const* elements, bool sequence);
+// count copies of the integer 0.
+void* CasGeoZeros(int32_t count);
+// In place: a copy of element appended; element i removed (later ones move up). false when list
+// is no list or i is outside it.
+bool CasGeoListAppend(void* list, const void* element);
+bool CasGeoListErase(void* list, int32_t i);
+// Two values the library takes as equal (its ==, unevaluated).
+bool CasGeoEqual(const void* a, const void* b);
+
+// ---- Assignments, traces and points on curves ----
+enum class CasGeoKind : int32_t { Other = 0, Sto = 1, Trace = 2, Element = 3, Identifier = 4 };
+// What the value is: sto(e, n), trace(a), element(…), an identifier, or anything else.
+CasGeoKind CasGeoKindOf(const void* cas);
+// sto(expression, name); null when name is no identifier.
+void* CasGeoMakeSto(const void* expression, const void* name);
+void* CasGeoMakeTrace(const void* argument);
+// element(carrier, parameter) or, with a resolution, element(carrier, parameter, resolution).
+void* CasGeoMakeElement(const void* carrier, const void* parameter, const void* resolution);
+// The part of a sto, trace or element expression: sto 0 its expression, 1 its name; trace and
+// element their argument i of the argument sequence (a single argument is argument 0). Null
+// outside.
+void* CasGeoPart(const void* cas, int32_t i);
+// The argument of a trace or element expression as it stands (the sequence or the single value).
+void* CasGeoArguments(const void* cas);
+// The UTF-8 name of an identifier into buffer (capacity bytes with its zero): its length, or −1
+// when cas is no identifier or the name does not fit.
+int32_t CasGeoNameOf(const void* cas, char* buffer, uint32_t capacity);
+// The identifiers an expression uses, in the library's order, as a list.
+void* CasGeoIdentifiersOf(const void* cas);
+// The identifiers a trace definition traces (sto(trace(a), n) or trace(a)): a itself when it is
+// an identifier, else the identifiers among its elements; an empty list for any other value.
+void* CasGeoTracedNames(const void* definition);
+// The index of the first sto(e, n) of the list whose identifier n has exactly that UTF-8 name; −1.
+int32_t CasGeoFindAssignment(const void* definitions, const char* name);
+// expression with every occurrence of the identifier from replaced by to.
+void* CasGeoSubstitute(const void* expression, const void* from, const void* to);
+
+// ---- Evaluation ----
+// The protected evaluation at that level in the core's CAS context (approximate: numerically):
+// 0 with *out a new copy, else the error code (24 for a library error, 65 after the ON key).
+uint8_t CasGeoEvaluate(const void* cas, int32_t level, bool approximate, void** out);
+// The CAS context's input and output histories replaced by the elements of the lists (null: that
+// history is left as it is).
+bool CasGeoSetHistories(const void* inputs, const void* outputs);
+// The library's plot x-range, which its function plots sample over.
+bool CasGeoSetPlotXRange(double xMin, double xMax);
+// The CAS variables named G and one letter (GA-GZ, Ga-Gz) removed from the context → how many.
+int32_t CasGeoRemoveShortNames();
+// The CAS library's text-output stream that goes to the Terminal, made once for the program.
+bool CasTextOutput();
+
+// ---- Points ----
+// The point x + y·i: with direct the complex of the two doubles; otherwise each coordinate first
+// becomes the library's exact approximation within tolerance (a rational), and the point is the
+// sum of the exact x and the product of the exact y and i.
+void* CasGeoMakePoint(double x, double y, double tolerance, bool direct);
+// The display attributes of a plot command's argument list: [0] with fewer than two arguments;
+// otherwise from the second (its last element when it is a non-empty list): an integer is the
+// single attribute, an expression gives its arguments (or its single argument).
+void* CasGeoPlotAttributes(const void* arguments);
+// The text of a CAS string, else the printout (MemFree it); null when printing fails.
+char16_t* CasGeoText(const void* cas);
+
+// ---- Between the calculator and the CAS ----
+// The calculator value of a CAS value, a plot object by its position (a point 4 + 6i), count 0;
+// the constant error 24 when it has none.
+CalcValue* CasGeoToObject(const void* cas);
+// The CAS value of a calculator value; null when it has none.
+void* CasGeoFromObject(const CalcValue* value);
+// A type-14 value holding a copy (count 0), as the value streams archive it; the constant error
+// 38 without memory.
+CalcValue* CasGeoWrap(const void* cas);
+// A copy of a type-14 value's expression; null for any other value.
+void* CasGeoUnwrap(const CalcValue* value);
+
+// ---- The Geometry app's names in CAS expressions ----
+// The app's answer for an identifier the CAS evaluates: a new copy of the object's value, or null
+// when it has none of that name. Asked before the calculator's other names.
+using CasGeoNameReader = void* (*)(const char* name);
+void CasGeoInstallNameReader(CasGeoNameReader reader);
+CasGeoNameReader CasGeoCurrentNameReader();

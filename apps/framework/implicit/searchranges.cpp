@@ -12,25 +12,25 @@ PlotRange Effective(const SketchAxis* axis, int32_t skip) {
 
 BcdReal Width(const PlotRange& r) {
   BcdReal w;
-  BcdSub(&r.max, &r.min, &w);
+  BcdSubRound(&r.max, &r.min, &w);
   return w;
 }
 
 BcdReal Add(const BcdReal& a, const BcdReal& b) {
   BcdReal out;
-  BcdAdd(&a, &b, &out, Subtract::No);
+  BcdAddRound(&a, &b, &out);
   return out;
 }
 
 BcdReal Sub(const BcdReal& a, const BcdReal& b) {
   BcdReal out;
-  BcdSub(&a, &b, &out);
+  BcdSubRound(&a, &b, &out);
   return out;
 }
 
 BcdReal Mul(const BcdReal& a, const BcdReal& b) {
   BcdReal out;
-  BcdMul(&a, &b, &out);
+  BcdMulRound(&a, &b, &out);
   return out;
 }
 
@@ -47,7 +47,7 @@ BcdReal RangeStep(const PlotRange& range, int32_t n) {
   const BcdReal width = Width(range);
   const BcdReal count = IntToBcdValue(n);
   BcdReal step;
-  BcdDiv(&width, &count, &step);
+  BcdDivRound(&width, &count, &step);
   return step;
 }
 
@@ -56,7 +56,7 @@ BcdReal SnapToPixelStep(const SketchAxis* axis, const BcdReal& v, int32_t n) {
   const BcdReal step = RangeStep(r, SketchAxisSpan(axis) - SketchAxisSkip(axis));
   const BcdReal moved = Sub(v, r.min);
   BcdReal steps, k;
-  BcdDiv(&moved, &step, &steps);
+  BcdDivRound(&moved, &step, &steps);
   RoundToDigits(&steps, 0, &k, 0);
   const BcdReal pixels = IntToBcdValue(n);
   return Round(Add(r.min, Mul(Add(k, pixels), step)));
@@ -67,7 +67,7 @@ PlotRange PixelBand(const SketchAxis* axis, const BcdReal& v, int32_t w) {
   const BcdReal band = Mul(IntToBcdValue(w), RangeStep(r, SketchAxisSpan(axis)));
   const BcdReal two = IntToBcdValue(2);
   BcdReal half;
-  BcdDiv(&band, &two, &half);
+  BcdDivRound(&band, &two, &half);
   const BcdReal low = Sub(v, half);
   return Rounded(low, Add(low, band));
 }

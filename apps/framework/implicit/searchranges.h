@@ -1,4 +1,4 @@
-// The axis ranges that the trace searches of the layered plots examine. Every result is rounded to
+// The axis ranges that the trace searches of the layered plots examine. Every step is rounded to
 // 12 digits; min and max are the axis's effective range, the span its pixel span.
 #pragma once
 

@@ -75,6 +75,7 @@ class ScriptedTask : public TraceTask {
 
 std::deque<std::u16string> gTexts;
 uint64_t gEvaluationsSeen = 0;
+bool gTimerSeenWhileRunning = false;  // the plot timer's entry armed during an evaluation
 CalcValue* gDefinitions[10] = {};
 
 CalcValue* Definition(int32_t function, int32_t) { return function < 10 ? gDefinitions[function] : nullptr; }
@@ -122,10 +123,13 @@ class ImplicitSketchTest : public WindowTest {
     SetCurrentNumberFormatWord(0);
     InstallEqwServices();
     gScript = TaskScript{};
+    gTimerSeenWhileRunning = false;
     // The engine's time: 1 ms every 100 evaluations, so that its slices end on the frozen clock.
     ImplicitProbes probes;
     probes.evaluation = [](const PlotRunContext*, const double*, int32_t) {
       if (++gEvaluationsSeen % 100 == 0) mirel::host::SetTickStart(GetTickMs() + 1);
+      for (const TimerEntry& e : gTimerList->entries)
+        if (e.period && e.callback == &CImplicitPlotModel::PlotTimerTick) gTimerSeenWhileRunning = true;
     };
     SetImplicitProbes(probes);
   }
@@ -203,6 +207,7 @@ TEST_F(ImplicitSketchTest, TheTimerRunsThePlotterAndWaitsForRepaints) {
   const int32_t handle = model->plotTimer;
   EXPECT_EQ(CImplicitPlotModel::PlotTimerTick(handle, reinterpret_cast<uintptr_t>(model.get())), 1u);
   EXPECT_GT(gImplicitEvaluations, before);
+  EXPECT_FALSE(gTimerSeenWhileRunning) << "its own entry is cancelled before the engine runs";
   EXPECT_EQ(ArmedTimers(), model->plotTimer ? 1 : 0);
   RunToEnd();
   EXPECT_LE(PlotterMaxLevel(&sketch->plotter), 36);
@@ -591,6 +596,44 @@ TEST_F(ImplicitSketchTest, PicturesOfThreeRelationsAndOfATrace) {
   caption->Paint();
   EXPECT_EQ(DumpPng(desktop, "a9-trace.png"), "");
   EXPECT_EQ(RootHash(desktop), 0xe177ab63u) << PicturePath("a9-trace.png");
+}
+
+}  // namespace
+
+#include "ui/choosers/chooser.h"
+#include "ui/choosers/pastelist.h"
+
+namespace {
+
+TEST_F(ImplicitSketchTest, ThePopUpOverThePlotPassesThroughTheStateAsFourBytesAndItsOwnState) {
+  Open(kThree);
+  desktop->SetFocus(sketch);
+  // Nothing above the plot: kind 0 in 4 bytes.
+  RecordStream measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+  EXPECT_EQ(model->StreamPopupState(&measure), POPUP_NONE);
+  EXPECT_EQ(measure.size, 4u);
+  const char16_t* texts[] = {u"one", u"two", u"three"};
+  CChoose2* chooser = OpenPasteList(texts, 3);
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_EQ(chooser->PreviousFocus(), sketch);
+  // A chooser that is not sub-form 12 is kind 0 as well.
+  model->openSubFormWindow = chooser;
+  model->openSubForm = 11;
+  measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+  EXPECT_EQ(model->StreamPopupState(&measure), POPUP_NONE);
+  model->openSubForm = POPUP_CHOOSER_SUBFORM;
+  chooser->SetSelection(2);
+  measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+  EXPECT_EQ(model->StreamPopupState(&measure), POPUP_SUBFORM_CHOOSER);
+  EXPECT_GT(measure.size, 4u) << "the chooser's own state follows";
+  std::vector<uint8_t> buffer(measure.size);
+  RecordStream out = MakeRecordStream(STREAM_WRITE, buffer.data(), measure.size);
+  EXPECT_EQ(model->StreamPopupState(&out), POPUP_SUBFORM_CHOOSER);
+  EXPECT_EQ(buffer[0], POPUP_SUBFORM_CHOOSER);
+  EXPECT_EQ(buffer[1] | buffer[2] | buffer[3], 0);
+  RecordStream in = MakeRecordStream(STREAM_READ, buffer.data(), measure.size);
+  EXPECT_EQ(model->StreamPopupState(&in), POPUP_SUBFORM_CHOOSER) << "read back, for the caller to open it again";
+  delete chooser;
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include "core/textwriter.h"
 #include "core/timers/timerlist.h"
 #include "numbers/values.h"
+#include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
+#include "ui/forms/dialog.h"
+#include "ui/windows/recordstream.h"
 #include "ui/services/uilinks.h"
 
 namespace Grapher {
@@ -262,6 +265,35 @@ void CImplicitPlotModel::ItemText(char16_t* buffer, int32_t length, int32_t i) {
   sink.Init(buffer, length);
   ItemName(i, &sink);
   sink.AppendString(ItemDefinitionText(i));
+}
+
+Cwindow* CImplicitPlotModel::PopupOverPlot() {
+  if (!gDesktop) return nullptr;
+  for (Cwindow* w = gDesktop->GetFocus(0); w; w = w->PreviousFocus()) {
+    Cwindow* below = w->PreviousFocus();
+    if (below && (below == plotWindows[0] || below == plotWindows[1])) return w;
+    if (below == w) break;
+  }
+  return nullptr;
+}
+
+int32_t CImplicitPlotModel::StreamPopupState(RecordStream* stream) {
+  int32_t kind = POPUP_NONE;
+  Cwindow* popup = nullptr;
+  if (stream->mode != STREAM_READ) {
+    popup = PopupOverPlot();
+    auto* form = dynamic_cast<Cdialog*>(popup);
+    auto* chooser = dynamic_cast<CChoose2*>(popup);
+    if (form && form->page && OpenFormKind(form->page) != 0)
+      kind = POPUP_VIEW_FORM;
+    else if (chooser && chooser == openSubFormWindow && openSubForm == POPUP_CHOOSER_SUBFORM)
+      kind = POPUP_SUBFORM_CHOOSER;
+  }
+  RecordStream::TransferWord(stream, &kind);
+  if (stream->mode == STREAM_READ) return kind;
+  if (kind == POPUP_VIEW_FORM) static_cast<Cdialog*>(popup)->SerializeState(stream);
+  if (kind == POPUP_SUBFORM_CHOOSER) static_cast<CChoose2*>(popup)->ExchangeState(stream);
+  return kind;
 }
 
 void CImplicitPlotModel::StartPlotTimer() {

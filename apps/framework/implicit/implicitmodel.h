@@ -24,6 +24,12 @@ constexpr uint32_t IMPLICIT_TRACE_SLICE_MS = 10;  // while a trace search still 
 constexpr uint32_t IMPLICIT_TASK_MS = 30;
 constexpr uint32_t IMPLICIT_PUBLISH_MS = 100;
 
+// What StreamPopupState finds above the plot view.
+constexpr int32_t POPUP_NONE = 0;
+constexpr int32_t POPUP_SUBFORM_CHOOSER = 1;
+constexpr int32_t POPUP_VIEW_FORM = 2;
+constexpr int32_t POPUP_CHOOSER_SUBFORM = 12;
+
 enum class SearchDirection { Horizontal, Vertical };
 
 class CImplicitPlotModel : public CPlotModel {
@@ -69,6 +75,11 @@ class CImplicitPlotModel : public CPlotModel {
   // The cursor of the main window to the point (values kept as given).
   void MoveTraceTo(const TraceTarget& point);
 
+  // A step of the model's state save and load (read, measure, write): what lies directly above
+  // the plot view in the chain from the focused window, as 4 bytes, then that window's own state.
+  // On reading the kind is read back and answered; the caller opens the chooser again on 1.
+  int32_t StreamPopupState(RecordStream* stream);
+
   // The plot timer: armed once, running until every relation is finished and no task works.
   void StartPlotTimer();
   void StopPlotTimer();
@@ -83,7 +94,8 @@ class CImplicitPlotModel : public CPlotModel {
 
  private:
   void ReleasePrograms();
-  CImplicitSketch* WindowOf(CImplicitSketch* window);
+  // The window whose previous focus is a plot window, on the chain from the focus; null when none.
+  Cwindow* PopupOverPlot();
 };
 
 }  // namespace Grapher

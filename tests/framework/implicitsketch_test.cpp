@@ -637,3 +637,32 @@ TEST_F(ImplicitSketchTest, ThePopUpOverThePlotPassesThroughTheStateAsFourBytesAn
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImplicitSketchTest, RetracingSearchesWithTheFocusAndOtherwiseAsksToRestart) {
+  Open(kThree);
+  core->tracedRelation = 0;
+  model->SetTraceMode(0x400);
+  desktop->SetFocus(nullptr);
+  sketch->RetraceColumn();
+  EXPECT_EQ(gScript.created, 0);
+  EXPECT_TRUE(model->plotFlags & IMPLICIT_RESTART_PENDING);
+  desktop->SetFocus(sketch);
+  sketch->RetraceColumn();
+  EXPECT_EQ(gScript.created, 1);
+  EXPECT_EQ(gScript.lastWidth, 320);
+  EXPECT_EQ(gScript.lastHeight, 219);
+  // A tap record of another window's pixel: the cursor goes where its values lie here first.
+  TapPoint record;
+  record.column = 5, record.row = 5;
+  record.x = bcdtest::Num("2"), record.y = bcdtest::Num("1");
+  sketch->TraceToX(&record);
+  int32_t column = 0, row = 0;
+  sketch->PointPixels(record.x, record.y, &column, &row);
+  EXPECT_EQ(sketch->cursor.x, column);
+  EXPECT_EQ(sketch->cursor.y, row);
+  EXPECT_TRUE(bcdtest::SameWords(model->traceTask->target.x, PixelToValue(&sketch->xAxis, column)));
+}
+
+}  // namespace

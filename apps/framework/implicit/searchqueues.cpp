@@ -11,6 +11,19 @@ uint16_t NextSlot(uint16_t* count, uint16_t* overwrite) {
   return slot;
 }
 
+// The new entry goes in at the slot and moves up while it is smaller than its parent.
+template <typename Entry, typename KeyOf>
+void SiftUp(Entry* entries, uint16_t at, const Entry& entry, KeyOf keyOf) {
+  const auto key = keyOf(entry);
+  while (at > 0) {
+    const uint16_t parent = uint16_t((at - 1) / 2);
+    if (!(key < keyOf(entries[parent]))) break;
+    entries[at] = entries[parent];
+    at = parent;
+  }
+  entries[at] = entry;
+}
+
 }  // namespace
 
 SearchCell SearchCell::Make(uint64_t x, uint64_t y, int32_t level) {
@@ -43,15 +56,7 @@ CellKey CellQueue::Key(const SearchCell& cell) const {
 }
 
 void CellQueue::Push(const SearchCell& cell) {
-  uint16_t at = NextSlot(&count, &overwrite);
-  const CellKey key = Key(cell);
-  while (at > 0) {
-    const uint16_t parent = uint16_t((at - 1) / 2);
-    if (!(key < Key(cells[parent]))) break;
-    cells[at] = cells[parent];
-    at = parent;
-  }
-  cells[at] = cell;
+  SiftUp(cells, NextSlot(&count, &overwrite), cell, [this](const SearchCell& c) { return Key(c); });
 }
 
 void CellQueue::SiftDownRoot() {
@@ -90,15 +95,7 @@ uint64_t CellDistanceKey(const PointQueue* queue, PointCell cell) {
 }
 
 void PointQueue::Push(PointCell cell) {
-  uint16_t at = NextSlot(&count, &overwrite);
-  const uint64_t key = CellDistanceKey(this, cell);
-  while (at > 0) {
-    const uint16_t parent = uint16_t((at - 1) / 2);
-    if (key >= CellDistanceKey(this, entries[parent])) break;
-    entries[at] = entries[parent];
-    at = parent;
-  }
-  entries[at] = cell;
+  SiftUp(entries, NextSlot(&count, &overwrite), cell, [this](PointCell c) { return CellDistanceKey(this, c); });
 }
 
 void PointQueue::SiftDown() {

@@ -1,6 +1,12 @@
 #include "apps/framework/implicit/searchranges.h"
 
 #include "numbers/conversions.h"
+#include "numbers/roundedops.h"
+
+using rounded::Add;
+using rounded::Div;
+using rounded::Mul;
+using rounded::Sub;
 
 namespace {
 
@@ -10,29 +16,7 @@ PlotRange Effective(const SketchAxis* axis, int32_t skip) {
   return r;
 }
 
-BcdReal Width(const PlotRange& r) {
-  BcdReal w;
-  BcdSubRound(&r.max, &r.min, &w);
-  return w;
-}
-
-BcdReal Add(const BcdReal& a, const BcdReal& b) {
-  BcdReal out;
-  BcdAddRound(&a, &b, &out);
-  return out;
-}
-
-BcdReal Sub(const BcdReal& a, const BcdReal& b) {
-  BcdReal out;
-  BcdSubRound(&a, &b, &out);
-  return out;
-}
-
-BcdReal Mul(const BcdReal& a, const BcdReal& b) {
-  BcdReal out;
-  BcdMulRound(&a, &b, &out);
-  return out;
-}
+BcdReal Width(const PlotRange& r) { return Sub(r.max, r.min); }
 
 BcdReal Round(BcdReal v) {
   BcdRound12(0, &v, 0);
@@ -43,32 +27,21 @@ PlotRange Rounded(const BcdReal& low, const BcdReal& high) { return PlotRange{Ro
 
 }  // namespace
 
-BcdReal RangeStep(const PlotRange& range, int32_t n) {
-  const BcdReal width = Width(range);
-  const BcdReal count = IntToBcdValue(n);
-  BcdReal step;
-  BcdDivRound(&width, &count, &step);
-  return step;
-}
+BcdReal RangeStep(const PlotRange& range, int32_t n) { return Div(Width(range), IntToBcdValue(n)); }
 
 BcdReal SnapToPixelStep(const SketchAxis* axis, const BcdReal& v, int32_t n) {
   const PlotRange r = Effective(axis, 0);
   const BcdReal step = RangeStep(r, SketchAxisSpan(axis) - SketchAxisSkip(axis));
-  const BcdReal moved = Sub(v, r.min);
-  BcdReal steps, k;
-  BcdDivRound(&moved, &step, &steps);
+  const BcdReal steps = Div(Sub(v, r.min), step);
+  BcdReal k;
   RoundToDigits(&steps, 0, &k, 0);
-  const BcdReal pixels = IntToBcdValue(n);
-  return Round(Add(r.min, Mul(Add(k, pixels), step)));
+  return Round(Add(r.min, Mul(Add(k, IntToBcdValue(n)), step)));
 }
 
 PlotRange PixelBand(const SketchAxis* axis, const BcdReal& v, int32_t w) {
   const PlotRange r = Effective(axis, SketchAxisSkip(axis));
   const BcdReal band = Mul(IntToBcdValue(w), RangeStep(r, SketchAxisSpan(axis)));
-  const BcdReal two = IntToBcdValue(2);
-  BcdReal half;
-  BcdDivRound(&band, &two, &half);
-  const BcdReal low = Sub(v, half);
+  const BcdReal low = Sub(v, Div(band, IntToBcdValue(2)));
   return Rounded(low, Add(low, band));
 }
 

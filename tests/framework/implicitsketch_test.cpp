@@ -325,8 +325,10 @@ TEST_F(ImplicitSketchTest, ALongPressPicksTheRelationUnderIt) {
   const int32_t row = ValueToPixel(&sketch->yAxis, bcdtest::Num("5"));
   const int32_t column = ValueToPixel(&sketch->xAxis, bcdtest::Num("8"));
   core->traceWord &= ~TRACE_ON;
+  desktop->SetFocus(sketch);
   sketch->OnLongPress({column, row});
   EXPECT_EQ(model->choosers, 0);
+  EXPECT_EQ(gScript.created, 1) << "tracing on starts a search at the point";
   EXPECT_EQ(core->tracedRelation, 2);
   EXPECT_EQ(sketch->cursor.x, column);
   EXPECT_EQ(sketch->cursor.y, row);
@@ -345,6 +347,7 @@ TEST_F(ImplicitSketchTest, ALongPressPicksTheRelationUnderIt) {
   EXPECT_EQ(model->choosers, 2);
   // While the model is busy the trace only asks to restart.
   model->busy = true;
+  model->plotFlags = 0;
   core->traceWord &= ~TRACE_ON;
   sketch->OnLongPress({column, row});
   EXPECT_TRUE(model->plotFlags & IMPLICIT_RESTART_PENDING);
@@ -648,9 +651,15 @@ TEST_F(ImplicitSketchTest, RetracingSearchesWithTheFocusAndOtherwiseAsksToRestar
   sketch->RetraceColumn();
   EXPECT_EQ(gScript.created, 0);
   EXPECT_TRUE(model->plotFlags & IMPLICIT_RESTART_PENDING);
+  // Back in the view while tracing, the restart runs.
+  core->traceWord |= TRACE_ON;
+  model->OnViewEvent(1);
+  EXPECT_FALSE(model->plotFlags & IMPLICIT_RESTART_PENDING);
+  EXPECT_EQ(gScript.created, 1);
+  model->traceTask->mode = 0;  // a task of another mode: the next search builds its own
   desktop->SetFocus(sketch);
   sketch->RetraceColumn();
-  EXPECT_EQ(gScript.created, 1);
+  EXPECT_EQ(gScript.created, 2);
   EXPECT_EQ(gScript.lastWidth, 320);
   EXPECT_EQ(gScript.lastHeight, 219);
   // A tap record of another window's pixel: the cursor goes where its values lie here first.

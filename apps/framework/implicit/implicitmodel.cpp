@@ -61,6 +61,13 @@ CBaseCaption* CImplicitPlotModel::CreateCaption(const BitmapTemplate& placement)
   return new CImplicitCaption(placement, this);
 }
 
+void CImplicitPlotModel::OnViewEvent(int32_t active) {
+  CImplicitSketch* main = plotWindows[0];
+  if (!active || !(plotFlags & IMPLICIT_RESTART_PENDING) || !main) return;
+  plotFlags &= uint8_t(~IMPLICIT_RESTART_PENDING);
+  if (gCalcState && (gCalcState->traceWord & TRACE_ON)) main->StartTraceSearch(main->cursor);
+}
+
 void CImplicitPlotModel::RedrawRelations(int32_t withIntersections) {
   (void)withIntersections;
   for (CImplicitSketch* w : plotWindows)

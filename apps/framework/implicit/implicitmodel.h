@@ -41,6 +41,8 @@ class CImplicitPlotModel : public CPlotModel {
   int32_t CurrentItem() override;
   int32_t SelectItem(int32_t index) override;
   CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
+  // Back in the view: a trace restart asked for while it was away runs now.
+  void OnViewEvent(int32_t active) override;
   // The list, then every relation's program.
   void RebuildList(const void* descriptor, uint32_t checkBits) override;
 

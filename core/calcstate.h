@@ -154,6 +154,9 @@ class CalcState {
   int32_t tracedRelation = -1;
   uint32_t intersectionOption = 0;
   void* plotSketch = nullptr;
+  // The relation trace: its mode word (the class in bits 9 and up) and the four search words.
+  uint32_t traceMode = 0;
+  uint32_t traceSearch[4] = {};
   // The plot view's height above the soft-key bar, which the square zoom makes square.
   int32_t plotHeight = 219;
   // The trace record of the plot views: the traced curve (−1 none; every test of it is unsigned),

@@ -12,6 +12,7 @@
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/solverapps.h"
+#include "apps/stats/financeapp/financeapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
@@ -35,6 +36,7 @@ struct FirmwareServices {
     InstallNoticeListener();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
+    financeapp::InstallFinanceApp();
     InstallSolverApps();
     InstallExplorerApps();
     InstallLanguageServices();

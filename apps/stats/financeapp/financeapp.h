@@ -30,6 +30,7 @@ enum FinanceSlot : uint32_t {
   SLOT_PPYR = 5,
   SLOT_CPYR = 6,
   SLOT_TIMING = 7,     // 1 payments at the end of each period, 0 at the beginning
+  SLOT_RESERVED_8 = 8,
   SLOT_PRINCIPAL = 9,  // of the amortisation row last computed
   SLOT_INTEREST = 10,
   SLOT_PLACES = 11,    // decimal places of the amortisation amounts
@@ -41,7 +42,7 @@ constexpr uint32_t SlotWord(uint32_t slot) { return 4 * slot; }
 constexpr uint32_t AMORT_VIEW_WORD = SlotWord(SLOT_VIEW);
 
 // The default block: P/YR and C/YR 12, timing 1, places 2, group size 12, the view's start 1,
-// step 1, zoom 0, undo start 1 and three columns shown; every other byte 0.
+// step 1, zoom 0, undo start 1 and three columns shown; reserved slots 0, the rest zero bytes.
 const uint8_t* FinanceDefaultBlock();
 
 BcdReal SlotValue(const void* state, uint32_t slot);

@@ -28,8 +28,10 @@ const uint8_t* FinanceDefaultBlock() {
   static uint8_t block[FINANCE_STATE_BYTES] = {};
   static const bool built = [] {
     ResetTvmValues(block);
+    SetSlot(block, SLOT_RESERVED_8, kBcdZero);
     SetSlot(block, SLOT_VIEW, IntToBcdValue(1));      // start
     SetSlot(block, SLOT_VIEW + 1, IntToBcdValue(1));  // step
+    SetSlot(block, SLOT_VIEW + 2, kBcdZero);          // zoom factor
     SetSlot(block, SLOT_VIEW + 3, IntToBcdValue(1));  // undo start
     SetStateWord(block, VIEW_VISIBLE_COLUMNS_WORD, 3);
     return true;

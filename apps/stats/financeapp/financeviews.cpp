@@ -1,13 +1,12 @@
 // The Finance app's record as the app fills it at start-up: its views (the amortisation plot, the
 // "Time Value of Money" form, the shared Symbolic Setup page), its start in the form, its
 // variables, commands and default block.
-#include "apps/framework/appinstance_records.h"
+#include "apps/framework/appinstance_records.h"  // DefaultViewSaveHook
 #include "apps/framework/apphooks.h"
 #include "apps/framework/apprecord.h"
 #include "apps/framework/appvargroups.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/financeapp/financeapp.h"
-#include "core/programs/appinstance.h"
 
 namespace financeapp {
 namespace {
@@ -45,7 +44,7 @@ void InstallFinanceApp() {
   hooks.defaultState = FinanceDefaultBlock();
   if (!InstallAppHooks(FINANCE_APP_INDEX, hooks)) return;
   // The framework keeps the built-in records writable for their apps.
-  auto* record = const_cast<AppRecord*>(BuiltInAppRecord(FINANCE_APP_INDEX));
+  auto* record = const_cast<AppRecord*>(BUILT_IN_APP_HEADERS[FINANCE_APP_INDEX]->record);
   if (!record) return;
   record->views = VIEWS;
   record->viewCount = sizeof VIEWS / sizeof VIEWS[0];

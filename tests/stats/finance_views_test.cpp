@@ -132,8 +132,12 @@ TEST_F(FinanceViewsTest, TheTableGoesBackToTheFormByItsKeys) {
     ASSERT_EQ(OpenAmortisation(), 1);
     CAmortView* view = OpenedAmortView();
     EXPECT_EQ(desktop_->GetFocus(0), view);
-    if (way == 0) EXPECT_EQ(Key(view, 46), 1);
-    if (way == 1) EXPECT_EQ(Key(view, 4), 1);
+    if (way == 0) {
+      EXPECT_EQ(Key(view, 46), 1);
+    }
+    if (way == 1) {
+      EXPECT_EQ(Key(view, 4), 1);
+    }
     if (way == 2) {
       EXPECT_EQ(Narrow(SoftKey::Label(core_->menuBar->KeySet().keys[4])), "TVM");
       EXPECT_EQ(core_->menuBar->PressKey(4), 1);

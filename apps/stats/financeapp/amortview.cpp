@@ -6,7 +6,6 @@
 #include "apps/stats/financeapp/financeapp.h"
 #include "core/programs/appinstance.h"
 #include "numbers/finance.h"
-#include "numbers/integerfunctions.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
 #include "ui/menubar/menubar.h"
@@ -24,21 +23,6 @@ void TvmAction(const SoftKey*, int32_t) { CloseAmortView(); }
 const SoftKey KEY_TVM{nullptr, 0, {u'T', u'V', u'M'}, TvmAction, nullptr};
 const SoftKeySet AMORT_KEYS{{nullptr, nullptr, nullptr, nullptr, &KEY_TVM, nullptr}, 0, nullptr};
 
-// The group size as a whole number of payments, at least 1.
-int32_t WholeGroup(const BcdReal& g) {
-  BcdReal whole;
-  BcdIntPart(&g, &whole);
-  const int32_t n = BcdToIntSaturating(&whole);
-  return n < 1 ? 1 : n;
-}
-
-int32_t RowsFor(const BcdReal& n, int32_t group) {
-  BcdReal g = IntToBcdValue(group), q, up;
-  BcdDivRound(&n, &g, &q);
-  BcdCeiling(&q, &up);
-  return std::clamp(BcdToIntSaturating(&up), 0, MAX_ROWS);
-}
-
 }  // namespace
 
 CAmortView::CAmortView(const BitmapTemplate& placement, NumSetup* setup, Cdialog* form)
@@ -46,8 +30,8 @@ CAmortView::CAmortView(const BitmapTemplate& placement, NumSetup* setup, Cdialog
   CAppInstance* app = FinanceApp();
   const void* state = app ? CAppInstance::State(app) : nullptr;
   if (state) {
-    groupSize_ = WholeGroup(SlotValue(state, SLOT_GROUP));
-    rowCount_ = RowsFor(SlotValue(state, SLOT_N), groupSize_);
+    groupSize_ = WholeCountOf(SlotValue(state, SLOT_GROUP));
+    rowCount_ = std::min(GroupCount(SlotValue(state, SLOT_N), groupSize_), MAX_ROWS);
     places_ = AmortisationPlaces(app);
     if (void* w = CAppInstance::StateForWrite(app)) SetSlot(w, SLOT_PLACES, IntToBcdValue(places_));
   }
@@ -104,7 +88,7 @@ const AmortRow& CAmortView::Row(int32_t k) {
   // A copy of the loan: the routine leaves the balance after the row in it.
   BcdReal balance = p.values[UNKNOWN_PV];
   const BcdReal start = IntToBcdValue(k * groupSize_ + 1), count = IntToBcdValue(groupSize_);
-  const BcdReal& beg = BcdIsZero(&p.timing) ? kBcdOne : kBcdZero;
+  const BcdReal& beg = BeginningFlag(p.timing);
   row.status = AmortizeRange(&start, &count, &p.values[UNKNOWN_N], &p.values[UNKNOWN_IYR], &balance,
                              &p.values[UNKNOWN_PMT], &p.ppyr, &p.cpyr, &beg, places_, &row.principal, &row.interest);
   row.balance = balance;

@@ -68,6 +68,13 @@ int32_t UnknownOfName(const char16_t* name);
 // Solves the unknown from the app's stored values; on success stores it in its slot. → status.
 int SolveAndStore(CAppInstance* app, TvmUnknown unknown, BcdReal* out);
 
+// The engine's beginning flag of the app's timing: 1 when payments are at the beginning (timing 0).
+const BcdReal& BeginningFlag(const BcdReal& timing);
+// The integer part of x, at least 1 (a group size or a frequency as a count of payments).
+int32_t WholeCountOf(const BcdReal& x);
+// Groups of groupSize payments that N payments fill: N ÷ group size rounded up.
+int32_t GroupCount(const BcdReal& n, int32_t groupSize);
+
 // The decimal places of the amortisation amounts: the digits of the app's own number format when
 // it has one with digits, else 12.
 int32_t AmortisationPlaces(const CAppInstance* app);

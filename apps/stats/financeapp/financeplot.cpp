@@ -47,14 +47,6 @@ int32_t Pixels(const BcdReal& a, const BcdReal& b, int32_t lo, int32_t hi) {
   return std::clamp(BcdToIntSaturating(&p), lo, hi);
 }
 
-int32_t GroupsOf(const BcdReal& n, int32_t group) {
-  const BcdReal g = IntToBcdValue(group);
-  BcdReal q, up;
-  BcdDivRound(&n, &g, &q);
-  BcdCeiling(&q, &up);
-  return std::max(BcdToIntSaturating(&up), 1);
-}
-
 struct BuildContext {
   CFinancePlot* plot;
 };
@@ -135,17 +127,15 @@ int CFinancePlot::Build() {
   const BcdReal& n = p.values[UNKNOWN_N];
   const BcdReal& pv = p.values[UNKNOWN_PV];
   const BcdReal& pmt = p.values[UNKNOWN_PMT];
-  const BcdReal& beg = BcdIsZero(&p.timing) ? kBcdOne : kBcdZero;
+  const BcdReal& beg = BeginningFlag(p.timing);
 
   // A year of payments a bar, more while the bars would be too narrow.
-  BcdReal whole;
-  BcdIntPart(&p.ppyr, &whole);
-  const int32_t year = std::max(BcdToIntSaturating(&whole), 1);
+  const int32_t year = WholeCountOf(p.ppyr);
   groupSize = year;
-  barWidth = width / GroupsOf(n, groupSize);
+  barWidth = width / std::max(GroupCount(n, groupSize), 1);
   while (barWidth < MIN_BAR_WIDTH && groupSize <= INT32_MAX - year) {
     groupSize += year;
-    barWidth = width / GroupsOf(n, groupSize);
+    barWidth = width / std::max(GroupCount(n, groupSize), 1);
   }
 
   const int32_t line = GetLineHeight(TextSize());

@@ -1,5 +1,6 @@
 // The Finance state block, its defaults and the solver calls that the commands, DoFinance and the
 // form share.
+#include <algorithm>
 #include <string_view>
 
 #include "apps/framework/plotsetup.h"
@@ -7,6 +8,7 @@
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
 #include "numbers/finance.h"
+#include "numbers/integerfunctions.h"
 
 namespace financeapp {
 namespace {
@@ -19,9 +21,23 @@ constexpr int32_t DEFAULT_FREQUENCY = 12;
 constexpr int32_t ALL_PLACES = 12;
 constexpr int32_t NUMBER_FORMAT_STANDARD = 0;
 
+}  // namespace
+
 const BcdReal& BeginningFlag(const BcdReal& timing) { return BcdIsZero(&timing) ? kBcdOne : kBcdZero; }
 
-}  // namespace
+int32_t WholeCountOf(const BcdReal& x) {
+  BcdReal whole;
+  BcdIntPart(&x, &whole);
+  return std::max(BcdToIntSaturating(&whole), 1);
+}
+
+int32_t GroupCount(const BcdReal& n, int32_t groupSize) {
+  const BcdReal g = IntToBcdValue(groupSize);
+  BcdReal q, up;
+  BcdDivRound(&n, &g, &q);
+  BcdCeiling(&q, &up);
+  return std::max(BcdToIntSaturating(&up), 0);
+}
 
 const uint8_t* FinanceDefaultBlock() {
   // Built on the first call, not at load time: the firmware installs from a static constructor.

@@ -13,6 +13,7 @@
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/solverapps.h"
+#include "apps/stats/financeapp/financeapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
@@ -36,6 +37,7 @@ struct FirmwareServices {
     InstallNoticeListener();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
+    financeapp::InstallFinanceApp();
     InstallSolverApps();
     InstallExplorerApps();
     geometry::InstallGeometryApp();

@@ -65,7 +65,7 @@ std::string PictureName(std::string name) {
 
 // The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
 // the entry and its 1, the title names the app; Function (and its copy) open their Symbolic view,
-// the two solvers start in their Numeric view's form.
+// the two solvers and Finance start in their Numeric view's form.
 TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   struct Case {
     const char* name;
@@ -76,7 +76,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"Zevuruzuro 1Riv", "hash 1cd18912"},    {"Zirudurozi 2Rev", "hash ed817002"},
       {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
       {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
-      {"Finance", "hash 305e18f1"},            {"Linear Solver", "hash cee0cb9f"},
+      {"Finance", "hash 9e719d87"}, /* its form */ {"Linear Solver", "hash cee0cb9f"},
       {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 3fe6f5a3"},
       {"Ravuvirev Aravedid", "hash 6c1d2dd5"}, {"Rudi Zudivide", "hash 68bc0c0f"},
       {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},

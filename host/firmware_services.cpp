@@ -12,6 +12,7 @@
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/solverapps.h"
+#include "apps/stats/dederizuzovo/probesession.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
@@ -33,6 +34,8 @@ struct FirmwareServices {
     InstallLinkStartup();
     InstallLinkStatusHooks();
     InstallNoticeListener();
+    // The sensor interface's collection, behind the link's notice listener.
+    InstallProbeSession();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     InstallSolverApps();

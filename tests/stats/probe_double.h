@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -129,9 +130,18 @@ class ProbeDouble : public CProbeTransport {
     std::lock_guard<std::mutex> g(lock_);
     return inbox_.size();
   }
-  // Delivers every waiting frame to the link's receive handler.
-  void Pump(CProbeLink& link) {
-    while (Waiting()) link.OnDataAvailable();
+  // Delivers every waiting frame to the link's receive handler; each noted as "< HEX" (its
+  // length byte's worth) when a log is given.
+  void Pump(CProbeLink& link, std::vector<std::string>* log = nullptr) {
+    while (Waiting()) {
+      if (log) {
+        std::lock_guard<std::mutex> g(lock_);
+        const Bytes& f = inbox_.front();
+        const size_t n = f.size() > 2 ? std::min<size_t>(f.size(), f[2] + 1u) : f.size();
+        log->push_back("< " + Hex(Bytes(f.begin(), f.begin() + long(n))));
+      }
+      link.OnDataAvailable();
+    }
   }
   std::vector<Bytes> TakeWritten() {
     std::lock_guard<std::mutex> g(lock_);

@@ -13,6 +13,7 @@
 #include "numbers/dcboperationsc.h"
 #include "platform/mirel/mirel_host.h"
 #include "probe_double.h"
+#include "tests/support/oracle.h"
 
 namespace probetest {
 
@@ -67,7 +68,7 @@ class ProbeTest : public ::testing::Test {
   CStreamData& M() { return *model_; }
   CProbeLink& L() { return model_->link; }
   void Advance(uint32_t ms) { mirel::host::AdvanceClock(ms); }
-  void Pump() { peer_.Pump(L()); }
+  void Pump(std::vector<std::string>* log = nullptr) { peer_.Pump(L(), log); }
   uint32_t Tick() { return M().ServiceTick(); }
 
   // The connection as the views open it, the peer answering, up to streaming (state 6).
@@ -104,6 +105,24 @@ class ProbeTest : public ::testing::Test {
   ProbeDouble peer_;
   std::unique_ptr<CStreamData> model_;
 };
+
+// The answers of tests/stats/oracles/probe_model.py, one per case line.
+inline std::vector<std::string> Oracle(const std::vector<std::string>& cases) {
+  const std::string file = testsupport::TempCaseFile("t9-model");
+  {
+    std::ofstream out(file);
+    for (const std::string& c : cases) out << c << "\n";
+  }
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/stats/oracles/probe_model.py", file);
+  std::remove(file.c_str());
+  EXPECT_EQ(0, r.exitCode) << r.output;
+  std::vector<std::string> lines;
+  std::istringstream in(r.output);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  EXPECT_EQ(cases.size(), lines.size());
+  lines.resize(cases.size());
+  return lines;
+}
 
 // Writes the frames to a log file, one "> HEX" (written) per line.
 inline void WriteFrameLog(const std::string& name, const std::vector<std::string>& lines) {

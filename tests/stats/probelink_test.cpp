@@ -4,25 +4,15 @@
 #include "apps/stats/dederizuzovo/probetables.h"
 #include "apps/stats/dederizuzovo/sensortable.h"
 #include "probe_fixture.h"
-#include "tests/support/oracle.h"
 
 namespace probetest {
 namespace {
-
-std::vector<std::string> HexAll(const std::vector<Bytes>& frames) {
-  std::vector<std::string> out;
-  for (const Bytes& f : frames) out.push_back(Hex(f));
-  return out;
-}
 
 Bytes Head(const Bytes& f, size_t n) { return Bytes(f.begin(), f.begin() + std::min(n, f.size())); }
 
 TEST_F(ProbeTest, ConnectionWritesTheGoldenFramesAndStreamsFourAnalogProbes) {
   for (uint16_t& id : peer_.ids) id = ID_VOLTAGE;
   std::vector<std::string> log;
-  auto note = [&](const char* what) {
-    for (const Bytes& f : peer_.TakeWritten()) log.push_back(std::string("> ") + Hex(f) + "  " + what);
-  };
   Tick();
   std::vector<Bytes> w = peer_.TakeWritten();
   ASSERT_EQ(3u, w.size());
@@ -33,7 +23,7 @@ TEST_F(ProbeTest, ConnectionWritesTheGoldenFramesAndStreamsFourAnalogProbes) {
   EXPECT_EQ(1, L().state);
   M().tickPhase = TICK_RUNNING;
 
-  Pump();  // the 0x08 answer
+  Pump(&log);  // the 0x08 answer
   EXPECT_EQ(3, L().state);
   EXPECT_TRUE(peer_.TakeWritten().empty()) << "the status request waits for the tick";
   Advance(50), Tick();
@@ -42,7 +32,7 @@ TEST_F(ProbeTest, ConnectionWritesTheGoldenFramesAndStreamsFourAnalogProbes) {
   EXPECT_EQ("BC 9E 03 04", Hex(w[0]));
   log.push_back("> " + Hex(w[0]) + "  status request");
 
-  Pump();  // status: four voltage probes
+  Pump(&log);  // status: four voltage probes
   EXPECT_EQ(7, L().state);
   EXPECT_EQ(4, M().channelCount);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(1, L().reportedType[i]);
@@ -67,14 +57,14 @@ TEST_F(ProbeTest, ConnectionWritesTheGoldenFramesAndStreamsFourAnalogProbes) {
   for (int i = 27; i < 34; ++i) EXPECT_EQ(0, cfg[i]) << i;
   EXPECT_EQ(7, L().samplesPerFrame);
 
-  Pump();  // 0xFA accepted
+  Pump(&log);  // 0xFA accepted
   EXPECT_EQ(5, L().state);
   Advance(50), Tick();
   w = peer_.TakeWritten();
   ASSERT_EQ(1u, w.size());
   EXPECT_EQ("BC 9E 03 01", Hex(w[0]));
   log.push_back("> " + Hex(w[0]) + "  start streaming");
-  Pump();
+  Pump(&log);
   EXPECT_EQ(6, L().state);
   EXPECT_EQ(1, M().collecting);
 
@@ -84,9 +74,8 @@ TEST_F(ProbeTest, ConnectionWritesTheGoldenFramesAndStreamsFourAnalogProbes) {
   Bytes data = ProbeDouble::Data(sets);
   EXPECT_EQ(4 + 7 * 8, data[2] + 1);
   Unreduced();
-  log.push_back("< " + Hex(data));
   peer_.Push(data);
-  Pump();
+  Pump(&log);
   for (uint32_t c = 0; c < 4; ++c) {
     std::vector<uint16_t> want;
     for (const auto& s : sets) want.push_back(s[c]);
@@ -103,7 +92,6 @@ TEST_F(ProbeTest, ConnectionWritesTheGoldenFramesAndStreamsFourAnalogProbes) {
   log.push_back("> " + Hex(w[0]) + "  stop");
   EXPECT_EQ(7, L().state);
   EXPECT_EQ(0, M().collecting);
-  note("");
   WriteFrameLog("t9-connect.log", log);
 }
 
@@ -150,7 +138,9 @@ TEST_F(ProbeTest, ConfigurationTimingFollowsTheSlowestProbe) {
     EXPECT_EQ(part[5] + 1, L().samplesPerFrame);
     // Unconfigured ports carry 0F FF.
     for (int i = 0; i < 4; ++i)
-      if (!c.ids[i]) EXPECT_EQ("0F FF", Hex(Bytes(w[0].begin() + 5 + 2 * i, w[0].begin() + 7 + 2 * i)));
+      if (!c.ids[i]) {
+        EXPECT_EQ("0F FF", Hex(Bytes(w[0].begin() + 5 + 2 * i, w[0].begin() + 7 + 2 * i)));
+      }
     const uint8_t gain = uint8_t(GainCodeOf(CProbeLink::LookupSensorType(c.ids[0])));
     EXPECT_EQ(gain, w[0][5] >> 4);
   }
@@ -184,20 +174,8 @@ TEST(ProbeTables, AgreeWithASecondTranscription) {
     }
     got.push_back(std::to_string(s.conversion) + " " + (unit.empty() ? "-" : unit) + " " + std::to_string(s.defaultLengthMs));
   }
-  const std::string file = testsupport::TempCaseFile("t9-tables");
-  {
-    std::ofstream out(file);
-    for (const std::string& c : cases) out << c << "\n";
-  }
-  const testsupport::OracleResult r = testsupport::RunOracle("tests/stats/oracles/probe_model.py", file);
-  std::remove(file.c_str());
-  ASSERT_EQ(0, r.exitCode) << r.output;
-  std::istringstream in(r.output);
-  for (size_t i = 0; i < cases.size(); ++i) {
-    std::string want;
-    std::getline(in, want);
-    EXPECT_EQ(want, got[i]) << cases[i];
-  }
+  const std::vector<std::string> want = Oracle(cases);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(want[i], got[i]) << cases[i];
 }
 
 TEST(ProbeTables, NamedCases) {

@@ -8,28 +8,9 @@
 
 #include "core/memory.h"
 #include "probe_fixture.h"
-#include "tests/support/oracle.h"
 
 namespace probetest {
 namespace {
-
-// Answers of the oracle, one per case line.
-std::vector<std::string> Oracle(const std::vector<std::string>& cases) {
-  const std::string file = testsupport::TempCaseFile("t9-model");
-  {
-    std::ofstream out(file);
-    for (const std::string& c : cases) out << c << "\n";
-  }
-  const testsupport::OracleResult r = testsupport::RunOracle("tests/stats/oracles/probe_model.py", file);
-  std::remove(file.c_str());
-  EXPECT_EQ(0, r.exitCode) << r.output;
-  std::vector<std::string> lines;
-  std::istringstream in(r.output);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  EXPECT_EQ(cases.size(), lines.size());
-  lines.resize(cases.size());
-  return lines;
-}
 
 std::string Join(const std::vector<uint16_t>& v) {
   std::string s;

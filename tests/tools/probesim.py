@@ -17,7 +17,7 @@ no answer. Every frame each way goes to the log ('> HEX' written by the calculat
   --unplug K@MS, --plug K:READING@MS
                         port K loses its probe (or gets one) MS ms after the start; a status frame
                         reports it
-  --short-every N       every Nth data frame is cut to 10 bytes
+  --short-every N       every Nth data frame is cut to 10 bytes (a short packet)
   --log FILE            the frame log (default standard output)
 """
 
@@ -70,12 +70,12 @@ class Interface:
             self.log.write("%s %s\n" % (direction, data.hex().upper()))
             self.log.flush()
 
-    def send(self, data):
+    def send(self, data, pad=True):
         if self.args.silent or self.sock is None:
             return
         self.note("<", data)
         try:
-            self.sock.send(usbbus.packet(packet(data)))
+            self.sock.send(usbbus.packet(packet(data) if pad else data))
         except OSError:
             self.ended.set()
 
@@ -147,9 +147,9 @@ class Interface:
                 self.sample += 1
             data = frame(0x09, payload)
             self.frames += 1
-            if self.args.short_every and self.frames % self.args.short_every == 0:
-                data = data[:10]
-            self.send(data)
+            short = self.args.short_every and self.frames % self.args.short_every == 0
+            # A short frame travels as a short packet.
+            self.send(data[:10] if short else data, pad=not short)
             next_at += sets * self.set_period_ms(ports) / 1000.0
             delay = next_at - time.monotonic()
             if delay > 0:

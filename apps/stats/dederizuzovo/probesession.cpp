@@ -34,11 +34,6 @@ void OnStreamerData() {
 uint32_t ServiceTimer(int32_t, uintptr_t) {
   CStreamData* m = g_model.get();
   if (!m) return 0;
-  if (!InterfaceAttached()) {
-    m->timerId = 0;
-    EndProbeSession();
-    return 0;
-  }
   const uint32_t period = m->ServiceTick();
   // Ready to start (what the start key would do once the views are there): the interface told its
   // probes and nothing is running or stored.
@@ -58,12 +53,20 @@ uint32_t AttachPoll(int32_t, uintptr_t) {
   return g_polls.fetch_add(1) < ATTACH_POLLS ? 1 : 0;
 }
 
+uint32_t EndOnMainThread(int32_t, uintptr_t) {
+  EndProbeSession();
+  return 0;
+}
+
 void OnNotice(uint32_t id, uint32_t code) {
   if (g_previousNotice) g_previousNotice(id, code);
-  // The input pump's thread: the poll runs on the main thread's timer list.
-  if (code == USB_EVENT_HOST_ATTACH && gTimerList) {
+  // The input pump's thread: the work runs on the main thread's timer list.
+  if (!gTimerList) return;
+  if (code == USB_EVENT_HOST_ATTACH) {
     g_polls.store(0);
     TimerList::Arm(gTimerList, ATTACH_POLL_MS, AttachPoll, 0);
+  } else if (code == USB_EVENT_ENDED) {
+    TimerList::Arm(gTimerList, 1, EndOnMainThread, 0);
   }
 }
 
@@ -106,5 +109,6 @@ void EndProbeSession() {
     model = std::move(g_model);
   }
   if (model->timerId) TimerList::Kill(gTimerList, model->timerId);
+  model->timerId = 0;
   model->link.StopStreaming(true);
 }

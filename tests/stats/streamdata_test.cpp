@@ -157,7 +157,14 @@ TEST_F(ProbeTest, ConversionsAgreeWithPythonDecimal) {
     uint32_t conversion;
     int32_t raw;
     const char* value;
-  } named[] = {{1, 4095, "4.9983"}, {58, 2051, "0"}, {41, 2049, "0"}, {63, 1000, "undefined"}, {99, 5, "undefined"}};
+  } named[] = {
+      {1, 4095, "4.9983"},
+      {58, 2046, "0"},  // -0.0000488
+      {58, 2051, "0"},  // 0.0000122
+      {41, 2049, "0"},  // 0.0000977: below 1E-4 before rounding
+      {63, 1000, "undefined"},
+      {99, 5, "undefined"},
+  };
   for (const Named& n : named) {
     BcdReal v;
     CStreamData::ConvertReading(n.conversion, n.raw, &v);
@@ -202,6 +209,10 @@ TEST_F(ProbeTest, ChannelValuesUseTheChannelsProbeAndItsUnit) {
   EXPECT_EQ(std::u16string(u"g"), M().UnitText(1));
   EXPECT_EQ(std::u16string(u""), M().UnitText(2));
   EXPECT_EQ(1605, L().Channel(1)->rawMin);
+  M().ChannelValue(2, 0, &v);  // no third channel
+  EXPECT_EQ("0", PlainText(v));
+  M().ChannelValue(0, 2 * 60 * 1024, &v);  // past the channel's pages
+  EXPECT_EQ("0", PlainText(v));
 }
 
 TEST_F(ProbeTest, TheLiveFilterAgreesWithAnIntegerModel) {

@@ -10,7 +10,8 @@ identification readings in bytes 5-12); a configuration 0xFA by echoing it as ac
 set, as many sets a frame as the configuration asks); the 32-byte 0x02 stops the data. 0x11 needs
 no answer. Every frame each way goes to the log ('> HEX' written by the calculator, '< HEX' sent).
 
-  --port K:READING      identification reading of port K (1-4); ports not given read 0 (empty)
+  --port K:READING      identification reading of port K (1-4); ports not given read 0 (empty);
+                        without any, a voltage probe on port 1 (180) and a pH probe on port 2 (850)
   --wave ramp|sine|step the readings the probes deliver
   --seconds S           unplug and end after S seconds of streaming (default: at end of input)
   --silent              answer nothing
@@ -51,7 +52,7 @@ def packet(data):
 class Interface:
     def __init__(self, args):
         self.args = args
-        self.ids = [0, 0, 0, 0]
+        self.ids = [0, 0, 0, 0] if args.port else [180, 850, 0, 0]
         for spec in args.port:
             k, reading = spec.split(":")
             self.ids[int(k) - 1] = int(reading)

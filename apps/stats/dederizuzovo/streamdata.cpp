@@ -141,9 +141,9 @@ void CStreamData::ConvertReading(uint32_t convIndex, int32_t reading, BcdReal* o
 }
 
 void CStreamData::ChannelValue(uint32_t channel, uint32_t position, BcdReal* out) {
-  CSampleBuffer* c = link.Channel(channel);
+  CSampleBuffer* c = channel < channelCount ? link.Channel(channel) : nullptr;
   const SensorInfo* info = c ? SensorInfoOf(c->sensorType) : nullptr;
-  if (!info || position >= pagesPerChannel * SAMPLES_PER_PAGE) {
+  if (!info || position >= c->pageCount * SAMPLES_PER_PAGE) {
     *out = kBcdZero;
     return;
   }

@@ -1,5 +1,6 @@
 #include "apps/stats/dederizuzovo/probesession.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 

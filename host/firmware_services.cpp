@@ -13,6 +13,7 @@
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/solverapps.h"
+#include "apps/stats/dederizuzovo/probesession.h"
 #include "apps/stats/financeapp/financeapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
@@ -35,6 +36,8 @@ struct FirmwareServices {
     InstallLinkStartup();
     InstallLinkStatusHooks();
     InstallNoticeListener();
+    // The sensor interface's collection, behind the link's notice listener.
+    InstallProbeSession();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     financeapp::InstallFinanceApp();

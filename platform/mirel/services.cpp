@@ -345,6 +345,14 @@ int32_t DeviceControl(Handle device, uint32_t code, const void* in, uint32_t inS
         text += hex;
       }
     }
+    // A packet written to a USB endpoint (code 0x102) shows as bytes too, up to 64 of them.
+    if (code == 0x102 && in && inSize > 0) {
+      text += " bytes";
+      for (uint32_t i = 0; i < inSize && i < 64; ++i) {
+        std::snprintf(hex, sizeof hex, " %02x", static_cast<const uint8_t*>(in)[i]);
+        text += hex;
+      }
+    }
     detail::Trace(0x102ac, text + " -> " + std::to_string(r));
   }
   return r;

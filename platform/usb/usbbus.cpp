@@ -14,11 +14,13 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/hw/devices.h"
 #include "platform/mirel/mirel.h"
 #include "platform/mirel/mirel_host.h"
+#include "platform/mirel/mirel_internal.h"
 
 namespace usb {
 namespace {
@@ -234,6 +236,16 @@ bool TakeRecord(const uint8_t* data, size_t size) {
     }
   }
   if (r.kind == RecordKind::Packet) {
+    // With the trace on, each packet that arrives shows beside the writes, up to 64 bytes.
+    if (mirel::detail::TraceOn()) {
+      std::string line = "usb: in " + std::to_string(r.payloadSize) + " bytes";
+      char hex[4];
+      for (size_t i = 0; i < r.payloadSize && i < 64; ++i) {
+        std::snprintf(hex, sizeof hex, " %02x", r.payload[i]);
+        line += hex;
+      }
+      mirel::host::Log(line + "\n");
+    }
     Deliver(r.payload, r.payloadSize);
     return true;
   }

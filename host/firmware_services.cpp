@@ -21,6 +21,7 @@
 #include "language/stream/valuestream.h"
 #include "link/linkmanager.h"
 #include "link/mirel_event.h"
+#include "link/pc_link_commands.h"
 #include "ui/debugger/debwindow.h"
 #include "ui/display/display.h"
 
@@ -33,6 +34,7 @@ struct FirmwareServices {
     InstallLinkStartup();
     InstallLinkStatusHooks();
     InstallNoticeListener();
+    InstallPcLink();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     InstallSolverApps();

@@ -189,11 +189,13 @@ int32_t TypeText(const uint8_t* payload, uint32_t length) {
 }
 
 int32_t ChatMessage(CalcState* core, const uint8_t* payload, uint32_t length) {
-  if (!g_services.addChatMessage || length > UINT32_MAX - 2) return 0;
-  // Zero-filled beyond the payload, so that the text ends even when the peer left out its end.
-  auto* text = static_cast<char16_t*>(MemAlloc(size_t(length) + 2));
+  if (!g_services.addChatMessage) return 0;
+  // Zero-filled beyond the payload (an odd one rounded up to whole units), so that the text ends
+  // even when the peer left out its end.
+  const size_t bytes = (size_t(length) + 1) / 2 * 2 + 2;
+  auto* text = static_cast<char16_t*>(MemAlloc(bytes));
   if (!text) return 0;
-  std::memset(text, 0, size_t(length) + 2);
+  std::memset(text, 0, bytes);
   std::memcpy(text, payload, length);
   g_services.addChatMessage(core, text, 0);
   return 1;

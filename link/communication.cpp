@@ -29,6 +29,12 @@ PcLinkIo g_io = LINK_API_IO;
 std::recursive_mutex g_queueLock;
 uint32_t g_seenBytes = 0;
 uint32_t g_seenTick = 0;
+uint8_t g_seenHead[LINK_HEADER_BYTES] = {};  // the first bytes then: a queue emptied meanwhile starts anew
+
+void NoteHead() {
+  std::memset(g_seenHead, 0, sizeof g_seenHead);
+  g_io.peek(g_seenHead, int32_t(std::min<size_t>(sizeof g_seenHead, g_seenBytes)));
+}
 
 // The bytes the first command needs, from the head of the queue (n of them peeked); a value above
 // n means it has not all arrived.
@@ -100,12 +106,14 @@ int32_t PcLinkCommandWaiting() {
   if (uint32_t(queued) != g_seenBytes) {
     // New bytes after a long silence: what waited before them was a message never finished.
     if (g_seenBytes && uint32_t(queued) > g_seenBytes && now - g_seenTick >= PC_LINK_STALL_MS) {
-      uint8_t head[LINK_HEADER_BYTES];
+      uint8_t head[LINK_HEADER_BYTES] = {};
       const int32_t n = g_io.peek(head, int32_t(std::min<size_t>(sizeof head, g_seenBytes)));
-      if (n > 0 && FirstCommandNeeds(head, uint32_t(n)) > g_seenBytes) DiscardPcLink(g_seenBytes);
+      if (n > 0 && !std::memcmp(head, g_seenHead, sizeof head) && FirstCommandNeeds(head, uint32_t(n)) > g_seenBytes)
+        DiscardPcLink(g_seenBytes);
     }
     g_seenBytes = uint32_t(std::max(g_io.available(), 0));
     g_seenTick = now;
+    NoteHead();
   }
   return WholePcLinkCommand() ? 1 : 0;
 }
@@ -123,6 +131,7 @@ void ResetPcLinkStallWatch() {
   std::lock_guard<std::recursive_mutex> hold(g_queueLock);
   g_seenBytes = 0;
   g_seenTick = 0;
+  std::memset(g_seenHead, 0, sizeof g_seenHead);
 }
 
 std::recursive_mutex& PcLinkQueueLock() { return g_queueLock; }
@@ -130,4 +139,5 @@ std::recursive_mutex& PcLinkQueueLock() { return g_queueLock; }
 void NotePcLinkQueueSeen() {
   g_seenBytes = uint32_t(std::max(g_io.available(), 0));
   g_seenTick = mirel::TickMs();
+  NoteHead();
 }

@@ -11,6 +11,7 @@
 #include "core/eventloop/corelinks.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/exammode.h"
+#include "core/testmode.h"
 #include "core/filetype.h"
 #include "core/langtext.h"
 #include "core/filestore.h"
@@ -157,6 +158,8 @@ class PcLinkCommands : public coretest::ProgramStoreTest {
     ProgramStoreTest::SetUp();
     L() = FakeLink{};
     C() = Calls{};
+    savedLinks_ = Links();
+    savedExam_ = *MutableExamModeServices();
     SetPcLinkIo(&FAKE_IO);
     InstallPcLink();
     services_ = Recording();
@@ -170,13 +173,13 @@ class PcLinkCommands : public coretest::ProgramStoreTest {
     gMessageQueue = &queue_;
     savedStartup_ = Startup();
     MutableStartupServices()->showTextMessageBox = [](const char16_t* text) { C().boxes.push_back(text ? text : u""); };
-    savedLinks_ = Links();
     CoreLinks links = Links();
     links.flashLinkIcon = [] { C().linkIcons++; };
     InstallCoreLinks(links);
   }
   void TearDown() override {
     InstallCoreLinks(savedLinks_);
+    *MutableExamModeServices() = savedExam_;
     *MutableStartupServices() = savedStartup_;
     gMessageQueue = nullptr;
     MessageQueue::Destroy(&queue_);
@@ -209,6 +212,7 @@ class PcLinkCommands : public coretest::ProgramStoreTest {
   MessageQueue queue_;
   StartupServices savedStartup_;
   CoreLinks savedLinks_;
+  ExamModeServices savedExam_;
 };
 
 std::u16string Text(uint32_t id) { return GetLangString(LangTextId(0, id)); }
@@ -583,6 +587,82 @@ TEST_F(PcLinkCommands, WithoutALinkTheAdapterCheckShowsTheUsbError) {
   EXPECT_EQ((std::vector<std::u16string>{Text(TEXT_USB_ERROR)}), C().boxes);
   EXPECT_EQ(0, LinkAdapterPresent());
   EXPECT_EQ(1u, C().boxes.size()) << "the quiet question shows nothing";
+}
+
+}  // namespace
+}  // namespace linktest
+
+namespace linktest {
+namespace {
+
+// ---- The deferral: an object whose editor is open goes once the editor has stored it ----
+int g_view = 0;
+bool g_refuse = false;
+const int kRecords[16] = {};
+int CodeOf(const void* record) { return int(static_cast<const int*>(record) - kRecords); }
+
+class PcLinkDeferral : public PcLinkCommands {
+ protected:
+  void SetUp() override {
+    PcLinkCommands::SetUp();
+    g_view = VIEW_CODE_NOTE_EDITOR;
+    g_refuse = false;
+    MutableStartupServices()->specialViewRecord = [](int32_t code) -> const void* {
+      return code >= 0 && code < 16 ? &kRecords[code] : nullptr;
+    };
+    CoreLinks links = Links();
+    links.isCurrentViewAction = [](int32_t code) -> int32_t { return code == g_view; };
+    // Leaving the note editor stores its text, as the editor's leave hook does.
+    links.switchViewAction = [](const void* record) -> int32_t {
+      if (g_refuse) return 0;
+      if (g_view == VIEW_CODE_NOTE_EDITOR) StoreReceivedNote(gCalcState, u"Memo", u"typed in the editor");
+      g_view = CodeOf(record);
+      return 1;
+    };
+    InstallCoreLinks(links);
+    ASSERT_EQ(1, StoreReceivedNote(core_.get(), u"Memo", u"stored before"));
+  }
+  std::u16string SentNoteText() {
+    EXPECT_EQ(1u, L().sent.size());
+    if (L().sent.empty()) return u"";
+    const Bytes& m = L().sent[0];
+    std::u16string text;
+    for (size_t i = FILE_MESSAGE_NAME + m[FILE_MESSAGE_NAME_LENGTH]; i + 1 < m.size(); i += 2)
+      text += char16_t(m[i] | m[i + 1] << 8);
+    return text;
+  }
+};
+
+TEST_F(PcLinkDeferral, TheNoteEditorIsLeftFirstSoThatTheStoredTextGoes) {
+  EXPECT_EQ(1, SendObject(u"Memo", FILE_NOTE, 5000, 1, 0));
+  EXPECT_EQ(VIEW_CODE_NOTES_CHOOSER, g_view);
+  EXPECT_EQ(u"typed in the editor", SentNoteText());
+}
+
+TEST_F(PcLinkDeferral, AnEditorThatRefusesToBeLeftDefersTheSendUntilTheViewChanges) {
+  g_refuse = true;
+  EXPECT_EQ(0, SendObject(u"Memo", FILE_NOTE, 5000, 1, 0));
+  EXPECT_TRUE(L().sent.empty());
+  ASSERT_EQ(1u, core_->deferredCount);
+  g_refuse = false;
+  DeferredEntry entry = core_->deferred[0];
+  core_->deferredCount = 0;
+  entry.callback(&entry);
+  EXPECT_EQ(u"typed in the editor", SentNoteText());
+  // Run by the deferred action, the send does not defer again.
+  L().sent.clear();
+  g_view = VIEW_CODE_NOTE_EDITOR;
+  g_refuse = true;
+  EXPECT_EQ(1, SendObjectLater(FILE_NOTE, u"Memo"));
+  EXPECT_EQ(1u, L().sent.size());
+}
+
+TEST_F(PcLinkDeferral, AProgramAwayFromItsEditorGoesAtOnce) {
+  g_view = VIEW_CODE_LIST_CATALOG;
+  ASSERT_EQ(1, StoreReceivedProgram(core_.get(), u"P", u"EXPORT P()\nBEGIN\nEND;"));
+  EXPECT_EQ(1, SendObject(u"P", FILE_PROGRAM, 5000, 1, 0));
+  EXPECT_EQ(VIEW_CODE_LIST_CATALOG, g_view) << "no view switch";
+  EXPECT_EQ(0u, core_->deferredCount);
 }
 
 }  // namespace

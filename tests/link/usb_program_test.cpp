@@ -218,16 +218,18 @@ TEST_F(UsbProgram, TwoSimulatorsCabledAsHostAndDeviceAttachAgainAfterEachReplug)
   EXPECT_FALSE(fs::exists(socket));
 }
 
-// The link draws nothing while a computer's messages arrive and the link is flushed.
+// The link draws nothing while a computer's messages arrive and the link is flushed. The messages
+// carry a command the calculator does not know: the command processor takes each whole, refuses it
+// and answers with the idle report, so none of its bytes is typed.
 TEST_F(UsbProgram, AComputersTrafficLeavesTheHomeScreenAlone) {
   fs::create_directories(fs::path(DEVICEFW_BINARY_DIR) / "pictures");
   std::string socket = P("pc-link"), peerInput;
   long total = 0;
   for (int i = 1; i <= 20; ++i) {
-    peerInput += "sendseed " + std::to_string(100 * i) + " " + std::to_string(i) + "\n";
+    peerInput += "sendseed " + std::to_string(100 * i) + " " + std::to_string(i) + " 0xE0\n";
     total += 100 * i;
   }
-  std::ofstream(P("peer.txt")) << peerInput << "expectreports 1 30000\nquit\n";
+  std::ofstream(P("peer.txt")) << peerInput << "expectreports 21 30000\nquit\n";
   Spawned peer("exec " + std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/tools/pclink.py' --listen '" +
                socket + "' <'" + P("peer.txt") + "' >'" + P("peer-out.txt") + "' 2>&1");
   for (int i = 0; i < 2000 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -236,12 +238,15 @@ TEST_F(UsbProgram, AComputersTrafficLeavesTheHomeScreenAlone) {
                      "/tests/link/scripts/k2-traffic.txt' >'" + P("out.txt") + "' 2>'" + P("err.txt") + "'");
   EXPECT_EQ(0, peer.Wait(60000)) << ReadAll(P("peer-out.txt"));
   EXPECT_EQ(0, calculator.Wait(60000)) << ReadAll(P("err.txt"));
-  EXPECT_EQ(std::string(K1_PLUG_HASH) + "\nusb read " + std::to_string(total) + "\n" + K1_PLUG_HASH + "\n",
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(std::string(K1_PLUG_HASH) + "\nusb read 0\n" + K1_PLUG_HASH + "\n",
             ReadAll(P("out.txt")))
       << "the pictures are build/pictures/k2-home.png, before and after";
   char hello[40];
   std::snprintf(hello, sizeof hello, "hello 1 %04X:%04X 64 64\n", USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR);
-  EXPECT_EQ(std::string(hello) + "idle\n", ReadAll(P("peer-out.txt"))) << "one idle report for the one flush";
+  std::string idles;
+  for (int i = 0; i < 21; ++i) idles += "idle\n";
+  EXPECT_EQ(std::string(hello) + idles, ReadAll(P("peer-out.txt"))) << "one idle report for each message, one for the flush";
 }
 
 // Two link layers cabled on the bus, each sending while it receives: the calculator driver on the

@@ -26,7 +26,8 @@ with the message 6 + L bytes long.
 Standard input, one command a line:
   send HEX         the bytes as one message, reports numbered 0, 1, ... (as a computer sends)
   sendzero HEX     the same with every report numbered 0 (as a calculator in device mode sends)
-  sendseed N SEED  a message of N bytes: command 0x10, version 1, L = N - 6, then seeded bytes
+  sendseed N SEED [CMD]  a message of N bytes: command CMD (default 0x10), version 1, L = N - 6,
+                   then seeded bytes
   report HEX       one report: the bytes padded with 0 to 64
   expect N [MS]    wait (at most MS, default 10000) until N messages in all were put together
   expectreports N [MS]  the same for N reports received (control reports included)
@@ -393,7 +394,8 @@ class Link:
             elif command == "sendseed":
                 n, seed = int(words[1]), int(words[2])
                 rng = random.Random(seed)
-                message = bytes([0x10, 0x01]) + (n - 6).to_bytes(4, "big") + bytes(rng.randrange(256) for _ in range(n - 6))
+                command = int(words[3], 0) if len(words) > 3 else 0x10
+                message = bytes([command, 0x01]) + (n - 6).to_bytes(4, "big") + bytes(rng.randrange(256) for _ in range(n - 6))
                 self.send_reports(reports_of(message, True))
             elif command == "report":
                 data = bytes.fromhex(words[1])

@@ -49,22 +49,12 @@ constexpr uint32_t OBJECT_HEAD_BYTES = 4;  // type, name length, check word
 constexpr uint32_t CALCULATOR_NAME_MAX = CALCULATOR_NAME_UNITS - 1;
 constexpr int32_t VIEW_CODE_HOME_SETTINGS = 1;
 
-PcLinkCommandServices CoreServices() {
-  PcLinkCommandServices s{};
-  s.setSystemDate = SetSystemDate;
-  s.setClockTime = SetClockTime;
-  s.currentTime = GetCurrentTime;
-  s.archiveDeviceRequest = ArchiveDeviceRequest;
-  s.deleteAllFiles = DeleteAllFiles;
-  s.saveExamBlock = SaveExamBlock;
-  s.startExamMode = StartExamMode;
-  s.resetPowerState = CalcState::ResetPowerState;
-  s.writeSystemSettings = WriteSystemSettings;
-  s.saveCalcSettings = CalcState::SaveCalcSettings;
-  return s;
-}
-
-PcLinkCommandServices g_services = CoreServices();
+// Constant-initialised, so that an installer running from a static initialiser keeps its entries.
+constexpr PcLinkCommandServices CORE_SERVICES{SetSystemDate,       SetClockTime,          GetCurrentTime,
+                                              ArchiveDeviceRequest, DeleteAllFiles,        SaveExamBlock,
+                                              StartExamMode,       CalcState::ResetPowerState, WriteSystemSettings,
+                                              CalcState::SaveCalcSettings, nullptr, nullptr, nullptr};
+PcLinkCommandServices g_services = CORE_SERVICES;
 
 void SetDesktopUnchangedFlag(int32_t on) {
   if (gDesktop) gDesktop->SetFlags(DESKTOP_UNCHANGED, on);
@@ -304,7 +294,7 @@ bool Argument(uint32_t whole, uint8_t* argument) {
 const PcLinkCommandServices& CurrentPcLinkCommandServices() { return g_services; }
 
 void SetPcLinkCommandServices(const PcLinkCommandServices* services) {
-  g_services = services ? *services : CoreServices();
+  g_services = services ? *services : CORE_SERVICES;
 }
 
 void InstallClassroomLinkEntries(void (*addChatMessage)(CalcState*, char16_t*, int32_t),

@@ -25,6 +25,7 @@
 #include "link/communication.h"
 #include "link/pc_link_commands.h"
 #include "link/xfer.h"
+#include "ui/services/memoryactions.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
 #include "platform/mirel/mirel_host.h"
@@ -582,6 +583,33 @@ TEST_F(PcLinkCommands, TheSendReportFlagShowsTheOutcomeOnceAndIsCleared) {
   EXPECT_EQ(1, C().linkIcons);
 }
 
+// The Memory Manager's sends through the link's SendObject: one report per kind, and "Clone" with no
+// programs, notes or apps sends the twenty lists and matrices.
+TEST_F(PcLinkCommands, SendAllOfTypeReportsOnlyTheFirstTransferOfItsKind) {
+  EXPECT_EQ(1, SendAllOfType(FILE_LIST));
+  EXPECT_EQ(10u, L().sent.size());
+  EXPECT_EQ(1, C().linkIcons);
+  EXPECT_EQ(0, core_->linkRequestPending);
+  // A kind whose first transfer fails reports the failure once.
+  L().sendWorks = false;
+  EXPECT_EQ(0, SendAllOfType(FILE_MATRIX));
+  EXPECT_EQ((std::vector<std::u16string>{Text(TEXT_USB_ERROR)}), C().boxes);
+  EXPECT_EQ(1, C().linkIcons);
+}
+
+TEST_F(PcLinkCommands, CloneWithNoProgramsNotesOrAppsSendsTheTwentyListsAndMatrices) {
+  MutableExamModeServices()->checkLinkAdapter = [] { return int32_t(1); };
+  MemoryCloneAction(nullptr, 0);
+  std::vector<std::string> sent;
+  for (const Bytes& m : L().sent) sent.push_back(std::to_string(m[FILE_MESSAGE_TYPE]) + " " + Hex(Bytes(m.begin() + 10, m.begin() + 14)));
+  std::vector<std::string> expected;
+  for (const char16_t letter : {u'L', u'M'})
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+      expected.push_back(std::to_string(letter == u'L' ? FILE_LIST : FILE_MATRIX) + " " + Hex(coretest::Utf16({letter, d})));
+  EXPECT_EQ(expected, sent);
+  EXPECT_EQ(2, C().linkIcons) << "one report for the lists, one for the matrices";
+}
+
 TEST_F(PcLinkCommands, WithoutALinkTheAdapterCheckShowsTheUsbError) {
   EXPECT_EQ(0, CheckLinkAdapter());
   EXPECT_EQ((std::vector<std::u16string>{Text(TEXT_USB_ERROR)}), C().boxes);
@@ -621,6 +649,12 @@ class PcLinkDeferral : public PcLinkCommands {
     };
     InstallCoreLinks(links);
     ASSERT_EQ(1, StoreReceivedNote(core_.get(), u"Memo", u"stored before"));
+  }
+  void TearDown() override {
+    MemFree(core_->deferred);  // the array the deferral grew; the core leaves it to its owner
+    core_->deferred = nullptr;
+    core_->deferredCount = core_->deferredCapacity = 0;
+    PcLinkCommands::TearDown();
   }
   std::u16string SentNoteText() {
     EXPECT_EQ(1u, L().sent.size());

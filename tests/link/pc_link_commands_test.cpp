@@ -26,6 +26,7 @@
 #include "link/pc_link_commands.h"
 #include "link/xfer.h"
 #include "ui/services/memoryactions.h"
+#include "ui/services/screentransfer.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
 #include "platform/mirel/mirel_host.h"
@@ -238,8 +239,11 @@ TEST_F(PcLinkCommands, ShortCommandsAnswerAndFlushAsTheTableSays) {
   };
   for (const Case& c : cases) {
     L().log.clear();
+    CurrentScreenTransfer().active.store(1);
     EXPECT_EQ(c.result, Run(c.bytes)) << c.name;
     std::vector<std::string> log = L().log;
+    const bool flushed = !log.empty() && log.back() == "flush";
+    EXPECT_EQ(flushed ? 0 : 1, CurrentScreenTransfer().active.load()) << c.name << ": cleared with the flush";
     if (c.bytes[0] == 0xF9) {
       ASSERT_FALSE(log.empty()) << c.name;
       EXPECT_EQ("send f90100000000", log.back()) << c.name;
@@ -530,11 +534,14 @@ TEST_F(PcLinkCommands, DeleteTypeTextAndActionLists) {
 
 TEST_F(PcLinkCommands, WhileAnExamLocksIoTheCommandsAreRefusedRunOrIgnored) {
   LockIo();
+  Bytes ended(176 + 6, 0);
+  ended[176] = 25, ended[177] = 2, ended[178] = 28;  // 2025-02-28 00:00:00
   struct Case {
     const char* name;
     Bytes message;
     int32_t result;
     bool answers;  // something went back
+    std::vector<std::string> calls;
   } cases[] = {
       {"0xE7 refused", Build1(Object(0xE7, 0, u"", {25, 2, 28, 13, 45, 10})), 0, false},
       {"0xE8 refused", Build1(Object(0xE8, 0, u"", {1})), 0, false},
@@ -545,19 +552,22 @@ TEST_F(PcLinkCommands, WhileAnExamLocksIoTheCommandsAreRefusedRunOrIgnored) {
       {"0xF9 refused", {0xF9}, 0, false},
       {"0xFA runs", {0xFA}, 1, true},
       {"0xFF runs", {0xFF}, 1, true},
-      {"0xF2 runs", Build1(Message(0xF2, coretest::Utf16(u"hi"))), 1, false},
+      {"0xF2 runs", Build1(Message(0xF2, coretest::Utf16(u"hi"))), 1, false, {"chat 0"}},
+      {"0xF3 runs", Build1(Object(0xF3, 0, u"", {2, 0, 0, 0})), 1, false, {"poll"}},
       {"a key does nothing", {0x10}, 1, false},
       {"0xEC does nothing", Build1(Message(0xEC, {5, 6})), 1, false},
       {"0xEE does nothing", Build1(Message(0xEE, coretest::Utf16(u"ab"))), 1, false},
       {"0xFB does nothing", {0xFB}, 1, false},
+      {"0xEA with first byte 0 ends the exam", Build1(Message(0xEA, ended)), 1, false, {"seal", "reset"}},
   };
   for (const Case& c : cases) {
     L().sent.clear();
     C().log.clear();
     EXPECT_EQ(c.result, Run(c.message)) << c.name;
     EXPECT_EQ(c.answers, !L().sent.empty()) << c.name;
-    EXPECT_TRUE(C().log.empty() || std::string(c.name) == "0xF2 runs") << c.name;
+    EXPECT_EQ(c.calls, C().log) << c.name;
   }
+  EXPECT_EQ(0, core_->examBlock[EXAM_BLOCK_IN_FORCE]) << "the last row ended the exam";
   EXPECT_EQ(0, core_->noteCount);
   EXPECT_TRUE(PostedKeys().empty());
   EXPECT_EQ(1u, C().chats.size());

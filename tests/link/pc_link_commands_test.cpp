@@ -25,6 +25,7 @@
 #include "link/communication.h"
 #include "link/pc_link_commands.h"
 #include "link/xfer.h"
+#include "ui/display/desktop.h"
 #include "ui/services/memoryactions.h"
 #include "ui/services/screentransfer.h"
 #include "numbers/containers.h"
@@ -528,6 +529,30 @@ TEST_F(PcLinkCommands, DeleteTypeTextAndActionLists) {
   // The action list's keys, exactly its payload.
   EXPECT_EQ(1, Run(Build1(Message(0xEC, {5, 6, 7}))));
   EXPECT_EQ((std::vector<uint32_t>{5, 6, 7}), PostedKeys());
+}
+
+// A window that keeps the texts typed into it.
+class TextSink : public Cwindow {
+ public:
+  using Cwindow::Cwindow;
+  int32_t OnText(WindowEvent* event) override {
+    texts.push_back(EventText(*event));
+    return 1;
+  }
+  std::vector<std::u16string> texts;
+};
+
+TEST_F(PcLinkCommands, TypedTextGoesToTheFocusedWindowInWholeUnits) {
+  gDesktop = new CDesktop(32, 24);
+  auto* sink = new TextSink(gDesktop, 0, 0, 16, 8);
+  sink->Raise();
+  gDesktop->SetFocus(sink);
+  EXPECT_EQ(1, Run(Build1(Message(0xEE, {0x41, 0x00, 0x42, 0x00, 0x43}))));  // an odd L: "AB" and half a unit
+  EXPECT_EQ(1, Run(Build1(Message(0xEE, {}))));
+  EXPECT_EQ((std::vector<std::u16string>{u"AB", u""}), sink->texts);
+  delete sink;
+  delete gDesktop;
+  gDesktop = nullptr;
 }
 
 // ---- Exam mode ----

@@ -117,7 +117,7 @@ class CalcState {
   uint8_t criticalBattery = 0;
   std::atomic<uint8_t> powerDownRequest{0};
   std::atomic<uint8_t> saveRequest{0};  // the host asks for the power-down's save alone
-  uint8_t linkRequestPending = 0;
+  uint8_t linkRequestPending = 0;  // the send-report flag: the next send shows its outcome
   uint8_t idleWaitMarker = 0;
   std::atomic<uint8_t> redrawRequest{0};  // also set by the link threads
   std::atomic<uint8_t> statusRefreshRequest{0};  // the battery changed: the status areas repaint
@@ -232,7 +232,6 @@ class CalcState {
   // The rows last selected in the matrix and the list catalogues, each wide enough for its list.
   int32_t matrixCatalogRow = 0;
   int32_t listCatalogRow = 0;
-  uint8_t sendReport = 0;  // the link reports the outcome of the object being sent
   uint8_t casListFlag = 0;  // set while the CAS view's list exists
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the

@@ -24,6 +24,7 @@
 #include "language/stream/valuestream.h"
 #include "link/linkmanager.h"
 #include "link/mirel_event.h"
+#include "link/pc_link_commands.h"
 #include "ui/debugger/debwindow.h"
 #include "ui/display/display.h"
 
@@ -38,6 +39,7 @@ struct FirmwareServices {
     InstallNoticeListener();
     // The sensor interface's collection, behind the link's notice listener.
     InstallProbeSession();
+    InstallPcLink();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     financeapp::InstallFinanceApp();

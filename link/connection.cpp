@@ -64,6 +64,21 @@ int32_t CLinkManager::Receive(void* buffer, int32_t n) {
   return taken;
 }
 
+int32_t CLinkManager::Peek(void* buffer, int32_t n) const {
+  if (!buffer || n <= 0) return 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  int32_t taken = 0;
+  LockEnter(&receivedLock_);
+  for (auto it = received_.begin(); it != received_.end() && taken < n; ++it) {
+    const SerialCursor& cursor = (*it)->cursor;
+    const size_t take = std::min<size_t>(size_t(n - taken), cursor.Size());
+    std::memcpy(out + taken, cursor.Data() + cursor.Position(), take);
+    taken += int32_t(take);
+  }
+  LockLeave(&receivedLock_);
+  return taken;
+}
+
 CSendRecord* CLinkManager::SendTracked(const void* data, int32_t n, const ByteOrder*) {
   if (!data || n <= 0) return nullptr;
   CSerialBuffer* buffer = NewSerialBuffer(size_t(n));
@@ -152,12 +167,24 @@ int32_t ReadLink(void* buffer, int32_t n, uint32_t type) {
 
 int32_t ReadPcLink(void* buffer, int32_t n) { return ReadLink(buffer, n, LINK_TYPE_COMPUTER); }
 
+int32_t PeekPcLink(void* buffer, int32_t n) {
+  CLinkManager* link = LinkOfType(LINK_TYPE_COMPUTER);
+  return link ? link->Peek(buffer, n) : 0;
+}
+
 int32_t WriteLink(const void* data, int32_t n, uint32_t type, const ByteOrder* order) {
   CLinkManager* link = LinkOfType(type);
   if (!link) return 0;
   LinkActivity activity;
   link->Send(data, n, order);
   return n;
+}
+
+CSendRecord* WriteLinkTracked(const void* data, int32_t n, uint32_t type) {
+  CLinkManager* link = LinkOfType(type);
+  if (!link) return nullptr;
+  LinkActivity activity;
+  return link->SendTracked(data, n, nullptr);
 }
 
 void FlushLink() {

@@ -111,6 +111,8 @@ class CLinkManager : public CActor {
   int32_t ReceivedBytes() const;
   // Up to n bytes from the oldest received buffers; never waits. Answers the bytes taken.
   int32_t Receive(void* buffer, int32_t n);
+  // The same bytes copied and left queued.
+  int32_t Peek(void* buffer, int32_t n) const;
   // Posts a copy of the n bytes to the port; nothing for n <= 0. The order is never used.
   void Send(const void* data, int32_t n, const ByteOrder* order);
   // The same, answering the record of what becomes of the message, with one reference for the

@@ -26,6 +26,7 @@ constexpr LangTextEntry TEXTS[] = {
     {1395, u"Choose Prog Function"},
     {1397, u"Size limit reached"},
     {1404, u"Enter value for"},
+    {1681, u"Communication incompatible! Please ensure devices are up to date."},
     {1745, u"Get from Home"},
     {1746, u"Get from CAS"},
     {1750, u"Default Exam"},

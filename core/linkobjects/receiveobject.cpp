@@ -37,7 +37,9 @@ LinkObjectServices WithCoreDefaults(LinkObjectServices services) {
   return services;
 }
 
-LinkObjectServices g_services = WithCoreDefaults({});
+// Constant-initialised: the link installs its entries from a static initialiser of its own.
+LinkObjectServices g_services = {nullptr, nullptr, FindAppInstance, DeleteAppFromList, AppendAppFromFile,
+                                 RemoveAppKeepingFiles};
 
 constexpr char16_t THETA = u'\u03B8';
 constexpr uint32_t LINK_NAME_MAX_UNITS = 31;

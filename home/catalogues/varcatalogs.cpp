@@ -198,7 +198,7 @@ void SendSelected() {
   if (!SendingAllowed()) return;
   const auto send = GetLinkObjectServices().sendObject;
   if (!send) return;
-  core->sendReport = 1;
+  core->linkRequestPending = 1;
   send(e->name, g.matrices ? OBJECT_MATRIX : OBJECT_LIST, CATALOG_SEND_TIMEOUT_MS, 1, 0);
 }
 

@@ -12,6 +12,10 @@
 #include "eqw/views/wirelesstexts.h"
 #include "link/connection.h"
 #include "link/linkmanager.h"
+#include "core/langtext.h"
+#include "core/startup/startupservices.h"
+#include "link/communication.h"
+#include "link/xfer.h"
 #include "link_fixture.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
@@ -501,6 +505,53 @@ TEST_F(LinkManagerTest, TheWirelessFormsChoiceJoinsAndLeavesThroughTheRealManage
   HideWirelessSettingsPage();
   delete form;
   gDesktop = nullptr;
+}
+
+}  // namespace
+}  // namespace linktest
+
+namespace linktest {
+namespace {
+
+// The command processor asks the real queue: a message counts once all its buffers are in, and
+// looking leaves every byte queued.
+TEST_F(LinkManagerTest, PeekShowsTheQueuedBytesAcrossBuffersAndAWholeMessageWaits) {
+  StartLink();
+  Attach(LINK_TYPE_COMPUTER);
+  Receive({0xE0, 0x01, 0x00});
+  EXPECT_EQ(0, PcLinkCommandWaiting());
+  Receive({0x00, 0x00, 0x02, 0xAA});
+  EXPECT_EQ(0, PcLinkCommandWaiting());
+  Receive({0xBB, 0xFF});
+  EXPECT_EQ(1, PcLinkCommandWaiting());
+  uint8_t head[9] = {};
+  EXPECT_EQ(9, PeekPcLink(head, 9));
+  EXPECT_EQ((std::vector<uint8_t>{0xE0, 0x01, 0x00, 0x00, 0x00, 0x02, 0xAA, 0xBB, 0xFF}), std::vector<uint8_t>(head, head + 9));
+  EXPECT_EQ(9, PcLinkBytesAvailable());
+  EXPECT_EQ(8u, WholePcLinkCommand());
+}
+
+std::vector<std::u16string> g_boxes;
+
+TEST_F(LinkManagerTest, TheAdapterCheckAnswersForAComputerOrAJoinedNetworkOnly) {
+  const StartupServices saved = Startup();
+  MutableStartupServices()->showTextMessageBox = [](const char16_t* text) { g_boxes.push_back(text ? text : u""); };
+  g_boxes.clear();
+  StartLink();
+  EXPECT_EQ(0, CheckLinkAdapter()) << "no device";
+  Attach(LINK_TYPE_STREAMER);
+  EXPECT_EQ(0, CheckLinkAdapter()) << "the sensor interface";
+  EXPECT_EQ(2u, g_boxes.size());
+  link_->SetJoinedFlag(1);
+  EXPECT_EQ(1, CheckLinkAdapter()) << "a joined wireless network";
+  link_->SetJoinedFlag(0);
+  Attach(LINK_TYPE_CALCULATOR);
+  EXPECT_EQ(1, CheckLinkAdapter()) << "another calculator";
+  Attach(LINK_TYPE_COMPUTER);
+  EXPECT_EQ(1, CheckLinkAdapter()) << "a computer";
+  EXPECT_EQ(2u, g_boxes.size());
+  if (!g_boxes.empty()) EXPECT_EQ(GetLangString(LangTextId(0, TEXT_USB_ERROR)), g_boxes[0]);
+  *MutableStartupServices() = saved;
 }
 
 }  // namespace

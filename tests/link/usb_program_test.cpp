@@ -8,10 +8,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -178,16 +180,18 @@ TEST_F(UsbProgram, TwoSimulatorsCabledAsHostAndDeviceAttachAgainAfterEachReplug)
   EXPECT_FALSE(fs::exists(socket));
 }
 
-// The link draws nothing while a computer's messages arrive and the link is flushed.
+// The link draws nothing while a computer's messages arrive and the link is flushed. The messages
+// carry a command the calculator does not know: the command processor takes each whole, refuses it
+// and answers with the idle report, so none of its bytes is typed.
 TEST_F(UsbProgram, AComputersTrafficLeavesTheHomeScreenAlone) {
   fs::create_directories(fs::path(DEVICEFW_BINARY_DIR) / "pictures");
   std::string socket = P("pc-link"), peerInput;
   long total = 0;
   for (int i = 1; i <= 20; ++i) {
-    peerInput += "sendseed " + std::to_string(100 * i) + " " + std::to_string(i) + "\n";
+    peerInput += "sendseed " + std::to_string(100 * i) + " " + std::to_string(i) + " 0xE0\n";
     total += 100 * i;
   }
-  std::ofstream(P("peer.txt")) << peerInput << "expectreports 1 30000\nquit\n";
+  std::ofstream(P("peer.txt")) << peerInput << "expectreports 21 30000\nquit\n";
   Spawned peer("exec " + std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/tools/pclink.py' --listen '" +
                socket + "' <'" + P("peer.txt") + "' >'" + P("peer-out.txt") + "' 2>&1");
   for (int i = 0; i < 2000 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -196,12 +200,15 @@ TEST_F(UsbProgram, AComputersTrafficLeavesTheHomeScreenAlone) {
                      "/tests/link/scripts/k2-traffic.txt' >'" + P("out.txt") + "' 2>'" + P("err.txt") + "'");
   EXPECT_EQ(0, peer.Wait(60000)) << ReadAll(P("peer-out.txt"));
   EXPECT_EQ(0, calculator.Wait(60000)) << ReadAll(P("err.txt"));
-  EXPECT_EQ(std::string(K1_PLUG_HASH) + "\nusb read " + std::to_string(total) + "\n" + K1_PLUG_HASH + "\n",
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(std::string(K1_PLUG_HASH) + "\nusb read 0\n" + K1_PLUG_HASH + "\n",
             ReadAll(P("out.txt")))
       << "the pictures are build/pictures/k2-home.png, before and after";
   char hello[40];
   std::snprintf(hello, sizeof hello, "hello 1 %04X:%04X 64 64\n", USB_VENDOR_MAKER, USB_PRODUCT_CALCULATOR);
-  EXPECT_EQ(std::string(hello) + "idle\n", ReadAll(P("peer-out.txt"))) << "one idle report for the one flush";
+  std::string idles;
+  for (int i = 0; i < 21; ++i) idles += "idle\n";
+  EXPECT_EQ(std::string(hello) + idles, ReadAll(P("peer-out.txt"))) << "one idle report for each message, one for the flush";
 }
 
 // Two link layers cabled on the bus, each sending while it receives: the calculator driver on the
@@ -236,3 +243,107 @@ TEST_F(UsbProgram, TwoLinkDriversExchangeSeededMessagesAcrossAReplug) {
 }
 
 }  // namespace
+
+// ---- Objects between calculators and to a computer ----
+
+// The program messages a computer sends, as the peer builds them.
+static void WriteProgramMessages(const fs::path& folder, const std::vector<std::pair<std::string, std::string>>& programs) {
+  fs::create_directories(folder);
+  std::string script = "import sys\nsys.path.insert(0, '" + std::string(DEVICEFW_SOURCE_DIR) + "/tests/tools')\nimport pclink\n";
+  int n = 0;
+  for (const auto& [name, source] : programs) {
+    char file[32];
+    std::snprintf(file, sizeof file, "%03d.f7", ++n);
+    script += "open('" + (folder / file).string() + "', 'wb').write(pclink.object_message(0xF7, 6, '" + name +
+              "'.encode('utf-16-le'), '" + source + "'.encode('utf-16-le')))\n";
+  }
+  std::ofstream(folder / "make.py") << script;
+  ASSERT_EQ(0, std::system((std::string(DEVICEFW_PYTHON) + " '" + (folder / "make.py").string() + "'").c_str()));
+  fs::remove(folder / "make.py");
+}
+
+class ObjectLink : public UsbProgram {
+ protected:
+  // A calculator on flash folder `flash` as the USB device of the computer peer doing `action`;
+  // the calculator's script and the peer's output.
+  void WithComputer(const std::string& flash, const std::string& action, const std::string& script, std::string* peerOut,
+                    std::string* calculatorOut) {
+    const std::string socket = P("pc-" + std::to_string(++runs_));
+    Spawned peer("exec " + std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR + "/tests/tools/pclink.py' --listen '" +
+                 socket + "' " + action + " >'" + P("peer-out.txt") + "' 2>&1");
+    for (int i = 0; i < 2000 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Spawned calculator("cd '" + std::string(DEVICEFW_BINARY_DIR) + "' && exec " + Devicefw() + " --headless --flash '" +
+                       P(flash) + "' --usb-device '" + socket + "' --script '" + DEVICEFW_SOURCE_DIR +
+                       "/tests/link/scripts/" + script + "' >'" + P("calc-out.txt") + "' 2>'" + P("calc-err.txt") + "'");
+    EXPECT_EQ(0, peer.Wait(120000)) << ReadAll(P("peer-out.txt"));
+    EXPECT_EQ(0, calculator.Wait(120000)) << ReadAll(P("calc-err.txt"));
+    *peerOut = ReadAll(P("peer-out.txt"));
+    *calculatorOut = ReadAll(P("calc-out.txt"));
+  }
+  // The files of a flash folder's data folder with their bytes.
+  std::map<std::string, std::string> DataFiles(const std::string& flash) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(P(flash) + "/C/DATA")) files[e.path().filename().string()] = ReadAll(e.path());
+    return files;
+  }
+  int runs_ = 0;
+};
+
+constexpr char K3_A_MEMORY_HASH[] = "hash 81d81700";    // A's Memory Manager with "Clone" and "Send"
+constexpr char K3_B_PROGRAMS_HASH[] = "hash 54da2e86";  // B's program catalogue after "Clone": Gamma, Alpha, Beta
+constexpr char K3_RESTORED_HASH[] = "hash f9bd6c30";    // the same programs restored, no link attached any more
+
+// Two simulators on the cable: A's "Clone" gives B A's programs and apps byte for byte and leaves
+// the rest of B as it was; B's "Send" of its own program reaches A whole; a computer's backup of B
+// restored into a fresh calculator shows B's program catalogue again.
+TEST_F(ObjectLink, CloneSendBackupAndRestoreCarryObjectsWhole) {
+  fs::create_directories(fs::path(DEVICEFW_BINARY_DIR) / "pictures");
+  std::string peerOut, calcOut;
+  WriteProgramMessages(P("to-a"), {{"Alpha", "EXPORT Alpha()\\nBEGIN\\n RETURN 1;\\nEND;"},
+                                   {"Beta", "EXPORT Beta(x)\\nBEGIN\\n RETURN x*2;\\nEND;"}});
+  WriteProgramMessages(P("to-b"), {{"Gamma", "EXPORT Gamma()\\nBEGIN\\n RETURN 3;\\nEND;"}});
+  WithComputer("A", "restore '" + P("to-a") + "'", "k3-receive.txt", &peerOut, &calcOut);
+  EXPECT_EQ("6 Alpha\n6 Beta\n", peerOut);
+  WithComputer("B", "restore '" + P("to-b") + "'", "k3-receive.txt", &peerOut, &calcOut);
+  EXPECT_EQ("6 Gamma\n", peerOut);
+  const auto aBefore = DataFiles("A"), bBefore = DataFiles("B");
+  ASSERT_TRUE(aBefore.count("Alpha.kvprgm") && aBefore.count("Beta.kvprgm") && !aBefore.count("Gamma.kvprgm"));
+
+  const std::string cable = P("cable");
+  Spawned a("cd '" + std::string(DEVICEFW_BINARY_DIR) + "' && exec " + Devicefw() + " --headless --flash '" + P("A") +
+            "' --usb-host '" + cable + "' --script '" + DEVICEFW_SOURCE_DIR + "/tests/link/scripts/k3-a-clone.txt' >'" +
+            P("a.out") + "' 2>'" + P("a.err") + "'");
+  for (int i = 0; i < 2000 && !fs::exists(cable); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Spawned b("cd '" + std::string(DEVICEFW_BINARY_DIR) + "' && exec " + Devicefw() + " --headless --flash '" + P("B") +
+            "' --usb-device '" + cable + "' --script '" + DEVICEFW_SOURCE_DIR + "/tests/link/scripts/k3-b-clone.txt' >'" +
+            P("b.out") + "' 2>'" + P("b.err") + "'");
+  EXPECT_EQ(0, b.Wait(120000)) << ReadAll(P("b.err"));
+  EXPECT_EQ(0, a.Wait(120000)) << ReadAll(P("a.err"));
+  EXPECT_EQ(std::string(K3_A_MEMORY_HASH) + "\n", ReadAll(P("a.out"))) << "the picture is build/pictures/k3-a-memory.png";
+  EXPECT_EQ(std::string(K3_B_PROGRAMS_HASH) + "\n", ReadAll(P("b.out"))) << "the picture is build/pictures/k3-b-programs.png";
+
+  // B holds every file of A byte for byte as A sent it (an app is stored before it goes; its own
+  // built-in apps are A's as well), and its own program still; A has B's program whole.
+  const auto aAfter = DataFiles("A"), bAfter = DataFiles("B");
+  for (const auto& [name, bytes] : aAfter) {
+    if (name == "settings" || name == "Gamma.kvprgm") continue;
+    ASSERT_TRUE(bAfter.count(name)) << name;
+    EXPECT_TRUE(bytes == bAfter.at(name)) << name;
+  }
+  for (const auto& [name, bytes] : bAfter)
+    EXPECT_TRUE(aBefore.count(name) || (bBefore.count(name) && bBefore.at(name) == bytes)) << name << ": not A's";
+  ASSERT_TRUE(aAfter.count("Gamma.kvprgm"));
+  EXPECT_EQ(bAfter.at("Gamma.kvprgm"), aAfter.at("Gamma.kvprgm"));
+
+  // A computer's backup of B, restored into a fresh calculator.
+  WithComputer("B", "backup '" + P("saved") + "'", "k3-receive.txt", &peerOut, &calcOut);
+  EXPECT_NE(std::string::npos, peerOut.find("6 Gamma ")) << peerOut;
+  EXPECT_NE(std::string::npos, peerOut.find("\nend ")) << peerOut;
+  WithComputer("C", "restore '" + P("saved") + "'", "k3-restored.txt", &peerOut, &calcOut);
+  EXPECT_EQ(std::string(K3_RESTORED_HASH) + "\n", calcOut) << "the picture is build/pictures/k3-restored-programs.png";
+  const auto cAfter = DataFiles("C");
+  for (const char* name : {"Alpha.kvprgm", "Beta.kvprgm", "Gamma.kvprgm"}) {
+    ASSERT_TRUE(cAfter.count(name)) << name;
+    EXPECT_EQ(bAfter.at(name), cAfter.at(name)) << name;
+  }
+}

@@ -198,9 +198,9 @@ TEST_F(MemoryActions, SendHandsEveryObjectOfTheSelectedKindToTheLink) {
   adapter = 1;
   for (int32_t entry : {0, 1, 2}) {
     g_selected = entry;
-    core->sendReport = 0;
+    core->linkRequestPending = 0;
     MemorySendAction(nullptr, 3);
-    EXPECT_EQ(core->sendReport, 1);
+    EXPECT_EQ(core->linkRequestPending, 1);
   }
   EXPECT_EQ(sent, "A1:2:5000:10 P1:6:5000:10 N1:5:5000:10 N2:5:5000:10 ");
   sent.clear();

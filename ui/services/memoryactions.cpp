@@ -185,7 +185,7 @@ const char16_t* MemorySendLabel(const SoftKey* key) {
 int32_t SendAllOfType(uint32_t type) {
   CalcState* core = gCalcState;
   if (!core) return 0;
-  core->sendReport = 1;
+  core->linkRequestPending = 1;
   int32_t result = 0;
   switch (type) {
     case FILE_APP:

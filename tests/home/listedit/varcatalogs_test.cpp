@@ -298,7 +298,7 @@ TEST_F(VarCatalogs, VectorKeyAndSendOnHomeRowsOnly) {
   EXPECT_EQ(Utf8(g_sent[0].name), "M3");
   EXPECT_EQ((std::vector<int64_t>{g_sent[0].type, g_sent[0].timeout, g_sent[0].flag, g_sent[0].noSwitch}),
             (std::vector<int64_t>{4, 5000, 1, 0}));
-  EXPECT_EQ(core->sendReport, 1);
+  EXPECT_EQ(core->linkRequestPending, 1);
   g_adapter = 0;
   bar->KeySet().keys[3]->action(bar->KeySet().keys[3], 3);
   EXPECT_EQ(g_sent.size(), 1u);
@@ -786,10 +786,10 @@ TEST_F(VarCatalogs, MemoryManagerSendAndCloneHandTheirObjectsToTheLink) {
     return out;
   };
   MemoryManagerChooser()->SetSelection(3);
-  core->sendReport = 0;
+  core->linkRequestPending = 0;
   press(3);
   EXPECT_EQ(names(), "M0:4 M1:4 M2:4 M3:4 M4:4 M5:4 M6:4 M7:4 M8:4 M9:4 ");
-  EXPECT_EQ(core->sendReport, 1);
+  EXPECT_EQ(core->linkRequestPending, 1);
   MemoryManagerChooser()->SetSelection(4);
   press(3);
   EXPECT_EQ(names(), "L0:3 L1:3 L2:3 L3:3 L4:3 L5:3 L6:3 L7:3 L8:3 L9:3 ");

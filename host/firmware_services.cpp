@@ -11,6 +11,7 @@
 #include "apps/framework/plot/zoom.h"
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
+#include "apps/graphing/solveapp/solveapp.h"
 #include "apps/graphing/solverapps.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
@@ -43,6 +44,7 @@ struct FirmwareServices {
     InstallEqwServices();
     InstallIntervalPrograms();
     functionapp::InstallFunctionApp();
+    solveapp::InstallSolveApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.

@@ -37,6 +37,16 @@ const char16_t* Text(int32_t function, int32_t) {
 }
 const Grapher::PlotItemOperations kSides{0, Definition, Colour, Name, SetStyle, Text};
 
+// The caption's value read-out follows the trace point of the side shown.
+class CTracingSolveCaption : public Grapher::CSolveCaption {
+ public:
+  using CSolveCaption::CSolveCaption;
+  void DrawTracedReadout(Utf16TextWriter* textContext) override {
+    value = model->traceY;
+    CSolveCaption::DrawTracedReadout(textContext);
+  }
+};
+
 struct CaptionSets {
   SoftKeySet sets[4];
   CaptionSets() {
@@ -85,7 +95,7 @@ const char16_t* CSolvePlotModel::VerticalName() {
 }
 
 Grapher::CBaseCaption* CSolvePlotModel::CreateCaption(const BitmapTemplate& placement) {
-  auto* caption = new Grapher::CSolveCaption(placement, this);
+  auto* caption = new CTracingSolveCaption(placement, this);
   caption->variableName = IndependentVariable();
   const int32_t entry = SingleCheckedEntry(CurrentSolveApp());
   caption->equation = entry < 0 ? 0 : entry;

@@ -36,6 +36,8 @@ class SolveNum : public SolveAppTest {
   }
   std::string Value(const char16_t* name) { return Run(name); }
   static std::string Field(Cdialog* form, uint32_t k) { return Narrow(form->state->editTexts[k]); }
+  // Two equations in thirteen variables: two pages, of 12 and 1.
+  void DefineThirteen() { Define({u"A+B+C+D+F+G+H=0", u"I+J+K+L+M+N=0"}); }
 };
 
 // ---- One equation ----
@@ -277,10 +279,7 @@ TEST_F(SolveNum, FieldsLieInOneOrTwoColumnsAsTheLayoutSays) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::remove(file.c_str());
   // Thirteen variables in two equations: two pages of 12 and 1, check boxes on both.
-  Run(u"E1:=\"A+B+C+D+F+G+H=0\"");
-  Run(u"E2:=\"I+J+K+L+M+N=0\"");
-  Run(u"CHECK(1)");
-  Run(u"CHECK(2)");
+  DefineThirteen();
   Cdialog* form = OpenNum();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->PageCount(), 2);
@@ -357,6 +356,39 @@ TEST_F(SolveNum, LeavingKeepsTheRowAndTheSelectedNameForThePlot) {
   form = OpenNum();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(SelectedSolveVariable(), 1);
+}
+
+TEST_F(SolveNum, ThePageChangesAreKeptAndOpenTheViewWhereItWasLeft) {
+  DefineThirteen();
+  Cdialog* form = OpenNum();
+  ASSERT_NE(form, nullptr);
+  Run(u"N:=9");  // the second page's variable, changed while the first is shown
+  FormPageDown();
+  EXPECT_EQ(form->PageNumber(), 2);
+  EXPECT_EQ(Field(form, 0), "9");
+  const auto* state = static_cast<const uint8_t*>(CAppInstance::State(solve_));
+  EXPECT_EQ(state[SOLVE_PAGE], 1);
+  EXPECT_EQ(SelectedSolveVariable(), 12);
+  CloseSolveNumView(nullptr);
+  form = OpenNum();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->PageNumber(), 2);
+  FormPageUp();
+  EXPECT_EQ(form->PageNumber(), 1);
+  EXPECT_EQ(state[SOLVE_PAGE], 0);
+}
+
+TEST_F(SolveNum, DefnShowsTheCheckedDefinitionOrTheirList) {
+  Define({u"X^2=4"});
+  ASSERT_NE(OpenNum(), nullptr);
+  ShowSolveDefinitions();
+  EXPECT_EQ(Narrow(TakeBox()), "X^2=4");
+  CloseSolveNumView(nullptr);
+  Run(u"E2:=\"X=Y\"");
+  Run(u"CHECK(2)");
+  ASSERT_NE(OpenNum(), nullptr);
+  ShowSolveDefinitions();
+  EXPECT_EQ(Narrow(TakeBox()), "{X^2=4,X=Y}");
 }
 
 // ---- SOLVE ----

@@ -2,7 +2,6 @@
 
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plot/analysiscaptions.h"
-#include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/solveapp/solveequations.h"
 #include "apps/graphing/solveapp/solvenumview.h"
@@ -47,26 +46,17 @@ class CTracingSolveCaption : public Grapher::CSolveCaption {
   }
 };
 
+// The Function app's rows without its function menu, and with flag word 0.
 struct CaptionSets {
   SoftKeySet sets[4];
   CaptionSets() {
-    const SoftKeySet* main = Grapher::PlotViewMenu();
-    const SoftKeySet* split = Grapher::PlotSplitMenu();
-    const SoftKey* zoom = main->keys[0];
-    const SoftKey* trace = main->keys[1];
-    const SoftKey* goTo = main->keys[2];
-    const SoftKey* defn = main->keys[4];
-    const SoftKey* menu = main->keys[5];
-    const SoftKey* back = split->keys[2];
-    const SoftKey* none = &EMPTY_SOFT_KEY;
-    const SoftKey* rows[4][6] = {
-        {zoom, trace, goTo, none, defn, menu},
-        {zoom, none, goTo, none, none, menu},
-        {zoom, trace, back, none, defn, menu},
-        {zoom, none, back, none, none, menu},
-    };
-    for (int i = 0; i < 4; ++i)
-      for (int k = 0; k < SOFT_KEY_COUNT; ++k) sets[i].keys[k] = rows[i][k];
+    for (uint32_t mode = 0; mode < 2; ++mode)
+      for (int curves = 0; curves < 2; ++curves) {
+        SoftKeySet& set = sets[2 * mode + (curves ? 0 : 1)];
+        set = *functionapp::FunctionCaptionSet(mode, curves != 0);
+        set.keys[3] = &EMPTY_SOFT_KEY;
+        set.stateMask = 0;
+      }
   }
 };
 

@@ -158,6 +158,21 @@ TEST_F(SolveNum, TwoEquationsGoToFsolveWithTheChosenVariablesAndTheirGuesses) {
   EXPECT_EQ(Field(form, 1), "1");
 }
 
+TEST_F(SolveNum, TheFsolveTextKeepsEveryDigitUnderFixedTwo) {
+  Define({u"X+Y=3.14159", u"X-Y=1"});
+  Run(u"AFormat:=1");
+  Run(u"ADigits:=2");
+  Run(u"X:=0.123456789");
+  Run(u"Y:=-2");
+  ASSERT_NE(OpenNum(), nullptr);
+  gSent.clear();
+  gAnswer = u"[2,1]";
+  gParseFails = 0;
+  SetSolveCasEvaluator(RecordingCas);
+  SolveAppSolve();
+  EXPECT_EQ(gSent, u"fsolve([X+Y=3.14159,X-Y=1],[X,Y],[0.123456789,-2])");
+}
+
 TEST_F(SolveNum, TheRealCasSolvesTwoAndThreeEquations) {
   Define({u"X+Y=3", u"X-Y=1"});
   Run(u"X:=0");

@@ -14,6 +14,7 @@
 #include "language/cmds/handlers_calculus.h"
 #include "language/parser/parser.h"
 #include "language/printer/printer.h"
+#include "language/printer/textsink.h"
 #include "numbers/errorobject.h"
 #include "numbers/finder.h"
 #include "numbers/valueconversions.h"
@@ -384,7 +385,10 @@ void SolveSeveral(CAppInstance* app) {
     if (!Selected(k)) continue;
     names.push_back(g.names[k]);
     BcdReal x;
-    guesses.push_back(SolveVariableValue(g.names[k], &x) ? PlainRealText(x) : u"0");
+    std::u16string guess = SolveVariableValue(g.names[k], &x) ? PlainRealText(x) : u"0";
+    for (char16_t& c : guess)
+      if (c == u',') c = u'.';  // a decimal comma setting
+    guesses.push_back(guess);
   }
   if (int32_t(names.size()) != equations) {
     std::u16string text = LangText(TEXT_SELECT_AS_MANY);
@@ -646,7 +650,9 @@ void ShowSolveDefinitions() {
 
 std::u16string FsolveText(CalcValue* equations, const std::vector<std::u16string>& names,
                           const std::vector<std::u16string>& guesses) {
-  char16_t* printed = ObjectToText(equations, -1, -1, -1);
+  // Standard with 12 digits and "." whatever the settings: the CAS reads the numbers as written.
+  const int32_t marks = int32_t(uint32_t(u'.') | uint32_t(DISPLAY_EXPONENT) << 16);
+  char16_t* printed = ObjectToText(equations, marks, int32_t(PRINT_DEFAULT_DIGITS), int32_t(PRINT_DEFAULT_FLAGS));
   std::u16string list = Plain(printed);
   MemFree(printed);
   if (list.size() >= 2) {

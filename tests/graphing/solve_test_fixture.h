@@ -6,6 +6,7 @@
 #include "apps/graphing/solveapp/solveapp.h"
 #include "apps/graphing/solveapp/solveequations.h"
 #include "apps/graphing/solveapp/solvenumview.h"
+#include "apps/graphing/solveapp/solvesolving.h"
 #include "core/langtext.h"
 #include "function_test_fixture.h"
 #include "numbers/valueconversions.h"

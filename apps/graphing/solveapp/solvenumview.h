@@ -1,18 +1,16 @@
 // The Solve app's Numeric view: a paged form with one field per variable of the checked equations
 // (check boxes that choose the unknowns when several are checked), and its soft keys "Info",
-// "Defn" and "Solve". One checked equation is solved for the selected variable by the root finder
-// from the variable's value; several are solved together by the CAS library's fsolve.
+// "Defn" and "Solve" (solvesolving.h). The page, the selected row and the chosen variables live in
+// the app's state block, so they outlive the view and a power-down.
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
-#include "numbers/dcboperationsc.h"
-
 class Cdialog;
 struct AppViewEntry;
-struct CalcValue;
 struct SoftKeySet;
 
 namespace solveapp {
@@ -34,13 +32,6 @@ constexpr uint32_t TEXT_NO_EQUATION = 636;
 constexpr uint32_t TEXT_NO_VARIABLE = 547;
 constexpr uint32_t TEXT_VALUE_PROMPT = 544;
 constexpr uint32_t TEXT_SELECT_PROMPT = 545;
-constexpr uint32_t TEXT_BAD_GUESSES = 635;
-constexpr uint32_t TEXT_CONSTANT = 755;
-constexpr uint32_t TEXT_SOLVER_ERROR = 637;
-constexpr uint32_t TEXT_NO_SOLUTION = 638;
-constexpr uint32_t TEXT_SELECT_AS_MANY = 639;
-constexpr uint32_t TEXT_ERROR_BASE = 647;
-constexpr uint32_t TEXT_ZERO = 752;
 constexpr uint32_t TEXT_NUMERIC_TITLE = 1342;
 
 // Where field i of n lies on a screen of that width.
@@ -52,15 +43,6 @@ SolveFieldPlace PlaceSolveField(int32_t i, int32_t n, int32_t screenWidth);
 int32_t SolveLabelRoom(int32_t i, int32_t n, int32_t screenWidth, bool checkBoxes);
 // The label cut with "…" so that it and its colon fit the room in the form's label font.
 std::u16string FitSolveLabel(const std::u16string& name, int32_t room);
-
-// The root finder of one equation: the finder's code, x and the second point as it leaves them.
-using SolveRootFinder = int (*)(CalcValue* equation, CalcValue* variable, const BcdReal* guess, BcdReal* x,
-                                BcdReal* second);
-// The CAS's answer to a text: 0 with its printed answer, else 1 when the text does not parse.
-using SolveCasEvaluator = int32_t (*)(const char16_t* text, std::u16string* answer);
-// Replace the finder and the CAS (tests); null restores the system's.
-void SetSolveRootFinder(SolveRootFinder finder);
-void SetSolveCasEvaluator(SolveCasEvaluator evaluator);
 
 // Views table hooks of view 2.
 int32_t OpenSolveNumView(const AppViewEntry* row);
@@ -75,25 +57,9 @@ int32_t SelectedSolveVariable();
 int32_t SolveNumFormEvents(Cdialog* form, int32_t event, intptr_t a, intptr_t b);
 const SoftKeySet* SolveNumKeys();
 
-// "Solve", "Info" and "Defn".
-void SolveAppSolve();
-void SolveInfo();
-void ShowSolveDefinitions();
-// The text SolveInfo shows.
-std::u16string SolveInfoText();
-
-// The fsolve text for the checked equations, the chosen names and their guesses.
-std::u16string FsolveText(CalcValue* equations, const std::vector<std::u16string>& names,
-                          const std::vector<std::u16string>& guesses);
-// The numbers of an fsolve answer for n variables, each checked before any is used; false when
-// the answer is no list of n numbers.
-bool ReadFsolveAnswer(const std::u16string& answer, size_t n, std::vector<std::u16string>* numbers);
-
-// A real as the language reads it back: Standard, 12 digits, "-" and "E".
-std::u16string PlainRealText(const BcdReal& x);
-// name := x through the language; false when it refused.
-bool AssignSolveVariable(const std::u16string& name, const BcdReal& x);
-// The variable's real value; false when it has none.
-bool SolveVariableValue(const std::u16string& name, BcdReal* out);
+// Whether variable k is one the user chose to solve for (several equations).
+bool IsSolveVariableChosen(size_t k);
+// The shown page's fields read again from the variables.
+void RefreshSolveNumView();
 
 }  // namespace solveapp

@@ -4,67 +4,44 @@
 // page, row and chosen variables outlive leaving it and a power-down. The pictures are written to
 // build/pictures/g2-*.png; each frame has its golden hash.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "headless_fixture.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 constexpr const char* SOLVE_FRESH_START = "advance 1000\nkey ENTER\nidle\n";
 
-class SolveProgram : public ::testing::Test {
+class SolveProgram : public hosttest::HeadlessProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("devicefw-g2-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::create_directories(Pictures());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static fs::path Pictures() { return fs::path(DEVICEFW_BINARY_DIR) / "pictures"; }
-
-  // The script on the folder's flash; the hashes it printed.
-  std::vector<std::string> Run(const std::string& script, const std::string& options = "") {
-    std::ofstream(dir_ / "s.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                            "/host/devicefw' --headless --flash flash " + options + " --script s.txt >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("err.txt");
-    std::vector<std::string> hashes;
-    std::istringstream in(Read("out.txt"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
-    return hashes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  SolveProgram() : HeadlessProgramTest("g2") {}
   static std::string Frame(const std::string& picture) {
     return "advance 600\nidle\nhash\nsnap " + (Pictures() / picture).string() + "\n";
   }
   static std::string Line(const std::string& text) { return "insert " + text + "\nkey ENTER\nidle\n"; }
   // A soft key, with time for the bar to take the touch.
   static std::string SoftKey(int key) { return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n"; }
+  // The hashes against the golden ones; on a mismatch each picture is kept as <name>-actual.png.
+  static void ExpectFrames(const std::vector<std::string>& hashes, const std::vector<std::string>& golden,
+                           const std::vector<std::string>& pictures) {
+    EXPECT_EQ(hashes, golden);
+    if (hashes == golden) return;
+    for (const std::string& p : pictures) {
+      const std::filesystem::path shown = Pictures() / p;
+      std::error_code ignored;
+      std::filesystem::copy_file(shown, Pictures() / (shown.stem().string() + "-actual.png"),
+                                 std::filesystem::copy_options::overwrite_existing, ignored);
+    }
+  }
   // STARTAPP("Solve") opens its Symbolic view: the equations typed there one line after another.
   static std::string Equations(const std::vector<std::string>& equations) {
     std::string s = Line("STARTAPP(\"Solve\")");
     for (size_t k = 0; k < equations.size(); ++k) s += (k ? "key DOWN\nidle\n" : "") + Line(equations[k]);
     return s;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(SolveProgram, OneEquationSolvedThenItsTwoSidesPlotted) {
@@ -73,8 +50,8 @@ TEST_F(SolveProgram, OneEquationSolvedThenItsTwoSidesPlotted) {
                              Frame("g2-info.png") + "key ENTER\nidle\nkey HOME\nidle\n" + Line("STARTVIEW(1)") +
                              Frame("g2-plot.png") + "quit\n";
   // X = 2 in the field; "X : 2" and "Zero"; the parabola and the line y = 4 over X.
-  const std::vector<std::string> golden = {"hash 701df0c2", "hash 1945a9b5", "hash 4f54e7af"};
-  EXPECT_EQ(Run(script), golden);
+  ExpectFrames(Run(script), {"hash 701df0c2", "hash 1945a9b5", "hash 4f54e7af"},
+               {"g2-num.png", "g2-info.png", "g2-plot.png"});
 }
 
 TEST_F(SolveProgram, TwoEquationsSolvedTogether) {
@@ -82,8 +59,7 @@ TEST_F(SolveProgram, TwoEquationsSolvedTogether) {
                              Line("X:=0") + Line("Y:=0") + Line("STARTVIEW(2)") + SoftKey(6) + Frame("g2-two.png") +
                              "quit\n";
   // Both checked, X = 2 and Y = 1.
-  const std::vector<std::string> golden = {"hash a4d43955"};
-  EXPECT_EQ(Run(script), golden);
+  ExpectFrames(Run(script), {"hash a4d43955"}, {"g2-two.png"});
 }
 
 // Y's check box cleared on the second row; the view left and opened again, then a power-down and a
@@ -101,8 +77,7 @@ TEST_F(SolveProgram, TheRowAndTheChosenVariablesOutliveLeavingAndAPowerDown) {
   ASSERT_EQ(first.size(), 2u);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0], first[1]);
-  const std::vector<std::string> golden = {"hash 22788191", "hash bb462fdd"};
-  EXPECT_EQ(first, golden);
+  ExpectFrames(first, {"hash 22788191", "hash bb462fdd"}, {"g2-unchecked.png", "g2-kept.png"});
 }
 
 }  // namespace

@@ -140,6 +140,16 @@ int32_t RecordingCas(const char16_t* text, std::u16string* answer) {
   return gParseFails;
 }
 
+// Solves the form open with the recording CAS answering `answer`; the text it was sent.
+std::u16string SolveWithRecordingCas(const char16_t* answer) {
+  gSent.clear();
+  gAnswer = answer;
+  gParseFails = 0;
+  SetSolveCasEvaluator(RecordingCas);
+  SolveAppSolve();
+  return gSent;
+}
+
 TEST_F(SolveNum, TwoEquationsGoToFsolveWithTheChosenVariablesAndTheirGuesses) {
   Define({u"X+Y=3", u"X-Y=1"});
   Run(u"X:=0");
@@ -147,12 +157,7 @@ TEST_F(SolveNum, TwoEquationsGoToFsolveWithTheChosenVariablesAndTheirGuesses) {
   Cdialog* form = OpenNum();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->page->checkBoxCount, 2u);
-  gSent.clear();
-  gAnswer = u"[2,1]";
-  gParseFails = 0;
-  SetSolveCasEvaluator(RecordingCas);
-  SolveAppSolve();
-  EXPECT_EQ(gSent, u"fsolve([X+Y=3,X-Y=1],[X,Y],[0,0])");
+  EXPECT_EQ(SolveWithRecordingCas(u"[2,1]"), u"fsolve([X+Y=3,X-Y=1],[X,Y],[0,0])");
   EXPECT_EQ(Value(u"X"), "2");
   EXPECT_EQ(Value(u"Y"), "1");
   EXPECT_EQ(Field(form, 1), "1");
@@ -165,12 +170,7 @@ TEST_F(SolveNum, TheFsolveTextKeepsEveryDigitUnderFixedTwo) {
   Run(u"X:=0.123456789");
   Run(u"Y:=-2");
   ASSERT_NE(OpenNum(), nullptr);
-  gSent.clear();
-  gAnswer = u"[2,1]";
-  gParseFails = 0;
-  SetSolveCasEvaluator(RecordingCas);
-  SolveAppSolve();
-  EXPECT_EQ(gSent, u"fsolve([X+Y=3.14159,X-Y=1],[X,Y],[0.123456789,-2])");
+  EXPECT_EQ(SolveWithRecordingCas(u"[2,1]"), u"fsolve([X+Y=3.14159,X-Y=1],[X,Y],[0.123456789,-2])");
 }
 
 TEST_F(SolveNum, TheRealCasSolvesTwoAndThreeEquations) {
@@ -208,11 +208,8 @@ TEST_F(SolveNum, OneChosenVariableForTwoEquationsIsRefusedBeforeTheCas) {
   form->SelectItem(FORM_ITEM_CHECK_BOX, 1);
   form->SetCheckBox(0);
   EXPECT_EQ(form->IsChecked(1), 0);
-  gSent.clear();
-  SetSolveCasEvaluator(RecordingCas);
-  SolveAppSolve();
+  EXPECT_EQ(SolveWithRecordingCas(u"[2,1]"), u"");
   EXPECT_EQ(TakeBox(), Lang(TEXT_SELECT_AS_MANY) + u"(2)");
-  EXPECT_EQ(gSent, u"");
 }
 
 TEST_F(SolveNum, TheAnswerIsReadWholeBeforeAnyVariableChanges) {

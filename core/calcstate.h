@@ -165,6 +165,14 @@ class CalcState {
   int32_t tracedCurve = -1;
   CAppInstance* traceApp = nullptr;
   BcdReal lastTracedX{};
+  // The Solve app's last one-equation solve: the x reached, the residual (the second point of the
+  // finder), the finder's code and the Numeric view's row of the variable.
+  struct SolveRecord {
+    BcdReal x{};
+    BcdReal residual{};
+    int32_t code = 0;
+    int32_t row = 0;
+  } solveRecord;
   // The window before the last zoom; empty while its Xmin is undefined.
   PlotRangePair previousWindow{};
   // Offered each input event of the plot view first while the view is open; null otherwise.

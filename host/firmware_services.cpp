@@ -12,6 +12,7 @@
 #include "apps/geometry/geometryapp.h"
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
+#include "apps/graphing/solveapp/solveapp.h"
 #include "apps/graphing/solverapps.h"
 #include "apps/stats/dederizuzovo/probesession.h"
 #include "apps/stats/financeapp/financeapp.h"
@@ -52,6 +53,7 @@ struct FirmwareServices {
     InstallEqwServices();
     InstallIntervalPrograms();
     functionapp::InstallFunctionApp();
+    solveapp::InstallSolveApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.

@@ -38,12 +38,13 @@ AppViewEntry FUNCTION_VIEWS[FUNCTION_VIEW_COUNT] = {
     Row(0, 6, 719), Row(0, 7, 720), Row(0, 8, 737), Row(0, 9, 738), Row(0, 10, 739), Row(0, 11, 740),
 };
 
-namespace {
-
-AppViewEntry SOLVE_VIEWS[] = {
+AppViewEntry SOLVE_VIEWS[SOLVE_VIEW_COUNT] = {
     Row(1, 0, 1340), Row(1, 1, 1341), Row(1, 2, 1342), SymbolicSetupRow(1, 1343), Row(1, 4, 1344), Row(1, 5, 1345),
     Row(1, 6, 719), Row(1, 7, 737), Row(1, 8, 738), Row(1, 9, 739), Row(1, 10, 740),
 };
+
+namespace {
+
 AppViewEntry ONEVAR_VIEWS[] = {
     Row(2, 0, 1340), Row(2, 1, 1341), Row(2, 2, 1342), SymbolicSetupRow(2, 1343), Row(2, 4, 1344), Row(2, 5, 1345),
     Row(2, 6, 719), Row(2, 7, 737),

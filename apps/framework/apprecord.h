@@ -128,6 +128,9 @@ struct AppViewEntry {
 // The Function app's views table (the app fills the hooks of its own views at start-up).
 constexpr uint32_t FUNCTION_VIEW_COUNT = 12;
 extern AppViewEntry FUNCTION_VIEWS[FUNCTION_VIEW_COUNT];
+// The Solve app's views, filled in the same way (apps/graphing/solveapp).
+constexpr uint32_t SOLVE_VIEW_COUNT = 11;
+extern AppViewEntry SOLVE_VIEWS[SOLVE_VIEW_COUNT];
 
 // View indices common to all apps.
 constexpr int32_t APP_VIEW_SYMBOLIC = 0;

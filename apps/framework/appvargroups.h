@@ -34,7 +34,8 @@ extern const AppVarGroup FUNCTION_VAR_GROUPS[FUNCTION_VAR_GROUP_COUNT];
 extern AppVarGroup FUNCTION_COMMAND_GROUP;
 constexpr uint32_t SOLVE_VAR_GROUP_COUNT = 3;
 extern const AppVarGroup SOLVE_VAR_GROUPS[SOLVE_VAR_GROUP_COUNT];
-extern const AppVarGroup SOLVE_COMMAND_GROUP;
+// CHECK, UNCHECK, ISCHECK until the Solve app (apps/graphing/solveapp) puts its table with SOLVE in place.
+extern AppVarGroup SOLVE_COMMAND_GROUP;
 constexpr uint32_t ONEVAR_VAR_GROUP_COUNT = 2;
 extern const AppVarGroup ONEVAR_VAR_GROUPS[ONEVAR_VAR_GROUP_COUNT];
 extern const AppVarGroup ONEVAR_COMMAND_GROUP;

@@ -5,6 +5,7 @@
 #include "apps/framework/appinstance_records.h"
 #include "apps/graphing/linexplore/linexplore.h"
 #include "apps/graphing/quadexplorer/quadexplorer.h"
+#include "apps/graphing/solveapp/solvecommands.h"
 #include "apps/graphing/trigexplorer/trigexplorer.h"
 #include "appvars_fixture.h"
 #include "core/memory.h"
@@ -53,10 +54,17 @@ TEST_F(ExplorerCommands, QuadraticCommandsGiveTheRealRootsSmallerFirst) {
 }
 
 TEST_F(ExplorerCommands, SolveBelongsToTheCurrentAppOrItsQualifiedName) {
-  // The Solve app's own SOLVE comes with that app's commands; until then the unqualified name
-  // finds this app's row through the app command groups, and the qualified name always does.
+  // With Solve current the unqualified name is the Solve app's own SOLVE, the root finder of
+  // FNROOT; the quadratic explorer's is reached by its qualified name.
+  solveapp::InstallSolveCommands();
   MakeCurrent(u"Solve");
+  EXPECT_EQ(appvarstest::Narrow(RunLanguageLine(u"SOLVE(X^2-2,X,1)")), "1.41421356237");
+  EXPECT_EQ(appvarstest::Narrow(RunLanguageLine(u"SOLVE(X^2-2,X,1)")),
+            appvarstest::Narrow(RunLanguageLine(u"FNROOT(X^2-2,X,1)")));
   EXPECT_EQ(appvarstest::Narrow(RunLanguageLine(u"Ravuvirev_Aravedid.SOLVE(1,-3,2)")), "{1,2}");
+  MakeCurrent(u"Ravuvirev Aravedid");
+  EXPECT_EQ(appvarstest::Narrow(RunLanguageLine(u"SOLVE(1,-3,2)")), "{1,2}");
+  MakeCurrent(u"Solve");
   EXPECT_EQ(appvarstest::Narrow(RunLanguageLine(u"Dizazi_Vodadoze.SolveForSlope(1,3,2,6)")), "2");
 }
 

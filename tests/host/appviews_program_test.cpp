@@ -3,6 +3,8 @@
 // the View key's chooser and the home screen stays, and Home Settings and the home screen opened
 // again come back as they were left. The pictures are written to build/pictures/a1-*.png.
 #include <gtest/gtest.h>
+
+#include "headless_fixture.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,42 +21,10 @@ namespace fs = std::filesystem;
 constexpr const char* FRESH_START = "advance 1000\nkey ENTER\nidle\n";
 constexpr const char* HOME_FRAME = "hash 9f30c14b";
 
-class AppViewsProgram : public ::testing::Test {
+class AppViewsProgram : public hosttest::HeadlessProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("devicefw-a1-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::create_directories(Pictures());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static fs::path Pictures() { return fs::path(DEVICEFW_BINARY_DIR) / "pictures"; }
-
-  // The script run on the flash folder "flash" (kept between runs of one test); the hashes printed.
-  std::vector<std::string> Run(const std::string& script, const std::string& options = "") {
-    std::ofstream(dir_ / "s.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                            "/host/devicefw' --headless --flash flash " + options + " --script s.txt >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("err.txt");
-    std::vector<std::string> hashes;
-    std::istringstream in(Read("out.txt"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
-    return hashes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  AppViewsProgram() : HeadlessProgramTest("a1") {}
   std::string Snap(const std::string& name) const { return "snap " + (Pictures() / name).string() + "\n"; }
-
-  fs::path dir_;
 };
 
 std::string PictureName(std::string name) {
@@ -72,7 +42,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
     const char* frame;
   };
   const Case cases[] = {
-      {"Function", "hash a84600c9"},           {"Solve", "hash dae60291"},
+      {"Function", "hash a84600c9"},           {"Solve", "hash 2a8f9622"},
       {"Zevuruzuro 1Riv", "hash 1cd18912"},    {"Zirudurozi 2Rev", "hash ed817002"},
       {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
       {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
@@ -103,14 +73,14 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
 }
 
 TEST_F(AppViewsProgram, AViewTheAppDoesNotHaveIsRefusedAndTheHomeScreenStays) {
-  // Solve made current (it has no split view yet); the chooser's first row is "Split Screen: Plot
-  // Detail".
+  // Parametric made current (it has no split view yet); the chooser's first row is "Split Screen:
+  // Plot Detail".
   const std::vector<std::string> hashes =
-      Run(std::string(FRESH_START) + "insert STARTAPP(\"Solve\")\nkey ENTER\nidle\nkey 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
+      Run(std::string(FRESH_START) + "insert STARTAPP(\"Parametric\")\nkey ENTER\nidle\nkey 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
           Snap("a1-views-refused.png") + "advance 1000\nidle\nhash\n" + Snap("a1-views-after.png") + "quit\n");
   ASSERT_EQ(hashes.size(), 2u);
-  EXPECT_EQ(hashes[0], "hash 280b0d6b");  // the refusal icon over the home screen
-  EXPECT_EQ(hashes[1], "hash dae60291");  // Solve's home frame (STARTAPP and its 1 in the history)
+  EXPECT_EQ(hashes[0], "hash 38838a49");  // the refusal icon over the home screen
+  EXPECT_EQ(hashes[1], "hash ca6e85b3");  // Parametric's home frame (STARTAPP and its 1 in the history)
 }
 
 TEST_F(AppViewsProgram, HomeSettingsOpenedAgainComesBackOnThePageItWasLeftOn) {

@@ -3,6 +3,8 @@
 // its golden hash; the pictures go to build/pictures/g7-*.png (and, on a mismatch, beside them
 // as *-actual.png).
 #include <gtest/gtest.h>
+
+#include "headless_fixture.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,37 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExplorersProgram : public ::testing::Test {
+class ExplorersProgram : public hosttest::HeadlessProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("devicefw-g7-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::create_directories(Pictures());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  static fs::path Pictures() { return fs::path(DEVICEFW_BINARY_DIR) / "pictures"; }
-
-  std::vector<std::string> Run(const std::string& script, const std::string& options = "") {
-    std::ofstream(dir_ / "s.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                            "/host/devicefw' --headless --flash flash " + options + " --script s.txt >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("err.txt");
-    std::vector<std::string> hashes;
-    std::istringstream in(Read("out.txt"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
-    return hashes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
+  ExplorersProgram() : HeadlessProgramTest("g7") {}
 };
 
 // Soft key k of the bar (keys of 53 pixels along the bottom 21 rows).

@@ -2,6 +2,8 @@
 // by STARTAPP at the home screen, coefficients and parts typed into their forms, the size menu, the
 // solve and the second triangle. Every frame hashed is also written to build/pictures/g4-*.png.
 #include <gtest/gtest.h>
+
+#include "headless_fixture.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,37 +19,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* FRESH_START = "advance 1000\nkey ENTER\nidle\n";
 
-class SolverAppsProgram : public ::testing::Test {
+class SolverAppsProgram : public hosttest::HeadlessProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("devicefw-g4-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::create_directories(Pictures());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static fs::path Pictures() { return fs::path(DEVICEFW_BINARY_DIR) / "pictures"; }
-
-  std::vector<std::string> Run(const std::string& script, const std::string& options = "") {
-    std::ofstream(dir_ / "s.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                            "/host/devicefw' --headless --flash flash " + options + " --script s.txt >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("err.txt");
-    std::vector<std::string> hashes;
-    std::istringstream in(Read("out.txt"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
-    return hashes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  SolverAppsProgram() : HeadlessProgramTest("g4") {}
   // The frame's hash, and the frame written as a picture.
   static std::string Frame(const std::string& picture) {
     return "advance 500\nidle\nhash\nsnap " + (Pictures() / picture).string() + "\n";
@@ -59,8 +33,6 @@ class SolverAppsProgram : public ::testing::Test {
       s += (v[0] == '-' ? "key 27\ntext " + v.substr(1) : "text " + v) + "\nkey ENTER\nidle\n";
     return s;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(SolverAppsProgram, TheLinearSolverSolvesTheTypedSystemIntoXYAndZ) {

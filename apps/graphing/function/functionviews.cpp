@@ -50,29 +50,42 @@ CAppInstance* App() {
   return app && app->header.appIndex == FUNCTION_APP_INDEX ? app : nullptr;
 }
 
-const DefinitionDescriptor* Descriptor() { return EquationDescriptor(FUNCTION_APP_INDEX); }
+// The plot setup block lies at the same words in every app whose form this is.
+CAppInstance* PlotApp() { return gCalcState ? gCalcState->currentApp : nullptr; }
 
 // ---- The Symbolic view ----
 
+const SymbolicViewKind FUNCTION_KIND{FUNCTION_APP_INDEX, FUNCTION_DEFINITION_ENTRIES, u"F\u25C7(X)=",
+                                     FUNCTION_SYMBOLIC_HELP};
+
 CEQList* gList = nullptr;
 WindowEventHook gPreviousEditHook = nullptr;
+const SymbolicViewKind* gKind = &FUNCTION_KIND;  // the app whose list is open
+
+CAppInstance* ListApp() {
+  CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
+  return app && app->header.appIndex == gKind->appIndex ? app : nullptr;
+}
+const DefinitionDescriptor* Descriptor() { return EquationDescriptor(gKind->appIndex); }
 
 intptr_t CheckState(int32_t entry, int32_t, intptr_t) {
-  CAppInstance* app = App();
+  CAppInstance* app = ListApp();
   return app ? IsEntryChecked(app, entry) : 0;
 }
-const char16_t* EntryLabel(int32_t, int32_t) { return u"F\u25C7(X)="; }
+const char16_t* EntryLabel(int32_t, int32_t) { return gKind->label; }
 intptr_t FormulaText(int32_t entry, int32_t, intptr_t mode) {
   const char16_t* text = Descriptor()->entryText(entry, 0, mode == EQ_TEXT_EDITING ? 1 : 0);
   return reinterpret_cast<intptr_t>(text ? text : u"");
 }
 void ClearFormula(int32_t entry, int32_t) {
-  if (CAppInstance* app = App()) ClearEntry(app, entry, 0);
+  if (CAppInstance* app = ListApp()) ClearEntry(app, entry, 0);
 }
 // What the user typed goes through F1 … F0's own store (the text kept, a parse error answered).
 const CommandEntry* DefinitionRow(int32_t entry) {
-  for (const CommandEntry& e : FUNCTION_DEFINITION_ENTRIES)
+  for (int32_t k = 0; k < ENTRIES; ++k) {
+    const CommandEntry& e = gKind->definitions[k];
     if (int32_t(DefinitionEntryOf(e.parameter)) == entry) return &e;
+  }
   return nullptr;
 }
 CalcValue* StoreTyped(int32_t entry, const char16_t* text) {
@@ -84,25 +97,25 @@ CalcValue* StoreTyped(int32_t entry, const char16_t* text) {
   if (!string || ValueIsError(string)) return string;
   ValueAddRef(string);
   CommandEntry owned = *row;  // the app's entry, as name lookup gives it
-  owned.owner = App();
+  owned.owner = ListApp();
   CalcValue* answer = owned.store(&owned, string, nullptr, 0);
   const bool refused = answer && ValueIsError(answer);
   ValueRelease(string);
   return refused ? answer : nullptr;
 }
 void StoreFormula(int32_t entry, int32_t, CalcValue* value) {
-  if (CAppInstance* app = App()) SetEntry(app, entry, 0, value);
+  if (CAppInstance* app = ListApp()) SetEntry(app, entry, 0, value);
 }
 
 int32_t ColourValue(int32_t entry, int32_t) {
-  CAppInstance* app = App();
+  CAppInstance* app = ListApp();
   return app ? NearestPaletteIndex(app, entry) : 0;
 }
 void SetColour(int32_t entry, int32_t, int32_t index) {
-  if (CAppInstance* app = App()) SetPaletteColour(app, entry, index);
+  if (CAppInstance* app = ListApp()) SetPaletteColour(app, entry, index);
 }
 void ResetColour(int32_t entry, int32_t) {
-  if (CAppInstance* app = App()) SetDefaultColour(app, entry);
+  if (CAppInstance* app = ListApp()) SetDefaultColour(app, entry);
 }
 intptr_t ColourTitle(int32_t, int32_t, intptr_t writer) {
   reinterpret_cast<Utf16TextWriter*>(writer)->AppendString(u"Choose graph color");
@@ -149,18 +162,18 @@ const ColourGrid& Colours() {
 }
 
 int32_t CanCheck(int32_t entry, int32_t) {
-  CAppInstance* app = App();
+  CAppInstance* app = ListApp();
   return app ? CanCheckEntry(app, entry) : 0;
 }
 void ToggleCheck(int32_t entry, int32_t) {
-  if (CAppInstance* app = App()) ToggleEntry(app, entry);
+  if (CAppInstance* app = ListApp()) ToggleEntry(app, entry);
 }
 
 struct SymbolicList {
   EquationCellDesc check, label, formula, colour;
   const EquationCellDesc* cells[4];
   EquationListDesc list;
-  SymbolicList() {
+  explicit SymbolicList(const SymbolicViewKind* kind) {
     check.kind = EQ_CELL_CHECK_BOX;
     check.text = CheckState;
     label.kind = EQ_CELL_LABEL;
@@ -180,7 +193,7 @@ struct SymbolicList {
     colour.clear = ResetColour;
     colour.chooser = &Colours().grid;
     cells[0] = &check, cells[1] = &label, cells[2] = &formula, cells[3] = &colour;
-    list.helpTopic = FUNCTION_SYMBOLIC_HELP;
+    list.helpTopic = kind->helpTopic;
     list.entryCount = ENTRIES;
     list.cellsPerLine = 4;
     list.linesPerEntry = 1;
@@ -202,7 +215,7 @@ int32_t SymbolicEditKeys(Cwindow* line, WindowEvent* event, int32_t phase) {
     if (typed && !*typed)
       ClearFormula(entry, 0);
     else if (!refusal)
-      if (CAppInstance* app = App()) CheckEntry(app, entry);  // a new definition is shown at once
+      if (CAppInstance* app = ListApp()) CheckEntry(app, entry);  // a new definition is shown at once
     MemFree(typed);
     if (refusal) {
       if (ValueIsError(refusal)) ShowMessageBox(ERROR_MESSAGE_BASE + ErrorCodeOf(refusal), nullptr, nullptr, 0);
@@ -263,7 +276,7 @@ bool Positive(const BcdReal& x) {
 }
 
 void FillTicks(Cdialog* form) {
-  CAppInstance* app = App();
+  CAppInstance* app = PlotApp();
   if (!app) return;
   const void* block = CAppInstance::State(app);
   form->SetRealField(4, StateReal(block, WORD_XTICK));
@@ -274,7 +287,7 @@ void FillTicks(Cdialog* form) {
 // their words; a refused tick puts the app's value back.
 int32_t PlotSetupEvents(Cdialog* form, int32_t event, intptr_t a, intptr_t b) {
   const int32_t answer = PlotSetupMessage(form, event, a, b);
-  CAppInstance* app = App();
+  CAppInstance* app = PlotApp();
   switch (event) {
     case FORM_EVENT_BUILT:
     case FORM_EVENT_CLEARED:
@@ -418,9 +431,21 @@ int32_t OpenForm(const FormPage* page) { return App() && OpenViewForm(page) ? 1 
 
 }  // namespace
 
-const EquationListDesc* FunctionSymbolicList() {
-  static const SymbolicList list;
-  return &list.list;
+const EquationListDesc* FunctionSymbolicList() { return EquationSymbolicList(&FUNCTION_KIND); }
+
+const EquationListDesc* EquationSymbolicList(const SymbolicViewKind* kind) {
+  // One list per kind, made on first use: Function and Solve.
+  static const SymbolicViewKind* kinds[2] = {};
+  static const SymbolicList* lists[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    if (kinds[k] == kind) return &lists[k]->list;
+    if (!kinds[k]) {
+      kinds[k] = kind;
+      lists[k] = new SymbolicList(kind);
+      return &lists[k]->list;
+    }
+  }
+  return nullptr;
 }
 
 const FormPage* FunctionPlotSetupPage() {
@@ -439,9 +464,15 @@ const char16_t* PlotSetupRefusal(uint32_t field, const BcdReal* value) {
   return nullptr;
 }
 
-int32_t OpenFunctionSymbolicView(const AppViewEntry*) {
-  if (!App() || !gDesktop || !gCalcState) return 0;
-  gList = CEQList::Create(FunctionSymbolicList(), 0);
+int32_t OpenFunctionSymbolicView(const AppViewEntry*) { return OpenEquationSymbolicView(&FUNCTION_KIND); }
+
+int32_t OpenEquationSymbolicView(const SymbolicViewKind* kind) {
+  CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
+  if (!kind || !app || app->header.appIndex != kind->appIndex || !gDesktop) return 0;
+  const EquationListDesc* desc = EquationSymbolicList(kind);
+  if (!desc) return 0;
+  gKind = kind;
+  gList = CEQList::Create(desc, 0);
   if (!gList) return 0;
   gList->titleHook = CurrentViewTitle;
   gCalcState->viewWindow = gList;

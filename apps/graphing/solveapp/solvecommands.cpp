@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint16_t FEATURE_SOLVE = 33;
 
-// Two to four arguments, the guesses evaluated before the call: FNROOT's own specification.
+// Two to four arguments, the guesses evaluated before the call: FNROOT's own argument rules.
 constexpr CommandEntry SolveEntry() {
   CommandEntry e{};
   e.name = u"SOLVE";

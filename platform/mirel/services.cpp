@@ -398,8 +398,11 @@ void Trace(uint32_t service, const std::string& text) {
     std::snprintf(head, sizeof head, "[os 0x%05x] ", service);
     host::Log(head + text + "\n");
   }
+  // A thread's creation is not counted: which call it comes between is the threads' race, and the
+  // count must name the same call in every run.
+  constexpr uint32_t THREAD_CREATE_SERVICE = 0x10000;
   uint64_t killAfter = g_killAfter.load();
-  if (killAfter && g_calls.fetch_add(1) + 1 == killAfter) {
+  if (killAfter && service != THREAD_CREATE_SERVICE && g_calls.fetch_add(1) + 1 == killAfter) {
     if (g_trace.load(std::memory_order_relaxed)) host::Log("killed after OS call " + std::to_string(killAfter) + "\n");
     ::kill(::getpid(), SIGKILL);
   }

@@ -44,6 +44,16 @@ class SolveProgram : public hosttest::HeadlessProgramTest {
   }
 };
 
+// STARTAPP typed into a numeric view's entry line takes that view away while the line is still
+// its own: the new app opens and nothing is stored into the gone view (it was read after it was
+// freed).
+TEST_F(SolveProgram, StartingTheAppFromAnotherAppsNumericViewEntryOpensIt) {
+  const auto hashes = Run("idle\nkey ENTER\nidle\nkey 11\nidle\ninsert STARTAPP(\"Solve\")\nkey ENTER\nidle\n"
+                          "snap " + (Pictures() / "g2-from-numview.png").string() + "\nhash\n");
+  ASSERT_EQ(hashes.size(), 1u);
+  EXPECT_EQ(hashes[0], "hash 2a8f9622");  // the Solve Symbolic view, as STARTAPP from home opens it
+}
+
 TEST_F(SolveProgram, OneEquationSolvedThenItsTwoSidesPlotted) {
   const std::string script = std::string(SOLVE_FRESH_START) + Equations({"X^2=4"}) + "key HOME\nidle\n" + Line("X:=1") +
                              Line("STARTVIEW(2)") + SoftKey(6) + Frame("g2-num.png") + SoftKey(3) +

@@ -181,7 +181,8 @@ std::vector<std::string> OsCalls(const std::string& log, const std::string& unti
   std::vector<std::string> calls;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("[os ", 0) != 0) continue;
+    // Thread creations are not counted by the kill: their place among the calls is a race.
+    if (line.rfind("[os ", 0) != 0 || line.find("] thread create") != std::string::npos) continue;
     calls.push_back(line);
     if (line.find(until) != std::string::npos) break;
   }

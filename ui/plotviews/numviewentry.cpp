@@ -13,6 +13,7 @@
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/numview.h"
 #include "ui/services/uilinks.h"
+#include "ui/windows/windowgone.h"
 
 namespace {
 
@@ -32,11 +33,17 @@ void EndEdit(ABCNumView* view, bool clear) {
 }
 
 // The entry as a real: no value for nothing, an error, or (with the message) what is not a real.
-bool EntryReal(BcdReal* out) {
+// The entry may take the view away (STARTAPP, a view change): then there is nothing to store into
+// and nothing to say.
+bool EntryReal(const WindowLink<ABCNumView>& view, BcdReal* out) {
   const FormServices& forms = GetFormServices();
   CalcValue* result = forms.evaluateEditLine ? forms.evaluateEditLine(0) : nullptr;
   if (!result) return false;
   bool ok = false;
+  if (!view) {
+    ValueDestroyIfUnused(result);
+    return false;
+  }
   if (!ValueIsError(result)) {
     ok = ObjectToBcd(result, out);
     if (!ok) ShowTextMessageBox(GetLangString(TEXT_ERROR_INVALID_INPUT));
@@ -49,13 +56,13 @@ bool EntryReal(BcdReal* out) {
 
 int32_t NumViewEntryKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
   if (phase != 1 || event->type != EVENT_KEY) return 0;
-  ABCNumView* view = EditedView();
+  WindowLink<ABCNumView> view = EditedView();
   if (!view) return 0;
   const uint8_t code = EventKeyCode(*event);
   const FormServices& forms = GetFormServices();
   if (code == KEY_ENTER) {
     BcdReal value{};
-    if (!EntryReal(&value)) return 1;  // the line stays open with its text
+    if (!EntryReal(view, &value)) return 1;  // the line stays open with its text, or the view went
     EndEdit(view, false);
     if (view->IsOwnTable()) {
       view->StoreOwnValue(value);

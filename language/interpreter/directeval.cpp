@@ -189,7 +189,10 @@ bool CompileTree(CEvalContext* context, const CalcValue* v, int depth, int* heig
     step->value = const_cast<CalcValue*>(v);
   } else if (!AsCall(v)->entry) {
     CalcValue** slot = v->count == 0 ? PlainLocalSlot(context, v) : nullptr;
-    if (!slot || !PlainNumber(*slot)) return false;
+    if (!slot || !PlainNumber(*slot)) {
+      plan->localMissed = true;
+      return false;
+    }
     step->op = DirectOp::Local;
     step->slot = slot;
   } else if (ParenNode(v)) {
@@ -251,11 +254,13 @@ bool CompileExpressionInto(CEvalContext* context, const CalcValue* v, DirectPlan
 }
 
 // The local an assignment without indices stores to, or null when call is no such assignment.
-CalcValue** AssignedSlot(CEvalContext* context, const CalcValue* call) {
+// *shape: call has the shape of one, whether or not its target is a local here.
+CalcValue** AssignedSlot(CEvalContext* context, const CalcValue* call, bool* shape = nullptr) {
   if (ValueTypeOf(call) != VALUE_CALL || call->count != 2 || (call->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
     return nullptr;
   const CallNodeValue* node = AsCall(call);
   if (!node->entry || node->entry->run != RunAssign || NameWithArguments(node->args[1])) return nullptr;
+  if (shape) *shape = true;
   return PlainLocalSlot(context, node->args[0]);
 }
 
@@ -558,16 +563,38 @@ CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
   return ValueTypeOf(value) == VALUE_FUNCTION && value->count == 0 ? nullptr : value;
 }
 
+namespace {
+uintptr_t& NeverDirect(CEvalContext* context, const CalcValue* call) {
+  return context->neverDirect[(reinterpret_cast<uintptr_t>(call) >> 4) % NEVER_DIRECT_ENTRIES];
+}
+}  // namespace
+
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call) {
+  uintptr_t& never = NeverDirect(context, call);
+  const auto address = reinterpret_cast<uintptr_t>(call);
+  if ((never & ~uintptr_t{1}) == address) return nullptr;
   DirectStatementPlan plan;
-  if (!CompileDirectExpression(context, call, &plan)) return nullptr;
+  if (!CompileDirectExpression(context, call, &plan)) {
+    if (!plan.localMissed) never = address;
+    return nullptr;
+  }
   return RunDirectExpression(context, plan.steps, plan.steps + plan.count);
 }
 
 CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement) {
-  CalcValue** slot = AssignedSlot(context, call);
+  uintptr_t& never = NeverDirect(context, call);
+  const auto address = reinterpret_cast<uintptr_t>(call);
+  if (never == (address | 1)) return nullptr;
+  bool shape = false;
+  CalcValue** slot = AssignedSlot(context, call, &shape);
+  // Only a call that is no such assignment, or whose value never compiles, is remembered: its
+  // target may be a local elsewhere.
+  if (!shape && never == address) never = address | 1;
   if (!slot) return nullptr;
   DirectStatementPlan plan;
-  if (!CompileAssignment(context, slot, AsCall(call)->args[1], &plan)) return nullptr;
+  if (!CompileAssignment(context, slot, AsCall(call)->args[1], &plan)) {
+    if (!plan.localMissed && never == address) never = address | 1;
+    return nullptr;
+  }
   return RunDirectAssignment(context, plan.steps, plan.steps, statement);
 }

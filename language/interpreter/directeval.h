@@ -56,6 +56,8 @@ struct DirectPlan {
   DirectStep* steps;
   uint32_t capacity;
   uint32_t count = 0;
+  // A name met that is no local here or holds no number: the same tree may compile elsewhere.
+  bool localMissed = false;
 };
 // A plan with room for n steps of its own: a loop's body, or one statement run at once.
 template <uint32_t n>
@@ -95,7 +97,9 @@ CalcValue* RunDirectAssignment(CEvalContext* context, const DirectStep* base, co
 // call is no such read or the local holds a function (which runs in a frame of its own).
 CalcValue* LocalValue(CEvalContext* context, const CalcValue* call);
 
-// The value of call compiled and run at once, or null when it needs the frame stack.
+// The value of call compiled and run at once, or null when it needs the frame stack. A call that
+// cannot compile whatever its locals hold (an operand that is a function call, a statement) is
+// remembered by the context and not compiled again.
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call);
 // The same for an assignment of a number expression to a local without indices.
 CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement);

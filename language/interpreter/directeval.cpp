@@ -287,7 +287,10 @@ bool CompileStatementInto(CEvalContext* context, const CalcValue* statement, Dir
   if (ValueTypeOf(statement) != VALUE_CALL) return false;
   const uint32_t at = plan->count;
   DirectStep step{};
-  if (CalcValue** slot = AssignedSlot(context, statement)) {
+  bool shape = false;
+  CalcValue** slot = AssignedSlot(context, statement, &shape);
+  if (shape && !slot) plan->localMissed = true;
+  if (slot) {
     if (!CompileAssignment(context, slot, AsCall(statement)->args[1], plan)) return false;
   } else if (IsDirectIfShape(statement)) {
     if (ifDepth >= kDirectIfDepth) return false;
@@ -527,6 +530,14 @@ bool CompileDirectBlock(CEvalContext* context, const CalcValue* block, DirectPla
   return true;
 }
 
+bool CompileDirectLoopBody(CEvalContext* context, const CalcValue* block, DirectPlan* plan) {
+  if (NeverDirect(context, block, NEVER_AS_STATEMENTS)) return false;
+  plan->localMissed = false;
+  if (CompileDirectBlock(context, block, plan)) return true;
+  if (!plan->localMissed) MarkNeverDirect(context, block, NEVER_AS_STATEMENTS);
+  return false;
+}
+
 CalcValue* RunDirectExpression(CEvalContext* context, const DirectStep* from, const DirectStep* to) {
   DirectNumber number;
   return RunSteps(context, from, to, &number) ? MadeValue(&number) : nullptr;
@@ -563,37 +574,38 @@ CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
   return ValueTypeOf(value) == VALUE_FUNCTION && value->count == 0 ? nullptr : value;
 }
 
-namespace {
-uintptr_t& NeverDirect(CEvalContext* context, const CalcValue* call) {
-  return context->neverDirect[(reinterpret_cast<uintptr_t>(call) >> 4) % NEVER_DIRECT_ENTRIES];
+bool NeverDirect(const CEvalContext* context, const CalcValue* node, uintptr_t way) {
+  const auto address = reinterpret_cast<uintptr_t>(node);
+  const uintptr_t held = context->neverDirect[(address >> 4) % NEVER_DIRECT_ENTRIES];
+  return (held & ~NEVER_DIRECT_WAYS) == address && (held & way);
 }
-}  // namespace
+
+void MarkNeverDirect(CEvalContext* context, const CalcValue* node, uintptr_t way) {
+  const auto address = reinterpret_cast<uintptr_t>(node);
+  uintptr_t& held = context->neverDirect[(address >> 4) % NEVER_DIRECT_ENTRIES];
+  held = (held & ~NEVER_DIRECT_WAYS) == address ? held | way : address | way;
+}
 
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call) {
-  uintptr_t& never = NeverDirect(context, call);
-  const auto address = reinterpret_cast<uintptr_t>(call);
-  if ((never & ~uintptr_t{1}) == address) return nullptr;
+  if (NeverDirect(context, call, NEVER_AS_VALUE)) return nullptr;
   DirectStatementPlan plan;
   if (!CompileDirectExpression(context, call, &plan)) {
-    if (!plan.localMissed) never = address;
+    if (!plan.localMissed) MarkNeverDirect(context, call, NEVER_AS_VALUE);
     return nullptr;
   }
   return RunDirectExpression(context, plan.steps, plan.steps + plan.count);
 }
 
 CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement) {
-  uintptr_t& never = NeverDirect(context, call);
-  const auto address = reinterpret_cast<uintptr_t>(call);
-  if (never == (address | 1)) return nullptr;
+  if (NeverDirect(context, call, NEVER_AS_ASSIGNMENT)) return nullptr;
   bool shape = false;
   CalcValue** slot = AssignedSlot(context, call, &shape);
-  // Only a call that is no such assignment, or whose value never compiles, is remembered: its
-  // target may be a local elsewhere.
-  if (!shape && never == address) never = address | 1;
+  // A call of that shape whose target is no local here may find a local elsewhere.
+  if (!shape) MarkNeverDirect(context, call, NEVER_AS_ASSIGNMENT);
   if (!slot) return nullptr;
   DirectStatementPlan plan;
   if (!CompileAssignment(context, slot, AsCall(call)->args[1], &plan)) {
-    if (!plan.localMissed && never == address) never = address | 1;
+    if (!plan.localMissed) MarkNeverDirect(context, call, NEVER_AS_ASSIGNMENT);
     return nullptr;
   }
   return RunDirectAssignment(context, plan.steps, plan.steps, statement);

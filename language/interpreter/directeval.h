@@ -82,6 +82,8 @@ bool CompileDirectExpression(CEvalContext* context, const CalcValue* v, DirectPl
 bool CompileDirectStatement(CEvalContext* context, const CalcValue* statement, DirectPlan* plan, int ifDepth = 0);
 // Every statement of a block with statements.
 bool CompileDirectBlock(CEvalContext* context, const CalcValue* block, DirectPlan* plan, int ifDepth = 0);
+// The same for a loop's body, whose verdict the context remembers when it never compiles.
+bool CompileDirectLoopBody(CEvalContext* context, const CalcValue* block, DirectPlan* plan);
 
 // The value of the expression in steps [from, to) (a result nobody holds yet, a value of the tree
 // or of a local, or an error), or null when a local no longer holds a number; nothing has happened
@@ -97,9 +99,18 @@ CalcValue* RunDirectAssignment(CEvalContext* context, const DirectStep* base, co
 // call is no such read or the local holds a function (which runs in a frame of its own).
 CalcValue* LocalValue(CEvalContext* context, const CalcValue* call);
 
-// The value of call compiled and run at once, or null when it needs the frame stack. A call that
-// cannot compile whatever its locals hold (an operand that is a function call, a statement) is
-// remembered by the context and not compiled again.
+// Nodes found never to compile whatever their locals hold (an operand that is a function call, a
+// statement that is no number statement), by the way they were compiled: the context remembers
+// them, so that a call's body or a loop's turns do not compile them again. A plan that failed
+// without its localMissed is such a node's.
+constexpr uintptr_t NEVER_AS_VALUE = 1;       // DirectValue
+constexpr uintptr_t NEVER_AS_ASSIGNMENT = 2;  // DirectAssignment
+constexpr uintptr_t NEVER_AS_STATEMENTS = 4;  // a statement (48 steps) or a loop's body (256)
+constexpr uintptr_t NEVER_DIRECT_WAYS = 7;
+bool NeverDirect(const CEvalContext* context, const CalcValue* node, uintptr_t way);
+void MarkNeverDirect(CEvalContext* context, const CalcValue* node, uintptr_t way);
+
+// The value of call compiled and run at once, or null when it needs the frame stack.
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call);
 // The same for an assignment of a number expression to a local without indices.
 CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement);

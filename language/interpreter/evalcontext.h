@@ -52,7 +52,7 @@ struct LocalCacheEntry {
   uint32_t epoch;
 };
 constexpr uint32_t LOCAL_CACHE_ENTRIES = 16;
-// Call nodes found never to compile as number expressions, one per place of their address.
+// Nodes found never to compile as number expressions or statements, one per place of their address.
 constexpr uint32_t NEVER_DIRECT_ENTRIES = 32;
 // Function calls whose callers' locals epoch is given back when they return.
 constexpr uint32_t CALL_SCOPE_ENTRIES = 32;
@@ -84,8 +84,8 @@ struct CEvalContext {
     uint32_t epoch;
   } callScopes[CALL_SCOPE_ENTRIES];
   uint32_t callScopeCount;
-  // Not held: another node at the same address only takes the frame stack. Bit 0 set: the call
-  // never compiles as an assignment to a local either.
+  // Not held: another node at the same address only takes the frame stack. The low bits tell
+  // the ways it never compiles (see NeverDirect).
   uintptr_t neverDirect[NEVER_DIRECT_ENTRIES];
 
   // 512 words, no frame, last value 0; flag 0x1000 exactly when the interrupt key is down.

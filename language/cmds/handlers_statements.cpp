@@ -186,7 +186,7 @@ CalcValue* ForStep(LoopFrame* frame) {
       if (pending) AssignValueRef(result, frame->context->lastValue);
       return ResultOf(frame);
     }
-    if (ready < 0) ready = CompileDirectBlock(frame->context, args[FOR_BODY], &body);
+    if (ready < 0) ready = CompileDirectLoopBody(frame->context, args[FOR_BODY], &body);
     // The body's last value goes, as it goes when the body is asked for.
     if (!pending) AssignValueRef(result, EmptyValue());
     CalcValue* value;
@@ -288,7 +288,7 @@ CalcValue* RunWhile(const CommandEntry*, CalcValue** args, int32_t count) {
   bool emptied = false;
   while (truth) {
     LoopFrameSetPhase(&frame, 1);
-    if (ready < 0) ready = CompileDirectBlock(frame.context, args[1], &body);
+    if (ready < 0) ready = CompileDirectLoopBody(frame.context, args[1], &body);
     CalcValue* value;
     if (!emptied) AssignValueRef(&frame.args[frame.index + 1], EmptyValue());
     emptied = true;

@@ -189,7 +189,10 @@ bool CompileTree(CEvalContext* context, const CalcValue* v, int depth, int* heig
     step->value = const_cast<CalcValue*>(v);
   } else if (!AsCall(v)->entry) {
     CalcValue** slot = v->count == 0 ? PlainLocalSlot(context, v) : nullptr;
-    if (!slot || !PlainNumber(*slot)) return false;
+    if (!slot || !PlainNumber(*slot)) {
+      plan->localMissed = true;
+      return false;
+    }
     step->op = DirectOp::Local;
     step->slot = slot;
   } else if (ParenNode(v)) {
@@ -251,11 +254,13 @@ bool CompileExpressionInto(CEvalContext* context, const CalcValue* v, DirectPlan
 }
 
 // The local an assignment without indices stores to, or null when call is no such assignment.
-CalcValue** AssignedSlot(CEvalContext* context, const CalcValue* call) {
+// *shape: call has the shape of one, whether or not its target is a local here.
+CalcValue** AssignedSlot(CEvalContext* context, const CalcValue* call, bool* shape = nullptr) {
   if (ValueTypeOf(call) != VALUE_CALL || call->count != 2 || (call->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
     return nullptr;
   const CallNodeValue* node = AsCall(call);
   if (!node->entry || node->entry->run != RunAssign || NameWithArguments(node->args[1])) return nullptr;
+  if (shape) *shape = true;
   return PlainLocalSlot(context, node->args[0]);
 }
 
@@ -282,7 +287,10 @@ bool CompileStatementInto(CEvalContext* context, const CalcValue* statement, Dir
   if (ValueTypeOf(statement) != VALUE_CALL) return false;
   const uint32_t at = plan->count;
   DirectStep step{};
-  if (CalcValue** slot = AssignedSlot(context, statement)) {
+  bool shape = false;
+  CalcValue** slot = AssignedSlot(context, statement, &shape);
+  if (shape && !slot) plan->localMissed = true;
+  if (slot) {
     if (!CompileAssignment(context, slot, AsCall(statement)->args[1], plan)) return false;
   } else if (IsDirectIfShape(statement)) {
     if (ifDepth >= kDirectIfDepth) return false;
@@ -522,6 +530,14 @@ bool CompileDirectBlock(CEvalContext* context, const CalcValue* block, DirectPla
   return true;
 }
 
+bool CompileDirectLoopBody(CEvalContext* context, const CalcValue* block, DirectPlan* plan) {
+  if (NeverDirect(context, block, NEVER_AS_STATEMENTS)) return false;
+  plan->localMissed = false;
+  if (CompileDirectBlock(context, block, plan)) return true;
+  if (!plan->localMissed) MarkNeverDirect(context, block, NEVER_AS_STATEMENTS);
+  return false;
+}
+
 CalcValue* RunDirectExpression(CEvalContext* context, const DirectStep* from, const DirectStep* to) {
   DirectNumber number;
   return RunSteps(context, from, to, &number) ? MadeValue(&number) : nullptr;
@@ -558,16 +574,39 @@ CalcValue* LocalValue(CEvalContext* context, const CalcValue* call) {
   return ValueTypeOf(value) == VALUE_FUNCTION && value->count == 0 ? nullptr : value;
 }
 
+bool NeverDirect(const CEvalContext* context, const CalcValue* node, uintptr_t way) {
+  const auto address = reinterpret_cast<uintptr_t>(node);
+  const uintptr_t held = context->neverDirect[(address >> 4) % NEVER_DIRECT_ENTRIES];
+  return (held & ~NEVER_DIRECT_WAYS) == address && (held & way);
+}
+
+void MarkNeverDirect(CEvalContext* context, const CalcValue* node, uintptr_t way) {
+  const auto address = reinterpret_cast<uintptr_t>(node);
+  uintptr_t& held = context->neverDirect[(address >> 4) % NEVER_DIRECT_ENTRIES];
+  held = (held & ~NEVER_DIRECT_WAYS) == address ? held | way : address | way;
+}
+
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call) {
+  if (NeverDirect(context, call, NEVER_AS_VALUE)) return nullptr;
   DirectStatementPlan plan;
-  if (!CompileDirectExpression(context, call, &plan)) return nullptr;
+  if (!CompileDirectExpression(context, call, &plan)) {
+    if (!plan.localMissed) MarkNeverDirect(context, call, NEVER_AS_VALUE);
+    return nullptr;
+  }
   return RunDirectExpression(context, plan.steps, plan.steps + plan.count);
 }
 
 CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool statement) {
-  CalcValue** slot = AssignedSlot(context, call);
+  if (NeverDirect(context, call, NEVER_AS_ASSIGNMENT)) return nullptr;
+  bool shape = false;
+  CalcValue** slot = AssignedSlot(context, call, &shape);
+  // A call of that shape whose target is no local here may find a local elsewhere.
+  if (!shape) MarkNeverDirect(context, call, NEVER_AS_ASSIGNMENT);
   if (!slot) return nullptr;
   DirectStatementPlan plan;
-  if (!CompileAssignment(context, slot, AsCall(call)->args[1], &plan)) return nullptr;
+  if (!CompileAssignment(context, slot, AsCall(call)->args[1], &plan)) {
+    if (!plan.localMissed) MarkNeverDirect(context, call, NEVER_AS_ASSIGNMENT);
+    return nullptr;
+  }
   return RunDirectAssignment(context, plan.steps, plan.steps, statement);
 }

@@ -56,6 +56,8 @@ struct DirectPlan {
   DirectStep* steps;
   uint32_t capacity;
   uint32_t count = 0;
+  // A name met that is no local here or holds no number: the same tree may compile elsewhere.
+  bool localMissed = false;
 };
 // A plan with room for n steps of its own: a loop's body, or one statement run at once.
 template <uint32_t n>
@@ -80,6 +82,8 @@ bool CompileDirectExpression(CEvalContext* context, const CalcValue* v, DirectPl
 bool CompileDirectStatement(CEvalContext* context, const CalcValue* statement, DirectPlan* plan, int ifDepth = 0);
 // Every statement of a block with statements.
 bool CompileDirectBlock(CEvalContext* context, const CalcValue* block, DirectPlan* plan, int ifDepth = 0);
+// The same for a loop's body, whose verdict the context remembers when it never compiles.
+bool CompileDirectLoopBody(CEvalContext* context, const CalcValue* block, DirectPlan* plan);
 
 // The value of the expression in steps [from, to) (a result nobody holds yet, a value of the tree
 // or of a local, or an error), or null when a local no longer holds a number; nothing has happened
@@ -94,6 +98,17 @@ CalcValue* RunDirectAssignment(CEvalContext* context, const DirectStep* base, co
 // What reading a local without arguments gives, as its run-time entry would give it, or null when
 // call is no such read or the local holds a function (which runs in a frame of its own).
 CalcValue* LocalValue(CEvalContext* context, const CalcValue* call);
+
+// Nodes found never to compile whatever their locals hold (an operand that is a function call, a
+// statement that is no number statement), by the way they were compiled: the context remembers
+// them, so that a call's body or a loop's turns do not compile them again. A plan that failed
+// without its localMissed is such a node's.
+constexpr uintptr_t NEVER_AS_VALUE = 1;       // DirectValue
+constexpr uintptr_t NEVER_AS_ASSIGNMENT = 2;  // DirectAssignment
+constexpr uintptr_t NEVER_AS_STATEMENTS = 4;  // a statement (48 steps) or a loop's body (256)
+constexpr uintptr_t NEVER_DIRECT_WAYS = 7;
+bool NeverDirect(const CEvalContext* context, const CalcValue* node, uintptr_t way);
+void MarkNeverDirect(CEvalContext* context, const CalcValue* node, uintptr_t way);
 
 // The value of call compiled and run at once, or null when it needs the frame stack.
 CalcValue* DirectValue(CEvalContext* context, CalcValue* call);

@@ -55,7 +55,10 @@ void CEvalContext::Init(CEvalContext* context) {
   context->previousNames = nullptr;
   context->nearestBlock = -1;
   context->localsEpoch = 1;
+  context->epochSource = 1;
   for (LocalCacheEntry& e : context->localCache) e = LocalCacheEntry{nullptr, nullptr, nullptr, 0};
+  context->callScopeCount = 0;
+  for (uintptr_t& p : context->neverDirect) p = 0;
 }
 
 int CEvalContext::PushFrame(CEvalContext* context, CalcValue* object, int32_t count, CalcValue* const* args) {
@@ -101,7 +104,12 @@ int CEvalContext::PopFrame(CEvalContext* context) {
   if (ValueTypeOf(object) == VALUE_LIST_MAPPING) object = UndoListMapping(frame);
   switch (ValueTypeOf(object)) {
     case VALUE_BLOCK:
-      if ((BlockFlags(frame) & BLOCK_FLAG_GROUPS_MASK) || BlockProgram(frame)) LocalsChanged(context);
+      if (context->callScopeCount && context->callScopes[context->callScopeCount - 1].frame == index) {
+        // A function's body ends: its caller's locals are as they were before the call.
+        context->localsEpoch = context->callScopes[--context->callScopeCount].epoch;
+      } else if ((BlockFlags(frame) & BLOCK_FLAG_GROUPS_MASK) || BlockProgram(frame)) {
+        LocalsChanged(context);
+      }
       ReleaseLocalGroups(frame);
       break;
     case VALUE_CALL: {
@@ -143,7 +151,9 @@ void EvalContextClear(CEvalContext* context) {
   }
   context->used = 0;
   context->nearestBlock = -1;
+  context->callScopeCount = 0;
   LocalsChanged(context);
+  for (uintptr_t& p : context->neverDirect) p = 0;
   CalcValue* last = context->lastValue;
   context->lastValue = EmptyValue();
   if (last) ValueRelease(last);

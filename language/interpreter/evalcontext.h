@@ -52,6 +52,10 @@ struct LocalCacheEntry {
   uint32_t epoch;
 };
 constexpr uint32_t LOCAL_CACHE_ENTRIES = 16;
+// Nodes found never to compile as number expressions or statements, one per place of their address.
+constexpr uint32_t NEVER_DIRECT_ENTRIES = 32;
+// Function calls whose callers' locals epoch is given back when they return.
+constexpr uint32_t CALL_SCOPE_ENTRIES = 32;
 
 struct CEvalContext {
   EvalWord* storage;
@@ -70,7 +74,19 @@ struct CEvalContext {
   // Moves on whenever the locals a name could find change: a group added or let go, a scope
   // entered or left. A block frame without groups or program changes nothing.
   uint32_t localsEpoch;
+  uint32_t epochSource;  // the last epoch given out: no epoch is given out twice
   LocalCacheEntry localCache[LOCAL_CACHE_ENTRIES];
+  // The function bodies running, innermost last: each frame's index and the epoch its caller saw,
+  // which holds again once the frame is gone, so that the caller's locals are not looked for
+  // again after every call.
+  struct CallScope {
+    int32_t frame;
+    uint32_t epoch;
+  } callScopes[CALL_SCOPE_ENTRIES];
+  uint32_t callScopeCount;
+  // Not held: another node at the same address only takes the frame stack. The low bits tell
+  // the ways it never compiles (see NeverDirect).
+  uintptr_t neverDirect[NEVER_DIRECT_ENTRIES];
 
   // 512 words, no frame, last value 0; flag 0x1000 exactly when the interrupt key is down.
   static void Init(CEvalContext* context);
@@ -92,7 +108,13 @@ struct CEvalContext {
 };
 
 // The locals of the context changed (see localsEpoch).
-inline void LocalsChanged(CEvalContext* context) { ++context->localsEpoch; }
+inline void LocalsChanged(CEvalContext* context) { context->localsEpoch = ++context->epochSource; }
+// The function body at frame index starts: its frame's end gives the caller's epoch back.
+inline void FunctionScopeEntered(CEvalContext* context, int32_t frame) {
+  if (context->callScopeCount < CALL_SCOPE_ENTRIES)
+    context->callScopes[context->callScopeCount++] = CEvalContext::CallScope{frame, context->localsEpoch};
+  LocalsChanged(context);
+}
 
 // Pops every frame, releases the last value, step flag and run-to slot off, flag 0x200 off, frees
 // the previous names.

@@ -305,10 +305,13 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
     DirectStatementPlan plan;
     if (InterruptPressed(context))
       value = MakeError(ERROR_INTERRUPTED);
-    else if (CompileDirectStatement(context, list->items[ran], &plan))
+    else if (!NeverDirect(context, list->items[ran], NEVER_AS_STATEMENTS) &&
+             CompileDirectStatement(context, list->items[ran], &plan))
       value = RunCompiledStatement(context, plan.steps, plan.steps);
-    else
+    else {
+      if (!plan.localMissed) MarkNeverDirect(context, list->items[ran], NEVER_AS_STATEMENTS);
       break;
+    }
     if (!value) break;
     ++ran;
     if (StatementEnds(context, value, failed)) break;

@@ -498,8 +498,8 @@ CalcValue* RunFunctionInFrame(CEvalContext* context, const CalcValue* function, 
   ValueRelease(call);
   frame[FRAME_BINDING] = reinterpret_cast<EvalWord>(program);
   SetBlockProgress(frame, 0, k ? 1 : 0);
-  LocalsChanged(context);
   int32_t at = FrameIndex(context, frame);
+  FunctionScopeEntered(context, at);
   if (k) {
     EvalWord* group = FrameArgs(frame);
     group[0] = reinterpret_cast<EvalWord>(static_cast<uintptr_t>(k) | LOCAL_GROUP_ONE_BLOCK);

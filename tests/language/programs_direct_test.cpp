@@ -228,5 +228,30 @@ TEST_F(ProgramDirect, WhileOverLocalsGivesWhatWhileOverProgramVariablesGives) {
   core_->userAbort = 0;
 }
 
+// Calls between statements over the caller's locals: after each call the caller reads its own
+// locals again, whatever the function declared or how deep it recursed, and a function's error
+// ends the caller's statement as before.
+const char* const kCallBodies[] = {
+    "FOR v FROM 1 TO 5 DO u := u + SQ(v) + v; END; u;",
+    "u := FIBR(10) + u; v := FIBR(2); u * 100 + v;",
+    "WHILE v < 4 DO v := v + 1; u := u * SQ(v) - DEPTH(v); END; u;",
+    "u := u + INV(v); u;",
+    "FOR v FROM 1 TO 3 DO IF DEPTH(v) == 2 THEN u := u + SQ(v); ELSE u := u - v; END; END; u;",
+};
+
+TEST_F(ProgramDirect, CallsBetweenStatementsOverLocalsGiveWhatTheyGiveOverProgramVariables) {
+  const std::string functions =
+      "SQ(x)\nBEGIN\n  LOCAL v := x * x;\n  RETURN v;\nEND;\n"
+      "FIBR(n)\nBEGIN\n  IF n < 2 THEN RETURN n; END;\n  RETURN FIBR(n - 1) + FIBR(n - 2);\nEND;\n"
+      "DEPTH(k)\nBEGIN\n  IF k <= 0 THEN RETURN 0; END;\n  RETURN 1 + DEPTH(k - 1);\nEND;\n"
+      "INV(x)\nBEGIN\n  RETURN 1 / x;\nEND;\n";
+  int32_t errors = CompareBodies("CL", kCallBodies, std::size(kCallBodies), "LOCAL u := 1, v := 0, w;",
+                                 "gu := 1;\n  gv := 0;", functions);
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"CL0L()")), "71");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"CL1L()")), "5601");
+  EXPECT_EQ(ToUtf8(RunLanguageLine(u"CL4L()")), "1");
+}
+
 }  // namespace
 }  // namespace langtest

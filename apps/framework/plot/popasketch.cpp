@@ -61,7 +61,8 @@ void PlaceOn(CSketch* sketch, const BcdReal& x, const BcdReal& y) {
   sketch->model->SetTracePointValues(x, y, sketch, 1);
   int32_t column, row;
   sketch->PointPixels(x, y, &column, &row);
-  sketch->SetCursorPixel(sketch->cursor, column, row, 1);
+  // The cursor goes to the point (kept in the window) without moving the picture.
+  sketch->SetCursorPixel(SketchPoint{column, row}, column, row, 1);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ void CSequenceSketch::RetraceColumn() {
   if (BcdIsUndefined(&u)) return;
   int32_t column, row;
   PointPixels(x, u, &column, &row);
-  SetCursorPixel(cursor, column, row, 1);
+  SetCursorPixel(SketchPoint{column, row}, column, row, 1);
 }
 
 void CSequenceSketch::TracePoint(TapPoint* record) {

@@ -30,16 +30,8 @@ using rounded::Add;
 using rounded::Mul;
 using rounded::Sub;
 
-BcdReal Round12(BcdReal v) {
-  BcdRound12(0, &v, 0);
-  return v;
-}
-
-BcdReal Undefined() {
-  BcdReal v{};
-  v.kind = BCD_KIND_UNDEFINED;
-  return v;
-}
+using rounded::Round12;
+using rounded::Undefined;
 
 BcdReal Parameter() { return gCalcState ? gCalcState->lastTracedX : Undefined(); }
 
@@ -255,10 +247,12 @@ BcdReal CParametricSketch::NearestParameter(const BcdReal& x0, const BcdReal& y0
   return search.best;
 }
 
+// The record's x becomes the parameter found; y is left undefined with it, so that a touch that
+// finds none is answered as one off the curve.
 void CParametricSketch::TracePoint(TapPoint* record) {
   const BcdReal t = NearestParameter(record->x, record->y);
   record->x = t;
-  record->y = t;
+  record->y = BcdIsUndefined(&t) ? Undefined() : t;
 }
 
 void CParametricSketch::TraceToX(TapPoint* record) {

@@ -19,11 +19,7 @@ namespace Grapher {
 
 namespace {
 
-BcdReal Undefined() {
-  BcdReal v{};
-  v.kind = BCD_KIND_UNDEFINED;
-  return v;
-}
+using rounded::Undefined;
 
 BcdReal Index() { return gCalcState ? gCalcState->lastTracedX : Undefined(); }
 

@@ -37,16 +37,8 @@ constexpr uint16_t kMarks[2][7][9] = {
      {G, G, G, G, G, G, G, G, G}},
 };
 
-BcdReal Undefined() {
-  BcdReal v{};
-  v.kind = BCD_KIND_UNDEFINED;
-  return v;
-}
-
-BcdReal Round12(BcdReal v) {
-  BcdRound12(0, &v, 0);
-  return v;
-}
+using rounded::Round12;
+using rounded::Undefined;
 
 int32_t MarkShape(const StatPlotRecord* r) {
   const int32_t shape = (r->attribute >> 6) & 0xF;

@@ -26,4 +26,15 @@ inline BcdReal Div(const BcdReal& a, const BcdReal& b) {
   return r;
 }
 
+// v rounded to 12 digits.
+inline BcdReal Round12(BcdReal v) {
+  BcdRound12(0, &v, 0);
+  return v;
+}
+inline BcdReal Undefined() {
+  BcdReal v{};
+  v.kind = BCD_KIND_UNDEFINED;
+  return v;
+}
+
 }  // namespace rounded

@@ -1,12 +1,13 @@
 #include "ui/plotviews/solvestep.h"
 
 #include "language/interpreter/interpreter.h"
-#include "language/namedreal.h"
+#include "ui/plotviews/curveevaluators.h"
 
 namespace {
 
 void EvaluateAt(SolveStepContext* context, const BcdReal& x, BcdReal* f) {
-  StoreNamedReal(context->variable, x);
+  // A letter is the built-in letter variable the definitions name, not a user variable.
+  Grapher::BindIndependentVariable(context->variable, x);
   EvalHolder holder{};
   EvaluateInNewContext(f, &context->definition, &holder);
   if (holder.initialised) CEvalContext::Destroy(&holder.context);

@@ -25,6 +25,14 @@ uint32_t Colour(int32_t function) {
 const char16_t* Name(int32_t function) {
   return gDescriptor && gDescriptor->entryName ? gDescriptor->entryName(function, 0, nullptr) : u"";
 }
+}  // namespace
+
+const char16_t* PlotItemHalfName(int32_t function, int32_t half) {
+  return gDescriptor && gDescriptor->entryName ? gDescriptor->entryName(function, half, nullptr) : u"";
+}
+
+namespace {
+
 // The equation apps' style word is the item's colour.
 void SetStyle(int32_t function, int32_t, uint32_t style) {
   if (gDescriptor && gDescriptor->setEntryColour) gDescriptor->setEntryColour(function, style);

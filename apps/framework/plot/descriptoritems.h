@@ -16,6 +16,8 @@ class CPlotModel;
 void InstallDescriptorPlotItems();
 // The list of model rebuilt from descriptor with the entries of the set bits of checkBits.
 void BuildPlotItemsFromDescriptor(CPlotModel* model, const DefinitionDescriptor* descriptor, uint32_t checkBits);
+// The name of one half of function's definitions ("X1", "Y1"), by the current model's descriptor.
+const char16_t* PlotItemHalfName(int32_t function, int32_t half);
 // Any list so: a counted reference to value (may be null) and one member per set bit of the ten
 // check bits in bit order; its capacity the number of set bits, doubled for pairs.
 struct PlotFunctionList;

@@ -22,16 +22,8 @@ namespace Grapher {
 
 namespace {
 
-BcdReal Round12(BcdReal v) {
-  BcdRound12(0, &v, 0);
-  return v;
-}
-
-BcdReal Undefined() {
-  BcdReal v{};
-  v.kind = BCD_KIND_UNDEFINED;
-  return v;
-}
+using rounded::Round12;
+using rounded::Undefined;
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
 

@@ -13,6 +13,7 @@
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/solverapps.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
+#include "apps/stats/statistics1var/stat1var.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
 #include "home/commandline.h"
@@ -35,6 +36,7 @@ struct FirmwareServices {
     InstallNoticeListener();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
+    Statistics1Var::InstallStatistics1VarApp();
     InstallSolverApps();
     InstallExplorerApps();
     InstallLanguageServices();

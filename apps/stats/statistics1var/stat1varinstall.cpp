@@ -6,6 +6,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/stats/statistics/statcolumns.h"
 #include "apps/stats/statistics1var/stat1var.h"
+#include "apps/stats/statistics1var/stat1varviews.h"
 
 namespace Statistics1Var {
 
@@ -84,6 +85,7 @@ void InstallStatistics1VarApp() {
   twoVar.varGroupCount = 3;
   twoVar.varGroups = TWOVAR_GROUPS;
   InstallAppHooks(statistics::STAT2VAR_APP, twoVar);
+  InstallStatistics1VarViews();
 }
 
 }  // namespace Statistics1Var

@@ -8,6 +8,7 @@
 #include "apps/framework/applist.h"
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/stats/statistics/statcolumnmenus.h"
 #include "apps/stats/statistics/statcolumns.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "apps/stats/statistics1var/stat1varviews.h"
@@ -23,6 +24,7 @@
 #include "language/printer/printservices.h"
 #include "numbers/valueconversions.h"
 #include "runner/langrunner.h"
+#include "ui/choosers/chooser.h"
 #include "ui/forms/dialog.h"
 #include "ui/forms/formrecords.h"
 #include "ui/messagebox/messagebox.h"
@@ -250,6 +252,61 @@ TEST_F(Stat1VarViews, ThePlotSetupFormRefusesAWidthOrTickOfZero) {
   EXPECT_EQ(Stat1VarPlotSetupRefusal(1, &zero), nullptr);
   row.leaveHook(nullptr);
   EXPECT_EQ(core->viewWindow, nullptr);
+}
+
+// The Symbolic view and the statistics view for H1 = D1 (1 … 5) and H2 = D2, as the user sees them.
+TEST_F(Stat1VarViews, Pictures) {
+  Run(u"D1:={1,2,3,4,5}");
+  Run(u"D2:={2,4,6,8}");
+  Run(u"H2:=\"D2\"");
+  Run(u"CHECK(2)");
+  ASSERT_EQ(Row(APP_VIEW_SYMBOLIC).openHook(&Row(APP_VIEW_SYMBOLIC)), 1);
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "t1-symb.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0xe1e7acb3u) << std::hex << RootHash(desktop);
+  ASSERT_NE(OpenStat1VarStatsView(), nullptr);
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "t1-stats.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0x9045b7cu) << std::hex << RootHash(desktop);
+  CloseStat1VarStatsView();
+  Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+}
+
+}  // namespace
+}  // namespace stat1varviewtest
+
+namespace stat1varviewtest {
+namespace {
+
+// The two shared rows over the two-variable app's columns.
+TEST_F(Stat1VarViews, TheColumnChooserAndTheColumnReset) {
+  CAppInstance* two = FindAppInstance(core.get(), u"Zirudurozi 2Rev");
+  ASSERT_NE(two, nullptr);
+  CalcState::SetCurrentApp(core.get(), two, 0);
+  Run(u"C1:={1,2}");
+  Run(u"C2:={5}");
+  Run(u"C4:={1,2,3}");
+  int32_t listed[statistics::COLUMN_COUNT];
+  ASSERT_EQ(statistics::StatColumnsWithData(two, listed), 2);
+  EXPECT_EQ(listed[0], 0);
+  EXPECT_EQ(listed[1], 3);
+  CChoose2* chooser = statistics::OpenStatColumnChooser(3);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->Count(), 2);
+  EXPECT_EQ(chooser->Selection(), 1);  // opened on the current column, C4
+  EXPECT_EQ(Narrow(chooser->EntryText(0)), "C1");
+  EXPECT_EQ(Narrow(chooser->EntryText(1)), "C4");
+  delete chooser;
+  for (int32_t argument : {1, 0}) {
+    Run(u"C4:={1,2,3}");
+    core->persistent.word1588 = 0x5;
+    statistics::ResetStatColumn(two, 3, argument);
+    EXPECT_EQ(Run(u"C4"), "{}");
+    EXPECT_EQ(core->persistent.word1588, 0xFF004u | uint32_t(argument)) << argument;
+  }
+  EXPECT_EQ(Run(u"C1"), "{1,2}");
+  EquationReleaseBlock(EquationLayoutOf(two), two->header.state);
+  CalcState::SetCurrentApp(core.get(), app_, 0);
 }
 
 }  // namespace

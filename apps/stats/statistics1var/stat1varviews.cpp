@@ -15,7 +15,12 @@
 #include "numbers/errorobject.h"
 #include "numbers/valueconversions.h"
 #include "ui/display/desktop.h"
+#include "core/eventloop/windowevent.h"
+#include "core/memory.h"
+#include "language/parser/parser.h"
+#include "numbers/containers.h"
 #include "ui/forms/dialog.h"
+#include "ui/forms/formservices.h"
 #include "ui/forms/formrecords.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/plotforms.h"
@@ -36,6 +41,8 @@ CAppInstance* App() {
 }
 
 CEQList* gList = nullptr;
+WindowEventHook gPreviousEditHook = nullptr;
+constexpr uint8_t KEY_ENTER = 30;
 
 // ---- The Symbolic view's cells ----
 
@@ -224,6 +231,66 @@ void ResetPlotTypeField(int32_t analysis) { SetPlotTypeField(analysis, 0); }
 
 // ---- The Symbolic view ----
 
+namespace {
+
+// What was typed into a data field goes through H1 … H5's store (the text kept); into a frequency
+// field through the field's own rules. A refused text keeps the line open with the error shown.
+CalcValue* StoreTypedText(int32_t entry, int32_t cell, const char16_t* typed) {
+  CAppInstance* app = App();
+  if (!app) return nullptr;
+  int32_t length = 0;
+  while (typed[length]) ++length;
+  if (cell == SYMB_CELL_DATA) {
+    CalcValue* string = NewStringFromTextN(typed, length, false);
+    if (!string || ValueIsError(string)) return string;
+    ValueAddRef(string);
+    CalcValue* answer = StoreAnalysisSlot(app, entry, 0, string);
+    const bool refused = answer && ValueIsError(answer);
+    ValueRelease(string);
+    if (refused) return answer;
+    CheckEntry(app, entry);  // a new definition is used at once
+    return nullptr;
+  }
+  const char16_t* errorAt = nullptr;
+  CalcValue* value = ParseText(typed, &errorAt, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
+  if (!value || ValueIsError(value)) return value;
+  ValueAddRef(value);
+  StoreFrequencyField(entry, value);
+  ValueRelease(value);
+  return nullptr;
+}
+
+int32_t SymbolicEditKeys(Cwindow* line, WindowEvent* event, int32_t phase) {
+  const FormServices& s = GetFormServices();
+  if (phase == 1 && event->type == EVENT_KEY && EventKeyCode(*event) == KEY_ENTER && gList && s.entryText &&
+      s.fieldEditOwner && s.fieldEditOwner() == gList &&
+      (gList->Cell() == SYMB_CELL_DATA || gList->Cell() == SYMB_CELL_FREQ)) {
+    char16_t* typed = s.entryText();  // a copy, ours to free
+    const int32_t entry = gList->Entry(), cell = gList->Cell();
+    CalcValue* refusal = nullptr;
+    if (!typed || !*typed) {
+      if (cell == SYMB_CELL_DATA)
+        ClearData(entry, cell);
+      else
+        ClearFrequencyField(entry);
+    } else {
+      refusal = StoreTypedText(entry, cell, typed);
+    }
+    MemFree(typed);
+    if (refusal) {
+      if (ValueIsError(refusal)) ShowMessageBox(ERROR_MESSAGE_BASE + ErrorCodeOf(refusal), nullptr, nullptr, 0);
+      return 1;
+    }
+    if (s.endFieldEdit) s.endFieldEdit(gList);
+    gList->Layout();
+    gList->flags |= WINDOW_REDRAW;
+    return 1;
+  }
+  return gPreviousEditHook ? gPreviousEditHook(line, event, phase) : 0;
+}
+
+}  // namespace
+
 int32_t OpenStat1VarSymbolicView(const AppViewEntry*) {
   CAppInstance* app = App();
   if (!app || !gDesktop || !gCalcState) return 0;
@@ -233,6 +300,8 @@ int32_t OpenStat1VarSymbolicView(const AppViewEntry*) {
   if (!gList) return 0;
   gList->titleHook = CurrentViewTitle;
   gCalcState->viewWindow = gList;
+  gPreviousEditHook = EquationListEditKeyHook();
+  SetEquationListEditKeyHook(SymbolicEditKeys);
   for (int32_t a = 0; a < statistics::ANALYSIS_COUNT; ++a) UpdateFrequencyMark(gList, a);
   gDesktop->SetFocus(gList);
   gList->SelectFirst();
@@ -242,6 +311,8 @@ int32_t OpenStat1VarSymbolicView(const AppViewEntry*) {
 }
 
 void LeaveStat1VarSymbolicView(const AppViewEntry* next) {
+  SetEquationListEditKeyHook(gPreviousEditHook);
+  gPreviousEditHook = nullptr;
   gList = nullptr;
   LeaveViewWindow(next);
 }

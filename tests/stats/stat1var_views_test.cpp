@@ -128,7 +128,7 @@ TEST_F(Stat1VarViews, TheStatisticsViewShowsTheComputedAnalyses) {
   EXPECT_EQ(Key(view, 60), 0);
   EXPECT_EQ(Key(view, 2), 1);
   EXPECT_EQ(Key(view, 30), 1);
-  EXPECT_GT(Doubles().errorFlashes + 0, flashes - 1);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 2);
   EXPECT_EQ(Key(view, 4), 1);  // closes: the records go back (LSan)
   EXPECT_EQ(core->statResults, nullptr);
   EXPECT_EQ(core->statNumSetup, nullptr);

@@ -13,9 +13,9 @@
 #include "core/programs/appinstance.h"
 #include "core/eventloop/windowevent.h"
 #include "ui/display/desktop.h"
-#include "ui/gfx/icons.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/plotmodel.h"
+#include "ui/services/uilinks.h"
 
 namespace Statistics1Var {
 
@@ -134,7 +134,7 @@ int32_t StatsViewKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
   if (key == KEY_ESCAPE || key == KEY_ON)
     CloseStat1VarStatsView();
   else
-    FlashErrorIcon();
+    FlashUiError();
   return 1;
 }
 

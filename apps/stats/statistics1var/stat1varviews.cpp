@@ -119,6 +119,25 @@ void ToggleCheck(int32_t entry, int32_t) {
   if (CAppInstance* app = App()) ToggleEntry(app, entry);
 }
 
+EquationCellDesc LabelCell(const char16_t* (*label)(int32_t, int32_t)) {
+  EquationCellDesc c;
+  c.kind = EQ_CELL_LABEL;
+  c.label = label;
+  return c;
+}
+
+EquationCellDesc FormulaCell(uint8_t width, intptr_t (*text)(int32_t, int32_t, intptr_t),
+                             void (*clear)(int32_t, int32_t), void (*store)(int32_t, int32_t, CalcValue*)) {
+  EquationCellDesc c;
+  c.kind = EQ_CELL_FORMULA;
+  c.selectable = 1;
+  c.width = width;
+  c.text = text;
+  c.clear = clear;
+  c.store = store;
+  return c;
+}
+
 struct SymbolicList {
   EquationCellDesc check, label, data, freq, plotLabel, plot;
   TChooseItem plotTypes;
@@ -127,22 +146,10 @@ struct SymbolicList {
   SymbolicList() {
     check.kind = EQ_CELL_CHECK_BOX;
     check.text = CheckState;
-    label.kind = EQ_CELL_LABEL;
-    label.label = AnalysisLabel;
-    data.kind = EQ_CELL_FORMULA;
-    data.selectable = 1;
-    data.width = 3;
-    data.text = DataText;
-    data.clear = ClearData;
-    data.store = StoreData;
-    freq.kind = EQ_CELL_FORMULA;
-    freq.selectable = 1;
-    freq.width = 2;
-    freq.text = FreqText;
-    freq.clear = ClearFreq;
-    freq.store = StoreFreq;
-    plotLabel.kind = EQ_CELL_LABEL;
-    plotLabel.label = PlotLabel;
+    label = LabelCell(AnalysisLabel);
+    data = FormulaCell(3, DataText, ClearData, StoreData);
+    freq = FormulaCell(2, FreqText, ClearFreq, StoreFreq);
+    plotLabel = LabelCell(PlotLabel);
     plotTypes.item = ITEM_LIST;
     plotTypes.count = PLOT_TYPE_COUNT;
     plotTypes.getEntry = PlotEntry;

@@ -45,6 +45,10 @@ class HeadlessProgramTest : public ::testing::Test {
       if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
     return hashes;
   }
+  // A line typed at the home screen and entered; a picture of the screen in the pictures folder.
+  static std::string Line(const std::string& text) { return "insert " + text + "\nkey ENTER\nidle\n"; }
+  static std::string Snap(const std::string& name) { return "snap " + (Pictures() / name).string() + "\n"; }
+
   std::string Read(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
     std::stringstream s;

@@ -21,7 +21,6 @@ class SolveProgram : public hosttest::HeadlessProgramTest {
   static std::string Frame(const std::string& picture) {
     return "advance 600\nidle\nhash\nsnap " + (Pictures() / picture).string() + "\n";
   }
-  static std::string Line(const std::string& text) { return "insert " + text + "\nkey ENTER\nidle\n"; }
   // A soft key, with time for the bar to take the touch.
   static std::string SoftKey(int key) { return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n"; }
   // The hashes against the golden ones; on a mismatch each picture is kept as <name>-actual.png.

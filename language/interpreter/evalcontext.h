@@ -49,7 +49,7 @@ struct LocalCacheEntry {
   const CalcValue* name;   // the name value of the call that reads or stores the local
   const char16_t* text;    // the local's name in its group
   CalcValue** slot;
-  uint32_t epoch;
+  uint64_t epoch;
 };
 constexpr uint32_t LOCAL_CACHE_ENTRIES = 16;
 // Nodes found never to compile as number expressions or statements, one per place of their address.
@@ -73,15 +73,16 @@ struct CEvalContext {
   int32_t nearestBlock;     // index of the innermost block frame, −1 for none: RETURN is looked for from there
   // Moves on whenever the locals a name could find change: a group added or let go, a scope
   // entered or left. A block frame without groups or program changes nothing.
-  uint32_t localsEpoch;
-  uint32_t epochSource;  // the last epoch given out: no epoch is given out twice
+  // 64 bits: at one change a call, 32 would wrap within minutes and a stale entry could match.
+  uint64_t localsEpoch;
+  uint64_t epochSource;  // the last epoch given out: no epoch is given out twice
   LocalCacheEntry localCache[LOCAL_CACHE_ENTRIES];
   // The function bodies running, innermost last: each frame's index and the epoch its caller saw,
   // which holds again once the frame is gone, so that the caller's locals are not looked for
   // again after every call.
   struct CallScope {
     int32_t frame;
-    uint32_t epoch;
+    uint64_t epoch;
   } callScopes[CALL_SCOPE_ENTRIES];
   uint32_t callScopeCount;
   // Not held: another node at the same address only takes the frame stack. The low bits tell

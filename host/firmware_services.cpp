@@ -12,6 +12,7 @@
 #include "apps/geometry/geometryapp.h"
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
+#include "apps/graphing/implicit/implicitviews.h"
 #include "apps/graphing/solverapps.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "core/startup/startupservices.h"
@@ -45,6 +46,7 @@ struct FirmwareServices {
     InstallEqwServices();
     InstallIntervalPrograms();
     functionapp::InstallFunctionApp();
+    implicitapp::InstallImplicitApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.

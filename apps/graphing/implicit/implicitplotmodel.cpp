@@ -353,6 +353,17 @@ Grapher::CTable* ImplicitPlotModel::CreateTable(const BitmapTemplate& placement)
   return Grapher::CreateSplitTable(IMPLICIT_APP_INDEX, this, placement);
 }
 
+// The windows may be made before the list: they take the new programs and start again.
+void ImplicitPlotModel::RebuildList(const void* descriptor, uint32_t checkBits) {
+  CImplicitPlotModel::RebuildList(descriptor, checkBits);
+  for (Grapher::CImplicitSketch* w : plotWindows)
+    if (w) {
+      w->AttachRelations();
+      w->ResetPlotter(false);
+    }
+  StartPlotTimer();
+}
+
 void ImplicitPlotModel::SetupXRange(PlotRange* out) { PlotSetupXRange(out); }
 void ImplicitPlotModel::SetupXStep(BcdReal* out) { PlotSetupXStep(out); }
 

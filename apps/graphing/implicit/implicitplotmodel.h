@@ -49,6 +49,7 @@ class ImplicitPlotModel : public Grapher::CImplicitPlotModel {
   int32_t PlotHelpTopic() override { return IMPLICIT_PLOT_HELP; }
   const FormPage* FormDescription(int32_t) override { return nullptr; }
   uint32_t NothingToPlotMessage() override { return TEXT_NO_OPEN_SENTENCES; }
+  void RebuildList(const void* descriptor, uint32_t checkBits) override;
   void CheckPlottable(uint32_t startFlags) override;
   bool AcceptsDefinition(CalcValue* definition) override;
   int32_t SelectItem(int32_t index) override;

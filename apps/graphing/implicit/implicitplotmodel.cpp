@@ -278,6 +278,22 @@ void Append(char16_t* text, int32_t units, const char16_t* s, int32_t length) {
   for (int32_t i = 0; s && i < length && s[i]; ++i) sink.AppendChar(s[i]);
 }
 
+// The check's messages (the language table may not carry them).
+const char16_t* MessageText(uint32_t id) {
+  switch (id) {
+    case 517: return u"Invalid syntax";
+    case 2265: return u"Error: Not an open sentence";
+    case 2266: return u"Error: Unsupported operation \u201C\u25C7\u201D";
+    case 2267: return u"Error: Unsupported operation";
+    case 2268: return u"Error: Unsupported term \u201C\u25C7\u201D";
+    case 2269: return u"Error: Unsupported term";
+    case 2270: return u"Error: Complex arithmetic is not supported";
+    case 2271: return u"Error: Lists are not supported";
+    case 2272: return u"Error: Matrices are not supported";
+    default: return u"Error: Invalid object";
+  }
+}
+
 bool IsRelationDigitName(const char16_t* s, int32_t length) {
   return length == 2 && s[0] == u'V' && s[1] >= u'0' && s[1] <= u'9';
 }
@@ -380,12 +396,18 @@ void ImplicitPlotModel::SetupXStep(BcdReal* out) { PlotSetupXStep(out); }
 
 // Every plotted relation needs its program; the first that has none says why.
 void ImplicitPlotModel::CheckPlottable(uint32_t startFlags) {
-  if (list.count == 0) return CPlotModel::CheckPlottable(startFlags);
+  if (list.count == 0) {
+    const char16_t* text = GetLangString(NothingToPlotMessage());
+    ShowStartPlotCurtain(this, startFlags | 0x0C, text && *text ? text : u"No open sentences checked.", nullptr);
+    return;
+  }
   for (int32_t i = 0; i < list.count && i < IMPLICIT_MAX_RELATIONS; ++i) {
     if (programs[i]) continue;
     char16_t name[TEXT_UNITS];
     const uint32_t message = CheckRelation(list.definitions[i], name, TEXT_UNITS);
-    const char16_t* text = message ? GetLangString(message) : u"Error: Invalid object";
+    // A unit's term without a text is the plain message.
+    const uint32_t shownId = message == 2268 && !name[0] ? 2269 : message;
+    const char16_t* text = MessageText(shownId);
     char16_t shown[2 * TEXT_UNITS];
     Utf16TextWriter sink;
     sink.Init(shown, 2 * TEXT_UNITS);

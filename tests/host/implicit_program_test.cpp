@@ -3,7 +3,7 @@
 // are stored), the Plot view (labels off) shades both; Menu, "Tracing", "Edge" puts the cursor
 // on the circle and the right arrow walks along it. A relation without a relation sign is refused
 // when plotted. The pictures are written to build/pictures/g5-*.png; each frame has its golden
-// hash.
+// hash. The Num Setup form refuses a step of 0 and a zoom of 1.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +83,21 @@ TEST(ImplicitProgram, NothingCheckedSaysSo) {
       RunScript("g5-none", Define({}) + Snap("g5-none.png") + "hash\nquit\n");
   // "No open sentences checked."
   const std::vector<std::string> golden = {"hash 191d8a86"};
+  EXPECT_EQ(hashes, golden);
+}
+
+// Num Setup: a step of 0 and then a zoom of 1 are refused with their messages.
+TEST(ImplicitProgram, NumSetupRefusesAZeroStepAndAZoomOfOne) {
+  const std::string start = "advance 1000\nkey ENTER\nidle\ninsert STARTAPP(\"Razedevi Vivoduzo\")\nkey ENTER\nidle\n";
+  const std::string script = start + "key HOME\nidle\ninsert STARTVIEW(5)\nkey ENTER\nidle\nadvance 600\nidle\n" +
+                             Snap("g5-numsetup.png") + "hash\n" + Key("DOWN") + Key("DOWN") + Key("DOWN") +
+                             "insert 0\n" + Key("ENTER") + Snap("g5-numsetup-step.png") + "hash\n" + Key("ENTER") +
+                             // The message closed, the field after the step's has the focus.
+                             Key("DOWN") + "insert 1\n" + Key("ENTER") + Snap("g5-numsetup-zoom.png") +
+                             "hash\nquit\n";
+  const std::vector<std::string> hashes = RunScript("g5-numsetup", script);
+  // The form with the defaults; "Num X step must be positive"; "Num X zoom must be greater than 1".
+  const std::vector<std::string> golden = {"hash 0a271bec", "hash 31f9ac5c", "hash 6ee3d731"};
   EXPECT_EQ(hashes, golden);
 }
 

@@ -3,6 +3,7 @@
 #include "apps/framework/apphooks.h"
 #include "apps/framework/apprecord.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/function/functionviews.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
@@ -20,6 +21,10 @@
 #include "ui/forms/formservices.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/plotforms.h"
+#include "ui/services/viewswitch.h"
+#include "ui/choosers/chooser.h"
+#include "core/langtext.h"
+#include "core/textwriter.h"
 
 namespace implicitapp {
 
@@ -142,7 +147,150 @@ const FormPage* PlotSetupPage() {
   return &page;
 }
 
+// ---- The num setup form ----
+
+constexpr uint32_t WORD_NUM_TYPE = 86;
+constexpr uint32_t NUM_WORDS[6] = {66, 92, 70, 96, 74, 100};  // X, Y start; X, Y step; X, Y zoom
+const char16_t* const NUM_REFUSALS[6] = {nullptr,
+                                         nullptr,
+                                         u"Num X step must be positive",
+                                         u"Num Y step must be positive",
+                                         u"Num X zoom must be greater than 1",
+                                         u"Num Y zoom must be greater than 1"};
+
+FormEditField NumField(int32_t x, int32_t y, const char16_t* label, const char16_t* help) {
+  FormEditField f;
+  f.x = x, f.y = y, f.width = 90;
+  f.flags = FORM_EDIT_NUMERIC;
+  f.label.literal = label;
+  f.helpText = help;
+  return f;
+}
+
+const FormEditField NUM_FIELDS[6] = {
+    NumField(110, 60, u"Num X Start", u"Enter table horizontal start value"),
+    NumField(110, 85, u"Num Y Start", u"Enter table vertical start value"),
+    NumField(110, 110, u"Num X Step", u"Enter table horizontal step value"),
+    NumField(110, 135, u"Num Y Step", u"Enter table vertical step value"),
+    NumField(110, 160, u"Num X Zoom", u"Enter table horizontal zoom factor"),
+    NumField(110, 185, u"Num Y Zoom", u"Enter table vertical zoom factor"),
+};
+
+const char16_t* NumTypeText(CChoose2*, int32_t index, int32_t) { return index ? u"BuildYourOwn" : u"Automatic"; }
+struct NumTypeChoices {
+  TChooseItem rows[2];
+  const TChooseItem* pointers[2];
+  TChooseItem list;
+  NumTypeChoices() {
+    for (int i = 0; i < 2; ++i) {
+      rows[i].item = ITEM_TEXT;
+      rows[i].entryText = NumTypeText;
+      pointers[i] = &rows[i];
+    }
+    list.item = ITEM_LIST;
+    list.entries = pointers;
+    list.count = 2;
+  }
+};
+FormChoice NumTypeChoice() {
+  static const NumTypeChoices choices;
+  FormChoice c;
+  c.x = 110, c.y = 30, c.width = 150;
+  c.entries = &choices.list;
+  c.label.literal = u"Num Type";
+  c.helpText = u"Choose table type";
+  return c;
+}
+
+void FillNumFields(Cdialog* form) {
+  CAppInstance* app = App();
+  if (!app) return;
+  const void* block = CAppInstance::State(app);
+  for (uint32_t i = 0; i < 6; ++i) form->SetRealField(i, StateReal(block, NUM_WORDS[i]));
+  form->state->choiceValues[0] = StateWordAt(block, 4 * WORD_NUM_TYPE);
+  form->flags |= WINDOW_REDRAW;
+}
+
+char16_t gNumTitle[FORM_TITLE_UNITS + 1];
+const char16_t* NumSetupTitle(Cdialog*, uint32_t, FormTitleRequest*) {
+  Utf16TextWriter sink;
+  sink.Init(gNumTitle, FORM_TITLE_UNITS + 1);
+  const char16_t* text = GetLangString(1345);
+  for (const char16_t* c = text ? text : u""; *c; ++c)
+    if (*c == u'\u25C7')
+      sink.AppendString(gCalcState && gCalcState->currentApp ? AppInstanceDisplayName(gCalcState->currentApp) : u"");
+    else
+      sink.AppendChar(*c);
+  return gNumTitle;
+}
+
 }  // namespace
+
+const char16_t* NumSetupRefusal(uint32_t field, const BcdReal& value) {
+  if (field < 2 || field >= 6) return nullptr;
+  const BcdReal bound = IntToBcdValue(field < 4 ? 0 : 1);
+  return BcdIsUndefined(&value) || !BcdGreater(&value, &bound) ? NUM_REFUSALS[field] : nullptr;
+}
+
+// Loaded, the chooser shows NumType; a choice is written at once; a reset makes it 0; the fields'
+// accepted values reach the app at once, a refused one puts the app's value back.
+int32_t ImplicitNumSetupEvents(Cdialog* form, int32_t event, intptr_t a, intptr_t b) {
+  CAppInstance* app = App();
+  if (!app || !form || !form->state) return 0;
+  const uint32_t index = uint32_t(b) & 0xFF;
+  switch (event) {
+    case FORM_EVENT_BUILT:
+      FillNumFields(form);
+      return 1;
+    case FORM_EVENT_CLEARED: {
+      const void* defaults = CAppInstance::DefaultState(app);
+      void* block = CAppInstance::StateForWrite(app);
+      if (!block) return 1;
+      for (uint32_t word : NUM_WORDS) SetStateReal(block, word, StateReal(defaults, word));
+      SetStateWordAt(block, 4 * WORD_NUM_TYPE, 0);
+      FillNumFields(form);
+      return 1;
+    }
+    case FORM_EVENT_CHANGED:
+      if (uint32_t(b) & FORM_INDEX_CHOICE) {
+        if (index == 0)
+          if (void* block = CAppInstance::StateForWrite(app)) SetStateWordAt(block, 4 * WORD_NUM_TYPE, uint32_t(a) ? 1 : 0);
+        return 1;
+      }
+      if ((uint32_t(b) & FORM_INDEX_EDIT) && index < 6) {
+        const BcdReal value = form->state->editReals[index];
+        if (const char16_t* refusal = NumSetupRefusal(index, value)) {
+          FillNumFields(form);
+          ShowTextMessageBox(refusal);
+          return 1;
+        }
+        if (void* block = CAppInstance::StateForWrite(app)) SetStateReal(block, NUM_WORDS[index], value);
+        return 1;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+const FormPage* ImplicitNumSetupPage() {
+  static const FormChoice choices[1] = {NumTypeChoice()};
+  static const FormPage page = [] {
+    FormPage p;
+    p.choiceCount = 1;
+    p.choices = choices;
+    p.editFieldCount = 6;
+    p.editFields = NUM_FIELDS;
+    p.initialItemKind = FORM_ITEM_CHOICE;
+    p.event = ImplicitNumSetupEvents;
+    p.title = NumSetupTitle;
+    p.helpTopic = IMPLICIT_NUM_SETUP_HELP;
+    return p;
+  }();
+  return &page;
+}
+
+int32_t OpenImplicitNumSetup(const AppViewEntry*) { return App() && OpenViewForm(ImplicitNumSetupPage()) ? 1 : 0; }
 
 const EquationListDesc* ImplicitSymbolicList() {
   static const SymbolicList list;
@@ -195,6 +343,7 @@ void InstallImplicitApp() {
   for (int32_t view : {APP_VIEW_PLOT, 6})
     set(rows[view], OpenImplicitPlotView, LeavePlotView, SavePlotViewState, RestorePlotViewState);
   set(rows[APP_VIEW_PLOT_SETUP], OpenImplicitPlotSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
+  set(rows[APP_VIEW_NUM_SETUP], OpenImplicitNumSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
 }
 
 }  // namespace implicitapp

@@ -51,7 +51,8 @@ std::string Define(const std::vector<std::string>& relations) {
     if (i) s += "key DOWN\nidle\n";
     s += "insert " + relations[i] + "\nkey ENTER\nidle\n";
   }
-  return s + "key HOME\nidle\ninsert Labels:=0\nkey ENTER\nidle\ninsert STARTVIEW(1)\nkey ENTER\nidle\n" +
+  // Home's entry line still holds the STARTAPP line: Esc clears it.
+  return s + "key HOME\nidle\nkey ESC\nidle\ninsert Labels:=0\nkey ENTER\nidle\ninsert STARTVIEW(1)\nkey ENTER\nidle\n" +
          "advance 1000\nidle\n";
 }
 
@@ -98,6 +99,18 @@ TEST(ImplicitProgram, NumSetupRefusesAZeroStepAndAZoomOfOne) {
   const std::vector<std::string> hashes = RunScript("g5-numsetup", script);
   // The form with the defaults; "Num X step must be positive"; "Num X zoom must be greater than 1".
   const std::vector<std::string> golden = {"hash 0a271bec", "hash 31f9ac5c", "hash 6ee3d731"};
+  EXPECT_EQ(hashes, golden);
+}
+
+// On Home: a relation at a point, one value refused, the colour, an empty relation, NumType's
+// maximum.
+TEST(ImplicitProgram, RelationsAtAPointAndTheNumTypeBound) {
+  std::string script = Define({"X^2+Y^2<4"}).substr(0, Define({"X^2+Y^2<4"}).find("insert Labels"));
+  for (const char* line : {"V1(1,1)", "V1(3,0)", "V1(1)", "V1(COLOR)", "V2", "NumType:=2", "NumType:=1"})
+    script += std::string("insert ") + line + "\n" + Key("ENTER");
+  const std::vector<std::string> hashes = RunScript("g5-vars", script + Snap("g5-vars.png") + "hash\nquit\n");
+  // 1, 0, "Bad argument count", #FF:24h, "No definition in Symbolic view", "Invalid input", 1.
+  const std::vector<std::string> golden = {"hash 3185daf6"};
   EXPECT_EQ(hashes, golden);
 }
 

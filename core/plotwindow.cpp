@@ -7,8 +7,8 @@
 
 namespace {
 
-// The app kinds whose state block starts with the plot window.
-bool HasPlotWindow(uint32_t appKind) { return appKind <= 7 && appKind != 4; }
+// The app kinds whose state block starts with the plot window (17: the relation app).
+bool HasPlotWindow(uint32_t appKind) { return (appKind <= 7 && appKind != 4) || appKind == 17; }
 
 void Widen(PlotRange* range, const BcdReal& v) {
   if (BcdLess(&v, &range->min)) range->min = v;

@@ -13,6 +13,7 @@
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/solveapp/solveapp.h"
+#include "apps/graphing/implicit/implicitviews.h"
 #include "apps/graphing/solverapps.h"
 #include "apps/stats/dederizuzovo/probesession.h"
 #include "apps/stats/financeapp/financeapp.h"
@@ -56,6 +57,7 @@ struct FirmwareServices {
     InstallIntervalPrograms();
     functionapp::InstallFunctionApp();
     solveapp::InstallSolveApp();
+    implicitapp::InstallImplicitApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.

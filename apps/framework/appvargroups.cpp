@@ -148,7 +148,7 @@ constexpr auto RAZEDEVI_PLOT = PlotEntries<PlotEntryCount(0, true)>(FEATURE_RAZE
 constexpr std::array<CommandEntry, 7> RAZEDEVI_NUMERIC = {
     Real(u"NumXStart", 66, FEATURE_RAZEDEVI),  Real(u"NumYStart", 92, FEATURE_RAZEDEVI),
     Positive(u"NumXStep", 70, FEATURE_RAZEDEVI), Positive(u"NumYStep", 96, FEATURE_RAZEDEVI),
-    NumType(86, 0, FEATURE_RAZEDEVI),          Zoom(u"NumXZoom", 74, FEATURE_RAZEDEVI),
+    NumType(86, 1, FEATURE_RAZEDEVI),          Zoom(u"NumXZoom", 74, FEATURE_RAZEDEVI),
     Zoom(u"NumYZoom", 100, FEATURE_RAZEDEVI)};
 
 }  // namespace

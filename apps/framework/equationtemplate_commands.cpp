@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "apps/framework/implicit/relationconditions.h"
 #include "core/memory.h"
 #include "language/cmds/commandtable.h"
 #include "language/cmds/graphicsargs.h"
@@ -17,6 +18,8 @@
 #include "numbers/valuetree.h"
 
 namespace {
+
+constexpr uint32_t RELATION_APP_INDEX = 17;
 
 constexpr uint8_t ERROR_OUT_OF_BOUNDS = 18;
 
@@ -217,6 +220,9 @@ CalcValue* RecallDefinition(const CommandEntry* entry, CalcValue** args, int32_t
   if (IsColorArgument(args[0]))
     return NewInteger(ColourWordToRgb(EntryColour(place.instance, place.entry)), 0, 24, BASE_CODE_HEX);
   if (static_cast<uint32_t>(entry->parameter) & 0x80000000u) return MakeError(ERROR_BAD_ARGUMENT_TYPE);
+  // A relation in X and Y is evaluated at a point: both values or none.
+  const bool relation = place.instance->header.appIndex == RELATION_APP_INDEX;
+  if (relation && count != 2) return MakeError(ERROR_BAD_ARGUMENT_COUNT);
   CalcValue* definition = DefinitionValue(place);
   if (ValueIsError(definition)) return definition;
   bool selfCall = false;
@@ -224,6 +230,17 @@ CalcValue* RecallDefinition(const CommandEntry* entry, CalcValue** args, int32_t
   if (selfCall) return pending ? pending : MakeError(ERROR_INVALID_INPUT);
   CalcValue* tree = ValueSubstitute(definition, AppIndependentVariable(place.instance->header.record), args[0], false);
   if (ValueIsError(tree)) return tree;
+  if (relation) {
+    ValueAddRef(tree);
+    CalcValue* atPoint = ValueSubstitute(tree, RelationVariable(true), args[1], false);
+    ValueAddRef(atPoint);
+    ValueRelease(tree);
+    if (ValueIsError(atPoint)) return atPoint;  // an error constant is never freed
+    AssignValueRef(&args[0], atPoint);
+    ValueRelease(atPoint);
+    SetFramePhase(frame, 1);
+    return RequestPart(args, count, atPoint);
+  }
   // The frame's slot keeps the substituted copy while it is evaluated.
   AssignValueRef(&args[0], tree);
   SetFramePhase(frame, 1);
@@ -374,7 +391,13 @@ constexpr EntryTable<20> ParametricDefinitions() {
 constexpr EntryTable<10> kFunction = KeypadDefinitions(NAMES_F, false, 11);
 constexpr EntryTable<10> kSolve = KeypadDefinitions(NAMES_E, true, 33);
 constexpr EntryTable<10> kPolar = KeypadDefinitions(NAMES_R, false, 128);
-constexpr EntryTable<10> kRazedevi = KeypadDefinitions(NAMES_V, false, 22);
+// V1 … V0 take a point (x, y) besides the COLOR query.
+constexpr EntryTable<10> RelationDefinitions() {
+  EntryTable<10> t = KeypadDefinitions(NAMES_V, false, 22);
+  for (CommandEntry& e : t.rows) e.maxArgs = 2;
+  return t;
+}
+constexpr EntryTable<10> kRazedevi = RelationDefinitions();
 constexpr EntryTable<20> kParametric = ParametricDefinitions();
 
 }  // namespace

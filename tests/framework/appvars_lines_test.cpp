@@ -82,8 +82,8 @@ TEST_F(AppVarsTest, NumTypeTakesIntegersUpToItsMaximum) {
   CAppInstance* app = MakeCurrent(u"Function");
   RunCases({{u"NumType:=2", u"error 24"}, {u"NumType:=0.5", u"error 24"}, {u"NumType:=1", u"1"}, {u"NumType", u"1"}});
   EXPECT_EQ(StateWord(CAppInstance::State(app), 106), 1u);
-  MakeCurrent(u"Razedevi Vivoduzo");  // no maximum
-  RunCases({{u"NumType:=7", u"7"}, {u"NumType", u"7"}});
+  MakeCurrent(u"Razedevi Vivoduzo");  // automatic or build-your-own
+  RunCases({{u"NumType:=2", u"error 24"}, {u"NumType:=1", u"1"}, {u"NumType", u"1"}});
 }
 
 TEST_F(AppVarsTest, NumIndepRoundTripsThroughPackedReals) {

@@ -34,8 +34,9 @@ std::string PictureName(std::string name) {
 }
 
 // The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
-// the entry and its 1, the title names the app; Function (and its copy), Solve and Zevuruzuro 1Riv
-// open their Symbolic view, the two solvers and Finance start in their Numeric view's form.
+// the entry and its 1, the title names the app; Function (and its copy), Solve, Zevuruzuro 1Riv and
+// Razedevi Vivoduzo open their Symbolic view, the two solvers and Finance start in their Numeric
+// view's form.
 TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   struct Case {
     const char* name;
@@ -50,7 +51,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 3fe6f5a3"},
       {"Ravuvirev Aravedid", "hash 6c1d2dd5"}, {"Rudi Zudivide", "hash 68bc0c0f"},
       {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash d76c3e21"},
-      {"Spreadsheet", "hash a4bb37c3"},  /* its grid */ {"Razedevi Vivoduzo", "hash bb927d60"},
+      {"Spreadsheet", "hash a4bb37c3"},  /* its grid */ {"Razedevi Vivoduzo", "hash 28a474a5"},
       // A copy of Function kept under its own name, and a name no app has (0, Function stays).
       {"MyFn", "hash 5e2ece60"},               {"Nope", "hash 78a1b108"},
   };

@@ -289,6 +289,11 @@ int main(int argc, char** argv) {
     });
   }
   devicefw_host::StartIdleSaver(devicefw_host::IdleSaveMsFromEnvironment());
+  // The firmware sets the C library's locale as it starts, and the display library changes the
+  // locale for a moment as it opens the window's input method: the window waits for the first,
+  // since the two on two threads free the locale names under each other.
+  for (int waited = 0; waited < 10000 && !mh::OsStarted() && !mh::FirmwareThreadEnded(nullptr); waited += 5)
+    mh::WaitExitRequested(5);
   std::string error = RunWindow(keypad, EndAfterLostDisplay);
   if (error.empty())
     SaveStateThenEnd(0);  // the window was closed; a script's quit came first

@@ -116,5 +116,7 @@ void BuildAppMainArguments(AppMainArguments* args);
 // Starts a thread as the firmware's main thread (an OS thread, counted by IsIdle).
 Handle StartFirmwareThread(int (*entry)(int, char**), AppMainArguments* args);
 bool FirmwareThreadEnded(int* result);
+// True once the firmware's start-up has called the OS start (after it set up its C library).
+bool OsStarted();
 
 }  // namespace mirel::host

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -560,7 +561,14 @@ int32_t MessageWait(OsMessage* message) {
   return 0;
 }
 
-int32_t OsStart(int32_t, int32_t) { return 0; }
+namespace {
+std::atomic<bool> g_osStarted{false};
+}  // namespace
+
+int32_t OsStart(int32_t, int32_t) {
+  g_osStarted.store(true);
+  return 0;
+}
 
 int32_t DisplayStart(int32_t on) {
   if (detail::Tracing()) detail::Trace(0x1007e, "display start " + std::to_string(on));
@@ -571,6 +579,8 @@ int32_t DisplayStart(int32_t on) {
 
 // ---- Host controls ----
 namespace host {
+
+bool OsStarted() { return g_osStarted.load(); }
 
 void FreezeClock(bool frozen) {
   std::lock_guard<std::mutex> guard(S().mutex);
@@ -855,6 +865,7 @@ bool WaitThreadsEnded(uint32_t limitMs) {
 namespace detail {
 
 void ResetScheduler() {
+  g_osStarted.store(false);
   std::lock_guard<std::mutex> guard(S().mutex);
   Scheduler& s = S();
   for (auto it = s.threads.begin(); it != s.threads.end();)

@@ -234,6 +234,13 @@ class CalcState {
   int32_t listCatalogRow = 0;
   uint8_t sendReport = 0;  // the link reports the outcome of the object being sent
   uint8_t casListFlag = 0;  // set while the CAS view's list exists
+  // The one-variable statistics view's records while it is open: the computed analyses (104 bytes
+  // each, owned, MemFree), their count, the analysis a failure was blamed on (-1 none) and the
+  // view's numeric parameter record (owned by the view's opener).
+  void* statResults = nullptr;
+  int32_t statResultCount = 0;
+  int32_t statFailingAnalysis = -1;
+  void* statNumSetup = nullptr;
 
   // Every field zero except: the dispatch filter, the persistent block (the built-in defaults), the
   // indicator taps, the traced relation and the current note (none), and the windows the installed

@@ -16,6 +16,7 @@
 #include "apps/stats/dederizuzovo/probesession.h"
 #include "apps/stats/financeapp/financeapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
+#include "apps/stats/statistics1var/stat1var.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
 #include "home/commandline.h"
@@ -41,6 +42,7 @@ struct FirmwareServices {
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     financeapp::InstallFinanceApp();
+    Statistics1Var::InstallStatistics1VarApp();
     InstallSolverApps();
     InstallExplorerApps();
     geometry::InstallGeometryApp();

@@ -81,7 +81,8 @@ void ClearColumnRefs(const EquationAppLayout* layout, void* state, bool freeOwne
       SetStatePointer(state, ref + 8, nullptr);
       SetStatePointer(state, ref + 12, nullptr);
     }
-    SetHalf(state, ref + flags.offset, static_cast<uint16_t>(bits & ~(flags.firstOwned | flags.secondOwned)));
+    // Empty as a record that was never prepared: no bit, no count.
+    SetHalf(state, ref + flags.offset, 0);
     SetStateWordAt(state, ref + 4, 0);
   }
 }
@@ -103,6 +104,8 @@ int32_t WriteHead(const EquationAppLayout* layout, const void* state, uint32_t* 
   if (!copy) return APP_RECORD_FAILED;
   std::memcpy(copy, state, layout->record0Bytes);
   ForEachReferenceWord(layout, [copy](uint32_t offset) { SetStateWordAt(copy, offset, 0); });
+  // The analysis records are working data, made again before each use.
+  if (layout->extraKind == EQ_EXTRA_COLUMNS) ClearColumnRefs(layout, copy, false);
   *outLength = layout->record0Bytes;
   *outData = copy;
   return APP_RECORD_WRITE_AND_FREE;
@@ -199,13 +202,14 @@ int32_t ReadColumn(const EquationAppLayout* layout, void* state, uint32_t k, voi
     for (uint32_t j = k; j < COLUMN_COUNT; ++j) SetStateWordAt(state, layout->extra + 8 * j, 0);
     return 0;
   }
-  if (count == 0 || !data) {
+  // A record of more values than a column can hold gives an empty column: every reader of the
+  // columns expects at most 999 entries.
+  if (count == 0 || !data || length / 8 > COLUMN_MAX_VALUES) {
     MemFree(data);
     SetStateWordAt(state, at, 0);
     return 1;
   }
-  // The column holds the values its record holds, and never more than a column can: a larger
-  // count in record 0 sizes nothing.
+  // The column holds the values its record holds: a larger count in record 0 sizes nothing.
   count = std::min<uint64_t>({count, length / 8, COLUMN_MAX_VALUES});
   size_t bytes = static_cast<size_t>(ColumnCapacity(count) * 8);
   uint8_t* buffer = count ? static_cast<uint8_t*>(MemAlloc(bytes)) : nullptr;

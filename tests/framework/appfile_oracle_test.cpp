@@ -121,7 +121,7 @@ TEST_F(AppVarsTest, TheIndependentReaderFindsWhatWasStoredAndASecondSaveWritesTh
   for (CAppInstance* app : apps) CAppInstance::Unload(app);
 }
 
-TEST_F(AppVarsTest, ColumnRecordsAreCutToWhatTheyHoldAndToAColumnsLimit) {
+TEST_F(AppVarsTest, ColumnRecordsAreCutToWhatTheyHoldAndLongerOnesLoadEmpty) {
   const EquationAppLayout* layout = EquationLayout(2);
   ASSERT_NE(layout, nullptr);
   struct Case {
@@ -133,7 +133,8 @@ TEST_F(AppVarsTest, ColumnRecordsAreCutToWhatTheyHoldAndToAColumnsLimit) {
   const Case cases[] = {
       {3, 3, 1, 3},        {5, 3, 1, 3},         // a count above what the record holds is cut
       {2, 17, 0, 0},                             // longer than the 16 values a count of 2 allots
-      {1000, 1000, 1, 999}, {4000, 4000, 1, 999},  // a column holds at most 999 values
+      {999, 999, 1, 999},                        // the longest column
+      {1000, 1000, 1, 0}, {4000, 4000, 1, 0},    // a record of more than a column holds loads empty
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.values));

@@ -1,5 +1,7 @@
 #include "ui/plotviews/plotsetupform.h"
 
+#include <string_view>
+
 #include "core/calcstate.h"
 #include "core/plotwindow.h"
 #include "core/programs/appinstance.h"
@@ -33,7 +35,17 @@ void FillPair(Cdialog* form, uint32_t index) {
 bool FormRangePair(FormRangeFields* out, const Cdialog* form, uint32_t index) {
   if (!form || !form->page || index > FORM_RANGE_Y) return false;
   const FormPage& page = *form->page;
-  const uint32_t first = 2 * index;
+  // The pair starts at the field labelled "X Rng" or "Y Rng" (forms that lead with other fields,
+  // as the statistics apps' do), else at field 2 × index.
+  uint32_t first = 2 * index;
+  const std::u16string_view label = index == FORM_RANGE_X ? u"X Rng" : u"Y Rng";
+  for (uint32_t k = 0; k < page.editFieldCount; ++k) {
+    const char16_t* text = page.editFields[k].label.literal;
+    if (text && label == text) {
+      first = k;
+      break;
+    }
+  }
   if (first + 1 >= page.editFieldCount) return false;
   if (!(page.editFields[first].flags & FORM_EDIT_NUMERIC) || !(page.editFields[first + 1].flags & FORM_EDIT_NUMERIC))
     return false;

@@ -13,7 +13,7 @@
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/solverapps.h"
-#include "apps/stats/dederizuzovo/probesession.h"
+#include "apps/stats/dederizuzovo/streamerapp.h"
 #include "apps/stats/financeapp/financeapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "apps/stats/statistics1var/stat1var.h"
@@ -37,11 +37,12 @@ struct FirmwareServices {
     InstallLinkStartup();
     InstallLinkStatusHooks();
     InstallNoticeListener();
-    // The sensor interface's collection, behind the link's notice listener.
-    InstallProbeSession();
+    // The sensor interface's plug, behind the link's notice listener.
+    InstallStreamerPlugWatch();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     financeapp::InstallFinanceApp();
+    InstallStreamerApp();
     Statistics1Var::InstallStatistics1VarApp();
     InstallSolverApps();
     InstallExplorerApps();

@@ -1,0 +1,28 @@
+// The data-collection app: its record's hooks, its views (traces, meters, the experiment form),
+// their soft keys and the collection model's life from the first view opened to leaving the app.
+#pragma once
+
+#include <cstdint>
+
+class CStreamData;
+class CStreamerPlot;
+struct SoftKeySet;
+
+// Fills the app's record.
+void InstallStreamerApp();
+// Chains the sensor interface's plug watch behind the installed notice listener.
+void InstallStreamerPlugWatch();
+
+// The model while a view of the app has made one, else null (main thread).
+CStreamData* StreamerModel();
+CStreamerPlot* StreamerPlot();
+
+// The Start/Stop key: with no interface or no probe known the message (false, nothing started),
+// else the run toggles.
+bool StreamerStartCheck();
+
+// The label of key 0-5 of the Plot menu for that model (null: the key is hidden).
+const char16_t* StreamerPlotKeyLabel(CStreamData* model, int32_t key);
+
+// The soft-key sets by menu, for the tests: 0 Plot, 1 second page, 2 trigger page, 3 Numeric.
+const SoftKeySet* StreamerMenu(int32_t which);

@@ -87,3 +87,26 @@ TEST(StreamerState, TheTwoPartsRoundTripAndABadNamePartGivesTheDefault) {
 }
 
 }  // namespace
+
+#include "apps/stats/dederizuzovo/experimentform.h"
+
+namespace {
+
+TEST(StreamerExperiment, TheFormRefusesALengthOfZeroAndSampleCountsOutside10To999) {
+  struct Case {
+    uint32_t field;
+    int32_t numerator, denominator;  // the value as a fraction
+    bool valid;
+  };
+  const Case cases[] = {{0, 0, 1, false},   {0, -5, 1, false},  {0, 1, 1000, true}, {0, 5, 1, true},
+                        {1, 9, 1, false},   {1, 10, 1, true},   {1, 999, 1, true},  {1, 1000, 1, false},
+                        {1, 201, 2, false}, {1, 100, 1, true},  {1, -10, 1, false}};
+  for (const Case& c : cases) {
+    const BcdReal n = IntToBcdValue(c.numerator), d = IntToBcdValue(c.denominator);
+    BcdReal v;
+    BcdDivRound(&n, &d, &v);
+    EXPECT_EQ(c.valid, ExperimentValueValid(c.field, v)) << c.field << ": " << c.numerator << "/" << c.denominator;
+  }
+}
+
+}  // namespace

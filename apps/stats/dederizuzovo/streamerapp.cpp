@@ -9,6 +9,7 @@
 #include "apps/framework/apphooks.h"
 #include "apps/framework/apprecord.h"
 #include "apps/framework/viewhooks.h"
+#include "apps/stats/dederizuzovo/experimentform.h"
 #include "apps/stats/dederizuzovo/streamdata.h"
 #include "apps/stats/dederizuzovo/streamerplot.h"
 #include "apps/stats/dederizuzovo/streamerstate.h"
@@ -462,12 +463,13 @@ const AppViewEntry VIEWS[] = {
     SymbolicSetupRow(int32_t(APP), 1343, HELP_SYMBOLIC_SETUP),
     Row(4, 1344),
     Row(5, 1345),
-    Row(6, 926),
+    Row(6, 926, OpenExperimentForm, LeaveExperimentForm, HELP_STREAMER),
 };
 
 }  // namespace
 
 CStreamData* StreamerModel() { return g_model.get(); }
+CStreamData* StreamerEnsureModel() { return EnsureModel(); }
 CStreamerPlot* StreamerPlot() { return g_plot; }
 
 bool StreamerStartCheck() {

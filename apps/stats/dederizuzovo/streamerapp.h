@@ -15,6 +15,8 @@ void InstallStreamerPlugWatch();
 
 // The model while a view of the app has made one, else null (main thread).
 CStreamData* StreamerModel();
+// The model, made (and its receive handler set) when there is none.
+CStreamData* StreamerEnsureModel();
 CStreamerPlot* StreamerPlot();
 
 // The Start/Stop key: with no interface or no probe known the message (false, nothing started),

@@ -187,6 +187,34 @@ TEST_F(StreamerWindowTest, KeysSixAndElevenSwitchModesWithoutLosingTheRun) {
   EXPECT_GE(model_->StoredCount(), stored);
 }
 
+TEST_F(StreamerWindowTest, TheKeyOperationsAnswerTheirRepeatAndZoomAboutTheCursor) {
+  peer_.ids[0] = ID_VOLTAGE;
+  peer_.ids[1] = ID_PH;
+  ConnectAndStream(*model_, peer_);
+  CStreamerPlot* p = Plot(false);
+  Sine(200);
+  model_->RequestStop();
+  const uint32_t cap = model_->capacity;
+  model_->plot.windowLength = 3200;
+  model_->plot.windowStart = 1000;
+  model_->plot.cursor = 1800;  // column 80
+  model_->plot.cursorMode = 0;
+  EXPECT_EQ(50, StreamerScaleX(p, 1));
+  const uint32_t l = ZoomedLength(3200, cap, 1);
+  EXPECT_EQ(l, model_->plot.windowLength);
+  EXPECT_EQ(BufferColumns(l, cap), model_->plot.bufferColumns);
+  EXPECT_EQ(80, int64_t(1800 - model_->plot.windowStart) * 320 / l) << "the cursor's sample keeps its column";
+  CSampleBuffer* c = model_->CurrentChannel();
+  const int32_t span = c->viewMax - c->viewMin;
+  EXPECT_EQ(50, StreamerScaleY(p, -1));
+  EXPECT_EQ(ZoomedSpan(span, -1), c->viewMax - c->viewMin);
+  EXPECT_EQ(50, StreamerHorizontalStep(p, 1));
+  model_->plot.cursorMode = 2;
+  const uint8_t before = model_->selectedPort;
+  EXPECT_EQ(500, StreamerVerticalStep(p, 1)) << "a change of channel repeats slower";
+  EXPECT_NE(before, model_->selectedPort);
+}
+
 }  // namespace
 }  // namespace probetest
 

@@ -386,7 +386,7 @@ int32_t OpenView(bool meters) {
   if (InterfaceAttached()) OpeningTicks(m);
   ApplySettings(m);
   g_plot->SetMeterMode(meters);
-  ArmTimer(m);
+  StreamerRunToggle(g_plot, true);
   return 1;
 }
 
@@ -396,7 +396,7 @@ int32_t OpenNumericView(const AppViewEntry*) { return OpenView(true); }
 void LeaveView(const AppViewEntry*) {
   if (CStreamData* m = g_model.get()) {
     if (m->collecting || !m->stopped) m->RequestStop();
-    KillTimer(m);
+    StreamerRunToggle(g_plot, false);
     if (m->StoredCount() > 0) StoreSettings(m);
   }
   ClosePlot();
@@ -467,6 +467,27 @@ const AppViewEntry VIEWS[] = {
 };
 
 }  // namespace
+
+int32_t StreamerRunToggle(Cwindow* window, bool on) {
+  CStreamData* m = g_model.get();
+  if (on) {
+    if (window) window->flags |= STREAMER_WINDOW_RUNNING;
+    if (m) ArmTimer(m);
+  } else {
+    if (window) window->flags &= ~STREAMER_WINDOW_RUNNING;
+    KillTimer(m);
+  }
+  return 1;
+}
+
+int32_t StreamerCountStep(int32_t s) {
+  if (CStreamData* m = g_model.get())
+    m->plot.exportCount = uint32_t(std::clamp<int64_t>(int64_t(m->plot.exportCount) + s, 10, 320));
+  RefreshKeys();
+  return s == 1 || s == -1 ? 250 : 500;
+}
+
+int32_t StreamerCountDown() { return StreamerCountStep(-1); }
 
 CStreamData* StreamerModel() { return g_model.get(); }
 CStreamData* StreamerEnsureModel() { return EnsureModel(); }

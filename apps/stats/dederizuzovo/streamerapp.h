@@ -23,6 +23,14 @@ CStreamerPlot* StreamerPlot();
 // else the run toggles.
 bool StreamerStartCheck();
 
+class Cwindow;
+constexpr uint32_t STREAMER_WINDOW_RUNNING = 0x1000;  // the window's flag while the service timer runs
+// On: sets the window's flag and arms the model's service timer; off: clears both. → 1.
+int32_t StreamerRunToggle(Cwindow* window, bool on);
+// The export count stepped by s within 10 … 320; → ms until the next repeat (250 for ±1, else 500).
+int32_t StreamerCountStep(int32_t s);
+int32_t StreamerCountDown();
+
 // The label of key 0-5 of the Plot menu for that model (null: the key is hidden).
 const char16_t* StreamerPlotKeyLabel(CStreamData* model, int32_t key);
 

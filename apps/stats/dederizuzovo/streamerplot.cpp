@@ -289,7 +289,7 @@ void CStreamerPlot::HorizontalZoom(int32_t s) {
   // The cursor's sample keeps its column.
   const uint32_t start = m.plot.windowStart, cursor = m.plot.cursor;
   const int64_t column = (int64_t(cursor) - start) * TRACE_COLUMNS / old;
-  int64_t ns = int64_t(cursor) - column * next / TRACE_COLUMNS;
+  int64_t ns = int64_t(cursor) - (column * next + TRACE_COLUMNS - 1) / TRACE_COLUMNS;  // rounded up: the same column
   ns = std::clamp<int64_t>(ns, 0, std::max<int64_t>(0, int64_t(cap) - next));
   m.plot.windowLength = next;
   m.plot.windowMs = m.SamplesToMs(next);
@@ -362,6 +362,31 @@ void CStreamerPlot::VerticalStep(int32_t s) {
   }
 }
 
+int32_t StreamerHorizontalStep(CStreamerPlot* view, int32_t step) {
+  if (view) view->HorizontalStep(step);
+  return int32_t(STREAMER_REPEAT_MS);
+}
+
+int32_t StreamerVerticalStep(CStreamerPlot* view, int32_t step) {
+  if (!view) return int32_t(STREAMER_REPEAT_MS);
+  // In trace mode up and down choose the channel.
+  const bool channel = view->CursorMode() == 2;
+  view->VerticalStep(step);
+  return int32_t(channel ? STREAMER_CHANNEL_REPEAT_MS : STREAMER_REPEAT_MS);
+}
+
+int32_t StreamerScaleX(CStreamerPlot* view, int32_t step) {
+  if (view) view->HorizontalZoom(step);
+  return int32_t(STREAMER_REPEAT_MS);
+}
+
+int32_t StreamerScaleY(CStreamerPlot* view, int32_t step) {
+  if (view) view->VerticalZoom(step);
+  return int32_t(STREAMER_REPEAT_MS);
+}
+
+uint8_t CStreamerPlot::CursorMode() const { return model_->plot.cursorMode; }
+
 int32_t CStreamerPlot::OnKey(WindowEvent* event) {
   const uint8_t code = event ? EventKeyCode(*event) : 0;
   struct Step {
@@ -379,10 +404,10 @@ int32_t CStreamerPlot::OnKey(WindowEvent* event) {
     for (const Step& st : STEPS) {
       if (st.code != code) continue;
       switch (st.kind) {
-        case 0: VerticalStep(st.s); break;
-        case 1: HorizontalStep(st.s); break;
-        case 2: VerticalZoom(st.s); break;
-        default: HorizontalZoom(st.s); break;
+        case 0: StreamerVerticalStep(this, st.s); break;
+        case 1: StreamerHorizontalStep(this, st.s); break;
+        case 2: StreamerScaleY(this, st.s); break;
+        default: StreamerScaleX(this, st.s); break;
       }
       return 1;
     }

@@ -30,6 +30,15 @@ uint32_t BufferColumns(uint32_t length, uint32_t capacity);
 // Vertical zoom by s twelfths of span d: the new span, or d when the zoom is refused.
 int32_t ZoomedSpan(int32_t d, int32_t s);
 
+class CStreamerPlot;
+// The key handler's operations; each answers the ms until the key's next repeat (500 for a change
+// of channel, else 50).
+int32_t StreamerHorizontalStep(CStreamerPlot* view, int32_t step);
+int32_t StreamerVerticalStep(CStreamerPlot* view, int32_t step);
+int32_t StreamerScaleX(CStreamerPlot* view, int32_t step);
+int32_t StreamerScaleY(CStreamerPlot* view, int32_t step);
+constexpr uint32_t STREAMER_REPEAT_MS = 50, STREAMER_CHANNEL_REPEAT_MS = 500;
+
 class CStreamerPlot : public Cwindow {
  public:
   explicit CStreamerPlot(CStreamData* model);
@@ -41,6 +50,7 @@ class CStreamerPlot : public Cwindow {
   // Meter mode (true) or graph mode; sets the model's service period.
   void SetMeterMode(bool meters);
   bool MeterMode() const;
+  uint8_t CursorMode() const;  // 0 zoom, 1 pan, 2 trace, 3 trigger
 
   // Called after keys 6 and 11 changed the mode (the app swaps its soft keys).
   void (*onModeChange)(CStreamerPlot* plot) = nullptr;

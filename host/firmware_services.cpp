@@ -15,7 +15,7 @@
 #include "apps/graphing/implicit/implicitviews.h"
 #include "apps/graphing/solveapp/solveapp.h"
 #include "apps/graphing/solverapps.h"
-#include "apps/stats/dederizuzovo/probesession.h"
+#include "apps/stats/dederizuzovo/streamerapp.h"
 #include "apps/stats/financeapp/financeapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "apps/stats/statistics1var/stat1var.h"
@@ -40,12 +40,13 @@ struct FirmwareServices {
     InstallLinkStartup();
     InstallLinkStatusHooks();
     InstallNoticeListener();
-    // The sensor interface's collection, behind the link's notice listener.
-    InstallProbeSession();
+    // The sensor interface's plug, behind the link's notice listener.
+    InstallStreamerPlugWatch();
     InstallPcLink();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     financeapp::InstallFinanceApp();
+    InstallStreamerApp();
     Statistics1Var::InstallStatistics1VarApp();
     InstallSolverApps();
     InstallExplorerApps();

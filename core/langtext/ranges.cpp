@@ -15,6 +15,7 @@ const LangTextRange* const RANGES[] = {
     &LANG_TEXTS_CATALOGUES_EN,
     &LANG_TEXTS_FORMS_EN,
     &LANG_TEXTS_SCREENS_EN,
+    &LANG_TEXTS_STREAMER_EN,
 };
 }  // namespace
 

@@ -17,3 +17,4 @@ extern const LangTextRange LANG_TEXTS_HELP_EN;    // the help viewer's soft keys
 extern const LangTextRange LANG_TEXTS_CATALOGUES_EN;  // app library, program and note catalogues
 extern const LangTextRange LANG_TEXTS_FORMS_EN;     // built-in forms: CAS settings, wireless network
 extern const LangTextRange LANG_TEXTS_SCREENS_EN;  // notes, clipboard, Memory Manager and exam screens
+extern const LangTextRange LANG_TEXTS_STREAMER_EN;  // the data-collection app: probe names, start key

@@ -56,6 +56,27 @@ inline std::filesystem::path LogPath(const std::string& name) {
   return dir / name;
 }
 
+// The connection as the views open it, the peer answering, up to streaming (state 6), on the
+// frozen clock.
+inline void ConnectAndStream(CStreamData& m, ProbeDouble& peer) {
+  auto advance = [](uint32_t ms) { mirel::host::AdvanceClock(ms); };
+  m.ServiceTick();  // phase 0: connect
+  m.tickPhase = TICK_RUNNING;
+  peer.Pump(m.link);              // 0x08 answered
+  advance(50), m.ServiceTick();   // 0x04
+  peer.Pump(m.link);              // status: the probes
+  ASSERT_TRUE(m.RequestStart());
+  advance(50), m.ServiceTick();   // 0xFA
+  peer.Pump(m.link);              // accepted
+  advance(50), m.ServiceTick();   // 0x01, maybe 0xFA again after a new period
+  peer.Pump(m.link);
+  for (int i = 0; i < 4 && m.link.state != 6; ++i) {
+    advance(2001), m.ServiceTick();
+    peer.Pump(m.link);
+  }
+  ASSERT_EQ(6, m.link.state);
+}
+
 class ProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,23 +93,7 @@ class ProbeTest : public ::testing::Test {
   uint32_t Tick() { return M().ServiceTick(); }
 
   // The connection as the views open it, the peer answering, up to streaming (state 6).
-  void ConnectAndStream() {
-    Tick();  // phase 0: connect
-    M().tickPhase = TICK_RUNNING;
-    Pump();                   // 0x08 answered
-    Advance(50), Tick();      // 0x04
-    Pump();                   // status: the probes
-    ASSERT_TRUE(M().RequestStart());
-    Advance(50), Tick();      // 0xFA
-    Pump();                   // accepted
-    Advance(50), Tick();      // 0x01, maybe 0xFA again after a new period
-    Pump();
-    for (int i = 0; i < 4 && L().state != 6; ++i) {
-      Advance(2001), Tick();
-      Pump();
-    }
-    ASSERT_EQ(6, L().state);
-  }
+  void ConnectAndStream() { probetest::ConnectAndStream(M(), peer_); }
   // One stored sample per reading (the default length may have asked for a reduction).
   void Unreduced() {
     M().averagingCount = 1;
@@ -106,14 +111,16 @@ class ProbeTest : public ::testing::Test {
   std::unique_ptr<CStreamData> model_;
 };
 
-// The answers of tests/stats/oracles/probe_model.py, one per case line.
-inline std::vector<std::string> Oracle(const std::vector<std::string>& cases) {
-  const std::string file = testsupport::TempCaseFile("t9-model");
+// The answers of an oracle script (tests/stats/oracles/probe_model.py unless given), one per case line.
+inline std::vector<std::string> Oracle(const std::vector<std::string>& cases,
+                                       const std::string& script = "tests/stats/oracles/probe_model.py",
+                                       const std::string& stem = "t9-model") {
+  const std::string file = testsupport::TempCaseFile(stem);
   {
     std::ofstream out(file);
     for (const std::string& c : cases) out << c << "\n";
   }
-  const testsupport::OracleResult r = testsupport::RunOracle("tests/stats/oracles/probe_model.py", file);
+  const testsupport::OracleResult r = testsupport::RunOracle(script, file);
   std::remove(file.c_str());
   EXPECT_EQ(0, r.exitCode) << r.output;
   std::vector<std::string> lines;

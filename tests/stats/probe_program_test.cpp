@@ -1,5 +1,6 @@
-// The running firmware with the sensor interface (probesim.py) on its USB host port: the
-// connection and the data reach the interface and come back, and the home screen stays as it was.
+// The running firmware with the sensor interface (probesim.py) on its USB host port, the
+// data-collection app open and started: the connection and the data reach the interface and come
+// back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,8 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::Spawned;
 
-// The home screen before and after five seconds of streaming; the collection draws nothing.
-constexpr char T9_HOME_HASH[] = "hash be102996";  // at 09:30
+// The app's Plot view before the interface is there, and the home screen after leaving it.
+constexpr char T9_NOT_CONNECTED_HASH[] = "hash aa42b6af";  // at 09:30
+constexpr char T9_HOME_HASH[] = "hash 88c26c99";
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -80,12 +82,12 @@ InterfaceRun RunWithInterface(const std::string& options, const std::string& log
   return run;
 }
 
-const std::string HOME_TWICE = std::string(T9_HOME_HASH) + "\n" + T9_HOME_HASH + "\n";
+const std::string HOME_TWICE = std::string(T9_NOT_CONNECTED_HASH) + "\n" + T9_HOME_HASH + "\n";
 
-TEST(ProbeProgram, TheInterfaceStreamsTwoPortsWhileTheHomeScreenStaysAsItWas) {
+TEST(ProbeProgram, TheInterfaceStreamsTwoPortsOnceTheAppsStartKeyIsPressed) {
   // Voltage on port 1, pH on port 2.
   const InterfaceRun run = RunWithInterface("--port 1:180 --port 2:850 --wave ramp --seconds 5", "t9-frames.log");
-  EXPECT_EQ(HOME_TWICE, run.out) << "the pictures are build/pictures/t9-home-before.png and t9-home.png";
+  EXPECT_EQ(HOME_TWICE, run.out) << "the picture at the end is build/pictures/t9-home.png";
   const std::vector<std::string>& log = run.log;
   ASSERT_GT(log.size(), 10u) << run.trace.substr(run.trace.size() > 4000 ? run.trace.size() - 4000 : 0);
   const char* connection[] = {"> BC9E0311", "> BC9E0302", "> BC9E040804", "< BC9E0308", "> BC9E0304"};

@@ -1,0 +1,51 @@
+// English texts of the data-collection app: the probe names and the start key's message.
+#include "core/langtext/ranges.h"
+
+namespace {
+constexpr LangTextEntry TEXTS[] = {
+    {979, u"Voltage"},
+    {980, u"Light"},
+    {981, u"Microphone"},
+    {982, u"Acceleration"},
+    {983, u"Force"},
+    {984, u"Current"},
+    {985, u"pH"},
+    {986, u"Temperature"},
+    {987, u"Drop Counter"},
+    {988, u"Pressure"},
+    {989, u"EKG"},
+    {990, u"Distance"},
+    {991, u"Humidity"},
+    {992, u"EEG"},
+    {993, u"Oxygen"},
+    {994, u"Pulse"},
+    {995, u"Conductivity"},
+    {996, u"Spirometer"},
+    {997, u"GM"},
+    {998, u"Rain"},
+    {999, u"Wind Speed"},
+    {1000, u"Wind Direction"},
+    {1001, u"Pulley"},
+    {1002, u"Color"},
+    {1003, u"Magnetic Low"},
+    {1004, u"Humidity (2%)"},
+    {1005, u"Magnetic High"},
+    {1006, u"DO\u2082"},
+    {1007, u"O\u2082"},
+    {1008, u"Rotary"},
+    {1009, u"Magnetic"},
+    {1010, u"Sound"},
+    {1011, u"CO\u2082"},
+    {1012, u"Charge"},
+    {1013, u"Turbidity"},
+    {1014, u"ISE"},
+    {1015, u"Soil"},
+    {1016, u"User"},
+    {1017, u"Photogate"},
+    {1018, u"Heat"},
+    {1019, u"Flow"},
+    {1660, u"Streamer or sensor not detected. Connect and try again."},
+};
+}  // namespace
+
+const LangTextRange LANG_TEXTS_STREAMER_EN = {LANG_ENGLISH, TEXTS};

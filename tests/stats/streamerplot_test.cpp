@@ -1,0 +1,267 @@
+// The data-collection app's window: the trace arithmetic against the Python transcription, the
+// meters and the traces as painted from a model fed by the in-process interface, the keys that
+// switch modes without losing the run, and the soft keys' labels by the model's state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "apps/stats/dederizuzovo/streamerapp.h"
+#include "apps/stats/dederizuzovo/streamerplot.h"
+#include "probe_fixture.h"
+#include "ui/menubar/softkeys.h"
+#include "ui/messagebox/messagebox.h"
+#include "window_fixture.h"
+
+namespace probetest {
+namespace {
+
+std::vector<std::string> PlotOracle(const std::vector<std::string>& cases) {
+  return Oracle(cases, "tests/stats/oracles/streamer_plot.py", "t10-plot");
+}
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out += c < 128 ? char(c) : '?';
+  return out;
+}
+
+TEST(StreamerPlotMath, ZoomsAndRowsAgreeWithPython) {
+  struct H {
+    uint32_t length, cap;
+    int32_t s;
+  };
+  const H hs[] = {{320, 20000, 1}, {320, 20000, -1}, {1200, 20000, 5}, {1200, 20000, -20}, {19000, 20000, 20},
+                  {5000, 5000, 1}, {4000, 122879, -5}, {333, 400, 20}, {100000, 122879, 3}};
+  const int32_t vs[][2] = {{4095, 1}, {4095, -1}, {4095, -20}, {300, -2}, {237, -1}, {218, 1}, {218, -1}, {100, 5}};
+  const int32_t rows[][4] = {{0, 0, 4095, 0}, {4095, 0, 4095, 0}, {2048, 0, 4095, 0}, {100, 50, 150, -7},
+                             {10, 20, 20, 3}, {-5, 0, 4095, 0}, {3000, 1000, 2000, 12}};
+  std::vector<std::string> cases, got;
+  for (const H& h : hs) {
+    cases.push_back("hzoom " + std::to_string(h.length) + " " + std::to_string(h.cap) + " " + std::to_string(h.s));
+    const uint32_t l = ZoomedLength(h.length, h.cap, h.s);
+    got.push_back(std::to_string(l) + " " + std::to_string(BufferColumns(l, h.cap)));
+  }
+  for (const auto& v : vs) {
+    cases.push_back("vzoom " + std::to_string(v[0]) + " " + std::to_string(v[1]));
+    got.push_back(std::to_string(ZoomedSpan(v[0], v[1])));
+  }
+  for (const auto& r : rows) {
+    cases.push_back("row " + std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]) + " " +
+                    std::to_string(r[3]));
+    got.push_back(std::to_string(TraceRow(r[0], r[1], r[2], r[3])));
+  }
+  const std::vector<std::string> want = PlotOracle(cases);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(want[i], got[i]) << cases[i];
+}
+
+class StreamerWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    model_ = std::make_unique<CStreamData>(&peer_);
+  }
+  void TearDown() override {
+    delete plot_;
+    model_.reset();
+    WindowTest::TearDown();
+  }
+  CStreamerPlot* Plot(bool meters) {
+    plot_ = new CStreamerPlot(model_.get());
+    plot_->SetMeterMode(meters);
+    return plot_;
+  }
+  void Repaint() {
+    plot_->flags |= WINDOW_REDRAW;
+    plot_->Paint();
+  }
+  // A sine of 1 Hz at about 200 sets a second on port 1.
+  void Sine(int frames) {
+    std::vector<std::vector<uint16_t>> sets;
+    for (int f = 0; f < frames; ++f) {
+      sets.clear();
+      const int per = peer_.SetsPerFrame();
+      for (int s = 0; s < per; ++s, ++n_)
+        sets.push_back({uint16_t(2048 + std::lround(1500 * std::sin(n_ * 2 * M_PI / 200)))});
+      peer_.Push(ProbeDouble::Data(sets));
+    }
+    peer_.Pump(model_->link);
+  }
+  ProbeDouble peer_;
+  std::unique_ptr<CStreamData> model_;
+  CStreamerPlot* plot_ = nullptr;
+  int n_ = 0;
+};
+
+TEST_F(StreamerWindowTest, StatusLinesWithoutARun) {
+  CStreamerPlot* p = Plot(true);
+  peer_.present = false;
+  Repaint();
+  EXPECT_EQ("Streamer not connected?", Narrow(p->status));
+  peer_.present = true;
+  Repaint();
+  EXPECT_EQ("Sensor not connected?", Narrow(p->status));
+  model_->anySensor = 1;
+  p->SetMeterMode(false);
+  Repaint();
+  EXPECT_EQ("Waiting to start?", Narrow(p->status)) << "the traces without data show the same lines";
+  EXPECT_EQ(GRAPH_EMPTY_PERIOD_MS, model_->tickPeriodMs);
+}
+
+TEST_F(StreamerWindowTest, StartWithoutAnInterfaceShowsItsMessageAndStartsNothing) {
+  ASSERT_EQ(nullptr, StreamerModel()) << "no view of the app is open";
+  EXPECT_FALSE(StreamerStartCheck());
+  CMessageBox* box = FocusedAs<CMessageBox>();
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ("Streamer or sensor not detected. Connect and try again.", Narrow(box->Text()));
+  delete box;
+}
+
+TEST_F(StreamerWindowTest, MetersShowTheProbeAndItsLiveValueOrDashes) {
+  peer_.ids[0] = ID_VOLTAGE;
+  ConnectAndStream(*model_, peer_);
+  CStreamerPlot* p = Plot(true);
+  EXPECT_EQ(1000u, model_->tickPeriodMs) << "the meter period after construction";
+  ASSERT_TRUE(model_->collecting);
+  model_->liveValue[0] = 4095;
+  Repaint();
+  EXPECT_EQ("CH 1: Voltage (V)", Narrow(p->captions[0]));
+  EXPECT_EQ("--", Narrow(p->readouts[0]));
+  model_->liveValue[0] = 3000;
+  Repaint();
+  BcdReal v;
+  CStreamData::ConvertReading(1, 3000, &v);  // type 1: conversion 1
+  EXPECT_EQ(PlainText(v), Narrow(p->readouts[0]));
+  // The live value follows the readings.
+  Sine(40);
+  model_->UpdateLiveValues();
+  EXPECT_GT(model_->liveValue[0], 400) << "the sine's filtered value";
+  EXPECT_LT(model_->liveValue[0], 3700);
+  // The band's frame: 54 rows from row 2.
+  EXPECT_NE(0xFFFF, p->GetPixel(2, 2));
+  EXPECT_NE(0xFFFF, p->GetPixel(2, 2 + METER_BAND_HEIGHT - 1));
+  EXPECT_EQ(0xFFFF, p->GetPixel(2, 2 + METER_BAND_HEIGHT + 1));
+}
+
+TEST_F(StreamerWindowTest, TracesAreDrawnAtTheMappedRowsOfEachColumn) {
+  peer_.ids[0] = ID_VOLTAGE;
+  ConnectAndStream(*model_, peer_);
+  model_->averagingCount = 1;
+  model_->SetCapacity(model_->pagesPerChannel * SAMPLES_PER_PAGE - 1);
+  model_->plot.windowLength = 640;  // two samples a column
+  Sine(60);
+  CStreamerPlot* p = Plot(false);
+  model_->RequestStop();
+  model_->plot.windowStart = 0;
+  model_->reductionMode = REDUCE_MAXIMUM;
+  Repaint();
+  CSampleBuffer* c = model_->link.Channel(0);
+  ASSERT_GE(model_->StoredCount(), 640u);
+  for (int x : {5, 50, 100, 150, 251, 300}) {
+    const int v = std::max(c->Get(2 * x), c->Get(2 * x + 1));
+    const int row = TraceRow(v, c->viewMin, c->viewMax, c->yOffset);
+    EXPECT_NE(0xFFFF, p->GetPixel(x, row)) << "column " << x << " row " << row;
+  }
+  EXPECT_EQ("x: 0", Narrow(p->readouts[0])) << "the cursor at the window's start";
+  EXPECT_EQ(0u, Narrow(p->readouts[1]).rfind("y: ", 0));
+  EXPECT_EQ(0u, Narrow(p->corner).rfind("Win ", 0));
+  EXPECT_EQ("CH 1: Voltage", Narrow(p->captions[0]));
+}
+
+TEST_F(StreamerWindowTest, KeysSixAndElevenSwitchModesWithoutLosingTheRun) {
+  peer_.ids[0] = ID_VOLTAGE;
+  ConnectAndStream(*model_, peer_);
+  CStreamerPlot* p = Plot(false);
+  Sine(10);
+  const uint32_t stored = model_->StoredCount();
+  WindowEvent key{};
+  key.type = EVENT_KEY;
+  key.words[0] = 11;
+  EXPECT_EQ(1, p->OnKey(&key));
+  EXPECT_TRUE(p->MeterMode());
+  EXPECT_EQ(1000u, model_->tickPeriodMs);
+  key.words[0] = 6;
+  EXPECT_EQ(1, p->OnKey(&key));
+  EXPECT_FALSE(p->MeterMode());
+  EXPECT_EQ(GRAPH_PERIOD_MS, model_->tickPeriodMs);
+  EXPECT_TRUE(model_->collecting);
+  EXPECT_GE(model_->StoredCount(), stored);
+}
+
+TEST_F(StreamerWindowTest, TheKeyOperationsAnswerTheirRepeatAndZoomAboutTheCursor) {
+  peer_.ids[0] = ID_VOLTAGE;
+  peer_.ids[1] = ID_PH;
+  ConnectAndStream(*model_, peer_);
+  CStreamerPlot* p = Plot(false);
+  Sine(200);
+  model_->RequestStop();
+  const uint32_t cap = model_->capacity;
+  model_->plot.windowLength = 3200;
+  model_->plot.windowStart = 1000;
+  model_->plot.cursor = 1800;  // column 80
+  model_->plot.cursorMode = 0;
+  EXPECT_EQ(50, StreamerScaleX(p, 1));
+  const uint32_t l = ZoomedLength(3200, cap, 1);
+  EXPECT_EQ(l, model_->plot.windowLength);
+  EXPECT_EQ(BufferColumns(l, cap), model_->plot.bufferColumns);
+  EXPECT_EQ(80, int64_t(1800 - model_->plot.windowStart) * 320 / l) << "the cursor's sample keeps its column";
+  CSampleBuffer* c = model_->CurrentChannel();
+  const int32_t span = c->viewMax - c->viewMin;
+  EXPECT_EQ(50, StreamerScaleY(p, -1));
+  EXPECT_EQ(ZoomedSpan(span, -1), c->viewMax - c->viewMin);
+  EXPECT_EQ(50, StreamerHorizontalStep(p, 1));
+  model_->plot.cursorMode = 2;
+  const uint8_t before = model_->selectedPort;
+  EXPECT_EQ(500, StreamerVerticalStep(p, 1)) << "a change of channel repeats slower";
+  EXPECT_NE(before, model_->selectedPort);
+}
+
+}  // namespace
+}  // namespace probetest
+
+namespace probetest {
+namespace {
+
+// The Plot menu's labels by the model's state: probes, data, stop flag, mode and scope.
+TEST(StreamerKeys, ThePlotMenuLabelsFollowTheModel) {
+  mirel::host::Reset();
+  mirel::host::FreezeClock(true);
+  struct Case {
+    uint16_t ids[4];
+    bool data, stopped, meters, scope;
+    const char* labels;  // keys 0-5 joined by "|", "-" for a hidden key
+  };
+  const Case cases[] = {
+      {{ID_VOLTAGE, 0, 0, 0}, false, true, false, false, "-|Zoom?|-|-|Start|?"},
+      {{ID_VOLTAGE, ID_PH, 0, 0}, false, true, false, false, "Chan|Zoom?|-|-|Start|?"},
+      {{ID_VOLTAGE, ID_PH, 0, 0}, true, true, false, false, "Chan|Zoom?|Trace|Export|Start|?"},
+      {{ID_VOLTAGE, 0, 0, 0}, true, true, true, false, "-|Zoom?|-|-|Start|?"},
+      {{ID_VOLTAGE, 0, 0, 0}, true, false, false, false, "-|Zoom?|-|Scope|Stop|?"},
+      {{ID_VOLTAGE, 0, ID_PH, 0}, true, false, false, true, "Chan|Zoom?|Trgr|Scope?|Stop|?"},
+  };
+  for (const Case& c : cases) {
+    ProbeDouble peer;
+    std::copy(c.ids, c.ids + 4, peer.ids);
+    CStreamData m(&peer);
+    ConnectAndStream(m, peer);
+    m.plot.cursorMode = 0;
+    if (c.data) {
+      std::vector<std::vector<uint16_t>> sets(size_t(peer.SetsPerFrame()),
+                                              std::vector<uint16_t>(peer.ConfiguredPorts().size(), 1000));
+      for (int f = 0; f < 20; ++f) peer.Push(ProbeDouble::Data(sets));
+      peer.Pump(m.link);
+    }
+    if (c.stopped) m.RequestStop();
+    m.plot.cursorMode = 0;
+    m.viewMode = c.meters ? VIEW_METER : VIEW_GRAPH;
+    m.link.scopeMode = c.scope ? 1 : 0;
+    std::string got;
+    for (int k = 0; k < 6; ++k) {
+      const char16_t* label = StreamerPlotKeyLabel(&m, k);
+      got += (k ? "|" : "") + (label ? Narrow(label) : std::string("-"));
+    }
+    EXPECT_EQ(c.labels, got) << c.ids[0] << " " << c.ids[1] << " data " << c.data << " stopped " << c.stopped;
+  }
+}
+
+}  // namespace
+}  // namespace probetest

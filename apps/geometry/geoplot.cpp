@@ -16,6 +16,7 @@
 #include "core/calcstate.h"
 #include "core/langtext.h"
 #include "core/memory.h"
+#include "core/stringutil.h"
 #include "core/programs/appinstance.h"
 #include "language/cas/casgeometry.h"
 #include "ui/display/desktop.h"
@@ -47,41 +48,14 @@ GeometryState* Writable() {
 }
 
 std::u16string Wide(const std::string& s) {
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp = c;
-    std::size_t n = 1;
-    if (c >= 0xf0 && i + 3 < s.size() + 1) cp = c & 7, n = 4;
-    else if (c >= 0xe0) cp = c & 15, n = 3;
-    else if (c >= 0xc0) cp = c & 31, n = 2;
-    for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 63);
-    i += n;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(char16_t(0xd800 + (cp >> 10)));
-      out.push_back(char16_t(0xdc00 + (cp & 0x3ff)));
-    } else {
-      out.push_back(char16_t(cp));
-    }
-  }
+  std::u16string out(s.size() + 1, u'\0');
+  out.resize(Utf8ToWide(s.c_str(), out.data(), s.size()));
   return out;
 }
 
 std::string Narrow(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out.push_back(char(c));
-    } else if (c < 0x800) {
-      out.push_back(char(0xc0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 63)));
-    } else {
-      out.push_back(char(0xe0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 63)));
-      out.push_back(char(0x80 | (c & 63)));
-    }
-  }
+  std::string out(3 * s.size() + 1, '\0');
+  out.resize(WideToUtf8(s.c_str(), out.data(), s.size()));
   return out;
 }
 
@@ -301,33 +275,34 @@ void CGeoPlot::Zoom(double factor) {
   ZoomY(factor);
 }
 
-void CGeoPlot::ZoomByFactor(double factor) {
+namespace {
+// A zoom about the cursor that Undo can take back: the window before it kept with its undo slot.
+template <typename Zoom>
+void ZoomAboutCursor(CGeoPlot* view, double slot, Zoom zoom) {
   GeometryState* s = Writable();
   if (!s) return;
   double saved[GEO_WINDOW_DOUBLES];
   std::copy(std::begin(s->window), std::end(s->window), saved);
-  CentreOnCursor();
-  Zoom(factor);
+  view->CentreOnCursor();
+  zoom();
   std::copy(std::begin(saved), std::end(saved), s->previousWindow);
-  s->previousWindow[GEO_ZOOM_FACTOR] = factor;
+  s->previousWindow[GEO_ZOOM_FACTOR] = slot;
   GeoSetPlotRange(s);
-  Refresh();
+  view->Refresh();
+}
+}  // namespace
+
+void CGeoPlot::ZoomByFactor(double factor) {
+  ZoomAboutCursor(this, factor, [&] { Zoom(factor); });
 }
 
 void CGeoPlot::ZoomToScale(double unitsPerPixel) {
-  GeometryState* s = Writable();
-  if (!s) return;
-  double saved[GEO_WINDOW_DOUBLES];
-  std::copy(std::begin(s->window), std::end(s->window), saved);
-  CentreOnCursor();
-  double xs, ys;
-  PixelSize(&xs, &ys);
-  ZoomX(unitsPerPixel / xs);
-  ZoomY(unitsPerPixel / ys);
-  std::copy(std::begin(saved), std::end(saved), s->previousWindow);
-  s->previousWindow[GEO_ZOOM_FACTOR] = -1;
-  GeoSetPlotRange(s);
-  Refresh();
+  ZoomAboutCursor(this, -1, [&] {
+    double xs, ys;
+    PixelSize(&xs, &ys);
+    ZoomX(unitsPerPixel / xs);
+    ZoomY(unitsPerPixel / ys);
+  });
 }
 
 void CGeoPlot::UndoZoom() {
@@ -376,10 +351,10 @@ void CGeoPlot::FitLabelMargin() {
   s->window[GEO_LABEL_MARGIN] = double(std::max(widest + 5, 5)) / FontHeight();
   const int32_t newW = PlotWidth();
   if (newW == oldW) return;
-  double xsNew, ys;
-  PixelSize(&xsNew, &ys);
-  // Keep the x scale over the new width.
-  if (xsNew > 0) ZoomX(xs / xsNew);
+  double xsNew, ysNew;
+  PixelSize(&xsNew, &ysNew);
+  // Over the new width x takes the y axis's units per pixel.
+  if (xsNew > 0 && ysNew > 0) ZoomX(ysNew / xsNew);
   if (s->cursorPixel[0] == oldW / 2)
     s->cursorPixel[0] = newW / 2;
   else

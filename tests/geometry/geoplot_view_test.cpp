@@ -116,3 +116,192 @@ TEST_F(GeoTest, TheWalkHandsACircleWithItsCentreAndRadius) {
 
 }  // namespace
 }  // namespace geotest
+
+namespace geotest {
+namespace {
+
+// Rows printed by oracles/geoplot_oracle.py.
+TEST(GeoPlotArithmetic, ClipSegmentArrowHeadsAndRoundingMatchTheTranscription) {
+  const struct {
+    GeoPixelPoint p1, p2, q1, q2, expected;
+  } clips[] = {
+      {{-10, 50}, {100, 50}, {0, 0}, {0, 200}, {0, 50}},    {{10, 10}, {300, 250}, {286, 0}, {286, 200}, {-1, -1}},
+      {{10, 10}, {20, 20}, {0, 0}, {0, 200}, {-1, -1}},     {{0, 0}, {10, 0}, {0, 5}, {10, 5}, {-1, -1}},
+      {{50, -30}, {80, 90}, {0, 0}, {286, 0}, {57, 0}},
+  };
+  for (const auto& c : clips) {
+    const GeoPixelPoint r = ClipSegment(c.p1, c.p2, c.q1, c.q2);
+    EXPECT_EQ(r.x, c.expected.x) << c.p1.x << "," << c.p1.y;
+    EXPECT_EQ(r.y, c.expected.y) << c.p1.x << "," << c.p1.y;
+  }
+  const struct {
+    double tx, ty, dx, dy;
+    uint32_t width;
+    GeoPixelPoint p, q;
+  } arrows[] = {{100, 100, -40, 0, 0, {93, 96}, {93, 104}},
+                {50, 60, 30, 40, 1, {51, 72}, {61, 65}},
+                {10, 10, 3, -4, 2, {14, 8}, {10, 6}}};
+  for (const auto& a : arrows) {
+    GeoPixelPoint p, q;
+    ASSERT_TRUE(ArrowHeadCorners(a.tx, a.ty, a.dx, a.dy, a.width, &p, &q));
+    EXPECT_EQ(p.x, a.p.x);
+    EXPECT_EQ(p.y, a.p.y);
+    EXPECT_EQ(q.x, a.q.x);
+    EXPECT_EQ(q.y, a.q.y);
+  }
+  GeoPixelPoint p, q;
+  EXPECT_FALSE(ArrowHeadCorners(5, 5, 0, 0, 1, &p, &q));
+  const struct {
+    double v, lo, hi, expected;
+  } rounds[] = {{1.23456, -14.3, 14.3, 1.23},
+                {-1.23456, -14.3, 14.3, -1.23},
+                {3.14159, 0, 1, 3.1419999999999999},
+                {-0.0001234, -0.001, 0.001, -0.00012000000000000002},
+                {123456.7, 990000, 1000000, 123460}};
+  for (const auto& r : rounds) {
+    double v = r.v;
+    GeoRoundCoordinate(&v, r.lo, r.hi);
+    EXPECT_DOUBLE_EQ(v, r.expected) << r.v;
+  }
+}
+
+TEST_F(GeoPlotView, PlotSizesAreOddAndPixelsGoBackWithinHalfAPixel) {
+  Open();
+  const int32_t fh = view_->FontHeight();
+  auto odd = [](int32_t n) { return n % 2 == 0 ? n - 1 : n; };
+  EXPECT_EQ(view_->PlotWidth(), odd(320 - int32_t(s_->window[GEO_LABEL_MARGIN] * fh)));
+  EXPECT_EQ(view_->PlotHeight(), odd(view_->height - fh));
+  s_->axes = 0;
+  EXPECT_EQ(view_->PlotWidth(), 319);
+  EXPECT_EQ(view_->PlotHeight(), odd(view_->height));
+  view_->bottomCaption = "caption";
+  EXPECT_EQ(view_->PlotHeight(), odd(view_->height - fh));
+  s_->axes = 1;
+  view_->bottomCaption.clear();
+  double px, py;
+  view_->Densities(&px, &py);
+  for (double x : {-14.3, -1.0, 0.0, 3.7, 14.3})
+    for (double y : {-9.9, 0.0, 5.5}) {
+      double cx, cy, wx, wy;
+      view_->WorldToPixel(x, y, px, py, &cx, &cy);
+      view_->PixelToWorld(cx, cy, &wx, &wy);
+      EXPECT_NEAR(wx, x, 0.5 / px);
+      EXPECT_NEAR(wy, y, 0.5 / py);
+    }
+  // The default radius 4 in world units: the smaller of the two axes' shares.
+  EXPECT_DOUBLE_EQ(view_->PickTolerance(), std::min((s_->Xmax() - s_->Xmin()) * 4 / 320,
+                                                    (s_->Ymax() - s_->Ymin()) * 4 / view_->height));
+}
+
+TEST_F(GeoPlotView, ZoomInOutAndUndoFollowTheCursorAndTheUndoRecord) {
+  Open();
+  const double w0 = s_->Xmax() - s_->Xmin(), h0 = s_->Ymax() - s_->Ymin();
+  EXPECT_EQ(s_->previousWindow[GEO_ZOOM_FACTOR], 0);
+  view_->UndoZoom();  // nothing to undo
+  EXPECT_DOUBLE_EQ(s_->Xmax() - s_->Xmin(), w0);
+  s_->cursorPixel[0] += 20;
+  double cx, cy;
+  view_->PixelToWorld(s_->cursorPixel[0], s_->cursorPixel[1], &cx, &cy);
+  view_->ZoomByFactor(2);
+  // Out doubles the y range; the label column refitted, x keeps y's units per pixel.
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), 2 * h0, 1e-9);
+  double xs, ys;
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys));
+  EXPECT_NEAR((s_->Xmin() + s_->Xmax()) / 2, cx, 1e-9);
+  EXPECT_NEAR((s_->Ymin() + s_->Ymax()) / 2, cy, 1e-9);
+  EXPECT_EQ(s_->previousWindow[GEO_ZOOM_FACTOR], 2);
+  view_->UndoZoom();
+  // The y range before Out, centred on the point that was under the cursor.
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), h0, 1e-9);
+  EXPECT_NEAR(s_->Xmax() - s_->Xmin(), w0, 0.05 * w0);
+  EXPECT_NEAR((s_->Xmin() + s_->Xmax()) / 2, cx, 1e-9);
+  // Widths held between 0.001 and 10000.
+  for (int i = 0; i < 30; ++i) view_->ZoomByFactor(0.5);
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), 0.001, 1e-12);
+  for (int i = 0; i < 60; ++i) view_->ZoomByFactor(2);
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), 10000, 1e-6);
+  EXPECT_LE(s_->Xmax() - s_->Xmin(), 10000 + 1e-6);
+  // Integer: one unit a pixel, undone by swapping back and again.
+  view_->ZoomToScale(1);
+  view_->PixelSize(&xs, &ys);
+  EXPECT_NEAR(xs, 1, 1e-9);
+  EXPECT_EQ(s_->previousWindow[GEO_ZOOM_FACTOR], -1);
+  const double integerWidth = s_->Xmax() - s_->Xmin();
+  view_->UndoZoom();
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), 10000, 1e-6);
+  view_->UndoZoom();
+  EXPECT_NEAR(s_->Xmax() - s_->Xmin(), integerWidth, 1e-9);
+}
+
+TEST_F(GeoPlotView, HeldArrowsStepOneThenFivePixelsAndPushTheWindowAtTheBorder) {
+  Open();
+  const int32_t x0 = s_->cursorPixel[0];
+  view_->keyRepeat = 0;
+  std::vector<uint32_t> delays;
+  for (int i = 0; i < 13; ++i) delays.push_back(GeoCursorKeyStep(view_, uintptr_t(1), 8));
+  EXPECT_EQ(delays[0], 400u);
+  for (int i = 1; i < 11; ++i) EXPECT_EQ(delays[size_t(i)], 80u) << i;
+  EXPECT_EQ(delays[11], 40u);
+  EXPECT_EQ(s_->cursorPixel[0], x0 + 1 + 12 * 5);
+  // At the right border the cursor stays and the window moves by the step's world length.
+  s_->cursorPixel[0] = view_->PlotWidth() - 1;
+  double xs, ys;
+  view_->PixelSize(&xs, &ys);
+  const double xmin = s_->Xmin();
+  GeoCursorKeyStep(view_, uintptr_t(1), 8);
+  EXPECT_EQ(s_->cursorPixel[0], view_->PlotWidth() - 1);
+  EXPECT_NEAR(s_->Xmin() - xmin, 5 * xs, 1e-12);
+  // Not a Plot view: nothing.
+  EXPECT_EQ(GeoCursorKeyStep(nullptr, uintptr_t(1), 8), 0u);
+}
+
+TEST_F(GeoPlotView, APointDraggedByTheCursorBecomesItsRoundedPositionAndEscPutsItBack) {
+  Add(u"point(0,0)", "GA");
+  Add(u"segment(GA,point(5,5))", "GB");
+  Open();
+  Paint();
+  CasRef name(CasGeoIdentifier("GA"));
+  ASSERT_EQ(view_->StartDrag(name.get()), 1);
+  EXPECT_EQ(s_->currentFigure, 0);
+  EXPECT_EQ(view_->dependents, (std::vector<int32_t>{0, 1}));
+  s_->anchorPixel[0] = s_->cursorPixel[0], s_->anchorPixel[1] = s_->cursorPixel[1];
+  view_->MoveCursorX(17);
+  view_->MoveCursorY(-9);
+  double x, y;
+  view_->PixelToWorld(s_->cursorPixel[0], s_->cursorPixel[1], &x, &y);
+  GeoRoundCoordinate(&x, s_->Xmin(), s_->Xmax());
+  GeoRoundCoordinate(&y, s_->Ymin(), s_->Ymax());
+  CasRef moved(CasVectorElement(s_->values, 0));
+  double re = 0, im = 0;
+  std::vector<CasGeoPiece> pieces = Walk(moved.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(pieces[0].xy[0], x, 1e-12);
+  EXPECT_NEAR(pieces[0].xy[1], y, 1e-12);
+  // The segment follows its end.
+  CasRef segment(CasVectorElement(s_->values, 1));
+  pieces = Walk(segment.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(pieces[0].xy[0], x, 1e-12);
+  (void)re, (void)im;
+  view_->CancelConstruction();
+  CasRef back(CasVectorElement(s_->values, 0));
+  pieces = Walk(back.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].xy, (std::vector<double>{0, 0}));
+  EXPECT_FALSE(view_->Moving());
+  // An index no longer valid changes nothing.
+  s_->currentFigure = 7;
+  EXPECT_EQ(view_->DragFigure(), 0);
+}
+
+TEST_F(GeoTest, TheWalkSkipsWhatLiesBelowItsDepthLimit) {
+  std::u16string shallow = u"point(1,2)", deep = u"point(1,2)";
+  for (int i = 0; i < CAS_GEO_WALK_DEPTH - 1; ++i) shallow = u"[" + shallow + u"]";
+  for (int i = 0; i < CAS_GEO_WALK_DEPTH + 5; ++i) deep = u"[" + deep + u"]";
+  CasRef a(Cas(shallow)), b(Cas(deep));
+  EXPECT_EQ(Walk(a.get()).size(), 1u);
+  EXPECT_EQ(Walk(b.get()).size(), 0u);
+}
+
+}  // namespace
+}  // namespace geotest

@@ -305,3 +305,42 @@ TEST_F(GeoTest, TheWalkSkipsWhatLiesBelowItsDepthLimit) {
 
 }  // namespace
 }  // namespace geotest
+
+namespace geotest {
+namespace {
+
+TEST_F(GeoPlotView, DrawsAPixonAFilledPolygonAndALineAcrossTheWindow) {
+  Add(u"pixon(40,30,1)", "GA");
+  Add(u"polygon(point(2,1),point(6,1),point(4,4),display=filled+green)", "GB");
+  Add(u"line(point(-12,-8),point(-9,-6))", "GC");
+  Open();
+  // The cursor off the line (which passes through the origin), so that it is not highlighted.
+  s_->cursorPixel[0] = 10, s_->cursorPixel[1] = 10;
+  view_->selection.clear();
+  Paint();
+  // The pixon's four pixels in red.
+  for (int32_t j = 0; j < 2; ++j)
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(Pixel(80 + i, 60 + j), GeoColour(1)) << i << "," << j;
+  // Inside the filled triangle: green; its line width 0 gives it no outline.
+  double px, py, x, y;
+  view_->Densities(&px, &py);
+  view_->WorldToPixel(4, 2, px, py, &x, &y);
+  EXPECT_EQ(Pixel(RoundHalfUp(x), RoundHalfUp(y)), GeoColour(2));
+  // The line, extended both ways, reaches the left and the right border.
+  const double slope = 2.0 / 3;
+  // (Column 0 and row 0 are the frame's: the line is looked for one pixel inside it.)
+  const double x2 = s_->Xmin() + 2 / px, yl = -8 + slope * (x2 + 12);
+  view_->WorldToPixel(x2, yl, px, py, &x, &y);
+  bool found = false;
+  for (int32_t d = -1; d <= 1; ++d) found = found || Pixel(2, RoundHalfUp(y) + d) == 0;
+  EXPECT_TRUE(found) << RoundHalfUp(y);
+  const int32_t right = view_->PlotWidth() - 3;
+  const double xr = s_->Xmin() + right / px, yr = -8 + slope * (xr + 12);
+  view_->WorldToPixel(xr, yr, px, py, &x, &y);
+  found = false;
+  for (int32_t d = -1; d <= 1; ++d) found = found || Pixel(right, RoundHalfUp(y) + d) == 0;
+  EXPECT_TRUE(found) << RoundHalfUp(x);
+}
+
+}  // namespace
+}  // namespace geotest

@@ -501,6 +501,8 @@ struct Walk {
       piece.curve = true;
     }
     if (giac::is_undef(g)) return;
+    // A pixon or a legend wrapped as a plot object is drawn as itself.
+    if (g.is_symb_of_sommet(giac::at_pixon) || g.is_symb_of_sommet(giac::at_legende)) return Value(g, CAS_GEO_WALK_DEPTH);
     if (g.is_symb_of_sommet(giac::at_cercle)) return Circle(g._SYMBptr->feuille, piece);
     if (g.is_symb_of_sommet(giac::at_hyperplan) || g.is_symb_of_sommet(giac::at_hypersphere)) return;
     if (g.type == giac::_VECT) {

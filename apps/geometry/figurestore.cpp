@@ -135,6 +135,15 @@ int32_t RemoveFigures(GeometryState* s, std::vector<int32_t> indexes, int32_t in
   GeoSnapshot(s);
   std::sort(indexes.begin(), indexes.end(), std::greater<>());
   for (int32_t i : indexes) {
+    // Evaluating sto(e, n) left the CAS variable n behind: it goes with the figure, or a program
+    // line would still find it.
+    CasRef definition(Element(s->definitions, i));
+    if (CasGeoKindOf(definition.get()) == CasGeoKind::Sto) {
+      CasRef name(CasGeoPart(definition.get(), 1));
+      const std::string narrow = NameOf(name.get());
+      const std::u16string wide(narrow.begin(), narrow.end());
+      if (!wide.empty()) CasVariableRemove(wide.c_str());
+    }
     CasGeoListErase(s->definitions, i);
     CasGeoListErase(s->shown, i);
   }

@@ -6,6 +6,7 @@
 #include "apps/framework/viewhooks.h"
 #include "apps/geometry/figurestore.h"
 #include "apps/geometry/geonames.h"
+#include "apps/geometry/geoplot.h"
 #include "apps/geometry/geoplotsetup.h"
 #include "apps/geometry/geowindow.h"
 #include "core/calcstate.h"
@@ -68,6 +69,7 @@ void InstallGeometryApp() {
   record->writeRecordHook = GeoAppBlock;
   record->releaseHook = GeoTouchState;
   record->nameHook = GeoIdentifier;
+  SetViewRowHooks(GEOMETRY_APP_INDEX, APP_VIEW_PLOT, OpenGeoPlot, CloseGeoPlot, GEO_HELP_PLOT);
   SetViewRowHooks(GEOMETRY_APP_INDEX, APP_VIEW_PLOT_SETUP, OpenGeoPlotSetup, LeaveViewWindow, GEOMETRY_PLOT_SETUP_HELP);
   auto* rows = const_cast<AppViewEntry*>(constant->views);
   rows[APP_VIEW_PLOT_SETUP].saveHook = SaveSetupViewState;

@@ -109,6 +109,8 @@ constexpr LangTextEntry TEXTS[] = {
     {1803, u"Tangent"},
     {1877, u"Confirm Clearing"},
     {1878, u"Select corner"},
+    {1879, u"Move"},
+    {1880, u"Pointer"},
     {1881, u"Zoom select"},
     {1886, u"Hit"},
     {2274, u"No functions checked."},

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "numbers/values.h"
 
@@ -102,3 +104,59 @@ void* CasGeoUnwrap(const CalcValue* value);
 using CasGeoNameReader = void* (*)(const char* name);
 void CasGeoInstallNameReader(CasGeoNameReader reader);
 CasGeoNameReader CasGeoCurrentNameReader();
+
+// ---- Plot objects as drawable pieces ----
+// What the Plot view draws of a figure's value: the library's plot objects reduced to neutral
+// pieces with their coordinates as doubles, so the drawing needs no library type.
+enum class CasGeoPieceKind : int32_t { Point, Points, Circle, Pixon, Legend, Slider };
+struct CasGeoPiece {
+  CasGeoPieceKind kind = CasGeoPieceKind::Point;
+  int32_t subtype = 0;        // Points: the vector's subtype (6 line, 7 vector, 9 half-line)
+  uint32_t attribute = 0;     // the display attribute word
+  bool hiddenName = false;    // a big attribute always hides the name
+  bool curve = false;         // Points: the discretised list of a curve
+  std::vector<double> xy;     // Point, Points: x0, y0, x1, y1 …; Circle: centre; Pixon, Legend: position
+  double radius = 0;          // Circle: radius, direction of the diameter, angles a1 ≤ a2 when an arc
+  double direction = 0, a1 = 0, a2 = 0;
+  bool arc = false, arrow = false;
+  int32_t colour = 0;         // Pixon, Legend
+  std::string name;           // the object's name (UTF-8); Legend, Slider: the text
+};
+// Deepest nesting of vectors and animations the walk enters; below it objects are skipped.
+constexpr int32_t CAS_GEO_WALK_DEPTH = 64;
+// Every drawable piece of a plot value handed to sink in drawing order; an animation gives its
+// frame paintCount modulo its length. false for a value that gives none.
+using CasGeoPieceSink = void (*)(const CasGeoPiece& piece, void* context);
+bool CasGeoWalk(const void* value, uint32_t paintCount, CasGeoPieceSink sink, void* context);
+// The library's ticks between min and max: their values and their labels as its printer writes them.
+bool CasGeoTicks(double min, double max, std::vector<double>* values, std::vector<std::string>* labels);
+// The library's calculator mode (38 on this calculator's CAS) and its syntax mode; the setter
+// answers the mode it replaced (−1 off the CAS thread).
+int32_t CasGeoCalcMode();
+int32_t CasGeoSetSyntaxMode(int32_t mode);
+
+// ---- What the Plot view's drag needs ----
+void* CasGeoCopy(const void* cas);
+void* CasGeoDouble(double x);
+// true with the parts of a number (a real has imaginary part 0) once evaluated numerically.
+bool CasGeoComplexOf(const void* cas, double* re, double* im);
+// A parameter object (a slider, or a calculation's expression and result).
+bool CasGeoIsSlider(const void* cas);
+void* CasGeoMakeParameter(const void* expression, const void* result);
+// The function of a symbolic expression (a CAS function value), null for any other value; whether a
+// function value has that name.
+void* CasGeoFunctionOf(const void* cas);
+bool CasGeoIsFunctionNamed(const void* function, const char* name);
+// A point(…) or element(…) expression: a figure the cursor can drag.
+bool CasGeoIsDraggable(const void* expression);
+// point(p) unevaluated.
+void* CasGeoMakePointCall(const void* point);
+// true with the ends of an interval a..b.
+bool CasGeoIntervalOf(const void* cas, double* a, double* b);
+// The library's parameter of the point on a curve (its projection); null when it has none.
+void* CasGeoProjection(const void* curve, const void* point);
+// The library's bounding box of plot objects; false when they give none.
+bool CasGeoBoundingBox(const void* values, double* xMin, double* xMax, double* yMin, double* yMax);
+// The library's nearest-object search: the indexes of the elements of values within tolerance of
+// the point x + y·i, in its order.
+std::vector<int32_t> CasGeoNearest(const void* values, double x, double y, double tolerance);

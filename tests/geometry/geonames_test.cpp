@@ -97,14 +97,15 @@ TEST_F(GeoLanguage, AProgramLineReadsAFigureUntilItIsDeleted) {
   EXPECT_EQ(ErrorCodeOf(stale), ERROR_INVALID_INPUT);
   ValueDestroyIfUnused(stale);
   Free64(entry);
-  // The line binds its name each time it runs: the app no longer answers for GB, and what is left
-  // is the CAS variable the store's evaluation assigned (sto stores under the name), a CAS point.
+  // The line binds its name each time it runs: the app no longer answers for GB, and the CAS
+  // variable that evaluating sto(e, GB) left went with the figure, so the name binds to nothing.
   EXPECT_EQ(GeoIdentifier(u"GB", nullptr, app_), 0);
-  EXPECT_NE(after, point);
-  EXPECT_EQ(after.rfind("pnt(", 0), 0u) << after;
-  // Without that variable the name binds to nothing.
-  CasVariableRemove(u"GB");
-  EXPECT_EQ(Narrow(Run(u"GB")).rfind("error ", 0), 0u);
+  // The tree parsed while GB existed now fails at its name (no CAS point is found any more); typed
+  // again the line is error 24.
+  EXPECT_EQ(after.rfind("error ", 0), 0u) << after;
+  EXPECT_EQ(Narrow(Run(u"GB")), "error 24");
+  // The figure still there keeps its CAS variable.
+  EXPECT_EQ(CasVariableRemove(u"GA"), 1);
   // Programs read figures but cannot assign them.
   EXPECT_NE(Narrow(Run(u"GA:=5")), "5");
 }

@@ -1,5 +1,6 @@
-// The Geometry app's Plot Setup form in the headless firmware: its two pages, a range typed into
-// it, and the window kept across a power-down and a restart on the same flash folder.
+// The Geometry app in the headless firmware: its Plot Setup form's two pages, a range typed into
+// it, and the window kept across a power-down and a restart on the same flash folder; its Plot view
+// over an app file holding a figure.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,14 +50,30 @@ class GeometryProgram : public ::testing::Test {
 TEST_F(GeometryProgram, PlotSetupShowsBothPagesAndKeepsATypedRangeAcrossARestart) {
   const std::vector<std::string> first =
       Run(Start() + PlotSetupKeys() + Snap("y1-setup1.png") + Line("-3") + Snap("y1-setup1-typed.png") +
-          "tap 160 230\nidle\n" + Snap("y1-setup2.png") + "key HOME\nidle\n" + Line("Xmin") + Line("Xmax:=1E6") +
+          "tap 160 230\nidle\n" + Snap("y1-setup2.png") + "key HOME\nidle\nkey ESC\nidle\n" + Line("Xmin") + Line("Xmax:=1E6") +
           Line("Xmin") + Snap("y1-home.png") + "chord SHIFT+ON\n");
-  // The form's first page, -3 stored into X min, the second page, then Xmin -3 and 990000 at home
-  // (Xmax:=1E6 keeps the width).
+  // The form's first page, -3 stored into X min, the second page, then Xmin and 990000 at home
+  // (Xmax:=1E6 keeps the width). The app's start went on to its Plot view, so the entry line
+  // still holds STARTAPP: Esc clears it.
   EXPECT_EQ(first, (std::vector<std::string>{"hash 87188225", "hash f4dc9715", "hash 81573029", "hash 75b656d1"}));
   const std::vector<std::string> second =
       Run(Start() + PlotSetupKeys() + Snap("y1-setup-restart.png") + "quit\n");
-  EXPECT_EQ(second, std::vector<std::string>{"hash 9db77f83"});  // X Rng 990000 to 1000000 again
+  // X Rng 990000 to 1000000 again; the Plot view the app opened on first made its scales equal.
+  EXPECT_EQ(second, std::vector<std::string>{"hash bbce7a57"});
+}
+
+TEST_F(GeometryProgram, ThePlotViewShowsTheFigureOfTheAppFileAndFollowsTheCursorAndZoom) {
+  // A flash folder made by a first start, then the app file of a triangle, its circumcircle and a
+  // slider put in its place.
+  Run("advance 1000\nidle\nchord SHIFT+ON\n");
+  fs::copy_file(fs::path(DEVICEFW_SOURCE_DIR) / "tests" / "host" / "fixtures" / "y2-figure.kvapp",
+                dir_ / "flash" / "C" / "DATA" / "&Geometry.kvapp", fs::copy_options::overwrite_existing);
+  const std::vector<std::string> hashes =
+      Run(Start() + Snap("y2-plot.png") + "press RIGHT\nadvance 1000\nrelease RIGHT\nidle\nkey 50\nidle\n" +
+          Snap("y2-zoom.png") + "quit\n");
+  // The figure on the default window, the cursor at (143, 101); then the cursor held right and a
+  // zoom in about it.
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 7a155f2d", "hash e516b689"}));
 }
 
 }  // namespace

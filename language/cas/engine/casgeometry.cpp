@@ -403,3 +403,336 @@ CasGeoNameReader g_nameReader = nullptr;
 
 void CasGeoInstallNameReader(CasGeoNameReader reader) { g_nameReader = reader; }
 CasGeoNameReader CasGeoCurrentNameReader() { return g_nameReader; }
+
+// ---- Plot objects as drawable pieces ----
+
+namespace casbridge {
+namespace {
+
+bool NumericPoint(const giac::gen& g, double* x, double* y) {
+  giac::gen v = g;
+  if (v.type != giac::_DOUBLE_ && v.type != giac::_CPLX) v = giac::evalf_double(g, 1, Context());
+  if (v.type == giac::_CPLX && (v._CPLXptr[0].type != giac::_DOUBLE_ || v._CPLXptr[1].type != giac::_DOUBLE_))
+    v = giac::gen(giac::evalf_double(v._CPLXptr[0], 1, Context()), giac::evalf_double(v._CPLXptr[1], 1, Context()));
+  if (v.type == giac::_DOUBLE_) {
+    *x = v._DOUBLE_val, *y = 0;
+    return std::isfinite(*x);
+  }
+  if (v.type != giac::_CPLX || v._CPLXptr[0].type != giac::_DOUBLE_ || v._CPLXptr[1].type != giac::_DOUBLE_)
+    return false;
+  *x = v._CPLXptr[0]._DOUBLE_val, *y = v._CPLXptr[1]._DOUBLE_val;
+  return std::isfinite(*x) && std::isfinite(*y);
+}
+
+bool NumericDouble(const giac::gen& g, double* out) {
+  const giac::gen v = g.type == giac::_DOUBLE_ ? g : giac::evalf_double(g, 1, Context());
+  if (v.type != giac::_DOUBLE_) return false;
+  *out = v._DOUBLE_val;
+  return std::isfinite(*out);
+}
+
+std::string NameText(const giac::gen& g) {
+  if (g.type == giac::_STRNG) return *g._STRNGptr;
+  if (g.type == giac::_IDNT) return g.print(Context());
+  return std::string();
+}
+
+std::string Printed(const giac::gen& g) { return g.type == giac::_STRNG ? *g._STRNGptr : g.print(Context()); }
+
+struct Walk {
+  uint32_t paintCount;
+  CasGeoPieceSink sink;
+  void* context;
+  bool any = false;
+
+  void Emit(const CasGeoPiece& piece) {
+    any = true;
+    sink(piece, context);
+  }
+
+  void Slider(const giac::vecteur& args) {
+    CasGeoPiece piece;
+    piece.kind = CasGeoPieceKind::Slider;
+    double v = 0;
+    if (args.size() >= 4 && args[0].type == giac::_IDNT) {
+      piece.name = args[0].print(Context()) + "=" + (NumericDouble(args[3], &v) ? giac::gen(v).print(Context()) : "?");
+    } else if (args.size() == 2) {
+      std::string head = args[0].print(Context());
+      if (head.size() > 20) head = head.substr(0, 20) + "...";
+      std::string tail = args[1].type == giac::_DOUBLE_ ? args[1].print(Context()) : args[1].print(Context()).substr(0, 30);
+      piece.name = head + "=" + tail;
+    } else {
+      return;
+    }
+    Emit(piece);
+  }
+
+  void Attribute(const giac::gen& feuille, CasGeoPiece* piece) {
+    giac::gen attributes(giac::vecteur(1, 0));
+    if (void* a = CasGeoPlotAttributes(&feuille)) {
+      attributes = *Gen(a);
+      CasValueRelease(a);
+    }
+    const giac::gen first = attributes.type == giac::_VECT && !attributes._VECTptr->empty()
+                                ? attributes._VECTptr->front()
+                                : giac::gen(0);
+    if (first.type == giac::_INT_) {
+      piece->attribute = uint32_t(first.val);
+    } else if (first.type == giac::_ZINT) {
+      // The low word with its sign; such a word never shows a name.
+      const long low = mpz_get_si(*first._ZINTptr);
+      piece->attribute = uint32_t(low);
+      piece->hiddenName = true;
+    }
+  }
+
+  void Pnt(const giac::gen& feuille) {
+    if (feuille.type != giac::_VECT || feuille._VECTptr->empty()) return;
+    const giac::vecteur& args = *feuille._VECTptr;
+    CasGeoPiece piece;
+    Attribute(feuille, &piece);
+    if (args.size() > 2) piece.name = NameText(args[2]);
+    giac::gen g = args[0];
+    if (g.type == giac::_VECT && g.subtype == giac::_POINT__VECT) return;
+    if (g.is_symb_of_sommet(giac::at_curve) && g._SYMBptr->feuille.type == giac::_VECT &&
+        !g._SYMBptr->feuille._VECTptr->empty()) {
+      const giac::gen inner = g._SYMBptr->feuille._VECTptr->back();
+      g = inner;
+      piece.curve = true;
+    }
+    if (giac::is_undef(g)) return;
+    // A pixon or a legend wrapped as a plot object is drawn as itself.
+    if (g.is_symb_of_sommet(giac::at_pixon) || g.is_symb_of_sommet(giac::at_legende)) return Value(g, CAS_GEO_WALK_DEPTH);
+    if (g.is_symb_of_sommet(giac::at_cercle)) return Circle(g._SYMBptr->feuille, piece);
+    if (g.is_symb_of_sommet(giac::at_hyperplan) || g.is_symb_of_sommet(giac::at_hypersphere)) return;
+    if (g.type == giac::_VECT) {
+      piece.kind = CasGeoPieceKind::Points;
+      piece.subtype = g.subtype;
+      for (const giac::gen& p : *g._VECTptr) {
+        double x = 0, y = 0;
+        if (!NumericPoint(p, &x, &y)) continue;
+        piece.xy.push_back(x);
+        piece.xy.push_back(y);
+      }
+      if (!piece.xy.empty()) Emit(piece);
+      return;
+    }
+    double x = 0, y = 0;
+    if (!NumericPoint(g, &x, &y)) return;
+    piece.kind = CasGeoPieceKind::Point;
+    piece.xy = {x, y};
+    Emit(piece);
+  }
+
+  void Circle(const giac::gen& feuille, CasGeoPiece piece) {
+    const giac::vecteur args = feuille.type == giac::_VECT ? *feuille._VECTptr : giac::vecteur(1, feuille);
+    // The diameter is either one vector of its two ends or the ends themselves.
+    giac::gen e1, e2;
+    size_t next = 0;
+    if (!args.empty() && args[0].type == giac::_VECT && args[0]._VECTptr->size() == 2) {
+      e1 = args[0]._VECTptr->front(), e2 = args[0]._VECTptr->back();
+      next = 1;
+    } else if (args.size() >= 2) {
+      e1 = args[0], e2 = args[1];
+      next = 2;
+    } else {
+      return;
+    }
+    double x1, y1, x2, y2;
+    if (!NumericPoint(e1, &x1, &y1) || !NumericPoint(e2, &x2, &y2)) return;
+    piece.kind = CasGeoPieceKind::Circle;
+    piece.xy = {(x1 + x2) / 2, (y1 + y2) / 2};
+    piece.radius = std::hypot(x2 - x1, y2 - y1) / 2;
+    piece.direction = std::atan2(y2 - y1, x2 - x1);
+    double a = 0, b = 0;
+    if (args.size() >= next + 2 && NumericDouble(args[next], &a) && NumericDouble(args[next + 1], &b)) {
+      piece.arc = true;
+      piece.a1 = std::min(a, b), piece.a2 = std::max(a, b);
+    }
+    piece.arrow = args.size() > 3;
+    Emit(piece);
+  }
+
+  void Value(const giac::gen& g, int32_t depth) {
+    if (depth > CAS_GEO_WALK_DEPTH) return;
+    if (g.type == giac::_VECT) {
+      for (const giac::gen& e : *g._VECTptr) Value(e, depth + 1);
+      return;
+    }
+    if (g.type != giac::_SYMB) return;
+    const giac::gen& f = g._SYMBptr->feuille;
+    if (g.is_symb_of_sommet(giac::at_animation)) {
+      if (f.type == giac::_VECT && !f._VECTptr->empty())
+        Value((*f._VECTptr)[paintCount % f._VECTptr->size()], depth + 1);
+      else if (f.type != giac::_VECT)
+        Value(f, depth + 1);
+      return;
+    }
+    if (f.type != giac::_VECT) return;
+    const giac::vecteur& args = *f._VECTptr;
+    if (g.is_symb_of_sommet(giac::at_parameter)) return Slider(args);
+    if (g.is_symb_of_sommet(giac::at_pnt)) return Pnt(f);
+    if (g.is_symb_of_sommet(giac::at_pixon)) {
+      if (args.size() != 3 || args[0].type != giac::_INT_ || args[1].type != giac::_INT_ || args[2].type != giac::_INT_)
+        return;
+      CasGeoPiece piece;
+      piece.kind = CasGeoPieceKind::Pixon;
+      piece.xy = {double(args[0].val), double(args[1].val)};
+      piece.colour = args[2].val;
+      return Emit(piece);
+    }
+    if (g.is_symb_of_sommet(giac::at_legende)) {
+      if (args.size() < 3 || args[0].type != giac::_VECT || args[0]._VECTptr->size() != 2 ||
+          args[0]._VECTptr->front().type != giac::_INT_ || args[0]._VECTptr->back().type != giac::_INT_ ||
+          args[1].type != giac::_STRNG || args[2].type != giac::_INT_)
+        return;
+      CasGeoPiece piece;
+      piece.kind = CasGeoPieceKind::Legend;
+      piece.xy = {double(args[0]._VECTptr->front().val), double(args[0]._VECTptr->back().val)};
+      piece.name = *args[1]._STRNGptr;
+      piece.colour = args[2].val;
+      if (args.size() > 3 && args[3].type == giac::_INT_) piece.attribute = uint32_t(args[3].val);
+      return Emit(piece);
+    }
+  }
+};
+
+}  // namespace
+}  // namespace casbridge
+
+bool CasGeoWalk(const void* value, uint32_t paintCount, CasGeoPieceSink sink, void* context) {
+  return Guarded(false, [&] {
+    if (!value || !sink) return false;
+    Walk walk{paintCount, sink, context};
+    walk.Value(*Gen(value), 0);
+    return walk.any;
+  });
+}
+
+bool CasGeoTicks(double min, double max, std::vector<double>* values, std::vector<std::string>* labels) {
+  return Guarded(false, [&] {
+    if (!std::isfinite(min) || !std::isfinite(max) || !(max > min)) return false;
+    const giac::vecteur ticks = giac::ticks(min, max, true);
+    std::vector<double> found;
+    for (const giac::gen& t : ticks) {
+      double v = 0;
+      if (NumericDouble(t, &v)) found.push_back(v);
+    }
+    const double step = found.size() > 1 ? found[1] - found[0] : 1;
+    for (double v : found) {
+      // A value within a millionth of a step of an integer is that integer.
+      const double whole = std::round(v);
+      const bool integer = std::fabs(v - whole) <= 1e-6 * std::fabs(step) && std::fabs(whole) < 1e9;
+      if (values) values->push_back(integer ? whole : v);
+      if (labels) labels->push_back(integer ? giac::gen(int(whole)).print(Context()) : giac::gen(v).print(Context()));
+    }
+    return true;
+  });
+}
+
+int32_t CasGeoCalcMode() {
+  return Guarded<int32_t>(-1, [&] { return int32_t(giac::calc_mode(Context())); });
+}
+
+int32_t CasGeoSetSyntaxMode(int32_t mode) {
+  return Guarded<int32_t>(-1, [&] {
+    const int32_t old = giac::xcas_mode(Context());
+    giac::xcas_mode(int(mode), Context());
+    return old;
+  });
+}
+
+// ---- What the Plot view's drag needs ----
+
+void* CasGeoCopy(const void* cas) {
+  return Guarded<void*>(nullptr, [&]() -> void* { return cas ? NewGen(*Gen(cas)) : nullptr; });
+}
+
+void* CasGeoDouble(double x) {
+  return Guarded<void*>(nullptr, [&] { return NewGen(giac::gen(x)); });
+}
+
+bool CasGeoComplexOf(const void* cas, double* re, double* im) {
+  return Guarded(false, [&] { return cas && NumericPoint(*Gen(cas), re, im); });
+}
+
+bool CasGeoIsSlider(const void* cas) {
+  return Guarded(false, [&] { return cas && Gen(cas)->is_symb_of_sommet(giac::at_parameter); });
+}
+
+void* CasGeoMakeParameter(const void* expression, const void* result) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!expression || !result) return nullptr;
+    return NewGen(giac::symbolic(giac::at_parameter, giac::makesequence(*Gen(expression), *Gen(result))));
+  });
+}
+
+void* CasGeoFunctionOf(const void* cas) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!cas || Gen(cas)->type != giac::_SYMB) return nullptr;
+    return NewGen(giac::gen(Gen(cas)->_SYMBptr->sommet));
+  });
+}
+
+bool CasGeoIsFunctionNamed(const void* function, const char* name) {
+  return Guarded(false, [&] {
+    if (!function || !name || Gen(function)->type != giac::_FUNC) return false;
+    const char* s = Gen(function)->_FUNCptr->ptr() ? Gen(function)->_FUNCptr->ptr()->s : nullptr;
+    return s && std::strcmp(s, name) == 0;
+  });
+}
+
+bool CasGeoIsDraggable(const void* expression) {
+  return Guarded(false, [&] {
+    return expression && (IsSymbOf(*Gen(expression), "point") || IsSymbOf(*Gen(expression), "element"));
+  });
+}
+
+void* CasGeoMakePointCall(const void* point) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!point) return nullptr;
+    return NewGen(giac::symbolic(giac::at_point, *Gen(point)));
+  });
+}
+
+bool CasGeoIntervalOf(const void* cas, double* a, double* b) {
+  return Guarded(false, [&] {
+    if (!cas || !Gen(cas)->is_symb_of_sommet(giac::at_interval)) return false;
+    const giac::gen& f = Gen(cas)->_SYMBptr->feuille;
+    if (f.type != giac::_VECT || f._VECTptr->size() != 2) return false;
+    return NumericDouble(f._VECTptr->front(), a) && NumericDouble(f._VECTptr->back(), b);
+  });
+}
+
+void* CasGeoProjection(const void* curve, const void* point) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!curve || !point) return nullptr;
+    const giac::gen t = giac::projection(*Gen(curve), *Gen(point), Context());
+    if (giac::is_undef(t)) return nullptr;
+    return NewGen(t);
+  });
+}
+
+bool CasGeoBoundingBox(const void* values, double* xMin, double* xMax, double* yMin, double* yMax) {
+  return Guarded(false, [&] {
+    if (!values) return false;
+    std::vector<double> vx, vy, vz;
+    if (!giac::autoscaleg(*Gen(values), vx, vy, vz, Context()) || vx.empty() || vy.empty()) return false;
+    double a = 0, b = 0, c = 0, d = 0;
+    giac::autoscaleminmax(vx, a, b, false);
+    giac::autoscaleminmax(vy, c, d, false);
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return false;
+    *xMin = a, *xMax = b, *yMin = c, *yMax = d;
+    return true;
+  });
+}
+
+std::vector<int32_t> CasGeoNearest(const void* values, double x, double y, double tolerance) {
+  return Guarded(std::vector<int32_t>(), [&] {
+    std::vector<int32_t> out;
+    if (!IsVector(Gen(values))) return out;
+    for (int i : giac::nearest_point(*Gen(values)->_VECTptr, giac::gen(x, y), tolerance, Context()))
+      out.push_back(int32_t(i));
+    return out;
+  });
+}

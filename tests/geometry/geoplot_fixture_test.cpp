@@ -1,0 +1,47 @@
+// The app file the Plot view's headless scenario starts from: a triangle, its circumcircle and a
+// slider, written when GEO_FIXTURE_DIR names a folder; and what that figure evaluates to.
+#include <cstdlib>
+#include <filesystem>
+
+#include "geometry_fixture.h"
+
+namespace geotest {
+namespace {
+
+using namespace geometry;
+
+class GeoPlotFixture : public GeoTest {
+ protected:
+  void AddFigure() {
+    Add(u"point(-6,-3)", "GA");
+    Add(u"point(5,-4)", "GB");
+    Add(u"point(1,6)", "GC");
+    Add(u"triangle(GA,GB,GC)", "GD");
+    Add(u"circumcircle(GA,GB,GC)", "GE");
+    Add(u"element(-5..5,2)", "GG");
+    GeoRecompute(s_);
+  }
+};
+
+TEST_F(GeoPlotFixture, TheFigureIsATriangleItsCircumcircleAndASlider) {
+  AddFigure();
+  ASSERT_EQ(GeoCount(s_->values), 6);
+  EXPECT_EQ(TextOwned(CasVectorElement(s_->values, 0)).rfind("pnt(", 0), 0u);
+  const std::string circle = TextOwned(CasVectorElement(s_->values, 4));
+  EXPECT_NE(circle.find("circle"), std::string::npos) << circle;
+  CasRef slider(CasVectorElement(s_->values, 5));
+  EXPECT_TRUE(CasGeoIsSlider(slider.get())) << Text(slider.get());
+}
+
+TEST_F(GeoPlotFixture, WritesTheScenarioAppFileWhenAsked) {
+  const char* dir = std::getenv("GEO_FIXTURE_DIR");
+  if (!dir) GTEST_SKIP() << "GEO_FIXTURE_DIR not set";
+  AddFigure();
+  CAppInstance::StateForChange(app_);
+  CAppInstance::Flush(app_);
+  std::filesystem::copy_file(flash_ / "C" / "DATA" / "&Geometry.kvapp", std::filesystem::path(dir) / "y2-figure.kvapp",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace geotest

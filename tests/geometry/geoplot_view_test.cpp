@@ -1,0 +1,346 @@
+// The Plot view over a figure on a headless desktop: its coordinates, its drawing of each object
+// kind at the pixels Python computes from the CAS values and the window, its zoom, its cursor keys
+// on the frozen clock and the drag of a point.
+#include "apps/geometry/geodraw.h"
+#include "apps/geometry/geoplot.h"
+#include "frozen_desktop.h"
+#include "geometry_fixture.h"
+
+#include <cmath>
+
+namespace geotest {
+namespace {
+
+using namespace geometry;
+
+class GeoPlotView : public GeoTest {
+ protected:
+  void SetUp() override {
+    GeoTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_.Open();
+  }
+  void Open() {
+    const AppViewEntry& row = app_->header.record->views[APP_VIEW_PLOT];
+    ASSERT_NE(row.openHook, nullptr);
+    ASSERT_EQ(row.openHook(&row), 1);
+    view_ = OpenedGeoPlot();
+    ASSERT_NE(view_, nullptr);
+    ASSERT_EQ(s_->plotView, view_);
+  }
+  void TearDown() override {
+    if (view_) {
+      const AppViewEntry& row = app_->header.record->views[APP_VIEW_PLOT];
+      row.leaveHook(&row);
+      EXPECT_EQ(s_->plotView, nullptr);
+      EXPECT_EQ(OpenedGeoPlot(), nullptr);
+    }
+    core_->viewWindow = nullptr;
+    screen_.Close();
+    mirel::host::FreezeClock(false);
+    GeoTest::TearDown();
+  }
+  void Paint() {
+    view_->flags |= WINDOW_REDRAW;
+    view_->Paint();
+  }
+  uint16_t Pixel(int32_t x, int32_t y) { return view_->GetPixel(x, y); }
+
+  frameworktest::FrozenDesktop screen_;
+  geometry::CGeoPlot* view_ = nullptr;
+};
+
+TEST_F(GeoPlotView, OpensOnTheDefaultWindowWithTheCursorInTheMiddle) {
+  Open();
+  Paint();
+  EXPECT_EQ(s_->cursorPixel[0], 143);
+  EXPECT_EQ(s_->cursorPixel[1], 101);
+  EXPECT_EQ(view_->statusText, "Pointer  0,0");
+  EXPECT_EQ(s_->paintCount, 1u);
+  Paint();
+  EXPECT_EQ(s_->paintCount, 2u);
+}
+
+TEST_F(GeoPlotView, DrawsAPointOfTheFigureAtItsPixel) {
+  Add(u"point(4,6)", "GA");
+  Open();
+  Paint();
+  double px, py, x = 0, y = 0;
+  view_->Densities(&px, &py);
+  view_->WorldToPixel(4, 6, px, py, &x, &y);
+  const int32_t cx = RoundHalfUp(x), cy = RoundHalfUp(y);
+  // The default attribute's cross of half-size 2 in black.
+  EXPECT_EQ(Pixel(cx, cy), 0);
+  EXPECT_EQ(Pixel(cx - 2, cy - 2), 0);
+  EXPECT_EQ(Pixel(cx + 2, cy + 2), 0);
+}
+
+}  // namespace
+}  // namespace geotest
+
+namespace geotest {
+namespace {
+
+std::vector<CasGeoPiece> Walk(const void* value, uint32_t paintCount = 0) {
+  std::vector<CasGeoPiece> out;
+  CasGeoWalk(value, paintCount, [](const CasGeoPiece& p, void* c) { static_cast<std::vector<CasGeoPiece>*>(c)->push_back(p); }, &out);
+  return out;
+}
+
+TEST_F(GeoTest, TheWalkHandsEachPlotObjectAsAPiece) {
+  CasRef point(Cas(u"point(4,6)"));
+  std::vector<CasGeoPiece> pieces = Walk(point.get());
+  ASSERT_EQ(pieces.size(), 1u) << Text(point.get());
+  EXPECT_EQ(pieces[0].kind, CasGeoPieceKind::Point);
+  EXPECT_EQ(pieces[0].xy, (std::vector<double>{4, 6}));
+}
+
+}  // namespace
+}  // namespace geotest
+
+namespace geotest {
+namespace {
+
+TEST_F(GeoTest, TheWalkHandsACircleWithItsCentreAndRadius) {
+  CasRef circle(Cas(u"circle(point(1,2),3)"));
+  std::vector<CasGeoPiece> pieces = Walk(circle.get());
+  ASSERT_EQ(pieces.size(), 1u) << Text(circle.get());
+  EXPECT_EQ(pieces[0].kind, CasGeoPieceKind::Circle);
+  EXPECT_NEAR(pieces[0].xy[0], 1, 1e-12);
+  EXPECT_NEAR(pieces[0].xy[1], 2, 1e-12);
+  EXPECT_NEAR(pieces[0].radius, 3, 1e-12);
+  // The library gives a whole circle as the arc 0 to 2π.
+  EXPECT_NEAR(pieces[0].a2 - pieces[0].a1, 2 * M_PI, 1e-12);
+  EXPECT_FALSE(pieces[0].arrow);
+}
+
+}  // namespace
+}  // namespace geotest
+
+namespace geotest {
+namespace {
+
+// Rows printed by oracles/geoplot_oracle.py.
+TEST(GeoPlotArithmetic, ClipSegmentArrowHeadsAndRoundingMatchTheTranscription) {
+  const struct {
+    GeoPixelPoint p1, p2, q1, q2, expected;
+  } clips[] = {
+      {{-10, 50}, {100, 50}, {0, 0}, {0, 200}, {0, 50}},    {{10, 10}, {300, 250}, {286, 0}, {286, 200}, {-1, -1}},
+      {{10, 10}, {20, 20}, {0, 0}, {0, 200}, {-1, -1}},     {{0, 0}, {10, 0}, {0, 5}, {10, 5}, {-1, -1}},
+      {{50, -30}, {80, 90}, {0, 0}, {286, 0}, {57, 0}},
+  };
+  for (const auto& c : clips) {
+    const GeoPixelPoint r = ClipSegment(c.p1, c.p2, c.q1, c.q2);
+    EXPECT_EQ(r.x, c.expected.x) << c.p1.x << "," << c.p1.y;
+    EXPECT_EQ(r.y, c.expected.y) << c.p1.x << "," << c.p1.y;
+  }
+  const struct {
+    double tx, ty, dx, dy;
+    uint32_t width;
+    GeoPixelPoint p, q;
+  } arrows[] = {{100, 100, -40, 0, 0, {93, 96}, {93, 104}},
+                {50, 60, 30, 40, 1, {51, 72}, {61, 65}},
+                {10, 10, 3, -4, 2, {14, 8}, {10, 6}}};
+  for (const auto& a : arrows) {
+    GeoPixelPoint p, q;
+    ASSERT_TRUE(ArrowHeadCorners(a.tx, a.ty, a.dx, a.dy, a.width, &p, &q));
+    EXPECT_EQ(p.x, a.p.x);
+    EXPECT_EQ(p.y, a.p.y);
+    EXPECT_EQ(q.x, a.q.x);
+    EXPECT_EQ(q.y, a.q.y);
+  }
+  GeoPixelPoint p, q;
+  EXPECT_FALSE(ArrowHeadCorners(5, 5, 0, 0, 1, &p, &q));
+  const struct {
+    double v, lo, hi, expected;
+  } rounds[] = {{1.23456, -14.3, 14.3, 1.23},
+                {-1.23456, -14.3, 14.3, -1.23},
+                {3.14159, 0, 1, 3.1419999999999999},
+                {-0.0001234, -0.001, 0.001, -0.00012000000000000002},
+                {123456.7, 990000, 1000000, 123460}};
+  for (const auto& r : rounds) {
+    double v = r.v;
+    GeoRoundCoordinate(&v, r.lo, r.hi);
+    EXPECT_DOUBLE_EQ(v, r.expected) << r.v;
+  }
+}
+
+TEST_F(GeoPlotView, PlotSizesAreOddAndPixelsGoBackWithinHalfAPixel) {
+  Open();
+  const int32_t fh = view_->FontHeight();
+  auto odd = [](int32_t n) { return n % 2 == 0 ? n - 1 : n; };
+  EXPECT_EQ(view_->PlotWidth(), odd(320 - int32_t(s_->window[GEO_LABEL_MARGIN] * fh)));
+  EXPECT_EQ(view_->PlotHeight(), odd(view_->height - fh));
+  s_->axes = 0;
+  EXPECT_EQ(view_->PlotWidth(), 319);
+  EXPECT_EQ(view_->PlotHeight(), odd(view_->height));
+  view_->bottomCaption = "caption";
+  EXPECT_EQ(view_->PlotHeight(), odd(view_->height - fh));
+  s_->axes = 1;
+  view_->bottomCaption.clear();
+  double px, py;
+  view_->Densities(&px, &py);
+  for (double x : {-14.3, -1.0, 0.0, 3.7, 14.3})
+    for (double y : {-9.9, 0.0, 5.5}) {
+      double cx, cy, wx, wy;
+      view_->WorldToPixel(x, y, px, py, &cx, &cy);
+      view_->PixelToWorld(cx, cy, &wx, &wy);
+      EXPECT_NEAR(wx, x, 0.5 / px);
+      EXPECT_NEAR(wy, y, 0.5 / py);
+    }
+  // The default radius 4 in world units: the smaller of the two axes' shares.
+  EXPECT_DOUBLE_EQ(view_->PickTolerance(), std::min((s_->Xmax() - s_->Xmin()) * 4 / 320,
+                                                    (s_->Ymax() - s_->Ymin()) * 4 / view_->height));
+}
+
+TEST_F(GeoPlotView, ZoomInOutAndUndoFollowTheCursorAndTheUndoRecord) {
+  Open();
+  const double w0 = s_->Xmax() - s_->Xmin(), h0 = s_->Ymax() - s_->Ymin();
+  EXPECT_EQ(s_->previousWindow[GEO_ZOOM_FACTOR], 0);
+  view_->UndoZoom();  // nothing to undo
+  EXPECT_DOUBLE_EQ(s_->Xmax() - s_->Xmin(), w0);
+  s_->cursorPixel[0] += 20;
+  double cx, cy;
+  view_->PixelToWorld(s_->cursorPixel[0], s_->cursorPixel[1], &cx, &cy);
+  view_->ZoomByFactor(2);
+  // Out doubles the y range; the label column refitted, x keeps y's units per pixel.
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), 2 * h0, 1e-9);
+  double xs, ys;
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys));
+  EXPECT_NEAR((s_->Xmin() + s_->Xmax()) / 2, cx, 1e-9);
+  EXPECT_NEAR((s_->Ymin() + s_->Ymax()) / 2, cy, 1e-9);
+  EXPECT_EQ(s_->previousWindow[GEO_ZOOM_FACTOR], 2);
+  view_->UndoZoom();
+  // The y range before Out, centred on the point that was under the cursor.
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), h0, 1e-9);
+  EXPECT_NEAR(s_->Xmax() - s_->Xmin(), w0, 0.05 * w0);
+  EXPECT_NEAR((s_->Xmin() + s_->Xmax()) / 2, cx, 1e-9);
+  // Widths held between 0.001 and 10000.
+  for (int i = 0; i < 30; ++i) view_->ZoomByFactor(0.5);
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), 0.001, 1e-12);
+  for (int i = 0; i < 60; ++i) view_->ZoomByFactor(2);
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), 10000, 1e-6);
+  EXPECT_LE(s_->Xmax() - s_->Xmin(), 10000 + 1e-6);
+  // Integer: one unit a pixel, undone by swapping back and again.
+  view_->ZoomToScale(1);
+  view_->PixelSize(&xs, &ys);
+  EXPECT_NEAR(xs, 1, 1e-9);
+  EXPECT_EQ(s_->previousWindow[GEO_ZOOM_FACTOR], -1);
+  const double integerWidth = s_->Xmax() - s_->Xmin();
+  view_->UndoZoom();
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), 10000, 1e-6);
+  view_->UndoZoom();
+  EXPECT_NEAR(s_->Xmax() - s_->Xmin(), integerWidth, 1e-9);
+}
+
+TEST_F(GeoPlotView, HeldArrowsStepOneThenFivePixelsAndPushTheWindowAtTheBorder) {
+  Open();
+  const int32_t x0 = s_->cursorPixel[0];
+  view_->keyRepeat = 0;
+  std::vector<uint32_t> delays;
+  for (int i = 0; i < 13; ++i) delays.push_back(GeoCursorKeyStep(view_, uintptr_t(1), 8));
+  EXPECT_EQ(delays[0], 400u);
+  for (int i = 1; i < 11; ++i) EXPECT_EQ(delays[size_t(i)], 80u) << i;
+  EXPECT_EQ(delays[11], 40u);
+  EXPECT_EQ(s_->cursorPixel[0], x0 + 1 + 12 * 5);
+  // At the right border the cursor stays and the window moves by the step's world length.
+  s_->cursorPixel[0] = view_->PlotWidth() - 1;
+  double xs, ys;
+  view_->PixelSize(&xs, &ys);
+  const double xmin = s_->Xmin();
+  GeoCursorKeyStep(view_, uintptr_t(1), 8);
+  EXPECT_EQ(s_->cursorPixel[0], view_->PlotWidth() - 1);
+  EXPECT_NEAR(s_->Xmin() - xmin, 5 * xs, 1e-12);
+  // Not a Plot view: nothing.
+  EXPECT_EQ(GeoCursorKeyStep(nullptr, uintptr_t(1), 8), 0u);
+}
+
+TEST_F(GeoPlotView, APointDraggedByTheCursorBecomesItsRoundedPositionAndEscPutsItBack) {
+  Add(u"point(0,0)", "GA");
+  Add(u"segment(GA,point(5,5))", "GB");
+  Open();
+  Paint();
+  CasRef name(CasGeoIdentifier("GA"));
+  ASSERT_EQ(view_->StartDrag(name.get()), 1);
+  EXPECT_EQ(s_->currentFigure, 0);
+  EXPECT_EQ(view_->dependents, (std::vector<int32_t>{0, 1}));
+  s_->anchorPixel[0] = s_->cursorPixel[0], s_->anchorPixel[1] = s_->cursorPixel[1];
+  view_->MoveCursorX(17);
+  view_->MoveCursorY(-9);
+  double x, y;
+  view_->PixelToWorld(s_->cursorPixel[0], s_->cursorPixel[1], &x, &y);
+  GeoRoundCoordinate(&x, s_->Xmin(), s_->Xmax());
+  GeoRoundCoordinate(&y, s_->Ymin(), s_->Ymax());
+  CasRef moved(CasVectorElement(s_->values, 0));
+  double re = 0, im = 0;
+  std::vector<CasGeoPiece> pieces = Walk(moved.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(pieces[0].xy[0], x, 1e-12);
+  EXPECT_NEAR(pieces[0].xy[1], y, 1e-12);
+  // The segment follows its end.
+  CasRef segment(CasVectorElement(s_->values, 1));
+  pieces = Walk(segment.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(pieces[0].xy[0], x, 1e-12);
+  (void)re, (void)im;
+  view_->CancelConstruction();
+  CasRef back(CasVectorElement(s_->values, 0));
+  pieces = Walk(back.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].xy, (std::vector<double>{0, 0}));
+  EXPECT_FALSE(view_->Moving());
+  // An index no longer valid changes nothing.
+  s_->currentFigure = 7;
+  EXPECT_EQ(view_->DragFigure(), 0);
+}
+
+TEST_F(GeoTest, TheWalkSkipsWhatLiesBelowItsDepthLimit) {
+  std::u16string shallow = u"point(1,2)", deep = u"point(1,2)";
+  for (int i = 0; i < CAS_GEO_WALK_DEPTH - 1; ++i) shallow = u"[" + shallow + u"]";
+  for (int i = 0; i < CAS_GEO_WALK_DEPTH + 5; ++i) deep = u"[" + deep + u"]";
+  CasRef a(Cas(shallow)), b(Cas(deep));
+  EXPECT_EQ(Walk(a.get()).size(), 1u);
+  EXPECT_EQ(Walk(b.get()).size(), 0u);
+}
+
+}  // namespace
+}  // namespace geotest
+
+namespace geotest {
+namespace {
+
+TEST_F(GeoPlotView, DrawsAPixonAFilledPolygonAndALineAcrossTheWindow) {
+  Add(u"pixon(40,30,1)", "GA");
+  Add(u"polygon(point(2,1),point(6,1),point(4,4),display=filled+green)", "GB");
+  Add(u"line(point(-12,-8),point(-9,-6))", "GC");
+  Open();
+  // The cursor off the line (which passes through the origin), so that it is not highlighted.
+  s_->cursorPixel[0] = 10, s_->cursorPixel[1] = 10;
+  view_->selection.clear();
+  Paint();
+  // The pixon's four pixels in red.
+  for (int32_t j = 0; j < 2; ++j)
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(Pixel(80 + i, 60 + j), GeoColour(1)) << i << "," << j;
+  // Inside the filled triangle: green; its line width 0 gives it no outline.
+  double px, py, x, y;
+  view_->Densities(&px, &py);
+  view_->WorldToPixel(4, 2, px, py, &x, &y);
+  EXPECT_EQ(Pixel(RoundHalfUp(x), RoundHalfUp(y)), GeoColour(2));
+  // The line, extended both ways, reaches the left and the right border.
+  const double slope = 2.0 / 3;
+  // (Column 0 and row 0 are the frame's: the line is looked for one pixel inside it.)
+  const double x2 = s_->Xmin() + 2 / px, yl = -8 + slope * (x2 + 12);
+  view_->WorldToPixel(x2, yl, px, py, &x, &y);
+  bool found = false;
+  for (int32_t d = -1; d <= 1; ++d) found = found || Pixel(2, RoundHalfUp(y) + d) == 0;
+  EXPECT_TRUE(found) << RoundHalfUp(y);
+  const int32_t right = view_->PlotWidth() - 3;
+  const double xr = s_->Xmin() + right / px, yr = -8 + slope * (xr + 12);
+  view_->WorldToPixel(xr, yr, px, py, &x, &y);
+  found = false;
+  for (int32_t d = -1; d <= 1; ++d) found = found || Pixel(right, RoundHalfUp(y) + d) == 0;
+  EXPECT_TRUE(found) << RoundHalfUp(x);
+}
+
+}  // namespace
+}  // namespace geotest

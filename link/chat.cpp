@@ -23,6 +23,7 @@
 #include "ui/messagebox/messagebox.h"
 #include "ui/services/chooserwindows.h"
 #include "ui/windows/keycodes.h"
+#include "ui/services/uilinks.h"
 #include "language/menucallbacks/chooseractions.h"
 
 namespace {
@@ -43,22 +44,48 @@ CChat* OpenChat() { return dynamic_cast<CChat*>(gChatWindow); }
 int32_t LineHeight() { return GetLineHeight(GetDefaultFontSize()); }
 
 // The desktop's key repeat runs this while the key is held.
-uint32_t ScrollAction(Cwindow* focus, uintptr_t delta, uint32_t) {
-  auto* chat = dynamic_cast<CChat*>(focus);
+uint32_t ScrollAction(Cwindow*, uintptr_t delta, uint32_t) {
+  CChat* chat = OpenChat();
   if (!chat) return 0;
   chat->ScrollChat(int32_t(intptr_t(delta)));
-  chat->flags |= WINDOW_REDRAW;
+  // Drawn at once: the repeat marks the desktop unchanged once the key is up.
+  MarkWindowTreeForRedraw(chat);
+  chat->PaintTree();
   return 1;
 }
 
-// While the entry line edits for the chat, "Send" sends its text; otherwise the composed answer.
+// With the chat open, "Send" sends what its entry line holds; otherwise the composed answer.
 void SendKey(const SoftKey* key, int32_t keyIndex) {
   const FormServices& forms = GetFormServices();
-  if (gChatWindow && forms.fieldEditOwner && forms.fieldEditOwner() == gChatWindow) {
+  if (gChatWindow && forms.entryTextEmpty && !forms.entryTextEmpty()) {
     SendChatEntry();
     return;
   }
   ChatSendKey(key, keyIndex);
+}
+
+// The lent entry line keeps the focus: the chat's keys reach the chat through the line's hook,
+// Enter sends the line's text, and Esc or On on an empty line close the chat.
+int32_t EntryLineKeys(Cwindow*, WindowEvent* event, int32_t before) {
+  CChat* chat = OpenChat();
+  if (!chat || !before || event->type != EVENT_KEY) return 0;
+  const FormServices& forms = GetFormServices();
+  const bool empty = !forms.entryTextEmpty || forms.entryTextEmpty();
+  switch (EventKeyCode(*event)) {
+    case KEY_UP:
+    case KEY_DOWN:
+    case KEY_SHIFT_UP:
+    case KEY_SHIFT_DOWN:
+    case KEY_ALPHA_UP:
+    case KEY_ALPHA_DOWN: return chat->OnKey(event);
+    case KEY_ENTER_CODE:
+      if (empty) return chat->OnKey(event);
+      SendChatEntry();
+      return 1;
+    case KEY_ON:
+    case KEY_ESCAPE: return empty ? chat->OnKey(event) : 0;
+    default: return 0;
+  }
 }
 
 SoftKey MakeKey(uint32_t textId, const char16_t* inlineLabel, void (*action)(const SoftKey*, int32_t)) {
@@ -168,6 +195,8 @@ CChat::~CChat() {
   ClearChatLayout(&layout);
   const FormServices& forms = GetFormServices();
   if (forms.endFieldEdit && forms.fieldEditOwner && forms.fieldEditOwner() == this) forms.endFieldEdit(this);
+  if (Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr; line && line->keyHook == EntryLineKeys)
+    line->keyHook = nullptr;
   if (forms.endEntryLineLoan) forms.endEntryLineLoan();
   if (Cmenu* bar = MenuBar()) bar->PopKeySet(1);
   if (gDesktop && previousFocus) gDesktop->SetFocus(previousFocus);
@@ -209,7 +238,9 @@ void CChat::Paint() {
     const ChatLineSet& set = layout.sets[i];
     const char16_t* text = core->chatMessages[i];
     const bool own = (core->chatSenders >> i) & 1;
-    const uint32_t colours = uint32_t(own ? accent : ink) | uint32_t(background) << 16;
+    // The accent shades are too pale for text on the background: own messages sit on an accent band.
+    const uint16_t paper = own ? accent : background;
+    const uint32_t colours = uint32_t(ink) | uint32_t(paper) << 16;
     for (int32_t k = set.count - 1; k >= 0; --k) {
       if (baseline - lineHeight <= CHAT_HEADING_HEIGHT) break;
       const int32_t lineTop = baseline - lineHeight;
@@ -218,6 +249,7 @@ void CChat::Paint() {
         const uint32_t limit = uint32_t(std::min<uint32_t>(line.count, TEXT_NO_LIMIT)) << TEXT_LIMIT_SHIFT;
         const int32_t x = own ? width - field - 4 : 4;
         DrawRect(0, lineTop, width, lineHeight, background, background);
+        if (own) DrawRect(x - 2, lineTop, field + 4, lineHeight, paper, paper);
         DrawText(this, text + line.offset, x, lineTop,
                  uint32_t(size) << TEXT_SIZE_SHIFT | (own ? TEXT_RIGHT : 0u) | (uint32_t(field) & TEXT_WIDTH_MASK) | limit,
                  colours);
@@ -227,6 +259,14 @@ void CChat::Paint() {
     }
   }
   if (top > CHAT_HEADING_HEIGHT) DrawRect(0, CHAT_HEADING_HEIGHT, width, top - CHAT_HEADING_HEIGHT, background, background);
+}
+
+void CChat::Relayout() {
+  // The lent entry line lies over the chat's lower edge: the newest message stays above it.
+  Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
+  if (line && !line->IsHidden() && line->y > y && line->y < y + height) SetGeometry(width, line->y - y, x, y);
+  if (line) line->keyHook = EntryLineKeys;
+  LayoutChatList(this, &layout);
 }
 
 int32_t CChat::ScrollChat(int32_t delta) {
@@ -241,7 +281,7 @@ int32_t CChat::OnPointer(WindowEvent* event, int32_t grabbed) {
     WindowEvent totals;
     totals.words[0] = event->words[1];
     ScrollChat(EventY(totals));
-    flags |= WINDOW_REDRAW;
+    MarkWindowTreeForRedraw(this);
     return 1;
   }
   if (event->type == EVENT_TAP) return TitleStripTap(event, x, y, 0, 0, width);
@@ -264,11 +304,11 @@ int32_t CChat::OnKey(WindowEvent* event) {
     case KEY_SHIFT_DOWN: RunKeyAction(event, this, ScrollAction, uintptr_t(intptr_t(-page))); return 1;
     case KEY_ALPHA_UP:
       layout.scroll = layout.scrollMax;
-      flags |= WINDOW_REDRAW;
+      MarkWindowTreeForRedraw(this);
       return 1;
     case KEY_ALPHA_DOWN:
       layout.scroll = 0;
-      flags |= WINDOW_REDRAW;
+      MarkWindowTreeForRedraw(this);
       return 1;
     case KEY_CLEAR_A:
     case KEY_CLEAN_START:

@@ -42,7 +42,8 @@ class CChat : public Cwindow {
   int32_t ScrollChat(int32_t delta);
   // The window's timer: the chat's soft keys on the bar.
   void InstallSoftKeys();
-  void Relayout() { LayoutChatList(this, &layout); }
+  // Laid out again over a height that ends where the lent entry line starts.
+  void Relayout();
 
   ChatLayout layout;
 };

@@ -3,6 +3,7 @@
 // (tests/tools/pclink.py) builds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <sstream>
 #include <string>
@@ -205,6 +206,25 @@ TEST_F(Classroom, AReceivedChatIsStoredTerminatedAndOpensTheWindowUnlessTheLoopI
 
 // ---- The window ----
 
+// WCAG contrast of two 15-bit screen colours (5 bits each, red high).
+double Contrast(uint16_t a, uint16_t b) {
+  auto luminance = [](uint16_t c) {
+    auto channel = [](int v) {
+      const double s = v / 31.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((c >> 10) & 31) + 0.7152 * channel((c >> 5) & 31) + 0.0722 * channel(c & 31);
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST_F(Classroom, BothMessageStylesAndTheHeadingReachContrast) {
+  const uint16_t ink = DesktopThemeColour(305);
+  EXPECT_GE(Contrast(ink, DesktopThemeColour(307)), 4.5) << "received messages and the heading";
+  EXPECT_GE(Contrast(ink, DesktopThemeColour(309)), 4.5) << "own messages on their accent band";
+}
+
 TEST_F(Classroom, TheWindowPaintsTheHeadingAndTheMessagesFromTheBottom) {
   Add(u"first", 0);
   Add(u"second", 1);
@@ -229,8 +249,9 @@ TEST_F(Classroom, TheWindowPaintsTheHeadingAndTheMessagesFromTheBottom) {
   EXPECT_GT(count(0, 0, 160, CHAT_HEADING_HEIGHT - 1, false), 20) << "the heading";
   // The newest (own) at the bottom on the right, the older (received) above it on the left.
   const int32_t h = chat->height;
-  EXPECT_GT(exactly(160, h - lineHeight, 320, h, accent), 5);
-  EXPECT_EQ(count(0, h - lineHeight, 160, h, false), 0);
+  EXPECT_GT(exactly(160, h - lineHeight, 320, h, ink), 5);
+  EXPECT_GT(exactly(160, h - lineHeight, 320, h, accent), 100) << "the own message's band";
+  EXPECT_EQ(count(0, h - lineHeight, 30, h, false), 0) << "right-aligned";
   EXPECT_GT(count(0, h - 2 * lineHeight, 160, h - lineHeight, false), 10);
   EXPECT_GT(exactly(0, h - 2 * lineHeight, 160, h - lineHeight, ink), 5);
   EXPECT_EQ(exactly(0, h - 2 * lineHeight, 320, h - lineHeight, accent), 0) << "received in the text colour";

@@ -24,7 +24,6 @@
 #include "ui/services/chooserwindows.h"
 #include "ui/windows/keycodes.h"
 #include "ui/services/uilinks.h"
-#include "language/menucallbacks/chooseractions.h"
 
 namespace {
 
@@ -54,14 +53,14 @@ uint32_t ScrollAction(Cwindow*, uintptr_t delta, uint32_t) {
   return 1;
 }
 
-// With the chat open, "Send" sends what its entry line holds; otherwise the composed answer.
-void SendKey(const SoftKey* key, int32_t keyIndex) {
-  const FormServices& forms = GetFormServices();
-  if (gChatWindow && forms.entryTextEmpty && !forms.entryTextEmpty()) {
-    SendChatEntry();
-    return;
-  }
-  ChatSendKey(key, keyIndex);
+// The chat's keys act on the open chat window whichever of it and its lent line has the focus.
+void OkKey(const SoftKey*, int32_t) { delete OpenChat(); }
+void ReplyKey(const SoftKey*, int32_t) {
+  if (OpenChat()) OpenChatEntryLine();
+}
+// "Send" sends what the entry line holds; nothing to send flashes the error icon.
+void SendKey(const SoftKey*, int32_t) {
+  if (!OpenChat() || !SendChatEntry()) FlashErrorIcon();
 }
 
 // The lent entry line keeps the focus: the chat's keys reach the chat through the line's hook,
@@ -96,8 +95,8 @@ SoftKey MakeKey(uint32_t textId, const char16_t* inlineLabel, void (*action)(con
   return key;
 }
 
-const SoftKey OK_KEY = MakeKey(TEXT_OK_KEY, nullptr, ChatOkKey);
-const SoftKey REPLY_KEY = MakeKey(0, u"Reply", ChatReplyKey);
+const SoftKey OK_KEY = MakeKey(TEXT_OK_KEY, nullptr, OkKey);
+const SoftKey REPLY_KEY = MakeKey(0, u"Reply", ReplyKey);
 const SoftKey SEND_KEY = MakeKey(TEXT_SEND, nullptr, SendKey);
 
 SoftKeySet MakeChatKeys() {

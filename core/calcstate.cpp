@@ -1,9 +1,12 @@
 #include "core/calcstate.h"
 
+#include <cstring>
+
 #include "apps/framework/apprecord.h"
 #include "core/currentsettings.h"
 #include "core/eventloop/corelinks.h"
 #include "core/keptviews.h"
+#include "core/memory.h"
 #include "core/keyboard/unhandledkeys.h"
 #include "core/startup/startupservices.h"
 #include "numbers/values.h"
@@ -16,7 +19,30 @@ constexpr uint8_t INDICATOR_TAPS[INDICATOR_GENERATOR_COUNT][4] = {
     {31, 21, 1, 0}, {31, 29, 25, 24}, {31, 27, 26, 0}, {31, 30, 10, 0}};
 }  // namespace
 
-CalcState::~CalcState() { DropKeptViewRecords(this, true); }
+CalcState::~CalcState() {
+  DropKeptViewRecords(this, true);
+  // The classroom's log, poll and pending text are the core's own.
+  for (char16_t*& m : chatMessages) MemFree(m), m = nullptr;
+  MemFree(currentPoll);
+  MemFree(pendingMessage);
+}
+
+int32_t CalcState::SetCurrentPoll(CalcState* core, void* record) {
+  if (!core) {
+    MemFree(record);
+    return 0;
+  }
+  if (core->currentPoll != record) MemFree(core->currentPoll);
+  core->currentPoll = record;
+  // The empty record (first word 0) ends the poll: nothing stays installed.
+  uint32_t first = 0;
+  if (record) std::memcpy(&first, record, sizeof first);
+  if (record && first == 0) {
+    MemFree(record);
+    core->currentPoll = nullptr;
+  }
+  return 1;
+}
 
 CalcState::CalcState() : dispatchFilter(UnhandledKeyFilter), persistent(DefaultPersistentBlock()) {
   for (int g = 0; g < INDICATOR_GENERATOR_COUNT; ++g)

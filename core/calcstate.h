@@ -225,6 +225,10 @@ class CalcState {
   char16_t* chatMessages[CHAT_MESSAGE_COUNT] = {};
   int32_t chatCount = 0;
   uint32_t chatSenders = 0;
+  // The class poll installed last (owned; the empty record is 4 zero bytes) and the chat's
+  // pending message text (owned).
+  void* currentPoll = nullptr;
+  char16_t* pendingMessage = nullptr;
   // The program the program editor opens on: its catalogue entry kind (0 a CAS function, 1 the
   // current app's program, 2 a user program; −1 none) and its name.
   int32_t editorProgramKind = -1;
@@ -266,6 +270,8 @@ class CalcState {
   // codeA or codeB (or either is −2); a refused switch defers the whole call and answers 0.
   static int32_t RunInView(CalcState* core, ViewAction action, uintptr_t first, const char16_t* text, uintptr_t third,
                            int32_t codeA, int32_t codeB, const void* record);
+  // The record (owned from then on) becomes the current poll; the old one is freed → 1.
+  static int32_t SetCurrentPoll(CalcState* core, void* record);
   // Appends a deferred entry; 0 when the array cannot grow (nothing is queued then).
   static int32_t AppendDeferred(CalcState* core, const DeferredEntry& entry);
   // Saves the state and powers the device down; returns after wake-up. The flag is not used.

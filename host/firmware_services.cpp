@@ -28,6 +28,7 @@
 #include "link/linkmanager.h"
 #include "link/mirel_event.h"
 #include "link/pc_link_commands.h"
+#include "link/chat.h"
 #include "ui/debugger/debwindow.h"
 #include "ui/display/display.h"
 
@@ -43,6 +44,8 @@ struct FirmwareServices {
     // The sensor interface's plug, behind the link's notice listener.
     InstallStreamerPlugWatch();
     InstallPcLink();
+    // The classroom chat and polls behind the link's 0xF2 and 0xF3.
+    InstallClassroom();
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     financeapp::InstallFinanceApp();

@@ -180,13 +180,14 @@ int32_t TypeText(const uint8_t* payload, uint32_t length) {
 
 int32_t ChatMessage(CalcState* core, const uint8_t* payload, uint32_t length) {
   if (!g_services.addChatMessage) return 0;
-  // Zero-filled beyond the payload (an odd one rounded up to whole units), so that the text ends
-  // even when the peer left out its end.
-  const size_t bytes = (size_t(length) + 1) / 2 * 2 + 2;
+  // Zero-filled beyond the payload's whole units (a half unit at an odd end is dropped), so that
+  // the text ends even when the peer left out its end.
+  const size_t whole = size_t(length) & ~size_t(1);
+  const size_t bytes = whole + 2;
   auto* text = static_cast<char16_t*>(MemAlloc(bytes));
   if (!text) return 0;
   std::memset(text, 0, bytes);
-  std::memcpy(text, payload, length);
+  std::memcpy(text, payload, whole);
   g_services.addChatMessage(core, text, 0);
   return 1;
 }

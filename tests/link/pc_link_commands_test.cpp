@@ -333,7 +333,7 @@ TEST_F(PcLinkCommands, TheFixedBufferAndTheHeapBlockBothCarryTheWholePayload) {
     if (payload.size() < total - 6) payload.push_back(u'x');  // an odd length: the last unit half there
     EXPECT_EQ(1, Run(Build1(Message(0xF2, payload)))) << total;
     ASSERT_EQ(1u, C().chats.size()) << total;
-    EXPECT_EQ(text + (payload.size() % 2 ? std::u16string(1, u'x') : u""), C().chats[0]) << total;
+    EXPECT_EQ(text, C().chats[0]) << total << ": whole units only";
   }
 }
 

@@ -347,3 +347,24 @@ TEST_F(ObjectLink, CloneSendBackupAndRestoreCarryObjectsWhole) {
     EXPECT_EQ(bAfter.at(name), cAfter.at(name)) << name;
   }
 }
+
+// ---- The classroom chat with a computer ----
+
+constexpr char K5_CHAT_HASH[] = "hash 9033a69e";      // the chat window: the messages and the reply
+constexpr char K5_SCROLLED_HASH[] = "hash 022302ca";  // the same scrolled back one line
+
+// The teacher's computer sends the class chat messages (one wraps over two lines); the chat window
+// opens with them, the reply typed on its entry line reaches the computer, and Up scrolls back.
+TEST_F(ObjectLink, ChatMessagesFromTheComputerAreShownAndTheReplyReachesIt) {
+  fs::create_directories(fs::path(DEVICEFW_BINARY_DIR) / "pictures");
+  std::string peerOut, calcOut;
+  WithComputer("C",
+               "chat 'Hello class' 'Please open the Function app and plot the parabola through the three points we found' "
+               "'Question 1: the vertex' 'Question 2: the roots' 'Question 3: the axis' 'Question 4: the y-intercept' "
+               "'Question 5: the sign of a' 'Question 6: the focus' 'Question 7: the directrix' 'Question 8: the table' "
+               "'Who has finished?'",
+               "k5-chat.txt", &peerOut, &calcOut);
+  EXPECT_EQ(std::string(K5_CHAT_HASH) + "\n" + K5_SCROLLED_HASH + "\n", calcOut)
+      << "the pictures are build/pictures/k5-chat.png and k5-chat-scrolled.png";
+  EXPECT_EQ("chat See you on Monday\n", peerOut);
+}

@@ -12,6 +12,10 @@
       send FILE TYPE NAME  the file's bytes as the data of an object message (0xF7)
       request TYPE NAME    asks for an object (0xF8), prints its type, name and data in hex
       keys K ...           the key codes (0-220) as one remote action list (0xEC)
+      chat TEXT ...        each text as a chat message (0xF2, UTF-16 with its terminator), then
+                           prints 'chat TEXT' for each chat and 'poll HEX' for each poll answer
+                           (0xF3) the calculator sends, until it ends the connection
+      poll FILE            the file's bytes as a class poll record (0xF3, no name, check word)
   pclink.py build          no link: reads lines 'message CMD HEX', 'object CMD TYPE NAMEHEX DATAHEX'
                            ('object' puts in the check word), 'check HEX' from standard input and
                            prints each message (or check word) in hex
@@ -81,6 +85,8 @@ IDENTIFY = 0xFA
 PING = 0xFF
 PING_ANSWER = 0x59
 ACTIONS = 0xEC
+CHAT = 0xF2
+POLL = 0xF3
 END_MARKER = bytes([SEND_ALL, VERSION, 0, 0, 0, 0])
 NAME_MAX_CHARACTERS = 127
 
@@ -229,6 +235,8 @@ class Link:
                 if sock is self.sock:
                     self.say("closed")
                     self.closed.set()
+                    with self.lock:
+                        self.changed.notify_all()
                 return
             kind, value = usbbus.decode(record)
             if kind == "hello":
@@ -361,6 +369,18 @@ class Link:
             self.send_message(object_message(REQUEST, int(words[1]), name_field(words[2]), b""))
             kind, name, data = parse_object(self.next_message(30.0))
             print("%d %s %s" % (kind, name, data.hex()))
+        elif action == "chat":
+            for text in words[1:]:
+                seen = self.idles
+                self.send_message(link_message(CHAT, (text + "\0").encode("utf-16-le")))
+                self.next_idle(seen)
+            self.print_chats()
+        elif action == "poll":
+            with open(words[1], "rb") as f:
+                data = f.read()
+            seen = self.idles
+            self.send_message(object_message(POLL, 0, b"", data))
+            self.next_idle(seen, 30.0)
         elif action == "keys":
             seen = self.idles
             self.send_message(link_message(ACTIONS, bytes(int(k, 0) for k in words[1:])))
@@ -372,6 +392,19 @@ class Link:
         if self.listener is not None:
             self.listener.close()
             os.unlink(self.args.path)
+
+    def print_chats(self):
+        while True:
+            with self.lock:
+                self.changed.wait_for(lambda: self.inbox or self.closed.is_set(), timeout=60.0)
+                if not self.inbox:
+                    return
+                m = self.inbox.pop(0)
+            if m[0] == CHAT:
+                print("chat " + m[6:].decode("utf-16-le").split("\0")[0])
+            elif m[0] == POLL:
+                print("poll " + parse_object(m)[2].hex())
+            sys.stdout.flush()
 
     def unplug(self):
         sock, self.sock = self.sock, None

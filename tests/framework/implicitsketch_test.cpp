@@ -97,7 +97,7 @@ class RelationModel : public CImplicitPlotModel {
   void SetupXRange(PlotRange* out) override { *out = PlotRange{bcdtest::Num("-1"), bcdtest::Num("1")}; }
   void SetupXStep(BcdReal* out) override { *out = bcdtest::Num("0.1"); }
   int32_t PlotHelpTopic() override { return 0; }
-  const FormPage* FormDescription(int32_t) override { return nullptr; }
+  const FormPage* FormDescription(int32_t kind) override { return kind == PLOT_FORM_FIRST_KIND ? viewForm : nullptr; }
   uint32_t DecorationFlags() override { return 0x10001; }  // axes, no labels
   const char16_t* ItemDefinitionText(int32_t n) override { return DefinitionText(list.FunctionNumber(n), 0); }
   TraceTask* CreateTraceTask(bool small) override {
@@ -113,6 +113,7 @@ class RelationModel : public CImplicitPlotModel {
   int32_t choosers = 0;
   SketchPoint chooserAt{};
   bool busy = false;
+  const FormPage* viewForm = nullptr;  // the model's input form of the first kind
 };
 
 class ImplicitSketchTest : public WindowTest {
@@ -605,6 +606,9 @@ TEST_F(ImplicitSketchTest, PicturesOfThreeRelationsAndOfATrace) {
 
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/pastelist.h"
+#include "ui/choosers/choosers.h"
+#include "ui/forms/dialog.h"
+#include "ui/forms/formrecords.h"
 
 namespace {
 
@@ -637,6 +641,106 @@ TEST_F(ImplicitSketchTest, ThePopUpOverThePlotPassesThroughTheStateAsFourBytesAn
   RecordStream in = MakeRecordStream(STREAM_READ, buffer.data(), measure.size);
   EXPECT_EQ(model->StreamPopupState(&in), POPUP_SUBFORM_CHOOSER) << "read back, for the caller to open it again";
   delete chooser;
+}
+
+int32_t gCurrentEntry = 0;  // what the chooser's opener counts as current, from 1
+
+TEST_F(ImplicitSketchTest, TheCustomKeySelectsTheCurrentEntryOfAFocusedChooserThatKnowsIt) {
+  Open(kThree);
+  desktop->SetFocus(sketch);
+  WindowEvent custom{EVENT_KEY, {13}};
+  int32_t flashes = Doubles().errorFlashes;
+  // The plot focused, no chooser: refused with the error icon.
+  EXPECT_EQ(sketch->OnCustomKey(&custom), 0);
+  sketch->OnKey(&custom);
+  EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  static const TChooseItem row = [] {
+    TChooseItem e;
+    e.item = ITEM_TEXT;
+    e.entryText = [](CChoose2*, int32_t, int32_t) -> const char16_t* { return u"V"; };
+    return e;
+  }();
+  static const TChooseItem list = [] {
+    TChooseItem e;
+    e.item = ITEM_LIST;
+    e.getEntry = [](CChoose2*, int32_t) { return const_cast<TChooseItem*>(&row); };
+    e.getCount = [](CChoose2*, const TChooseItem*) { return int32_t(3); };
+    return e;
+  }();
+  CChoose2* chooser = CChoose2Centered::CreatePopup(desktop, &list, nullptr, 0, nullptr, 0);
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_EQ(desktop->GetFocus(0), chooser);
+  ASSERT_EQ(chooser->Count(), 3);
+  // A chooser without a selection callback: refused as well.
+  EXPECT_EQ(sketch->OnCustomKey(&custom), 0);
+  chooser->selectionCallback = [](CChoose2*) { return gCurrentEntry; };
+  for (int32_t current : {3, 1, 2}) {
+    gCurrentEntry = current;
+    chooser->flags &= ~WINDOW_REDRAW;
+    flashes = Doubles().errorFlashes;
+    EXPECT_EQ(sketch->OnKey(&custom), 1);
+    EXPECT_EQ(chooser->Selection(), current - 1);
+    EXPECT_TRUE(chooser->flags & WINDOW_REDRAW);
+    EXPECT_EQ(Doubles().errorFlashes, flashes);
+  }
+  delete chooser;
+}
+
+int32_t ViewFormEvents(Cdialog*, int32_t, intptr_t, intptr_t) { return 0; }
+int32_t OtherFormEvents(Cdialog*, int32_t, intptr_t, intptr_t) { return 0; }
+
+TEST_F(ImplicitSketchTest, TheModelsOwnFormOverThePlotIsKindTwoAndOnlyItsKindComesBack) {
+  Open(kThree);
+  static const FormEditField field = [] {
+    FormEditField f;
+    f.x = 110, f.y = 30, f.width = 90;
+    f.flags = FORM_EDIT_NUMERIC;
+    f.label.literal = u"X";
+    return f;
+  }();
+  static const FormPage view = [] {
+    FormPage p;
+    p.flags = FORM_PAGE_POPUP;
+    p.editFieldCount = 1, p.editFields = &field, p.initialItemKind = FORM_ITEM_EDIT;
+    p.event = ViewFormEvents;
+    return p;
+  }();
+  static const FormPage other = [] {
+    FormPage p = view;
+    p.event = OtherFormEvents;
+    return p;
+  }();
+  model->viewForm = &view;
+  // Another form over the plot is nothing of the plot view's.
+  desktop->SetFocus(sketch);
+  Cdialog* form = CreateForm(&other, 0);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->PreviousFocus(), sketch);
+  RecordStream measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+  EXPECT_EQ(model->StreamPopupState(&measure), POPUP_NONE);
+  EXPECT_EQ(measure.size, 4u);
+  delete form;
+
+  desktop->SetFocus(sketch);
+  form = CreateForm(&view, 0);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->PreviousFocus(), sketch);
+  measure = MakeRecordStream(STREAM_MEASURE, nullptr, 0);
+  EXPECT_EQ(model->StreamPopupState(&measure), POPUP_VIEW_FORM);
+  EXPECT_GT(measure.size, 4u) << "the form's own state follows";
+  std::vector<uint8_t> buffer(measure.size);
+  RecordStream out = MakeRecordStream(STREAM_WRITE, buffer.data(), measure.size);
+  EXPECT_EQ(model->StreamPopupState(&out), POPUP_VIEW_FORM);
+  EXPECT_EQ(out.size, 0u) << "as much written as counted";
+  EXPECT_EQ(buffer[0], POPUP_VIEW_FORM);
+  EXPECT_EQ(buffer[1] | buffer[2] | buffer[3], 0);
+  delete form;
+  // Read back: the kind, 4 bytes, and nothing opened (only kind 1 is opened again, by the caller).
+  desktop->SetFocus(sketch);
+  RecordStream in = MakeRecordStream(STREAM_READ, buffer.data(), measure.size);
+  EXPECT_EQ(model->StreamPopupState(&in), POPUP_VIEW_FORM);
+  EXPECT_EQ(in.size, measure.size - 4u) << "only the kind is read";
+  EXPECT_EQ(desktop->GetFocus(0), sketch);
 }
 
 }  // namespace

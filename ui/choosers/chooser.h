@@ -18,6 +18,8 @@ class RecordStream;
 
 // Non-zero lets the event go on.
 using ChooserOwnerCallback = int32_t (*)(CChoose2* chooser, int32_t code, intptr_t argument);
+// The entry its opener counts as current, from 1 (0 none).
+using ChooserSelectionCallback = int32_t (*)(CChoose2* chooser);
 
 constexpr int32_t CHOOSER_NO_SELECTION = -1;  // 0xFFFF in saved state
 constexpr int32_t CHOOSER_ROW_HEIGHT = 21;
@@ -128,6 +130,7 @@ class CChoose2 : public Cwindow, private WindowGoneListener {
   ChooserState state;
   int32_t level = 0;
   TitleIconCallback titleCallback = nullptr;  // the title row's icons
+  ChooserSelectionCallback selectionCallback = nullptr;
 
  private:
   friend int32_t ChooserBuiltin(CChoose2* chooser, int32_t code, intptr_t argument);

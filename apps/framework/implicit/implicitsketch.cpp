@@ -8,6 +8,7 @@
 #include "core/calcstate.h"
 #include "core/eventloop/windowevent.h"
 #include "eqw/views/intersectionitems.h"
+#include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/plotviews/pixelblock.h"
 #include "ui/services/uilinks.h"
@@ -170,6 +171,14 @@ int32_t CImplicitSketch::StepVertically(int32_t step) {
 void CImplicitSketch::BeforeInput(WindowEvent* event) {
   if (event && event->type == IMPLICIT_INPUT_TIMER) return;
   if (implicitModel) implicitModel->StopTraceTask();
+}
+
+int32_t CImplicitSketch::OnCustomKey(WindowEvent*) {
+  auto* chooser = gDesktop ? dynamic_cast<CChoose2*>(gDesktop->GetFocus(0)) : nullptr;
+  if (!chooser || !chooser->selectionCallback) return 0;
+  chooser->SetSelection(chooser->selectionCallback(chooser) - 1);
+  chooser->flags |= WINDOW_REDRAW;
+  return 1;
 }
 
 int32_t CImplicitSketch::MoveTrace(int32_t n) {

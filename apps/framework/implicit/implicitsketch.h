@@ -34,6 +34,8 @@ class CImplicitSketch : public ABCOnionSketch {
   void TraceToX(TapPoint* record) override;
   int32_t OnTraceKey(PlotKeyRecord* key) override;
   void BeforeInput(WindowEvent* event) override;
+  // A focused chooser that knows its current entry selects it again.
+  int32_t OnCustomKey(WindowEvent* event) override;
   int32_t MoveTrace(int32_t n) override;
   int32_t SelectCurve(int32_t step) override;
   void OnLongPress(SketchPoint point) override;

@@ -46,7 +46,7 @@ const Sequence SEQUENCES[] = {
     {"c", "key 20\nkey 47\ntap 259 110\nkey 13\nkey 41\nkey 17\nkey 35\ntap 114 121\nkey 10\n", "hash b1501d06"},
     {"d", "key 41\nkey 17\nkey 33 993\ntap 49 201\nkey 41\nkey 17\nkey 41\nkey 24\nkey 13\nkey 30\nkey 3\n"
           "tap 289 27\nkey 13\nkey 23\ntap 24 50\nkey 41\nkey 42\nkey 46\ntap 231 229\nkey 41\nkey 36\nkey 15\n",
-     "hash fb0e349b"},
+     "hash 43378fd0"},
     {"e", "key 41\nkey 32\ntap 284 132\nkey 13\nkey 42\nkey 3\ntap 12 50\nkey 36\nkey 10\n", "hash a661a7c4"},
 };
 

@@ -36,7 +36,7 @@ std::string PictureName(std::string name) {
 // The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
 // the entry and its 1, the title names the app; Function (and its copy), Solve, Zevuruzuro 1Riv and
 // Razedevi Vivoduzo open their Symbolic view, the two solvers and Finance start in their Numeric
-// view's form.
+// view's form, Geometry and DedeRizuzovo in their Plot view.
 TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   struct Case {
     const char* name;
@@ -50,7 +50,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"Finance", "hash 9e719d87"}, /* its form */ {"Linear Solver", "hash cee0cb9f"},
       {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 3fe6f5a3"},
       {"Ravuvirev Aravedid", "hash 6c1d2dd5"}, {"Rudi Zudivide", "hash 68bc0c0f"},
-      {"DedeRizuzovo", "hash 25786962"},       {"Geometry", "hash 3858074b"}, /* its Plot view */
+      {"DedeRizuzovo", "hash aa42b6af"}, /* its Plot view */ {"Geometry", "hash 3858074b"}, /* its Plot view */
       {"Spreadsheet", "hash a4bb37c3"},  /* its grid */ {"Razedevi Vivoduzo", "hash 28a474a5"},
       // A copy of Function kept under its own name, and a name no app has (0, Function stays).
       {"MyFn", "hash 5e2ece60"},               {"Nope", "hash 78a1b108"},

@@ -209,7 +209,11 @@ bool CProbeLink::PortsDiffer() const {
   return false;
 }
 
-bool CProbeLink::PortHasSensor(uint32_t port) const { return port < 4 && portEnabled[port] && usedType[port] < 255; }
+// Asked by the soft-key labels as they paint, while the link's thread may be taking a status frame.
+bool CProbeLink::PortHasSensor(uint32_t port) const {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  return port < 4 && portEnabled[port] && usedType[port] < 255;
+}
 
 uint32_t CProbeLink::ActivePortCount() const {
   uint32_t n = 0;

@@ -113,7 +113,7 @@ class CProbeLink {
   // Answer 0x01, or the first data frame after the configuration was accepted.
   void StreamingStarted();
 
-  std::recursive_mutex lock_;
+  mutable std::recursive_mutex lock_;
   std::atomic<CSampleBuffer*> channels_{nullptr};
   CSampleBuffer table_[CHANNEL_MAX];
 };

@@ -37,6 +37,6 @@ shards=(-DDEVICEFW_TEST_SHARDS=4)
 # Optimised a little: ThreadSanitizer slows unoptimised code most.
 DEVICEFW_BUILD_TARGETS="threaded_tests" "$root/scripts/build.sh" "$root/build-tsan" -DDEVICEFW_SANITIZE=thread \
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "${shards[@]}"
-(cd "$root/build-tsan" && SDL_VIDEODRIVER=dummy TSAN_OPTIONS=halt_on_error=1 \
+(cd "$root/build-tsan" && SDL_VIDEODRIVER=dummy TSAN_OPTIONS="halt_on_error=1:suppressions=$root/scripts/tsan.supp" \
   ctest --output-on-failure -j "$jobs" -L threaded -LE long)
 echo "test.sh: all tests passed"

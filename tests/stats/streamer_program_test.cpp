@@ -1,6 +1,7 @@
 // The data-collection app in the running firmware with the sensor interface (probesim.py) on the
 // USB host port: started from the home screen, "Start" streams a sine into the traces, key 11
-// shows the meters, "Scope" the scope mode, and leaving the app stops the interface.
+// shows the meters, "Scope" the scope mode; "Stop", "Export" and the export form write the window's
+// points into the two-variable app, which opens, and leaving the app stops the interface.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::Spawned;
 
-// The Plot view before the interface is plugged, and the home screen after the app was left.
+// The Plot view before the interface is plugged, and the home screen at the end: the exported
+// time column of the two-variable app holds the 100 points of the export.
 constexpr char T10_NOT_CONNECTED_HASH[] = "hash aa42b6af";
-constexpr char T10_HOME_HASH[] = "hash 6bb85564";
+constexpr char T10_HOME_HASH[] = "hash ba2b5116";
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,7 +58,7 @@ struct Frame {
   }
 };
 
-TEST(StreamerProgram, StartDrawsTheTracesTheMetersShowLiveValuesAndLeavingStopsTheInterface) {
+TEST(StreamerProgram, StartDrawsTheTracesTheMetersShowLiveValuesTheExportFillsAColumnAndLeavingStops) {
   const fs::path build(DEVICEFW_BINARY_DIR);
   const fs::path dir = fs::temp_directory_path() / ("devicefw-t10-" + std::to_string(::getpid()));
   fs::remove_all(dir);

@@ -222,6 +222,96 @@ namespace probetest {
 namespace {
 
 // The Plot menu's labels by the model's state: probes, data, stop flag, mode and scope.
+TEST_F(StreamerWindowTest, TheMarkedRangeShowsItsLinesAndTheExportPointsAtTheirValues) {
+  peer_.ids[0] = ID_VOLTAGE;
+  ConnectAndStream(*model_, peer_);
+  model_->averagingCount = 1;
+  model_->SetCapacity(model_->pagesPerChannel * SAMPLES_PER_PAGE - 1);
+  Sine(60);
+  CStreamerPlot* p = Plot(false);
+  model_->RequestStop();
+  model_->plot.windowStart = 0;
+  model_->plot.windowLength = 640;  // two samples a column
+  model_->plot.markFrom = 100;
+  model_->plot.markTo = 400;
+  model_->plot.exportCount = 10;
+  model_->exportFilter = REDUCE_FIRST;
+  model_->plot.graphMode = 0;  // points without their joins
+  Repaint();
+  EXPECT_EQ("Export 10", Narrow(p->corner));
+  EXPECT_EQ(u"\u0394x: ", p->readouts[0].substr(0, 4)) << "the range's width in place of the cursor time";
+  // The two lines with their ticks, at columns 50 and 200.
+  for (int x : {50, 200}) {
+    EXPECT_EQ(0x0000, p->GetPixel(x, 120)) << "mark at column " << x;
+    EXPECT_EQ(0x0000, p->GetPixel(x + 3, TRACE_ROWS)) << "bottom tick at " << x;
+  }
+  // Point i at the middle of interval i, valued by its first sample: a 5 x 5 square there.
+  CSampleBuffer* c = model_->link.Channel(0);
+  for (uint32_t i = 0; i < 10; ++i) {
+    const uint32_t first = 100 + 30 * i, middle = 100 + (2 * i + 1) * 300 / 20;
+    const int x = int(middle / 2), row = TraceRow(c->Get(first), c->viewMin, c->viewMax, c->yOffset);
+    for (int dx : {-2, 2})
+      for (int dy : {-2, 2}) EXPECT_EQ(0x001F, p->GetPixel(x + dx, row + dy)) << "point " << i;
+  }
+}
+
+TEST_F(StreamerWindowTest, MarkingMovesTheChosenEndWithTheCursor) {
+  peer_.ids[0] = ID_VOLTAGE;
+  ConnectAndStream(*model_, peer_);
+  Sine(60);
+  CStreamerPlot* p = Plot(false);
+  model_->RequestStop();
+  model_->plot.windowStart = 0;
+  model_->plot.windowLength = 320;
+  model_->plot.cursor = 40;
+  StreamerToggleMarking(model_.get());
+  EXPECT_EQ(2, p->CursorMode()) << "marking traces";
+  p->HorizontalStep(5);
+  EXPECT_EQ(40u, uint32_t(model_->plot.markFrom));
+  EXPECT_EQ(45u, uint32_t(model_->plot.markTo)) << "the right end follows";
+  StreamerSelectMark(model_.get(), 0);
+  EXPECT_EQ(40u, uint32_t(model_->plot.cursor)) << "the cursor goes to the left end";
+  p->HorizontalStep(-20);
+  EXPECT_EQ(20u, uint32_t(model_->plot.markFrom));
+  EXPECT_EQ(45u, uint32_t(model_->plot.markTo));
+  StreamerToggleMarking(model_.get());
+  EXPECT_EQ(NO_MARK, uint32_t(model_->plot.markFrom)) << "marking off clears the range";
+}
+
+TEST_F(StreamerWindowTest, ATriggeredScopeHoldsTheLastCrossingAtTheTriggerColumn) {
+  peer_.ids[0] = ID_VOLTAGE;
+  ConnectAndStream(*model_, peer_);
+  model_->averagingCount = 1;
+  model_->SetCapacity(model_->pagesPerChannel * SAMPLES_PER_PAGE - 1);
+  CStreamerPlot* p = Plot(false);
+  model_->link.scopeMode = 1;
+  model_->plot.windowMs = 0;  // the window stays 320 samples: one a column
+  model_->plot.windowLength = 320;
+  model_->plot.triggerLevel = 2048;
+  CSampleBuffer* c = model_->link.Channel(0);
+  for (uint32_t mode : {1u, 2u}) {
+    model_->triggerMode = uint8_t(mode);
+    model_->link.triggerFound = 0;
+    model_->plot.triggerSearched = 0;
+    Sine(120);
+    Repaint();
+    ASSERT_TRUE(model_->link.triggerFound) << "mode " << mode;
+    const uint32_t k = model_->plot.cursor;
+    ASSERT_GT(k, 0u);
+    EXPECT_TRUE(TriggerCrossing(c->Get(k - 1), c->Get(k), 2048, mode)) << "a crossing at the cursor, mode " << mode;
+    EXPECT_EQ(k - 20, uint32_t(model_->plot.windowStart)) << "the crossing at the trigger column";
+    EXPECT_LE(k + 299, model_->StoredCount()) << "the columns after it have arrived";
+  }
+  // Mode 3: the column and the level move and the search starts again.
+  model_->plot.cursorMode = 3;
+  p->HorizontalStep(5);
+  EXPECT_EQ(25, int32_t(model_->plot.triggerColumn));
+  EXPECT_FALSE(model_->link.triggerFound);
+  p->VerticalStep(2);
+  EXPECT_EQ(2048 + 2 * (c->viewMax - c->viewMin) / 218, int32_t(model_->plot.triggerLevel));
+  EXPECT_TRUE(TriggerCrossing(100, 511, 511, 1) && !TriggerCrossing(511, 600, 511, 1) && TriggerCrossing(600, 511, 511, 2));
+}
+
 TEST(StreamerKeys, ThePlotMenuLabelsFollowTheModel) {
   mirel::host::Reset();
   mirel::host::FreezeClock(true);

@@ -202,6 +202,8 @@ void CStreamData::ResetCollection(bool) {
   AllocateChannels();
   AssignChannels();
   ClearData();
+  plot.triggerLevel = TRIGGER_LEVEL_RESET;
+  plot.triggerColumn = TRIGGER_COLUMN_RESET;
   if (hadPeriod && !fixedLength) SetLength(oldLengthMs);
   if (hadPeriod) {
     plot.windowStart = windowStart;
@@ -339,6 +341,8 @@ void CStreamData::SetCapacity(uint32_t count) {
 
 void CStreamData::ClearData() {
   Guard guard(link.Lock());
+  plot.triggerSearched = 0;
+  link.triggerFound = 0;
   collecting = 0;
   stopped = 1;
   for (uint32_t i = 0; i < channelCount; ++i) {

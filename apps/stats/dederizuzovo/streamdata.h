@@ -26,6 +26,7 @@ enum : uint8_t { REDUCE_MEAN = 0, REDUCE_FIRST = 1, REDUCE_MINIMUM = 2, REDUCE_M
 enum : uint8_t { CURSOR_FREE = 0, CURSOR_TRACE = 1 };
 enum : uint8_t { VIEW_GRAPH = 0, VIEW_METER = 1 };
 constexpr uint32_t NO_MARK = 0xFFFFFFFFu;
+constexpr int32_t TRIGGER_LEVEL_RESET = 511, TRIGGER_COLUMN_RESET = 20;
 
 // What the trace plot shows; the window that draws it reads and sets these.
 struct StreamPlotState {
@@ -38,6 +39,9 @@ struct StreamPlotState {
   Shared<uint8_t> cursorMode;
   Shared<uint32_t> cursor;
   Shared<uint8_t> graphMode{1};
+  // Scope mode's trigger: raw level, column of the crossing, the next column to search.
+  Shared<int32_t> triggerLevel{TRIGGER_LEVEL_RESET}, triggerColumn{TRIGGER_COLUMN_RESET};
+  Shared<uint32_t> triggerSearched;
 };
 
 class CStreamData {

@@ -10,10 +10,13 @@
 #include "apps/framework/apprecord.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/dederizuzovo/experimentform.h"
+#include "apps/stats/dederizuzovo/streamerexport.h"
+#include "apps/stats/dederizuzovo/streamerforms.h"
 #include "apps/stats/dederizuzovo/streamdata.h"
 #include "apps/stats/dederizuzovo/streamerplot.h"
 #include "apps/stats/dederizuzovo/streamerstate.h"
 #include "core/calcstate.h"
+#include "core/menus/appstartbyname.h"
 #include "core/programs/appinstance.h"
 #include "numbers/dcboperationsc.h"
 #include "core/eventloop/corelinks.h"
@@ -234,8 +237,8 @@ void ExportAction(const SoftKey*, int32_t) {
     m->link.scopeMode = m->link.scopeMode ? 0 : 1;
     m->link.triggerFound = 0;
   } else {
-    // The marking and export pages come with the export to statistics.
-    FlashErrorIcon();
+    StreamerBeginMarking(m);
+    SetSoftKeys(StreamerMenu(4));
   }
   RefreshKeys();
 }
@@ -288,6 +291,71 @@ void PeriodAction(const SoftKey*, int32_t) {
   RefreshKeys();
 }
 
+// ---- Marking, the export page and the second page ----
+
+// "[" and "]": which end of the marked range the cursor moves (the dot on the one it moves).
+const char16_t* MarkEndLabel(CStreamData* m, uint8_t end) {
+  const bool on = m && m->plot.markingMode && m->plot.markingKeys == end;
+  if (end == 0) return on ? u"[\u2022" : u"[";
+  return on ? u"]\u2022" : u"]";
+}
+const char16_t* LeftMarkLabel(const SoftKey*) { return MarkEndLabel(g_model.get(), 0); }
+const char16_t* RightMarkLabel(const SoftKey*) { return MarkEndLabel(g_model.get(), 1); }
+
+void MoveMarkAction(const SoftKey*, int32_t index) {
+  if (CStreamData* m = g_model.get()) StreamerSelectMark(m, index == 3 ? 0 : 1);
+  RefreshKeys();
+}
+
+void ToExportPage(const SoftKey*, int32_t) {
+  SetSoftKeys(StreamerMenu(5));
+  RefreshKeys();
+}
+void ToMarkingMenu(const SoftKey*, int32_t) {
+  SetSoftKeys(StreamerMenu(4));
+  RefreshKeys();
+}
+void CloseMenuAction(const SoftKey*, int32_t) {
+  SetSoftKeys(StreamerMenu(0));
+  RefreshKeys();
+}
+void SamplingAction(const SoftKey*, int32_t) { OpenStreamerSamplingForm(); }
+void ExportFormAction(const SoftKey*, int32_t) { OpenStreamerExportForm(); }
+void CountDownAction(const SoftKey*, int32_t) { StreamerCountStep(-1); }
+void CountUpAction(const SoftKey*, int32_t) { StreamerCountStep(1); }
+
+void MarkAction(const SoftKey*, int32_t) {
+  if (CStreamData* m = g_model.get()) StreamerToggleMarking(m);
+  RefreshKeys();
+}
+void SwapAction(const SoftKey*, int32_t) {
+  if (CStreamData* m = g_model.get(); m && m->plot.markingMode) StreamerSelectMark(m, m->plot.markingKeys ^ 1);
+  else FlashErrorIcon();
+  RefreshKeys();
+}
+void GoToAction(const SoftKey*, int32_t) { OpenStreamerJumpForm(); }
+void AddAtCursorAction(const SoftKey*, int32_t) { StreamerCaptureAtCursor(); }
+void SetupAction(const SoftKey*, int32_t) { OpenStreamerCaptureForm(); }
+
+// Numeric keys: "Add" only during a run; "Stats" opens the target app on its data.
+const char16_t* AddLabel(const SoftKey*) {
+  const CStreamData* m = g_model.get();
+  return m && !m->stopped ? u"Add" : nullptr;
+}
+void AddAction(const SoftKey*, int32_t) {
+  const CStreamData* m = g_model.get();
+  if (!m || m->stopped) {
+    FlashErrorIcon();
+    return;
+  }
+  StreamerCaptureNow();
+}
+void StatsAction(const SoftKey*, int32_t) {
+  StreamerTargetApp();  // a target no longer installed falls back to the default
+  const std::u16string target = StreamerTargetName();
+  OpenAppByName(target.c_str(), APP_VIEW_NUMERIC);
+}
+
 const SoftKey KEY_CHAN{ChanLabel, 0, {}, ChanAction};
 const SoftKey KEY_ZOOM_PAN{ZoomPanLabel, 0, {}, ZoomPanAction};
 const SoftKey KEY_TRACE{TraceLabel, 0, {}, TraceAction};
@@ -307,10 +375,29 @@ const char16_t* TriggerLabel(const SoftKey* key) {
   return NAMES[i][m && m->triggerMode == i ? 1 : 0];
 }
 
+const SoftKey KEY_LEFT_MARK{LeftMarkLabel, 0, {}, MoveMarkAction};
+const SoftKey KEY_RIGHT_MARK{RightMarkLabel, 0, {}, MoveMarkAction};
+const SoftKey KEY_TO_EXPORT{NextLabel, 0, {}, ToExportPage};
+const SoftKey KEY_SAMPLING{nullptr, 0, {u"Edit"}, SamplingAction};
+const SoftKey KEY_COUNT_DOWN{nullptr, 0, {u"-"}, CountDownAction};
+const SoftKey KEY_COUNT_UP{nullptr, 0, {u"+"}, CountUpAction};
+const SoftKey KEY_CANCEL{nullptr, 0, {u"Cancel"}, CloseMenuAction};
+const SoftKey KEY_EXPORT_OK{nullptr, 0, {u"OK"}, ExportFormAction};
+const SoftKey KEY_TO_MARKING{BackLabel, 0, {}, ToMarkingMenu};
+const SoftKey KEY_MARK{nullptr, 0, {u"Mark"}, MarkAction};
+const SoftKey KEY_SWAP{nullptr, 0, {u"Swap"}, SwapAction};
+const SoftKey KEY_GO_TO{nullptr, 0, {u"Go To"}, GoToAction};
+const SoftKey KEY_ADD_AT_CURSOR{nullptr, 0, {u"Add"}, AddAtCursorAction};
+const SoftKey KEY_SETUP{nullptr, 0, {u"Setup"}, SetupAction};
+const SoftKey KEY_ADD{AddLabel, 0, {}, AddAction};
+const SoftKey KEY_STATS{nullptr, 0, {u"Stats"}, StatsAction};
+
 const SoftKeySet PLOT_MENU{{&KEY_CHAN, &KEY_ZOOM_PAN, &KEY_TRACE, &KEY_EXPORT, &KEY_START, &KEY_NEXT}};
-const SoftKeySet SECOND_PAGE{{nullptr, nullptr, nullptr, nullptr, nullptr, &KEY_BACK}};
+const SoftKeySet SECOND_PAGE{{&KEY_MARK, &KEY_SWAP, &KEY_GO_TO, &KEY_ADD_AT_CURSOR, &KEY_SETUP, &KEY_BACK}};
 const SoftKeySet TRIGGER_PAGE{{&KEY_TRIGGERS[0], &KEY_TRIGGERS[1], &KEY_TRIGGERS[2], nullptr, nullptr, &KEY_BACK}};
-const SoftKeySet NUMERIC_MENU{{nullptr, nullptr, nullptr, &KEY_PERIOD, &KEY_START, nullptr}};
+const SoftKeySet NUMERIC_MENU{{&KEY_ADD, &KEY_SETUP, nullptr, &KEY_PERIOD, &KEY_START, &KEY_STATS}};
+const SoftKeySet MARKING_MENU{{&KEY_CHAN, &KEY_ZOOM_PAN, &KEY_TRACE, &KEY_LEFT_MARK, &KEY_RIGHT_MARK, &KEY_TO_EXPORT}};
+const SoftKeySet EXPORT_PAGE{{&KEY_SAMPLING, &KEY_COUNT_DOWN, &KEY_COUNT_UP, &KEY_CANCEL, &KEY_EXPORT_OK, &KEY_TO_MARKING}};
 
 void ModeChanged(CStreamerPlot* plot) {
   SetSoftKeys(plot->MeterMode() ? &NUMERIC_MENU : &PLOT_MENU);
@@ -489,6 +576,47 @@ int32_t StreamerCountStep(int32_t s) {
 
 int32_t StreamerCountDown() { return StreamerCountStep(-1); }
 
+void StreamerBeginMarking(CStreamData* m) {
+  Guard guard(m->link.Lock());
+  const uint32_t stored = m->StoredCount();
+  if (m->plot.exportCount == 0) {
+    const uint8_t* state = AppState();
+    const BcdReal samples = state ? StateReal(state, STATE_SAMPLES) : IntToBcdValue(100);
+    m->plot.exportCount = uint32_t(std::clamp(BcdToIntSaturating(&samples), 10, 999));
+  }
+  // With no range yet the window's samples are the range.
+  if (stored && (m->plot.markFrom == NO_MARK || m->plot.markTo == NO_MARK)) {
+    m->plot.markFrom = std::min<uint32_t>(m->plot.windowStart, stored - 1);
+    m->plot.markTo = std::min<uint32_t>(m->plot.windowStart + m->plot.windowLength, stored);
+  }
+  m->plot.markingMode = 1;
+  m->plot.cursorMode = 2;
+}
+
+void StreamerSelectMark(CStreamData* m, uint8_t end) {
+  Guard guard(m->link.Lock());
+  if (m->plot.markFrom == NO_MARK || m->plot.markTo == NO_MARK) m->plot.markFrom = m->plot.markTo = m->plot.cursor;
+  m->plot.markingMode = 1;
+  m->plot.markingKeys = end;
+  m->plot.cursorMode = 2;
+  const uint32_t stored = m->StoredCount();
+  const uint32_t at = end == 0 ? m->plot.markFrom : m->plot.markTo;
+  m->plot.cursor = stored ? std::min(at, stored - 1) : 0;
+}
+
+void StreamerToggleMarking(CStreamData* m) {
+  Guard guard(m->link.Lock());
+  if (m->plot.markingMode) {
+    m->plot.markingMode = 0;
+    m->plot.markFrom = m->plot.markTo = NO_MARK;
+    return;
+  }
+  m->plot.markFrom = m->plot.markTo = m->plot.cursor;
+  m->plot.markingMode = 1;
+  m->plot.markingKeys = 1;
+  m->plot.cursorMode = 2;
+}
+
 CStreamData* StreamerModel() { return g_model.get(); }
 CStreamData* StreamerEnsureModel() { return EnsureModel(); }
 CStreamerPlot* StreamerPlot() { return g_plot; }
@@ -523,8 +651,8 @@ const char16_t* StreamerPlotKeyLabel(CStreamData* m, int32_t key) {
 }
 
 const SoftKeySet* StreamerMenu(int32_t which) {
-  static const SoftKeySet* const MENUS[4] = {&PLOT_MENU, &SECOND_PAGE, &TRIGGER_PAGE, &NUMERIC_MENU};
-  return which >= 0 && which < 4 ? MENUS[which] : nullptr;
+  static const SoftKeySet* const MENUS[6] = {&PLOT_MENU, &SECOND_PAGE, &TRIGGER_PAGE, &NUMERIC_MENU, &MARKING_MENU, &EXPORT_PAGE};
+  return which >= 0 && which < 6 ? MENUS[which] : nullptr;
 }
 
 void InstallStreamerApp() {

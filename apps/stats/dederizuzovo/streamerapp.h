@@ -31,8 +31,14 @@ int32_t StreamerRunToggle(Cwindow* window, bool on);
 int32_t StreamerCountStep(int32_t s);
 int32_t StreamerCountDown();
 
+// Marking: the marking menu's start (the window's samples as the range when none is marked), the
+// end that the cursor moves (0 left, 1 right), and the second page's "Mark".
+void StreamerBeginMarking(CStreamData* m);
+void StreamerSelectMark(CStreamData* m, uint8_t end);
+void StreamerToggleMarking(CStreamData* m);
+
 // The label of key 0-5 of the Plot menu for that model (null: the key is hidden).
 const char16_t* StreamerPlotKeyLabel(CStreamData* model, int32_t key);
 
-// The soft-key sets by menu, for the tests: 0 Plot, 1 second page, 2 trigger page, 3 Numeric.
+// The soft-key sets by menu: 0 Plot, 1 second page, 2 trigger page, 3 Numeric, 4 marking, 5 export page.
 const SoftKeySet* StreamerMenu(int32_t which);

@@ -6,6 +6,7 @@
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/dederizuzovo/sensortable.h"
 #include "apps/stats/dederizuzovo/streamdata.h"
+#include "apps/stats/dederizuzovo/streamerexport.h"
 #include "core/langtext.h"
 #include "numbers/dcboperationsc.h"
 #include "ui/display/desktop.h"
@@ -75,13 +76,15 @@ void ColumnSpan(uint32_t start, uint32_t length, int32_t x, uint32_t* first, uin
   if (*end <= *first) *end = *first + 1;
 }
 
-int32_t ReduceSamples(CSampleBuffer* c, uint32_t first, uint32_t end, uint32_t mode) {
+int32_t ReduceSamples(CSampleBuffer* c, uint32_t first, uint32_t end, uint32_t mode, uint32_t origin,
+                      uint32_t capacity) {
   if (end <= first) return 0;
-  if (mode == REDUCE_FIRST) return c->Get(first);
+  auto at = [&](uint32_t p) { return c->Get(capacity ? uint32_t((uint64_t(origin) + p) % capacity) : p); };
+  if (mode == REDUCE_FIRST) return at(first);
   int64_t sum = 0;
   int32_t lo = 4095, hi = 0;
   for (uint32_t p = first; p < end; ++p) {
-    const int32_t v = c->Get(p);
+    const int32_t v = at(p);
     sum += v;
     lo = std::min(lo, v);
     hi = std::max(hi, v);
@@ -95,6 +98,12 @@ uint32_t ZoomedLength(uint32_t length, uint32_t capacity, int32_t s) {
   const int64_t h = int64_t(length) / 12;
   const int64_t l = std::max<int64_t>(TRACE_COLUMNS, int64_t(length) + s * h);
   return uint32_t(std::min<int64_t>(capacity, l));
+}
+
+bool TriggerCrossing(int32_t before, int32_t after, int32_t level, uint32_t mode) {
+  if (mode == 1) return before < level && after >= level;
+  if (mode == 2) return before > level && after <= level;
+  return false;
 }
 
 uint32_t BufferColumns(uint32_t length, uint32_t capacity) {
@@ -198,9 +207,43 @@ uint32_t CStreamerPlot::ViewStart() const {
       m.plot.bufferColumns = BufferColumns(length, m.capacity);
     }
     const uint32_t length = m.plot.windowLength;
-    m.plot.windowStart = stored > length ? stored - length : 0;
+    if (m.link.scopeMode && m.triggerMode) SearchTrigger();
+    // Without a crossing found the window shows the newest samples; with one it stays on it.
+    if (!(m.link.scopeMode && m.link.triggerFound)) m.plot.windowStart = stored > length ? stored - length : 0;
   }
   return m.plot.windowStart;
+}
+
+int32_t CStreamerPlot::DrawnColumnValue(CSampleBuffer* c, uint32_t column, uint32_t perColumn) const {
+  CStreamData& m = *model_;
+  int32_t v = ReduceSamples(c, column * perColumn, (column + 1) * perColumn, m.reductionMode);
+  if (c->inverted) v = 4095 - v;
+  return v - int32_t(int64_t(c->yOffset) * (int64_t(c->viewMax) - c->viewMin) / 219);
+}
+
+void CStreamerPlot::SearchTrigger() const {
+  CStreamData& m = *model_;
+  CSampleBuffer* c = m.CurrentChannel();
+  if (!c || c->wrapped) return;
+  const uint32_t perColumn = std::max<uint32_t>(1, m.plot.windowLength / TRACE_COLUMNS);
+  const uint32_t columns = m.StoredCount() / perColumn;  // complete columns
+  const int32_t tc = std::clamp<int32_t>(m.plot.triggerColumn, 0, TRACE_COLUMNS - 1);
+  const uint32_t after = uint32_t(TRACE_COLUMNS - 1 - tc);
+  const uint32_t from = std::max<uint32_t>(1, m.plot.triggerSearched);
+  if (columns <= from || columns - from <= std::min<uint32_t>(10, after) || columns < after + 1) return;
+  const uint32_t last = columns - 1 - after;  // a crossing needs (319 - trigger column) columns after it
+  int64_t found = -1;
+  int32_t before = DrawnColumnValue(c, from - 1, perColumn);
+  for (uint32_t k = from; k <= last; ++k) {
+    const int32_t v = DrawnColumnValue(c, k, perColumn);
+    if (TriggerCrossing(before, v, m.plot.triggerLevel, m.triggerMode)) found = k;
+    before = v;
+  }
+  m.plot.triggerSearched = last + 1;
+  if (found < 0) return;
+  m.plot.cursor = uint32_t(found) * perColumn;
+  m.plot.windowStart = uint32_t(std::max<int64_t>(0, found - tc) * perColumn);
+  m.link.triggerFound = 1;
 }
 
 void CStreamerPlot::PaintGraph() {
@@ -273,11 +316,84 @@ void CStreamerPlot::PaintGraph() {
   if (!corner.empty()) DrawText(this, corner.c_str(), width / 2, 1, Attributes(width / 2 - 2), TEXT_COLOURS);
   DrawText(this, readouts[0].c_str(), 2, height - line - 1, Attributes(), TEXT_COLOURS);
   DrawText(this, readouts[1].c_str(), width / 2, height - line - 1, Attributes(), TEXT_COLOURS);
-  // The cursor once the run stopped.
-  if (!m.collecting && cursor >= start && cursor < start + length) {
-    const int32_t x = int32_t(uint64_t(cursor - start) * TRACE_COLUMNS / length);
+  if (marked && !m.collecting) PaintMarks(start, length);
+  // The cursor once the run stopped, or on a triggered scope's crossing.
+  const bool scope = m.collecting && m.link.scopeMode && m.triggerMode;
+  const uint32_t shown = scope ? uint32_t(m.plot.cursor) : cursor;
+  if ((!m.collecting || (scope && m.link.triggerFound)) && shown >= start && shown < start + length) {
+    const int32_t x = int32_t(uint64_t(shown - start) * TRACE_COLUMNS / length);
     DrawLine(this, x, line + 2, x, TRACE_ROWS, BLACK);
   }
+  // The trigger level while it is being set.
+  if (scope && m.plot.cursorMode == 3) {
+    if (CSampleBuffer* c = m.CurrentChannel()) {
+      const int32_t row = std::clamp(TraceRow(m.plot.triggerLevel, c->viewMin, c->viewMax, c->yOffset), 0, TRACE_ROWS);
+      const uint32_t dots = uint32_t(BLACK) | uint32_t(WHITE) << 16;
+      DrawPatternedLine(this, 0, row, TRACE_COLUMNS - 1, row, dots, dots, 0, 0);
+    }
+  }
+}
+
+void CStreamerPlot::PaintMarks(uint32_t start, uint32_t length) {
+  CStreamData& m = *model_;
+  const int32_t line = GetLineHeight(GetDefaultFontSize());
+  const int32_t top = line + 2, bottom = TRACE_ROWS;
+  auto columnOf = [&](uint32_t p) { return int32_t((int64_t(p) - start) * TRACE_COLUMNS / int64_t(length)); };
+  for (uint32_t mark : {uint32_t(m.plot.markFrom), uint32_t(m.plot.markTo)}) {
+    const int32_t x = columnOf(mark);
+    if (x < 0 || x >= TRACE_COLUMNS) continue;
+    DrawLine(this, x, top, x, bottom, BLACK);
+    DrawLine(this, x - 3, top, x + 3, top, BLACK);
+    DrawLine(this, x - 3, bottom, x + 3, bottom, BLACK);
+  }
+  // The export points of the current channel: the middle of each interval, valued as exported.
+  uint32_t rangeStart = 0, span = 0;
+  CSampleBuffer* c = m.CurrentChannel();
+  if (!c || c->sensorType == 255 || !StreamerMarkedRange(m, &rangeStart, &span)) return;
+  const uint32_t n = StreamerExportPoints(m, span), channels = std::max<uint32_t>(1, m.channelCount);
+  const uint32_t index = m.ChannelOfPort(m.activePort);
+  const bool bands = m.bandDisplay && index != 255;
+  const int32_t rows = bands ? TRACE_ROWS / int32_t(channels) : TRACE_ROWS;
+  const int32_t bandTop = bands ? int32_t(index) * rows : 0;
+  const uint16_t colour = PORT_COLOURS[c->port & 3];
+  int32_t lastX = 0, lastY = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t first, end, middle;
+    ExportInterval(rangeStart, span, n, i, &first, &end, &middle);
+    int32_t v = ExportReduce(m, c, first, end, middle);
+    if (c->inverted) v = 4095 - v;
+    const int32_t x = columnOf(middle);
+    const int32_t y = std::clamp(TraceRow(v, c->viewMin, c->viewMax, c->yOffset, bandTop, rows), bandTop, bandTop + rows);
+    if (x >= 0 && x < TRACE_COLUMNS) DrawRect(x - 2, y - 2, 5, 5, colour, colour);
+    if (i > 0 && m.plot.graphMode) DrawLine(this, lastX, lastY, x, y, colour);
+    lastX = x;
+    lastY = y;
+  }
+}
+
+bool CStreamerPlot::ScopeTriggered() const {
+  const CStreamData& m = *model_;
+  return !m.stopped && m.link.scopeMode && m.link.triggerFound;
+}
+
+void CStreamerPlot::MoveTriggerColumn(int32_t s) {
+  CStreamData& m = *model_;
+  m.plot.triggerColumn = std::clamp<int32_t>(m.plot.triggerColumn + s, 0, TRACE_COLUMNS - 1);
+  if (m.link.triggerFound) {
+    const uint32_t perColumn = std::max<uint32_t>(1, m.plot.windowLength / TRACE_COLUMNS);
+    const int64_t start = int64_t(m.plot.cursor) - int64_t(m.plot.triggerColumn) * perColumn;
+    m.plot.windowStart = uint32_t(std::max<int64_t>(0, start));
+  }
+  flags |= WINDOW_REDRAW;
+}
+
+void CStreamerPlot::MoveTriggerLevel(int32_t s) {
+  CStreamData& m = *model_;
+  Guard guard(m.link.Lock());
+  CSampleBuffer* c = m.CurrentChannel();
+  if (!c) return;
+  const int32_t lo = c->viewMin, hi = c->viewMax;
+  m.plot.triggerLevel = std::clamp<int32_t>(m.plot.triggerLevel + s * (hi - lo) / 218, std::min(lo, hi), std::max(lo, hi));
 }
 
 void CStreamerPlot::HorizontalZoom(int32_t s) {
@@ -320,12 +436,23 @@ void CStreamerPlot::HorizontalStep(int32_t s) {
     case 0: HorizontalZoom(-s); return;
     case 1: {
       Guard guard(m.link.Lock());
+      if (ScopeTriggered()) {
+        // Panning a triggered scope moves the crossing's column instead.
+        MoveTriggerColumn(-s);
+        return;
+      }
       const uint32_t length = std::max<uint32_t>(1, m.plot.windowLength);
       const int64_t columns = int64_t(m.plot.bufferColumns);
       int64_t startColumn = int64_t(m.plot.windowStart) * TRACE_COLUMNS / length - s;
       startColumn = std::clamp<int64_t>(startColumn, 0, std::max<int64_t>(0, columns - TRACE_COLUMNS));
       m.plot.windowStart = uint32_t(startColumn * length / TRACE_COLUMNS);
       flags |= WINDOW_REDRAW;
+      return;
+    }
+    case 3: {
+      Guard guard(m.link.Lock());
+      MoveTriggerColumn(s);
+      m.link.triggerFound = 0;
       return;
     }
     default: {
@@ -336,6 +463,8 @@ void CStreamerPlot::HorizontalStep(int32_t s) {
       const int64_t step = std::max<int64_t>(1, int64_t(length) / TRACE_COLUMNS);
       const int64_t cursor = std::clamp<int64_t>(int64_t(m.plot.cursor) + s * step, 0, int64_t(stored) - 1);
       m.plot.cursor = uint32_t(cursor);
+      // While marking, the chosen end of the range follows the cursor.
+      if (m.plot.markingMode) (m.plot.markingKeys ? m.plot.markTo : m.plot.markFrom) = uint32_t(cursor);
       // Leaving the window scrolls it by ten columns.
       const int64_t start = m.plot.windowStart;
       if (cursor < start) m.plot.windowStart = uint32_t(std::max<int64_t>(0, start - 10 * step));
@@ -352,6 +481,12 @@ void CStreamerPlot::VerticalStep(int32_t s) {
     case 0: VerticalZoom(-s); return;
     case 1:
       if (CSampleBuffer* c = m.CurrentChannel()) c->yOffset = c->yOffset - s;
+      if (ScopeTriggered()) MoveTriggerLevel(s);
+      flags |= WINDOW_REDRAW;
+      return;
+    case 3:
+      MoveTriggerLevel(s);
+      m.link.triggerFound = 0;
       flags |= WINDOW_REDRAW;
       return;
     default:

@@ -21,14 +21,20 @@ int32_t TraceRow(int32_t v, int32_t viewMin, int32_t viewMax, int32_t yOffset, i
                  int32_t rows = TRACE_ROWS);
 // The stored positions that column x of a window of `length` samples from `start` covers: [*first, *end).
 void ColumnSpan(uint32_t start, uint32_t length, int32_t x, uint32_t* first, uint32_t* end);
-// The samples of [first, end) reduced by mode 0-3 (mean, first, minimum, maximum).
-int32_t ReduceSamples(CSampleBuffer* channel, uint32_t first, uint32_t end, uint32_t mode);
+// The samples of [first, end) reduced by mode 0-3 (mean, first, minimum, maximum). With a capacity
+// the positions count from origin and wrap there (a buffer read from its oldest sample).
+int32_t ReduceSamples(CSampleBuffer* channel, uint32_t first, uint32_t end, uint32_t mode, uint32_t origin = 0,
+                      uint32_t capacity = 0);
 
 // Horizontal zoom by s twelfths: the new window length, and the buffer width in columns.
 uint32_t ZoomedLength(uint32_t length, uint32_t capacity, int32_t s);
 uint32_t BufferColumns(uint32_t length, uint32_t capacity);
 // Vertical zoom by s twelfths of span d: the new span, or d when the zoom is refused.
 int32_t ZoomedSpan(int32_t d, int32_t s);
+
+// A crossing of the trigger level between two drawn column values: rising (mode 1) from below to
+// at or above, falling (mode 2) from above to at or below.
+bool TriggerCrossing(int32_t before, int32_t after, int32_t level, uint32_t mode);
 
 class CStreamerPlot;
 // The key handler's operations; each answers the ms until the key's next repeat (500 for a change
@@ -68,8 +74,17 @@ class CStreamerPlot : public Cwindow {
   void PaintMeters();
   void PaintGraph();
   void PaintStatus();
+  // The marked range's two lines and the export points of the current channel.
+  void PaintMarks(uint32_t start, uint32_t length);
   std::u16string StatusText() const;
   uint32_t ViewStart() const;  // during a run it also follows the newest samples
+  // Scope mode with a trigger: searches the columns that arrived since the last search; the last
+  // crossing found puts the cursor there and the window (trigger column) columns before it.
+  void SearchTrigger() const;
+  int32_t DrawnColumnValue(CSampleBuffer* c, uint32_t column, uint32_t perColumn) const;
+  bool ScopeTriggered() const;
+  void MoveTriggerColumn(int32_t s);
+  void MoveTriggerLevel(int32_t s);
 
   CStreamData* model_;
 };

@@ -522,6 +522,23 @@ int32_t StreamerScaleY(CStreamerPlot* view, int32_t step) {
 
 uint8_t CStreamerPlot::CursorMode() const { return model_->plot.cursorMode; }
 
+namespace {
+
+// argument: the kind (0 vertical step, 1 horizontal step, 2 vertical zoom, 3 horizontal zoom) above
+// the signed count.
+uint32_t StepAction(Cwindow* focus, uintptr_t argument, uint32_t) {
+  auto* view = dynamic_cast<CStreamerPlot*>(focus);
+  const int32_t s = int8_t(argument & 0xFF);
+  switch (argument >> 8) {
+    case 0: return uint32_t(StreamerVerticalStep(view, s));
+    case 1: return uint32_t(StreamerHorizontalStep(view, s));
+    case 2: return uint32_t(StreamerScaleY(view, s));
+    default: return uint32_t(StreamerScaleX(view, s));
+  }
+}
+
+}  // namespace
+
 int32_t CStreamerPlot::OnKey(WindowEvent* event) {
   const uint8_t code = event ? EventKeyCode(*event) : 0;
   struct Step {
@@ -538,12 +555,8 @@ int32_t CStreamerPlot::OnKey(WindowEvent* event) {
   if (!MeterMode()) {
     for (const Step& st : STEPS) {
       if (st.code != code) continue;
-      switch (st.kind) {
-        case 0: StreamerVerticalStep(this, st.s); break;
-        case 1: StreamerHorizontalStep(this, st.s); break;
-        case 2: StreamerScaleY(this, st.s); break;
-        default: StreamerScaleX(this, st.s); break;
-      }
+      // Held, the step repeats through the desktop's key repeat at the pace the step answers.
+      RunKeyAction(event, this, StepAction, uintptr_t(st.kind) << 8 | uint8_t(st.s));
       return 1;
     }
   }

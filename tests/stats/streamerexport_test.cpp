@@ -108,6 +108,29 @@ TEST_F(StreamerExportTest, AMarkedRunFillsTheTimeAndChannelColumnsAtTheIntervalM
     ExpectElement("Zirudurozi_2Rev.C2", i, v);
   }
   EXPECT_EQ("0", Size("Zirudurozi_2Rev.C3")) << "ports without a probe write nothing";
+
+  // Every export filter: 0-3 reduce the interval, 4 with the display filter, 5 the display filter
+  // over the plot column that holds the interval's middle (two samples a column here).
+  model_->reductionMode = REDUCE_MAXIMUM;
+  model_->plot.windowStart = 0;
+  model_->plot.windowLength = 640;
+  for (uint8_t filter = 0; filter <= 5; ++filter) {
+    model_->exportFilter = filter;
+    ASSERT_EQ(EXPORT_DONE, ExportRun(*model_, state_));
+    for (int i = 1; i <= 10; i += 3) {
+      uint32_t first = 100 + 30 * uint32_t(i - 1), end = first + 30;
+      if (filter == 5) first = (100 + uint32_t((2 * i - 1) * 300 / 20)) / 2 * 2, end = first + 2;
+      const uint32_t mode = filter <= 3 ? filter : REDUCE_MAXIMUM;
+      int64_t sum = 0;
+      int32_t lo = 4095, hi = 0;
+      for (uint32_t p = first; p < end; ++p) sum += c->Get(p), lo = std::min<int32_t>(lo, c->Get(p)), hi = std::max<int32_t>(hi, c->Get(p));
+      const int32_t raw = mode == REDUCE_MEAN ? int32_t(sum / int64_t(end - first)) : mode == REDUCE_FIRST ? c->Get(first)
+                          : mode == REDUCE_MINIMUM ? lo : hi;
+      BcdReal v;
+      CStreamData::ConvertReading(1, raw, &v);
+      ExpectElement("Zirudurozi_2Rev.C2", i, v);
+    }
+  }
 }
 
 TEST_F(StreamerExportTest, ExclusionDuplicatesAndTheOneVariableTarget) {

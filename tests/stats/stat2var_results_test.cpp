@@ -377,8 +377,18 @@ TEST_F(Stat2VarTest, RecordsRoundTripByteForByte) {
     EXPECT_EQ(ref.first, nullptr) << a;
     if (a < 3) EXPECT_EQ(ref.other, words[a]) << a;  // the fit words stay
   }
+  // Record 0 holds the fit words with the record words cleared.
+  for (int32_t a = 0; a < 3; ++a) {
+    const uint8_t* ref = first[0].data() + 360 + 16 * a;
+    EXPECT_EQ(ref[0] | ref[1] << 8, words[a]) << a;
+    for (int32_t k = 2; k < 16; ++k) EXPECT_EQ(ref[k], 0) << a << " " << k;
+  }
   const std::vector<Record> second = WriteAllRecords(&loaded);
   ASSERT_EQ(second.size(), first.size());
+  // The streams of the expressions (S2's C3^2, S3's fit X+1) are their own fixed point only from
+  // the second save on, as every app's are; every other record is the same at once.
+  for (size_t n = 0; n < first.size(); ++n)
+    if (n != 5 && n != 6 && n != 9) EXPECT_EQ(second[n], first[n]) << n;
   AppHeader again = ReadAllRecords(APP_INDEX, second);
   EXPECT_EQ(WriteAllRecords(&again), second);
   ReleaseRecords(APP_INDEX, &again);

@@ -375,7 +375,9 @@ TEST_F(Stat2VarTest, RecordsRoundTripByteForByte) {
     EXPECT_EQ(ref.count, 0u) << a;
     EXPECT_EQ(ref.flags, 0u) << a;
     EXPECT_EQ(ref.first, nullptr) << a;
-    if (a < 3) EXPECT_EQ(ref.other, words[a]) << a;  // the fit words stay
+    if (a < 3) {
+      EXPECT_EQ(ref.other, words[a]) << a;  // the fit words stay
+    }
   }
   // Record 0 holds the fit words with the record words cleared.
   for (int32_t a = 0; a < 3; ++a) {
@@ -388,7 +390,9 @@ TEST_F(Stat2VarTest, RecordsRoundTripByteForByte) {
   // The streams of the expressions (S2's C3^2, S3's fit X+1) are their own fixed point only from
   // the second save on, as every app's are; every other record is the same at once.
   for (size_t n = 0; n < first.size(); ++n)
-    if (n != 5 && n != 6 && n != 9) EXPECT_EQ(second[n], first[n]) << n;
+    if (n != 5 && n != 6 && n != 9) {
+      EXPECT_EQ(second[n], first[n]) << n;
+    }
   AppHeader again = ReadAllRecords(APP_INDEX, second);
   EXPECT_EQ(WriteAllRecords(&again), second);
   ReleaseRecords(APP_INDEX, &again);

@@ -315,15 +315,13 @@ int32_t ComputeFit2Var(CAppInstance* instance, int32_t analysis, int32_t slot, u
   } else {
     SetUndefined(record, RESULT_SCOV, RESULT_COEF_DET);
   }
-  if (fitted || type == FIT_USER_DEFINED) {
-    if (!(word & FIT_TYPED)) {
-      BcdReal coefficients[5];
-      for (int k = 0; k < 5; ++k) coefficients[k] = ResultValue(record, RESULT_COEFFICIENTS + k);
-      char16_t text[TEXT_UNITS];
-      const int32_t length = fitted ? BuildFitText(type, coefficients, FitTextOptions(), text, TEXT_UNITS) : 0;
-      if (!fitted) text[0] = 0;
-      StoreFitText(instance, state, analysis, text, length);
-    }
+  // The user's own equation stays; without one a user-defined fit leaves the slot empty.
+  if (!(word & FIT_TYPED)) {
+    BcdReal coefficients[5];
+    for (int k = 0; k < 5; ++k) coefficients[k] = ResultValue(record, RESULT_COEFFICIENTS + k);
+    char16_t text[TEXT_UNITS] = {};
+    const int32_t length = fitted ? BuildFitText(type, coefficients, FitTextOptions(), text, TEXT_UNITS) : 0;
+    StoreFitText(instance, state, analysis, text, length);
   }
   std::memcpy(results + RESULT_RECORD_BYTES * static_cast<uint32_t>(slot), record, RESULT_RECORD_BYTES);
   if (slot == 0) {

@@ -13,6 +13,7 @@
 #include "core/programs/appinstance.h"
 #include "core/textwriter.h"
 #include "eqw/views/equationlist.h"
+#include "home/entrylineaccess.h"
 #include "language/errors.h"
 #include "numbers/containers.h"
 #include "numbers/errorobject.h"
@@ -388,8 +389,10 @@ bool ToggleShowFit() {
     return false;
   }
   SetStateWordAt(state, STAT_FLAGS_WORD, StateWordAt(state, STAT_FLAGS_WORD) ^ FLAG_SHOW_FIT);
-  // The plot draws the fit anew; an equation list shows nothing of it.
-  if (!GetFocusedEquationList()) view->flags |= WINDOW_REDRAW;
+  // The plot draws the fit anew; an equation list or the command line shows nothing of it.
+  const Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
+  const bool commandLine = focus && focus == HomeEntryLine();
+  if (!GetFocusedEquationList() && !commandLine) view->flags |= WINDOW_REDRAW;
   return true;
 }
 

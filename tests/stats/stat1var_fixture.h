@@ -48,7 +48,9 @@ inline AppHeader ReadAllRecords(uint32_t appIndex, const std::vector<Record>& re
       std::memcpy(copy, records[n].data(), records[n].size());
     }
     const int32_t read = EquationReadRecord(static_cast<int32_t>(n), copy, static_cast<uint32_t>(records[n].size()), &reader);
-    if (n <= 10) EXPECT_EQ(read, 1) << n;
+    if (n <= 10) {
+      EXPECT_EQ(read, 1) << n;
+    }
   }
   return reader;
 }

@@ -213,6 +213,9 @@ TEST_F(Stat2VarViews, ThePlotSetupFormsMarksAndSecondPage) {
   EXPECT_EQ(form->page->checkBoxCount, 4u);
   EXPECT_EQ(form->page->choiceCount, 1u);
   EXPECT_EQ(Narrow(form->page->choices[0].label.literal), "Cursor");
+  desktop->PaintTree();
+  EXPECT_EQ(DumpPng(desktop, "t1-plotsetup2.png"), "");
+  EXPECT_EQ(RootHash(desktop), 0xbfecbc29u) << std::hex << RootHash(desktop);
   form->SelectItem(FORM_ITEM_CHECK_BOX, 3);
   form->SetCheckBox(0);
   EXPECT_EQ(StateWordAt(CAppInstance::State(app_), statistics::STAT_FLAGS_WORD) & 8u, 0u);  // no grid lines

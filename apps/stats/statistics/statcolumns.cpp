@@ -380,7 +380,7 @@ int32_t PrepareStatAnalysis(CAppInstance* instance, int32_t analysis) {
   const StatColumnRef firstRef = ReadStatColumnRef(state, *layout, analysis);
   const uint32_t firstCount = firstRef.count;
   // A constant X is every row's x: the rows are Y's.
-  const bool firstConstant = firstRef.flags & REF_FIRST_CONSTANT;
+  const bool firstConstant = layout->appIndex == STAT2VAR_APP && (firstRef.flags & REF_FIRST_CONSTANT);
   if (status == 0) {
     if (layout->appIndex == STAT1VAR_APP) {
       const uint16_t plotType = ReadStatColumnRef(state, *layout, analysis).other;

@@ -274,7 +274,11 @@ TEST_F(Stat2VarTest, MinimumPointsAndFitTypes) {
   WindowEvent on;
   on.type = EVENT_KEY;
   on.words[0] = KEY_ON;
+  const BcdReal four = Real("4");
+  BcdReal x{};
+  EXPECT_EQ(PredictX(Cache(), State2(), &four, &x), 0);
   ASSERT_EQ(MessageQueue::PostEvent(&queue, nullptr, on), 1);
+  EXPECT_EQ(PredictX(Cache(), State2(), &four, &x), 30);
   EXPECT_EQ(Line(u"PredX(4)"), "error 30");
   MessageQueue::Flush(&queue);
   gMessageQueue = saved;

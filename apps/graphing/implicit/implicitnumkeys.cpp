@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "apps/graphing/implicit/implicitnumviews.h"
+#include "core/calcstate.h"
 #include "core/textwriter.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/choosers.h"
@@ -20,7 +21,8 @@ namespace {
 constexpr int32_t CENTRED_CHOOSER = 6;
 constexpr int32_t TEXT_UNITS = 64;
 
-ABCImpNumView* View() { return dynamic_cast<ABCImpNumView*>(GetFocusedNumView()); }
+// The app's current table (a list open over it has the focus).
+ABCImpNumView* View() { return dynamic_cast<ABCImpNumView*>(gCalcState ? gCalcState->numWindow : nullptr); }
 int32_t Relations() {
   ABCImpNumView* v = View();
   return v ? v->RelationCount() : 0;

@@ -97,8 +97,8 @@ bool IsCellMarker(uint64_t cell) { return cell == CELL_EMPTY || cell == CELL_PEN
 uint64_t CellOfValue(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  if (IsCellMarker(bits)) {
-    // 2 plus a few units in the last place: one more is invisible in twelve digits.
+  // 2 plus one to three units in the last place: a unit more is invisible in twelve digits.
+  while (IsCellMarker(bits)) {
     value = std::nextafter(value, INFINITY);
     std::memcpy(&bits, &value, sizeof bits);
   }
@@ -612,7 +612,7 @@ bool ABCImpNumView_Strat::NeedsRelayout() {
   const NumSetup& c = yIndependent ? yColumn : xColumn;
   if (store.columns == 0) return true;
   if (!Same(laidStart, viewStart) || !Same(laidStep, c.step)) return true;
-  return firstVisibleRow < store.firstRow || firstVisibleRow + VisibleRows() > store.firstRow + store.rows;
+  return store.firstRow != firstVisibleRow - STRAT_ROWS_ABOVE;
 }
 
 void ABCImpNumView_Strat::RelayoutCells(int32_t row) {

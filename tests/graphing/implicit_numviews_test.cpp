@@ -14,7 +14,9 @@
 #include "apps/graphing/implicit/implicitnumviews.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
 #include "apps/graphing/implicit/implicitviews.h"
+#include "core/power/power.h"
 #include "numbers/conversions.h"
+#include "platform/mirel/mirel_host.h"
 #include "function_test_fixture.h"
 
 namespace {
@@ -325,6 +327,82 @@ TEST_F(RelationTablesTest, TheKindChoosesTheTable) {
   }
   delete core->numWindow;
   core->numWindow = nullptr;
+}
+
+// The Edge table on a clock that moves 1 ms per interval evaluation.
+class TimedEdge : public CAutoNumView_Boundary {
+ public:
+  using CAutoNumView_Boundary::CAutoNumView_Boundary;
+  int32_t EvaluateBox(IaProgram* p, double xl, double xu, double yl, double yu) override {
+    mirel::host::AdvanceClock(1);
+    return CAutoNumView_Boundary::EvaluateBox(p, xl, xu, yl, yu);
+  }
+};
+
+TEST_F(RelationTablesTest, BackgroundTicksAreShortVisibleCellsComeFirstNothingIsSearchedTwice) {
+  Define({u"X^2+Y^2=4"});
+  Run(u"NumXStep:=0.25");
+  TimedEdge once(0, false);
+  Finish(&once);
+  const uint64_t inOneGo = once.evaluations;
+
+  TimedEdge view(0, false);
+  view.RelayoutCells(view.firstVisibleRow);
+  const int32_t visibleRows = view.VisibleRows();
+  const int32_t visibleColumns = view.paintState.visibleDataColumns;
+  uint32_t lastRepaint = 0;
+  int32_t ticks = 0;
+  while (view.AnyCellsPending() && ticks < 100000) {
+    view.flags &= ~WINDOW_REDRAW;
+    const uint32_t before = GetTickMs();
+    view.RunCells(TICK_MS);
+    const uint32_t now = GetTickMs();
+    ++ticks;
+    // A tick ends with the evaluation that passes 20 ms.
+    EXPECT_LE(now - before, TICK_MS + 1);
+    if ((view.flags & WINDOW_REDRAW) && view.AnyCellsPending()) {
+      if (lastRepaint) EXPECT_GE(now - lastRepaint, PARTIAL_REPAINT_MS);
+      lastRepaint = now;
+    }
+    // Nothing outside the visible rectangle before all of it.
+    bool outsideDone = false, visiblePending = false;
+    for (int32_t r = view.store.firstRow; r < view.store.firstRow + view.store.rows; ++r)
+      for (int32_t c = 0; c < view.store.columns; ++c) {
+        const bool visible = r >= view.firstVisibleRow && r < view.firstVisibleRow + visibleRows && c < visibleColumns;
+        const bool pending = view.store.Get(r, c) == CELL_PENDING;
+        if (visible && pending) visiblePending = true;
+        // A row's march that ends empties the rest of its row: only found values count.
+        if (!visible && !IsCellMarker(view.store.Get(r, c))) outsideDone = true;
+      }
+    EXPECT_FALSE(outsideDone && visiblePending) << ticks;
+  }
+  EXPECT_GT(ticks, 10);
+  EXPECT_EQ(view.evaluations, inOneGo);
+}
+
+TEST_F(RelationTablesTest, TheTimerRunsWithTheFocusAndStopsWhenAllIsFound) {
+  Define({u"Y=X^2-1"});
+  CAutoNumView_Intercepts view(false);
+  desktop->SetFocus(&view);
+  view.StartTimer();
+  EXPECT_TRUE(view.TimerRunning());
+  desktop->SetFocus(nullptr);
+  EXPECT_FALSE(view.TimerRunning());
+  const uint64_t before = view.evaluations;
+  for (int i = 0; i < 5; ++i) {
+    Advance(5);
+    Service();
+  }
+  EXPECT_EQ(view.evaluations, before);
+  desktop->SetFocus(&view);
+  EXPECT_TRUE(view.TimerRunning());
+  for (int i = 0; i < 200 && view.AnyCellsPending(); ++i) {
+    Advance(5);
+    Service();
+  }
+  EXPECT_FALSE(view.AnyCellsPending());
+  EXPECT_FALSE(view.TimerRunning());
+  desktop->SetFocus(nullptr);
 }
 
 }  // namespace

@@ -132,7 +132,8 @@ class ABCImpNumView : public CNumView {
   uint64_t evaluations = 0;  // interval evaluations made, for the tests
 
  protected:
-  int32_t EvaluateBox(IaProgram* program, double xl, double xu, double yl, double yu);
+  // Every interval evaluation of the tables' searches goes through here.
+  virtual int32_t EvaluateBox(IaProgram* program, double xl, double xu, double yl, double yu);
   // The row's marker text or number text into cellText.
   const char16_t* StoreCellText(int32_t row, int32_t column, int32_t width);
   void FormatHelp(const char16_t* pattern, int32_t slotA, int32_t slotB = -1);

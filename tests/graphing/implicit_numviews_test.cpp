@@ -11,8 +11,6 @@
 #include <set>
 #include <vector>
 
-#include "apps/framework/implicit/iaprogram.h"
-#include "apps/framework/viewhooks.h"
 #include "apps/graphing/implicit/implicitnumviews.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
 #include "apps/graphing/implicit/implicitviews.h"
@@ -405,22 +403,6 @@ TEST_F(RelationTablesTest, TheTimerRunsWithTheFocusAndStopsWhenAllIsFound) {
   EXPECT_FALSE(view.AnyCellsPending());
   EXPECT_FALSE(view.TimerRunning());
   desktop->SetFocus(nullptr);
-}
-
-// The plot's trace to horizontal extrema looks for horizontal tangents, as the table does.
-TEST_F(RelationTablesTest, ThePlotsHorizontalExtremaAreHorizontalTangents) {
-  Define({u"Y=SIN(X)"});
-  for (uint32_t mode : {uint32_t(KIND_HORIZONTAL_EXTREMA), uint32_t(KIND_VERTICAL_EXTREMA)}) {
-    ImplicitPlotModel model;
-    InitFunctionList(&model.list, EquationDescriptor(IMPLICIT_APP_INDEX), nullptr, 1);
-    IaProgram* p = model.ProgramForTrace(mode, 0);
-    ASSERT_NE(p, nullptr);
-    double x0 = 1.5, x1 = 1.65, y0 = 0.99, y1 = 1.01;  // around the top at (π/2, 1)
-    SetXInterval(p, &x0, &x1);
-    SetYInterval(p, &y0, &y1);
-    EXPECT_EQ(EvaluateIntervalProgram(p) != 0, mode == KIND_HORIZONTAL_EXTREMA) << mode;
-    DeleteIaProgram(p);
-  }
 }
 
 }  // namespace

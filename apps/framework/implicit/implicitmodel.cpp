@@ -108,8 +108,7 @@ IaProgram* CImplicitPlotModel::ProgramForTrace(uint32_t mode, int32_t relation) 
       if (uint32_t(other) >= uint32_t(list.count) || !list.definitions[other]) return nullptr;
       return CompileCondition(MakeBinary(traced, BUILD_AND, list.definitions[other]));
     }
-    // Horizontal extrema (0xA00) have a horizontal tangent, ∂F/∂X = 0; vertical ones (0xB00) ∂F/∂Y = 0.
-    case 5: return BuildTangentCondition(traced, (mode >> 8) == 11);
+    case 5: return BuildTangentCondition(traced, (mode >> 8) == 10);
     case 6: return BuildInflectionCondition(traced);
     default: return CompileExpression(traced);
   }

@@ -405,4 +405,23 @@ TEST_F(RelationTablesTest, TheTimerRunsWithTheFocusAndStopsWhenAllIsFound) {
   desktop->SetFocus(nullptr);
 }
 
+// NumIndep holds the own table's points: vectors [x, y] only, count 2 per point.
+TEST_F(RelationTablesTest, NumIndepTakesPointsOnly) {
+  EXPECT_EQ(Run(u"NumIndep:={[1,2],[3,4]}"), "{[1,2],[3,4]}");
+  EXPECT_EQ(Run(u"NumIndep"), "{[1,2],[3,4]}");
+  EXPECT_EQ(StateWordAt(CAppInstance::State(app_), 264 + 92), 4u);
+  for (const char16_t* refused : {u"NumIndep:={[1,2,3]}", u"NumIndep:={1,2}", u"NumIndep:={[1,2+i]}", u"NumIndep:=5"})
+    EXPECT_EQ(Run(refused), "error 24") << functiontest::Narrow(refused);  // Invalid input
+  EXPECT_EQ(Run(u"NumIndep"), "{[1,2],[3,4]}");
+  // The own table shows them.
+  CBYONumView view;
+  BcdReal x{}, y{};
+  ASSERT_TRUE(view.RowPoint(1, &x, &y));
+  EXPECT_EQ(BcdToInt64(&x), 3);
+  EXPECT_EQ(BcdToInt64(&y), 4);
+  EXPECT_FALSE(view.RowPoint(2, &x, &y));
+  EXPECT_EQ(Run(u"NumIndep:={}"), "{}");
+  EXPECT_EQ(Run(u"NumIndep"), "{}");
+}
+
 }  // namespace

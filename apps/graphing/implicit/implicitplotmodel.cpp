@@ -298,17 +298,6 @@ bool IsRelationDigitName(const char16_t* s, int32_t length) {
   return length == 2 && s[0] == u'V' && s[1] >= u'0' && s[1] <= u'9';
 }
 
-// The layered window paints its planes as it is drawn: once painted nothing waits, and the plot
-// timer may go on filling the planes.
-class RelationSketch : public Grapher::CImplicitSketch {
- public:
-  using CImplicitSketch::CImplicitSketch;
-  void PaintPlot() override {
-    CImplicitSketch::PaintPlot();
-    flags &= ~WINDOW_REDRAW;
-  }
-};
-
 }  // namespace
 
 uint32_t KindForTracedRelation(uint32_t kind, int32_t a, int32_t previous) {
@@ -371,7 +360,7 @@ ImplicitPlotModel::~ImplicitPlotModel() {
 }
 
 Grapher::CSketch* ImplicitPlotModel::CreateSketch(const Grapher::SketchRect& placement) {
-  auto* window = new RelationSketch(placement, this);
+  auto* window = new Grapher::CImplicitSketch(placement, this);
   StartPlotTimer();  // the engine fills the new window's planes from the plot timer
   return window;
 }

@@ -111,4 +111,23 @@ TEST_F(ImplicitProgram, EdgeAndInterceptTablesFillIn) {
   EXPECT_EQ(hashes, golden);
 }
 
+// Three relations: "Intersections of…" opens "Show Intersections"; V2 twice is refused and the
+// form stays; V2 and V3 give the table of their crossings.
+TEST_F(ImplicitProgram, IntersectionsOfTwoChosenRelations) {
+  std::string script = Define({"X^2+Y^2=4", "Y=X^2-1", "Y=X"});
+  script = script.substr(0, script.find("insert Labels")) + Line("STARTVIEW(2)") + "advance 1000\nidle\n" +
+           // "Tracing" on Off, down to PoI; its list down to the intersections item.
+           SoftKey(2) + Key("DOWN") + Key("DOWN") + Key("ENTER") + Key("DOWN") + Key("DOWN") + Key("ENTER") +
+           Snap("g6-show-intersections.png") + "hash\n" +
+           // "Choose" V2 for the first; OK.
+           SoftKey(2) + Key("DOWN") + Key("ENTER") + SoftKey(6) + Snap("g6-same-twice.png") + "hash\n" +
+           Key("ENTER") + Key("DOWN") + SoftKey(2) + Key("DOWN") + Key("ENTER") + SoftKey(6) +
+           "advance 2000\nidle\n" + Snap("g6-intersections.png") + "hash\nquit\n";
+  const std::vector<std::string> hashes = Run(script);
+  // The form on V1 and V2; "Error: same open sentence chosen twice" over it; the crossings of
+  // Y=X^2-1 and Y=X at x = (1 ± √5)/2.
+  const std::vector<std::string> golden = {"hash 641a4594", "hash b0d9b269", "hash 8bc85ded"};
+  EXPECT_EQ(hashes, golden);
+}
+
 }  // namespace relation_program

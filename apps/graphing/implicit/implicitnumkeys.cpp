@@ -3,12 +3,15 @@
 // stepping through the checked relations' definitions, and the numeric view's Zoom, Size and
 // Column menus.
 #include <algorithm>
+#include <utility>
 
 #include "apps/graphing/implicit/implicitnumviews.h"
 #include "core/calcstate.h"
 #include "core/textwriter.h"
+#include "core/timers/timerlist.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/choosers.h"
+#include "ui/forms/dialog.h"
 #include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
@@ -48,7 +51,6 @@ struct Menu {
 };
 
 const Menu* gMenu = nullptr;
-int32_t gFirstChoice = -1;  // "Show Intersections": the relation chosen to intersect
 
 void OpenList(const Menu* menu);
 
@@ -84,7 +86,8 @@ int32_t EdgeBase() {
   return kind >= POI_EDGE_Y && kind < POI_X_INTERCEPTS ? POI_EDGE_Y : POI_EDGE_X;
 }
 
-extern const Menu kPoints, kEdges, kIntersect, kIntersectWith;
+extern const Menu kPoints, kEdges;
+void OpenShowIntersections();
 
 const Menu kTracing{u"Tracing", [] { return 3; }, [](int32_t i) { return kTracingRows[i]; },
                     [] { return TracingChoice(ImpModeWord()); },
@@ -117,49 +120,33 @@ const Menu kPoints{u"Points of Interest", [] { return Relations() >= 2 ? 6 : 5; 
                      const int32_t kind = kPointKinds[PointRow(i)];
                      if (kind != POI_CHOOSE_INTERSECTIONS) return OpenAutoNumView(kind);
                      if (Relations() == 2) return OpenAutoNumView(POI_INTERSECTIONS + 1);
-                     OpenList(&kIntersect);
+                     OpenShowIntersections();
                    }};
-
-// "Show Intersections": the relation to intersect, then the other one.
-const Menu kIntersect{u"Choose an open sentence to intersect", Relations, Name,
-                      [] {
-                        const int32_t kind = ImpModeWord();
-                        return kind >= POI_INTERSECTIONS && kind < POI_HORIZONTAL_EXTREMA ? (kind >> 4) & 0xF : 0;
-                      },
-                      [](int32_t i) {
-                        gFirstChoice = i;
-                        OpenList(&kIntersectWith);
-                      }};
-const Menu kIntersectWith{u"Choose another open sentence to intersect", Relations, Name,
-                          [] {
-                            const int32_t kind = ImpModeWord();
-                            return kind >= POI_INTERSECTIONS && kind < POI_HORIZONTAL_EXTREMA ? kind & 0xF : 1;
-                          },
-                          [](int32_t i) {
-                            if (i == gFirstChoice) {
-                              ShowTextMessageBox(u"Error: same open sentence chosen twice");
-                              return;
-                            }
-                            OpenAutoNumView(POI_INTERSECTIONS + 16 * gFirstChoice + i);
-                          }};
 
 const char16_t* MenuTitle(CChoose2*, int32_t, int32_t) { return gMenu ? gMenu->title : u""; }
 const char16_t* MenuRowText(CChoose2*, int32_t row, int32_t) { return gMenu ? gMenu->row(row) : u""; }
 
-TChooseItem gRowItem = [] {
+using RowText = const char16_t* (*)(CChoose2*, int32_t, int32_t);
+TChooseItem TextRow(RowText text) {
   TChooseItem e;
   e.item = ITEM_TEXT;
-  e.entryText = MenuRowText;
+  e.entryText = text;
   return e;
-}();
-const TChooseItem kList = [] {
+}
+TChooseItem ListOf(uint32_t flags, TChooseItem* (*entry)(CChoose2*, int32_t),
+                   int32_t (*count)(CChoose2*, const TChooseItem*), RowText title) {
   TChooseItem e;
-  e.item = ITEM_LIST | ITEM_HAS_TITLE;
-  e.getEntry = [](CChoose2*, int32_t) -> TChooseItem* { return &gRowItem; };
-  e.getCount = [](CChoose2*, const TChooseItem*) -> int32_t { return gMenu ? gMenu->count() : 0; };
-  e.text = MenuTitle;
+  e.item = ITEM_LIST | flags;
+  e.getEntry = entry;
+  e.getCount = count;
+  e.text = title;
   return e;
-}();
+}
+
+TChooseItem gRowItem = TextRow(MenuRowText);
+const TChooseItem kList = ListOf(
+    ITEM_HAS_TITLE, [](CChoose2*, int32_t) -> TChooseItem* { return &gRowItem; },
+    [](CChoose2*, const TChooseItem*) -> int32_t { return gMenu ? gMenu->count() : 0; }, MenuTitle);
 
 // A pick closes the list first, so that the chooser types nothing into the table.
 int32_t Picked(CChoose2* chooser, int32_t code, intptr_t) {
@@ -175,6 +162,76 @@ void OpenList(const Menu* menu) {
   gMenu = menu;
   if (menu->count() == 0) return FlashUiError();
   CreateMenuChooser(&kList, CENTRED_CHOOSER, Picked, std::clamp(menu->current(), 0, menu->count() - 1), nullptr, 0);
+}
+
+// ---- "Show Intersections" ----
+
+const char16_t* RelationRowText(CChoose2*, int32_t row, int32_t) { return Name(row); }
+TChooseItem gRelationRow = TextRow(RelationRowText);
+const TChooseItem kRelationList = ListOf(
+    0, [](CChoose2*, int32_t) -> TChooseItem* { return &gRelationRow; },
+    [](CChoose2*, const TChooseItem*) -> int32_t { return Relations(); }, nullptr);
+
+FormChoice RelationChoice(int32_t y, const char16_t* label, const char16_t* prompt) {
+  FormChoice c;
+  c.x = 110, c.y = y, c.width = 90;
+  c.entries = &kRelationList;
+  c.label.literal = label;
+  c.helpText = prompt;
+  return c;
+}
+const FormChoice kIntersectChoices[2] = {
+    RelationChoice(40, u"Intersect", u"Choose an open sentence to intersect"),
+    RelationChoice(70, u"and", u"Choose another open sentence to intersect"),
+};
+
+// The kind chosen, opened once the form is gone (its focus and keys go back first).
+int32_t gChosenKind = 0;
+int32_t gOpenTimer = 0;
+uint32_t OpenChosen(int32_t handle, uintptr_t) {
+  if (gTimerList) TimerList::Cancel(gTimerList, handle);
+  gOpenTimer = 0;
+  if (gChosenKind) OpenAutoNumView(std::exchange(gChosenKind, 0));
+  return 1;
+}
+
+int32_t IntersectEvents(Cdialog* form, int32_t event, intptr_t, intptr_t) {
+  if (event != FORM_EVENT_BUILT || !form->state) return 0;
+  const int32_t kind = ImpModeWord();
+  const bool crossing = kind >= POI_INTERSECTIONS && kind < POI_HORIZONTAL_EXTREMA;
+  form->state->choiceValues[0] = crossing ? (kind >> 4) & 0xF : 0;
+  form->state->choiceValues[1] = crossing ? kind & 0xF : 1;
+  return 1;
+}
+
+// The same relation twice is refused and the form stays open; nothing is stored then.
+int32_t IntersectClose(Cdialog* form, int32_t accepted) {
+  if (!accepted || !form->state) return 1;
+  const int32_t a = form->state->choiceValues[0], b = form->state->choiceValues[1];
+  if (a == b) {
+    ShowTextMessageBox(u"Error: same open sentence chosen twice");
+    return 0;
+  }
+  gChosenKind = POI_INTERSECTIONS + 16 * a + b;
+  if (!gOpenTimer && gTimerList) gOpenTimer = TimerList::Arm(gTimerList, 1, OpenChosen, 0);
+  return 1;
+}
+
+const FormPage kShowIntersections = [] {
+  FormPage p;
+  p.flags = FORM_PAGE_POPUP;
+  p.choiceCount = 2;
+  p.choices = kIntersectChoices;
+  p.initialItemKind = FORM_ITEM_CHOICE;
+  p.event = IntersectEvents;
+  p.close = IntersectClose;
+  p.title = [](Cdialog*, uint32_t, FormTitleRequest*) -> const char16_t* { return u"Show Intersections"; };
+  p.helpTopic = IMPLICIT_NUMERIC_HELP;
+  return p;
+}();
+
+void OpenShowIntersections() {
+  if (!CreateForm(&kShowIntersections, 0)) FlashUiError();
 }
 
 // ---- The keys ----

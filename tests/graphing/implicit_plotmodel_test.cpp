@@ -55,6 +55,7 @@ TEST_F(CheckRelationTest, MessagesOfTheRefusedParts) {
   };
   const Case cases[] = {
       {u"X^2+Y^2<4", 0}, {u"Y>SIN(X) AND Y<2", 0}, {u"X+Y", 2265}, {u"3", 2265}, {u"[[1,2]]<X", 2272},
+      {u"Y<X*i", 2270},  {u"{1,2}<X", 2271},
   };
   for (const Case& c : cases) {
     char16_t text[32];

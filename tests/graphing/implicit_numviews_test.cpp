@@ -51,6 +51,28 @@ TEST(RelationNumKinds, DefinitionDigitsAndTracingRows) {
   EXPECT_EQ(TracingChoice(2049), 2);
 }
 
+TEST(RelationNumKinds, PointsOfInterestListAndTheDefinitionKey) {
+  const int32_t one[5] = {1536, 1792, 2560, 2816, 3072};
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(PoiRowKind(i, 1), one[i]);
+  EXPECT_EQ(PoiRowKind(2, 2), POI_CHOOSE_INTERSECTIONS);
+  EXPECT_EQ(PoiRowKind(5, 3), 3072);
+  char16_t text[40];
+  PoiRowText(2, 2, 0, 1, text, 40);
+  EXPECT_EQ(std::u16string(text), u"Intersections of V1 and V2");
+  PoiRowText(2, 2, 2, 9, text, 40);
+  EXPECT_EQ(std::u16string(text), u"Intersections of V3 and V0");
+  PoiRowText(2, 3, 0, 1, text, 40);
+  EXPECT_EQ(std::u16string(text), u"Intersections of\u2026");
+  PoiRowText(2, 1, 0, 0, text, 40);
+  EXPECT_EQ(std::u16string(text), u"Horizontal Extrema");
+  const std::pair<std::pair<int, int>, std::u16string> keys[] = {
+      {{0, 3}, u"Defn"}, {{1, 1}, u"Defn\u2022"}, {{2, 3}, u"Defn 2\u2044\u2083"}, {{10, 10}, u"Defn 0\u2044\u2081\u2080"}};
+  for (const auto& [in, label] : keys) {
+    DefinitionKeyText(in.first, in.second, text, 40);
+    EXPECT_EQ(std::u16string(text), label);
+  }
+}
+
 TEST(RelationNumCells, MarkersAndTheValueThatLooksLikeOne) {
   EXPECT_EQ(std::u16string(ImpCellText(CELL_PENDING)), u"\u2026");
   EXPECT_EQ(std::u16string(ImpCellText(CELL_EMPTY)), u"");

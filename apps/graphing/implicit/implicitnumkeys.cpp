@@ -60,24 +60,8 @@ const char16_t* kPointRows[6] = {u"X-Intercepts", u"Y-Intercepts", nullptr, u"Ho
 const int32_t kPointKinds[6] = {POI_X_INTERCEPTS,       POI_Y_INTERCEPTS,     POI_CHOOSE_INTERSECTIONS,
                                 POI_HORIZONTAL_EXTREMA, POI_VERTICAL_EXTREMA, POI_INFLECTIONS};
 
-int32_t PointRow(int32_t i) { return Relations() < 2 && i >= 2 ? i + 1 : i; }
-
 const char16_t* PointText(int32_t i) {
-  const int32_t row = PointRow(i);
-  if (row != 2) return row >= 0 && row < 6 ? kPointRows[row] : u"";
-  Utf16TextWriter sink;
-  sink.Init(gRow, TEXT_UNITS);
-  if (Relations() == 2) {
-    char16_t a[3], b[3];
-    ABCImpNumView::RelationName(Slot(0), a);
-    ABCImpNumView::RelationName(Slot(1), b);
-    sink.AppendString(u"Intersections of ");
-    sink.AppendString(a);
-    sink.AppendString(u" and ");
-    sink.AppendString(b);
-  } else {
-    sink.AppendString(u"Intersections of\u2026");
-  }
+  PoiRowText(i, Relations(), Slot(0), Slot(1), gRow, TEXT_UNITS);
   return gRow;
 }
 
@@ -109,7 +93,7 @@ const Menu kPoints{u"Points of Interest", [] { return Relations() >= 2 ? 6 : 5; 
                    [] {
                      const int32_t kind = ImpModeWord();
                      for (int32_t i = 0; i < 6; ++i) {
-                       const int32_t k = kPointKinds[PointRow(i)];
+                       const int32_t k = PoiRowKind(i, Relations());
                        if (k == kind || (k == POI_CHOOSE_INTERSECTIONS && kind >= POI_INTERSECTIONS &&
                                          kind < POI_HORIZONTAL_EXTREMA))
                          return i;
@@ -117,7 +101,7 @@ const Menu kPoints{u"Points of Interest", [] { return Relations() >= 2 ? 6 : 5; 
                      return 0;
                    },
                    [](int32_t i) {
-                     const int32_t kind = kPointKinds[PointRow(i)];
+                     const int32_t kind = PoiRowKind(i, Relations());
                      if (kind != POI_CHOOSE_INTERSECTIONS) return OpenAutoNumView(kind);
                      if (Relations() == 2) return OpenAutoNumView(POI_INTERSECTIONS + 1);
                      OpenShowIntersections();
@@ -246,20 +230,7 @@ SoftKey MakeKey(const char16_t* text, void (*action)(const SoftKey*, int32_t)) {
 char16_t gDefnLabel[16];
 const char16_t* DefnLabel(const SoftKey*) {
   ABCImpNumView* v = View();
-  Utf16TextWriter sink;
-  sink.Init(gDefnLabel, 16);
-  const int32_t shown = v ? v->definitionShown : 0, n = v ? v->RelationCount() : 0;
-  if (shown <= 0) {
-    sink.AppendString(u"Defn");
-  } else if (n == 1) {
-    sink.AppendString(u"Defn\u2022");
-  } else {
-    sink.AppendString(u"Defn ");
-    sink.AppendChar(char16_t(u'0' + shown % 10));
-    sink.AppendChar(u'\u2044');
-    if (n >= 10) sink.AppendChar(u'\u2081');
-    sink.AppendChar(char16_t(u'\u2080' + n % 10));
-  }
+  DefinitionKeyText(v ? v->definitionShown : 0, v ? v->RelationCount() : 0, gDefnLabel, 16);
   return gDefnLabel;
 }
 
@@ -313,6 +284,43 @@ const Keys& AllKeys() {
 }
 
 }  // namespace
+
+int32_t PoiRowKind(int32_t row, int32_t relations) {
+  if (relations < 2 && row >= 2) ++row;
+  return row >= 0 && row < 6 ? kPointKinds[row] : POI_OFF;
+}
+
+void PoiRowText(int32_t row, int32_t relations, int32_t slotA, int32_t slotB, char16_t* out, int32_t units) {
+  Utf16TextWriter sink;
+  sink.Init(out, units);
+  if (relations < 2 && row >= 2) ++row;
+  if (row != 2) {
+    sink.AppendString(row >= 0 && row < 6 ? kPointRows[row] : u"");
+    return;
+  }
+  if (relations != 2) {
+    sink.AppendString(u"Intersections of\u2026");
+    return;
+  }
+  char16_t a[3], b[3];
+  ABCImpNumView::RelationName(slotA, a);
+  ABCImpNumView::RelationName(slotB, b);
+  sink.AppendString(u"Intersections of ");
+  sink.AppendString(a);
+  sink.AppendString(u" and ");
+  sink.AppendString(b);
+}
+
+void DefinitionKeyText(int32_t shown, int32_t count, char16_t* out, int32_t units) {
+  Utf16TextWriter sink;
+  sink.Init(out, units);
+  sink.AppendString(shown <= 0 ? u"Defn" : count == 1 ? u"Defn\u2022" : u"Defn ");
+  if (shown <= 0 || count == 1) return;
+  sink.AppendChar(char16_t(u'0' + shown % 10));
+  sink.AppendChar(u'\u2044');
+  if (count >= 10) sink.AppendChar(u'\u2081');
+  sink.AppendChar(char16_t(u'\u2080' + count % 10));
+}
 
 const SoftKeySet* ImpNumViewKeys(ABCImpNumView* view) {
   if (dynamic_cast<CBYONumView*>(view)) return &AllKeys().own;

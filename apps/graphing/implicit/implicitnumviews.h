@@ -352,5 +352,11 @@ void InstallImplicitNumViews();
 const SoftKeySet* ImpNumViewKeys(ABCImpNumView* view);
 // The "Tracing" chooser's row for a kind: 0 Off, 1 Edge, 2 PoI.
 int32_t TracingChoice(int32_t kind);
+// The points-of-interest list: row's kind (POI_CHOOSE_INTERSECTIONS for the intersections row,
+// there with two relations or more) and text (slotA and slotB name the two of exactly two).
+int32_t PoiRowKind(int32_t row, int32_t relations);
+void PoiRowText(int32_t row, int32_t relations, int32_t slotA, int32_t slotB, char16_t* out, int32_t units);
+// "Defn", "Defn•" (one relation shown), or "Defn k⁄ₙ".
+void DefinitionKeyText(int32_t shown, int32_t count, char16_t* out, int32_t units);
 
 }  // namespace implicitapp

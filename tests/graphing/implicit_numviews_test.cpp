@@ -292,6 +292,12 @@ TEST_F(RelationTablesTest, TheOffTableSaysWhereTheDiscHolds) {
     // (r, r): r² + r² < 4 only for r = 0 and 1.
     EXPECT_EQ(view.Satisfies(0, x, y), 2 * r * r < 4 ? 1 : 0) << r;
   }
+  // The help line of a relation cell.
+  view.selectedColumn = 1;
+  for (auto [row, line] : {std::pair{1, u"True; (1,1) satisfies V1"}, std::pair{2, u"False; (2,2) does not satisfy V1"}}) {
+    view.selectedRow = row;
+    EXPECT_EQ(std::u16string(view.SelectedCellEchoText(view.CellPainter())), line);
+  }
 }
 
 TEST_F(RelationTablesTest, OwnPointsTypedAndSorted) {

@@ -322,6 +322,13 @@ const char16_t* ABCImpNumView::TitleText() {
   return title;
 }
 
+void ABCImpNumView::SaveOrLoadState(RecordStream* stream, const uint32_t* optionList, int32_t optionCount) {
+  CNumView::SaveOrLoadState(stream, optionList, optionCount);
+  WriteExtraState(stream);
+  RecordStream::TransferWord(stream, &definitionShown);
+  definitionShown = std::clamp(definitionShown, 0, relationCount);
+}
+
 void ABCImpNumView::StepDefinition() {
   definitionShown = definitionShown >= relationCount ? 0 : definitionShown + 1;
   flags |= WINDOW_REDRAW;

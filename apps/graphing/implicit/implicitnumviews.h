@@ -98,6 +98,8 @@ class ABCImpNumView : public CNumView {
   const char16_t* FixedColumnEchoText(int32_t index) override;
   const char16_t* DataCellText(NumCellPainter* painter, int32_t column) override;
   int32_t CellValue(BcdReal* out, int32_t column, const BcdReal* first, NumEvalContext* context) override;
+  // The base's state, then the table's own words and the definition shown.
+  void SaveOrLoadState(RecordStream* stream, const uint32_t* optionList, int32_t optionCount) override;
 
   // The table's own operations.
   virtual bool AnyCellsPending();

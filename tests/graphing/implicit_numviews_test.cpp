@@ -316,6 +316,13 @@ TEST_F(RelationTablesTest, OwnPointsTypedAndSorted) {
   ASSERT_TRUE(view.RowPoint(1, &x, &y));
   EXPECT_EQ(BcdToInt64(&x), 1);
   EXPECT_EQ(BcdToInt64(&y), 0);
+  view.SyncPaintState();
+  view.selectedColumn = 1;
+  view.selectedRow = 1;
+  EXPECT_EQ(std::u16string(view.SelectedCellEchoText(view.CellPainter())), u"True; (1,0) satisfies V1");
+  char16_t shown[80];
+  view.SelectedText(shown, 80);
+  EXPECT_EQ(std::u16string(shown), u"True; (1,0) satisfies V1");
   view.selectedColumn = -1;
   ASSERT_TRUE(view.SortRows(1));
   ASSERT_TRUE(view.RowPoint(0, &x, &y));
@@ -353,6 +360,15 @@ TEST_F(RelationTablesTest, TheKindChoosesTheTable) {
     OpenAutoNumView(c.kind);
     EXPECT_EQ(core->numWindow, view);
   }
+  // A switch keeps the three display bits and the selected column.
+  auto* old = dynamic_cast<ABCNumView*>(core->numWindow);
+  old->flags = (old->flags & ~AUTO_VIEW_SELECTION_MASK) | NUMVIEW_TEXT_LARGE | NUMVIEW_COLUMN_ECHO;
+  old->SelectColumn(1);
+  OpenAutoNumView(1536);
+  auto* next = dynamic_cast<CAutoNumView_Intercepts*>(core->numWindow);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->flags & AUTO_VIEW_SELECTION_MASK, NUMVIEW_TEXT_LARGE | NUMVIEW_COLUMN_ECHO);
+  EXPECT_EQ(next->selectedColumn, 1);
   delete core->numWindow;
   core->numWindow = nullptr;
 }

@@ -130,4 +130,14 @@ TEST_F(ImplicitProgram, IntersectionsOfTwoChosenRelations) {
   EXPECT_EQ(hashes, golden);
 }
 
+// Plot Setup: an X tick of 0 is refused with its message and the tick stays 1.
+TEST_F(ImplicitProgram, PlotSetupRefusesAZeroXTick) {
+  const std::string start = "advance 1000\nkey ENTER\nidle\ninsert STARTAPP(\"Razedevi Vivoduzo\")\nkey ENTER\nidle\n";
+  const std::string script = start + "key HOME\nidle\n" + Line("STARTVIEW(4)") + "advance 600\nidle\n" + Key("DOWN") +
+                             Key("DOWN") + "insert 0\n" + Key("ENTER") + Snap("g5-plotsetup-tick.png") + "hash\nquit\n";
+  // "X tick must be positive" over the field, which shows 1 again.
+  const std::vector<std::string> golden = {"hash 0274457a"};
+  EXPECT_EQ(Run(script), golden);
+}
+
 }  // namespace relation_program

@@ -292,6 +292,16 @@ TEST_F(RelationTablesTest, TheOffTableSaysWhereTheDiscHolds) {
     // (r, r): r² + r² < 4 only for r = 0 and 1.
     EXPECT_EQ(view.Satisfies(0, x, y), 2 * r * r < 4 ? 1 : 0) << r;
   }
+  // Zoomed in (factor 4) about row 2: both columns keep (2, 2) there, then step by 0.25.
+  view.selectedRow = 2;
+  ASSERT_TRUE(view.Zoom(NUM_ZOOM_IN));
+  for (int32_t k : {0, 1}) {
+    BcdReal x{}, y{};
+    ASSERT_TRUE(view.RowPoint(view.firstVisibleRow + 2 + k, &x, &y));
+    EXPECT_EQ(functiontest::Narrow(FormatNumCell(&view, x, 200)), k ? "2.25" : "2") << k;
+    EXPECT_EQ(functiontest::Narrow(FormatNumCell(&view, y, 200)), k ? "2.25" : "2") << k;
+  }
+  view.Zoom(NUM_ZOOM_UNDO);
   // The help line of a relation cell.
   view.selectedColumn = 1;
   for (auto [row, line] : {std::pair{1, u"True; (1,1) satisfies V1"}, std::pair{2, u"False; (2,2) does not satisfy V1"}}) {

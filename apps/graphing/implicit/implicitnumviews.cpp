@@ -485,8 +485,20 @@ const char16_t* CImpNumView_InOrOut::SelectedCellEchoText(NumCellPainter* painte
   return helpText;
 }
 
-CAutoNumView_Off::CAutoNumView_Off() {
-  store.Layout(0, 0, 0);
+CAutoNumView_Off::CAutoNumView_Off() : yViewStart(yColumn.start) { store.Layout(0, 0, 0); }
+
+// The base zooms the X column; the Y column is zoomed the same way over the same rows.
+bool CAutoNumView_Off::Zoom(int32_t kind) {
+  const int32_t first = firstVisibleRow, selected = selectedRow;
+  const BcdReal xStart = viewStart;
+  columnDescription = &yColumn;
+  viewStart = yViewStart;
+  const bool zoomed = CImpNumView_InOrOut::Zoom(kind);
+  yViewStart = viewStart;
+  columnDescription = &xColumn;
+  viewStart = xStart;
+  firstVisibleRow = first, selectedRow = selected;
+  return zoomed && CImpNumView_InOrOut::Zoom(kind);
 }
 
 void CAutoNumView_Off::Value(int32_t row, int32_t column, BcdReal* out) {
@@ -497,7 +509,7 @@ void CAutoNumView_Off::Value(int32_t row, int32_t column, BcdReal* out) {
   BcdReal index{}, product{}, sum{};
   IntToBcd(row, &index);
   BcdMulInto(&product, &yColumn.step, &index);
-  BcdAdd(&yColumn.start, &product, &sum, Subtract(0));
+  BcdAdd(&yViewStart, &product, &sum, Subtract(0));
   BcdRound12(0, &sum, 0);
   *out = sum;
 }

@@ -176,6 +176,9 @@ class CAutoNumView_Off : public CImpNumView_InOrOut {
   CAutoNumView_Off();
   void Value(int32_t row, int32_t column, BcdReal* out) override;
   bool RowPoint(int32_t row, BcdReal* x, BcdReal* y) override;
+  // X and Y zoom alike about the selected row.
+  bool Zoom(int32_t kind) override;
+  BcdReal yViewStart{};  // the Y value of row 0
 };
 
 // The user's points (NumIndep), two values a row; rows can be sorted.

@@ -66,7 +66,7 @@ TEST(RelationNumKinds, PointsOfInterestListAndTheDefinitionKey) {
   PoiRowText(2, 1, 0, 0, text, 40);
   EXPECT_EQ(std::u16string(text), u"Horizontal Extrema");
   const std::pair<std::pair<int, int>, std::u16string> keys[] = {
-      {{0, 3}, u"Defn"}, {{1, 1}, u"Defn\u2022"}, {{2, 3}, u"Defn 2\u2044\u2083"}, {{10, 10}, u"Defn 0\u2044\u2081\u2080"}};
+      {{0, 3}, u"Defn"}, {{1, 1}, u"Defn\u2022"}, {{2, 3}, u"Defn2\u2044\u2083"}, {{10, 10}, u"Defn0\u2044\u2081\u2080"}};
   for (const auto& [in, label] : keys) {
     DefinitionKeyText(in.first, in.second, text, 40);
     EXPECT_EQ(std::u16string(text), label);

@@ -314,7 +314,8 @@ void PoiRowText(int32_t row, int32_t relations, int32_t slotA, int32_t slotB, ch
 void DefinitionKeyText(int32_t shown, int32_t count, char16_t* out, int32_t units) {
   Utf16TextWriter sink;
   sink.Init(out, units);
-  sink.AppendString(shown <= 0 ? u"Defn" : count == 1 ? u"Defn\u2022" : u"Defn ");
+  // No space before the fraction: the key is too narrow for it.
+  sink.AppendString(shown <= 0 ? u"Defn" : count == 1 ? u"Defn\u2022" : u"Defn");
   if (shown <= 0 || count == 1) return;
   sink.AppendChar(char16_t(u'0' + shown % 10));
   sink.AppendChar(u'\u2044');

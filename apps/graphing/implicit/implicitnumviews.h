@@ -361,7 +361,7 @@ int32_t TracingChoice(int32_t kind);
 // there with two relations or more) and text (slotA and slotB name the two of exactly two).
 int32_t PoiRowKind(int32_t row, int32_t relations);
 void PoiRowText(int32_t row, int32_t relations, int32_t slotA, int32_t slotB, char16_t* out, int32_t units);
-// "Defn", "Defn•" (one relation shown), or "Defn k⁄ₙ".
+// "Defn", "Defn•" (one relation shown), or "Defnk⁄ₙ" (no space: the key is narrow).
 void DefinitionKeyText(int32_t shown, int32_t count, char16_t* out, int32_t units);
 
 }  // namespace implicitapp

@@ -11,11 +11,13 @@
 #include "apps/graphing/implicit/pointfinder.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/textwriter.h"
 #include "eqw/build/intervalcodes.h"
 #include "ui/menubar/menubar.h"
 #include "language/cmds/commandentry.h"
+#include "language/printer/printer.h"
 #include "numbers/values.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/choosers.h"
@@ -333,7 +335,15 @@ uint32_t CheckRelation(const CalcValue* relation, char16_t* text, int32_t units)
     case VALUE_MATRIX: return 2272;
     case VALUE_LIST: return 2271;
     case VALUE_COMPLEX: return 2270;
-    case VALUE_UNITS: return 2268;
+    case VALUE_UNITS: {
+      // The term as it is written; without a text the plain message shows.
+      char16_t* term = ObjectToText(rejected, -1, -1, -1);
+      int32_t length = 0;
+      while (term && term[length]) ++length;
+      Append(text, units, term, length);
+      MemFree(term);
+      return 2268;
+    }
     case VALUE_CALL: break;
     default: return 2269;
   }

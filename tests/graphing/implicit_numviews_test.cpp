@@ -341,6 +341,17 @@ TEST_F(RelationTablesTest, OwnPointsTypedAndSorted) {
   ASSERT_TRUE(view.RowPoint(0, &x, &y));
   EXPECT_EQ(BcdToInt64(&x), 3);
   EXPECT_EQ(view.Satisfies(0, x, y), 0);
+  // Rows inserted and deleted reach the state block at once (its array is the view's).
+  const void* state = CAppInstance::State(app_);
+  view.firstVisibleRow = view.selectedRow = 0;
+  ASSERT_TRUE(view.InsertOwnRow());
+  EXPECT_EQ(StateWordAt(state, 264 + 92), 6u);
+  EXPECT_EQ(StatePointer(state, 264 + 96), view.xColumn.ownValues);
+  ASSERT_TRUE(view.DeleteOwnRow());
+  ASSERT_TRUE(view.DeleteOwnRow());
+  EXPECT_EQ(StateWordAt(state, 264 + 92), 2u);
+  EXPECT_EQ(StatePointer(state, 264 + 96), view.xColumn.ownValues);
+  EXPECT_EQ(Run(u"NumIndep"), "{[1,0]}");
 }
 
 TEST_F(RelationTablesTest, TheKindChoosesTheTable) {

@@ -570,7 +570,6 @@ bool CBYONumView::StoreOwnValue(const BcdReal& value) {
     s.ownCount = count;
   }
   s.ownValues[index] = packed;
-  StorePoints(s);
   if (k == 0) {
     SelectColumn(0);
   } else {
@@ -579,6 +578,11 @@ bool CBYONumView::StoreOwnValue(const BcdReal& value) {
   }
   Refresh();
   return true;
+}
+
+void CBYONumView::Refresh() {
+  StorePoints(xColumn);
+  CImpNumView_InOrOut::Refresh();
 }
 
 bool CBYONumView::RowBefore(int32_t a, int32_t b, int32_t column, bool ascending) {
@@ -611,7 +615,6 @@ bool CBYONumView::SortRows(int32_t ascending) {
     sorted[size_t(2 * i + 1)] = s.ownValues[2 * order[size_t(i)] + 1];
   }
   std::copy(sorted.begin(), sorted.end(), s.ownValues);
-  StorePoints(s);
   Refresh();
   return true;
 }

@@ -189,6 +189,9 @@ class CBYONumView : public CImpNumView_InOrOut {
   bool RowPoint(int32_t row, BcdReal* x, BcdReal* y) override;
   bool StoreOwnValue(const BcdReal& value) override;
   bool SortRows(int32_t ascending) override;
+  // Every change of the points (typed, inserted, deleted, cleared, sorted) ends here: the state
+  // block takes the array and its count at once.
+  void Refresh() override;
   // Rows a before b by that column in that direction (the decimal comparison).
   bool RowBefore(int32_t a, int32_t b, int32_t column, bool ascending);
 };

@@ -145,11 +145,12 @@ constexpr std::array<CommandEntry, 5> SEQUENCE_NUMERIC = {
 
 // ---- Razedevi Vivoduzo (its NumIndep list of pairs is the app's own) ----
 constexpr auto RAZEDEVI_PLOT = PlotEntries<PlotEntryCount(0, true)>(FEATURE_RAZEDEVI, true);
-constexpr std::array<CommandEntry, 7> RAZEDEVI_NUMERIC = {
+constexpr std::array<CommandEntry, 8> RAZEDEVI_NUMERIC = {
     Real(u"NumXStart", 66, FEATURE_RAZEDEVI),  Real(u"NumYStart", 92, FEATURE_RAZEDEVI),
     Positive(u"NumXStep", 70, FEATURE_RAZEDEVI), Positive(u"NumYStep", 96, FEATURE_RAZEDEVI),
-    NumType(86, 1, FEATURE_RAZEDEVI),          Zoom(u"NumXZoom", 74, FEATURE_RAZEDEVI),
-    Zoom(u"NumYZoom", 100, FEATURE_RAZEDEVI)};
+    NumType(86, 1, FEATURE_RAZEDEVI),
+    Var(u"NumIndep", RecallNumPoints, StoreNumPoints, static_cast<int32_t>(4 * 66), FEATURE_RAZEDEVI),
+    Zoom(u"NumXZoom", 74, FEATURE_RAZEDEVI),   Zoom(u"NumYZoom", 100, FEATURE_RAZEDEVI)};
 
 }  // namespace
 

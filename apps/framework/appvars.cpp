@@ -1,5 +1,7 @@
 #include "apps/framework/appvars.h"
 
+#include "numbers/matrixvalues.h"
+
 #include <cstring>
 
 #include "apps/framework/equationtemplate.h"
@@ -11,6 +13,7 @@
 #include "language/errors.h"
 #include "language/parser/parserservices.h"
 #include "numbers/containers.h"
+#include "numbers/matrixvalues.h"
 #include "numbers/packed.h"
 #include "numbers/settingsvars.h"
 #include "numbers/valueconversions.h"
@@ -225,6 +228,21 @@ CalcValue* RecallNumIndep(const CommandEntry* entry, CalcValue**, int32_t) {
   return list;
 }
 
+// The new array (MemAlloc, taken) and count in place of the old ones: the value, or the error
+// with the old ones kept.
+static CalcValue* ReplaceNumIndep(const CommandEntry* entry, CalcValue* value, uint8_t* array, uint32_t count) {
+  void* state = WriteState(entry);
+  const uint32_t b = static_cast<uint32_t>(entry->parameter);
+  void* old = state ? StatePointer(state, b + NUM_INDEP_ARRAY_OFFSET) : nullptr;
+  if (!state || !SetStatePointer(state, b + NUM_INDEP_ARRAY_OFFSET, array)) {
+    MemFree(array);
+    return state ? MakeError(ERROR_INSUFFICIENT_MEMORY) : NoState(entry);
+  }
+  MemFree(old);
+  SetStateWord(state, (b + NUM_INDEP_COUNT_OFFSET) / 4, count);
+  return value;
+}
+
 CalcValue* StoreNumIndep(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t) {
   if (!value || ValueTypeOf(value) != VALUE_LIST) return MakeError(ERROR_INVALID_INPUT);
   const ListValue* list = AsList(value);
@@ -235,16 +253,50 @@ CalcValue* StoreNumIndep(const CommandEntry* entry, CalcValue* value, CalcValue*
   if (n && !array) return MakeError(ERROR_INSUFFICIENT_MEMORY);
   for (uint32_t i = 0; i < n; ++i)
     PackedRealToBytes(PackedReal{BcdToPacked(AsReal(list->items[i]))}, array + 8 * i);
-  void* state = WriteState(entry);
-  uint32_t b = static_cast<uint32_t>(entry->parameter);
-  void* old = state ? StatePointer(state, b + NUM_INDEP_ARRAY_OFFSET) : nullptr;
-  if (!state || !SetStatePointer(state, b + NUM_INDEP_ARRAY_OFFSET, array)) {
-    MemFree(array);
-    return state ? MakeError(ERROR_INSUFFICIENT_MEMORY) : NoState(entry);
+  return ReplaceNumIndep(entry, value, array, n);
+}
+
+// The relation app's points: count/2 vectors [x, y] from the pairs of stored reals.
+CalcValue* RecallNumPoints(const CommandEntry* entry, CalcValue**, int32_t) {
+  const void* state = ReadState(entry);
+  if (!state) return NoState(entry);
+  const uint32_t b = static_cast<uint32_t>(entry->parameter);
+  uint32_t n = StateWord(state, (b + NUM_INDEP_COUNT_OFFSET) / 4) / 2;
+  const auto* array = static_cast<const uint8_t*>(StatePointer(state, b + NUM_INDEP_ARRAY_OFFSET));
+  if (!array) n = 0;
+  CalcValue* list = NewList(static_cast<int32_t>(n));
+  if (ValueIsError(list)) return list;
+  for (uint32_t i = 0; i < n; ++i) {
+    const PackedReal pair[2] = {PackedRealFromBytes(array + 16 * i), PackedRealFromBytes(array + 16 * i + 8)};
+    CalcValue* item = NewRealVector(pair, 2);
+    if (ValueIsError(item)) {
+      ValueDestroyIfUnused(list);
+      return item;
+    }
+    ListReplaceItem(list, i, item);
   }
-  MemFree(old);
-  SetStateWord(state, (b + NUM_INDEP_COUNT_OFFSET) / 4, n);
-  return value;
+  return list;
+}
+
+// A list of real vectors [x, y] only; the state is untouched otherwise.
+CalcValue* StoreNumPoints(const CommandEntry* entry, CalcValue* value, CalcValue**, int32_t) {
+  if (!value || ValueTypeOf(value) != VALUE_LIST) return MakeError(ERROR_INVALID_INPUT);
+  const ListValue* list = AsList(value);
+  const uint32_t n = list->itemCount;
+  for (uint32_t i = 0; i < n; ++i) {
+    const CalcValue* item = list->items[i];
+    if (ValueTypeOf(item) != VALUE_MATRIX || MatrixIsComplex(item)) return MakeError(ERROR_INVALID_INPUT);
+    const MatrixValue* m = AsMatrix(item);
+    if (m->shape != MATRIX_SHAPE_VECTOR || m->rows != 1 || m->columns != 2) return MakeError(ERROR_INVALID_INPUT);
+  }
+  auto* array = n ? static_cast<uint8_t*>(MemAlloc(16 * size_t(n))) : nullptr;
+  if (n && !array) return MakeError(ERROR_INSUFFICIENT_MEMORY);
+  for (uint32_t i = 0; i < n; ++i) {
+    const MatrixValue* m = AsMatrix(list->items[i]);
+    PackedRealToBytes(m->elements[0], array + 16 * i);
+    PackedRealToBytes(m->elements[1], array + 16 * i + 8);
+  }
+  return ReplaceNumIndep(entry, value, array, 2 * n);
 }
 
 // ---- Modes ----

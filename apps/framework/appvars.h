@@ -74,6 +74,9 @@ constexpr uint32_t NUM_INDEP_COUNT_OFFSET = 92;
 constexpr uint32_t NUM_INDEP_ARRAY_OFFSET = 96;
 CalcValue* RecallNumIndep(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* StoreNumIndep(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
+// The relation app's NumIndep, the same place: a list of points [x, y], two reals each.
+CalcValue* RecallNumPoints(const CommandEntry* entry, CalcValue** args, int32_t count);
+CalcValue* StoreNumPoints(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
 
 // AAngle, AFormat, ADigits, AComplex; parameter 0 to 3 = header-copy words 2 to 5.
 CalcValue* RecallAppMode(const CommandEntry* entry, CalcValue** args, int32_t count);

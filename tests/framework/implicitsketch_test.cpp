@@ -190,6 +190,15 @@ class ImplicitSketchTest : public WindowTest {
   CImplicitSketch* sketch = nullptr;
 };
 
+// Painted, the window no longer holds the plotter back.
+TEST_F(ImplicitSketchTest, PaintingEndsTheWaitForARepaint) {
+  Open(kThree);
+  sketch->flags |= WINDOW_REDRAW;
+  ASSERT_TRUE(sketch->RepaintPending());
+  sketch->PaintPlot();
+  EXPECT_FALSE(sketch->RepaintPending());
+}
+
 TEST_F(ImplicitSketchTest, TheTimerRunsThePlotterAndWaitsForRepaints) {
   Open(kThree);
   ASSERT_EQ(sketch->plotter.relationCount, 3);

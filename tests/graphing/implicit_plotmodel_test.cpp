@@ -55,10 +55,13 @@ TEST_F(CheckRelationTest, MessagesOfTheRefusedParts) {
   };
   const Case cases[] = {
       {u"X^2+Y^2<4", 0}, {u"Y>SIN(X) AND Y<2", 0}, {u"X+Y", 2265}, {u"3", 2265}, {u"[[1,2]]<X", 2272},
+      {u"Y<X*i", 2270},  {u"{1,2}<X", 2271},         {u"Y<3_m", 2268},
   };
   for (const Case& c : cases) {
     char16_t text[32];
     EXPECT_EQ(CheckRelation(Parse(c.text), text, 32), c.message) << std::string(c.text, c.text + 3);
+    // The term with units is named.
+    if (c.message == 2268) EXPECT_EQ(std::u16string(text), u"3_m");
   }
 }
 

@@ -244,7 +244,7 @@ class ABCNumView : public Cwindow {
   void CenterOn(const BcdReal& value, const BcdReal& step);
   // ---- Zoom and the own table (false: refused with the error flash, nothing changed) ----
   // Kinds NUM_ZOOM_IN … NUM_ZOOM_UNDO; the previous Start and Step become the undo values.
-  bool Zoom(int32_t kind);
+  virtual bool Zoom(int32_t kind);
   // The selection's entry replaced, or on the empty row after the last a new entry appended and the
   // selection moved down; false when the table cannot grow.
   virtual bool StoreOwnValue(const BcdReal& value);

@@ -164,8 +164,12 @@ void ABCOnionSketch::AnimationStep(int32_t phase) {
   DrawCrosshair(crosshairPattern);
 }
 
+// The layers paint themselves as they are drawn: once they are all marked nothing waits for a
+// repaint, so the plot timer may go on filling them.
 void ABCOnionSketch::PaintPlot() {
-  if (flags & kRepaintAll) onion.InvalidateAll();
+  if (!(flags & kRepaintAll)) return;
+  onion.InvalidateAll();
+  flags &= ~kRepaintAll;
 }
 
 void ABCOnionSketch::SaveState(RecordStream* stream) {

@@ -11,11 +11,13 @@
 #include "apps/graphing/implicit/pointfinder.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/textwriter.h"
 #include "eqw/build/intervalcodes.h"
 #include "ui/menubar/menubar.h"
 #include "language/cmds/commandentry.h"
+#include "language/printer/printer.h"
 #include "numbers/values.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/choosers.h"
@@ -298,17 +300,6 @@ bool IsRelationDigitName(const char16_t* s, int32_t length) {
   return length == 2 && s[0] == u'V' && s[1] >= u'0' && s[1] <= u'9';
 }
 
-// The layered window paints its planes as it is drawn: once painted nothing waits, and the plot
-// timer may go on filling the planes.
-class RelationSketch : public Grapher::CImplicitSketch {
- public:
-  using CImplicitSketch::CImplicitSketch;
-  void PaintPlot() override {
-    CImplicitSketch::PaintPlot();
-    flags &= ~WINDOW_REDRAW;
-  }
-};
-
 }  // namespace
 
 uint32_t KindForTracedRelation(uint32_t kind, int32_t a, int32_t previous) {
@@ -344,7 +335,15 @@ uint32_t CheckRelation(const CalcValue* relation, char16_t* text, int32_t units)
     case VALUE_MATRIX: return 2272;
     case VALUE_LIST: return 2271;
     case VALUE_COMPLEX: return 2270;
-    case VALUE_UNITS: return 2268;
+    case VALUE_UNITS: {
+      // The term as it is written; without a text the plain message shows.
+      char16_t* term = ObjectToText(rejected, -1, -1, -1);
+      int32_t length = 0;
+      while (term && term[length]) ++length;
+      Append(text, units, term, length);
+      MemFree(term);
+      return 2268;
+    }
     case VALUE_CALL: break;
     default: return 2269;
   }
@@ -371,7 +370,7 @@ ImplicitPlotModel::~ImplicitPlotModel() {
 }
 
 Grapher::CSketch* ImplicitPlotModel::CreateSketch(const Grapher::SketchRect& placement) {
-  auto* window = new RelationSketch(placement, this);
+  auto* window = new Grapher::CImplicitSketch(placement, this);
   StartPlotTimer();  // the engine fills the new window's planes from the plot timer
   return window;
 }

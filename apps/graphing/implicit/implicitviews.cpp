@@ -6,6 +6,7 @@
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/function/functionviews.h"
+#include "apps/graphing/implicit/implicitnumviews.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
 #include "core/calcstate.h"
 #include "core/eventloop/windowevent.h"
@@ -342,6 +343,8 @@ void InstallImplicitApp() {
       RestoreSymbolicViewState);
   for (int32_t view : {APP_VIEW_PLOT, 6})
     set(rows[view], OpenImplicitPlotView, LeavePlotView, SavePlotViewState, RestorePlotViewState);
+  set(rows[APP_VIEW_NUMERIC], OpenImplicitNumericView, LeaveNumView, SaveNumViewState, RestoreNumViewState);
+  InstallImplicitNumViews();
   set(rows[APP_VIEW_PLOT_SETUP], OpenImplicitPlotSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
   set(rows[APP_VIEW_NUM_SETUP], OpenImplicitNumSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
 }

@@ -10,6 +10,7 @@
 #include "apps/geometry/geocomputations.h"
 #include "apps/geometry/geoconstruct.h"
 #include "apps/geometry/geodraw.h"
+#include "apps/geometry/geomenus.h"
 #include "apps/geometry/geonumeric.h"
 #include "apps/geometry/geoplotkeys.h"
 #include "apps/geometry/geowindow.h"
@@ -25,6 +26,7 @@
 #include "ui/fonts/measuretext.h"
 #include "ui/fonts/textstyle.h"
 #include "ui/gfx/imageset.h"
+#include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 
 namespace geometry {
@@ -100,6 +102,7 @@ CGeoPlot::CGeoPlot()
     GeoSetPlotRange(s);
     GeoNumRecompute(s);
   }
+  SetSoftKeys(GeoPlotSoftKeys());
   GeoStartCommand(this, 0, u"", true);
   CasTextOutput();
   Raise();
@@ -321,6 +324,23 @@ void CGeoPlot::UndoZoom() {
   ZoomByFactor(1 / slot);
 }
 
+void CGeoPlot::Autoscale() {
+  GeometryState* s = Writable();
+  if (!s) return;
+  double saved[GEO_WINDOW_DOUBLES];
+  std::copy(std::begin(s->window), std::end(s->window), saved);
+  double x0, x1, y0, y1;
+  if (!CasGeoBoundingBox(s->values, &x0, &x1, &y0, &y1) || !(x1 > x0) || !(y1 > y0)) return;
+  s->Xmin() = x0, s->Xmax() = x1, s->Ymin() = y0, s->Ymax() = y1;
+  MakeOrthonormal();
+  FitLabelMargin();
+  s->window[GEO_YTICK] = GeoTickStep(s->Ymax() - s->Ymin());
+  std::copy(std::begin(saved), std::end(saved), s->previousWindow);
+  s->previousWindow[GEO_ZOOM_FACTOR] = -1;
+  GeoSetPlotRange(s);
+  Refresh();
+}
+
 void CGeoPlot::MakeOrthonormal() {
   GeometryState* s = Writable();
   if (!s) return;
@@ -425,7 +445,7 @@ int32_t CGeoPlot::CursorChanged(int32_t tap) {
     result = DragFigure();
     Refresh();
   } else {
-    result = PickAtCursor(this, tap);
+    result = PickAtCursor(this, 1, 0);
   }
   Refresh();
   if (!painted) ShowCursor();
@@ -437,8 +457,8 @@ void CGeoPlot::ShowCursor() {
   if (!s || !gDesktop || gDesktop->focusWindow != this) return;
   double wx, wy;
   PixelToWorld(s->cursorPixel[0], s->cursorPixel[1], &wx, &wy);
-  std::vector<int32_t> picked = Pick(this, wx, wy, PickTolerance());
-  const TBitmap* image = &IMAGE_GEO_CURSOR[picked.empty() ? 0 : 1];
+  selection = CasGeoNearest(s->values, wx, wy, PickTolerance());
+  const TBitmap* image = &IMAGE_GEO_CURSOR[selection.empty() ? 0 : 1];
   cursorSprite = image;
   gDesktop->ShowBlockCaret(s->cursorPixel[0] - 4, s->cursorPixel[1] - 4, image, 1);
 }
@@ -625,7 +645,8 @@ void CGeoPlot::Paint() {
 int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
   GeometryState* s = Writable();
   sliderCount = 0;
-  std::vector<CasRef> temporary = BuildPreview(this);
+  CasRef pending;
+  std::vector<CasRef> temporary = BuildPreview(this, &pending);
   const int32_t W = PlotWidth(), H = PlotHeight();
   double px, py;
   Densities(&px, &py);
@@ -722,8 +743,11 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     }
   }
   // Prompt.
+  const bool running = s->pendingArgCount != 0 && s->pendingArgCount != GEO_BOX_ZOOM;
   if (!prompts.empty() && step < int32_t(prompts.size())) {
-    const std::string line = Narrow(prompts[0]);
+    const std::string line = running && !lastStepFunction.empty()
+                                 ? lastStepFunction + ": enter " + Narrow(prompts[size_t(step)])
+                                 : Narrow(prompts[0]);
     DrawLabel(line, x + 2, y + fh);
   }
   // Status line.
@@ -753,9 +777,17 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     statusText = text;
     DrawLabel(text, w - TextWidth(text) - 1, y + h);
   }
-  if (s->pendingArgCount != 0 && s->pendingArgCount != 255 && entryText.size() < 100 && !entryText.empty()) {
-    const int32_t tw = std::min(TextWidth(entryText), W);
-    DrawLabel(entryText, (W - tw) / 2, y + h);
+  if (running && entryText.size() < 100) {
+    std::string text = entryText;
+    if (text.empty() && pending && !lastStepFunction.empty()) {
+      char16_t* printed = CasGeoText(pending.get());
+      text = printed ? Narrow(printed) : "";
+      MemFree(printed);
+    }
+    if (!text.empty() && text.size() < 100) {
+      const int32_t tw = std::min(TextWidth(text), W);
+      DrawLabel(text, (W - tw) / 2, y + h);
+    }
   }
   return H;
 }

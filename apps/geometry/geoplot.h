@@ -56,6 +56,7 @@ class CGeoPlot : public ::CGeoPlot, public GeoPlotLink {
   void ZoomByFactor(double factor);
   void ZoomToScale(double unitsPerPixel);
   void UndoZoom();
+  void Autoscale();
   void MakeOrthonormal();
   void FitLabelMargin();
 
@@ -90,6 +91,12 @@ class CGeoPlot : public ::CGeoPlot, public GeoPlotLink {
   uint32_t textColours = 0;
   const void* cursorSprite = nullptr;
   std::vector<std::u16string> prompts;
+  // The construction: its command and the command previewed while arguments are missing (the
+  // library's function names, empty for none), the candidate at the cursor and its shown form, the
+  // candidate accepted last, and the picked arguments beside what is drawn for each.
+  std::string lastStepFunction, previewFunction;
+  CasRef candidate, candidateShown, acceptedValue, zeroValue;
+  std::vector<CasRef> pickedArgs, tempObjects;
   int32_t step = 0;
   int32_t lastPick = -1;
   std::vector<int32_t> selection;

@@ -160,3 +160,27 @@ bool CasGeoBoundingBox(const void* values, double* xMin, double* xMax, double* y
 // The library's nearest-object search: the indexes of the elements of values within tolerance of
 // the point x + y·i, in its order.
 std::vector<int32_t> CasGeoNearest(const void* values, double x, double y, double tolerance);
+
+// ---- What the construction entry needs ----
+// text parsed, not evaluated, with the CAS syntax mode 0 around the parse; null when it does not
+// parse.
+void* CasGeoParse(const char16_t* text);
+// function(arguments…) unevaluated, the function by its name in the library (one argument as
+// itself, more as a sequence); null for a name that is no function there.
+void* CasGeoApply(const char* function, int32_t count, const void* const* arguments);
+// The expression with the display option `display = attribute` appended to its arguments.
+void* CasGeoWithAttribute(const void* expression, int32_t attribute);
+// a − b unevaluated.
+void* CasGeoDifference(const void* a, const void* b);
+// The name of the function of a symbolic expression ("segment" of segment(A,B)); empty otherwise.
+std::string CasGeoFunctionName(const void* cas);
+// What a figure's value is, its plot wrapper removed: a point, a group of points (segment: 2,
+// polygon: more; closed when its last point is its first), a line, a vector, a half-line, a circle,
+// a curve, or anything else.
+enum class CasGeoShape : int32_t { Other = 0, Point, Group, Line, Vector, HalfLine, Circle, Curve };
+struct CasGeoShapeInfo {
+  CasGeoShape shape = CasGeoShape::Other;
+  int32_t points = 0;  // Group: its points, the closing repeat not counted
+  bool closed = false;
+};
+CasGeoShapeInfo CasGeoShapeOf(const void* value);

@@ -736,3 +736,97 @@ std::vector<int32_t> CasGeoNearest(const void* values, double x, double y, doubl
     return out;
   });
 }
+
+// ---- What the construction entry needs ----
+
+void* CasGeoParse(const char16_t* text) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!text) return nullptr;
+    giac::context* ctx = Context();
+    const int old = giac::xcas_mode(ctx);
+    giac::xcas_mode(0, ctx);
+    giac::gen g;
+    try {
+      size_t n = 0;
+      while (text[n]) ++n;
+      std::string utf8(3 * n + 1, '\0');
+      utf8.resize(WideToUtf8(text, utf8.data(), n));
+      g = giac::gen(utf8, ctx);
+    } catch (...) {
+      giac::xcas_mode(old, ctx);
+      return nullptr;
+    }
+    giac::xcas_mode(old, ctx);
+    if (giac::is_undef(g)) return nullptr;
+    return NewGen(g);
+  });
+}
+
+void* CasGeoApply(const char* function, int32_t count, const void* const* arguments) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!function || count < 1 || !arguments) return nullptr;
+    const giac::gen f(std::string(function), Context());
+    if (f.type != giac::_FUNC) return nullptr;
+    giac::vecteur args;
+    for (int32_t i = 0; i < count; ++i) {
+      if (!arguments[i]) return nullptr;
+      args.push_back(*Gen(arguments[i]));
+    }
+    return NewGen(giac::symbolic(*f._FUNCptr, count == 1 ? args.front() : giac::gen(args, giac::_SEQ__VECT)));
+  });
+}
+
+void* CasGeoWithAttribute(const void* expression, int32_t attribute) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!expression) return nullptr;
+    const giac::gen* g = Gen(expression);
+    if (g->type != giac::_SYMB) return NewGen(*g);
+    giac::vecteur args = ArgumentList(g->_SYMBptr->feuille);
+    args.push_back(giac::symbolic(giac::at_equal, giac::makesequence(giac::at_display, giac::gen(int(attribute)))));
+    return NewGen(giac::symbolic(g->_SYMBptr->sommet, giac::gen(args, giac::_SEQ__VECT)));
+  });
+}
+
+void* CasGeoDifference(const void* a, const void* b) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!a || !b) return nullptr;
+    return NewGen(giac::symbolic(giac::at_plus, giac::makesequence(*Gen(a), giac::symbolic(giac::at_neg, *Gen(b)))));
+  });
+}
+
+std::string CasGeoFunctionName(const void* cas) {
+  return Guarded(std::string(), [&] {
+    const giac::gen* g = Gen(cas);
+    if (!g || g->type != giac::_SYMB || !g->_SYMBptr->sommet.ptr() || !g->_SYMBptr->sommet.ptr()->s)
+      return std::string();
+    return std::string(g->_SYMBptr->sommet.ptr()->s);
+  });
+}
+
+CasGeoShapeInfo CasGeoShapeOf(const void* value) {
+  return Guarded(CasGeoShapeInfo(), [&] {
+    CasGeoShapeInfo info;
+    if (!value) return info;
+    giac::gen g = giac::remove_at_pnt(*Gen(value));
+    if (g.is_symb_of_sommet(giac::at_cercle)) {
+      info.shape = CasGeoShape::Circle;
+    } else if (g.is_symb_of_sommet(giac::at_curve)) {
+      info.shape = CasGeoShape::Curve;
+    } else if (g.type == giac::_VECT && g._VECTptr) {
+      const giac::vecteur& v = *g._VECTptr;
+      if (g.subtype == giac::_LINE__VECT) info.shape = CasGeoShape::Line;
+      else if (g.subtype == giac::_VECTOR__VECT) info.shape = CasGeoShape::Vector;
+      else if (g.subtype == giac::_HALFLINE__VECT) info.shape = CasGeoShape::HalfLine;
+      else if (g.subtype == giac::_GROUP__VECT) {
+        info.shape = CasGeoShape::Group;
+        info.points = int32_t(v.size());
+        info.closed = v.size() > 2 && giac::operator_equal(v.front(), v.back(), Context()) == giac::gen(1);
+        if (info.closed) --info.points;
+      }
+    } else {
+      double x = 0, y = 0;
+      if (NumericPoint(g, &x, &y)) info.shape = CasGeoShape::Point;
+    }
+    return info;
+  });
+}

@@ -1,0 +1,255 @@
+// The construction menus and the construction entry of the Plot view: every row of the table as
+// its soft-key chooser lists it and as it starts its construction, and constructions picked with
+// the cursor and Enter, measured from the figures' values.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "apps/geometry/geocommands.h"
+#include "apps/geometry/geoconstruct.h"
+#include "apps/geometry/geomenus.h"
+#include "core/langtext.h"
+#include "geoplot_view_fixture.h"
+
+namespace geotest {
+namespace {
+
+using namespace geometry;
+
+class GeoConstruct : public GeoPlotView {
+ protected:
+  // The cursor on the pixel of the world point, then the preview there.
+  void At(double wx, double wy) {
+    double px, py, x, y;
+    view_->Densities(&px, &py);
+    view_->WorldToPixel(wx, wy, px, py, &x, &y);
+    s_->cursorPixel[0] = int32_t(std::lround(x));
+    s_->cursorPixel[1] = int32_t(std::lround(y));
+    PickAtCursor(view_, 1, 1);
+  }
+  void Enter() { PickAtCursor(view_, 0, 1); }
+  void Choose(const char16_t* text) {
+    for (int32_t i = 0; GEO_CONSTRUCTION_TABLE[i].text; ++i)
+      if (std::u16string(GeoRowText(GEO_CONSTRUCTION_TABLE[i])) == text) {
+        GEO_CONSTRUCTION_TABLE[i].builder();
+        return;
+      }
+    ADD_FAILURE() << "no row " << Narrow(text);
+  }
+  // The points of a figure's value as the drawing sees them.
+  std::vector<double> Points(const char* name) {
+    CasRef v(GeoValueByName(s_, name));
+    std::vector<double> xy;
+    CasGeoWalk(v.get(), 0, [](const CasGeoPiece& p, void* c) {
+      auto* out = static_cast<std::vector<double>*>(c);
+      out->insert(out->end(), p.xy.begin(), p.xy.end());
+    }, &xy);
+    return xy;
+  }
+  std::string Definition(int32_t i) { return TextOwned(CasVectorElement(s_->definitions, i)); }
+  std::string Prompts() {
+    std::string out;
+    for (const std::u16string& p : view_->prompts) out += (out.empty() ? "" : ",") + Narrow(p);
+    return out;
+  }
+};
+
+TEST_F(GeoConstruct, EachSoftKeyListsItsSubmenuRowsInTableOrderThenItsItems) {
+  int32_t rows = 0;
+  while (GEO_CONSTRUCTION_TABLE[rows].text) ++rows;
+  EXPECT_EQ(rows, 59);
+  struct Case {
+    uint32_t submenu;
+    std::vector<std::u16string> texts;
+  };
+  const Case cases[] = {
+      {1, {u"In", u"Out", u"Undo", u"Box\u2026", u"More"}},
+      {2, {u"Autoscale", u"Integer", u"Decimal"}},
+      {3, {u"Segment", u"Ray", u"Line", u"Vector", u"More"}},
+      {7, {u"Triangle", u"Quadrilateral", u"Ngon", u"Special"}},
+      {8, {u"Polygon5", u"Polygon6", u"Hexagon"}},
+      {10, {u"Circle", u"Ellipse", u"Hyperbola", u"Parabola", u"Special", u"Plot"}},
+      {15, {u"Point", u"Point On", u"Midpoint", u"Intersection", u"More"}},
+      {16, {u"Trace", u"Stop Trace", u"Erase Trace", u"Center", u"Element 0..1", u"Intersections", u"Random"}},
+      {17, {u"1", u"2", u"3", u"4"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::u16string> texts;
+    for (int32_t e : GeoSubmenuEntries(c.submenu)) {
+      const char16_t* t = e >= 0 ? GeoRowText(GEO_CONSTRUCTION_TABLE[e]) : GetLangString(GEO_ITEM_ROWS[-1 - e].text);
+      texts.push_back(t ? t : u"(none)");
+    }
+    EXPECT_EQ(texts, c.texts) << "submenu " << c.submenu;
+  }
+  // Every row and every menu title has its text.
+  for (int32_t i = 0; i < rows; ++i) EXPECT_NE(GeoRowText(GEO_CONSTRUCTION_TABLE[i]), nullptr) << i;
+  for (const GeoSoftKeyMenu& m : GEO_SOFT_KEY_MENUS) EXPECT_NE(GetLangString(m.title), nullptr) << m.title;
+}
+
+TEST_F(GeoConstruct, ARowStartsItsConstructionWithItsCountPromptsAndPreview) {
+  struct Case {
+    const char16_t* row;
+    int32_t count;
+    const char* prompts;
+    const char* preview;
+    const char* command;
+  };
+  const Case cases[] = {
+      {u"Segment", 2, "Point1,Point2", "segment", "segment"},
+      {u"Point", 1, "Point", "", "point"},
+      {u"Intersection", 3, "Object1,Object2,Point", "open_polygon", "single_inter"},
+      {u"Polygon5", 5, "Point1,Point2,Point3,Point4,Point5", "open_polygon", "polygon"},
+      {u"Circle", 2, "Center_or_Segment,Point", "circle", "circle"},
+      {u"Rotation", 3, "Center,Angle,Object", "open_polygon", "rotation"},
+      {u"Hexagon", 2, "Point1,Point2", "segment", "hexagon"},
+  };
+  // Nothing while the Plot view is closed.
+  Choose(u"Segment");
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  Open();
+  for (const Case& c : cases) {
+    Choose(c.row);
+    EXPECT_EQ(s_->pendingArgCount, c.count) << Narrow(c.row);
+    EXPECT_EQ(Prompts(), c.prompts) << Narrow(c.row);
+    EXPECT_EQ(view_->previewFunction, c.preview) << Narrow(c.row);
+    EXPECT_EQ(view_->lastStepFunction, c.command) << Narrow(c.row);
+    EXPECT_EQ(Narrow(view_->statusPrefix), c.command) << Narrow(c.row);
+  }
+  Choose(u"Box\u2026");
+  EXPECT_EQ(s_->pendingArgCount, GEO_BOX_ZOOM);
+  EXPECT_EQ(Narrow(view_->statusPrefix), "Select corner");
+  view_->CancelConstruction();
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  EXPECT_EQ(Narrow(view_->statusPrefix), "Pointer");
+  const double width = s_->Xmax() - s_->Xmin();
+  // The zoom rows run the view's zooms (measured exactly by the view's own tests).
+  Choose(u"In");
+  const double in = s_->Xmax() - s_->Xmin();
+  EXPECT_LT(in, 0.6 * width);
+  Choose(u"Undo");
+  EXPECT_GT(s_->Xmax() - s_->Xmin(), 1.8 * in);
+  Choose(u"Element 0..1");
+  ASSERT_EQ(Names(), std::vector<std::string>{"GA"});
+  EXPECT_NE(Definition(0).find("element(0 .. 1)"), std::string::npos) << Definition(0);
+}
+
+TEST_F(GeoConstruct, ASegmentByTwoEntersOnEmptySpaceMakesTwoPointsAndTheSegment) {
+  Open();
+  Choose(u"Segment");
+  At(-4, 2);
+  EXPECT_EQ(view_->pickedArgs.size(), 1u);  // the proposed new point
+  EXPECT_EQ(view_->step, 0);
+  const int32_t x0 = s_->cursorPixel[0];
+  Enter();
+  EXPECT_EQ(view_->step, 1);
+  // Nudged past the point just taken, and the preview runs there.
+  EXPECT_EQ(s_->cursorPixel[0], x0 + int32_t(s_->pickRadius) + 1);
+  EXPECT_EQ(view_->pickedArgs.size(), 2u);
+  // Less than 3 pixels from the anchor: nothing accepted.
+  s_->cursorPixel[0] = x0 + 2;
+  Enter();
+  EXPECT_EQ(view_->step, 1);
+  EXPECT_EQ(GeoCount(s_->definitions), 0);
+  At(3, -1);
+  Enter();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  EXPECT_NE(Definition(2).find("GC:=segment(GA,GB)"), std::string::npos) << Definition(2);
+  EXPECT_NE(Definition(0).find("GA:=point(-4.0+2.0*"), std::string::npos) << Definition(0);
+  EXPECT_EQ(Points("GC"), (std::vector<double>{-4, 2, 3, -1}));
+  // The same command waits again, showing the accepted value.
+  EXPECT_EQ(s_->pendingArgCount, 2);
+  EXPECT_EQ(view_->step, 0);
+  EXPECT_EQ(s_->anchorPixel[0], -1000000);
+}
+
+TEST_F(GeoConstruct, PolygonsMakeTheirVerticesAndSides) {
+  Open();
+  Choose(u"Triangle");
+  for (auto [x, y] : {std::pair{-5.0, -3.0}, {4.0, -3.0}, {0.0, 5.0}}) {
+    At(x, y);
+    Enter();
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC", "GD", "GE", "GG", "GH"}));
+  EXPECT_NE(Definition(3).find("triangle(GA,GB,GC"), std::string::npos) << Definition(3);
+  EXPECT_NE(Definition(6).find("segment(GC,GA"), std::string::npos) << Definition(6);
+  GeoClearAll(s_);
+
+  // A square from two points: its third and fourth vertices as figures, four equal sides at right
+  // angles.
+  Choose(u"Square");
+  At(-2, -1);
+  Enter();
+  At(3, 1);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 9);
+  EXPECT_NE(Definition(3).find("GD:=(vertices(GC))[3]"), std::string::npos) << Definition(3);
+  std::vector<double> corners;
+  for (const char* n : {"GA", "GB", "GD", "GE"}) {
+    std::vector<double> p = Points(n);
+    ASSERT_EQ(p.size(), 2u) << n;
+    corners.insert(corners.end(), p.begin(), p.end());
+  }
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4, k = (i + 2) % 4;
+    const double ax = corners[2 * j] - corners[2 * i], ay = corners[2 * j + 1] - corners[2 * i + 1];
+    const double bx = corners[2 * k] - corners[2 * j], by = corners[2 * k + 1] - corners[2 * j + 1];
+    EXPECT_NEAR(std::hypot(ax, ay), std::hypot(5, 2), 1e-12) << i;
+    EXPECT_NEAR(ax * bx + ay * by, 0, 1e-12) << i;
+  }
+  GeoClearAll(s_);
+  Choose(u"Hexagon");
+  At(-2, -1);
+  Enter();
+  At(2, -1);
+  Enter();
+  EXPECT_EQ(GeoCount(s_->definitions), 13);
+}
+
+TEST_F(GeoConstruct, PicksTakeExistingPointsByNameAndPointsOnCurves) {
+  Add(u"point(-4,0)", "GA");
+  Add(u"point(-1,0)", "GB");
+  Open();
+  Choose(u"Circle");
+  At(-4, 0);
+  Enter();
+  At(-1, 0);
+  Enter();
+  // The centre and a point: circle(GA, GB − GA), radius |GB − GA|, no new point.
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  EXPECT_EQ(Definition(2), "GC:=circle(GA,GB-GA)");
+  // A tap on the circle while a segment asks for a point: a point on it.
+  Choose(u"Segment");
+  At(-4, 3);
+  Enter();
+  At(6, 6);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 6);
+  EXPECT_EQ(Definition(3).rfind("GD:=element(GC,", 0), 0u) << Definition(3);
+  std::vector<double> p = Points("GD");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NEAR(std::hypot(p[0] + 4, p[1]), 3, 1e-12);
+}
+
+TEST_F(GeoConstruct, RandomPointsHaveThreeDecimalsAndLieInTheWindow) {
+  Open();
+  GeoSetRandomSource([] {
+    static uint32_t state = 12345;
+    state = state * 1103515245u + 12345u;
+    return double(state >> 8) / double(1u << 24);
+  });
+  Choose(u"3");
+  GeoSetRandomSource(nullptr);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  for (const char* n : {"GA", "GB", "GC"}) {
+    std::vector<double> p = Points(n);
+    ASSERT_EQ(p.size(), 2u) << n;
+    EXPECT_GE(p[0], s_->Xmin());
+    EXPECT_LE(p[0], s_->Xmax());
+    EXPECT_GE(p[1], s_->Ymin());
+    EXPECT_LE(p[1], s_->Ymax());
+    for (double c : p) EXPECT_NEAR(c * 1000, std::round(c * 1000), 1e-6) << n << " " << c;
+  }
+}
+
+}  // namespace
+}  // namespace geotest

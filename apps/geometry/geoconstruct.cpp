@@ -100,8 +100,7 @@ void Define(GeometryState* s, const void* expression, const void* name) {
 }
 
 // All arguments collected: the free points, the result, a polygon's further vertices and its
-// sides become figures; the construction waits again for the same command. The figures keep the
-// default attribute: a definition carrying a display option does not come back from the app file.
+// sides become figures; the construction waits again for the same command.
 void Complete(CGeoPlot* view, GeometryState* s) {
   GeoSnapshot(s);
   const std::string& command = view->lastStepFunction;
@@ -112,7 +111,8 @@ void Complete(CGeoPlot* view, GeometryState* s) {
     for (size_t i = 0; i < view->pickedArgs.size() && name; ++i) {
       CasRef& arg = view->pickedArgs[i];
       if (!CasGeoIsDraggable(arg.get()) || (Is(command, "angleat") && i == last)) continue;
-      Define(s, arg.get(), name.get());
+      CasRef shown(CasGeoWithAttribute(arg.get(), view->newFigureAttribute));
+      Define(s, shown.get(), name.get());
       arg = std::move(name);
       name = NewName(s);
     }
@@ -121,7 +121,8 @@ void Complete(CGeoPlot* view, GeometryState* s) {
       if (Is(command, "plotode")) args.push_back(Copy(view->zeroValue.get()));
       for (const CasRef& a : view->pickedArgs) args.push_back(Copy(a.get()));
       if (Is(command, "circle")) CircleRadiusForm(&args);
-      CasRef result(Apply(command, args));
+      CasRef call(Apply(command, args));
+      CasRef result(CasGeoWithAttribute(call.get(), view->newFigureAttribute));
       if (result) {
         Define(s, result.get(), name.get());
         CasRef value(Evaluated(name.get()));
@@ -150,7 +151,8 @@ void Complete(CGeoPlot* view, GeometryState* s) {
             CasRef sideName(NewName(s));
             if (!sideName) break;
             CasRef side(Apply("segment", vertices[size_t(i - 1)].get(), vertices[size_t(i % n)].get()));
-            CasRef sto(CasGeoMakeSto(side.get(), sideName.get()));
+            CasRef shown(CasGeoWithAttribute(side.get(), view->newFigureAttribute));
+            CasRef sto(CasGeoMakeSto(shown.get(), sideName.get()));
             if (sto) GeoAppendSymbolic(s, sto.get(), true);
           }
         }
@@ -408,9 +410,10 @@ void AddRandomPoints(CGeoPlot* view, int32_t count) {
     const double y = std::round(uniform(s->Ymin(), s->Ymax()) * 1000) / 1000;
     CasRef p(MakePoint(x, y, 0, true));
     CasRef call(CasGeoMakePointCall(p.get()));
+    CasRef shown(CasGeoWithAttribute(call.get(), view->newFigureAttribute));
     CasRef name(NewName(s));
     if (!name) return;
-    Define(s, call.get(), name.get());
+    Define(s, shown.get(), name.get());
   }
   view->Refresh();
 }

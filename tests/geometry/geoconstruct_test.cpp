@@ -153,7 +153,7 @@ TEST_F(GeoConstruct, ASegmentByTwoEntersOnEmptySpaceMakesTwoPointsAndTheSegment)
   At(3, -1);
   Enter();
   ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
-  EXPECT_NE(Definition(2).find("GC:=segment(GA,GB)"), std::string::npos) << Definition(2);
+  EXPECT_NE(Definition(2).find("GC:=segment(GA,GB,'display'=7)"), std::string::npos) << Definition(2);
   EXPECT_NE(Definition(0).find("GA:=point(-4.0+2.0*"), std::string::npos) << Definition(0);
   EXPECT_EQ(Points("GC"), (std::vector<double>{-4, 2, 3, -1}));
   // The same command waits again, showing the accepted value.
@@ -216,7 +216,7 @@ TEST_F(GeoConstruct, PicksTakeExistingPointsByNameAndPointsOnCurves) {
   Enter();
   // The centre and a point: circle(GA, GB − GA), radius |GB − GA|, no new point.
   ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
-  EXPECT_EQ(Definition(2), "GC:=circle(GA,GB-GA)");
+  EXPECT_EQ(Definition(2), "GC:=circle(GA,GB-GA,'display'=7)");
   // A tap on the circle while a segment asks for a point: a point on it.
   Choose(u"Segment");
   At(-4, 3);

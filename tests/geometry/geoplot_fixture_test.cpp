@@ -56,7 +56,8 @@ TEST_F(GeoPlotFixture, WritesTheAppFileOfEveryKindWhenAsked) {
   Add(u"square(point(2,2),point(4,2))", "GM");
   Add(u"plotfunc(sin(x),x)", "GN");
   Add(u"ellipse(point(-10,-6),point(-6,-6),point(-8,-5))", "GO");
-  Add(u"legend(point(-12,-8),\"legend\")", "GP");
+  Add(u"point(8,-7,display=point_point+red)", "GP");
+  Add(u"legend(point(-12,-8),\"legend\")", "GQ");
   GeoRecompute(s_);
   for (int32_t i = 0, n = GeoCount(s_->values); i < n; ++i) {
     CasRef v(CasVectorElement(s_->values, i));

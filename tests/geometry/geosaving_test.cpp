@@ -295,13 +295,12 @@ TEST_F(GeoSaving, WritesTheFuzzSeedsWhenAsked) {
 
 namespace geotest {
 namespace {
-// (A definition with a display option, point(8,-7,display=red), is refused on reading: not yet
-// mended.)
+// A display option names a function of the library as a value, which its archive cannot hold.
 TEST_F(GeoSaving, EveryKindOfFigureComesBackFromItsRecords) {
   const char16_t* kinds[] = {u"point(-6,-3)", u"segment(point(1,2),point(3,4))", u"line(point(-8,8),point(-6,7))",
                              u"arc(point(1,2),point(3,4),1)", u"square(point(2,2),point(4,2))",
                              u"plotfunc(sin(x),x)", u"ellipse(point(-10,-6),point(-6,-6),point(-8,-5))",
-                             u"legend(point(-12,-8),\"legend\")",
+                             u"point(8,-7,display=point_point+red)", u"legend(point(-12,-8),\"legend\")",
                              u"element(-5..5,2)"};
   for (const char16_t* k : kinds) {
     GeoClearAll(s_);

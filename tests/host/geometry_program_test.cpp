@@ -66,11 +66,11 @@ TEST_F(GeometryProgram, ThePlotViewShowsTheFigureOfTheAppFileAndFollowsTheCursor
 }
 
 TEST_F(GeometryProgram, AFigureOfEveryKindLoadedFromItsAppFileDraws) {
-  // Points of two marks, a segment, a line, a half-line, a vector, a circle, an arc, a square, a
-  // function plot, an ellipse, a legend and a slider. (An app file put into a folder that was never
-  // started is lost: the first start formats the folder.)
+  // Points, a segment, a line, a half-line, a vector, a circle, an arc, a square, a function plot,
+  // an ellipse, a red point with a display option, a legend and a slider. (An app file put into a
+  // folder that was never started is lost: the first start formats the folder.)
   FlashWithAppFile("y2-every-kind.kvapp");
-  EXPECT_EQ(Run(Start() + Snap("y2-every-kind.png") + "quit\n"), std::vector<std::string>{"hash dd3c3489"});
+  EXPECT_EQ(Run(Start() + Snap("y2-every-kind.png") + "quit\n"), std::vector<std::string>{"hash 18432bd7"});
 }
 
 TEST_F(GeometryProgram, ConstructsATriangleAndASegmentFromTheMenusWithTapsAndEnter) {
@@ -80,7 +80,7 @@ TEST_F(GeometryProgram, ConstructsATriangleAndASegmentFromTheMenusWithTapsAndEnt
       Run(Start() + Menu(3, 0) + Tap(60, 160) + "key ENTER\nidle\n" + Tap(230, 170) + "key ENTER\nidle\n" +
           Tap(150, 40) + "key ENTER\nidle\n" + Snap("y3-triangle.png") + Menu(2, 0) + Tap(40, 40) +
           "key ENTER\nidle\n" + Tap(100, 30) + Snap("y3-construction.png") + "quit\n");
-  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 4c11a0a5", "hash af9aa3c9"}));
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash dd79a808", "hash 642a53ad"}));
 }
 
 TEST_F(GeometryProgram, APointDraggedWithTheKeysCarriesTheSegmentAndCircleBuiltOnIt) {
@@ -90,7 +90,7 @@ TEST_F(GeometryProgram, APointDraggedWithTheKeysCarriesTheSegmentAndCircleBuiltO
       Run(Start() + Menu(4, 0) + Tap(143, 101) + "key ENTER\nidle\n" + Tap(183, 101) + "key ENTER\nidle\n" +
           "key ESC\nidle\n" + Snap("y3-circle.png") + Tap(143, 101) + "key ENTER\nidle\n" +
           "press LEFT\nadvance 600\nrelease LEFT\nidle\nkey ENTER\nidle\n" + Snap("y3-dragged.png") + "quit\n");
-  EXPECT_EQ(hashes, (std::vector<std::string>{"hash b70fe7f9", "hash ee33eab6"}));
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash bf355cea", "hash 216a8fce"}));
 }
 
 }  // namespace

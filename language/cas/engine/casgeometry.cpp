@@ -776,6 +776,17 @@ void* CasGeoApply(const char* function, int32_t count, const void* const* argume
   });
 }
 
+void* CasGeoWithAttribute(const void* expression, int32_t attribute) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!expression) return nullptr;
+    const giac::gen* g = Gen(expression);
+    if (g->type != giac::_SYMB) return NewGen(*g);
+    giac::vecteur args = ArgumentList(g->_SYMBptr->feuille);
+    args.push_back(giac::symbolic(giac::at_equal, giac::makesequence(giac::at_display, giac::gen(int(attribute)))));
+    return NewGen(giac::symbolic(g->_SYMBptr->sommet, giac::gen(args, giac::_SEQ__VECT)));
+  });
+}
+
 void* CasGeoDifference(const void* a, const void* b) {
   return Guarded<void*>(nullptr, [&]() -> void* {
     if (!a || !b) return nullptr;

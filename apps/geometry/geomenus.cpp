@@ -5,6 +5,7 @@
 
 #include "apps/geometry/casref.h"
 #include "apps/geometry/figurestore.h"
+#include "apps/geometry/geochoosers.h"
 #include "apps/geometry/geocommands.h"
 #include "apps/geometry/geoconstruct.h"
 #include "apps/geometry/geometrystate.h"
@@ -61,8 +62,6 @@ void OpenEntryLine(const char16_t* text) {
 
 }  // namespace
 
-// Rows whose chooser (functions, traces) is not built yet leave the builder null: choosing one
-// does nothing.
 const GeoConstructionRow GEO_CONSTRUCTION_TABLE[] = {
     {729, 0, 1, 0x463, [] { OnView([](CGeoPlot* v) { v->ZoomByFactor(0.5); }); }},
     {730, 1, 1, 0, [] { OnView([](CGeoPlot* v) { v->ZoomByFactor(2); }); }},
@@ -100,10 +99,10 @@ const GeoConstructionRow GEO_CONSTRUCTION_TABLE[] = {
     {1824, 29, 11, 0, [] { Construct("segment", "incircle", 3, u"Point1,Point2,Point3"); }},
     {1825, 30, 11, 0, [] { Construct("segment", "excircle", 3, u"Point1,Point2,Point3"); }},
     {1826, 31, 11, 0, [] { OpenEntryLine(u"locus("); }},
-    {2204, 32, 12, 0, nullptr},
-    {2206, 33, 12, 0, nullptr},
-    {2207, 34, 12, 0, nullptr},
-    {2208, 35, 12, 0, nullptr},
+    {2204, 32, 12, 0, GeoFunctionPlotRow},
+    {2206, 33, 12, 0, GeoParametricPlotRow},
+    {2207, 34, 12, 0, GeoPolarPlotRow},
+    {2208, 35, 12, 0, GeoSequencePlotRow},
     {1829, 37, 13, 0, [] { Construct("segment", "translation", 2, u"Vector,Object"); }},
     {1830, 38, 13, 0, [] { Construct("segment", "reflection", 2, u"Symmetry_center_axis,Object"); }},
     {1832, 36, 13, 0, [] { Construct("open_polygon", "rotation", 3, u"Center,Angle,Object"); }},
@@ -115,9 +114,9 @@ const GeoConstructionRow GEO_CONSTRUCTION_TABLE[] = {
     {1838, 44, 15, 0, [] { Construct(nullptr, "element", 1, u"Object"); }},
     {1839, 45, 15, 0, [] { Construct("segment", "midpoint", 2, u"Point1,Point2"); }},
     {1840, 46, 15, 0, [] { Construct("open_polygon", "single_inter", 3, u"Object1,Object2,Point"); }},
-    {1846, 50, 16, 0, nullptr},
-    {1848, 52, 16, 0, nullptr},
-    {1847, 51, 16, 0, nullptr},
+    {1846, 50, 16, 0, GeoTraceRow},
+    {1848, 52, 16, 0, GeoStopTraceRow},
+    {1847, 51, 16, 0, GeoEraseTraceRow},
     {1843, 47, 16, 0, [] { Construct(nullptr, "center", 1, u"Circle"); }},
     {1844, 48, 16, 0, AppendElement01},
     {1845, 49, 16, 0, [] { Construct("segment", "inter", 2, u"Object1,Object2"); }},

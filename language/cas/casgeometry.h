@@ -168,8 +168,15 @@ void* CasGeoParse(const char16_t* text);
 // function(arguments…) unevaluated, the function by its name in the library (one argument as
 // itself, more as a sequence); null for a name that is no function there.
 void* CasGeoApply(const char* function, int32_t count, const void* const* arguments);
-// The expression with the display option `display = attribute` appended to its arguments.
+// The expression with the display option `display = attribute` (or `display = value`) appended
+// to its arguments.
 void* CasGeoWithAttribute(const void* expression, int32_t attribute);
+void* CasGeoWithDisplay(const void* expression, const void* value);
+// The integer of that unsigned word with that subtype (a display word handed to a plot command).
+void* CasGeoDisplayWord(uint32_t word, int32_t subtype);
+// A CAS string; the undefined value.
+bool CasGeoIsString(const void* cas);
+bool CasGeoIsUndef(const void* cas);
 // a − b unevaluated.
 void* CasGeoDifference(const void* a, const void* b);
 // The name of the function of a symbolic expression ("segment" of segment(A,B)); empty otherwise.

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/geometry/geochoosers.h"
 #include "apps/geometry/geocommands.h"
 #include "apps/geometry/geoconstruct.h"
 #include "apps/geometry/geomenus.h"
 #include "core/langtext.h"
+#include "ui/choosers/chooser.h"
+#include "ui/choosers/chooserflags.h"
 #include "geoplot_view_fixture.h"
 
 namespace geotest {
@@ -249,6 +252,58 @@ TEST_F(GeoConstruct, RandomPointsHaveThreeDecimalsAndLieInTheWindow) {
     EXPECT_LE(p[1], s_->Ymax());
     for (double c : p) EXPECT_NEAR(c * 1000, std::round(c * 1000), 1e-6) << n << " " << c;
   }
+}
+
+// The open list chooser's row i chosen.
+void PickRow(int32_t i) {
+  CChoose2* c = GetFocusedChooser();
+  ASSERT_NE(c, nullptr);
+  c->SetSelection(i);
+  c->Notify(CHOOSE_PICK, i);
+}
+
+TEST_F(GeoConstruct, FunctionPlotsComeFromTheGraphingAppsByValue) {
+  CasRef stored(Cas(u"F1:=X^2-4"));
+  Open();
+  Choose(u"Function");
+  EXPECT_EQ(GeoChooserRows(), (std::vector<std::u16string>{u"New", u"F1=(X^2-4)"}));
+  PickRow(1);
+  ASSERT_EQ(Names(), std::vector<std::string>{"GA"});
+  EXPECT_EQ(Definition(0), "GA:=plotfunc(X^2-4,X)");
+  // Copied by value: a later F1 does not reach the figure.
+  CasRef again(Cas(u"F1:=X^3"));
+  GeoRecompute(s_);
+  EXPECT_EQ(Definition(0), "GA:=plotfunc(X^2-4,X)");
+  // The sequence: its start point on the axis at Xmax/2, then the plot of 6 terms over it.
+  Choose(u"Sequence");
+  PickRow(1);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  EXPECT_EQ(Definition(1).rfind("GB:=element(line(0,1),", 0), 0u) << Definition(1);
+  std::vector<double> p = Points("GB");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NEAR(p[0], s_->Xmax() / 2, 1e-9);
+  EXPECT_NEAR(p[1], 0, 1e-12);
+  EXPECT_NE(Definition(2).find("plotseq(X^3,x=[GB,"), std::string::npos) << Definition(2);
+  EXPECT_NE(Definition(2).find(",6,'display'=2147483648)"), std::string::npos) << Definition(2);
+  EXPECT_EQ(s_->currentFigure, 1) << "the sequence plot is not made current";
+}
+
+TEST_F(GeoConstruct, TraceStopTraceAndEraseTrace) {
+  Add(u"point(1,2)", "GA");
+  Open();
+  Choose(u"Trace");  // one candidate: taken without a chooser
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB"}));
+  EXPECT_EQ(Definition(1), "GB:=trace(GA)");
+  Choose(u"Trace");  // GA is traced already: nothing to offer
+  EXPECT_EQ(GeoCount(s_->definitions), 2);
+  GeoRecompute(s_);
+  CasRef ga(CasGeoIdentifier("GA"));
+  EXPECT_TRUE(GeoHasTraceData(s_, ga.get()));
+  Choose(u"Stop Trace");
+  EXPECT_EQ(Names(), std::vector<std::string>{"GA"});
+  EXPECT_TRUE(GeoHasTraceData(s_, ga.get())) << "the positions stay";
+  Choose(u"Erase Trace");
+  EXPECT_FALSE(GeoHasTraceData(s_, ga.get()));
 }
 
 }  // namespace

@@ -93,4 +93,13 @@ TEST_F(GeometryProgram, APointDraggedWithTheKeysCarriesTheSegmentAndCircleBuiltO
   EXPECT_EQ(hashes, (std::vector<std::string>{"hash bf355cea", "hash 216a8fce"}));
 }
 
+TEST_F(GeometryProgram, ImportsAFunctionOfTheFunctionAppFromTheCurveMenu) {
+  // F1 defined at home; "Curve" → "Plot" → "Function" lists "New" and F1, and F1 is drawn.
+  const std::vector<std::string> hashes =
+      Run("advance 1000\nidle\nkey ENTER\nidle\n" + Line("F1:=\"X^2-4\"") + Line("STARTAPP(\"Geometry\")") + Menu(4, 5) +
+          "key ENTER\nidle\n" + Snap("y3-functions.png") + "key DOWN\nidle\nkey ENTER\nidle\n" +
+          Snap("y3-function.png") + "quit\n");
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash ed8ce4ec", "hash b588cc8e"}));
+}
+
 }  // namespace

@@ -776,15 +776,38 @@ void* CasGeoApply(const char* function, int32_t count, const void* const* argume
   });
 }
 
-void* CasGeoWithAttribute(const void* expression, int32_t attribute) {
+void* CasGeoWithDisplay(const void* expression, const void* value) {
   return Guarded<void*>(nullptr, [&]() -> void* {
-    if (!expression) return nullptr;
+    if (!expression || !value) return nullptr;
     const giac::gen* g = Gen(expression);
     if (g->type != giac::_SYMB) return NewGen(*g);
     giac::vecteur args = ArgumentList(g->_SYMBptr->feuille);
-    args.push_back(giac::symbolic(giac::at_equal, giac::makesequence(giac::at_display, giac::gen(int(attribute)))));
+    args.push_back(giac::symbolic(giac::at_equal, giac::makesequence(giac::at_display, *Gen(value))));
     return NewGen(giac::symbolic(g->_SYMBptr->sommet, giac::gen(args, giac::_SEQ__VECT)));
   });
+}
+
+void* CasGeoWithAttribute(const void* expression, int32_t attribute) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    const giac::gen value{int(attribute)};
+    return CasGeoWithDisplay(expression, &value);
+  });
+}
+
+void* CasGeoDisplayWord(uint32_t word, int32_t subtype) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    giac::gen g(static_cast<long long>(word));
+    g.subtype = static_cast<signed char>(subtype);
+    return NewGen(g);
+  });
+}
+
+bool CasGeoIsString(const void* cas) {
+  return Guarded(false, [&] { return cas && Gen(cas)->type == giac::_STRNG; });
+}
+
+bool CasGeoIsUndef(const void* cas) {
+  return Guarded(false, [&] { return cas && giac::is_undef(*Gen(cas)); });
 }
 
 void* CasGeoDifference(const void* a, const void* b) {

@@ -12,7 +12,10 @@
 #include "apps/geometry/geocomputations.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geoplot.h"
+#include "core/uishared/cascontextsettings.h"
+#include "home/commandline.h"
 #include "language/cas/casgeometry.h"
+#include "ui/display/desktop.h"
 
 namespace geometry {
 
@@ -243,9 +246,38 @@ int32_t Common(CGeoPlot* view, GeometryState* s, bool enter, int32_t redraw) {
       s->pendingArgCount = 2;
     }
   }
+  if (view->pickedArgs.size() == 1 && Is(command, "tangent")) {
+    // A point on a curve: the curve it lies on is the first argument.
+    char name[GEO_WIDE_NAME_UNITS];
+    CasRef definition(CasGeoNameOf(candidate.get(), name, sizeof name) >= 0 ? GeoDefinitionOf(name) : nullptr);
+    if (definition && CasGeoKindOf(definition.get()) == CasGeoKind::Element) {
+      CasRef carrier(CasGeoPart(definition.get(), 0));
+      if (carrier) {
+        view->pickedArgs.insert(view->pickedArgs.begin(), Copy(carrier.get()));
+        view->tempObjects.insert(view->tempObjects.begin(), Copy(carrier.get()));
+      }
+    }
+  }
   view->step = std::min<int32_t>(int32_t(view->pickedArgs.size()), s->pendingArgCount);
   if (view->step >= s->pendingArgCount) {
     Complete(view, s);
+  } else if (view->step == 1) {
+    // The number a transformation needs is typed: the entry line opens with a default.
+    const char16_t* number = nullptr;
+    if (Is(command, "rotation")) {
+      const CasContextSettings& settings = GetCasContextSettings();
+      number = !settings.radians || settings.radians() ? u"pi/3" : u"60";
+    } else if (Is(command, "homothety") || Is(command, "similarity")) {
+      number = u"2";
+    } else if (Is(command, "inversion")) {
+      number = u"1";
+    }
+    if (number) {
+      if (gDesktop && gDesktop->focusWindow)
+        EditLineStartWithText(number, 1, offsets::RENAME_PENDING, nullptr, nullptr);
+      Repaint(view, redraw);
+      return 1;
+    }
   }
   // The next pick is not the figure just taken.
   const int32_t nudge = int32_t(s->pickRadius) + 1;
@@ -288,18 +320,23 @@ void* Pick(CGeoPlot* view, double x, double y, double tolerance, int32_t* outInd
     }
   }
   if (chosen < 0) {
-    // The nearest to the point, ties by figure index.
+    // A point under the cursor before any other figure (a point on a curve lies on it), then the
+    // nearest, ties by figure index.
     CasRef p(MakePoint(x, y, 0, true));
     double best = INFINITY;
+    bool bestIsPoint = false;
     for (int32_t i : order) {
       CasRef v(CasVectorElement(s->values, i));
       CasRef d(Apply("distance", p.get(), v.get()));
       CasRef dv(Evaluated(d.get()));
       double re = INFINITY, im = 0;
       if (!dv || !CasGeoComplexOf(dv.get(), &re, &im)) re = INFINITY;
-      if (chosen < 0 || re < best || (re == best && i < chosen)) {
+      const bool point = CasGeoShapeOf(v.get()).shape == CasGeoShape::Point;
+      if (chosen < 0 || (point && !bestIsPoint) ||
+          (point == bestIsPoint && (re < best || (re == best && i < chosen)))) {
         best = re;
         chosen = i;
+        bestIsPoint = point;
       }
     }
   }
@@ -318,6 +355,19 @@ int32_t PickAtCursor(CGeoPlot* view, int32_t previewFlag, int32_t redraw) {
   if (!previewFlag) {
     if (Is(command, "translation") && view->step == 0) {
       view->step = 1;
+      return 1;
+    }
+    if (view->candidate && CasGeoFunctionName(view->candidate.get()) == "inter") {
+      CasRef name(NewName(s));
+      if (name) Define(s, view->candidate.get(), name.get());
+      view->pickedArgs.clear();
+      view->tempObjects.clear();
+      view->step = 0;
+      view->acceptedValue = Copy(view->candidate.get());
+      view->pickedArgs.push_back(Copy(view->acceptedValue.get()));
+      view->tempObjects.push_back(Copy(view->acceptedValue.get()));
+      s->anchorPixel[0] = -1000000;
+      Repaint(view, redraw);
       return 1;
     }
     return Common(view, s, true, redraw);
@@ -356,6 +406,30 @@ int32_t PickAtCursor(CGeoPlot* view, int32_t previewFlag, int32_t redraw) {
     }
     Repaint(view, redraw);
     return 1;
+  }
+  if (Is(command, "inter") && view->step == 0 && view->selection.size() >= 2) {
+    // Two curves under the cursor: their intersection nearest to it.
+    std::vector<CasRef> names;
+    for (int32_t i : view->selection) {
+      CasRef v(CasVectorElement(s->values, i));
+      const CasGeoShape shape = CasGeoShapeOf(v.get()).shape;
+      if (shape == CasGeoShape::Point || shape == CasGeoShape::Other) continue;
+      CasRef d(CasVectorElement(s->definitions, i));
+      if (CasGeoKindOf(d.get()) == CasGeoKind::Sto) names.emplace_back(CasGeoPart(d.get(), 1));
+    }
+    if (names.size() == 2) {
+      CasRef at(MakePoint(x, y, 0, true));
+      view->pickedArgs.clear();
+      view->tempObjects.clear();
+      for (const void* a : {names[0].get(), names[1].get(), at.get()}) {
+        view->pickedArgs.push_back(Copy(a));
+        view->tempObjects.push_back(Copy(a));
+      }
+      view->candidate = Apply("inter", view->pickedArgs);
+      view->candidateShown = Copy(view->candidate.get());
+      Repaint(view, redraw);
+      return 1;
+    }
   }
   if (candidate && !IsName(candidate.get()) && CasGeoFunctionName(candidate.get()) != "extract_measure") {
     double re = 0, im = 0;

@@ -13,9 +13,9 @@ namespace geometry {
 class CGeoPlot;
 
 // The figures within tolerance of the world point become the view's selection; the result is the
-// name of the one chosen (the nearest, ties by index; a circle or closed polygon first for the
-// area and perimeter measures), with its index and value, else the point itself. The undefined
-// value while the view paints.
+// name of the one chosen (a point before other figures, then the nearest, ties by index; a circle
+// or closed polygon first for the area and perimeter measures), with its index and value, else the
+// point itself. The undefined value while the view paints.
 void* Pick(CGeoPlot* view, double x, double y, double tolerance, int32_t* outIndex, void** outValue, bool prefer);
 // Preview (a cursor move or tap): the candidate at the cursor proposed as the argument asked for.
 // Enter (previewFlag 0): the candidate accepted; the last argument completes the construction.

@@ -306,5 +306,34 @@ TEST_F(GeoConstruct, TraceStopTraceAndEraseTrace) {
   EXPECT_FALSE(GeoHasTraceData(s_, ga.get()));
 }
 
+TEST_F(GeoConstruct, IntersectionsAndTangentsTakeTheirFiguresFromUnderTheCursor) {
+  Add(u"line(point(-5,-5),point(5,5))", "GA");
+  Add(u"line(point(-5,5),point(5,-5))", "GB");
+  Add(u"circle(point(0,0),3)", "GC");
+  Add(u"element(GC,0.5)", "GD");
+  Open();
+  // Two lines under the cursor at their crossing: inter of both, near the cursor.
+  Choose(u"Intersections");
+  At(0, 0);
+  ASSERT_EQ(view_->pickedArgs.size(), 3u);
+  EXPECT_EQ(TextOwned(CasGeoCopy(view_->candidate.get())).rfind("inter(G", 0), 0u);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 5);
+  const std::string inter = Definition(4);
+  EXPECT_TRUE(inter.rfind("GE:=inter(GA,GB,", 0) == 0 || inter.rfind("GE:=inter(GB,GA,", 0) == 0) << inter;
+  std::vector<double> crossing = Points("GE");
+  ASSERT_EQ(crossing.size(), 2u);
+  EXPECT_NEAR(crossing[0], 0, 1e-12);
+  EXPECT_NEAR(crossing[1], 0, 1e-12);
+  // The tangent at a point on the circle: the circle it lies on comes first.
+  Choose(u"Tangent");
+  std::vector<double> p = Points("GD");
+  ASSERT_EQ(p.size(), 2u);
+  At(p[0], p[1]);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 6);
+  EXPECT_EQ(Definition(5).rfind("GG:=tangent(GC,GD", 0), 0u) << Definition(5);
+}
+
 }  // namespace
 }  // namespace geotest

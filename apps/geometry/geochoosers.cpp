@@ -12,7 +12,6 @@
 #include "core/memory.h"
 #include "core/stringutil.h"
 #include "core/uishared/chooseitem.h"
-#include "home/commandline.h"
 #include "language/cas/casgeometry.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/chooserflags.h"
@@ -126,8 +125,7 @@ void FunctionChosen(const void* value, int32_t index) {
   const FunctionPlot* plot = g_plot;
   if (!s || !plot || index < 0) return;
   if (CasGeoIsUndef(value) || CasGeoIsString(value)) {
-    if (gDesktop && gDesktop->focusWindow)
-      EditLineStartWithText(plot->start, 1, offsets::RENAME_PENDING, nullptr, nullptr);
+    GeoOpenEntryLine(plot->start);
     if (CGeoPlot* view = View()) {
       const char16_t* prompt = GetLangString(plot->prompt);
       view->prompts.assign(1, prompt ? prompt : u"");

@@ -1,14 +1,18 @@
 #include "apps/geometry/geocommands.h"
 
+#include <cstddef>
 #include <string>
 
 #include "apps/geometry/casref.h"
 #include "apps/geometry/figurestore.h"
 #include "apps/geometry/geoconstruct.h"
+#include "apps/geometry/geomenus.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geoplot.h"
 #include "core/langtext.h"
 #include "core/memory.h"
+#include "home/commandline.h"
+#include "ui/display/desktop.h"
 #include "language/cas/casgeometry.h"
 
 namespace geometry {
@@ -24,6 +28,12 @@ std::u16string Printed(const void* cas) {
 }
 
 }  // namespace
+
+void GeoOpenEntryLine(const char16_t* text) {
+  // The block in memory is no image of record 0: the byte is the field's own.
+  if (gDesktop && gDesktop->focusWindow)
+    EditLineStartWithText(text, 1, uint32_t(offsetof(GeometryState, renamePending)), GeoPlotSoftKeys(), nullptr);
+}
 
 void GeoSetPending(CGeoPlot* view, const char* preview, const char* command, int32_t count) {
   GeometryState* s = CurrentState();

@@ -16,6 +16,9 @@ constexpr int32_t GEO_BOX_ZOOM = 255;
 void GeoStartCommand(CGeoPlot* view, const char* preview, const char* command, int32_t count, const char16_t* prompt,
                      bool firstTime);
 void GeoStartCommand(CGeoPlot* view, int32_t count, const char16_t* prompt, bool firstTime);
+// The entry line opened with the text to finish a construction by typing (the value 1 in the
+// block's renamePending byte), when it can take the focus.
+void GeoOpenEntryLine(const char16_t* text);
 // Records the pending construction (nothing while the count is below −1).
 void GeoSetPending(CGeoPlot* view, const char* preview, const char* command, int32_t count);
 

@@ -13,7 +13,6 @@
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geoplot.h"
 #include "core/uishared/cascontextsettings.h"
-#include "home/commandline.h"
 #include "language/cas/casgeometry.h"
 #include "ui/display/desktop.h"
 
@@ -273,8 +272,7 @@ int32_t Common(CGeoPlot* view, GeometryState* s, bool enter, int32_t redraw) {
       number = u"1";
     }
     if (number) {
-      if (gDesktop && gDesktop->focusWindow)
-        EditLineStartWithText(number, 1, offsets::RENAME_PENDING, nullptr, nullptr);
+      GeoOpenEntryLine(number);
       Repaint(view, redraw);
       return 1;
     }

@@ -12,7 +12,6 @@
 #include "apps/geometry/geoplot.h"
 #include "core/langtext.h"
 #include "core/uishared/chooseitem.h"
-#include "home/commandline.h"
 #include "language/cas/casgeometry.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/chooserflags.h"
@@ -56,10 +55,6 @@ void AppendElement01() {
   if (CGeoPlot* view = View()) view->Refresh();
 }
 
-void OpenEntryLine(const char16_t* text) {
-  if (gDesktop && gDesktop->focusWindow) EditLineStartWithText(text, 1, offsets::RENAME_PENDING, nullptr, nullptr);
-}
-
 }  // namespace
 
 const GeoConstructionRow GEO_CONSTRUCTION_TABLE[] = {
@@ -98,7 +93,7 @@ const GeoConstructionRow GEO_CONSTRUCTION_TABLE[] = {
     {1823, 28, 11, 0, [] { Construct("segment", "circumcircle", 3, u"Point1,Point2,Point3"); }},
     {1824, 29, 11, 0, [] { Construct("segment", "incircle", 3, u"Point1,Point2,Point3"); }},
     {1825, 30, 11, 0, [] { Construct("segment", "excircle", 3, u"Point1,Point2,Point3"); }},
-    {1826, 31, 11, 0, [] { OpenEntryLine(u"locus("); }},
+    {1826, 31, 11, 0, [] { GeoOpenEntryLine(u"locus("); }},
     {2204, 32, 12, 0, GeoFunctionPlotRow},
     {2206, 33, 12, 0, GeoParametricPlotRow},
     {2207, 34, 12, 0, GeoPolarPlotRow},

@@ -102,4 +102,10 @@ TEST_F(GeometryProgram, ImportsAFunctionOfTheFunctionAppFromTheCurveMenu) {
   EXPECT_EQ(hashes, (std::vector<std::string>{"hash ed8ce4ec", "hash b588cc8e"}));
 }
 
+TEST_F(GeometryProgram, ARotationAsksForItsAngleInTheEntryLine) {
+  // "Transform" → "Rotation" and its centre: the entry line opens with the angle "pi/3".
+  EXPECT_EQ(Run(Start() + Menu(5, 2) + Tap(100, 100) + "key ENTER\nidle\n" + Snap("y3-rotation.png") + "quit\n"),
+            std::vector<std::string>{"hash eb319d50"});
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "apps/geometry/geocommands.h"
 #include "apps/geometry/geoconstruct.h"
 #include "apps/geometry/geomenus.h"
+#include "core/eventloop/windowevent.h"
 #include "core/langtext.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/chooserflags.h"
@@ -333,6 +334,55 @@ TEST_F(GeoConstruct, IntersectionsAndTangentsTakeTheirFiguresFromUnderTheCursor)
   Enter();
   ASSERT_EQ(GeoCount(s_->definitions), 6);
   EXPECT_EQ(Definition(5).rfind("GG:=tangent(GC,GD", 0), 0u) << Definition(5);
+}
+
+TEST_F(GeoConstruct, APointAndAPointOnACircle) {
+  Add(u"circle(point(0,0),4)", "GA");
+  Open();
+  Choose(u"Point");
+  At(-7, 5);
+  Enter();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB"}));
+  EXPECT_EQ(Definition(1).rfind("GB:=point(-7.0+5.0*", 0), 0u) << Definition(1);
+  Choose(u"Point On");
+  At(0, 4);
+  Enter();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  EXPECT_EQ(Definition(2).rfind("GC:=element(GA,", 0), 0u) << Definition(2);
+  std::vector<double> p = Points("GC");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NEAR(std::hypot(p[0], p[1]), 4, 1e-12);
+}
+
+TEST_F(GeoConstruct, TheBoxZoomTakesTheBoxBetweenTwoEntersAndUndoSwapsBack) {
+  Open();
+  const double xmin = s_->Xmin(), xmax = s_->Xmax();
+  Choose(u"Box\u2026");
+  WindowEvent enter;
+  enter.type = EVENT_KEY;
+  enter.words[0] = 30;
+  At(-4, 3);
+  view_->OnKey(&enter);
+  EXPECT_EQ(Narrow(view_->statusPrefix), "Zoom select");
+  At(2, -1);
+  view_->OnKey(&enter);
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  EXPECT_NEAR(s_->Xmin(), -4, 0.2);
+  EXPECT_NEAR(s_->Xmax(), 2, 0.2);
+  EXPECT_LE(s_->Ymin(), -1 + 0.2);
+  EXPECT_GE(s_->Ymax(), 3 - 0.2);
+  double xs, ys;
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys)) << "equal scales";
+  Choose(u"Undo");
+  EXPECT_DOUBLE_EQ(s_->Xmin(), xmin);
+  EXPECT_DOUBLE_EQ(s_->Xmax(), xmax);
+  // Integer and Decimal: one and a tenth of a unit per pixel.
+  Choose(u"Integer");
+  view_->PixelSize(&xs, &ys);
+  EXPECT_NEAR(xs, 1, 1e-9);
+  Choose(u"Decimal");
+  view_->PixelSize(&xs, &ys);
+  EXPECT_NEAR(xs, 0.1, 1e-9);
 }
 
 }  // namespace

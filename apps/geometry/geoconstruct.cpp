@@ -73,6 +73,35 @@ void CircleRadiusForm(std::vector<CasRef>* args) {
   if (d) args->back() = std::move(d);
 }
 
+bool PointOf(const void* cas, double* x, double* y) {
+  CasRef v(Evaluated(cas));
+  return v && CasGeoPointCoordinates(v.get(), x, y);
+}
+
+bool Same(bool has, double ax, double ay, double bx, double by) {
+  return has && std::fabs(ax - bx) <= 1e-9 * (1 + std::fabs(bx)) && std::fabs(ay - by) <= 1e-9 * (1 + std::fabs(by));
+}
+
+// Which end of a two-point figure an angle measure takes, from the picked points P1 and P2: the
+// end index, with swap set when P2 is the shared point; −1 when no end is shared.
+int32_t AngleEnd(CGeoPlot* view, const void* figure, bool* swap) {
+  *swap = false;
+  double e[4], p1x = 0, p1y = 0, p2x = 0, p2y = 0;
+  for (int32_t i = 0; i < 2; ++i) {
+    CasRef at(Vertex(figure, i));
+    if (!PointOf(at.get(), &e[2 * i], &e[2 * i + 1])) return -1;
+  }
+  const bool has1 = PointOf(view->pickedArgs[0].get(), &p1x, &p1y);
+  const bool has2 = view->pickedArgs.size() > 1 && PointOf(view->pickedArgs[1].get(), &p2x, &p2y);
+  if (Same(has1, p1x, p1y, e[0], e[1]) && !Same(has2, p2x, p2y, e[2], e[3])) return 1;
+  if (Same(has1, p1x, p1y, e[2], e[3]) && !Same(has2, p2x, p2y, e[0], e[1])) return 0;
+  *swap = true;
+  if (Same(has2, p2x, p2y, e[0], e[1]) && !Same(has1, p1x, p1y, e[2], e[3])) return 1;
+  if (Same(has2, p2x, p2y, e[2], e[3]) && !Same(has1, p1x, p1y, e[0], e[1])) return 0;
+  *swap = false;
+  return -1;
+}
+
 void Cut(std::vector<CasRef>* list, size_t n) {
   if (list->size() > n) list->resize(n);
 }
@@ -209,8 +238,21 @@ int32_t Common(CGeoPlot* view, GeometryState* s, bool enter, int32_t redraw) {
   }
   // How many arguments the candidate supplies.
   int32_t k = 1;
-  if (shape.shape == CasGeoShape::Group && shape.points > 2 && !Is(command, "single_inter")) k = shape.points;
+  if (shape.shape == CasGeoShape::Group && shape.points >= 2 && !Is(command, "single_inter")) k = shape.points;
   if (k > s->pendingArgCount - int32_t(asked)) k = 1;
+  bool swap = false;
+  if ((Is(command, "angleat") || Is(command, "angleatraw")) && (asked == 1 || asked == 2) &&
+      shape.shape == CasGeoShape::Group && shape.points == 2) {
+    // A side at the angle's vertex supplies its other end; the shared point goes first.
+    const int32_t end = AngleEnd(view, value.get(), &swap);
+    if (end >= 0) {
+      candidate = Vertex(candidate.get(), end);
+      shown = Copy(candidate.get());
+      k = 1;
+    } else {
+      k = std::min(2, s->pendingArgCount - int32_t(asked));
+    }
+  }
   auto append = [&] {
     if (k == 1) {
       view->pickedArgs.push_back(Copy(candidate.get()));
@@ -236,6 +278,10 @@ int32_t Common(CGeoPlot* view, GeometryState* s, bool enter, int32_t redraw) {
   s->anchorPixel[1] = s->cursorPixel[1];
   view->acceptedValue = Copy(candidate.get());
   append();
+  if (swap && view->pickedArgs.size() >= 2) {
+    std::swap(view->pickedArgs[0], view->pickedArgs[1]);
+    std::swap(view->tempObjects[0], view->tempObjects[1]);
+  }
   if (view->pickedArgs.size() == 1 && Is(command, "element")) {
     CasRef at(MakePoint(x, y, 0, true));
     CasRef t(CasGeoProjection(value.get(), at.get()));

@@ -191,3 +191,5 @@ struct CasGeoShapeInfo {
   bool closed = false;
 };
 CasGeoShapeInfo CasGeoShapeOf(const void* value);
+// The coordinates of a point value (its plot wrapper removed) once evaluated numerically.
+bool CasGeoPointCoordinates(const void* value, double* x, double* y);

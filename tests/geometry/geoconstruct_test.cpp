@@ -385,5 +385,42 @@ TEST_F(GeoConstruct, TheBoxZoomTakesTheBoxBetweenTwoEntersAndUndoSwapsBack) {
   EXPECT_NEAR(xs, 0.1, 1e-9);
 }
 
+TEST_F(GeoConstruct, AnAngleMeasureTakesTheOtherEndOfASideAtItsVertex) {
+  Add(u"point(0,0)", "GA");
+  Add(u"point(4,0)", "GB");
+  Add(u"point(0,3)", "GC");
+  Add(u"segment(GA,GB)", "GD");
+  Open();
+  struct Case {
+    std::vector<std::pair<double, double>> points;  // picked first
+    std::string args;  // the arguments taken, or the measure made once all three are there
+  };
+  const Case cases[] = {
+      {{{0, 0}}, "GA,(vertices(GD))[2]"},                  // P1 = E0: the other end
+      {{{4, 0}}, "GB,(vertices(GD))[1]"},                  // P1 = E1
+      {{{0, 3}, {0, 0}}, "angleat(GA,GC,(vertices(GD))[2]"},  // P2 = E0: swapped, the vertex first
+      {{{0, 3}}, "angleat(GC,(vertices(GD))[1],(vertices(GD))[2]"},  // no end shared: both ends
+  };
+  for (const Case& c : cases) {
+    GeoStartCommand(view_, nullptr, "angleat", 3, u"Vertex,Object1,Object2", false);
+    const int32_t before = GeoCount(s_->definitions);
+    for (auto [x, y] : c.points) {
+      At(x, y);
+      Enter();
+    }
+    At(2, 0);
+    Enter();
+    std::string args;
+    if (GeoCount(s_->definitions) > before) {
+      const std::string d = Definition(GeoCount(s_->definitions) - 1);
+      args = d.substr(d.find(":=") + 2);
+    } else {
+      for (int32_t i = 0; i < view_->step; ++i) args += (i ? "," : "") + Text(view_->pickedArgs[size_t(i)].get());
+    }
+    EXPECT_EQ(args.substr(0, c.args.size()), c.args) << c.points.size();
+    view_->CancelConstruction();
+  }
+}
+
 }  // namespace
 }  // namespace geotest

@@ -853,3 +853,7 @@ CasGeoShapeInfo CasGeoShapeOf(const void* value) {
     return info;
   });
 }
+
+bool CasGeoPointCoordinates(const void* value, double* x, double* y) {
+  return Guarded(false, [&] { return value && NumericPoint(giac::remove_at_pnt(*Gen(value)), x, y); });
+}

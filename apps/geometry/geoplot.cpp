@@ -609,6 +609,15 @@ void CGeoPlot::DrawLabel(const std::string& text, int32_t x, int32_t y) {
   DrawText(this, wide.c_str(), x, y - FontHeight(), textAttributes, textColours);
 }
 
+// The prompt and status lines lie over the axes' names and the ruler's labels: they are read on
+// the background.
+void CGeoPlot::DrawLabelOnBackground(const std::string& text, int32_t x, int32_t y) {
+  const uint16_t background = DesktopThemeColour(THEME_BACKGROUND);
+  const int32_t fh = FontHeight();
+  DrawRect(x - 1, y - fh, TextWidth(text) + 2, fh, background, background);
+  DrawLabel(text, x, y);
+}
+
 // ---- Paint ----
 
 void CGeoPlot::Paint() {
@@ -716,6 +725,33 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
   }
   for (const CasRef& t : temporary) GeoDrawCasObject(this, -1, t.get(), area);
   const int32_t fh = FontHeight();
+  // The status line, when no arguments are picked; the ruler's labels keep clear of it.
+  std::string status;
+  if (step == 0) {
+    status = Narrow(statusPrefix) + " ";
+    std::string names;
+    if (s->pendingArgCount == 0 || s->pendingArgCount == 255) {
+      CasRef chosen(SelectedFigures(true, false));
+      for (int32_t i = 0, n = GeoCount(chosen.get()); i < n && names.size() < STATUS_NAMES_LIMIT; ++i) {
+        CasRef name(CasVectorElement(chosen.get(), i));
+        char buffer[64];
+        if (CasGeoNameOf(name.get(), buffer, sizeof buffer) < 0) continue;
+        if (!names.empty()) names += ",";
+        names += buffer;
+      }
+    }
+    if (!names.empty()) {
+      status += names.substr(0, STATUS_NAMES_LIMIT);
+    } else {
+      double wx, wy;
+      PixelToWorld(s->cursorPixel[0], s->cursorPixel[1], &wx, &wy);
+      RoundToPixel(&wx, &wy);
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, " %.3g,%.3g", wx, wy);
+      status += buffer;
+    }
+  }
+  const int32_t statusLeft = w - TextWidth(status) - 1;
   if (s->axes) {
     DrawRect(W, y, w - W, h, background, background);
     DrawRect(x, H, w, h - H, background, background);
@@ -729,7 +765,7 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
       const int32_t lw = TextWidth(labels[k]);
       if (c < lw / 2 || c > W) continue;
       DrawLine(c, H, c, H + RULER_TICK - 1);
-      if (step == 0) DrawLabel(labels[k], c - lw / 2, H + fh);
+      if (step == 0 && c + lw - lw / 2 + 2 < statusLeft) DrawLabel(labels[k], c - lw / 2, H + fh);
     }
     if (!rulerCaption.empty()) DrawLabel(rulerCaption, w - TextWidth(rulerCaption) - 1, H + fh);
     values.clear();
@@ -748,34 +784,12 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     const std::string line = running && !lastStepFunction.empty()
                                  ? lastStepFunction + ": enter " + Narrow(prompts[size_t(step)])
                                  : Narrow(prompts[0]);
-    DrawLabel(line, x + 2, y + fh);
+    DrawLabelOnBackground(line, x + 2, y + fh);
   }
   // Status line.
   if (step == 0) {
-    std::string text = Narrow(statusPrefix) + " ";
-    std::string names;
-    if (s->pendingArgCount == 0 || s->pendingArgCount == 255) {
-      CasRef chosen(SelectedFigures(true, false));
-      for (int32_t i = 0, n = GeoCount(chosen.get()); i < n && names.size() < STATUS_NAMES_LIMIT; ++i) {
-        CasRef name(CasVectorElement(chosen.get(), i));
-        char buffer[64];
-        if (CasGeoNameOf(name.get(), buffer, sizeof buffer) < 0) continue;
-        if (!names.empty()) names += ",";
-        names += buffer;
-      }
-    }
-    if (!names.empty()) {
-      text += names.substr(0, STATUS_NAMES_LIMIT);
-    } else {
-      double wx, wy;
-      PixelToWorld(s->cursorPixel[0], s->cursorPixel[1], &wx, &wy);
-      RoundToPixel(&wx, &wy);
-      char buffer[64];
-      std::snprintf(buffer, sizeof buffer, " %.3g,%.3g", wx, wy);
-      text += buffer;
-    }
-    statusText = text;
-    DrawLabel(text, w - TextWidth(text) - 1, y + h);
+    statusText = status;
+    DrawLabelOnBackground(status, statusLeft, y + h);
   }
   if (running && entryText.size() < 100) {
     std::string text = entryText;
@@ -786,7 +800,7 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     }
     if (!text.empty() && text.size() < 100) {
       const int32_t tw = std::min(TextWidth(text), W);
-      DrawLabel(text, (W - tw) / 2, y + h);
+      DrawLabelOnBackground(text, (W - tw) / 2, y + h);
     }
   }
   return H;

@@ -81,6 +81,7 @@ class CGeoPlot : public ::CGeoPlot, public GeoPlotLink {
   // Text.
   int32_t TextWidth(const std::string& text) const;
   void DrawLabel(const std::string& text, int32_t x, int32_t y);
+  void DrawLabelOnBackground(const std::string& text, int32_t x, int32_t y);
   void Frame(int32_t x, int32_t y, int32_t w, int32_t h) { DrawRect(x, y, w, h, colour, 0x8000); }
   void Fill(int32_t x, int32_t y, int32_t w, int32_t h) { DrawRect(x, y, w, h, colour, colour); }
 

@@ -62,7 +62,7 @@ TEST_F(GeometryProgram, ThePlotViewShowsTheFigureOfTheAppFileAndFollowsTheCursor
           Snap("y2-zoom.png") + "quit\n");
   // The figure on the default window, the cursor at (143, 101), the soft keys of the construction
   // menus; then the cursor held right and a zoom in about it.
-  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 8726b227", "hash 18255b83"}));
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 2a4f9706", "hash 57261fc2"}));
 }
 
 TEST_F(GeometryProgram, AFigureOfEveryKindLoadedFromItsAppFileDraws) {
@@ -70,7 +70,7 @@ TEST_F(GeometryProgram, AFigureOfEveryKindLoadedFromItsAppFileDraws) {
   // an ellipse, a red point with a display option, a legend and a slider. (An app file put into a
   // folder that was never started is lost: the first start formats the folder.)
   FlashWithAppFile("y2-every-kind.kvapp");
-  EXPECT_EQ(Run(Start() + Snap("y2-every-kind.png") + "quit\n"), std::vector<std::string>{"hash 18432bd7"});
+  EXPECT_EQ(Run(Start() + Snap("y2-every-kind.png") + "quit\n"), std::vector<std::string>{"hash aea9e07f"});
 }
 
 TEST_F(GeometryProgram, ConstructsATriangleAndASegmentFromTheMenusWithTapsAndEnter) {
@@ -80,7 +80,7 @@ TEST_F(GeometryProgram, ConstructsATriangleAndASegmentFromTheMenusWithTapsAndEnt
       Run(Start() + Menu(3, 0) + Tap(60, 160) + "key ENTER\nidle\n" + Tap(230, 170) + "key ENTER\nidle\n" +
           Tap(150, 40) + "key ENTER\nidle\n" + Snap("y3-triangle.png") + Menu(2, 0) + Tap(40, 40) +
           "key ENTER\nidle\n" + Tap(100, 30) + Snap("y3-construction.png") + "quit\n");
-  EXPECT_EQ(hashes, (std::vector<std::string>{"hash dd79a808", "hash 642a53ad"}));
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 3c7295a6", "hash 709e7f5a"}));
 }
 
 TEST_F(GeometryProgram, APointDraggedWithTheKeysCarriesTheSegmentAndCircleBuiltOnIt) {
@@ -90,7 +90,7 @@ TEST_F(GeometryProgram, APointDraggedWithTheKeysCarriesTheSegmentAndCircleBuiltO
       Run(Start() + Menu(4, 0) + Tap(143, 101) + "key ENTER\nidle\n" + Tap(183, 101) + "key ENTER\nidle\n" +
           "key ESC\nidle\n" + Snap("y3-circle.png") + Tap(143, 101) + "key ENTER\nidle\n" +
           "press LEFT\nadvance 600\nrelease LEFT\nidle\nkey ENTER\nidle\n" + Snap("y3-dragged.png") + "quit\n");
-  EXPECT_EQ(hashes, (std::vector<std::string>{"hash bf355cea", "hash 216a8fce"}));
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 4254b64c", "hash b2aa5007"}));
 }
 
 TEST_F(GeometryProgram, ImportsAFunctionOfTheFunctionAppFromTheCurveMenu) {
@@ -99,13 +99,13 @@ TEST_F(GeometryProgram, ImportsAFunctionOfTheFunctionAppFromTheCurveMenu) {
       Run("advance 1000\nidle\nkey ENTER\nidle\n" + Line("F1:=\"X^2-4\"") + Line("STARTAPP(\"Geometry\")") + Menu(4, 5) +
           "key ENTER\nidle\n" + Snap("y3-functions.png") + "key DOWN\nidle\nkey ENTER\nidle\n" +
           Snap("y3-function.png") + "quit\n");
-  EXPECT_EQ(hashes, (std::vector<std::string>{"hash ed8ce4ec", "hash b588cc8e"}));
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 40e5c1cd", "hash 18e1e9af"}));
 }
 
 TEST_F(GeometryProgram, ARotationAsksForItsAngleInTheEntryLine) {
   // "Transform" → "Rotation" and its centre: the entry line opens with the angle "pi/3".
   EXPECT_EQ(Run(Start() + Menu(5, 2) + Tap(100, 100) + "key ENTER\nidle\n" + Snap("y3-rotation.png") + "quit\n"),
-            std::vector<std::string>{"hash eb319d50"});
+            std::vector<std::string>{"hash b8372c22"});
 }
 
 }  // namespace

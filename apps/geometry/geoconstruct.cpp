@@ -240,6 +240,10 @@ int32_t Common(CGeoPlot* view, GeometryState* s, bool enter, int32_t redraw) {
   int32_t k = 1;
   if (shape.shape == CasGeoShape::Group && shape.points >= 2 && !Is(command, "single_inter")) k = shape.points;
   if (k > s->pendingArgCount - int32_t(asked)) k = 1;
+  // A segment as the circle's first argument is its diameter: taken whole, and the circle made.
+  const bool diameter = Is(command, "circle") && asked == 0 && IsName(candidate.get()) &&
+                        shape.shape == CasGeoShape::Group && shape.points == 2;
+  if (diameter) k = 1;
   bool swap = false;
   if ((Is(command, "angleat") || Is(command, "angleatraw")) && (asked == 1 || asked == 2) &&
       shape.shape == CasGeoShape::Group && shape.points == 2) {
@@ -303,7 +307,7 @@ int32_t Common(CGeoPlot* view, GeometryState* s, bool enter, int32_t redraw) {
       }
     }
   }
-  view->step = std::min<int32_t>(int32_t(view->pickedArgs.size()), s->pendingArgCount);
+  view->step = diameter ? s->pendingArgCount : std::min<int32_t>(int32_t(view->pickedArgs.size()), s->pendingArgCount);
   if (view->step >= s->pendingArgCount) {
     Complete(view, s);
   } else if (view->step == 1) {

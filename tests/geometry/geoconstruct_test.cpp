@@ -221,6 +221,17 @@ TEST_F(GeoConstruct, PicksTakeExistingPointsByNameAndPointsOnCurves) {
   // The centre and a point: circle(GA, GB − GA), radius |GB − GA|, no new point.
   ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
   EXPECT_EQ(Definition(2), "GC:=circle(GA,GB-GA,'display'=7)");
+  // A segment as the first argument: the circle on it as a diameter, at once.
+  Add(u"segment(point(4,4),point(6,4))", "GD");
+  Choose(u"Circle");
+  At(5, 4);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 5);
+  EXPECT_EQ(Definition(4), "GE:=circle(GD,'display'=7)");
+  GeoUndo(s_, 1);
+  int32_t segment = 3;
+  EXPECT_EQ(GeoDeleteFigure(s_, &segment), 1);
+  ASSERT_EQ(GeoCount(s_->definitions), 3);
   // A tap on the circle while a segment asks for a point: a point on it.
   Choose(u"Segment");
   At(-4, 3);

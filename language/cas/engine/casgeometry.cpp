@@ -743,21 +743,25 @@ void* CasGeoParse(const char16_t* text) {
   return Guarded<void*>(nullptr, [&]() -> void* {
     if (!text) return nullptr;
     giac::context* ctx = Context();
+    if (!ctx) return nullptr;
+    // The library's own syntax: the texts are the app's, not the user's (no separators translated).
+    size_t n = 0;
+    while (text[n]) ++n;
+    std::string utf8(3 * n + 1, '\0');
+    utf8.resize(WideToUtf8(text, utf8.data(), n));
     const int old = giac::xcas_mode(ctx);
     giac::xcas_mode(0, ctx);
+    giac::first_error_line(0, ctx);
     giac::gen g;
+    bool failed = false;
     try {
-      size_t n = 0;
-      while (text[n]) ++n;
-      std::string utf8(3 * n + 1, '\0');
-      utf8.resize(WideToUtf8(text, utf8.data(), n));
       g = giac::gen(utf8, ctx);
+      failed = giac::first_error_line(ctx) != 0;
     } catch (...) {
-      giac::xcas_mode(old, ctx);
-      return nullptr;
+      failed = true;
     }
     giac::xcas_mode(old, ctx);
-    if (giac::is_undef(g)) return nullptr;
+    if (failed || giac::is_undef(g)) return nullptr;
     return NewGen(g);
   });
 }

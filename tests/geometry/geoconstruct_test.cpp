@@ -433,5 +433,32 @@ TEST_F(GeoConstruct, AnAngleMeasureTakesTheOtherEndOfASideAtItsVertex) {
   }
 }
 
+TEST_F(GeoConstruct, TheCursorIsNudgedLeftAtTheRightBorderAndAreasPreferClosedFigures) {
+  Open();
+  Choose(u"Segment");
+  s_->cursorPixel[0] = view_->PlotWidth() - 2;
+  s_->cursorPixel[1] = 50;
+  PickAtCursor(view_, 1, 1);
+  Enter();
+  EXPECT_EQ(s_->cursorPixel[0], view_->PlotWidth() - 2 - int32_t(s_->pickRadius) - 1);
+  view_->CancelConstruction();
+  // A segment and a circle through the same place: the area measure takes the circle.
+  Add(u"segment(point(-5,0),point(5,0))", "GA");
+  Add(u"circle(point(0,2),2)", "GB");
+  GeoStartCommand(view_, nullptr, "areaat", 2, u"Object,Position", false);
+  int32_t index = -1;
+  void* value = nullptr;
+  CasRef picked(Pick(view_, 0, 0, view_->PickTolerance(), &index, &value, false));
+  CasRef held(value);
+  EXPECT_EQ(Text(picked.get()), "GB");
+  EXPECT_EQ(index, 1);
+  // While the view paints nothing is picked.
+  const bool old = GeoPainting(true);
+  CasRef none(Pick(view_, 0, 0, view_->PickTolerance(), &index, nullptr, false));
+  GeoPainting(old);
+  EXPECT_TRUE(CasGeoIsUndef(none.get()));
+  EXPECT_EQ(index, -1);
+}
+
 }  // namespace
 }  // namespace geotest

@@ -108,7 +108,9 @@ CasGeoNameReader CasGeoCurrentNameReader();
 // ---- Plot objects as drawable pieces ----
 // What the Plot view draws of a figure's value: the library's plot objects reduced to neutral
 // pieces with their coordinates as doubles, so the drawing needs no library type.
-enum class CasGeoPieceKind : int32_t { Point, Points, Circle, Pixon, Legend, Slider };
+enum class CasGeoPieceKind : int32_t { Point, Points, Circle, Pixon, Legend, Slider, Bitmap };
+// The most columns and rows of a bitmap the walk visits.
+constexpr int32_t CAS_GEO_BITMAP_LIMIT = 2048;
 struct CasGeoPiece {
   CasGeoPieceKind kind = CasGeoPieceKind::Point;
   int32_t subtype = 0;        // Points: the vector's subtype (6 line, 7 vector, 9 half-line)
@@ -121,6 +123,10 @@ struct CasGeoPiece {
   bool arc = false, arrow = false;
   int32_t colour = 0;         // Pixon, Legend
   std::string name;           // the object's name (UTF-8); Legend, Slider: the text
+  // Bitmap: xy is x0, y0 and, when window is set, xmin, xmax, ymin, ymax, columns, rows; each row's
+  // bits, least significant (column 0) first.
+  bool window = false;
+  std::vector<std::vector<bool>> rows;
 };
 // Deepest nesting of vectors and animations the walk enters; below it objects are skipped.
 constexpr int32_t CAS_GEO_WALK_DEPTH = 64;

@@ -304,5 +304,34 @@ TEST_F(GeoPlotView, DrawsAPixonAFilledPolygonAndALineAcrossTheWindow) {
   EXPECT_TRUE(found) << RoundHalfUp(x);
 }
 
+// A bitmap's set bits as pixels of the plot window (its source window by default), a big-integer
+// row visited only up to the limit.
+TEST_F(GeoPlotView, DrawsTheSetBitsOfABitmap) {
+  Add(u"bitmap([5,2],40,30)", "GA");
+  Add(u"bitmap([2^5000+1,1],0,60)", "GB");
+  Open();
+  s_->cursorPixel[0] = 200, s_->cursorPixel[1] = 150;
+  view_->selection.clear();
+  Paint();
+  const double W = view_->PlotWidth(), H = view_->PlotHeight();
+  auto pixel = [&](double c, double r, int32_t* x, int32_t* y) {
+    double px, py, fx, fy;
+    view_->Densities(&px, &py);
+    view_->WorldToPixel(s_->Xmin() + c * (s_->Xmax() - s_->Xmin()) / W, s_->Ymax() - r * (s_->Ymax() - s_->Ymin()) / H, px,
+                        py, &fx, &fy);
+    *x = int32_t(fx + 0.5), *y = int32_t(fy + 0.5);
+  };
+  struct Bit {
+    double column, row;
+    bool set;
+  };
+  for (const Bit& b : {Bit{40, 30, true}, Bit{41, 30, false}, Bit{42, 30, true}, Bit{41, 31, true}, Bit{40, 31, false},
+                       Bit{0, 60, true}, Bit{0, 61, true}, Bit{1, 60, false}}) {
+    int32_t x, y;
+    pixel(b.column, b.row, &x, &y);
+    EXPECT_EQ(Pixel(x, y) == 0, b.set) << b.column << "," << b.row;
+  }
+}
+
 }  // namespace
 }  // namespace geotest

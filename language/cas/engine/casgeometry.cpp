@@ -450,6 +450,40 @@ struct Walk {
     sink(piece, context);
   }
 
+  // bitmap(rows, x0, y0 [, xmin, xmax, ymin, ymax, columns, rows]): rows of integers whose bits
+  // are the columns; what lies past the limit is not visited.
+  void Bitmap(const giac::vecteur& args) {
+    if (args.size() < 3 || args[0].type != giac::_VECT || args[0]._VECTptr->size() < 2 || args[1].type != giac::_INT_ ||
+        args[2].type != giac::_INT_)
+      return;
+    CasGeoPiece piece;
+    piece.kind = CasGeoPieceKind::Bitmap;
+    piece.xy = {double(args[1].val), double(args[2].val)};
+    if (args.size() > 8) {
+      for (size_t i = 3; i <= 8; ++i) {
+        double v = 0;
+        if (!NumericDouble(args[i], &v)) return;
+        piece.xy.push_back(v);
+      }
+      if (!(piece.xy[6] > 0) || !(piece.xy[7] > 0)) return;
+      piece.window = true;
+    }
+    for (const giac::gen& row : *args[0]._VECTptr) {
+      if (piece.rows.size() >= size_t(CAS_GEO_BITMAP_LIMIT)) break;
+      std::vector<bool> bits;
+      if (row.type == giac::_INT_ && row.val >= 0) {
+        for (uint32_t v = uint32_t(row.val); v; v >>= 1) bits.push_back(v & 1);
+      } else if (row.type == giac::_ZINT && mpz_sgn(*row._ZINTptr) > 0) {
+        const size_t n = std::min<size_t>(mpz_sizeinbase(*row._ZINTptr, 2), size_t(CAS_GEO_BITMAP_LIMIT));
+        for (size_t c = 0; c < n; ++c) bits.push_back(mpz_tstbit(*row._ZINTptr, c) != 0);
+      } else if (row.type != giac::_INT_) {
+        return;
+      }
+      piece.rows.push_back(std::move(bits));
+    }
+    Emit(piece);
+  }
+
   void Slider(const giac::vecteur& args) {
     CasGeoPiece piece;
     piece.kind = CasGeoPieceKind::Slider;
@@ -501,8 +535,10 @@ struct Walk {
       piece.curve = true;
     }
     if (giac::is_undef(g)) return;
-    // A pixon or a legend wrapped as a plot object is drawn as itself.
-    if (g.is_symb_of_sommet(giac::at_pixon) || g.is_symb_of_sommet(giac::at_legende)) return Value(g, CAS_GEO_WALK_DEPTH);
+    // A pixon, a bitmap or a legend wrapped as a plot object is drawn as itself.
+    if (g.is_symb_of_sommet(giac::at_pixon) || g.is_symb_of_sommet(giac::at_bitmap) ||
+        g.is_symb_of_sommet(giac::at_legende))
+      return Value(g, CAS_GEO_WALK_DEPTH);
     if (g.is_symb_of_sommet(giac::at_cercle)) return Circle(g._SYMBptr->feuille, piece);
     if (g.is_symb_of_sommet(giac::at_hyperplan) || g.is_symb_of_sommet(giac::at_hypersphere)) return;
     if (g.type == giac::_VECT) {
@@ -581,6 +617,7 @@ struct Walk {
       piece.colour = args[2].val;
       return Emit(piece);
     }
+    if (g.is_symb_of_sommet(giac::at_bitmap)) return Bitmap(args);
     if (g.is_symb_of_sommet(giac::at_legende)) {
       if (args.size() < 3 || args[0].type != giac::_VECT || args[0]._VECTptr->size() != 2 ||
           args[0]._VECTptr->front().type != giac::_INT_ || args[0]._VECTptr->back().type != giac::_INT_ ||

@@ -333,5 +333,21 @@ TEST_F(GeoPlotView, DrawsTheSetBitsOfABitmap) {
   }
 }
 
+// Equal scales from a window far from them, and after the label margin grows for a long ruler
+// suffix.
+TEST_F(GeoPlotView, MakeOrthonormalAndTheLabelMarginKeepTheScalesEqual) {
+  Open();
+  double xs, ys;
+  s_->Xmin() = -1, s_->Xmax() = 1, s_->Ymin() = -10, s_->Ymax() = 10;
+  EXPECT_FALSE(view_->PixelSize(&xs, &ys));
+  view_->MakeOrthonormal();
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys)) << xs << " " << ys;
+  const double margin = s_->window[GEO_LABEL_MARGIN];
+  view_->yLabelSuffix = " metres";
+  view_->FitLabelMargin();
+  EXPECT_GT(s_->window[GEO_LABEL_MARGIN], margin);
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys)) << xs << " " << ys;
+}
+
 }  // namespace
 }  // namespace geotest

@@ -337,6 +337,25 @@ TEST_F(GeoConstruct, IntersectionsAndTangentsTakeTheirFiguresFromUnderTheCursor)
   ASSERT_EQ(crossing.size(), 2u);
   EXPECT_NEAR(crossing[0], 0, 1e-12);
   EXPECT_NEAR(crossing[1], 0, 1e-12);
+  // "Intersection": the two lines, then a place near the crossing.
+  Choose(u"Intersection");
+  At(-4, -4);
+  Enter();
+  At(4, -4);
+  Enter();
+  At(0.5, 0.5);
+  Enter();
+  const std::string single = Definition(GeoCount(s_->definitions) - 1);
+  EXPECT_NE(single.find("single_inter(GA,GB,"), std::string::npos) << single;
+  const std::string name = single.substr(0, single.find(":="));
+  std::vector<double> q = Points(name.c_str());
+  ASSERT_EQ(q.size(), 2u) << single;
+  EXPECT_NEAR(q[0], 0, 1e-12);
+  EXPECT_NEAR(q[1], 0, 1e-12);
+  while (GeoCount(s_->definitions) > 5) {
+    int32_t last = GeoCount(s_->definitions) - 1;
+    ASSERT_EQ(GeoDeleteFigure(s_, &last), 1);
+  }
   // The tangent at a point on the circle: the circle it lies on comes first.
   Choose(u"Tangent");
   std::vector<double> p = Points("GD");

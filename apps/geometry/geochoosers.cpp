@@ -25,7 +25,8 @@ namespace {
 constexpr uint32_t TEXT_NEW = 548, TEXT_TRACE = 1854, TEXT_UNTRACE = 1855, TEXT_ERASE_TRACE = 1856;
 
 // The chooser open now: its data and its rows' texts.
-GeoChooserData g_open;
+// Never destroyed: its CAS values must not be released after the CAS at the program's end.
+GeoChooserData& g_open = *new GeoChooserData;
 std::vector<std::u16string> g_rows;
 
 std::u16string Printed(const void* cas) {

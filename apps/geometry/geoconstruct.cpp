@@ -402,7 +402,18 @@ int32_t PickAtCursor(CGeoPlot* view, int32_t previewFlag, int32_t redraw) {
   const std::string& command = view->lastStepFunction;
   if (!previewFlag) {
     if (Is(command, "translation") && view->step == 0) {
+      // The vector under the cursor is the first argument (kept, so that the next preview does
+      // not drop it).
+      if (!view->candidate) return 1;
+      view->pickedArgs.clear();
+      view->tempObjects.clear();
+      view->pickedArgs.push_back(Copy(view->candidate.get()));
+      view->tempObjects.push_back(Copy(view->candidate.get()));
+      view->acceptedValue = Copy(view->candidate.get());
+      s->anchorPixel[0] = s->cursorPixel[0];
+      s->anchorPixel[1] = s->cursorPixel[1];
       view->step = 1;
+      Repaint(view, redraw);
       return 1;
     }
     if (view->candidate && CasGeoFunctionName(view->candidate.get()) == "inter") {
@@ -442,6 +453,8 @@ int32_t PickAtCursor(CGeoPlot* view, int32_t previewFlag, int32_t redraw) {
     return 1;
   }
   if (Is(command, "translation") && view->step == 0) {
+    view->candidate.Reset();
+    view->candidateShown.Reset();
     for (int32_t i : view->selection) {
       CasRef v(CasVectorElement(s->values, i));
       const CasGeoShapeInfo shape = CasGeoShapeOf(v.get());

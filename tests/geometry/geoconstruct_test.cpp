@@ -479,5 +479,26 @@ TEST_F(GeoConstruct, TheCursorIsNudgedLeftAtTheRightBorderAndAreasPreferClosedFi
   EXPECT_EQ(index, -1);
 }
 
+TEST_F(GeoConstruct, ATranslationTakesTheVectorUnderTheCursorThenItsObject) {
+  Add(u"vector(point(-6,4),point(-2,5))", "GA");
+  Add(u"point(3,-2)", "GB");
+  Open();
+  Choose(u"Translation");
+  At(10, -6);  // nothing there: Enter takes nothing
+  Enter();
+  EXPECT_EQ(view_->step, 0);
+  At(-4, 4.5);
+  Enter();
+  EXPECT_EQ(view_->step, 1);
+  At(3, -2);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 3);
+  EXPECT_EQ(Definition(2).rfind("GC:=translation(GA,GB", 0), 0u) << Definition(2);
+  std::vector<double> p = Points("GC");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NEAR(p[0], 7, 1e-12);
+  EXPECT_NEAR(p[1], -1, 1e-12);
+}
+
 }  // namespace
 }  // namespace geotest

@@ -190,6 +190,26 @@ void DrawSlider(CGeoPlot* view, const CasGeoPiece& piece) {
   }
 }
 
+// Each set bit a pixel: the source window is the plot's unless the bitmap gives its own.
+void DrawBitmap(CGeoPlot* view, const CasGeoPiece& piece, const GeoDrawArea& area) {
+  GeometryState* s = CurrentState();
+  if (!s) return;
+  const double x0 = piece.xy[0], y0 = piece.xy[1];
+  const double xmin = piece.window ? piece.xy[2] : s->Xmin(), xmax = piece.window ? piece.xy[3] : s->Xmax();
+  const double ymin = piece.window ? piece.xy[4] : s->Ymin(), ymax = piece.window ? piece.xy[5] : s->Ymax();
+  const double columns = piece.window ? piece.xy[6] : area.width, rows = piece.window ? piece.xy[7] : area.height;
+  for (size_t r = 0; r < piece.rows.size(); ++r)
+    for (size_t c = 0; c < piece.rows[r].size(); ++c) {
+      if (!piece.rows[r][c]) continue;
+      const double wx = xmin + (x0 + double(c)) * (xmax - xmin) / columns;
+      const double wy = ymax - (y0 + double(r)) * (ymax - ymin) / rows;
+      double x, y;
+      view->WorldToPixel(wx, wy, area.px, area.py, &x, &y);
+      const int32_t px = int32_t(x + 0.5), py = int32_t(y + 0.5);
+      if (px >= 0 && px < area.width && py >= 0 && py < area.height) view->SetPixel(area.x + px, area.y + py, view->colour);
+    }
+}
+
 }  // namespace
 
 void GeoDrawCasObject(CGeoPlot* view, int32_t index, const void* value, const GeoDrawArea& area) {
@@ -210,6 +230,10 @@ void GeoDrawPiece(CGeoPlot* view, int32_t index, const CasGeoPiece& piece, const
     for (int32_t j = 0; j < 2; ++j)
       for (int32_t i = 0; i < 2; ++i) view->SetPixel(x + i, y + j, c);
     return;
+  }
+  if (piece.kind == CasGeoPieceKind::Bitmap) {
+    view->colour = GeoColour(int32_t(attr.colour));
+    return DrawBitmap(view, piece, area);
   }
   if (piece.kind == CasGeoPieceKind::Legend) {
     view->colour = GeoColour(piece.colour);

@@ -10,6 +10,7 @@
 #include "apps/geometry/geocomputations.h"
 #include "apps/geometry/geoconstruct.h"
 #include "apps/geometry/geodraw.h"
+#include "apps/geometry/geomenus.h"
 #include "apps/geometry/geonumeric.h"
 #include "apps/geometry/geoplotkeys.h"
 #include "apps/geometry/geowindow.h"
@@ -25,6 +26,7 @@
 #include "ui/fonts/measuretext.h"
 #include "ui/fonts/textstyle.h"
 #include "ui/gfx/imageset.h"
+#include "ui/menubar/menubar.h"
 #include "ui/messagebox/messagebox.h"
 
 namespace geometry {
@@ -100,6 +102,7 @@ CGeoPlot::CGeoPlot()
     GeoSetPlotRange(s);
     GeoNumRecompute(s);
   }
+  SetSoftKeys(GeoPlotSoftKeys());
   GeoStartCommand(this, 0, u"", true);
   CasTextOutput();
   Raise();
@@ -321,6 +324,23 @@ void CGeoPlot::UndoZoom() {
   ZoomByFactor(1 / slot);
 }
 
+void CGeoPlot::Autoscale() {
+  GeometryState* s = Writable();
+  if (!s) return;
+  double saved[GEO_WINDOW_DOUBLES];
+  std::copy(std::begin(s->window), std::end(s->window), saved);
+  double x0, x1, y0, y1;
+  if (!CasGeoBoundingBox(s->values, &x0, &x1, &y0, &y1) || !(x1 > x0) || !(y1 > y0)) return;
+  s->Xmin() = x0, s->Xmax() = x1, s->Ymin() = y0, s->Ymax() = y1;
+  MakeOrthonormal();
+  FitLabelMargin();
+  s->window[GEO_YTICK] = GeoTickStep(s->Ymax() - s->Ymin());
+  std::copy(std::begin(saved), std::end(saved), s->previousWindow);
+  s->previousWindow[GEO_ZOOM_FACTOR] = -1;
+  GeoSetPlotRange(s);
+  Refresh();
+}
+
 void CGeoPlot::MakeOrthonormal() {
   GeometryState* s = Writable();
   if (!s) return;
@@ -425,7 +445,7 @@ int32_t CGeoPlot::CursorChanged(int32_t tap) {
     result = DragFigure();
     Refresh();
   } else {
-    result = PickAtCursor(this, tap);
+    result = PickAtCursor(this, 1, 0);
   }
   Refresh();
   if (!painted) ShowCursor();
@@ -437,8 +457,8 @@ void CGeoPlot::ShowCursor() {
   if (!s || !gDesktop || gDesktop->focusWindow != this) return;
   double wx, wy;
   PixelToWorld(s->cursorPixel[0], s->cursorPixel[1], &wx, &wy);
-  std::vector<int32_t> picked = Pick(this, wx, wy, PickTolerance());
-  const TBitmap* image = &IMAGE_GEO_CURSOR[picked.empty() ? 0 : 1];
+  selection = CasGeoNearest(s->values, wx, wy, PickTolerance());
+  const TBitmap* image = &IMAGE_GEO_CURSOR[selection.empty() ? 0 : 1];
   cursorSprite = image;
   gDesktop->ShowBlockCaret(s->cursorPixel[0] - 4, s->cursorPixel[1] - 4, image, 1);
 }
@@ -589,6 +609,15 @@ void CGeoPlot::DrawLabel(const std::string& text, int32_t x, int32_t y) {
   DrawText(this, wide.c_str(), x, y - FontHeight(), textAttributes, textColours);
 }
 
+// The prompt and status lines lie over the axes' names and the ruler's labels: they are read on
+// the background.
+void CGeoPlot::DrawLabelOnBackground(const std::string& text, int32_t x, int32_t y) {
+  const uint16_t background = DesktopThemeColour(THEME_BACKGROUND);
+  const int32_t fh = FontHeight();
+  DrawRect(x - 1, y - fh, TextWidth(text) + 2, fh, background, background);
+  DrawLabel(text, x, y);
+}
+
 // ---- Paint ----
 
 void CGeoPlot::Paint() {
@@ -625,7 +654,8 @@ void CGeoPlot::Paint() {
 int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
   GeometryState* s = Writable();
   sliderCount = 0;
-  std::vector<CasRef> temporary = BuildPreview(this);
+  CasRef pending;
+  std::vector<CasRef> temporary = BuildPreview(this, &pending);
   const int32_t W = PlotWidth(), H = PlotHeight();
   double px, py;
   Densities(&px, &py);
@@ -695,6 +725,33 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
   }
   for (const CasRef& t : temporary) GeoDrawCasObject(this, -1, t.get(), area);
   const int32_t fh = FontHeight();
+  // The status line, when no arguments are picked; the ruler's labels keep clear of it.
+  std::string status;
+  if (step == 0) {
+    status = Narrow(statusPrefix) + " ";
+    std::string names;
+    if (s->pendingArgCount == 0 || s->pendingArgCount == 255) {
+      CasRef chosen(SelectedFigures(true, false));
+      for (int32_t i = 0, n = GeoCount(chosen.get()); i < n && names.size() < STATUS_NAMES_LIMIT; ++i) {
+        CasRef name(CasVectorElement(chosen.get(), i));
+        char buffer[64];
+        if (CasGeoNameOf(name.get(), buffer, sizeof buffer) < 0) continue;
+        if (!names.empty()) names += ",";
+        names += buffer;
+      }
+    }
+    if (!names.empty()) {
+      status += names.substr(0, STATUS_NAMES_LIMIT);
+    } else {
+      double wx, wy;
+      PixelToWorld(s->cursorPixel[0], s->cursorPixel[1], &wx, &wy);
+      RoundToPixel(&wx, &wy);
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, " %.3g,%.3g", wx, wy);
+      status += buffer;
+    }
+  }
+  const int32_t statusLeft = w - TextWidth(status) - 1;
   if (s->axes) {
     DrawRect(W, y, w - W, h, background, background);
     DrawRect(x, H, w, h - H, background, background);
@@ -708,7 +765,7 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
       const int32_t lw = TextWidth(labels[k]);
       if (c < lw / 2 || c > W) continue;
       DrawLine(c, H, c, H + RULER_TICK - 1);
-      if (step == 0) DrawLabel(labels[k], c - lw / 2, H + fh);
+      if (step == 0 && c + lw - lw / 2 + 2 < statusLeft) DrawLabel(labels[k], c - lw / 2, H + fh);
     }
     if (!rulerCaption.empty()) DrawLabel(rulerCaption, w - TextWidth(rulerCaption) - 1, H + fh);
     values.clear();
@@ -722,40 +779,29 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     }
   }
   // Prompt.
+  const bool running = s->pendingArgCount != 0 && s->pendingArgCount != GEO_BOX_ZOOM;
   if (!prompts.empty() && step < int32_t(prompts.size())) {
-    const std::string line = Narrow(prompts[0]);
-    DrawLabel(line, x + 2, y + fh);
+    const std::string line = running && !lastStepFunction.empty()
+                                 ? lastStepFunction + ": enter " + Narrow(prompts[size_t(step)])
+                                 : Narrow(prompts[0]);
+    DrawLabelOnBackground(line, x + 2, y + fh);
   }
   // Status line.
   if (step == 0) {
-    std::string text = Narrow(statusPrefix) + " ";
-    std::string names;
-    if (s->pendingArgCount == 0 || s->pendingArgCount == 255) {
-      CasRef chosen(SelectedFigures(true, false));
-      for (int32_t i = 0, n = GeoCount(chosen.get()); i < n && names.size() < STATUS_NAMES_LIMIT; ++i) {
-        CasRef name(CasVectorElement(chosen.get(), i));
-        char buffer[64];
-        if (CasGeoNameOf(name.get(), buffer, sizeof buffer) < 0) continue;
-        if (!names.empty()) names += ",";
-        names += buffer;
-      }
-    }
-    if (!names.empty()) {
-      text += names.substr(0, STATUS_NAMES_LIMIT);
-    } else {
-      double wx, wy;
-      PixelToWorld(s->cursorPixel[0], s->cursorPixel[1], &wx, &wy);
-      RoundToPixel(&wx, &wy);
-      char buffer[64];
-      std::snprintf(buffer, sizeof buffer, " %.3g,%.3g", wx, wy);
-      text += buffer;
-    }
-    statusText = text;
-    DrawLabel(text, w - TextWidth(text) - 1, y + h);
+    statusText = status;
+    DrawLabelOnBackground(status, statusLeft, y + h);
   }
-  if (s->pendingArgCount != 0 && s->pendingArgCount != 255 && entryText.size() < 100 && !entryText.empty()) {
-    const int32_t tw = std::min(TextWidth(entryText), W);
-    DrawLabel(entryText, (W - tw) / 2, y + h);
+  if (running && entryText.size() < 100) {
+    std::string text = entryText;
+    if (text.empty() && pending && !lastStepFunction.empty()) {
+      char16_t* printed = CasGeoText(pending.get());
+      text = printed ? Narrow(printed) : "";
+      MemFree(printed);
+    }
+    if (!text.empty() && text.size() < 100) {
+      const int32_t tw = std::min(TextWidth(text), W);
+      DrawLabelOnBackground(text, (W - tw) / 2, y + h);
+    }
   }
   return H;
 }

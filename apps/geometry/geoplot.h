@@ -56,6 +56,7 @@ class CGeoPlot : public ::CGeoPlot, public GeoPlotLink {
   void ZoomByFactor(double factor);
   void ZoomToScale(double unitsPerPixel);
   void UndoZoom();
+  void Autoscale();
   void MakeOrthonormal();
   void FitLabelMargin();
 
@@ -80,6 +81,7 @@ class CGeoPlot : public ::CGeoPlot, public GeoPlotLink {
   // Text.
   int32_t TextWidth(const std::string& text) const;
   void DrawLabel(const std::string& text, int32_t x, int32_t y);
+  void DrawLabelOnBackground(const std::string& text, int32_t x, int32_t y);
   void Frame(int32_t x, int32_t y, int32_t w, int32_t h) { DrawRect(x, y, w, h, colour, 0x8000); }
   void Fill(int32_t x, int32_t y, int32_t w, int32_t h) { DrawRect(x, y, w, h, colour, colour); }
 
@@ -90,6 +92,12 @@ class CGeoPlot : public ::CGeoPlot, public GeoPlotLink {
   uint32_t textColours = 0;
   const void* cursorSprite = nullptr;
   std::vector<std::u16string> prompts;
+  // The construction: its command and the command previewed while arguments are missing (the
+  // library's function names, empty for none), the candidate at the cursor and its shown form, the
+  // candidate accepted last, and the picked arguments beside what is drawn for each.
+  std::string lastStepFunction, previewFunction;
+  CasRef candidate, candidateShown, acceptedValue, zeroValue;
+  std::vector<CasRef> pickedArgs, tempObjects;
   int32_t step = 0;
   int32_t lastPick = -1;
   std::vector<int32_t> selection;

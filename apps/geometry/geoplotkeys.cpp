@@ -1,6 +1,10 @@
 #include "apps/geometry/geoplotkeys.h"
 
+#include <algorithm>
+
 #include "apps/geometry/casref.h"
+#include "apps/geometry/geocommands.h"
+#include "apps/geometry/geoconstruct.h"
 #include "apps/geometry/figurestore.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geoplot.h"
@@ -14,8 +18,35 @@ namespace geometry {
 namespace {
 
 constexpr uint8_t K_RIGHT = 8, K_LEFT = 7, K_DOWN = 12, K_UP = 2;
-constexpr uint8_t K_ENTER = 30, K_ESC = 46, K_CANCEL = 4;
-constexpr uint32_t TEXT_MOVE = 1879;
+constexpr uint8_t K_ENTER = 30, K_ENTER_ALT = 29, K_ESC = 46, K_CANCEL = 4;
+constexpr uint32_t TEXT_MOVE = 1879, TEXT_ZOOM_SELECT = 1881;
+
+// The box zoom's first Enter holds a corner; the second makes the box the window.
+void BoxZoomStep(CGeoPlot* view, GeometryState* s) {
+  if (!view->moving) {
+    view->moving = 1;
+    s->anchorPixel[0] = s->cursorPixel[0];
+    s->anchorPixel[1] = s->cursorPixel[1];
+    if (const char16_t* text = GetLangString(TEXT_ZOOM_SELECT)) view->statusPrefix = text;
+    view->Refresh();
+    return;
+  }
+  double saved[GEO_WINDOW_DOUBLES];
+  std::copy(s->window, s->window + GEO_WINDOW_DOUBLES, saved);
+  double x0, y0, x1, y1;
+  view->PixelToWorld(s->anchorPixel[0], s->anchorPixel[1], &x0, &y0);
+  view->PixelToWorld(s->cursorPixel[0], s->cursorPixel[1], &x1, &y1);
+  if (x0 == x1 || y0 == y1) return;
+  s->Xmin() = std::min(x0, x1), s->Xmax() = std::max(x0, x1);
+  s->Ymin() = std::min(y0, y1), s->Ymax() = std::max(y0, y1);
+  view->MakeOrthonormal();
+  view->moving = 0;
+  GeoStartCommand(view, 0, u"", false);
+  std::copy(saved, saved + GEO_WINDOW_DOUBLES, s->previousWindow);
+  s->previousWindow[GEO_ZOOM_FACTOR] = -1;
+  GeoSetPlotRange(s);
+  view->Refresh();
+}
 constexpr uint8_t K_ZOOM_IN = 50, K_ZOOM_OUT = 45, K_ZOOM_IN_FINE = 101, K_ZOOM_OUT_FINE = 96;
 
 }  // namespace
@@ -50,7 +81,17 @@ int32_t GeoPlotKey(CGeoPlot* view, WindowEvent* event) {
         return 1;
       }
       break;
+    case K_ENTER_ALT:
     case K_ENTER:
+      if (s->pendingArgCount == GEO_BOX_ZOOM) {
+        if (code == K_ENTER) BoxZoomStep(view, s);
+        return 1;
+      }
+      if (s->pendingArgCount != 0) {
+        PickAtCursor(view, 0, 0);
+        return 1;
+      }
+      if (code != K_ENTER) break;
       if (view->moving) {
         // Ends the drag: the figure stays where it was put.
         view->moving = 0;

@@ -108,7 +108,9 @@ CasGeoNameReader CasGeoCurrentNameReader();
 // ---- Plot objects as drawable pieces ----
 // What the Plot view draws of a figure's value: the library's plot objects reduced to neutral
 // pieces with their coordinates as doubles, so the drawing needs no library type.
-enum class CasGeoPieceKind : int32_t { Point, Points, Circle, Pixon, Legend, Slider };
+enum class CasGeoPieceKind : int32_t { Point, Points, Circle, Pixon, Legend, Slider, Bitmap };
+// The most columns and rows of a bitmap the walk visits.
+constexpr int32_t CAS_GEO_BITMAP_LIMIT = 2048;
 struct CasGeoPiece {
   CasGeoPieceKind kind = CasGeoPieceKind::Point;
   int32_t subtype = 0;        // Points: the vector's subtype (6 line, 7 vector, 9 half-line)
@@ -121,6 +123,10 @@ struct CasGeoPiece {
   bool arc = false, arrow = false;
   int32_t colour = 0;         // Pixon, Legend
   std::string name;           // the object's name (UTF-8); Legend, Slider: the text
+  // Bitmap: xy is x0, y0 and, when window is set, xmin, xmax, ymin, ymax, columns, rows; each row's
+  // bits, least significant (column 0) first.
+  bool window = false;
+  std::vector<std::vector<bool>> rows;
 };
 // Deepest nesting of vectors and animations the walk enters; below it objects are skipped.
 constexpr int32_t CAS_GEO_WALK_DEPTH = 64;
@@ -160,3 +166,36 @@ bool CasGeoBoundingBox(const void* values, double* xMin, double* xMax, double* y
 // The library's nearest-object search: the indexes of the elements of values within tolerance of
 // the point x + y·i, in its order.
 std::vector<int32_t> CasGeoNearest(const void* values, double x, double y, double tolerance);
+
+// ---- What the construction entry needs ----
+// text parsed, not evaluated, with the CAS syntax mode 0 around the parse; null when it does not
+// parse.
+void* CasGeoParse(const char16_t* text);
+// function(arguments…) unevaluated, the function by its name in the library (one argument as
+// itself, more as a sequence); null for a name that is no function there.
+void* CasGeoApply(const char* function, int32_t count, const void* const* arguments);
+// The expression with the display option `display = attribute` (or `display = value`) appended
+// to its arguments.
+void* CasGeoWithAttribute(const void* expression, int32_t attribute);
+void* CasGeoWithDisplay(const void* expression, const void* value);
+// The integer of that unsigned word with that subtype (a display word handed to a plot command).
+void* CasGeoDisplayWord(uint32_t word, int32_t subtype);
+// A CAS string; the undefined value.
+bool CasGeoIsString(const void* cas);
+bool CasGeoIsUndef(const void* cas);
+// a − b unevaluated.
+void* CasGeoDifference(const void* a, const void* b);
+// The name of the function of a symbolic expression ("segment" of segment(A,B)); empty otherwise.
+std::string CasGeoFunctionName(const void* cas);
+// What a figure's value is, its plot wrapper removed: a point, a group of points (segment: 2,
+// polygon: more; closed when its last point is its first), a line, a vector, a half-line, a circle,
+// a curve, or anything else.
+enum class CasGeoShape : int32_t { Other = 0, Point, Group, Line, Vector, HalfLine, Circle, Curve };
+struct CasGeoShapeInfo {
+  CasGeoShape shape = CasGeoShape::Other;
+  int32_t points = 0;  // Group: its points, the closing repeat not counted
+  bool closed = false;
+};
+CasGeoShapeInfo CasGeoShapeOf(const void* value);
+// The coordinates of a point value (its plot wrapper removed) once evaluated numerically.
+bool CasGeoPointCoordinates(const void* value, double* x, double* y);

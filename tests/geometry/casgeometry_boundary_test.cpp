@@ -75,6 +75,17 @@ std::vector<Call> Calls(void* value, void* list) {
       {"CasGeoFromObject", [] { return CasGeoFromObject(nullptr) == nullptr; }},
       {"CasGeoWrap", [=] { CalcValue* v = CasGeoWrap(value); return v && ValueIsError(v); }},
       {"CasGeoUnwrap", [] { return CasGeoUnwrap(nullptr) == nullptr; }},
+      {"CasGeoParse", [] { return CasGeoParse(u"1") == nullptr; }},
+      {"CasGeoApply", [=] { const void* a[1] = {value}; return CasGeoApply("segment", 1, a) == nullptr; }},
+      {"CasGeoWithAttribute", [=] { return CasGeoWithAttribute(value, 7) == nullptr; }},
+      {"CasGeoWithDisplay", [=] { return CasGeoWithDisplay(value, value) == nullptr; }},
+      {"CasGeoDisplayWord", [] { return CasGeoDisplayWord(1, 5) == nullptr; }},
+      {"CasGeoIsString", [=] { return !CasGeoIsString(value); }},
+      {"CasGeoIsUndef", [=] { return !CasGeoIsUndef(value); }},
+      {"CasGeoDifference", [=] { return CasGeoDifference(value, value) == nullptr; }},
+      {"CasGeoFunctionName", [=] { return CasGeoFunctionName(value).empty(); }},
+      {"CasGeoShapeOf", [=] { return CasGeoShapeOf(value).shape == CasGeoShape::Other; }},
+      {"CasGeoPointCoordinates", [=] { double x, y; return !CasGeoPointCoordinates(value, &x, &y); }},
   };
 }
 
@@ -113,6 +124,14 @@ TEST_F(GeoBoundary, ValuesTheLibraryCannotTakeAnswerFailures) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::u16string(text), u"text") << "a string's own text";
   MemFree(text);
+  EXPECT_EQ(CasGeoParse(u")("), nullptr) << "no parse";
+  const void* argument[1] = {number.get()};
+  EXPECT_EQ(CasGeoApply("no_such_command", 1, argument), nullptr);
+  const void* none[1] = {nullptr};
+  EXPECT_EQ(CasGeoApply("segment", 1, none), nullptr);
+  EXPECT_EQ(CasGeoShapeOf(string.get()).shape, CasGeoShape::Other);
+  double x, y;
+  EXPECT_FALSE(CasGeoPointCoordinates(string.get(), &x, &y));
   // An evaluation the library refuses gives the integer 0 in the figure, not a crash.
   CasRef name(CasGeoIdentifier("GA"));
   CasRef bad(CasGeoMakeSto(program.get(), name.get()));

@@ -3,8 +3,7 @@
 // on the frozen clock and the drag of a point.
 #include "apps/geometry/geodraw.h"
 #include "apps/geometry/geoplot.h"
-#include "frozen_desktop.h"
-#include "geometry_fixture.h"
+#include "geoplot_view_fixture.h"
 
 #include <cmath>
 
@@ -12,43 +11,6 @@ namespace geotest {
 namespace {
 
 using namespace geometry;
-
-class GeoPlotView : public GeoTest {
- protected:
-  void SetUp() override {
-    GeoTest::SetUp();
-    if (HasFatalFailure()) return;
-    screen_.Open();
-  }
-  void Open() {
-    const AppViewEntry& row = app_->header.record->views[APP_VIEW_PLOT];
-    ASSERT_NE(row.openHook, nullptr);
-    ASSERT_EQ(row.openHook(&row), 1);
-    view_ = OpenedGeoPlot();
-    ASSERT_NE(view_, nullptr);
-    ASSERT_EQ(s_->plotView, view_);
-  }
-  void TearDown() override {
-    if (view_) {
-      const AppViewEntry& row = app_->header.record->views[APP_VIEW_PLOT];
-      row.leaveHook(&row);
-      EXPECT_EQ(s_->plotView, nullptr);
-      EXPECT_EQ(OpenedGeoPlot(), nullptr);
-    }
-    core_->viewWindow = nullptr;
-    screen_.Close();
-    mirel::host::FreezeClock(false);
-    GeoTest::TearDown();
-  }
-  void Paint() {
-    view_->flags |= WINDOW_REDRAW;
-    view_->Paint();
-  }
-  uint16_t Pixel(int32_t x, int32_t y) { return view_->GetPixel(x, y); }
-
-  frameworktest::FrozenDesktop screen_;
-  geometry::CGeoPlot* view_ = nullptr;
-};
 
 TEST_F(GeoPlotView, OpensOnTheDefaultWindowWithTheCursorInTheMiddle) {
   Open();
@@ -340,6 +302,51 @@ TEST_F(GeoPlotView, DrawsAPixonAFilledPolygonAndALineAcrossTheWindow) {
   found = false;
   for (int32_t d = -1; d <= 1; ++d) found = found || Pixel(right, RoundHalfUp(y) + d) == 0;
   EXPECT_TRUE(found) << RoundHalfUp(x);
+}
+
+// A bitmap's set bits as pixels of the plot window (its source window by default), a big-integer
+// row visited only up to the limit.
+TEST_F(GeoPlotView, DrawsTheSetBitsOfABitmap) {
+  Add(u"bitmap([5,2],40,30)", "GA");
+  Add(u"bitmap([2^5000+1,1],0,60)", "GB");
+  Open();
+  s_->cursorPixel[0] = 200, s_->cursorPixel[1] = 150;
+  view_->selection.clear();
+  Paint();
+  const double W = view_->PlotWidth(), H = view_->PlotHeight();
+  auto pixel = [&](double c, double r, int32_t* x, int32_t* y) {
+    double px, py, fx, fy;
+    view_->Densities(&px, &py);
+    view_->WorldToPixel(s_->Xmin() + c * (s_->Xmax() - s_->Xmin()) / W, s_->Ymax() - r * (s_->Ymax() - s_->Ymin()) / H, px,
+                        py, &fx, &fy);
+    *x = int32_t(fx + 0.5), *y = int32_t(fy + 0.5);
+  };
+  struct Bit {
+    double column, row;
+    bool set;
+  };
+  for (const Bit& b : {Bit{40, 30, true}, Bit{41, 30, false}, Bit{42, 30, true}, Bit{41, 31, true}, Bit{40, 31, false},
+                       Bit{0, 60, true}, Bit{0, 61, true}, Bit{1, 60, false}}) {
+    int32_t x, y;
+    pixel(b.column, b.row, &x, &y);
+    EXPECT_EQ(Pixel(x, y) == 0, b.set) << b.column << "," << b.row;
+  }
+}
+
+// Equal scales from a window far from them, and after the label margin grows for a long ruler
+// suffix.
+TEST_F(GeoPlotView, MakeOrthonormalAndTheLabelMarginKeepTheScalesEqual) {
+  Open();
+  double xs, ys;
+  s_->Xmin() = -1, s_->Xmax() = 1, s_->Ymin() = -10, s_->Ymax() = 10;
+  EXPECT_FALSE(view_->PixelSize(&xs, &ys));
+  view_->MakeOrthonormal();
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys)) << xs << " " << ys;
+  const double margin = s_->window[GEO_LABEL_MARGIN];
+  view_->yLabelSuffix = " metres";
+  view_->FitLabelMargin();
+  EXPECT_GT(s_->window[GEO_LABEL_MARGIN], margin);
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys)) << xs << " " << ys;
 }
 
 }  // namespace

@@ -292,3 +292,27 @@ TEST_F(GeoSaving, WritesTheFuzzSeedsWhenAsked) {
 
 }  // namespace
 }  // namespace geotest
+
+namespace geotest {
+namespace {
+// A display option names a function of the library as a value, which its archive cannot hold.
+TEST_F(GeoSaving, EveryKindOfFigureComesBackFromItsRecords) {
+  const char16_t* kinds[] = {u"point(-6,-3)", u"segment(point(1,2),point(3,4))", u"line(point(-8,8),point(-6,7))",
+                             u"arc(point(1,2),point(3,4),1)", u"square(point(2,2),point(4,2))",
+                             u"plotfunc(sin(x),x)", u"ellipse(point(-10,-6),point(-6,-6),point(-8,-5))",
+                             u"point(8,-7,display=point_point+red)", u"legend(point(-12,-8),\"legend\")",
+                             u"element(-5..5,2)"};
+  for (const char16_t* k : kinds) {
+    GeoClearAll(s_);
+    Add(k, "GA");
+    AppHeader writer = app_->header;
+    const std::vector<std::vector<uint8_t>> records = Written(&writer);
+    AppHeader header;
+    EXPECT_EQ(Read(&header, records), (std::vector<int32_t>{1, 1, 1})) << Narrow(k);
+    auto* back = static_cast<GeometryState*>(header.state);
+    if (back) EXPECT_EQ(Text(back->definitions), Text(s_->definitions)) << Narrow(k);
+    Drop(&header);
+  }
+}
+}  // namespace
+}  // namespace geotest

@@ -50,7 +50,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
       {"Finance", "hash 9e719d87"}, /* its form */ {"Linear Solver", "hash cee0cb9f"},
       {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 3fe6f5a3"},
       {"Ravuvirev Aravedid", "hash 6c1d2dd5"}, {"Rudi Zudivide", "hash 68bc0c0f"},
-      {"DedeRizuzovo", "hash aa42b6af"}, /* its Plot view */ {"Geometry", "hash 3858074b"}, /* its Plot view */
+      {"DedeRizuzovo", "hash aa42b6af"}, /* its Plot view */ {"Geometry", "hash 6802cf60"}, /* its Plot view */
       {"Spreadsheet", "hash a4bb37c3"},  /* its grid */ {"Razedevi Vivoduzo", "hash 28a474a5"},
       // A copy of Function kept under its own name, and a name no app has (0, Function stays).
       {"MyFn", "hash 5e2ece60"},               {"Nope", "hash 78a1b108"},

@@ -1,50 +1,42 @@
 // The Geometry app in the headless firmware: its Plot Setup form's two pages, a range typed into
 // it, and the window kept across a power-down and a restart on the same flash folder; its Plot view
-// over an app file holding a figure.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
+// over an app file holding a figure, and one holding a figure of every kind; constructions from its
+// soft-key menus with taps and Enter, and a point dragged with the figure following.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "headless_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class GeometryProgram : public ::testing::Test {
+class GeometryProgram : public hosttest::HeadlessProgramTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("devicefw-geometry-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::create_directories(Pictures());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static fs::path Pictures() { return fs::path(DEVICEFW_BINARY_DIR) / "pictures"; }
-  // The script run on the flash folder "flash" (kept between runs); the hashes printed.
+  GeometryProgram() : HeadlessProgramTest("geometry") {}
   std::vector<std::string> Run(const std::string& script) {
-    std::ofstream(dir_ / "s.txt") << script;
-    const std::string cmd = "cd '" + dir_.string() + "' && '" + DEVICEFW_BINARY_DIR +
-                            "/host/devicefw' --headless --flash flash --on-powerdown exit --script s.txt >out.txt 2>err.txt";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::ifstream in(dir_ / "out.txt");
-    std::vector<std::string> hashes;
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("hash ", 0) == 0) hashes.push_back(line);
-    return hashes;
+    return HeadlessProgramTest::Run(script, "--on-powerdown exit");
   }
-  static std::string Line(const std::string& text) { return "insert " + text + "\nkey ENTER\nidle\n"; }
-  static std::string Snap(const std::string& name) { return "snap " + (Pictures() / name).string() + "\nhash\n"; }
+  static std::string Snap(const std::string& name) { return HeadlessProgramTest::Snap(name) + "hash\n"; }
   static std::string Start() { return "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Geometry\")"); }
   static std::string PlotSetupKeys() { return "chord SHIFT+6\nidle\n"; }
-
-  fs::path dir_;
+  // A flash folder made by a first start (which formats it), then the fixture app file in place.
+  void FlashWithAppFile(const char* fixture) {
+    Run("advance 1000\nidle\nchord SHIFT+ON\n");
+    fs::copy_file(fs::path(DEVICEFW_SOURCE_DIR) / "tests" / "host" / "fixtures" / fixture,
+                  dir_ / "flash" / "C" / "DATA" / "&Geometry.kvapp", fs::copy_options::overwrite_existing);
+  }
+  // A tap, then time enough that the next is no double tap.
+  static std::string Tap(int x, int y) {
+    return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nadvance 500\nidle\n";
+  }
+  // Soft key k's chooser, then its row r (from 0) chosen.
+  static std::string Menu(int key, int row) {
+    std::string keys = Tap(53 * key + 26, 230);
+    for (int i = 0; i < row; ++i) keys += "key DOWN\nidle\n";
+    return keys + "key ENTER\nidle\n";
+  }
 };
 
 TEST_F(GeometryProgram, PlotSetupShowsBothPagesAndKeepsATypedRangeAcrossARestart) {
@@ -63,17 +55,57 @@ TEST_F(GeometryProgram, PlotSetupShowsBothPagesAndKeepsATypedRangeAcrossARestart
 }
 
 TEST_F(GeometryProgram, ThePlotViewShowsTheFigureOfTheAppFileAndFollowsTheCursorAndZoom) {
-  // A flash folder made by a first start, then the app file of a triangle, its circumcircle and a
-  // slider put in its place.
-  Run("advance 1000\nidle\nchord SHIFT+ON\n");
-  fs::copy_file(fs::path(DEVICEFW_SOURCE_DIR) / "tests" / "host" / "fixtures" / "y2-figure.kvapp",
-                dir_ / "flash" / "C" / "DATA" / "&Geometry.kvapp", fs::copy_options::overwrite_existing);
+  // The app file of a triangle, its circumcircle and a slider.
+  FlashWithAppFile("y2-figure.kvapp");
   const std::vector<std::string> hashes =
       Run(Start() + Snap("y2-plot.png") + "press RIGHT\nadvance 1000\nrelease RIGHT\nidle\nkey 50\nidle\n" +
           Snap("y2-zoom.png") + "quit\n");
-  // The figure on the default window, the cursor at (143, 101); then the cursor held right and a
-  // zoom in about it.
-  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 7a155f2d", "hash e516b689"}));
+  // The figure on the default window, the cursor at (143, 101), the soft keys of the construction
+  // menus; then the cursor held right and a zoom in about it.
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 2a4f9706", "hash 57261fc2"}));
+}
+
+TEST_F(GeometryProgram, AFigureOfEveryKindLoadedFromItsAppFileDraws) {
+  // Points, a segment, a line, a half-line, a vector, a circle, an arc, a square, a function plot,
+  // an ellipse, a red point with a display option, a legend and a slider. (An app file put into a
+  // folder that was never started is lost: the first start formats the folder.)
+  FlashWithAppFile("y2-every-kind.kvapp");
+  EXPECT_EQ(Run(Start() + Snap("y2-every-kind.png") + "quit\n"), std::vector<std::string>{"hash aea9e07f"});
+}
+
+TEST_F(GeometryProgram, ConstructsATriangleAndASegmentFromTheMenusWithTapsAndEnter) {
+  // "Polygon" → "Triangle", three taps with Enter: the points, the triangle and its three sides;
+  // then "Line" → "Segment" and one point: the prompt for the second, the preview to the cursor.
+  const std::vector<std::string> hashes =
+      Run(Start() + Menu(3, 0) + Tap(60, 160) + "key ENTER\nidle\n" + Tap(230, 170) + "key ENTER\nidle\n" +
+          Tap(150, 40) + "key ENTER\nidle\n" + Snap("y3-triangle.png") + Menu(2, 0) + Tap(40, 40) +
+          "key ENTER\nidle\n" + Tap(100, 30) + Snap("y3-construction.png") + "quit\n");
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 3c7295a6", "hash 709e7f5a"}));
+}
+
+TEST_F(GeometryProgram, APointDraggedWithTheKeysCarriesTheSegmentAndCircleBuiltOnIt) {
+  // A circle from a centre and a point, then Enter on the centre with nothing pending holds it and
+  // the arrows move it: the circle follows.
+  const std::vector<std::string> hashes =
+      Run(Start() + Menu(4, 0) + Tap(143, 101) + "key ENTER\nidle\n" + Tap(183, 101) + "key ENTER\nidle\n" +
+          "key ESC\nidle\n" + Snap("y3-circle.png") + Tap(143, 101) + "key ENTER\nidle\n" +
+          "press LEFT\nadvance 600\nrelease LEFT\nidle\nkey ENTER\nidle\n" + Snap("y3-dragged.png") + "quit\n");
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 4254b64c", "hash b2aa5007"}));
+}
+
+TEST_F(GeometryProgram, ImportsAFunctionOfTheFunctionAppFromTheCurveMenu) {
+  // F1 defined at home; "Curve" → "Plot" → "Function" lists "New" and F1, and F1 is drawn.
+  const std::vector<std::string> hashes =
+      Run("advance 1000\nidle\nkey ENTER\nidle\n" + Line("F1:=\"X^2-4\"") + Line("STARTAPP(\"Geometry\")") + Menu(4, 5) +
+          "key ENTER\nidle\n" + Snap("y3-functions.png") + "key DOWN\nidle\nkey ENTER\nidle\n" +
+          Snap("y3-function.png") + "quit\n");
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 40e5c1cd", "hash 18e1e9af"}));
+}
+
+TEST_F(GeometryProgram, ARotationAsksForItsAngleInTheEntryLine) {
+  // "Transform" → "Rotation" and its centre: the entry line opens with the angle "pi/3".
+  EXPECT_EQ(Run(Start() + Menu(5, 2) + Tap(100, 100) + "key ENTER\nidle\n" + Snap("y3-rotation.png") + "quit\n"),
+            std::vector<std::string>{"hash b8372c22"});
 }
 
 }  // namespace

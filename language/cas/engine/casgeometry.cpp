@@ -450,6 +450,40 @@ struct Walk {
     sink(piece, context);
   }
 
+  // bitmap(rows, x0, y0 [, xmin, xmax, ymin, ymax, columns, rows]): rows of integers whose bits
+  // are the columns; what lies past the limit is not visited.
+  void Bitmap(const giac::vecteur& args) {
+    if (args.size() < 3 || args[0].type != giac::_VECT || args[0]._VECTptr->size() < 2 || args[1].type != giac::_INT_ ||
+        args[2].type != giac::_INT_)
+      return;
+    CasGeoPiece piece;
+    piece.kind = CasGeoPieceKind::Bitmap;
+    piece.xy = {double(args[1].val), double(args[2].val)};
+    if (args.size() > 8) {
+      for (size_t i = 3; i <= 8; ++i) {
+        double v = 0;
+        if (!NumericDouble(args[i], &v)) return;
+        piece.xy.push_back(v);
+      }
+      if (!(piece.xy[6] > 0) || !(piece.xy[7] > 0)) return;
+      piece.window = true;
+    }
+    for (const giac::gen& row : *args[0]._VECTptr) {
+      if (piece.rows.size() >= size_t(CAS_GEO_BITMAP_LIMIT)) break;
+      std::vector<bool> bits;
+      if (row.type == giac::_INT_ && row.val >= 0) {
+        for (uint32_t v = uint32_t(row.val); v; v >>= 1) bits.push_back(v & 1);
+      } else if (row.type == giac::_ZINT && mpz_sgn(*row._ZINTptr) > 0) {
+        const size_t n = std::min<size_t>(mpz_sizeinbase(*row._ZINTptr, 2), size_t(CAS_GEO_BITMAP_LIMIT));
+        for (size_t c = 0; c < n; ++c) bits.push_back(mpz_tstbit(*row._ZINTptr, c) != 0);
+      } else if (row.type != giac::_INT_) {
+        return;
+      }
+      piece.rows.push_back(std::move(bits));
+    }
+    Emit(piece);
+  }
+
   void Slider(const giac::vecteur& args) {
     CasGeoPiece piece;
     piece.kind = CasGeoPieceKind::Slider;
@@ -501,8 +535,10 @@ struct Walk {
       piece.curve = true;
     }
     if (giac::is_undef(g)) return;
-    // A pixon or a legend wrapped as a plot object is drawn as itself.
-    if (g.is_symb_of_sommet(giac::at_pixon) || g.is_symb_of_sommet(giac::at_legende)) return Value(g, CAS_GEO_WALK_DEPTH);
+    // A pixon, a bitmap or a legend wrapped as a plot object is drawn as itself.
+    if (g.is_symb_of_sommet(giac::at_pixon) || g.is_symb_of_sommet(giac::at_bitmap) ||
+        g.is_symb_of_sommet(giac::at_legende))
+      return Value(g, CAS_GEO_WALK_DEPTH);
     if (g.is_symb_of_sommet(giac::at_cercle)) return Circle(g._SYMBptr->feuille, piece);
     if (g.is_symb_of_sommet(giac::at_hyperplan) || g.is_symb_of_sommet(giac::at_hypersphere)) return;
     if (g.type == giac::_VECT) {
@@ -581,6 +617,7 @@ struct Walk {
       piece.colour = args[2].val;
       return Emit(piece);
     }
+    if (g.is_symb_of_sommet(giac::at_bitmap)) return Bitmap(args);
     if (g.is_symb_of_sommet(giac::at_legende)) {
       if (args.size() < 3 || args[0].type != giac::_VECT || args[0]._VECTptr->size() != 2 ||
           args[0]._VECTptr->front().type != giac::_INT_ || args[0]._VECTptr->back().type != giac::_INT_ ||
@@ -735,4 +772,129 @@ std::vector<int32_t> CasGeoNearest(const void* values, double x, double y, doubl
       out.push_back(int32_t(i));
     return out;
   });
+}
+
+// ---- What the construction entry needs ----
+
+void* CasGeoParse(const char16_t* text) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!text) return nullptr;
+    giac::context* ctx = Context();
+    if (!ctx) return nullptr;
+    // The library's own syntax: the texts are the app's, not the user's (no separators translated).
+    size_t n = 0;
+    while (text[n]) ++n;
+    std::string utf8(3 * n + 1, '\0');
+    utf8.resize(WideToUtf8(text, utf8.data(), n));
+    const int old = giac::xcas_mode(ctx);
+    giac::xcas_mode(0, ctx);
+    giac::first_error_line(0, ctx);
+    giac::gen g;
+    bool failed = false;
+    try {
+      g = giac::gen(utf8, ctx);
+      failed = giac::first_error_line(ctx) != 0;
+    } catch (...) {
+      failed = true;
+    }
+    giac::xcas_mode(old, ctx);
+    if (failed || giac::is_undef(g)) return nullptr;
+    return NewGen(g);
+  });
+}
+
+void* CasGeoApply(const char* function, int32_t count, const void* const* arguments) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!function || count < 1 || !arguments) return nullptr;
+    const giac::gen f(std::string(function), Context());
+    if (f.type != giac::_FUNC) return nullptr;
+    giac::vecteur args;
+    for (int32_t i = 0; i < count; ++i) {
+      if (!arguments[i]) return nullptr;
+      args.push_back(*Gen(arguments[i]));
+    }
+    return NewGen(giac::symbolic(*f._FUNCptr, count == 1 ? args.front() : giac::gen(args, giac::_SEQ__VECT)));
+  });
+}
+
+void* CasGeoWithDisplay(const void* expression, const void* value) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!expression || !value) return nullptr;
+    const giac::gen* g = Gen(expression);
+    if (g->type != giac::_SYMB) return NewGen(*g);
+    giac::vecteur args = ArgumentList(g->_SYMBptr->feuille);
+    args.push_back(giac::symbolic(giac::at_equal, giac::makesequence(giac::at_display, *Gen(value))));
+    return NewGen(giac::symbolic(g->_SYMBptr->sommet, giac::gen(args, giac::_SEQ__VECT)));
+  });
+}
+
+void* CasGeoWithAttribute(const void* expression, int32_t attribute) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    const giac::gen value{int(attribute)};
+    return CasGeoWithDisplay(expression, &value);
+  });
+}
+
+void* CasGeoDisplayWord(uint32_t word, int32_t subtype) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    giac::gen g(static_cast<long long>(word));
+    g.subtype = static_cast<signed char>(subtype);
+    return NewGen(g);
+  });
+}
+
+bool CasGeoIsString(const void* cas) {
+  return Guarded(false, [&] { return cas && Gen(cas)->type == giac::_STRNG; });
+}
+
+bool CasGeoIsUndef(const void* cas) {
+  return Guarded(false, [&] { return cas && giac::is_undef(*Gen(cas)); });
+}
+
+void* CasGeoDifference(const void* a, const void* b) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!a || !b) return nullptr;
+    return NewGen(giac::symbolic(giac::at_plus, giac::makesequence(*Gen(a), giac::symbolic(giac::at_neg, *Gen(b)))));
+  });
+}
+
+std::string CasGeoFunctionName(const void* cas) {
+  return Guarded(std::string(), [&] {
+    const giac::gen* g = Gen(cas);
+    if (!g || g->type != giac::_SYMB || !g->_SYMBptr->sommet.ptr() || !g->_SYMBptr->sommet.ptr()->s)
+      return std::string();
+    return std::string(g->_SYMBptr->sommet.ptr()->s);
+  });
+}
+
+CasGeoShapeInfo CasGeoShapeOf(const void* value) {
+  return Guarded(CasGeoShapeInfo(), [&] {
+    CasGeoShapeInfo info;
+    if (!value) return info;
+    giac::gen g = giac::remove_at_pnt(*Gen(value));
+    if (g.is_symb_of_sommet(giac::at_cercle)) {
+      info.shape = CasGeoShape::Circle;
+    } else if (g.is_symb_of_sommet(giac::at_curve)) {
+      info.shape = CasGeoShape::Curve;
+    } else if (g.type == giac::_VECT && g._VECTptr) {
+      const giac::vecteur& v = *g._VECTptr;
+      if (g.subtype == giac::_LINE__VECT) info.shape = CasGeoShape::Line;
+      else if (g.subtype == giac::_VECTOR__VECT) info.shape = CasGeoShape::Vector;
+      else if (g.subtype == giac::_HALFLINE__VECT) info.shape = CasGeoShape::HalfLine;
+      else if (g.subtype == giac::_GROUP__VECT) {
+        info.shape = CasGeoShape::Group;
+        info.points = int32_t(v.size());
+        info.closed = v.size() > 2 && giac::operator_equal(v.front(), v.back(), Context()) == giac::gen(1);
+        if (info.closed) --info.points;
+      }
+    } else {
+      double x = 0, y = 0;
+      if (NumericPoint(g, &x, &y)) info.shape = CasGeoShape::Point;
+    }
+    return info;
+  });
+}
+
+bool CasGeoPointCoordinates(const void* value, double* x, double* y) {
+  return Guarded(false, [&] { return value && NumericPoint(giac::remove_at_pnt(*Gen(value)), x, y); });
 }

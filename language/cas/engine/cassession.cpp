@@ -152,14 +152,18 @@ CasHistory& History() { return TheCasHistory(); }
 
 // This build of the library archives a negative big integer in a form its reader takes for another
 // number; such integers travel as the negation of their magnitude and are put back on reading.
-// A function outside the library's archive table travels by its name, which the library's own
+// A function value (a display option's name) has no form there that its reader takes back. A
+// function outside the library's archive table travels by its name, which the library's own
 // restorer does not take back for every function (the calculator's upper-case names such as SIN,
 // or any such call inside another one): as a call by name of an identifier marked with this lead,
-// which no typed name can hold, looked up by the CAS view's own reading of the name again.
+// which no typed name can hold, looked up by the CAS view's own reading of the name again; a
+// function value as such a call of its name after a further mark, of 0.
 constexpr char NAMED_CALL_LEAD = ' ';
 
 // The name after the lead for an integer's digits: no function's name.
 constexpr const char* INTEGER_MARK = "#";
+// The lead of a function value's name: no function's name either.
+constexpr char FUNCTION_MARK = '&';
 
 giac::gen MarkedCall(const std::string& name, const giac::gen& leaf) {
   giac::gen id(giac::identificateur(std::string(1, NAMED_CALL_LEAD) + name));
@@ -194,11 +198,9 @@ const std::string* MarkedIntegerDigits(const giac::gen& g) {
 // Calls rebuilt by name so far: a value holding one is printed once under the fault guard.
 uint32_t g_namedCallsRebuilt = 0;
 
-// The function a marked call by name stands for, or null when it is none.
-const giac::unary_function_ptr* NamedCallFunction(const giac::gen& g) {
-  std::string name = MarkedName(g);
-  if (name.empty() || name == INTEGER_MARK) return nullptr;
-  // The CAS view's own reading of a call of that name gives the function back.
+// The function of that name as the CAS view reads a call of it, or null when it is none.
+const giac::unary_function_ptr* FunctionByName(const std::string& name) {
+  if (name.empty()) return nullptr;
   std::u16string call;
   for (char c : name) {
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return nullptr;
@@ -211,8 +213,23 @@ const giac::unary_function_ptr* NamedCallFunction(const giac::gen& g) {
   if (!f.ptr() || !f.ptr()->s || name != f.ptr()->s) return nullptr;
   // The table of what was read keeps the function object alive past the parsed call.
   static std::map<std::string, giac::unary_function_ptr> read;
-  ++g_namedCallsRebuilt;
   return &read.emplace(name, f).first->second;
+}
+
+// The function a marked call by name stands for, or null when it is none.
+const giac::unary_function_ptr* NamedCallFunction(const giac::gen& g) {
+  std::string name = MarkedName(g);
+  if (name.empty() || name == INTEGER_MARK || name[0] == FUNCTION_MARK) return nullptr;
+  const giac::unary_function_ptr* f = FunctionByName(name);
+  if (f) ++g_namedCallsRebuilt;
+  return f;
+}
+
+// A function as a value itself (the name of a display option): its name after the mark, of 0.
+const giac::unary_function_ptr* MarkedFunctionValue(const giac::gen& g) {
+  std::string name = MarkedName(g);
+  if (name.size() < 2 || name[0] != FUNCTION_MARK) return nullptr;
+  return FunctionByName(name.substr(1));
 }
 
 giac::gen ArchiveForm(const giac::gen& g, bool restoring, uint32_t depth = 0) {
@@ -230,6 +247,7 @@ giac::gen ArchiveForm(const giac::gen& g, bool restoring, uint32_t depth = 0) {
         if (const giac::unary_function_ptr* f = NamedCallFunction(g))
           return giac::symbolic(*f, ArchiveForm((*leaf._VECTptr)[1], true, depth + 1));
         if (const std::string* digits = MarkedIntegerDigits(g)) return giac::gen(*digits, Context());
+        if (const giac::unary_function_ptr* f = MarkedFunctionValue(g)) return giac::gen(*f);
         // A marked call that names nothing known is damage: the value is refused whole.
         if (!MarkedName(g).empty()) throw std::runtime_error("unknown marked call");
         if (g._SYMBptr->sommet == giac::at_neg) {
@@ -248,6 +266,10 @@ giac::gen ArchiveForm(const giac::gen& g, bool restoring, uint32_t depth = 0) {
       for (const giac::gen& e : *g._VECTptr) v.push_back(ArchiveForm(e, restoring, depth + 1));
       return giac::gen(v, g.subtype);
     }
+    case giac::_FUNC:
+      if (!restoring && g._FUNCptr->ptr() && g._FUNCptr->ptr()->s)
+        return MarkedCall(std::string(1, FUNCTION_MARK) + g._FUNCptr->ptr()->s, giac::gen(0));
+      return g;
     case giac::_FRAC:
       return giac::fraction(ArchiveForm(g._FRACptr->num, restoring, depth + 1),
                             ArchiveForm(g._FRACptr->den, restoring, depth + 1));

@@ -1,0 +1,504 @@
+// The construction menus and the construction entry of the Plot view: every row of the table as
+// its soft-key chooser lists it and as it starts its construction, and constructions picked with
+// the cursor and Enter, measured from the figures' values.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "apps/geometry/geochoosers.h"
+#include "apps/geometry/geocommands.h"
+#include "apps/geometry/geoconstruct.h"
+#include "apps/geometry/geomenus.h"
+#include "core/eventloop/windowevent.h"
+#include "core/langtext.h"
+#include "ui/choosers/chooser.h"
+#include "ui/choosers/chooserflags.h"
+#include "geoplot_view_fixture.h"
+
+namespace geotest {
+namespace {
+
+using namespace geometry;
+
+class GeoConstruct : public GeoPlotView {
+ protected:
+  // The cursor on the pixel of the world point, then the preview there.
+  void At(double wx, double wy) {
+    double px, py, x, y;
+    view_->Densities(&px, &py);
+    view_->WorldToPixel(wx, wy, px, py, &x, &y);
+    s_->cursorPixel[0] = int32_t(std::lround(x));
+    s_->cursorPixel[1] = int32_t(std::lround(y));
+    PickAtCursor(view_, 1, 1);
+  }
+  void Enter() { PickAtCursor(view_, 0, 1); }
+  void Choose(const char16_t* text) {
+    for (int32_t i = 0; GEO_CONSTRUCTION_TABLE[i].text; ++i)
+      if (std::u16string(GeoRowText(GEO_CONSTRUCTION_TABLE[i])) == text) {
+        GEO_CONSTRUCTION_TABLE[i].builder();
+        return;
+      }
+    ADD_FAILURE() << "no row " << Narrow(text);
+  }
+  // The points of a figure's value as the drawing sees them.
+  std::vector<double> Points(const char* name) {
+    CasRef v(GeoValueByName(s_, name));
+    std::vector<double> xy;
+    CasGeoWalk(v.get(), 0, [](const CasGeoPiece& p, void* c) {
+      auto* out = static_cast<std::vector<double>*>(c);
+      out->insert(out->end(), p.xy.begin(), p.xy.end());
+    }, &xy);
+    return xy;
+  }
+  std::string Definition(int32_t i) { return TextOwned(CasVectorElement(s_->definitions, i)); }
+  std::string Prompts() {
+    std::string out;
+    for (const std::u16string& p : view_->prompts) out += (out.empty() ? "" : ",") + Narrow(p);
+    return out;
+  }
+};
+
+TEST_F(GeoConstruct, EachSoftKeyListsItsSubmenuRowsInTableOrderThenItsItems) {
+  int32_t rows = 0;
+  while (GEO_CONSTRUCTION_TABLE[rows].text) ++rows;
+  EXPECT_EQ(rows, 59);
+  struct Case {
+    uint32_t submenu;
+    std::vector<std::u16string> texts;
+  };
+  const Case cases[] = {
+      {1, {u"In", u"Out", u"Undo", u"Box\u2026", u"More"}},
+      {2, {u"Autoscale", u"Integer", u"Decimal"}},
+      {3, {u"Segment", u"Ray", u"Line", u"Vector", u"More"}},
+      {7, {u"Triangle", u"Quadrilateral", u"Ngon", u"Special"}},
+      {8, {u"Polygon5", u"Polygon6", u"Hexagon"}},
+      {10, {u"Circle", u"Ellipse", u"Hyperbola", u"Parabola", u"Special", u"Plot"}},
+      {15, {u"Point", u"Point On", u"Midpoint", u"Intersection", u"More"}},
+      {16, {u"Trace", u"Stop Trace", u"Erase Trace", u"Center", u"Element 0..1", u"Intersections", u"Random"}},
+      {17, {u"1", u"2", u"3", u"4"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::u16string> texts;
+    for (int32_t e : GeoSubmenuEntries(c.submenu)) {
+      const char16_t* t = e >= 0 ? GeoRowText(GEO_CONSTRUCTION_TABLE[e]) : GetLangString(GEO_ITEM_ROWS[-1 - e].text);
+      texts.push_back(t ? t : u"(none)");
+    }
+    EXPECT_EQ(texts, c.texts) << "submenu " << c.submenu;
+  }
+  // Every row and every menu title has its text.
+  for (int32_t i = 0; i < rows; ++i) EXPECT_NE(GeoRowText(GEO_CONSTRUCTION_TABLE[i]), nullptr) << i;
+  for (const GeoSoftKeyMenu& m : GEO_SOFT_KEY_MENUS) EXPECT_NE(GetLangString(m.title), nullptr) << m.title;
+}
+
+TEST_F(GeoConstruct, ARowStartsItsConstructionWithItsCountPromptsAndPreview) {
+  struct Case {
+    const char16_t* row;
+    int32_t count;
+    const char* prompts;
+    const char* preview;
+    const char* command;
+  };
+  const Case cases[] = {
+      {u"Segment", 2, "Point1,Point2", "segment", "segment"},
+      {u"Point", 1, "Point", "", "point"},
+      {u"Intersection", 3, "Object1,Object2,Point", "open_polygon", "single_inter"},
+      {u"Polygon5", 5, "Point1,Point2,Point3,Point4,Point5", "open_polygon", "polygon"},
+      {u"Circle", 2, "Center_or_Segment,Point", "circle", "circle"},
+      {u"Rotation", 3, "Center,Angle,Object", "open_polygon", "rotation"},
+      {u"Hexagon", 2, "Point1,Point2", "segment", "hexagon"},
+  };
+  // Nothing while the Plot view is closed.
+  Choose(u"Segment");
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  Open();
+  for (const Case& c : cases) {
+    Choose(c.row);
+    EXPECT_EQ(s_->pendingArgCount, c.count) << Narrow(c.row);
+    EXPECT_EQ(Prompts(), c.prompts) << Narrow(c.row);
+    EXPECT_EQ(view_->previewFunction, c.preview) << Narrow(c.row);
+    EXPECT_EQ(view_->lastStepFunction, c.command) << Narrow(c.row);
+    EXPECT_EQ(Narrow(view_->statusPrefix), c.command) << Narrow(c.row);
+  }
+  Choose(u"Box\u2026");
+  EXPECT_EQ(s_->pendingArgCount, GEO_BOX_ZOOM);
+  EXPECT_EQ(Narrow(view_->statusPrefix), "Select corner");
+  view_->CancelConstruction();
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  EXPECT_EQ(Narrow(view_->statusPrefix), "Pointer");
+  const double width = s_->Xmax() - s_->Xmin();
+  // The zoom rows run the view's zooms (measured exactly by the view's own tests).
+  Choose(u"In");
+  const double in = s_->Xmax() - s_->Xmin();
+  EXPECT_LT(in, 0.6 * width);
+  Choose(u"Undo");
+  EXPECT_GT(s_->Xmax() - s_->Xmin(), 1.8 * in);
+  Choose(u"Element 0..1");
+  ASSERT_EQ(Names(), std::vector<std::string>{"GA"});
+  EXPECT_NE(Definition(0).find("element(0 .. 1)"), std::string::npos) << Definition(0);
+}
+
+TEST_F(GeoConstruct, ASegmentByTwoEntersOnEmptySpaceMakesTwoPointsAndTheSegment) {
+  Open();
+  Choose(u"Segment");
+  At(-4, 2);
+  EXPECT_EQ(view_->pickedArgs.size(), 1u);  // the proposed new point
+  EXPECT_EQ(view_->step, 0);
+  const int32_t x0 = s_->cursorPixel[0];
+  Enter();
+  EXPECT_EQ(view_->step, 1);
+  // Nudged past the point just taken, and the preview runs there.
+  EXPECT_EQ(s_->cursorPixel[0], x0 + int32_t(s_->pickRadius) + 1);
+  EXPECT_EQ(view_->pickedArgs.size(), 2u);
+  // Less than 3 pixels from the anchor: nothing accepted.
+  s_->cursorPixel[0] = x0 + 2;
+  Enter();
+  EXPECT_EQ(view_->step, 1);
+  EXPECT_EQ(GeoCount(s_->definitions), 0);
+  At(3, -1);
+  Enter();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  EXPECT_NE(Definition(2).find("GC:=segment(GA,GB,'display'=7)"), std::string::npos) << Definition(2);
+  EXPECT_NE(Definition(0).find("GA:=point(-4.0+2.0*"), std::string::npos) << Definition(0);
+  EXPECT_EQ(Points("GC"), (std::vector<double>{-4, 2, 3, -1}));
+  // The same command waits again, showing the accepted value.
+  EXPECT_EQ(s_->pendingArgCount, 2);
+  EXPECT_EQ(view_->step, 0);
+  EXPECT_EQ(s_->anchorPixel[0], -1000000);
+}
+
+TEST_F(GeoConstruct, PolygonsMakeTheirVerticesAndSides) {
+  Open();
+  Choose(u"Triangle");
+  for (auto [x, y] : {std::pair{-5.0, -3.0}, {4.0, -3.0}, {0.0, 5.0}}) {
+    At(x, y);
+    Enter();
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC", "GD", "GE", "GG", "GH"}));
+  EXPECT_NE(Definition(3).find("triangle(GA,GB,GC"), std::string::npos) << Definition(3);
+  EXPECT_NE(Definition(6).find("segment(GC,GA"), std::string::npos) << Definition(6);
+  GeoClearAll(s_);
+
+  // A square from two points: its third and fourth vertices as figures, four equal sides at right
+  // angles.
+  Choose(u"Square");
+  At(-2, -1);
+  Enter();
+  At(3, 1);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 9);
+  EXPECT_NE(Definition(3).find("GD:=(vertices(GC))[3]"), std::string::npos) << Definition(3);
+  std::vector<double> corners;
+  for (const char* n : {"GA", "GB", "GD", "GE"}) {
+    std::vector<double> p = Points(n);
+    ASSERT_EQ(p.size(), 2u) << n;
+    corners.insert(corners.end(), p.begin(), p.end());
+  }
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4, k = (i + 2) % 4;
+    const double ax = corners[2 * j] - corners[2 * i], ay = corners[2 * j + 1] - corners[2 * i + 1];
+    const double bx = corners[2 * k] - corners[2 * j], by = corners[2 * k + 1] - corners[2 * j + 1];
+    EXPECT_NEAR(std::hypot(ax, ay), std::hypot(5, 2), 1e-12) << i;
+    EXPECT_NEAR(ax * bx + ay * by, 0, 1e-12) << i;
+  }
+  GeoClearAll(s_);
+  Choose(u"Hexagon");
+  At(-2, -1);
+  Enter();
+  At(2, -1);
+  Enter();
+  EXPECT_EQ(GeoCount(s_->definitions), 13);
+}
+
+TEST_F(GeoConstruct, PicksTakeExistingPointsByNameAndPointsOnCurves) {
+  Add(u"point(-4,0)", "GA");
+  Add(u"point(-1,0)", "GB");
+  Open();
+  Choose(u"Circle");
+  At(-4, 0);
+  Enter();
+  At(-1, 0);
+  Enter();
+  // The centre and a point: circle(GA, GB − GA), radius |GB − GA|, no new point.
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  EXPECT_EQ(Definition(2), "GC:=circle(GA,GB-GA,'display'=7)");
+  // A segment as the first argument: the circle on it as a diameter, at once.
+  Add(u"segment(point(4,4),point(6,4))", "GD");
+  Choose(u"Circle");
+  At(5, 4);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 5);
+  EXPECT_EQ(Definition(4), "GE:=circle(GD,'display'=7)");
+  GeoUndo(s_, 1);
+  int32_t segment = 3;
+  EXPECT_EQ(GeoDeleteFigure(s_, &segment), 1);
+  ASSERT_EQ(GeoCount(s_->definitions), 3);
+  // A tap on the circle while a segment asks for a point: a point on it.
+  Choose(u"Segment");
+  At(-4, 3);
+  Enter();
+  At(6, 6);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 6);
+  EXPECT_EQ(Definition(3).rfind("GD:=element(GC,", 0), 0u) << Definition(3);
+  std::vector<double> p = Points("GD");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NEAR(std::hypot(p[0] + 4, p[1]), 3, 1e-12);
+}
+
+TEST_F(GeoConstruct, RandomPointsHaveThreeDecimalsAndLieInTheWindow) {
+  Open();
+  GeoSetRandomSource([] {
+    static uint32_t state = 12345;
+    state = state * 1103515245u + 12345u;
+    return double(state >> 8) / double(1u << 24);
+  });
+  Choose(u"3");
+  GeoSetRandomSource(nullptr);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  for (const char* n : {"GA", "GB", "GC"}) {
+    std::vector<double> p = Points(n);
+    ASSERT_EQ(p.size(), 2u) << n;
+    EXPECT_GE(p[0], s_->Xmin());
+    EXPECT_LE(p[0], s_->Xmax());
+    EXPECT_GE(p[1], s_->Ymin());
+    EXPECT_LE(p[1], s_->Ymax());
+    for (double c : p) EXPECT_NEAR(c * 1000, std::round(c * 1000), 1e-6) << n << " " << c;
+  }
+}
+
+// The open list chooser's row i chosen.
+void PickRow(int32_t i) {
+  CChoose2* c = GetFocusedChooser();
+  ASSERT_NE(c, nullptr);
+  c->SetSelection(i);
+  c->Notify(CHOOSE_PICK, i);
+}
+
+TEST_F(GeoConstruct, FunctionPlotsComeFromTheGraphingAppsByValue) {
+  CasRef stored(Cas(u"F1:=X^2-4"));
+  Open();
+  Choose(u"Function");
+  EXPECT_EQ(GeoChooserRows(), (std::vector<std::u16string>{u"New", u"F1=(X^2-4)"}));
+  PickRow(1);
+  ASSERT_EQ(Names(), std::vector<std::string>{"GA"});
+  EXPECT_EQ(Definition(0), "GA:=plotfunc(X^2-4,X)");
+  // Copied by value: a later F1 does not reach the figure.
+  CasRef again(Cas(u"F1:=X^3"));
+  GeoRecompute(s_);
+  EXPECT_EQ(Definition(0), "GA:=plotfunc(X^2-4,X)");
+  // The sequence: its start point on the axis at Xmax/2, then the plot of 6 terms over it.
+  Choose(u"Sequence");
+  PickRow(1);
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  EXPECT_EQ(Definition(1).rfind("GB:=element(line(0,1),", 0), 0u) << Definition(1);
+  std::vector<double> p = Points("GB");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NEAR(p[0], s_->Xmax() / 2, 1e-9);
+  EXPECT_NEAR(p[1], 0, 1e-12);
+  EXPECT_NE(Definition(2).find("plotseq(X^3,x=[GB,"), std::string::npos) << Definition(2);
+  EXPECT_NE(Definition(2).find(",6,'display'=2147483648)"), std::string::npos) << Definition(2);
+  EXPECT_EQ(s_->currentFigure, 1) << "the sequence plot is not made current";
+}
+
+TEST_F(GeoConstruct, TraceStopTraceAndEraseTrace) {
+  Add(u"point(1,2)", "GA");
+  Open();
+  Choose(u"Trace");  // one candidate: taken without a chooser
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB"}));
+  EXPECT_EQ(Definition(1), "GB:=trace(GA)");
+  Choose(u"Trace");  // GA is traced already: nothing to offer
+  EXPECT_EQ(GeoCount(s_->definitions), 2);
+  GeoRecompute(s_);
+  CasRef ga(CasGeoIdentifier("GA"));
+  EXPECT_TRUE(GeoHasTraceData(s_, ga.get()));
+  Choose(u"Stop Trace");
+  EXPECT_EQ(Names(), std::vector<std::string>{"GA"});
+  EXPECT_TRUE(GeoHasTraceData(s_, ga.get())) << "the positions stay";
+  Choose(u"Erase Trace");
+  EXPECT_FALSE(GeoHasTraceData(s_, ga.get()));
+}
+
+TEST_F(GeoConstruct, IntersectionsAndTangentsTakeTheirFiguresFromUnderTheCursor) {
+  Add(u"line(point(-5,-5),point(5,5))", "GA");
+  Add(u"line(point(-5,5),point(5,-5))", "GB");
+  Add(u"circle(point(0,0),3)", "GC");
+  Add(u"element(GC,0.5)", "GD");
+  Open();
+  // Two lines under the cursor at their crossing: inter of both, near the cursor.
+  Choose(u"Intersections");
+  At(0, 0);
+  ASSERT_EQ(view_->pickedArgs.size(), 3u);
+  EXPECT_EQ(TextOwned(CasGeoCopy(view_->candidate.get())).rfind("inter(G", 0), 0u);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 5);
+  const std::string inter = Definition(4);
+  EXPECT_TRUE(inter.rfind("GE:=inter(GA,GB,", 0) == 0 || inter.rfind("GE:=inter(GB,GA,", 0) == 0) << inter;
+  std::vector<double> crossing = Points("GE");
+  ASSERT_EQ(crossing.size(), 2u);
+  EXPECT_NEAR(crossing[0], 0, 1e-12);
+  EXPECT_NEAR(crossing[1], 0, 1e-12);
+  // "Intersection": the two lines, then a place near the crossing.
+  Choose(u"Intersection");
+  At(-4, -4);
+  Enter();
+  At(4, -4);
+  Enter();
+  At(0.5, 0.5);
+  Enter();
+  const std::string single = Definition(GeoCount(s_->definitions) - 1);
+  EXPECT_NE(single.find("single_inter(GA,GB,"), std::string::npos) << single;
+  const std::string name = single.substr(0, single.find(":="));
+  std::vector<double> q = Points(name.c_str());
+  ASSERT_EQ(q.size(), 2u) << single;
+  EXPECT_NEAR(q[0], 0, 1e-12);
+  EXPECT_NEAR(q[1], 0, 1e-12);
+  while (GeoCount(s_->definitions) > 5) {
+    int32_t last = GeoCount(s_->definitions) - 1;
+    ASSERT_EQ(GeoDeleteFigure(s_, &last), 1);
+  }
+  // The tangent at a point on the circle: the circle it lies on comes first.
+  Choose(u"Tangent");
+  std::vector<double> p = Points("GD");
+  ASSERT_EQ(p.size(), 2u);
+  At(p[0], p[1]);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 6);
+  EXPECT_EQ(Definition(5).rfind("GG:=tangent(GC,GD", 0), 0u) << Definition(5);
+}
+
+TEST_F(GeoConstruct, APointAndAPointOnACircle) {
+  Add(u"circle(point(0,0),4)", "GA");
+  Open();
+  Choose(u"Point");
+  At(-7, 5);
+  Enter();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB"}));
+  EXPECT_EQ(Definition(1).rfind("GB:=point(-7.0+5.0*", 0), 0u) << Definition(1);
+  Choose(u"Point On");
+  At(0, 4);
+  Enter();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  EXPECT_EQ(Definition(2).rfind("GC:=element(GA,", 0), 0u) << Definition(2);
+  std::vector<double> p = Points("GC");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NEAR(std::hypot(p[0], p[1]), 4, 1e-12);
+}
+
+TEST_F(GeoConstruct, TheBoxZoomTakesTheBoxBetweenTwoEntersAndUndoSwapsBack) {
+  Open();
+  const double xmin = s_->Xmin(), xmax = s_->Xmax();
+  Choose(u"Box\u2026");
+  WindowEvent enter;
+  enter.type = EVENT_KEY;
+  enter.words[0] = 30;
+  At(-4, 3);
+  view_->OnKey(&enter);
+  EXPECT_EQ(Narrow(view_->statusPrefix), "Zoom select");
+  At(2, -1);
+  view_->OnKey(&enter);
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  EXPECT_NEAR(s_->Xmin(), -4, 0.2);
+  EXPECT_NEAR(s_->Xmax(), 2, 0.2);
+  EXPECT_LE(s_->Ymin(), -1 + 0.2);
+  EXPECT_GE(s_->Ymax(), 3 - 0.2);
+  double xs, ys;
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys)) << "equal scales";
+  Choose(u"Undo");
+  EXPECT_DOUBLE_EQ(s_->Xmin(), xmin);
+  EXPECT_DOUBLE_EQ(s_->Xmax(), xmax);
+  // Integer and Decimal: one and a tenth of a unit per pixel.
+  Choose(u"Integer");
+  view_->PixelSize(&xs, &ys);
+  EXPECT_NEAR(xs, 1, 1e-9);
+  Choose(u"Decimal");
+  view_->PixelSize(&xs, &ys);
+  EXPECT_NEAR(xs, 0.1, 1e-9);
+}
+
+TEST_F(GeoConstruct, AnAngleMeasureTakesTheOtherEndOfASideAtItsVertex) {
+  Add(u"point(0,0)", "GA");
+  Add(u"point(4,0)", "GB");
+  Add(u"point(0,3)", "GC");
+  Add(u"segment(GA,GB)", "GD");
+  Open();
+  struct Case {
+    std::vector<std::pair<double, double>> points;  // picked first
+    std::string args;  // the arguments taken, or the measure made once all three are there
+  };
+  const Case cases[] = {
+      {{{0, 0}}, "GA,(vertices(GD))[2]"},                  // P1 = E0: the other end
+      {{{4, 0}}, "GB,(vertices(GD))[1]"},                  // P1 = E1
+      {{{0, 3}, {0, 0}}, "angleat(GA,GC,(vertices(GD))[2]"},  // P2 = E0: swapped, the vertex first
+      {{{0, 3}}, "angleat(GC,(vertices(GD))[1],(vertices(GD))[2]"},  // no end shared: both ends
+  };
+  for (const Case& c : cases) {
+    GeoStartCommand(view_, nullptr, "angleat", 3, u"Vertex,Object1,Object2", false);
+    const int32_t before = GeoCount(s_->definitions);
+    for (auto [x, y] : c.points) {
+      At(x, y);
+      Enter();
+    }
+    At(2, 0);
+    Enter();
+    std::string args;
+    if (GeoCount(s_->definitions) > before) {
+      const std::string d = Definition(GeoCount(s_->definitions) - 1);
+      args = d.substr(d.find(":=") + 2);
+    } else {
+      for (int32_t i = 0; i < view_->step; ++i) args += (i ? "," : "") + Text(view_->pickedArgs[size_t(i)].get());
+    }
+    EXPECT_EQ(args.substr(0, c.args.size()), c.args) << c.points.size();
+    view_->CancelConstruction();
+  }
+}
+
+TEST_F(GeoConstruct, TheCursorIsNudgedLeftAtTheRightBorderAndAreasPreferClosedFigures) {
+  Open();
+  Choose(u"Segment");
+  s_->cursorPixel[0] = view_->PlotWidth() - 2;
+  s_->cursorPixel[1] = 50;
+  PickAtCursor(view_, 1, 1);
+  Enter();
+  EXPECT_EQ(s_->cursorPixel[0], view_->PlotWidth() - 2 - int32_t(s_->pickRadius) - 1);
+  view_->CancelConstruction();
+  // A segment and a circle through the same place: the area measure takes the circle.
+  Add(u"segment(point(-5,0),point(5,0))", "GA");
+  Add(u"circle(point(0,2),2)", "GB");
+  GeoStartCommand(view_, nullptr, "areaat", 2, u"Object,Position", false);
+  int32_t index = -1;
+  void* value = nullptr;
+  CasRef picked(Pick(view_, 0, 0, view_->PickTolerance(), &index, &value, false));
+  CasRef held(value);
+  EXPECT_EQ(Text(picked.get()), "GB");
+  EXPECT_EQ(index, 1);
+  // While the view paints nothing is picked.
+  const bool old = GeoPainting(true);
+  CasRef none(Pick(view_, 0, 0, view_->PickTolerance(), &index, nullptr, false));
+  GeoPainting(old);
+  EXPECT_TRUE(CasGeoIsUndef(none.get()));
+  EXPECT_EQ(index, -1);
+}
+
+TEST_F(GeoConstruct, ATranslationTakesTheVectorUnderTheCursorThenItsObject) {
+  Add(u"vector(point(-6,4),point(-2,5))", "GA");
+  Add(u"point(3,-2)", "GB");
+  Open();
+  Choose(u"Translation");
+  At(10, -6);  // nothing there: Enter takes nothing
+  Enter();
+  EXPECT_EQ(view_->step, 0);
+  At(-4, 4.5);
+  Enter();
+  EXPECT_EQ(view_->step, 1);
+  At(3, -2);
+  Enter();
+  ASSERT_EQ(GeoCount(s_->definitions), 3);
+  EXPECT_EQ(Definition(2).rfind("GC:=translation(GA,GB", 0), 0u) << Definition(2);
+  std::vector<double> p = Points("GC");
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NEAR(p[0], 7, 1e-12);
+  EXPECT_NEAR(p[1], -1, 1e-12);
+}
+
+}  // namespace
+}  // namespace geotest

@@ -3,6 +3,7 @@
 #include "apps/framework/apprecord.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/numsetupform.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
 #include "core/calcstate.h"
@@ -183,7 +184,7 @@ void ToggleCheck(int32_t entry, int32_t) {
 
 // Line 0: check box, label, formula, colour; line 1 (pairs): the second label and formula.
 struct SymbolicList {
-  EquationCellDesc check, label, formula, colour, secondLabel, secondFormula;
+  EquationCellDesc check, label, formula, colour, secondIndent, secondLabel, secondFormula;
   const EquationCellDesc* cells[2 * CELLS_PER_LINE] = {};
   EquationListDesc list;
   explicit SymbolicList(const SymbolicViewKind* kind) {
@@ -205,13 +206,16 @@ struct SymbolicList {
     colour.set = SetColour;
     colour.clear = ResetColour;
     colour.chooser = &Colours().grid;
+    // An unseen check box keeps the second line's label under the first's.
+    secondIndent = check;
+    secondIndent.visible = [](int32_t, int32_t) { return 0; };
     secondLabel = label;
     secondFormula = formula;
     const bool pairs = kind->secondLabel != nullptr;
     const int32_t perLine = kind->colours || pairs ? CELLS_PER_LINE : 3;
     cells[0] = &check, cells[1] = &label, cells[2] = &formula;
     if (kind->colours) cells[3] = &colour;
-    if (pairs) cells[perLine + 1] = &secondLabel, cells[perLine + 2] = &secondFormula;
+    if (pairs) cells[perLine] = &secondIndent, cells[perLine + 1] = &secondLabel, cells[perLine + 2] = &secondFormula;
     list.helpTopic = kind->helpTopic;
     list.entryCount = 10;
     list.cellsPerLine = uint8_t(perLine);
@@ -448,6 +452,34 @@ int32_t OpenEquationSymbolicView(const SymbolicViewKind* kind) {
 }
 
 void LeaveEquationSymbolicView(const AppViewEntry* next) { LeaveSymbolicList(next); }
+
+void InstallEquationViews(uint32_t appIndex, const EquationViewHooks& hooks) {
+  const AppRecord* record = BuiltInAppRecord(appIndex);
+  if (!record || !record->views) return;
+  auto* rows = const_cast<AppViewEntry*>(record->views);
+  const int32_t count = int32_t(record->viewCount);
+  auto set = [&](int32_t view, AppViewOpenHook open, AppViewLeaveHook leave, AppViewSaveHook save,
+                 AppViewRestoreHook restore) {
+    if (view >= count || !open) return;
+    AppViewEntry& row = rows[view];
+    row.openHook = open;
+    row.leaveHook = leave;
+    row.saveHook = save;
+    row.restoreHook = restore;
+  };
+  for (int32_t view = 0; view < 6 && view < count; ++view)
+    if (hooks.helpTopics[view] != VIEW_HELP_NONE) rows[view].helpTopic = hooks.helpTopics[view];
+  set(APP_VIEW_SYMBOLIC, hooks.symbolic, LeaveEquationSymbolicView, SaveSymbolicViewState, RestoreSymbolicViewState);
+  for (int32_t view : {APP_VIEW_PLOT, 6, 7})
+    set(view, hooks.plot, LeavePlotView, SavePlotViewState, RestorePlotViewState);
+  set(APP_VIEW_NUMERIC, hooks.numeric, LeaveNumView, SaveNumViewState, RestoreNumViewState);
+  set(APP_VIEW_PLOT_SETUP, hooks.plotSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
+  set(APP_VIEW_NUM_SETUP, hooks.numSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
+  // The framework's autoscale and window presets.
+  const AppViewOpenHook presets[4] = {Grapher::PlotAutoscaleRow, PlotPresetDecimal, PlotPresetInteger, PlotPresetTrig};
+  for (int32_t k = 0; k < 4; ++k)
+    if (8 + k < count) rows[8 + k].openHook = presets[k];
+}
 
 // ---- Setup forms ----
 

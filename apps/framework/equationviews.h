@@ -37,6 +37,20 @@ const EquationListDesc* EquationSymbolicList(const SymbolicViewKind* kind);
 int32_t OpenEquationSymbolicView(const SymbolicViewKind* kind);
 void LeaveEquationSymbolicView(const AppViewEntry* next);
 
+// The hooks of an equation app's views table: Symbolic (0), Plot and the two split views (1, 6,
+// 7), Numeric (2), Plot Setup (4) and Num Setup (5) with their leave, save and restore hooks and
+// help topics (VIEW_HELP_NONE keeps the row's); rows 8 to 11, where the table has them, the
+// framework's autoscale and the Decimal, Integer and Trig windows. A null opener leaves its rows.
+struct EquationViewHooks {
+  int32_t (*symbolic)(const AppViewEntry*);
+  int32_t (*plot)(const AppViewEntry*);
+  int32_t (*numeric)(const AppViewEntry*);
+  int32_t (*plotSetup)(const AppViewEntry*);
+  int32_t (*numSetup)(const AppViewEntry*);
+  uint32_t helpTopics[6];  // rows 0 to 5
+};
+void InstallEquationViews(uint32_t appIndex, const EquationViewHooks& hooks);
+
 // ---- Any app's list as its Symbolic view ----
 
 // Enter in a cell being edited: the typed text (empty when the user cleared it) stored into the

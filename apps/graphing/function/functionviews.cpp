@@ -83,26 +83,13 @@ int32_t OpenFunctionPlotSetup(const AppViewEntry*) { return OpenForm(FunctionPlo
 int32_t OpenFunctionNumSetup(const AppViewEntry*) { return OpenForm(FunctionNumSetupPage()); }
 
 void InstallFunctionViews() {
-  AppViewEntry* rows = FUNCTION_VIEWS;
-  auto set = [](AppViewEntry& row, AppViewOpenHook open, AppViewLeaveHook leave, AppViewSaveHook save,
-                AppViewRestoreHook restore) {
-    row.openHook = open;
-    row.leaveHook = leave;
-    row.saveHook = save;
-    row.restoreHook = restore;
-  };
-  set(rows[APP_VIEW_SYMBOLIC], OpenFunctionSymbolicView, LeaveFunctionSymbolicView, SaveSymbolicViewState,
-      RestoreSymbolicViewState);
-  for (int32_t view : {APP_VIEW_PLOT, 6, 7})
-    set(rows[view], OpenFunctionPlotView, LeavePlotView, SavePlotViewState, RestorePlotViewState);
-  set(rows[APP_VIEW_NUMERIC], OpenFunctionNumericView, LeaveNumView, SaveNumViewState, RestoreNumViewState);
-  set(rows[APP_VIEW_PLOT_SETUP], OpenFunctionPlotSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
-  set(rows[APP_VIEW_NUM_SETUP], OpenFunctionNumSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
-  // The framework's autoscale and window presets.
-  rows[8].openHook = Grapher::PlotAutoscaleRow;
-  rows[9].openHook = PlotPresetDecimal;
-  rows[10].openHook = PlotPresetInteger;
-  rows[11].openHook = PlotPresetTrig;
+  InstallEquationViews(FUNCTION_APP_INDEX,
+                       {OpenFunctionSymbolicView,
+                        OpenFunctionPlotView,
+                        OpenFunctionNumericView,
+                        OpenFunctionPlotSetup,
+                        OpenFunctionNumSetup,
+                        {VIEW_HELP_NONE, VIEW_HELP_NONE, VIEW_HELP_NONE, VIEW_HELP_NONE, VIEW_HELP_NONE, VIEW_HELP_NONE}});
 }
 
 }  // namespace functionapp

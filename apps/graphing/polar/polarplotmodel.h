@@ -25,6 +25,8 @@ class CPolarPlotModel : public Grapher::CParameterPlotModel {
   const char16_t* IndependentVariable() override { return u"\u03B8"; }
   Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override;
   Grapher::CTable* CreateTable(const BitmapTemplate& placement) override;
+  // The caption reads the traced θ and r rather than the point's x and y.
+  Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
   // r at the traced θ (undefined where R is).
   void EvaluateCurrent(BcdReal* out) override;
   int32_t PlotHelpTopic() override { return POLAR_PLOT_HELP; }

@@ -89,6 +89,10 @@ TEST_F(ParametricPolarTest, ParametricPairsAreLabelledTabulatedAndScaledTogether
   Run(u"Y3:=\"T^2\"");
   Run(u"CHECK(1)");
   Run(u"CHECK(3)");
+  // A pair shares its check and its colour.
+  EXPECT_EQ(Run(u"ISCHECK(3)"), "1");
+  EXPECT_EQ(Run(u"X3(COLOR)"), Run(u"Y3(COLOR)"));
+  EXPECT_NE(Run(u"X3(COLOR)"), Run(u"X1(COLOR)"));
   auto* model = new CParametricPlotModel();
   Grapher::OpenPlotModel(model, APP_VIEW_PLOT, false);
   ASSERT_EQ(core->plotModel, model);

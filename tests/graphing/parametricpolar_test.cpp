@@ -5,7 +5,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plot/popasketch.h"
 #include "apps/framework/plotsetup.h"
@@ -191,6 +193,33 @@ TEST_F(ParametricPolarTest, ThePolarPointMatchesTheOracle) {
     EXPECT_TRUE(BcdSameValue(&y, &ey)) << bcdtest::ScientificText(y) << " " << oy;
   }
   std::remove(file.c_str());
+}
+
+// Autoscale scans each curve over its parameter: the unit circle X1 = COS(T), Y1 = SIN(T) and the
+// circle R1 = 2 widen the window to their points (x at the parameter's start exactly).
+TEST_F(ParametricPolarTest, AutoscaleScansTheCurvesOverTheirParameter) {
+  struct Case {
+    const char16_t* app;
+    std::vector<std::u16string> lines;
+    const char* right;
+    const char* least;
+  } cases[] = {{u"Parametric", {u"X1:=\"COS(T)\"", u"Y1:=\"SIN(T)\"", u"CHECK(1)", u"Tmax:=2*π"}, "1", "-0.95"},
+               {u"Polar", {u"R1:=\"2\"", u"CHECK(1)"}, "2", "-1.9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.app));
+    Use(c.app);
+    for (const std::u16string& line : c.lines) Run(line);
+    Row(APP_VIEW_PLOT).openHook(&Row(APP_VIEW_PLOT));
+    ASSERT_NE(core->plotModel, nullptr);
+    PlotRangePair extremes;
+    EXPECT_EQ(Grapher::AutoscaleCollect(core->plotModel, -1, &extremes), 0);
+    const BcdReal right = bcdtest::Num(c.right), least = bcdtest::Num(c.least);
+    EXPECT_TRUE(BcdSameValue(&extremes.x.max, &right)) << bcdtest::ScientificText(extremes.x.max);
+    EXPECT_TRUE(BcdLess(&extremes.x.min, &least)) << bcdtest::ScientificText(extremes.x.min);
+    const BcdReal high = bcdtest::Num("0.95");
+    EXPECT_TRUE(BcdLess(&extremes.y.min, &least) && BcdGreater(&extremes.y.max, &high));
+    LeavePlotView(nullptr);
+  }
 }
 
 // Every view row of both apps opens and closes, the plot fifty times (LSan in the sanitizer build).

@@ -1,10 +1,12 @@
 #include "apps/graphing/parametric/parametricplotmodel.h"
 
 #include "apps/framework/numview/tableview.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/descriptoritems.h"
 #include "apps/framework/plot/popasketch.h"
 #include "core/stringutil.h"
 #include "core/textwriter.h"
+#include "ui/plotviews/curveevaluators.h"
 
 namespace parametricapp {
 
@@ -33,6 +35,13 @@ void CParametricPlotModel::AutoscaleGrouping(int32_t out[3]) {
   out[0] = 2;
   out[1] = 10;
   out[2] = 2;
+}
+
+void CParametricPlotModel::AutoscaleItem(int32_t index, Cwindow* progress) {
+  auto* scaler = dynamic_cast<Grapher::CAutoscaler*>(progress);
+  if (!scaler || index < 0 || index + 1 >= list.count) return;
+  Grapher::ParametricEvaluator evaluator(list.definitions[index], list.definitions[index + 1], IndependentVariable());
+  Grapher::ScanCurveExtremes(scaler, &evaluator);
 }
 
 bool CParametricPlotModel::ItemGridPosition(int32_t entry, int32_t* row, int32_t* column) {

@@ -24,6 +24,8 @@ class CParametricPlotModel : public Grapher::CParameterPlotModel {
   // "X1", the list separator, "Y1" for the pair of item index.
   Utf16TextWriter* ItemTitle(Utf16TextWriter* sink, int32_t index) override;
   void AutoscaleGrouping(int32_t out[3]) override;
+  // The pair at index scanned over the T range for its extremes.
+  void AutoscaleItem(int32_t index, Cwindow* progress) override;
   // Table column a: row a mod 2 (0 X, 1 Y) of the pair behind it.
   bool ItemGridPosition(int32_t entry, int32_t* row, int32_t* column) override;
   int32_t PlotHelpTopic() override { return PARAMETRIC_PLOT_HELP; }

@@ -1,5 +1,6 @@
 #include "apps/graphing/polar/polarplotmodel.h"
 
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/popasketch.h"
 #include "core/calcstate.h"
 #include "core/textwriter.h"
@@ -39,6 +40,13 @@ Grapher::CTable* CPolarPlotModel::CreateTable(const BitmapTemplate& placement) {
 
 Grapher::CBaseCaption* CPolarPlotModel::CreateCaption(const BitmapTemplate& placement) {
   return new CPolarCaption(placement, this);
+}
+
+void CPolarPlotModel::AutoscaleItem(int32_t index, Cwindow* progress) {
+  auto* scaler = dynamic_cast<Grapher::CAutoscaler*>(progress);
+  if (!scaler || index < 0 || index >= list.count) return;
+  PolarPointEvaluator evaluator(list.definitions[index], IndependentVariable(), Grapher::CurrentAngleMode());
+  Grapher::ScanCurveExtremes(scaler, &evaluator);
 }
 
 void CPolarPlotModel::EvaluateCurrent(BcdReal* out) {

@@ -27,6 +27,8 @@ class CPolarPlotModel : public Grapher::CParameterPlotModel {
   Grapher::CTable* CreateTable(const BitmapTemplate& placement) override;
   // The caption reads the traced θ and r rather than the point's x and y.
   Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
+  // The curve at index scanned over the θ range for the extremes of its points.
+  void AutoscaleItem(int32_t index, Cwindow* progress) override;
   // r at the traced θ (undefined where R is).
   void EvaluateCurrent(BcdReal* out) override;
   int32_t PlotHelpTopic() override { return POLAR_PLOT_HELP; }

@@ -13,6 +13,8 @@
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/implicit/implicitviews.h"
+#include "apps/graphing/parametric/parametricapp.h"
+#include "apps/graphing/polar/polarapp.h"
 #include "apps/graphing/solveapp/solveapp.h"
 #include "apps/graphing/solverapps.h"
 #include "apps/stats/dederizuzovo/streamerapp.h"
@@ -64,6 +66,8 @@ struct FirmwareServices {
     functionapp::InstallFunctionApp();
     solveapp::InstallSolveApp();
     implicitapp::InstallImplicitApp();
+    parametricapp::InstallParametricApp();
+    polarapp::InstallPolarApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.

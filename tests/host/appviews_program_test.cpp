@@ -45,8 +45,8 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   const Case cases[] = {
       {"Function", "hash a84600c9"},           {"Solve", "hash 2a8f9622"},
       {"Zevuruzuro 1Riv", "hash 5038c3a4"},    {"Zirudurozi 2Rev", "hash b10d7756"},
-      {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
-      {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
+      {"Inference", "hash f7d96ef3"},          {"Parametric", "hash a0ac682d"},
+      {"Polar", "hash bde19f84"},              {"Sequence", "hash b333fb48"},
       {"Finance", "hash 9e719d87"}, /* its form */ {"Linear Solver", "hash cee0cb9f"},
       {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 3fe6f5a3"},
       {"Ravuvirev Aravedid", "hash 6c1d2dd5"}, {"Rudi Zudivide", "hash 68bc0c0f"},
@@ -74,14 +74,14 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
 }
 
 TEST_F(AppViewsProgram, AViewTheAppDoesNotHaveIsRefusedAndTheHomeScreenStays) {
-  // Parametric made current (it has no split view yet); the chooser's first row is "Split Screen:
-  // Plot Detail".
+  // Zirudurozi 2Rev made current (it has no split view yet); the chooser's first row is "Split
+  // Screen: Plot Detail".
   const std::vector<std::string> hashes =
-      Run(std::string(FRESH_START) + "insert STARTAPP(\"Parametric\")\nkey ENTER\nidle\nkey 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
+      Run(std::string(FRESH_START) + "insert STARTAPP(\"Zirudurozi 2Rev\")\nkey ENTER\nidle\nkey 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
           Snap("a1-views-refused.png") + "advance 1000\nidle\nhash\n" + Snap("a1-views-after.png") + "quit\n");
   ASSERT_EQ(hashes.size(), 2u);
-  EXPECT_EQ(hashes[0], "hash 38838a49");  // the refusal icon over the home screen
-  EXPECT_EQ(hashes[1], "hash ca6e85b3");  // Parametric's home frame (STARTAPP and its 1 in the history)
+  EXPECT_EQ(hashes[0], "hash 1f6c7ff8");  // the refusal icon over the home screen
+  EXPECT_EQ(hashes[1], "hash ed817002");  // Zirudurozi 2Rev's home frame (STARTAPP and its 1 in the history)
 }
 
 TEST_F(AppViewsProgram, HomeSettingsOpenedAgainComesBackOnThePageItWasLeftOn) {

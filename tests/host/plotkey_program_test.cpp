@@ -1,5 +1,5 @@
 // The Plot key in the headless firmware: on a fresh start in Function it opens the Plot view, which
-// with nothing checked says so; in an app without a plot model yet (Parametric) the key is refused and
+// with nothing checked says so; in an app without a plot model yet (Zirudurozi 2Rev) the key is refused and
 // the home screen stays as it was.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,7 +19,7 @@ TEST(PlotKeyProgram, ThePlotKeyOpensFunctionsPlotAndIsRefusedWithoutAPlotModel) 
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "s.txt") << "advance 1000\nkey ENTER\nidle\nkey 6\nidle\nhash\nadvance 1000\nidle\nhash\n"
-                                  "key HOME\nidle\nkey HOME\nidle\ninsert STARTAPP(\"Parametric\")\nkey ENTER\nidle\nkey 6\nidle\nhash\n"
+                                  "key HOME\nidle\nkey HOME\nidle\ninsert STARTAPP(\"Zirudurozi 2Rev\")\nkey ENTER\nidle\nkey 6\nidle\nhash\n"
                                   "advance 1000\nidle\nhash\nquit\n";
   const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
                           "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
@@ -29,9 +29,9 @@ TEST(PlotKeyProgram, ThePlotKeyOpensFunctionsPlotAndIsRefusedWithoutAPlotModel) 
   std::stringstream out;
   out << in.rdbuf();
   // Function: the "No functions checked." curtain over the plot, still up a second later (Home takes
-  // the curtain away, a second Home goes home). Parametric: the refusal icon over its home screen, then
+  // the curtain away, a second Home goes home). Zirudurozi 2Rev: the refusal icon over its home screen, then
   // that home frame once the icon has gone.
-  EXPECT_EQ("hash 2e6b0a80\nhash 2e6b0a80\nhash d31af52e\nhash ca6e85b3\n", out.str());
+  EXPECT_EQ("hash 2e6b0a80\nhash 2e6b0a80\nhash f4f5009f\nhash ed817002\n", out.str());
   fs::remove_all(dir);
 }
 

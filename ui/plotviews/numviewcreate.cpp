@@ -70,8 +70,7 @@ int32_t CNumView::DataColumnCount() { return columns.count; }
 
 const char16_t* CNumView::DataColumnHeader(int32_t column) {
   headerText[0] = 0;
-  if (!columns.operations || !columns.operations->name || column < 0 || column >= columns.count) return headerText;
-  const char16_t* name = columns.operations->name(columns.FunctionNumber(column));
+  const char16_t* name = columns.EntryName(column);
   return name ? name : headerText;
 }
 

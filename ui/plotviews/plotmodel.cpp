@@ -91,6 +91,12 @@ int32_t PlotFunctionList::FunctionNumber(int32_t entry) const {
   return (functionNumbers[slot >> 1] >> ((slot & 1) * 4)) & 0xF;
 }
 
+const char16_t* PlotFunctionList::EntryName(int32_t entry) const {
+  if (!operations || entry < 0 || entry >= count) return nullptr;
+  if (PairShift() && operations->halfName) return operations->halfName(FunctionNumber(entry), entry & 1);
+  return operations->name ? operations->name(FunctionNumber(entry)) : nullptr;
+}
+
 int32_t PlotFunctionList::Add(int32_t function) {
   const int32_t need = 1 << PairShift();
   if (!operations || !operations->definition || count + need > capacity) return 0;
@@ -332,8 +338,7 @@ bool CPlotModel::ItemGridPosition(int32_t entry, int32_t* row, int32_t* column) 
 }
 
 Utf16TextWriter* CPlotModel::ItemName(int32_t index, Utf16TextWriter* sink) {
-  if (list.operations && list.operations->name && index >= 0 && index < list.count)
-    sink->AppendString(list.operations->name(list.FunctionNumber(index)));
+  if (const char16_t* name = list.EntryName(index)) sink->AppendString(name);
   return sink;
 }
 

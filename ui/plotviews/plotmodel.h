@@ -99,6 +99,7 @@ struct PlotItemOperations {
   const char16_t* (*name)(int32_t function) = nullptr;
   void (*setStyle)(int32_t function, int32_t half, uint32_t style) = nullptr;
   const char16_t* (*text)(int32_t function, int32_t half) = nullptr;  // the definition as typed
+  const char16_t* (*halfName)(int32_t function, int32_t half) = nullptr;  // pairs: "X1" or "Y1"
 };
 constexpr uint32_t PLOT_ITEMS_PAIRS = 0x1;  // every item is two definitions (X(T) and Y(T))
 
@@ -117,6 +118,8 @@ struct PlotFunctionList {
 
   int32_t PairShift() const { return operations && (operations->flags & PLOT_ITEMS_PAIRS) ? 1 : 0; }
   int32_t FunctionNumber(int32_t entry) const;
+  // The name of the entry's definition: the function's, or for pairs its half's ("X1", "Y1").
+  const char16_t* EntryName(int32_t entry) const;
   // Function n's definition(s) appended → 1; 0 when there is no room or no definition.
   int32_t Add(int32_t function);
   void Replace(int32_t entry, CalcValue* definition);

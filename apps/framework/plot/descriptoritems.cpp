@@ -42,7 +42,7 @@ const char16_t* Text(int32_t function, int32_t half) {
   return gDescriptor && gDescriptor->entryText ? gDescriptor->entryText(function, half, 0) : u"";
 }
 const PlotItemOperations kSingles{0, Definition, Colour, Name, SetStyle, Text};
-const PlotItemOperations kPairs{PLOT_ITEMS_PAIRS, Definition, Colour, Name, SetStyle, Text};
+const PlotItemOperations kPairs{PLOT_ITEMS_PAIRS, Definition, Colour, Name, SetStyle, Text, PlotItemHalfName};
 
 void Build(CPlotModel* model, const void* descriptor, uint32_t checkBits, CalcValue*) {
   BuildPlotItemsFromDescriptor(model, static_cast<const DefinitionDescriptor*>(descriptor), checkBits);

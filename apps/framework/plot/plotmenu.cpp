@@ -1,6 +1,8 @@
 #include "apps/framework/plot/plotmenu.h"
 
+#include "apps/framework/viewhooks.h"
 #include "core/calcstate.h"
+#include "core/programs/appinstance.h"
 #include "numbers/plotpixels.h"
 #include "ui/display/desktop.h"
 #include "ui/menubar/menubar.h"
@@ -115,6 +117,42 @@ const SoftKeySet* PlotViewMenu() { return &TheKeys().main; }
 const SoftKeySet* PlotMenuOnly() { return &TheKeys().only; }
 const SoftKeySet* PlotSplitMenu() { return &TheKeys().split; }
 const SoftKeySet* PlotConfirmMenu() { return &TheKeys().confirm; }
+
+namespace {
+
+// Mode 0, 1, 2, each with curves and without; the fourth key "Fcn" or empty.
+struct CaptionSets {
+  SoftKeySet sets[6];
+  explicit CaptionSets(bool functionMenu) {
+    const Keys& k = TheKeys();
+    const SoftKey* none = &EMPTY_SOFT_KEY;
+    const SoftKey* fcn = functionMenu ? &k.fcn : none;
+    const SoftKey* rows[6][6] = {
+        {&k.zoom, &k.trace, &k.goTo, fcn, &k.defn, &k.menu},       {&k.zoom, none, &k.goTo, none, none, &k.menu},
+        {&k.zoom, &k.trace, &k.backToPlot, fcn, &k.defn, &k.menu}, {&k.zoom, none, &k.backToPlot, none, none, &k.menu},
+        {&k.zoom, &k.size, none, fcn, &k.defn, none},              {&k.zoom, &k.size, none, none, none, none},
+    };
+    for (int i = 0; i < 6; ++i) {
+      for (int key = 0; key < SOFT_KEY_COUNT; ++key) sets[i].keys[key] = rows[i][key];
+      sets[i].stateMask = SOFT_KEYS_PAINT_MARKED_ONLY;
+    }
+  }
+};
+
+}  // namespace
+
+void OpenPlotModel(CPlotModel* model, int32_t viewIndex, bool functionMenu) {
+  const uint32_t mode = viewIndex == 6 ? PLOT_START_DETAIL : viewIndex == 7 ? PLOT_START_TABLE : PLOT_START_FULL;
+  const SoftKeySet* const pair[2] = {PlotCaptionSet(mode, true, functionMenu), PlotCaptionSet(mode, false, functionMenu)};
+  CreatePlotModelBase(model);
+  const void* block = gCalcState && gCalcState->currentApp ? CAppInstance::State(gCalcState->currentApp) : nullptr;
+  InstallPlotView(block, model, pair, mode);
+}
+
+const SoftKeySet* PlotCaptionSet(uint32_t mode, bool curves, bool functionMenu) {
+  static const CaptionSets withMenu(true), withoutMenu(false);
+  return &(functionMenu ? withMenu : withoutMenu).sets[(mode > 2 ? 0 : mode) * 2 + (curves ? 0 : 1)];
+}
 
 void InstallPlotZoomBy(PlotZoomBy zoom) { gZoomBy = zoom; }
 

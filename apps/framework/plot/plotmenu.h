@@ -34,6 +34,13 @@ void InstallPlotDirectZoomKeys();
 const SoftKeySet* PlotViewMenu();
 const SoftKeySet* PlotMenuOnly();
 const SoftKeySet* PlotSplitMenu();
+// The graphing apps' soft-key rows of plot mode 0 (full), 1 (split, "←Plot" for "Go To") and 2
+// (split with table: "Size"), with checked curves or without; "Fcn" on the fourth key of the apps
+// with a function menu.
+const SoftKeySet* PlotCaptionSet(uint32_t mode, bool curves, bool functionMenu);
+// The model made the current one and opened as the plot of view row viewIndex (1 the Plot view,
+// 6 and 7 the two split views) with the caption sets of its mode.
+void OpenPlotModel(CPlotModel* model, int32_t viewIndex, bool functionMenu);
 // "OK" and "Cancel" on keys 5 and 6 (the box zoom, the marks).
 const SoftKeySet* PlotConfirmMenu();
 

@@ -28,32 +28,6 @@ bool SameReal(const BcdReal& a, const BcdReal& b) {
   return a.kind == b.kind && a.exponent == b.exponent && a.mantissa == b.mantissa;
 }
 
-struct CaptionSets {
-  SoftKeySet sets[6];
-  CaptionSets() {
-    const SoftKeySet* main = Grapher::PlotViewMenu();
-    const SoftKeySet* split = Grapher::PlotSplitMenu();
-    const SoftKey* zoom = main->keys[0];
-    const SoftKey* trace = main->keys[1];
-    const SoftKey* goTo = main->keys[2];
-    const SoftKey* fcn = main->keys[3];
-    const SoftKey* defn = main->keys[4];
-    const SoftKey* menu = main->keys[5];
-    const SoftKey* back = split->keys[2];
-    const SoftKey* size = split->keys[4];
-    const SoftKey* none = &EMPTY_SOFT_KEY;
-    const SoftKey* rows[6][6] = {
-        {zoom, trace, goTo, fcn, defn, menu}, {zoom, none, goTo, none, none, menu},
-        {zoom, trace, back, fcn, defn, menu}, {zoom, none, back, none, none, menu},
-        {zoom, size, none, fcn, defn, none},  {zoom, size, none, none, none, none},
-    };
-    for (int i = 0; i < 6; ++i) {
-      for (int k = 0; k < SOFT_KEY_COUNT; ++k) sets[i].keys[k] = rows[i][k];
-      sets[i].stateMask = SOFT_KEYS_PAINT_MARKED_ONLY;
-    }
-  }
-};
-
 }  // namespace
 
 CFunctionPlotModel::~CFunctionPlotModel() { ValueSlotRelease(&derivative); }
@@ -136,10 +110,7 @@ void ToggleTangent(CFunctionPlotModel* model) {
     if (w) w->DrawOverlay(1);
 }
 
-const SoftKeySet* FunctionCaptionSet(uint32_t mode, bool curves) {
-  static const CaptionSets sets;
-  return &sets.sets[(mode > 2 ? 0 : mode) * 2 + (curves ? 0 : 1)];
-}
+const SoftKeySet* FunctionCaptionSet(uint32_t mode, bool curves) { return Grapher::PlotCaptionSet(mode, curves, true); }
 
 void InstallFunctionPlotModel(CalcState* state, CFunctionPlotModel* model, uint32_t mode) {
   const SoftKeySet* const pair[2] = {FunctionCaptionSet(mode, true), FunctionCaptionSet(mode, false)};

@@ -13,6 +13,7 @@
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/implicit/implicitviews.h"
+#include "apps/graphing/sequence/sequenceapp.h"
 #include "apps/graphing/solveapp/solveapp.h"
 #include "apps/graphing/solverapps.h"
 #include "apps/stats/dederizuzovo/streamerapp.h"
@@ -62,6 +63,7 @@ struct FirmwareServices {
     functionapp::InstallFunctionApp();
     solveapp::InstallSolveApp();
     implicitapp::InstallImplicitApp();
+    sequenceapp::InstallSequenceApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.

@@ -5,13 +5,12 @@
 
 #include <cstdint>
 
+#include "apps/framework/equationviews.h"
 #include "numbers/dcboperationsc.h"
 
 struct AppViewEntry;
-struct CommandEntry;
 struct EquationListDesc;
 struct FormPage;
-class Cdialog;
 
 namespace functionapp {
 
@@ -19,17 +18,10 @@ constexpr int32_t FUNCTION_SYMBOLIC_HELP = 56;
 constexpr int32_t FUNCTION_PLOT_SETUP_HELP = 58;
 constexpr int32_t FUNCTION_NUM_SETUP_HELP = 60;
 
-// The Symbolic view of an equation app of one formula per entry: the entries under the label (its
-// ◇ the entry's digit) with check marks and colours; what is typed goes through the app's own
-// definition variables.
-struct SymbolicViewKind {
-  uint32_t appIndex;
-  const CommandEntry* definitions;  // the app's ten, in any order
-  const char16_t* label;
-  int32_t helpTopic;
-};
-int32_t OpenEquationSymbolicView(const SymbolicViewKind* kind);
-const EquationListDesc* EquationSymbolicList(const SymbolicViewKind* kind);
+// The shared Symbolic view's names, as the apps built on this one use them.
+using ::EquationSymbolicList;
+using ::OpenEquationSymbolicView;
+using ::SymbolicViewKind;
 int32_t OpenFunctionSymbolicView(const AppViewEntry* row);
 void LeaveFunctionSymbolicView(const AppViewEntry* next);
 // Views 1, 6 and 7: the plot in mode 0, 1 and 2.

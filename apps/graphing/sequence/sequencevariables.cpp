@@ -288,6 +288,21 @@ CalcValue* StoreSequence(const CommandEntry* entry, CalcValue* value, CalcValue*
   return refusal ? refusal : value;
 }
 
+CalcValue* StoreSequenceText(CAppInstance* app, int32_t k, int32_t part, const char16_t* text) {
+  const EquationAppLayout* layout = EquationLayoutOf(app);
+  if (!text || !layout || layout->appIndex != SEQUENCE_APP_INDEX || k < 0 || k >= int32_t(SEQUENCE_COUNT) || part < 0 ||
+      part > GENERAL_TERM)
+    return Fail(ERROR_INVALID_INPUT);
+  int32_t length = 0;
+  while (text[length]) ++length;
+  CalcValue* string = NewStringFromTextN(text, length, false);
+  if (!string || ValueIsError(string)) return string ? string : Fail(ERROR_INSUFFICIENT_MEMORY);
+  ValueAddRef(string);
+  CalcValue* refusal = StoreParts(app, k, &string, &part, 1);
+  ValueRelease(string);
+  return refusal;
+}
+
 namespace {
 
 constexpr CommandEntry SequenceEntry(const char16_t* name, uint32_t k) {

@@ -9,6 +9,8 @@
 #include "language/cmds/commandentry.h"
 #include "numbers/dcboperationsc.h"
 
+struct CAppInstance;
+
 namespace sequenceapp {
 
 constexpr uint32_t SEQUENCE_APP_INDEX = 7;
@@ -20,6 +22,10 @@ CalcValue* StoreSequence(const CommandEntry* entry, CalcValue* value, CalcValue*
 
 // In keypad order: U7 U8 U9 U4 U5 U6 U1 U2 U3 U0.
 extern const CommandEntry SEQUENCE_DEFINITION_ENTRIES[10];
+
+// Text typed into part (U(1), U(2), general term) of sequence k, stored as its store would: null
+// when taken, else the refusal.
+CalcValue* StoreSequenceText(CAppInstance* app, int32_t k, int32_t part, const char16_t* text);
 
 // Term N of sequence k (0 for U1 … 9 for U0) of the current Sequence app: N truncated, 1 … 65535,
 // else undefined; a cached term at once, otherwise "U1(N)" evaluated in a new context.

@@ -20,8 +20,12 @@ constexpr uint32_t SEQUENCE_PLOT_TYPE = 424;      // "Seq Plot": 0 Stairstep, 1 
 // The rows of sequence k in the open Symbolic view: the general term always, U(1) and U(2) as given.
 void EnableSequenceRows(int32_t k, bool first, bool second);
 
+int32_t OpenSequenceSymbolicView(const AppViewEntry* row);
+void LeaveSequenceSymbolicView(const AppViewEntry* next);
 int32_t OpenSequencePlotView(const AppViewEntry* row);
 int32_t OpenSequenceNumericView(const AppViewEntry* row);
+int32_t OpenSequencePlotSetup(const AppViewEntry* row);
+int32_t OpenSequenceNumSetup(const AppViewEntry* row);
 
 void InstallSequenceViews();
 

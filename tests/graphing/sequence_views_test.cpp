@@ -1,9 +1,14 @@
-// The Sequence plot model and the Numeric view on the test desktop: the setup checks and their
-// texts, the N range and step, the two curve evaluators, the split table's and the Numeric view's
-// cells against a Python decimal recurrence, and the trace following the traced sequence.
+// The Sequence views on the test desktop: every view opens and closes; the Symbolic view's rows
+// follow each definition's depth, its place is kept in the state's display bytes and its menu
+// types the sequence's name, "(N-1)" and "(N-2)"; the plot model's setup checks and texts, the N
+// range and step, the two curve evaluators, the split table's and the Numeric view's cells against
+// a Python decimal recurrence, and the trace following the traced sequence.
 #include <fstream>
 #include <sstream>
 
+#include "apps/framework/apprecord.h"
+#include "apps/framework/viewhooks.h"
+#include "apps/graphing/sequence/sequenceanalysis.h"
 #include "apps/graphing/sequence/sequenceapp.h"
 #include "apps/graphing/sequence/sequenceplotmodel.h"
 #include "apps/graphing/sequence/sequencevariables.h"
@@ -15,6 +20,8 @@
 #include "core/memory.h"
 #include "language/printer/printer.h"
 #include "numbers/valueconversions.h"
+#include "eqw/views/equationlist.h"
+#include "ui/menubar/softkeys.h"
 #include "ui/plotviews/numviewcreate.h"
 
 namespace functiontest {
@@ -22,7 +29,7 @@ namespace {
 
 using namespace sequenceapp;
 
-class SequencePlotTest : public FunctionAppTest {
+class SequenceViews : public FunctionAppTest {
  protected:
   void SetUp() override {
     FunctionAppTest::SetUp();
@@ -35,6 +42,17 @@ class SequencePlotTest : public FunctionAppTest {
     void* state = CAppInstance::StateForWrite(app_);
     SetStateReal(state, WORD_NMIN, bcdtest::Num(nmin));
     SetStateReal(state, WORD_NMAX, bcdtest::Num(nmax));
+  }
+  const AppViewEntry& Row(int32_t view) const { return app_->header.record->views[view]; }
+  CEQList* OpenSymbolic() {
+    EXPECT_EQ(Row(APP_VIEW_SYMBOLIC).openHook(&Row(APP_VIEW_SYMBOLIC)), 1);
+    return dynamic_cast<CEQList*>(core->viewWindow);
+  }
+  // Which of the three rows of sequence k the list enables (its formula cells' marks).
+  static std::string Rows(const CEQList* list, int32_t k) {
+    std::string s;
+    for (int32_t line = 0; line < 3; ++line) s += list->IsMarked(k, line, 2) ? '1' : '0';
+    return s;
   }
   CSequencePlotModel* Open(uint32_t mode = 0) {
     auto* model = new CSequencePlotModel();
@@ -68,7 +86,70 @@ class SequencePlotTest : public FunctionAppTest {
   }
 };
 
-TEST_F(SequencePlotTest, SetupChecksAndRange) {
+TEST_F(SequenceViews, EveryViewOpensAndCloses) {
+  Run(u"U1:=\"N^2\"");
+  Run(u"CHECK(1)");
+  ASSERT_EQ(app_->header.record->viewCount, 9u);
+  for (int32_t view : {0, 1, 2, 3, 4, 5, 6, 7}) {
+    SCOPED_TRACE(view);
+    ASSERT_NE(Row(view).openHook, nullptr);
+    EXPECT_EQ(Row(view).openHook(&Row(view)), 1);
+    if (Row(view).leaveHook) Row(view).leaveHook(nullptr);
+    EXPECT_EQ(core->plotModel, nullptr);
+    EXPECT_EQ(core->viewWindow, nullptr);
+  }
+  EXPECT_NE(Row(8).openHook, nullptr);
+}
+
+TEST_F(SequenceViews, SymbolicRowsFollowTheDepth) {
+  Run(u"U1:=\"N^2\"");
+  Run(u"U2:={\"U2(N-1)+1\",1}");
+  Run(u"U3:={\"U3(N-1)+U3(N-2)\",1,1}");
+  CEQList* list = OpenSymbolic();
+  ASSERT_NE(list, nullptr);
+  // U(1), U(2), general term.
+  EXPECT_EQ(Rows(list, 0), "001");
+  EXPECT_EQ(Rows(list, 1), "101");
+  EXPECT_EQ(Rows(list, 2), "111");
+  EXPECT_EQ(Rows(list, 3), "111");  // empty: everything may be typed
+  // A change while the view is open: U1 becomes a recurrence.
+  Run(u"U1:=\"U1(N-1)*2\"");
+  EXPECT_EQ(Rows(list, 0), "101");
+  Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+}
+
+TEST_F(SequenceViews, TheSymbolicViewKeepsItsPlaceInTheDisplayBytes) {
+  auto* bytes = static_cast<uint8_t*>(CAppInstance::StateForWrite(app_)) + SEQUENCE_DISPLAY_BYTES;
+  bytes[0] = 4, bytes[1] = 10, bytes[2] = 0;  // U5's general term
+  CEQList* list = OpenSymbolic();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Entry(), 4);
+  EXPECT_EQ(list->Cell(), 10);
+  // The menu types the selected sequence's name, "(N-1)" and "(N-2)".
+  const EquationCellDesc* formula = list->CellDesc(list->Cell());
+  ASSERT_NE(formula, nullptr);
+  ASSERT_NE(formula->keys, nullptr);
+  EXPECT_EQ(Narrow(SoftKey::Label(formula->keys[0])), "U5");
+  EXPECT_EQ(Narrow(SoftKey::Label(formula->keys[1])), "(N-1)");
+  EXPECT_EQ(Narrow(SoftKey::Label(formula->keys[2])), "(N-2)");
+  list->Move(list->Entry(), list->Cell(), EQ_MOVE_DOWN);  // U6(1)
+  const int32_t entry = list->Entry(), cell = list->Cell();
+  EXPECT_EQ(entry, 5);
+  EXPECT_EQ(Narrow(SoftKey::Label(formula->keys[0])), "U6");
+  Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+  bytes = static_cast<uint8_t*>(CAppInstance::StateForWrite(app_)) + SEQUENCE_DISPLAY_BYTES;
+  EXPECT_EQ(bytes[0], entry);
+  EXPECT_EQ(bytes[1], cell);
+  // A fresh block's zero bytes leave the cursor on U1(1), the first formula.
+  bytes[0] = bytes[1] = bytes[2] = 0;
+  list = OpenSymbolic();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Entry(), 0);
+  EXPECT_EQ(list->Cell(), 2);
+  Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+}
+
+TEST_F(SequenceViews, SetupChecksAndRange) {
   CSequencePlotModel model;
   SetN("5", "3");
   EXPECT_EQ(model.ValidateSetup(0), TEXT_N_RANGE);
@@ -86,7 +167,7 @@ TEST_F(SequencePlotTest, SetupChecksAndRange) {
   EXPECT_EQ(model.PlotHelpTopic(), 433);
 }
 
-TEST_F(SequencePlotTest, NothingCheckedOpensWithoutCurves) {
+TEST_F(SequenceViews, NothingCheckedOpensWithoutCurves) {
   Run(u"U1:=\"N\"");  // stored, not checked
   CSequencePlotModel* model = Open();
   EXPECT_EQ(model->list.count, 0);
@@ -95,7 +176,7 @@ TEST_F(SequencePlotTest, NothingCheckedOpensWithoutCurves) {
   EXPECT_NE(model->overlay, nullptr);  // the message over the plot
 }
 
-TEST_F(SequencePlotTest, EvaluatorsAndItemValues) {
+TEST_F(SequenceViews, EvaluatorsAndItemValues) {
   Run(u"U1:={\"0.5*U1(N-1)+1\",0}");
   Run(u"U2:=\"N^2\"");
   Run(u"CHECK(2)");
@@ -119,7 +200,7 @@ TEST_F(SequencePlotTest, EvaluatorsAndItemValues) {
   EXPECT_EQ(model->CheckedSequences(), 0b11u);
 }
 
-TEST_F(SequencePlotTest, TraceFollowsTheTracedSequence) {
+TEST_F(SequenceViews, TraceFollowsTheTracedSequence) {
   Run(u"U1:=\"N\"");
   Run(u"U3:=\"10*N\"");
   Run(u"CHECK(3)");
@@ -132,7 +213,7 @@ TEST_F(SequencePlotTest, TraceFollowsTheTracedSequence) {
   EXPECT_EQ(Text(model->traceY), "40");
 }
 
-TEST_F(SequencePlotTest, TableCellsFollowTheRecurrence) {
+TEST_F(SequenceViews, TableCellsFollowTheRecurrence) {
   Run(u"U1:={\"0.5*U1(N-1)+1\",0}");
   Run(u"CHECK(1)");
   const std::vector<std::string> oracle = OracleTerms(8);

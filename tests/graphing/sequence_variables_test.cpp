@@ -163,6 +163,28 @@ TEST_F(SequenceVariables, DeepRecurrence) {
   EXPECT_EQ(Line(u"U1(5)"), "5");          // below the window: from the start again
 }
 
+// A block from outside may claim any flag byte: a definition that needs itself ends with an error.
+TEST_F(SequenceVariables, FlagBytesThatLieEndInAnError) {
+  struct Case {
+    const char16_t* store;
+    uint8_t flags;
+    const char16_t* line;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {u"U1:=\"U1(N)+1\"", 0x03, u"U1(3)", "error 24"},        // claimed explicit
+      {u"U1:=\"U1(N-1)+1\"", 0x03, u"U1(3)", "error 24"},      // down to U1(0)
+      {u"U1:={\"U1(N+1)\",1}", 0x07, u"U1(3)", "error 24"},    // a recurrence that looks ahead
+      {u"U1:={\"U1(N-1)+1\",1,2}", 0x0F, u"U1(3)", "3"},        // depth 3 is taken as 2
+  };
+  for (const Case& c : cases) {
+    ClearAll();
+    Run(c.store);
+    static_cast<uint8_t*>(CAppInstance::StateForWrite(app_))[SEQUENCE_FLAG_BYTES] = c.flags;
+    EXPECT_EQ(Line(c.line), c.answer) << Narrow(c.store);
+  }
+}
+
 TEST_F(SequenceVariables, RowsShareTheCache) {
   const char16_t* lines[4] = {u"U1:=\"N\"", u"U2:=\"2*N\"", u"U3:=\"3*N\"", u"U4:=\"4*N\""};
   for (const char16_t* l : lines) Run(l);

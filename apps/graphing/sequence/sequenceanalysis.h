@@ -43,5 +43,8 @@ void AnalyseSequences(CAppInstance* instance);
 // The open Symbolic view's rows of each sequence enabled as its depth needs them: the general
 // term always, U(1) from depth 1, U(2) at depth 2.
 void SequenceRowMask(CAppInstance* instance);
+// The names the equation template's side gives them.
+inline void AnalyseSequenceDefinitions(CAppInstance* instance) { AnalyseSequences(instance); }
+inline void RefreshSequenceFieldLayout(CAppInstance* instance) { SequenceRowMask(instance); }
 
 }  // namespace sequenceapp

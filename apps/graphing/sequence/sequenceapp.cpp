@@ -14,10 +14,7 @@ namespace {
 // The framework opens the first view when the hook answers non-zero.
 int32_t SequenceStart(CAppInstance*) { return 1; }
 
-void Analyse(CAppInstance* instance) { AnalyseSequences(instance); }
-void RefreshRows(CAppInstance* instance) { SequenceRowMask(instance); }
-
-const SequenceAnalysisServices SERVICES = {Analyse, RefreshRows};
+const SequenceAnalysisServices SERVICES = {AnalyseSequenceDefinitions, RefreshSequenceFieldLayout};
 
 }  // namespace
 

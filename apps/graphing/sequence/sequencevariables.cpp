@@ -1,5 +1,6 @@
 #include "apps/graphing/sequence/sequencevariables.h"
 
+#include <algorithm>
 #include <string>
 
 #include "apps/framework/equationtemplate.h"
@@ -100,20 +101,42 @@ CalcValue* Step(CAppInstance* app, int32_t k, LoopFrame* frame, int32_t m) {
   return answer;
 }
 
+// A frame below that computes a term of the same sequence explicitly, or a term of its recurrence
+// up to n: no sound definition comes back to itself so (the analysis raises the depth of every
+// way back that steps down and refuses the others), but a block from outside may claim any depth.
+bool ComputedBelow(const CommandEntry* entry, LoopFrame* frame, int32_t n) {
+  CEvalContext* context = frame->context;
+  for (EvalWord* f = CEvalContext::FrameAt(context, context->topFrame); f; f = CEvalContext::FrameAt(context, f)) {
+    const CommandEntry* bound = FrameEntry(f);
+    const CalcValue* object = FrameObject(f);
+    if (!bound || !object || ValueTypeOf(object) != VALUE_CALL || bound->run != RecallSequence) continue;
+    if (bound->owner != entry->owner || DefinitionEntryOf(bound->parameter) != DefinitionEntryOf(entry->parameter))
+      continue;
+    CalcValue** args = FrameArgs(f);
+    const int32_t count = int32_t(object->count);
+    const uint32_t phase = FramePhase(f);
+    if (phase == PHASE_EXPLICIT) return true;
+    if (phase == PHASE_STEP && Word(args, count, WORD_TERM) <= n) return true;
+  }
+  return false;
+}
+
 // Term n once the index is known.
-CalcValue* TermFor(CAppInstance* app, int32_t k, LoopFrame* frame, int32_t n) {
+CalcValue* TermFor(const CommandEntry* entry, CAppInstance* app, int32_t k, LoopFrame* frame, int32_t n) {
   void* state = CAppInstance::StateForWrite(app);
   if (!state) return Fail(ERROR_INSUFFICIENT_MEMORY);
   BcdReal cached;
   if (CachedTerm(CacheOf(state, false), uint32_t(k), n, &cached)) return Answer(cached);
   const uint8_t flags = static_cast<const uint8_t*>(state)[SEQUENCE_FLAG_BYTES + k];
-  const int32_t depth = int32_t(SequenceDepth(flags));
+  // Depth 3 is no form of definition (a block from outside may hold it): taken as 2.
+  const int32_t depth = std::min(int32_t(SequenceDepth(flags)), 2);
   if (n <= depth) {
     CalcValue* first = EntryValue(app, k, n - 1);
     if (!first) return Fail(ERROR_NO_DEFINITION);
     return Request(frame, first, PHASE_FIRST);
   }
   if (!(flags & SEQUENCE_EVALUABLE)) return Fail(ERROR_NO_DEFINITION);
+  if (ComputedBelow(entry, frame, n)) return Fail(ERROR_INVALID_INPUT);
   if (depth == 0) {
     CalcValue* tree = TermAt(app, k, n);
     if (ValueIsError(tree)) return tree;
@@ -236,7 +259,7 @@ CalcValue* RecallSequence(const CommandEntry* entry, CalcValue** args, int32_t c
       int32_t n = 0;
       CalcValue* index = *LoopFrameVariableSlot(&frame);
       if (!index || !ObjectToInt(index, &n, false) || n < 1 || n > CACHE_LAST_INDEX) return Fail(ERROR_INVALID_INPUT);
-      return TermFor(app, k, &frame, n);
+      return TermFor(entry, app, k, &frame, n);
     }
     case PHASE_FIRST:
       return ResultAsReal(&frame, &x) ? Answer(x) : Fail(ERROR_INVALID_INPUT);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "apps/framework/apprecord.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/sequence/sequenceanalysis.h"
 #include "apps/graphing/sequence/sequenceapp.h"
@@ -198,6 +199,18 @@ TEST_F(SequenceViews, EvaluatorsAndItemValues) {
   model->EvaluateItem(&y, 2, IntToBcdValue(4), nullptr);  // beyond the plotted items
   EXPECT_TRUE(BcdIsUndefined(&y));
   EXPECT_EQ(model->CheckedSequences(), 0b11u);
+}
+
+TEST_F(SequenceViews, AutoscaleTakesThePlottedPoints) {
+  Run(u"U1:=\"N^2\"");
+  Run(u"CHECK(1)");
+  CSequencePlotModel* model = Open();
+  Grapher::AutoscaleResult r;
+  ASSERT_EQ(Grapher::AutoscaleCollect(model, -1, &r), 0);
+  EXPECT_EQ(Text(r.x.min), "1");
+  EXPECT_EQ(Text(r.x.max), "24");
+  EXPECT_EQ(Text(r.y.min), "1");
+  EXPECT_EQ(Text(r.y.max), "576");
 }
 
 TEST_F(SequenceViews, TraceFollowsTheTracedSequence) {

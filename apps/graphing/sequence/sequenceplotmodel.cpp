@@ -2,6 +2,7 @@
 
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/numview/tableview.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
@@ -113,6 +114,11 @@ void CSequencePlotModel::EvaluateItem(BcdReal* out, int32_t index, const BcdReal
     return;
   }
   SequenceValueAt(out, index, n);
+}
+
+void CSequencePlotModel::AutoscaleItem(int32_t index, Cwindow* progress) {
+  auto* scaler = dynamic_cast<Grapher::CAutoscaler*>(progress);
+  if (scaler && index >= 0 && index < list.count) Grapher::ScanCurveExtremes(scaler, CurveEvaluatorOf(index));
 }
 
 Grapher::CurveEvaluator* CSequencePlotModel::CurveEvaluatorOf(int32_t i) {

@@ -39,6 +39,8 @@ class CSequencePlotModel : public Grapher::CPlotModel, public Grapher::SequenceS
   void SetupXStep(BcdReal* out) override { *out = IntToBcdValue(1); }
   void EvaluateItem(BcdReal* out, int32_t index, const BcdReal& n, CEvalContext* context) override;
   void EvaluateCurrent(BcdReal* out) override { *out = traceY; }
+  // The item's points as it is plotted, stairsteps or cobweb, over the N range.
+  void AutoscaleItem(int32_t index, Cwindow* progress) override;
   int32_t PlotHelpTopic() override { return SEQUENCE_PLOT_HELP; }
   const FormPage* FormDescription(int32_t) override { return nullptr; }
 

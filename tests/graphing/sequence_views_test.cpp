@@ -231,7 +231,7 @@ TEST_F(SequenceViews, TableCellsFollowTheRecurrence) {
   Run(u"CHECK(1)");
   const std::vector<std::string> oracle = OracleTerms(8);
   ASSERT_EQ(oracle.size(), 8u);
-  ASSERT_EQ(OpenSequenceNumericView(nullptr), 1);
+  ASSERT_EQ(Row(APP_VIEW_NUMERIC).openHook(&Row(APP_VIEW_NUMERIC)), 1);
   auto* view = dynamic_cast<CNumView*>(core->numWindow);
   ASSERT_NE(view, nullptr);
   EXPECT_NE(view->flags & NUMVIEW_INTEGER, 0u);
@@ -242,6 +242,7 @@ TEST_F(SequenceViews, TableCellsFollowTheRecurrence) {
     EXPECT_EQ(view->CellValue(&cell, 0, &index, nullptr), 0) << n;
     EXPECT_EQ(Text(cell), oracle[size_t(n - 1)]) << n;
   }
+  Row(APP_VIEW_NUMERIC).leaveHook(nullptr);
   // The split table reads the same terms.
   CSequencePlotModel* model = Open(2);
   ASSERT_NE(model->table, nullptr);

@@ -272,7 +272,8 @@ CalcValue* RecallSequence(const CommandEntry* entry, CalcValue** args, int32_t c
       if (!ResultAsReal(&frame, &x)) return Fail(ERROR_INVALID_INPUT);
       const int32_t m = int32_t(Word(frame.args, count, WORD_TERM));
       const int32_t n = int32_t(Word(frame.args, count, WORD_INDEX));
-      StoreCachedTerm(CAppInstance::StateForWrite(app), uint32_t(k), m, x);
+      // The next term reads this one from the cache: without it the iteration would start over.
+      if (!StoreCachedTerm(CAppInstance::StateForWrite(app), uint32_t(k), m, x)) return Fail(ERROR_INSUFFICIENT_MEMORY);
       if (m >= n) return Answer(x);
       CalcValue* answer = Step(app, k, &frame, m + 1);
       return answer;

@@ -13,9 +13,9 @@
 #include "apps/graphing/explorerapps.h"
 #include "apps/graphing/function/functionapp.h"
 #include "apps/graphing/implicit/implicitviews.h"
-#include "apps/graphing/sequence/sequenceapp.h"
 #include "apps/graphing/solveapp/solveapp.h"
 #include "apps/graphing/solverapps.h"
+#include "apps/graphing/sequence/sequenceapp.h"
 #include "apps/stats/dederizuzovo/streamerapp.h"
 #include "apps/stats/financeapp/financeapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
@@ -60,10 +60,10 @@ struct FirmwareServices {
     InstallEquationTemplate();
     InstallEqwServices();
     InstallIntervalPrograms();
+    sequenceapp::InstallSequenceApp();
     functionapp::InstallFunctionApp();
     solveapp::InstallSolveApp();
     implicitapp::InstallImplicitApp();
-    sequenceapp::InstallSequenceApp();
     // The plot views' -, + and Shift+5 zoom keys.
     Grapher::InstallPlotDirectZoomKeys();
     // The function plot's analysis tools behind their handler tables.

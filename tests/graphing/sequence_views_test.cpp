@@ -22,7 +22,9 @@
 #include "language/printer/printer.h"
 #include "numbers/valueconversions.h"
 #include "eqw/views/equationlist.h"
+#include "ui/forms/dialog.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/numviewcreate.h"
 
 namespace functiontest {
@@ -148,6 +150,37 @@ TEST_F(SequenceViews, TheSymbolicViewKeepsItsPlaceInTheDisplayBytes) {
   EXPECT_EQ(list->Entry(), 0);
   EXPECT_EQ(list->Cell(), 2);
   Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+}
+
+// The N range takes positive integers only; "Seq Plot" is bit 0 of the plot type word, 0 again
+// when the form is reset.
+TEST_F(SequenceViews, PlotSetupNRangeAndSeqPlot) {
+  const AppViewEntry& row = Row(APP_VIEW_PLOT_SETUP);
+  ASSERT_EQ(row.openHook(&row), 1);
+  auto* form = dynamic_cast<Cdialog*>(core->viewWindow);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->page->editFieldCount, 8u);
+  ASSERT_EQ(form->page->choiceCount, 1u);
+  EXPECT_EQ(Narrow(form->page->editFields[4].label.literal), "N Rng");
+  EXPECT_EQ(Narrow(form->page->choices[0].label.literal), "Seq Plot");
+  EXPECT_EQ(Text(form->state->editReals[5]), "24");  // Nmax from the app
+  form->SelectItem(FORM_ITEM_EDIT, 4);
+  form->StoreReal(bcdtest::Num("2.5"));
+  EXPECT_EQ(Run(u"Nmin"), "1");
+  auto* box = dynamic_cast<CMessageBox*>(desktop->GetFocus(0));
+  ASSERT_NE(box, nullptr);
+  delete box;
+  form->SelectItem(FORM_ITEM_EDIT, 5);
+  form->StoreReal(IntToBcdValue(40));
+  EXPECT_EQ(Run(u"Nmax"), "40");
+  form->SelectItem(FORM_ITEM_CHOICE, 0);
+  form->SetChoice(1);
+  EXPECT_EQ(StateWordAt(CAppInstance::State(app_), SEQUENCE_PLOT_TYPE), 1u);
+  form->page->event(form, FORM_EVENT_CLEARED, 0, 0);
+  EXPECT_EQ(StateWordAt(CAppInstance::State(app_), SEQUENCE_PLOT_TYPE), 0u);
+  EXPECT_EQ(form->state->choiceValues[0], 0u);
+  row.leaveHook(nullptr);
+  EXPECT_EQ(core->viewWindow, nullptr);
 }
 
 TEST_F(SequenceViews, SetupChecksAndRange) {

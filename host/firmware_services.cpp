@@ -17,6 +17,7 @@
 #include "apps/graphing/polar/polarapp.h"
 #include "apps/graphing/solveapp/solveapp.h"
 #include "apps/graphing/solverapps.h"
+#include "apps/graphing/sequence/sequenceapp.h"
 #include "apps/stats/dederizuzovo/streamerapp.h"
 #include "apps/stats/financeapp/financeapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
@@ -63,6 +64,7 @@ struct FirmwareServices {
     InstallEquationTemplate();
     InstallEqwServices();
     InstallIntervalPrograms();
+    sequenceapp::InstallSequenceApp();
     functionapp::InstallFunctionApp();
     solveapp::InstallSolveApp();
     implicitapp::InstallImplicitApp();

@@ -179,6 +179,8 @@ CalcValue* RunIsCheck(const CommandEntry* entry, CalcValue** args, int32_t count
 CalcValue* RecallDefinition(const CommandEntry* entry, CalcValue** args, int32_t count);
 CalcValue* StoreDefinition(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count);
 CalcValue* DeriveDefinitionCall(const CallNodeValue* call, const CalcValue* variable, int keep);
+// The argument COLOR of F1(COLOR) and its kin.
+bool IsColorArgument(const CalcValue* v);
 // The app's independent variable as a constant call node of the built-in variable (T, θ, N or X).
 CalcValue* AppIndependentVariable(const AppRecord* record);
 

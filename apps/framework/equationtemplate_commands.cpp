@@ -56,10 +56,6 @@ const CommandEntry* ColorEntry() {
   return entry;
 }
 
-bool IsColorArgument(const CalcValue* v) {
-  return v && ValueTypeOf(v) == VALUE_CALL && v->count == 0 && ColorEntry() && AsCall(v)->entry == ColorEntry();
-}
-
 struct DefinitionPlace {
   CAppInstance* instance;
   const EquationAppLayout* layout;
@@ -165,6 +161,10 @@ CalcValue* CasProgramBodyOf(CalcValue* value, const CalcValue* independent) {
 }
 
 }  // namespace
+
+bool IsColorArgument(const CalcValue* v) {
+  return v && ValueTypeOf(v) == VALUE_CALL && v->count == 0 && ColorEntry() && AsCall(v)->entry == ColorEntry();
+}
 
 // ---- Commands ----
 CalcValue* RunCheck(const CommandEntry* entry, CalcValue** args, int32_t count) {

@@ -83,6 +83,10 @@ const char16_t* CNumView::DataColumnEchoText(int32_t column) {
 int32_t CNumView::CellValue(BcdReal* out, int32_t column, const BcdReal* first, NumEvalContext* context) {
   (void)context;
   *out = NumEmptyValue();
+  if (cellValue && column >= 0 && column < columns.count) {
+    cellValue(out, column, *first);
+    return BcdIsUndefined(out) ? 1 : 0;
+  }
   if (column < 0 || column >= columns.count || !columns.definitions[column]) return 1;
   Grapher::BindIndependentVariable(letter, *first);
   EvalHolder holder{};

@@ -33,6 +33,9 @@ class CNumView : public ABCNumView {
   const char16_t* DataColumnEchoText(int32_t column) override;  // the column's definition
   int32_t CellValue(BcdReal* out, int32_t column, const BcdReal* first, NumEvalContext* context) override;
 
+  // Replaces the evaluation of the column definitions when set: the cell of data column column at
+  // the row's value first.
+  void (*cellValue)(BcdReal* out, int32_t column, const BcdReal& first) = nullptr;
   NumDataSource* dataSource;
   NumDataSource ownSource{};  // the table's own source kind when the view was made from a setup
   Grapher::PlotFunctionList columns;

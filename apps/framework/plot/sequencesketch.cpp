@@ -23,7 +23,12 @@ using rounded::Undefined;
 
 BcdReal Index() { return gCalcState ? gCalcState->lastTracedX : Undefined(); }
 
-int32_t TracedSequence() { return gCalcState ? gCalcState->tracedCurve : 0; }
+// The trace follows an item of the model's list; the source is asked by sequence number.
+int32_t TracedSequence(CPlotModel* model) {
+  const int32_t item = gCalcState ? gCalcState->tracedCurve : 0;
+  if (model && item >= 0 && item < model->list.count) return model->list.FunctionNumber(item);
+  return item;
+}
 
 constexpr uint16_t DOT_BLACK = 0x0000;
 constexpr uint16_t DOT_CLEAR = 0x8000;
@@ -50,7 +55,7 @@ void CSequenceSketch::RetraceColumn() {
   const BcdReal n = Index();
   if (BcdIsUndefined(&n)) return;
   BcdReal u = Undefined();
-  source->SequenceTerm(TracedSequence(), n, &u);
+  source->SequenceTerm(TracedSequence(model), n, &u);
   const BcdReal x = Cobweb() ? u : n;
   model->SetTracePointValues(x, u, this, 1);
   if (BcdIsUndefined(&u)) return;
@@ -180,7 +185,7 @@ void CSequenceSketch::DrawCurves(PlotTarget* target) {
 // ---- The caption ----
 
 void CSequenceCaption::DrawDefinitionReadout(Utf16TextWriter* textContext) {
-  int32_t k = TracedSequence();
+  int32_t k = TracedSequence(model);
   if (k < 0 || k > 9) k = 0;
   const char16_t digit = k == 9 ? u'0' : char16_t(u'1' + k);
   const std::u16string label = std::u16string(u"U") + digit + u"(1,2,N): ";

@@ -19,7 +19,7 @@ TEST(PlotKeyProgram, ThePlotKeyOpensFunctionsPlotAndIsRefusedWithoutAPlotModel) 
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "s.txt") << "advance 1000\nkey ENTER\nidle\nkey 6\nidle\nhash\nadvance 1000\nidle\nhash\n"
-                                  "key HOME\nidle\nkey HOME\nidle\ninsert STARTAPP(\"Zirudurozi 2Rev\")\nkey ENTER\nidle\nkey 6\nidle\nhash\n"
+                                  "key HOME\nidle\nkey HOME\nidle\ninsert STARTAPP(\"Linear Solver\")\nkey ENTER\nidle\nkey 6\nidle\nhash\n"
                                   "advance 1000\nidle\nhash\nquit\n";
   const std::string cmd = "cd '" + dir.string() + "' && '" + DEVICEFW_BINARY_DIR +
                           "/host/devicefw' --headless --flash flash --script s.txt >out.txt 2>err.txt";
@@ -29,9 +29,9 @@ TEST(PlotKeyProgram, ThePlotKeyOpensFunctionsPlotAndIsRefusedWithoutAPlotModel) 
   std::stringstream out;
   out << in.rdbuf();
   // Function: the "No functions checked." curtain over the plot, still up a second later (Home takes
-  // the curtain away, a second Home goes home). Zirudurozi 2Rev: the refusal icon over its home screen, then
-  // that home frame once the icon has gone.
-  EXPECT_EQ("hash 2e6b0a80\nhash 2e6b0a80\nhash f4f5009f\nhash ed817002\n", out.str());
+  // the curtain away, a second Home goes home). Linear Solver, which has no plot: the refusal icon over
+  // its form, then the form once the icon has gone (its STARTAPP frame).
+  EXPECT_EQ("hash 2e6b0a80\nhash 2e6b0a80\nhash 2d77df76\nhash cee0cb9f\n", out.str());
   fs::remove_all(dir);
 }
 

@@ -74,15 +74,15 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   }
 }
 
-TEST_F(AppViewsProgram, AViewTheAppDoesNotHaveIsRefusedAndTheHomeScreenStays) {
-  // Zirudurozi 2Rev made current (it has no split view yet); the chooser's first row is "Split
-  // Screen: Plot Detail".
+TEST_F(AppViewsProgram, AViewTheAppDoesNotHaveIsRefusedAndTheViewStays) {
+  // Zirudurozi 2Rev made current: its chooser's first row is "Split Screen: Plot Detail", a view
+  // it lists but does not have.
   const std::vector<std::string> hashes =
       Run(std::string(FRESH_START) + "insert STARTAPP(\"Zirudurozi 2Rev\")\nkey ENTER\nidle\nkey 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
           Snap("a1-views-refused.png") + "advance 1000\nidle\nhash\n" + Snap("a1-views-after.png") + "quit\n");
   ASSERT_EQ(hashes.size(), 2u);
-  EXPECT_EQ(hashes[0], "hash 1f6c7ff8");  // the refusal icon over the home screen
-  EXPECT_EQ(hashes[1], "hash ed817002");  // Zirudurozi 2Rev's home frame (STARTAPP and its 1 in the history)
+  EXPECT_EQ(hashes[0], "hash b4025335");  // the refusal icon over the app's Symbolic view
+  EXPECT_EQ(hashes[1], "hash b10d7756");  // the Symbolic view that STARTAPP opened, as it was
 }
 
 TEST_F(AppViewsProgram, HomeSettingsOpenedAgainComesBackOnThePageItWasLeftOn) {

@@ -17,6 +17,7 @@
 #include "apps/graphing/solverapps.h"
 #include "apps/stats/dederizuzovo/streamerapp.h"
 #include "apps/stats/financeapp/financeapp.h"
+#include "apps/stats/inference/inferenceapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "core/startup/startupservices.h"
@@ -49,6 +50,7 @@ struct FirmwareServices {
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     financeapp::InstallFinanceApp();
+    inference::InstallInferenceApp();
     InstallStreamerApp();
     Statistics1Var::InstallStatistics1VarApp();
     InstallSolverApps();

@@ -166,7 +166,8 @@ TEST_F(InferenceTest, TheCommandsListTheirValuesAndRefuseBadArguments) {
 }
 
 TEST_F(InferenceTest, AFailingDoInferenceLeavesTheBlockAsItWas) {
-  Choose(true, KIND_Z1_PROP, 0);
+  EXPECT_EQ(Line(u"Method:=1"), "1");
+  EXPECT_EQ(Line(u"Type:=2"), "1");
   EXPECT_EQ(Line(u"x\u2081:=0"), "0");
   uint8_t before[INFERENCE_STATE_BYTES];
   std::memcpy(before, State(), sizeof before);
@@ -182,7 +183,7 @@ TEST_F(InferenceTest, TheVariablesStoreThroughTheirChecks) {
       {u"Alpha:=1.5", "error 18"}, {u"Conf:=0", "error 18"},
       {u"\u03C3\u2081:=0", "error 18"}, {u"n\u2081:=0", "error 18"},
       {u"n\u2081:=2.5", "error 18"}, {u"x\u2081:=0", "0"},
-      {u"x\u2081:=-1", "error 18"}, {u"AltHyp:=3", "error 24"},
+      {u"x\u2081:=-1", "error 18"}, {u"Method:=2", "error 24"}, {u"Type:=6", "error 24"}, {u"Type:=2.5", "error 24"}, {u"AltHyp:=3", "error 24"},
       {u"AltHyp:=2", "1"}, {u"AltHyp", "2"}, {u"Pooled", "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(Line(c.line), c.shown) << Narrow(c.line);
@@ -194,7 +195,10 @@ TEST_F(InferenceTest, TheVariablesStoreThroughTheirChecks) {
 TEST_F(InferenceTest, AMethodStoreKeepsTheOldResultsUntilTheyAreAskedFor) {
   ASSERT_TRUE(EnsureInferenceResults(app_));
   const std::string score = Slot(SLOT_TEST_SCORE);
-  EXPECT_EQ(Line(u"AltHyp:=1"), "1");
+  EXPECT_EQ(Line(u"Method:=1"), "1");
+  EXPECT_EQ(Line(u"Type:=4"), "1");
+  EXPECT_TRUE(IsInterval(State()));
+  EXPECT_EQ(KindOf(State()), 4u);
   EXPECT_TRUE(IsUpToDate(State()));
   EXPECT_EQ(Line(u"TestScore"), "-.946205374811");
   EXPECT_EQ(score, "-0.946205374811");

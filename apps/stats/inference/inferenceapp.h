@@ -101,6 +101,8 @@ extern const CommandEntry INFERENCE_SYMBOLIC_ENTRIES[3];
 extern const CommandEntry INFERENCE_NUMERIC_ENTRIES[15];
 extern const CommandEntry INFERENCE_COMMAND_ENTRIES[13];
 CalcValue* RunDoInference(const CommandEntry* entry, CalcValue** args, int32_t count);
+// The app's own reading of names the language also knows ("Type").
+int32_t InferenceNameHook(const char16_t* text, CommandEntry** outEntry, CAppInstance* instance);
 
 // ---- Views ----
 int32_t OpenSymbolicForm(const AppViewEntry* row);

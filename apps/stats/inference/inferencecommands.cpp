@@ -1,6 +1,7 @@
 // The Inference variables (the results, read only; Method, Type and AltHyp; the inputs with their
 // validated stores and Pooled) and the commands DoInference, HypZ1mean … ConfT2mean.
 #include <cstring>
+#include <string>
 
 #include "apps/framework/appvars.h"
 #include "apps/stats/inference/inferenceapp.h"
@@ -148,7 +149,28 @@ constexpr CommandEntry Command(const char16_t* name, RunHandler run, int32_t par
   return e;
 }
 
+bool IdentifierUnit(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c >= 0x80;
+}
+
 }  // namespace
+
+int32_t InferenceNameHook(const char16_t* text, CommandEntry** outEntry, CAppInstance* instance) {
+  if (outEntry) *outEntry = nullptr;
+  // "Type" is also a command of the language: while this app is current, the name is its kind.
+  static constexpr char16_t NAME[] = u"Type";
+  constexpr int32_t UNITS = 4;
+  if (!text || std::char_traits<char16_t>::compare(text, NAME, UNITS) != 0 || IdentifierUnit(text[UNITS])) return 0;
+  if (!outEntry) return UNITS;
+  auto* entry = static_cast<CommandEntry*>(Alloc64());
+  if (!entry) return 0;
+  CommandEntry fresh = INFERENCE_SYMBOLIC_ENTRIES[SETTING_TYPE];
+  fresh.kindFlags |= CMD_RUNTIME;
+  fresh.owner = instance;
+  *entry = fresh;
+  *outEntry = entry;
+  return UNITS;
+}
 
 CalcValue* RunDoInference(const CommandEntry* entry, CalcValue**, int32_t count) {
   if (count != 0) return MakeError(ERROR_INVALID_INPUT);

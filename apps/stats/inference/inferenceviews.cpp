@@ -48,6 +48,7 @@ void InstallInferenceApp() {
   if (!record) return;
   record->views = VIEWS;
   record->viewCount = sizeof VIEWS / sizeof VIEWS[0];
+  record->nameHook = InferenceNameHook;
   InstallInferenceRowHooks();
 }
 

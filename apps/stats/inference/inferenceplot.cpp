@@ -215,7 +215,8 @@ void CInferPlot::Paint() {
   // 3: the curve, its heights computed once per window.
   const int32_t textLinesBelow = interval ? 3 : 2;
   axisY = height - textLinesBelow * line - 3;
-  const int32_t drawHeight = height - (interval ? 3 : 4) * line - 8;
+  // The peak stays below the top texts: two lines for tests, one for intervals.
+  const int32_t drawHeight = axisY - (interval ? 1 : 2) * line - 6;
   if (!columnCacheValid) {
     const BcdReal df = row.df >= 0 ? SlotValue(state, uint32_t(row.df)) : kBcdZero;
     const BcdReal thirty = IntToBcdValue(30);

@@ -49,6 +49,7 @@ constexpr LangTextEntry TEXTS[] = {
     {207, u"Value must be 0<x<1"},
     {388, u"\u03B1="},
     {391, u"C="},
+    {393, u"Import Sample Statistics"},
     {2285, u"Intersections with \u25C7"},
     {2531, u"Unknown"},
     {2532, u"No adapter found"},

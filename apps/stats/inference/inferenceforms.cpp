@@ -4,6 +4,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "apps/stats/inference/inferenceapp.h"
+#include "apps/stats/inference/inferenceimport.h"
 #include "apps/stats/inference/inferencenumview.h"
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
@@ -272,6 +273,13 @@ const BuiltForm* FormOf(const Cdialog* form) {
 
 // ---- Soft keys ----
 void CalcAction(const SoftKey*, int32_t) { CalcAndShowResults(); }
+// Only the mean kinds import sample statistics.
+const char16_t* ImportLabel(const SoftKey*) {
+  const void* state = InferenceState();
+  return state && !IsProportionKind(KindOf(state)) ? u"Import" : nullptr;
+}
+void ImportAction(const SoftKey*, int32_t) { OpenImportDialog(); }
+const SoftKey KEY_IMPORT{ImportLabel, 0, {}, ImportAction, nullptr};
 const SoftKey KEY_CALC{nullptr, 0, {u'C', u'a', u'l', u'c'}, CalcAction, nullptr};
 
 const SoftKeySet* NumericKeys() {
@@ -279,6 +287,7 @@ const SoftKeySet* NumericKeys() {
     SoftKeySet s;
     s.keys[0] = FormSoftKeys()->keys[0];
     s.keys[1] = FormSoftKeys()->keys[1];
+    s.keys[4] = &KEY_IMPORT;
     s.keys[5] = &KEY_CALC;
     return s;
   }();

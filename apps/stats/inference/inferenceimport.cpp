@@ -10,7 +10,7 @@
 #include "core/langtext.h"
 #include "core/programs/appinstance.h"
 #include "ui/forms/dialog.h"
-#include "ui/gfx/icons.h"
+#include "ui/services/uilinks.h"
 
 namespace inference {
 namespace {
@@ -278,13 +278,13 @@ Cdialog* OpenImportDialog() {
   if (!state || g_import.open) return nullptr;
   const uint32_t kind = KindOf(state);
   if (IsProportionKind(kind)) {
-    FlashErrorIcon();
+    FlashUiError();
     return nullptr;
   }
   g_import.kind = kind;
   const bool built = BuildImportSources(&g_import.sources);
   if (!built || g_import.sources.empty()) {
-    FlashErrorIcon();
+    FlashUiError();
     MakeInferenceCurrent();
     ReleaseContext();
     if (gCalcState) CalcState::RunAppAction(gCalcState, APP_VIEW_NUMERIC, nullptr);

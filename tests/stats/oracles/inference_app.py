@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Inference app's tests and intervals, written from the textbook formulas with mpmath at 40
 digits, printed to 12 significant digits. Mode "table": every method with the app's defaults,
-one line per method: its name and its values in the order the app's commands list them."""
+one line per method: its name and its values in the order the app's commands list them. Mode
+"sample V1 V2 ...": the mean, sample standard deviation and count of the values."""
 import sys
 from mpmath import mp, mpf, sqrt, ncdf, betainc, findroot, erfinv, fabs
 
@@ -67,7 +68,15 @@ def t1mean(alt):
 
 
 def main():
-    mode = sys.argv[2] if len(sys.argv) > 2 else "table"
+    mode = " ".join(sys.argv[2:]) or "table"
+    if mode.startswith("sample"):
+        # A column's import: mean, sample standard deviation and count, Python's statistics.
+        import statistics
+        from decimal import Decimal, getcontext
+        getcontext().prec = 40
+        data = [Decimal(v) for v in mode.split()[1:]]
+        print(fmt(mpf(str(statistics.mean(data)))), fmt(mpf(str(statistics.stdev(data)))), len(data))
+        return
     rows = []
     for alt in (0, 1, 2):
         rows.append(("HypZ1mean%d" % alt, z1mean(alt)))

@@ -10,6 +10,7 @@
 #include "apps/stats/inference/inferenceplot.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "finance_fixture.h"
 #include "tests/support/oracle.h"
 #include "ui/display/desktop.h"
@@ -298,6 +299,41 @@ TEST_F(InferenceViewsTest, TheLevelStepsByAHundredthWithinItsLimits) {
   e.type = EVENT_KEY;
   e.words[0] = 64;
   EXPECT_EQ(plot->OnKey(&e), 1);
+}
+
+}  // namespace
+}  // namespace inferencetest
+namespace inferencetest {
+namespace {
+
+TEST_F(InferenceViewsTest, TheSavedStateReopensTheResultsViewOrTheImportDialog) {
+  const AppViewEntry* row = &app_->header.record->views[APP_VIEW_NUMERIC];
+  ASSERT_EQ(row->saveHook, SaveNumericViewState);
+  OpenNumeric();
+  ASSERT_EQ(CalcAndShowResults(), 1);
+  uint32_t length = 0;
+  const void* buffer = nullptr;
+  row->saveHook(row, &length, &buffer);
+  ASSERT_NE(buffer, nullptr);
+  LeaveInferenceForm(nullptr);
+  EXPECT_EQ(ShownInferNumView(), nullptr);
+  OpenNumeric();
+  row->restoreHook(row, buffer, length);
+  EXPECT_NE(ShownInferNumView(), nullptr);
+  MemFree(const_cast<void*>(buffer));
+  // The import dialog the same way.
+  LeaveInferenceForm(nullptr);
+  Column(u"D1:={1,2,3}");
+  OpenNumeric();
+  ASSERT_NE(OpenImportDialog(), nullptr);
+  row->saveHook(row, &length, &buffer);
+  CloseImportDialog(ImportDialog(), 0);
+  LeaveInferenceForm(nullptr);
+  OpenNumeric();
+  row->restoreHook(row, buffer, length);
+  EXPECT_NE(ImportDialog(), nullptr);
+  EXPECT_EQ(ShownInferNumView(), nullptr);
+  MemFree(const_cast<void*>(buffer));
 }
 
 }  // namespace

@@ -108,6 +108,9 @@ int32_t InferenceNameHook(const char16_t* text, CommandEntry** outEntry, CAppIns
 int32_t OpenSymbolicForm(const AppViewEntry* row);
 int32_t OpenNumericForm(const AppViewEntry* row);
 void LeaveInferenceForm(const AppViewEntry* next);
+// The Numeric view's state with the results view or the import dialog open over the form.
+void SaveNumericViewState(const AppViewEntry* row, uint32_t* length, const void** buffer);
+void RestoreNumericViewState(const AppViewEntry* row, const void* buffer, uint32_t length);
 int32_t OpenInferencePlot(const AppViewEntry* row);
 void LeaveInferencePlot(const AppViewEntry* next);
 // "Calc": computes when needed and opens the results view over the form.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "apps/framework/apprecord.h"
+#include "apps/framework/viewhooks.h"
 #include "apps/stats/inference/inferenceapp.h"
 #include "apps/stats/inference/inferenceimport.h"
 #include "apps/stats/inference/inferencenumview.h"
@@ -11,6 +12,7 @@
 #include "ui/forms/appformevents.h"
 #include "ui/forms/dialog.h"
 #include "ui/menubar/menubar.h"
+#include "ui/windows/recordstream.h"
 
 namespace inference {
 namespace {
@@ -334,6 +336,19 @@ int32_t NumericEvents(Cdialog* form, int32_t event, intptr_t a, intptr_t b) {
   }
 }
 
+// The Numeric view's state: the form's, then whether the results view and the import dialog were
+// open over it; reading it back reopens them (the results as they stand, not computed again).
+void ExchangeNumericState(void* object, RecordStream* stream) {
+  auto* form = static_cast<Cdialog*>(object);
+  form->SerializeState(stream);
+  uint8_t results = ShownInferNumView() ? 1 : 0, import = ImportDialog() ? 1 : 0;
+  RecordStream::Transfer(stream, 1, &results);
+  RecordStream::Transfer(stream, 1, &import);
+  if (stream->mode != STREAM_READ || RecordStreamFailed(*stream)) return;
+  if (results) OpenInferNumView();
+  if (import) OpenImportDialog();
+}
+
 int32_t OpenForm(const FormPage* page, bool symbolic) {
   if (!InferenceApp() || !Cdialog::DescriptionFits(page)) return 0;
   CloseInferNumView();
@@ -368,6 +383,14 @@ void LeaveInferenceForm(const AppViewEntry*) {
 }
 
 Cdialog* InferenceForm() { return g_form; }
+
+void SaveNumericViewState(const AppViewEntry* row, uint32_t* length, const void** buffer) {
+  SaveViewState(row, length, buffer, ExchangeNumericState, g_symbolic ? nullptr : g_form);
+}
+
+void RestoreNumericViewState(const AppViewEntry* row, const void* buffer, uint32_t length) {
+  RestoreViewState(row, buffer, length, ExchangeNumericState, g_symbolic ? nullptr : g_form);
+}
 
 int32_t CalcAndShowResults() {
   CAppInstance* app = InferenceApp();

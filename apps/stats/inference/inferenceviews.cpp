@@ -21,7 +21,8 @@ constexpr AppViewEntry Row(int32_t view, uint32_t caption, AppViewOpenHook open 
 const AppViewEntry VIEWS[] = {
     Row(0, 1340, OpenSymbolicForm, LeaveInferenceForm, HELP_INFERENCE),
     Row(1, 1341, OpenInferencePlot, LeaveInferencePlot, HELP_PLOT),
-    Row(2, 1342, OpenNumericForm, LeaveInferenceForm, HELP_INFERENCE),
+    {OpenNumericForm, LeaveInferenceForm, SaveNumericViewState, APP, 2, RestoreNumericViewState, 1342, HELP_INFERENCE,
+     nullptr, 0},
     Row(3, 1343), Row(4, 1344), Row(5, 1345),
 };
 

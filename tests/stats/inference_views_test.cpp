@@ -338,3 +338,64 @@ TEST_F(InferenceViewsTest, TheSavedStateReopensTheResultsViewOrTheImportDialog) 
 
 }  // namespace
 }  // namespace inferencetest
+namespace inferencetest {
+namespace {
+
+class InferencePlotTest : public InferenceViewsTest {
+ protected:
+  // The plot of a test whose results are given, painted once.
+  CInferPlot* Paint(uint32_t kind, const char* score, uint8_t alternative, const char* df = "0") {
+    LeaveInferencePlot(nullptr);
+    Choose(false, kind);
+    void* state = Writable();
+    static_cast<uint8_t*>(state)[ALTERNATIVE_BYTE] = alternative;
+    SetSlot(state, SLOT_TEST_SCORE, Value(score));
+    SetSlot(state, SLOT_DF, Value(df));
+    SetSlot(state, SLOT_SCALE, kBcdOne);
+    SetFlagBits(state, FLAG_UP_TO_DATE, true);
+    EXPECT_EQ(OpenInferencePlot(nullptr), 1);
+    CInferPlot* plot = GetFocusedInferPlot();
+    plot->flags |= WINDOW_REDRAW;
+    plot->Paint();
+    return plot;
+  }
+};
+
+TEST_F(InferencePlotTest, TheRangeFollowsTheStatistic) {
+  struct Case {
+    const char* score;
+    uint8_t alternative;
+    double left, right;
+  } cases[] = {
+      {"1.5", 0, -4, 4}, {"6", 1, -4, 6}, {"50", 1, -4, 30}, {"-6", 0, -6, 4}, {"6", 2, -6, 6}, {"-50", 2, -30, 30},
+  };
+  for (const Case& c : cases) {
+    CInferPlot* plot = Paint(KIND_Z2_MEAN, c.score, c.alternative);
+    EXPECT_EQ(plot->left, c.left) << c.score;
+    EXPECT_EQ(plot->right, c.right) << c.score;
+  }
+}
+
+TEST_F(InferencePlotTest, UpToThirtyDegreesOfFreedomTheCurveIsStudentsT) {
+  auto heights = [&](const char* df) {
+    CInferPlot* plot = Paint(KIND_T2_MEAN, "1", 2, df);
+    return std::vector<int32_t>(plot->columnHeight, plot->columnHeight + PLOT_COLUMNS);
+  };
+  const std::vector<int32_t> t30 = heights("30"), t31 = heights("31"), t500 = heights("500"), t2 = heights("2");
+  EXPECT_EQ(t31, t500);  // the normal density
+  EXPECT_NE(t30, t31);
+  EXPECT_NE(t2, t30);
+}
+
+TEST_F(InferencePlotTest, OpeningThePlotAfterAChangeComputesFirst) {
+  Cdialog* form = OpenNumeric();
+  EXPECT_EQ(Change(form, 0, "0.3"), 1);
+  EXPECT_FALSE(IsUpToDate(State()));
+  LeaveInferenceForm(nullptr);
+  ASSERT_EQ(OpenInferencePlot(nullptr), 1);
+  EXPECT_TRUE(IsUpToDate(State()));
+  EXPECT_EQ(Slot(SLOT_RESULT), "0");
+}
+
+}  // namespace
+}  // namespace inferencetest

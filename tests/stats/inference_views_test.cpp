@@ -36,6 +36,7 @@ class InferenceViewsTest : public appvarstest::AppVarsTest {
     desktop_ = screen_.desktop;
     InstallViewSwitch();
     core_->menuBar = BuildMenuBar();
+    core_->flashSilenced = 1;  // the error icon's flash waits on the frozen clock
     app_ = MakeCurrent(u"Inference");
     ASSERT_NE(app_, nullptr);
   }
@@ -395,6 +396,67 @@ TEST_F(InferencePlotTest, OpeningThePlotAfterAChangeComputesFirst) {
   ASSERT_EQ(OpenInferencePlot(nullptr), 1);
   EXPECT_TRUE(IsUpToDate(State()));
   EXPECT_EQ(Slot(SLOT_RESULT), "0");
+}
+
+}  // namespace
+}  // namespace inferencetest
+namespace inferencetest {
+namespace {
+
+TEST_F(InferenceViewsTest, TheTwoSampleDialogMovesByRowsAndColumnsAndStoresBothSamples) {
+  Column(u"D1:={1,2,3,4}");
+  Column(u"D2:={10,20}");
+  Choose(false, KIND_T2_MEAN);
+  OpenNumeric();
+  ASSERT_EQ(ImportStatsForm(KIND_Z1_PROP), nullptr);
+  Cdialog* d = OpenImportDialog();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->page, ImportStatsForm(KIND_T2_MEAN));
+  // 2 and 12 go to the other row, 7 and 8 to the other chooser of the row.
+  EXPECT_EQ(Key(d, 12), 1);
+  EXPECT_EQ(d->state->currentIndex, 2u);
+  EXPECT_EQ(Key(d, 8), 1);
+  EXPECT_EQ(d->state->currentIndex, 3u);
+  EXPECT_EQ(Key(d, 2), 1);
+  EXPECT_EQ(d->state->currentIndex, 1u);
+  EXPECT_EQ(Key(d, 7), 1);
+  EXPECT_EQ(d->state->currentIndex, 0u);
+  // Sample 2 on D2; a new app in chooser 0 puts chooser 1 back and leaves 2 and 3.
+  d->state->choiceValues[3] = 1;
+  d->SelectItem(FORM_ITEM_CHOICE, 3);
+  d->Event(FORM_EVENT_CHANGED, 1, intptr_t(3 | FORM_INDEX_CHOICE));
+  d->state->choiceValues[1] = 1;
+  d->SelectItem(FORM_ITEM_CHOICE, 0);
+  d->Event(FORM_EVENT_CHANGED, 0, intptr_t(0 | FORM_INDEX_CHOICE));
+  EXPECT_EQ(d->state->choiceValues[1], 0u);
+  EXPECT_EQ(d->state->choiceValues[3], 1u);
+  EXPECT_EQ(CloseImportDialog(d, 1), 0);
+  EXPECT_EQ(Slot(SLOT_MEAN1), "2.5");
+  EXPECT_EQ(Slot(SLOT_N1), "4");
+  EXPECT_EQ(Slot(SLOT_S1), "1.29099444874");
+  EXPECT_EQ(Slot(SLOT_MEAN2), "15");
+  EXPECT_EQ(Slot(SLOT_N2), "2");
+  EXPECT_EQ(Slot(SLOT_S2), "7.07106781187");
+  // "Calc" now computes with them.
+  ASSERT_EQ(CalcAndShowResults(), 1);
+  EXPECT_EQ(Slot(SLOT_TEST_VALUE), "-12.5");
+}
+
+TEST_F(InferenceViewsTest, OnAndEscCloseTheResultsViewAndOtherKeysAreRefused) {
+  OpenNumeric();
+  for (uint8_t key : {uint8_t(4), uint8_t(46)}) {
+    ASSERT_EQ(CalcAndShowResults(), 1);
+    CInferNumView* view = ShownInferNumView();
+    ASSERT_NE(view, nullptr);
+    WindowEvent e;
+    e.type = EVENT_KEY;
+    e.words[0] = 20;
+    EXPECT_EQ(view->keyHook(view, &e, 1), 1);
+    EXPECT_EQ(ShownInferNumView(), view);
+    e.words[0] = key;
+    EXPECT_EQ(view->keyHook(view, &e, 1), 1);
+    EXPECT_EQ(ShownInferNumView(), nullptr) << int(key);
+  }
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ int ComputeInference(bool interval, uint32_t kind, const InferenceInputs& in, Bc
 // Computes the state's method and kind into its result slots; the state is unchanged on failure.
 // Does not touch the up-to-date bit. → the routine's status (0 or 1 success).
 int RunInference(void* state);
+inline constexpr auto InferenceCalculate = &RunInference;
 // RunInference when the results are not up to date, setting the bit on success; a failure shows
 // "Error: " and the status's message. → true when the results are up to date.
 bool EnsureInferenceResults(CAppInstance* app);

@@ -364,6 +364,10 @@ int32_t CloseImportDialog(Cdialog* dialog, int32_t accept) {
   return 0;
 }
 
+const FormPage* ImportStatsForm(uint32_t kind) {
+  return kind < KIND_COUNT && !IsProportionKind(kind) ? &DIALOGS[kind] : nullptr;
+}
+
 Cdialog* ImportDialog() { return g_import.open ? g_import.dialog : nullptr; }
 const ImportSummary* CurrentImportSummary() { return g_import.summary; }
 

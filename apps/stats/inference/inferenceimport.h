@@ -9,6 +9,7 @@
 #include "numbers/dcboperationsc.h"
 
 class Cdialog;
+struct FormPage;
 
 namespace inference {
 
@@ -41,8 +42,14 @@ Cdialog* OpenImportDialog();
 // accepted, the dialog destroyed and the input form reloaded. → 0 (the dialog is gone).
 int32_t CloseImportDialog(Cdialog* dialog, int32_t accept);
 Cdialog* ImportDialog();
+// The dialogs by kind (null for the proportion kinds).
+const FormPage* ImportStatsForm(uint32_t kind);
 const ImportSummary* CurrentImportSummary();
 // The dialog's event callback.
 int32_t ImportDialogEvents(Cdialog* dialog, int32_t event, intptr_t a, intptr_t b);
+
+// The names the other layers use for the same operations.
+inline constexpr auto BuildStatDataSources = &BuildImportSources;
+inline constexpr auto OpenImportStatsForm = &OpenImportDialog;
 
 }  // namespace inference

@@ -461,3 +461,27 @@ TEST_F(InferenceViewsTest, OnAndEscCloseTheResultsViewAndOtherKeysAreRefused) {
 
 }  // namespace
 }  // namespace inferencetest
+namespace inferencetest {
+namespace {
+
+TEST_F(InferenceViewsTest, BothStatisticsAppsAreOfferedWithTheirColumnLetters) {
+  Column(u"D1:={1,2,3}");
+  MakeCurrent(u"Zirudurozi 2Rev");
+  RunLanguageLine(u"C2:={4,6}");
+  app_ = MakeCurrent(u"Inference");
+  OpenNumeric();
+  Cdialog* d = OpenImportDialog();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(ChoiceCount(d, 0), 2);
+  EXPECT_EQ(ChoiceText(d, 0, 0), "Zevuruzuro 1Riv");
+  EXPECT_EQ(ChoiceText(d, 0, 1), "Zirudurozi 2Rev");
+  d->state->choiceValues[0] = 1;
+  d->Event(FORM_EVENT_CHANGED, 1, intptr_t(0 | FORM_INDEX_CHOICE));
+  ASSERT_EQ(ChoiceCount(d, 1), 1);
+  EXPECT_EQ(ChoiceText(d, 1, 0), "C2");
+  EXPECT_EQ(Text(CurrentImportSummary()->values[0]), "5");
+  EXPECT_EQ(InferenceApp(), app_);
+}
+
+}  // namespace
+}  // namespace inferencetest

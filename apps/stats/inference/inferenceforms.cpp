@@ -215,7 +215,10 @@ constexpr FormSpec INTERVAL_FORMS[KIND_COUNT] = {
     {7, {XBAR1, XBAR2, S1, S2, N1_AT(2, INTEGER_ABOVE_ONE), N2_AT(2, INTEGER_ABOVE_ONE), CONF_AT(3, 1)}, true},
 };
 
-const FormSpec& SpecOf(bool interval, uint32_t kind) { return (interval ? INTERVAL_FORMS : TEST_FORMS)[kind % KIND_COUNT]; }
+const FormSpec& SpecOf(bool interval, uint32_t kind) {
+  const FormSpec* specs = interval ? INTERVAL_FORMS : TEST_FORMS;  // see MethodRow
+  return specs[kind % KIND_COUNT];
+}
 
 constexpr int32_t TOP_Y = 30, PITCH = 30;
 

@@ -186,7 +186,8 @@ void CInferPlot::Paint() {
   if (!state || !IsUpToDate(state)) return;
   const bool interval = IsInterval(state);
   const uint32_t kind = KindOf(state), alternative = AlternativeOf(state);
-  const PlotLabels& row = (interval ? INTERVAL_LABELS : TEST_LABELS)[kind];
+  const PlotLabels* labels = interval ? INTERVAL_LABELS : TEST_LABELS;  // see MethodRow
+  const PlotLabels& row = labels[kind];
   const int32_t size = GetDefaultFontSize(), line = GetLineHeight(size);
 
   // 1, 2: the axis and its range.

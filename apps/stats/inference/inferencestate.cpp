@@ -169,14 +169,18 @@ void SetMethodAndKind(void* state, bool interval, uint32_t kind) {
 }
 
 const char16_t* KindName(bool interval, uint32_t kind) {
-  return (interval ? INTERVAL_NAMES : TEST_NAMES)[kind % KIND_COUNT];
+  const char16_t* const* names = interval ? INTERVAL_NAMES : TEST_NAMES;  // see MethodRow
+  return names[kind % KIND_COUNT];
 }
 const char16_t* AlternativeText(uint32_t kind, uint32_t alternative) {
   return ALTERNATIVES[ALTERNATIVE_ROW[kind % KIND_COUNT]][alternative % ALTERNATIVE_COUNT];
 }
 
 const InferenceMethodRow& MethodRow(bool interval, uint32_t kind) {
-  return (interval ? INTERVALS : TESTS)[kind % KIND_COUNT];
+  // The table through a pointer: indexing the conditional of two arrays directly was compiled to
+  // the wrong row in unoptimised sanitizer builds.
+  const InferenceMethodRow* table = interval ? INTERVALS : TESTS;
+  return table[kind % KIND_COUNT];
 }
 const InferenceMethodRow& CurrentMethodRow(const void* state) { return MethodRow(IsInterval(state), KindOf(state)); }
 

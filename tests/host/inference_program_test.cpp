@@ -30,8 +30,8 @@ TEST_F(InferenceProgram, TheDefaultTestIsCalculatedPlottedAndItsLevelStepped) {
   const std::vector<std::string> hashes = Run(script);
   const std::vector<std::string> expected = {
       "hash 42fe8fff",
-      "hash 43d71338",
-      "hash ab0030f2",
+      "hash 9228a460",
+      "hash d46490db",
       "hash bab381a0",
   };
   EXPECT_EQ(hashes, expected);

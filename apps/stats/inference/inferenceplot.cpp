@@ -272,9 +272,11 @@ void CInferPlot::Paint() {
   const uint32_t attributes = uint32_t(size) << TEXT_SIZE_SHIFT | uint32_t(TEXT_WIDTH_TO_EDGE) |
                               uint32_t(TEXT_NO_LIMIT) << TEXT_LIMIT_SHIFT | TEXT_BACKGROUND;
   const uint32_t colours = uint32_t(ink) | uint32_t(background) << 16;
-  auto put = [&](const std::u16string& text, int32_t x, int32_t y) {
+  auto put = [&](const std::u16string& text, int32_t x, int32_t y, bool overShading = false) {
     const int32_t tw = MeasureTextWidth(this, text.c_str(), 0);
-    DrawText(this, text.c_str(), std::clamp(x, 0, std::max(width - tw, 0)), y, attributes, colours);
+    // Over the shaded area the text leaves the fill showing: the ink reads on both.
+    DrawText(this, text.c_str(), std::clamp(x, 0, std::max(width - tw, 0)), y,
+             overShading ? attributes & ~uint32_t(TEXT_BACKGROUND) : attributes, colours);
   };
   auto centred = [&](const std::u16string& text, int32_t x, int32_t y) {
     put(text, x - MeasureTextWidth(this, text.c_str(), 0) / 2, y);
@@ -284,7 +286,8 @@ void CInferPlot::Paint() {
   };
   const int32_t line1 = axisY + 6, line2 = line1 + line;
   centred(u"0", tick, line1);
-  centred(row.centre >= 0 && statisticAxis ? SlotText(state, row.centre) : std::u16string(u"0"), tick, line2);
+  // The centre in the statistic's units, also under an axis drawn in standard units.
+  centred(SlotText(state, row.centre), tick, line2);
   rightAligned(row.standardAxis, line1);
   rightAligned(row.statisticAxis, line2);
 
@@ -295,7 +298,7 @@ void CInferPlot::Paint() {
     const std::u16string value = std::u16string(row.value) + SlotText(state, row.testValue);
     auto beside = [&](const std::u16string& text, int32_t y) {
       const int32_t tw = MeasureTextWidth(this, text.c_str(), 0);
-      put(text, toRight ? markColumn + 3 : markColumn - 3 - tw, y);
+      put(text, toRight ? markColumn + 3 : markColumn - 3 - tw, y, true);
     };
     beside(mark, markTop);
     beside(value, axisY - line - 2);

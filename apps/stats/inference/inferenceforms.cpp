@@ -5,6 +5,7 @@
 #include "apps/framework/apprecord.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/inference/inferenceapp.h"
+#include "apps/stats/inference/inferencechoosers.h"
 #include "apps/stats/inference/inferenceimport.h"
 #include "apps/stats/inference/inferencenumview.h"
 #include "core/calcstate.h"
@@ -45,25 +46,9 @@ template <uint32_t CHOICE>
 const char16_t* EntryText(CChoose2*, int32_t index, int32_t) {
   return ChoiceText(CHOICE, index);
 }
-template <uint32_t CHOICE>
-TChooseItem* Entry(CChoose2*, int32_t) {
-  if (!gCalcState) return nullptr;
-  TChooseItem& e = gCalcState->menuItem;
-  e.InitText();
-  e.entryText = EntryText<CHOICE>;
-  return &e;
-}
-template <uint32_t CHOICE>
-TChooseItem ChoiceList(uint32_t count) {
-  TChooseItem list;
-  list.item = ITEM_LIST;
-  list.count = count;
-  list.getEntry = Entry<CHOICE>;
-  return list;
-}
-const TChooseItem METHOD_LIST = ChoiceList<CHOICE_METHOD>(2);
-const TChooseItem KIND_LIST = ChoiceList<CHOICE_KIND>(KIND_COUNT);
-const TChooseItem ALTERNATIVE_LIST = ChoiceList<CHOICE_ALTERNATIVE>(ALTERNATIVE_COUNT);
+const TChooseItem METHOD_LIST = ChooserList<EntryText<CHOICE_METHOD>>(2);
+const TChooseItem KIND_LIST = ChooserList<EntryText<CHOICE_KIND>>(KIND_COUNT);
+const TChooseItem ALTERNATIVE_LIST = ChooserList<EntryText<CHOICE_ALTERNATIVE>>(ALTERNATIVE_COUNT);
 
 FormChoice Choice(int32_t y, const TChooseItem* list, const char16_t* label, const char16_t* help) {
   FormChoice c;

@@ -4,6 +4,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "apps/stats/inference/inferenceapp.h"
+#include "apps/stats/inference/inferencechoosers.h"
 #include "apps/stats/inference/inferencenumview.h"
 #include "apps/stats/statistics/statcolumns.h"
 #include "core/calcstate.h"
@@ -79,14 +80,6 @@ const char16_t* ColumnText(CChoose2*, int32_t index, int32_t) {
   return text;
 }
 
-template <const char16_t* (*TEXT)(CChoose2*, int32_t, int32_t)>
-TChooseItem* Entry(CChoose2*, int32_t) {
-  if (!gCalcState) return nullptr;
-  TChooseItem& e = gCalcState->menuItem;
-  e.InitText();
-  e.entryText = TEXT;
-  return &e;
-}
 int32_t AppCount(CChoose2*, const TChooseItem*) { return int32_t(g_import.sources.size()); }
 template <uint32_t APP_CHOICE>
 int32_t ColumnCount(CChoose2*, const TChooseItem*) {
@@ -94,16 +87,9 @@ int32_t ColumnCount(CChoose2*, const TChooseItem*) {
   return source ? source->columnCount : 0;
 }
 
-TChooseItem List(ChooseEntryCallback entry, ChooseCountCallback count) {
-  TChooseItem list;
-  list.item = ITEM_LIST;
-  list.getEntry = entry;
-  list.getCount = count;
-  return list;
-}
-const TChooseItem APP_LIST = List(Entry<AppText>, AppCount);
-const TChooseItem COLUMN1_LIST = List(Entry<ColumnText<CHOICE_APP1>>, ColumnCount<CHOICE_APP1>);
-const TChooseItem COLUMN2_LIST = List(Entry<ColumnText<CHOICE_APP2>>, ColumnCount<CHOICE_APP2>);
+const TChooseItem APP_LIST = ChooserList<AppText>(0, AppCount);
+const TChooseItem COLUMN1_LIST = ChooserList<ColumnText<CHOICE_APP1>>(0, ColumnCount<CHOICE_APP1>);
+const TChooseItem COLUMN2_LIST = ChooserList<ColumnText<CHOICE_APP2>>(0, ColumnCount<CHOICE_APP2>);
 
 constexpr const char16_t* APP_HELP = u"Choose app from which to import data";
 constexpr const char16_t* COLUMN_HELP = u"Choose column to import";

@@ -485,3 +485,27 @@ TEST_F(InferenceViewsTest, BothStatisticsAppsAreOfferedWithTheirColumnLetters) {
 
 }  // namespace
 }  // namespace inferencetest
+namespace inferencetest {
+namespace {
+
+// A statistics app whose state cannot be read back during the walk: the import refuses and the
+// Inference app is current again, not the app being examined.
+TEST_F(InferenceViewsTest, AColumnReadThatFailsLeavesTheInferenceAppCurrent) {
+  Column(u"D1:={1,2,3}");
+  OpenNumeric();
+  CAppInstance::Unload(FindAppInstance(core_.get(), u"Zevuruzuro 1Riv"));
+  std::vector<ImportSource> sources;
+  mirel::host::FailHeapAfter(0);
+  const bool built = BuildImportSources(&sources);
+  mirel::host::FailHeapAfter(-1);
+  EXPECT_FALSE(built);
+  EXPECT_EQ(InferenceApp(), app_);
+  // Read again, the column is there.
+  EXPECT_TRUE(BuildImportSources(&sources));
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_EQ(sources[0].columnCount, 1);
+  EXPECT_EQ(InferenceApp(), app_);
+}
+
+}  // namespace
+}  // namespace inferencetest

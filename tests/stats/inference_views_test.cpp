@@ -509,3 +509,43 @@ TEST_F(InferenceViewsTest, AColumnReadThatFailsLeavesTheInferenceAppCurrent) {
 
 }  // namespace
 }  // namespace inferencetest
+namespace inferencetest {
+namespace {
+
+// Which columns the paint filled, read one pixel above the axis.
+std::vector<bool> Shaded(CInferPlot* plot) {
+  const uint16_t fill = DesktopThemeColour(309);
+  std::vector<bool> columns(size_t(plot->width), false);
+  for (int32_t x = 1; x < plot->width; ++x)
+    columns[size_t(x)] = plot->columnHeight[x] > 2 && plot->GetPixel(x, plot->axisY - 1) == fill;
+  return columns;
+}
+// The column that stands for z in standard units.
+int32_t ColumnOf(CInferPlot* plot, double z) {
+  return int32_t((z - plot->left) / (plot->right - plot->left) * (plot->width - 1) + 0.5);
+}
+
+TEST_F(InferencePlotTest, TheShadedColumnsFollowTheBounds) {
+  // Two-sided, adjust off: both tails beyond ±1.5, whichever side the statistic lies.
+  for (const char* score : {"1.5", "-1.5"}) {
+    CInferPlot* plot = Paint(KIND_Z2_MEAN, score, 2);
+    const std::vector<bool> shaded = Shaded(plot);
+    EXPECT_TRUE(shaded[size_t(ColumnOf(plot, -2))]) << score;
+    EXPECT_TRUE(shaded[size_t(ColumnOf(plot, 2))]) << score;
+    EXPECT_FALSE(shaded[size_t(ColumnOf(plot, 0))]) << score;
+    EXPECT_FALSE(shaded[size_t(ColumnOf(plot, -1))]) << score;
+  }
+  // "<" with adjust on: the left tail up to the critical score.
+  SetSlot(Writable(), SLOT_CRIT_SCORE, Value("-1.64"));
+  CInferPlot* plot = Paint(KIND_Z2_MEAN, "0.5", 0);
+  SetSlot(Writable(), SLOT_CRIT_SCORE, Value("-1.64"));
+  plot->ToggleAdjust();
+  plot->Paint();
+  const std::vector<bool> shaded = Shaded(plot);
+  EXPECT_TRUE(shaded[size_t(ColumnOf(plot, -2))]);
+  EXPECT_FALSE(shaded[size_t(ColumnOf(plot, -1.5))]);
+  EXPECT_FALSE(shaded[size_t(ColumnOf(plot, 2))]);
+}
+
+}  // namespace
+}  // namespace inferencetest

@@ -20,6 +20,7 @@
 #include "apps/graphing/sequence/sequenceapp.h"
 #include "apps/stats/dederizuzovo/streamerapp.h"
 #include "apps/stats/financeapp/financeapp.h"
+#include "apps/stats/inference/inferenceapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "apps/stats/statistics2var/stat2var.h"
@@ -53,6 +54,7 @@ struct FirmwareServices {
     InstallAppsStartup();
     spreadsheet::InstallSpreadsheetApp();
     financeapp::InstallFinanceApp();
+    inference::InstallInferenceApp();
     InstallStreamerApp();
     Statistics1Var::InstallStatistics1VarApp();
     Statistics2Var::InstallStatistics2VarApp();

@@ -35,9 +35,9 @@ std::string PictureName(std::string name) {
 
 // The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
 // the entry and its 1, the title names the app; Function (and its copy), Solve, Zevuruzuro 1Riv,
-// Zirudurozi 2Rev, Parametric, Polar, Sequence and Razedevi Vivoduzo open their Symbolic view, the
-// two solvers and Finance start in their Numeric view's form, Geometry and DedeRizuzovo in their
-// Plot view.
+// Zirudurozi 2Rev, Inference, Parametric, Polar, Sequence and Razedevi Vivoduzo open their Symbolic
+// view, the two solvers and Finance start in their Numeric view's form, Geometry and DedeRizuzovo in
+// their Plot view.
 TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   struct Case {
     const char* name;
@@ -46,7 +46,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   const Case cases[] = {
       {"Function", "hash a84600c9"},           {"Solve", "hash 2a8f9622"},
       {"Zevuruzuro 1Riv", "hash 5038c3a4"},    {"Zirudurozi 2Rev", "hash b10d7756"},
-      {"Inference", "hash f7d96ef3"},          {"Parametric", "hash a0ac682d"},
+      {"Inference", "hash 77427a2b"},          {"Parametric", "hash a0ac682d"},
       {"Polar", "hash bde19f84"},              {"Sequence", "hash 31f59359"},
       {"Finance", "hash 9e719d87"}, /* its form */ {"Linear Solver", "hash cee0cb9f"},
       {"Triangle Solver", "hash 986a81ca"},    {"Dizazi Vodadoze", "hash 3fe6f5a3"},

@@ -9,6 +9,7 @@
 #include "apps/stats/inference/inferencenumview.h"
 #include "apps/stats/inference/inferenceplot.h"
 #include "apps/stats/statistics1var/stat1var.h"
+#include "apps/stats/statistics2var/stat2var.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "finance_fixture.h"
@@ -30,6 +31,7 @@ class InferenceViewsTest : public appvarstest::AppVarsTest {
   void SetUp() override {
     InstallInferenceApp();
     Statistics1Var::InstallStatistics1VarApp();
+    Statistics2Var::InstallStatistics2VarApp();
     AppVarsTest::SetUp();
     if (HasFatalFailure()) return;
     screen_.Open();

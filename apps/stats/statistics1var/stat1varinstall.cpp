@@ -5,6 +5,7 @@
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/stateditor/editorviews.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "apps/stats/statistics1var/stat1varviews.h"
 
@@ -80,12 +81,15 @@ void InstallStatistics1VarApp() {
   hooks.varGroupCount = 5;
   hooks.varGroups = VAR_GROUPS;
   hooks.commandGroup = &COMMAND_GROUP;
+  hooks.startHook = statistics::StatEditorStart;
   InstallAppHooks(APP_INDEX, hooks);
   AppHooks twoVar;
   twoVar.varGroupCount = 3;
   twoVar.varGroups = TWOVAR_GROUPS;
+  twoVar.startHook = statistics::StatEditorStart;
   InstallAppHooks(statistics::STAT2VAR_APP, twoVar);
   InstallStatistics1VarViews();
+  statistics::InstallStat2VarEditorView();
 }
 
 }  // namespace Statistics1Var

@@ -5,6 +5,8 @@
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/stateditor/stateditor.h"
+#include "apps/stats/statistics1var/statsview.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
@@ -445,7 +447,14 @@ const char16_t* Stat1VarPlotSetupRefusal(uint32_t field, const BcdReal* value) {
 
 int32_t OpenStat1VarPlotSetup(const AppViewEntry*) { return App() && OpenViewForm(Stat1VarPlotSetupPage()) ? 1 : 0; }
 
+namespace {
+void OpenStatistics() { OpenStat1VarStatsView(); }
+}  // namespace
+
+int32_t OpenStat1VarEditor(const AppViewEntry*) { return statistics::OpenStatEditorView(APP_INDEX, OpenStatistics); }
+
 void InstallStatistics1VarViews() {
+  SetViewRowHooks(APP_INDEX, APP_VIEW_NUMERIC, OpenStat1VarEditor, LeaveNumView, VIEW_HELP_NONE);
   SetViewRowHooks(APP_INDEX, APP_VIEW_SYMBOLIC, OpenStat1VarSymbolicView, LeaveStat1VarSymbolicView, VIEW_HELP_NONE);
   SetViewRowHooks(APP_INDEX, APP_VIEW_PLOT_SETUP, OpenStat1VarPlotSetup, LeaveViewWindow, VIEW_HELP_NONE);
 }

@@ -40,6 +40,9 @@ int32_t OpenStat1VarPlotSetup(const AppViewEntry* row);
 // The refusal text for a value of field f, or null.
 const char16_t* Stat1VarPlotSetupRefusal(uint32_t field, const BcdReal* value);
 
+// The Numeric view: the data editor on D1 … D0 with its "Stats" key.
+int32_t OpenStat1VarEditor(const AppViewEntry* row);
+
 void InstallStatistics1VarViews();
 
 }  // namespace Statistics1Var

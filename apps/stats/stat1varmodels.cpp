@@ -1,26 +1,341 @@
 #include "apps/stats/stat1varmodels.h"
 
-#include "ui/plotviews/stat1varplots.h"
+#include <algorithm>
+#include <cstring>
 
-// Interim for the kinds other than 14: they are the plotter's own forms, which the app framework
-// brings.
+#include "apps/framework/equationtemplate.h"
+#include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/statistics1var/stat1var.h"
+#include "apps/stats/statistics1var/statsview.h"
+#include "core/calcstate.h"
+#include "core/memory.h"
+#include "core/programs/appinstance.h"
+#include "numbers/roundedops.h"
+#include "ui/plotviews/curtain.h"
+
+namespace {
+
+using rounded::Add;
+using rounded::Div;
+using rounded::Mul;
+using rounded::Sub;
+
+constexpr uint32_t CURTAIN_FLAGS = 0x0C;
+constexpr int32_t MESSAGE_UNITS = 128;
+constexpr uint32_t BIN_BLOCK = 16;
+
+CAppInstance* App() {
+  CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
+  return app && app->header.appIndex == statistics::STAT1VAR_APP ? app : nullptr;
+}
+void* State() {
+  CAppInstance* app = App();
+  return app ? CAppInstance::State(app) : nullptr;
+}
+const statistics::StatLayout& Layout() { return *statistics::StatLayoutOf(statistics::STAT1VAR_APP); }
+
+BcdReal StateReal(const void* state, uint32_t offset) {
+  BcdReal v{};
+  if (state) std::memcpy(&v, static_cast<const uint8_t*>(state) + offset, sizeof v);
+  return v;
+}
+void SetStateReal(void* state, uint32_t offset, const BcdReal& v) {
+  if (state) std::memcpy(static_cast<uint8_t*>(state) + offset, &v, sizeof v);
+}
+
+BcdReal Int(int32_t n) { return IntToBcdValue(n); }
+
+const BcdReal ZERO = IntToBcdValue(0);
+bool Equal(const BcdReal& a, const BcdReal& b) { return !BcdLess(&a, &b) && !BcdLess(&b, &a) && !BcdIsUndefined(&a); }
+
+// floor(a / b) and the remainder's sign, for b > 0.
+BcdReal FloorOf(const BcdReal& a, const BcdReal& b, bool* exact = nullptr) {
+  BcdReal q{}, r{};
+  BcdDivMod(&a, &b, &q, &r);
+  if (exact) *exact = BcdIsZero(&r);
+  return q;
+}
+
+// The trace on, on item 0 of the analysis drawn.
+void ResetTrace(int32_t analysis, bool on) {
+  if (!gCalcState) return;
+  gCalcState->traceWord = (gCalcState->traceWord & ~Grapher::TRACE_ON) | (on ? Grapher::TRACE_ON : 0);
+  gCalcState->tracedCurve = analysis < 0 ? 0 : analysis;
+  gCalcState->lastTracedX = BcdReal{};
+}
+
+}  // namespace
+
+// ---- The base ----
+
 const FormPage* Stat1VarPlotModel::FormDescription(int32_t) { return nullptr; }
+void Stat1VarPlotModel::SetupXRange(PlotRange* out) { PlotSetupXRange(out); }
+void Stat1VarPlotModel::SetupXStep(BcdReal* out) { PlotSetupXStep(out); }
+
+uint16_t Stat1VarPlotModel::PlotType(int32_t plot) {
+  const void* state = State();
+  return state ? Statistics1Var::PlotType(state, plot) : 0;
+}
+
+bool Stat1VarPlotModel::PlotChecked(int32_t plot) {
+  const void* state = State();
+  return state && plot >= 0 && plot < STAT_PLOT_COUNT && (StateWordAt(state, statistics::STAT_CHECK_WORD) >> plot & 1);
+}
+
+uint32_t Stat1VarPlotModel::DataCount(int32_t plot) {
+  const void* state = State();
+  if (!state || plot < 0 || plot >= STAT_PLOT_COUNT) return 0;
+  const statistics::StatColumnRef ref = statistics::ReadStatColumnRef(state, Layout(), plot);
+  return ref.first ? ref.count : 0;
+}
+
+BcdReal Stat1VarPlotModel::DataValue(int32_t plot, uint32_t i) {
+  if (i >= DataCount(plot)) return rounded::Undefined();
+  return LoadPackedReal(statistics::StatColumnEntry(State(), plot, int32_t(i)));
+}
+
+uint16_t Stat1VarPlotModel::PlotColour(int32_t plot) {
+  CAppInstance* app = App();
+  if (!app) return 0;
+  const uint32_t rgb = ColourWordToRgb(EntryColour(app, plot));
+  return uint16_t((rgb >> 19 & 0x1F) << 10 | (rgb >> 11 & 0x1F) << 5 | (rgb >> 3 & 0x1F));
+}
+
+const char16_t* Stat1VarPlotModel::EntryText(int32_t plot, int32_t part) {
+  CAppInstance* app = App();
+  return app ? ::EntryText(app, plot, part, 0) : nullptr;
+}
+
+void Stat1VarPlotModel::HistogramSettings(BcdReal* width, BcdReal* minimum, BcdReal* maximum) {
+  const void* state = State();
+  *width = StateReal(state, Statistics1Var::HWIDTH_OFFSET);
+  *minimum = StateReal(state, Statistics1Var::HMIN_OFFSET);
+  *maximum = StateReal(state, Statistics1Var::HMAX_OFFSET);
+}
+
+void Stat1VarPlotModel::FailureText(int32_t status, int32_t failing, char16_t* out, int32_t capacity) {
+  Statistics1Var::StatsFailureText(status, failing, out, capacity);
+}
+
+int32_t Stat1VarPlotModel::PrepareData(int32_t* failing) {
+  *failing = -1;
+  if (gCalcState) gCalcState->traceWord &= ~Grapher::TRACE_ON;
+  const int32_t status = Statistics1Var::FindStatAnalysisForColumn(type, failing);
+  if (status >= 2) return status;
+  drawn = -1;
+  for (int32_t a = 0; a < STAT_PLOT_COUNT && drawn < 0; ++a)
+    if (PlotChecked(a) && PlotType(a) == type && DataCount(a) > 0) drawn = a;
+  ResetTrace(drawn, true);
+  return 0;
+}
+
+void Stat1VarPlotModel::CheckPlottable(uint32_t startFlags) {
+  int32_t failing = -1;
+  const int32_t status = PrepareData(&failing);
+  if (status < 2) return;
+  ResetTrace(drawn, false);
+  char16_t text[MESSAGE_UNITS];
+  FailureText(status, failing, text, MESSAGE_UNITS);
+  Grapher::ShowStartPlotCurtain(this, startFlags | CURTAIN_FLAGS, text, nullptr);
+}
+
+// ---- Histogram ----
+
+StatHistogramModel::~StatHistogramModel() { MemFree(bins); }
+
+Grapher::CSketch* StatHistogramModel::CreateSketch(const Grapher::SketchRect& placement) {
+  return new Grapher::CStat1VarHistSketch(placement, this);
+}
+Grapher::CBaseCaption* StatHistogramModel::CreateCaption(const BitmapTemplate& placement) {
+  return new Grapher::CStat1VarHistCaption(placement, this);
+}
+
+void StatHistogramModel::CheckPlottable(uint32_t startFlags) {
+  BcdReal w, lo, hi;
+  HistogramSettings(&w, &lo, &hi);
+  const bool autoscale = gCalcState && (gCalcState->traceWord & Grapher::TRACE_AUTOSCALE_REQUESTED);
+  if (!autoscale && !BcdLess(&lo, &hi)) {
+    Grapher::ShowStartPlotCurtain(this, startFlags | CURTAIN_FLAGS, u"H rng minimum must be less than H rng maximum",
+                                  nullptr);
+    return;
+  }
+  Stat1VarPlotModel::CheckPlottable(startFlags);
+}
+
+int32_t StatHistogramModel::BuildBins(const PackedReal* values, const PackedReal* weights, uint32_t n,
+                                      const BcdReal& width, const BcdReal& minimum, const BcdReal& maximum) {
+  binCount = 0;
+  if (!BcdGreater(&width, &ZERO) || !BcdLess(&minimum, &maximum)) return 0;
+  bool exact = false;
+  const BcdReal span = Sub(maximum, minimum);
+  BcdReal bins64 = FloorOf(span, width, &exact);
+  const int64_t binTotal = int64_t(BcdToInt(&bins64)) + (exact ? 0 : 1);
+  int64_t current = -1;
+  for (uint32_t i = 0; i < n; ++i) {
+    const BcdReal v = LoadPackedReal(values[i]);
+    if (BcdLess(&v, &minimum) || BcdIsUndefined(&v)) continue;
+    // The bin whose upper edge Hmin + k W lies above the value; Hmax itself in the last bin.
+    const BcdReal q = FloorOf(Sub(v, minimum), width);
+    int64_t k = int64_t(BcdToInt(&q)) + 1;
+    if (k > binTotal) {
+      if (!Equal(v, maximum)) continue;
+      k = binTotal;
+    }
+    const BcdReal weight = weights ? LoadPackedReal(weights[i]) : Int(1);
+    if (k != current) {
+      if (binCount == binCapacity) {
+        auto* grown = static_cast<StatBin*>(MemRealloc(bins, sizeof(StatBin) * (binCapacity + BIN_BLOCK)));
+        if (!grown) return statistics::STAT_ERR_INSUFFICIENT_DATA;
+        bins = grown;
+        binCapacity += BIN_BLOCK;
+      }
+      const BcdReal edge = Add(minimum, Mul(Int(int32_t(k)), width));
+      bins[binCount++] = StatBin{PackedReal{BcdToPacked(&edge)}, PackedReal{BcdToPacked(&weight)}};
+      current = k;
+    } else {
+      const BcdReal sum = Add(LoadPackedReal(bins[binCount - 1].sum), weight);
+      bins[binCount - 1].sum = PackedReal{BcdToPacked(&sum)};
+    }
+  }
+  return 0;
+}
+
+int32_t StatHistogramModel::PrepareData(int32_t* failing) {
+  binCount = 0;
+  lastBin = 0;
+  int32_t status = Stat1VarPlotModel::PrepareData(failing);
+  if (status >= 2 || drawn < 0) return status;
+  CAppInstance* app = App();
+  void* state = app ? CAppInstance::StateForWrite(app) : nullptr;
+  if (!state) return statistics::STAT_ERR_INVALID_INPUT;
+  uint8_t record[Statistics1Var::RESULT_RECORD_BYTES];
+  int32_t* order = nullptr;
+  status = Statistics1Var::ComputeColumnStats(state, drawn, 0, record, &order);
+  if (status >= 2 || !order) {
+    MemFree(order);
+    *failing = drawn;
+    ResetTrace(drawn, false);
+    return status >= 2 ? status : statistics::STAT_ERR_INSUFFICIENT_DATA;
+  }
+  const uint32_t n = DataCount(drawn);
+  auto* values = static_cast<PackedReal*>(MemAlloc(sizeof(PackedReal) * n));
+  auto* weights = static_cast<PackedReal*>(MemAlloc(sizeof(PackedReal) * n));
+  if (!values || !weights) {
+    MemFree(values), MemFree(weights), MemFree(order);
+    ResetTrace(drawn, false);
+    return statistics::STAT_ERR_INSUFFICIENT_DATA;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    values[i] = statistics::StatColumnEntry(state, drawn, order[i]);
+    weights[i] = statistics::StatFreqEntry(state, drawn, order[i]);
+  }
+  MemFree(order);
+  BcdReal w, lo, hi;
+  HistogramSettings(&w, &lo, &hi);
+  if (gCalcState && (gCalcState->traceWord & Grapher::TRACE_AUTOSCALE_REQUESTED) && n > 0) {
+    const BcdReal least = Div(Int(1), Int(1000));
+    if (BcdLess(&w, &least)) w = least;
+    const BcdReal first = LoadPackedReal(values[0]), last = LoadPackedReal(values[n - 1]);
+    lo = Mul(FloorOf(first, w), w);
+    bool exact = false;
+    BcdReal top = FloorOf(last, w, &exact);
+    if (!exact) top = Add(top, Int(1));
+    hi = Add(Mul(top, w), w);
+    SetStateReal(state, Statistics1Var::HWIDTH_OFFSET, w);
+    SetStateReal(state, Statistics1Var::HMIN_OFFSET, lo);
+    SetStateReal(state, Statistics1Var::HMAX_OFFSET, hi);
+  }
+  status = BuildBins(values, weights, n, w, lo, hi);
+  MemFree(values);
+  MemFree(weights);
+  return status;
+}
+
+// ---- Bar ----
 
 Grapher::CSketch* StatBarModel::CreateSketch(const Grapher::SketchRect& placement) {
   return new Grapher::CStat1VarBarSketch(placement, this);
 }
-
 Grapher::CBaseCaption* StatBarModel::CreateCaption(const BitmapTemplate& placement) {
   return new Grapher::CStat1VarBarCaption(placement, this);
 }
 
+void StatBarModel::LayOutBars(uint32_t checked) {
+  barCount = 0;
+  barPlots = 0;
+  for (int32_t k = 0; k < STAT_PLOT_COUNT; ++k) barCount += (checked >> k) & 1;
+  barWidth = Div(Int(1), Int(barCount + 1));
+  barGap = Div(barWidth, Int(barCount + 1));
+  BcdReal offset = barGap;
+  for (int32_t k = 0; k < STAT_PLOT_COUNT; ++k) {
+    if (!((checked >> k) & 1)) continue;
+    barOffsets[k] = offset;
+    barPlots |= uint8_t(1u << k);
+    offset = Add(Add(offset, barWidth), barGap);
+  }
+}
+
+int32_t StatBarModel::PrepareData(int32_t* failing) {
+  const int32_t status = Stat1VarPlotModel::PrepareData(failing);
+  if (status >= 2) return status;
+  uint32_t checked = 0;
+  for (int32_t k = 0; k < STAT_PLOT_COUNT; ++k)
+    if (PlotChecked(k) && PlotType(k) == STAT_TYPE_BAR) checked |= 1u << k;
+  LayOutBars(checked);
+  return 0;
+}
+
+bool StatBarModel::BarPlacement(int32_t plot, BcdReal* start, BcdReal* width) {
+  if (plot < 0 || plot >= STAT_PLOT_COUNT || !(barPlots >> plot & 1)) return false;
+  *start = barOffsets[plot];
+  *width = barWidth;
+  return true;
+}
+
+// ---- Box and whisker ----
+
 Grapher::CSketch* StatBoxWhiskerModel::CreateSketch(const Grapher::SketchRect& placement) {
   return new Grapher::CStat1VarBoxWhiskSketch(placement, this);
 }
-
 Grapher::CBaseCaption* StatBoxWhiskerModel::CreateCaption(const BitmapTemplate& placement) {
   return new Grapher::CStat1VarBoxWhiskCaption(placement, this);
 }
 
-void Stat1VarPlotModel::SetupXRange(PlotRange* out) { PlotSetupXRange(out); }
-void Stat1VarPlotModel::SetupXStep(BcdReal* out) { PlotSetupXStep(out); }
+int32_t StatBoxWhiskerModel::PrepareData(int32_t* failing) {
+  boxCount = 0;
+  std::fill(std::begin(boxOf), std::end(boxOf), int8_t(-1));
+  int32_t status = Stat1VarPlotModel::PrepareData(failing);
+  if (status >= 2) return status;
+  CAppInstance* app = App();
+  void* state = app ? CAppInstance::StateForWrite(app) : nullptr;
+  if (!state) return statistics::STAT_ERR_INVALID_INPUT;
+  for (int32_t k = 0; k < STAT_PLOT_COUNT; ++k) {
+    if (!PlotChecked(k) || PlotType(k) != STAT_TYPE_BOX) continue;
+    uint8_t record[Statistics1Var::RESULT_RECORD_BYTES];
+    status = Statistics1Var::ComputeColumnStats(state, k, 0, record, nullptr);
+    if (status >= 2) {
+      *failing = k;
+      ResetTrace(drawn, false);
+      return status;
+    }
+    using namespace Statistics1Var;
+    boxes[boxCount] = StatBoxRecord{ResultOf(record, RESULT_MIN), ResultOf(record, RESULT_Q1),
+                                    ResultOf(record, RESULT_MEDIAN), ResultOf(record, RESULT_Q3),
+                                    ResultOf(record, RESULT_MAX)};
+    boxOf[k] = int8_t(boxCount++);
+  }
+  return 0;
+}
+
+const StatBoxRecord* StatBoxWhiskerModel::Box(int32_t plot) {
+  if (plot < 0 || plot >= STAT_PLOT_COUNT || boxOf[plot] < 0) return nullptr;
+  return &boxes[boxOf[plot]];
+}
+
+Stat1VarPlotModel* NewStat1VarPlotModel(uint16_t plotType) {
+  switch (plotType) {
+    case STAT_TYPE_BOX: return new StatBoxWhiskerModel;
+    case STAT_TYPE_BAR: return new StatBarModel;
+    default: return new StatHistogramModel;
+  }
+}

@@ -1,11 +1,433 @@
 #include "ui/plotviews/stat1varplots.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/calcstate.h"
+#include "core/textwriter.h"
+#include "numbers/plotpixels.h"
+#include "numbers/roundedops.h"
+#include "ui/gfx/bitmap.h"
+#include "ui/plotviews/plotmodel.h"
+#include "ui/plotviews/samplers.h"
+#include "ui/services/uilinks.h"
+
 namespace Grapher {
 
-// Interim: the read-outs of these captions come with the app framework's statistics plots.
-void CStat1VarCaption::DrawValue(Utf16TextWriter*, const BcdReal*, int32_t, int32_t) {}
-void CStat1VarCaption::DrawTracedReadout(Utf16TextWriter*) {}
-void CStat1VarCaption::DrawPointReadout(Utf16TextWriter*) {}
-void CStat1VarCaption::DrawDefinitionReadout(Utf16TextWriter*) {}
+namespace {
+
+using rounded::Add;
+using rounded::Div;
+using rounded::Mul;
+using rounded::Sub;
+
+constexpr uint16_t BLACK = 0x0000;
+constexpr int32_t FAR_PIXEL = 9999;
+
+Stat1VarSource* SourceOf(CPlotModel* model) { return dynamic_cast<Stat1VarSource*>(model); }
+
+BcdReal Int(int32_t n) { return IntToBcdValue(n); }
+
+const BcdReal ZERO = IntToBcdValue(0);
+bool Equal(const BcdReal& a, const BcdReal& b) { return !BcdLess(&a, &b) && !BcdLess(&b, &a) && !BcdIsUndefined(&a); }
+
+BcdReal Half() { return Div(Int(1), Int(2)); }
+
+// The pixel kept within reach of the drawing walks.
+int32_t Clamp(int32_t p, int32_t limit) { return std::clamp(p, -FAR_PIXEL, limit + FAR_PIXEL - 1); }
+
+// A filled rectangle between two pixel columns and two pixel rows, in target's pixels.
+void FillBetween(PlotTarget* target, int32_t x1, int32_t x2, int32_t y1, int32_t y2, uint16_t colour) {
+  if (!target->window) return;
+  const int32_t left = std::min(x1, x2), right = std::max(x1, x2);
+  const int32_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+  FillRect(target->window, left - target->originX, top - target->originY, std::max(right - left, 1),
+           std::max(bottom - top, 1), colour);
+}
+
+// Floor of a / b for b > 0, saturated to the 32-bit range.
+int64_t FloorQuotient(const BcdReal& a, const BcdReal& b) {
+  BcdReal q{}, r{};
+  BcdDivMod(&a, &b, &q, &r);
+  return BcdToInt(&q);
+}
+
+// The integer part of (Hmax − Hmin) / W, less one when there is no fraction: the last bin.
+uint32_t LastBinOf(const BcdReal& width, const BcdReal& minimum, const BcdReal& maximum) {
+  if (!BcdGreater(&width, &ZERO) || !BcdLess(&minimum, &maximum)) return 0;
+  BcdReal q{}, r{};
+  const BcdReal span = Sub(maximum, minimum);
+  BcdDivMod(&span, &width, &q, &r);
+  int32_t n = BcdToInt(&q);
+  if (BcdIsZero(&r)) --n;
+  return uint32_t(std::max(n, 0));
+}
+
+void RetraceTo(CSketch* sketch, CPlotModel* model, const BcdReal& x, const BcdReal& y) {
+  model->SetTracePointValues(x, y, sketch, 1);
+  int32_t column = 0, row = 0;
+  sketch->PointPixels(x, y, &column, &row);
+  sketch->SetCursorPixel(SketchPoint{column, row}, column, row, 1);
+}
+
+void SetTraceValue(const BcdReal& v) {
+  if (gCalcState) gCalcState->lastTracedX = v;
+}
+
+// Index i + n kept within 0 … last: a move past an end flashes and stops there.
+uint32_t Step(uint32_t i, int32_t n, uint32_t last) {
+  int64_t k = int64_t(i) + n;
+  if (k < 0 || k > int64_t(last)) {
+    FlashUiError();
+    k = std::clamp<int64_t>(k, 0, last);
+  }
+  return uint32_t(k);
+}
+
+// The next checked plot of the same type: it becomes current with its item clamped.
+int32_t SelectNextPlot(CSketch* sketch, Stat1VarSource* source, int32_t step, uint32_t (*lastItem)(Stat1VarSource*, int32_t)) {
+  const int32_t next = NextCheckedPlot(source, Stat1VarTracedPlot(), step);
+  if (next < 0) return 0;
+  SetStat1VarTrace(next, std::min(Stat1VarTracedItem(), lastItem(source, next)));
+  sketch->MoveTrace(0);
+  return 1;
+}
+
+uint32_t LastDataItem(Stat1VarSource* source, int32_t plot) {
+  const uint32_t n = source->DataCount(plot);
+  return n ? n - 1 : 0;
+}
+uint32_t LastBoxItem(Stat1VarSource*, int32_t) { return BOX_VALUE_COUNT - 1; }
+
+}  // namespace
+
+uint16_t StatShade(uint16_t colour, int32_t n) {
+  for (int32_t k = 0; k < n; ++k) {
+    const uint32_t r = (colour >> 10 & 0x1F) * 9 / 10, g = (colour >> 5 & 0x1F) * 9 / 10, b = (colour & 0x1F) * 9 / 10;
+    colour = uint16_t(r << 10 | g << 5 | b);
+  }
+  return colour;
+}
+
+int32_t Stat1VarTracedPlot() {
+  const int32_t word = gCalcState ? gCalcState->tracedCurve : 0;
+  return word < 0 ? 0 : std::min(word & 0xF, STAT1VAR_PLOT_COUNT - 1);
+}
+uint32_t Stat1VarTracedItem() {
+  const int32_t word = gCalcState ? gCalcState->tracedCurve : 0;
+  return word < 0 ? 0 : uint32_t(word) >> 4;
+}
+void SetStat1VarTrace(int32_t plot, uint32_t item) {
+  if (gCalcState) gCalcState->tracedCurve = int32_t(uint32_t(plot & 0xF) | item << 4);
+}
+
+int32_t NextCheckedPlot(Stat1VarSource* source, int32_t plot, int32_t step) {
+  const uint16_t type = source->PlotType(plot);
+  int32_t k = plot;
+  for (int32_t i = 1; i < STAT1VAR_PLOT_COUNT; ++i) {
+    k = ((k + (step < 0 ? -1 : 1)) % STAT1VAR_PLOT_COUNT + STAT1VAR_PLOT_COUNT) % STAT1VAR_PLOT_COUNT;
+    if (source->PlotChecked(k) && source->PlotType(k) == type) return k;
+  }
+  return -1;
+}
+
+// ---- Histogram ----
+
+CStat1VarHistSketch::CStat1VarHistSketch(const SketchRect& placement, CPlotModel* model)
+    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
+
+uint32_t CStat1VarHistSketch::LastBin() {
+  BcdReal w, lo, hi;
+  source->HistogramSettings(&w, &lo, &hi);
+  return LastBinOf(w, lo, hi);
+}
+
+BcdReal CStat1VarHistSketch::BinSum(uint32_t i) {
+  BcdReal w, lo, hi;
+  source->HistogramSettings(&w, &lo, &hi);
+  const BcdReal edge = Add(lo, Mul(Int(int32_t(i) + 1), w));
+  uint32_t count = 0;
+  const StatBin* bins = source->Bins(&count);
+  for (uint32_t b = 0; b < count; ++b) {
+    const BcdReal e = LoadPackedReal(bins[b].upperEdge);
+    if (Equal(e, edge)) return LoadPackedReal(bins[b].sum);
+  }
+  return Int(0);
+}
+
+void CStat1VarHistSketch::RetraceColumn() {
+  if (!source) return;
+  BcdReal w, lo, hi;
+  source->HistogramSettings(&w, &lo, &hi);
+  const uint32_t i = Stat1VarTracedItem();
+  const BcdReal centre = Add(lo, Mul(Add(Int(int32_t(i)), Half()), w));
+  RetraceTo(this, model, centre, BinSum(i));
+}
+
+void CStat1VarHistSketch::TraceToX(TapPoint* record) {
+  if (!source || !record || BcdIsUndefined(&record->x)) return;
+  BcdReal w, lo, hi;
+  source->HistogramSettings(&w, &lo, &hi);
+  uint32_t bin = 0;
+  if (BcdGreater(&record->x, &lo) && BcdGreater(&w, &ZERO)) {
+    BcdReal x = record->x;
+    if (BcdGreaterEqual(&x, &hi)) {
+      x = hi;
+      if (uint8_t* flag = source->LastBinFlag()) *flag = 1;
+    }
+    BcdReal q{}, r{};
+    const BcdReal offset = Sub(x, lo);
+    BcdDivMod(&offset, &w, &q, &r);
+    int32_t k = BcdToInt(&q);
+    if (BcdIsZero(&r)) --k;
+    bin = uint32_t(std::max(k, 0));
+  }
+  SetStat1VarTrace(Stat1VarTracedPlot(), bin);
+  RetraceColumn();
+}
+
+int32_t CStat1VarHistSketch::MoveTrace(int32_t n) {
+  if (!source) return 0;
+  const int32_t plot = Stat1VarTracedPlot();
+  int64_t i = Stat1VarTracedItem();
+  if (i == 0 && n < 0) {
+    FlashUiError();
+    return 0;
+  }
+  i += n;
+  const uint32_t last = LastBin();
+  if (uint8_t* flag = source->LastBinFlag()) *flag = i >= int64_t(last) ? 1 : 0;
+  if (i > int64_t(last)) {
+    i = last;
+    FlashUiError();
+  }
+  SetStat1VarTrace(plot, uint32_t(i));
+  // The trace value is the data value at the bin's index.
+  if (uint32_t(i) < source->DataCount(plot)) SetTraceValue(source->DataValue(plot, uint32_t(i)));
+  RetraceColumn();
+  return 1;
+}
+
+int32_t CStat1VarHistSketch::SelectCurve(int32_t) {
+  FlashUiError();
+  return 0;
+}
+
+void CStat1VarHistSketch::DrawCurves(PlotTarget* target) {
+  if (!source) return;
+  BcdReal w, lo, hi;
+  source->HistogramSettings(&w, &lo, &hi);
+  const uint16_t colour = source->PlotColour(Stat1VarTracedPlot());
+  const int32_t y0 = Clamp(ValueToPixel(&yAxis, Int(0)), height);
+  uint32_t count = 0;
+  const StatBin* bins = source->Bins(&count);
+  for (uint32_t b = 0; b < count && !target->Stopped(); ++b) {
+    const BcdReal edge = LoadPackedReal(bins[b].upperEdge);
+    const int32_t left = Clamp(ValueToPixel(&xAxis, Sub(edge, w)), width);
+    const int32_t right = Clamp(ValueToPixel(&xAxis, edge), width);
+    const int32_t top = Clamp(ValueToPixel(&yAxis, LoadPackedReal(bins[b].sum)), height);
+    FillBetween(target, left, right, top, y0, StatShade(colour, int32_t(b % 4)));
+  }
+}
+
+// ---- Box and whisker ----
+
+CStat1VarBoxWhiskSketch::CStat1VarBoxWhiskSketch(const SketchRect& placement, CPlotModel* model)
+    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
+
+BcdReal CStat1VarBoxWhiskSketch::BoxValue(int32_t plot, uint32_t i) {
+  const StatBoxRecord* box = source ? source->Box(plot) : nullptr;
+  if (!box) return rounded::Undefined();
+  const PackedReal values[BOX_VALUE_COUNT] = {box->minimum, box->firstQuartile, box->median, box->thirdQuartile,
+                                              box->maximum};
+  return LoadPackedReal(values[std::min<uint32_t>(i, BOX_VALUE_COUNT - 1)]);
+}
+
+void CStat1VarBoxWhiskSketch::RetraceColumn() {
+  const int32_t plot = Stat1VarTracedPlot();
+  RetraceTo(this, model, BoxValue(plot, Stat1VarTracedItem()), Int(2 * (plot + 1)));
+}
+
+void CStat1VarBoxWhiskSketch::TraceToX(TapPoint* record) {
+  if (!record || BcdIsUndefined(&record->x)) return;
+  const int32_t plot = Stat1VarTracedPlot();
+  uint32_t best = 0;
+  BcdReal bestDistance = rounded::Undefined();
+  for (uint32_t i = 0; i < BOX_VALUE_COUNT; ++i) {
+    BcdReal d = Sub(BoxValue(plot, i), record->x);
+    BcdAbs(&d);
+    if (BcdIsUndefined(&bestDistance) || BcdLess(&d, &bestDistance)) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  SetStat1VarTrace(plot, best);
+  RetraceColumn();
+}
+
+int32_t CStat1VarBoxWhiskSketch::MoveTrace(int32_t n) {
+  const int32_t plot = Stat1VarTracedPlot();
+  const uint32_t i = Step(Stat1VarTracedItem(), n, BOX_VALUE_COUNT - 1);
+  SetStat1VarTrace(plot, i);
+  SetTraceValue(BoxValue(plot, i));
+  RetraceColumn();
+  return 1;
+}
+
+int32_t CStat1VarBoxWhiskSketch::SelectCurve(int32_t step) {
+  return source ? SelectNextPlot(this, source, step, LastBoxItem) : 0;
+}
+
+void CStat1VarBoxWhiskSketch::DrawCurves(PlotTarget* target) {
+  if (!source) return;
+  for (int32_t k = 0; k < STAT1VAR_PLOT_COUNT && !target->Stopped(); ++k) {
+    if (!source->PlotChecked(k) || source->PlotType(k) != 1 || !source->Box(k)) continue;
+    const uint16_t colour = source->PlotColour(k);
+    int32_t x[BOX_VALUE_COUNT];
+    for (uint32_t i = 0; i < BOX_VALUE_COUNT; ++i) x[i] = Clamp(ValueToPixel(&xAxis, BoxValue(k, i)), width);
+    const int32_t bottom = Clamp(ValueToPixel(&yAxis, Int(2 * k + 1)), height);
+    const int32_t top = Clamp(ValueToPixel(&yAxis, Int(2 * k + 2)), height);
+    const int32_t middle = Clamp(ValueToPixel(&yAxis, Add(Int(2 * k + 1), Half())), height);
+    FillBetween(target, x[1], x[2], top, bottom, colour);
+    FillBetween(target, x[2], x[3], top, bottom, StatShade(colour, 2));
+    FillBetween(target, x[0], x[0] + 1, top, bottom, BLACK);
+    FillBetween(target, x[4], x[4] + 1, top, bottom, BLACK);
+    FillBetween(target, x[0], x[1], middle, middle + 1, BLACK);
+    FillBetween(target, x[3], x[4], middle, middle + 1, BLACK);
+  }
+}
+
+// ---- Bar ----
+
+CStat1VarBarSketch::CStat1VarBarSketch(const SketchRect& placement, CPlotModel* model)
+    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
+
+void CStat1VarBarSketch::RetraceColumn() {
+  if (!source) return;
+  const int32_t plot = Stat1VarTracedPlot();
+  const uint32_t i = Stat1VarTracedItem();
+  BcdReal start{}, w{};
+  if (!source->BarPlacement(plot, &start, &w) || i >= source->DataCount(plot)) return;
+  RetraceTo(this, model, Add(Add(Int(int32_t(i)), start), Div(w, Int(2))), source->DataValue(plot, i));
+}
+
+void CStat1VarBarSketch::TraceToX(TapPoint* record) {
+  if (!source || !record || BcdIsUndefined(&record->x)) return;
+  const int32_t plot = Stat1VarTracedPlot();
+  const int64_t i = std::clamp<int64_t>(BcdToInt(&record->x), 0, int64_t(LastDataItem(source, plot)));
+  SetStat1VarTrace(plot, uint32_t(i));
+  RetraceColumn();
+}
+
+int32_t CStat1VarBarSketch::MoveTrace(int32_t n) {
+  if (!source) return 0;
+  const int32_t plot = Stat1VarTracedPlot();
+  SetStat1VarTrace(plot, Step(Stat1VarTracedItem(), n, LastDataItem(source, plot)));
+  RetraceColumn();
+  return 1;
+}
+
+int32_t CStat1VarBarSketch::SelectCurve(int32_t step) {
+  return source ? SelectNextPlot(this, source, step, LastDataItem) : 0;
+}
+
+void CStat1VarBarSketch::DrawCurves(PlotTarget* target) {
+  if (!source) return;
+  const int32_t y0 = Clamp(ValueToPixel(&yAxis, Int(0)), height);
+  for (int32_t k = 0; k < STAT1VAR_PLOT_COUNT; ++k) {
+    BcdReal start{}, w{};
+    if (!source->PlotChecked(k) || source->PlotType(k) != 4 || !source->BarPlacement(k, &start, &w)) continue;
+    const uint16_t colour = source->PlotColour(k);
+    const uint32_t n = source->DataCount(k);
+    for (uint32_t j = 0; j < n && !target->Stopped(); ++j) {
+      const BcdReal left = Add(start, Int(int32_t(j)));
+      const int32_t x1 = Clamp(ValueToPixel(&xAxis, left), width), x2 = Clamp(ValueToPixel(&xAxis, Add(left, w)), width);
+      const int32_t top = Clamp(ValueToPixel(&yAxis, source->DataValue(k, j)), height);
+      FillBetween(target, x1, x2, top, y0, StatShade(colour, int32_t(j % 4)));
+    }
+  }
+}
+
+// ---- Captions ----
+
+CStat1VarCaption::CStat1VarCaption(const BitmapTemplate& placement, CPlotModel* model)
+    : CCaption(placement, model), source(SourceOf(model)) {}
+
+CStat1VarBarCaption::CStat1VarBarCaption(const BitmapTemplate& placement, CPlotModel* model)
+    : CStat1VarCaption(placement, model) {
+  withFrequency = false;
+}
+
+void CStat1VarCaption::DrawValue(Utf16TextWriter* textContext, const BcdReal* value, int32_t px, int32_t right) {
+  if (value) CCaption::DrawValue(textContext, value, px, right);
+}
+
+const char16_t* CStat1VarCaption::PlotLabel(const char16_t* after) {
+  Utf16TextWriter sink;
+  sink.Init(label, sizeof label / sizeof label[0]);
+  sink.AppendChar(u'H');
+  sink.AppendChar(char16_t(u'1' + Stat1VarTracedPlot()));
+  sink.AppendString(after);
+  return label;
+}
+
+void CStat1VarCaption::DrawTracedReadout(Utf16TextWriter* textContext) { CCaption::DrawTracedReadout(textContext); }
+void CStat1VarCaption::DrawPointReadout(Utf16TextWriter* textContext) { CCaption::DrawPointReadout(textContext); }
+
+void CStat1VarCaption::DrawDefinitionReadout(Utf16TextWriter* textContext) {
+  if (!source) return;
+  const int32_t plot = Stat1VarTracedPlot();
+  std::u16string text = PlotLabel(u": ");
+  if (const char16_t* data = source->EntryText(plot, 0)) text += data;
+  if (const char16_t* freq = withFrequency ? source->EntryText(plot, 1) : nullptr; freq && *freq) {
+    text += u",";
+    text += freq;
+  }
+  DrawCutText(this, textContext, text.c_str(), LeftMargin(), width - RightMargin());
+}
+
+namespace {
+
+// "label" and the value as one text.
+void DrawOneText(CStat1VarCaption* caption, Utf16TextWriter* textContext, const char16_t* label, const BcdReal& value) {
+  char16_t number[40];
+  FormatCaptionValue(number, &value, 255);
+  const std::u16string text = std::u16string(label) + number;
+  DrawCutText(caption, textContext, text.c_str(), caption->LeftMargin(), caption->width - caption->RightMargin());
+}
+
+std::u16string Decimal(uint32_t n) {
+  std::u16string s;
+  for (char c : std::to_string(n)) s += char16_t(c);
+  return s;
+}
+
+}  // namespace
+
+void CStat1VarHistCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+  if (!source) return;
+  BcdReal w, lo, hi;
+  source->HistogramSettings(&w, &lo, &hi);
+  const uint32_t i = Stat1VarTracedItem();
+  const BcdReal lower = Add(lo, Mul(Int(int32_t(i)), w)), upper = Add(lower, w);
+  char16_t a[40], b[40];
+  FormatCaptionValue(a, &lower, 255);
+  FormatCaptionValue(b, &upper, 255);
+  const uint8_t* last = source->LastBinFlag();
+  const std::u16string first = std::u16string(PlotLabel(u"[")) + a + u"\u2026" + b + (last && *last ? u"]" : u")");
+  DrawTwoColumns(textContext, first.c_str(), nullptr, u"F:", &model->traceY);
+}
+
+void CStat1VarBoxWhiskCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+  static const char16_t* const NAMES[BOX_VALUE_COUNT] = {u"Min", u"Q1", u"Med", u"Q3", u"Max"};
+  const uint32_t i = std::min<uint32_t>(Stat1VarTracedItem(), BOX_VALUE_COUNT - 1);
+  const std::u16string label = std::u16string(PlotLabel(u"[")) + NAMES[i] + u"]: ";
+  DrawOneText(this, textContext, label.c_str(), model->traceX);
+}
+
+void CStat1VarBarCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+  const std::u16string label = std::u16string(PlotLabel(u"[")) + Decimal(Stat1VarTracedItem() + 1) + u"]: ";
+  DrawOneText(this, textContext, label.c_str(), model->traceY);
+}
 
 }  // namespace Grapher

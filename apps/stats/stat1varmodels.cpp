@@ -46,7 +46,7 @@ void SetStateReal(void* state, uint32_t offset, const BcdReal& v) {
 BcdReal Int(int32_t n) { return IntToBcdValue(n); }
 
 const BcdReal ZERO = IntToBcdValue(0);
-bool Equal(const BcdReal& a, const BcdReal& b) { return !BcdLess(&a, &b) && !BcdLess(&b, &a) && !BcdIsUndefined(&a); }
+bool Equal(const BcdReal& a, const BcdReal& b) { return !BcdIsUndefined(&a) && !BcdIsUndefined(&b) && !BcdLess(&a, &b) && !BcdLess(&b, &a); }
 
 // floor(a / b) and the remainder's sign, for b > 0.
 BcdReal FloorOf(const BcdReal& a, const BcdReal& b, bool* exact = nullptr) {
@@ -168,28 +168,27 @@ int32_t StatHistogramModel::BuildBins(const PackedReal* values, const PackedReal
   if (!BcdGreater(&width, &ZERO) || !BcdLess(&minimum, &maximum)) return 0;
   bool exact = false;
   const BcdReal span = Sub(maximum, minimum);
-  BcdReal bins64 = FloorOf(span, width, &exact);
-  const int64_t binTotal = int64_t(BcdToInt(&bins64)) + (exact ? 0 : 1);
-  int64_t current = -1;
+  BcdReal binTotal = FloorOf(span, width, &exact);
+  if (!exact) binTotal = Add(binTotal, Int(1));
+  BcdReal current = rounded::Undefined();
   for (uint32_t i = 0; i < n; ++i) {
     const BcdReal v = LoadPackedReal(values[i]);
     if (BcdLess(&v, &minimum) || BcdIsUndefined(&v)) continue;
     // The bin whose upper edge Hmin + k W lies above the value; Hmax itself in the last bin.
-    const BcdReal q = FloorOf(Sub(v, minimum), width);
-    int64_t k = int64_t(BcdToInt(&q)) + 1;
-    if (k > binTotal) {
+    BcdReal k = Add(FloorOf(Sub(v, minimum), width), Int(1));
+    if (BcdGreater(&k, &binTotal)) {
       if (!Equal(v, maximum)) continue;
       k = binTotal;
     }
     const BcdReal weight = weights ? LoadPackedReal(weights[i]) : Int(1);
-    if (k != current) {
+    if (!Equal(k, current)) {
       if (binCount == binCapacity) {
         auto* grown = static_cast<StatBin*>(MemRealloc(bins, sizeof(StatBin) * (binCapacity + BIN_BLOCK)));
         if (!grown) return statistics::STAT_ERR_INSUFFICIENT_DATA;
         bins = grown;
         binCapacity += BIN_BLOCK;
       }
-      const BcdReal edge = Add(minimum, Mul(Int(int32_t(k)), width));
+      const BcdReal edge = Add(minimum, Mul(k, width));
       bins[binCount++] = StatBin{PackedReal{BcdToPacked(&edge)}, PackedReal{BcdToPacked(&weight)}};
       current = k;
     } else {

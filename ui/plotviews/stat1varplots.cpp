@@ -29,7 +29,7 @@ Stat1VarSource* SourceOf(CPlotModel* model) { return dynamic_cast<Stat1VarSource
 BcdReal Int(int32_t n) { return IntToBcdValue(n); }
 
 const BcdReal ZERO = IntToBcdValue(0);
-bool Equal(const BcdReal& a, const BcdReal& b) { return !BcdLess(&a, &b) && !BcdLess(&b, &a) && !BcdIsUndefined(&a); }
+bool Equal(const BcdReal& a, const BcdReal& b) { return !BcdIsUndefined(&a) && !BcdIsUndefined(&b) && !BcdLess(&a, &b) && !BcdLess(&b, &a); }
 
 BcdReal Half() { return Div(Int(1), Int(2)); }
 

@@ -1,0 +1,131 @@
+// The one-variable plot models over the app's state: the histogram's bins, the box records and the
+// bars' layout, the failures they report, and the plot type the Plot view picks.
+#include <gtest/gtest.h>
+
+#include "apps/stats/stat1varmodels.h"
+#include "apps/stats/statistics1var/stat1varviews.h"
+#include "numbers/packed.h"
+#include "stat1var_fixture.h"
+
+namespace {
+
+using stat1vartest::Stat1VarTest;
+using stat1vartest::Narrow;
+
+std::string Text(const BcdReal& v) {
+  char16_t buffer[40];
+  FormatRealInFormat(&v, buffer, 40, 0, 12);
+  std::string s;
+  for (const char16_t* p = buffer; *p; ++p) s.push_back(*p == 0x2212 ? '-' : char(*p));
+  return s;
+}
+std::string Text(PackedReal p) { return Text(LoadPackedReal(p)); }
+
+std::string Bins(StatHistogramModel& m) {
+  std::string s;
+  for (uint32_t b = 0; b < m.binCount; ++b)
+    s += "(" + Text(m.bins[b].upperEdge) + "," + Text(m.bins[b].sum) + ")";
+  return s;
+}
+
+TEST_F(Stat1VarTest, HistogramBins) {
+  struct Case {
+    const char16_t* data;
+    const char16_t* freq;  // null: none
+    const char16_t* settings;
+    const char* bins;
+  } cases[] = {
+      {u"{1,2,2,3}", nullptr, u"Hwidth:=1;Hmin:=0;Hmax:=4", "(2,1)(3,2)(4,1)"},
+      {u"{1,2,2,3}", u"{1,1,1,5}", u"Hwidth:=1;Hmin:=0;Hmax:=4", "(2,1)(3,2)(4,5)"},
+      // Hmax itself falls into the last bin, values below Hmin are left out.
+      {u"{-1,0.5,4}", nullptr, u"Hwidth:=2;Hmin:=0;Hmax:=4", "(2,1)(4,1)"},
+      // A tiny width over a wide range: only the two filled bins are visited.
+      {u"{0,1000000}", nullptr, u"Hwidth:=0.000000001;Hmin:=0;Hmax:=1000000", "(0.000000001,1)(1000000,1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.data));
+    Line(std::u16string(u"D1:=") + c.data);
+    if (c.freq) {
+      Line(std::u16string(u"D2:=") + c.freq);
+      Line(u"SetFreq(H1,D2)");
+    } else {
+      Line(u"SetFreq(H1,1)");
+    }
+    Line(c.settings);
+    StatHistogramModel m;
+    int32_t failing = -2;
+    ASSERT_EQ(0, m.PrepareData(&failing));
+    EXPECT_EQ(0, m.drawn);
+    EXPECT_EQ(c.bins, Bins(m));
+  }
+}
+
+TEST_F(Stat1VarTest, HistogramAutoscaleAndRange) {
+  Line(u"D1:={0.5,9.7}");
+  Line(u"Hwidth:=2");
+  gCalcState->traceWord |= Grapher::TRACE_AUTOSCALE_REQUESTED;
+  StatHistogramModel m;
+  int32_t failing = -1;
+  ASSERT_EQ(0, m.PrepareData(&failing));
+  gCalcState->traceWord &= ~Grapher::TRACE_AUTOSCALE_REQUESTED;
+  EXPECT_EQ("0", Line(u"Hmin"));
+  EXPECT_EQ("12", Line(u"Hmax"));
+}
+
+TEST_F(Stat1VarTest, BoxRecordsEqualTheResults) {
+  Line(u"D1:={3,1,4,1,5,9,2,6}");
+  Line(u"D2:={2,7,1,8}");
+  Line(u"D3:={1,2,3,1}");
+  Line(u"H1Type:=2");  // types count from 1: 2 is the box plot
+  Line(u"H2:=\"D2\"");
+  Line(u"SetFreq(H2,D3)");
+  Line(u"H2Type:=2");
+  Line(u"CHECK(2)");
+  EXPECT_EQ(STAT_TYPE_BOX, Statistics1Var::FirstCheckedPlotType(State()));
+  StatBoxWhiskerModel m;
+  int32_t failing = -1;
+  ASSERT_EQ(0, m.PrepareData(&failing));
+  ASSERT_EQ(2, m.boxCount);
+  for (int32_t a = 0; a < 2; ++a) {
+    Line(u"Do1VStats(H" + std::u16string(1, char16_t(u'1' + a)) + u")");
+    const StatBoxRecord* box = m.Box(a);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(Line(u"MinVal"), Text(box->minimum));
+    EXPECT_EQ(Line(u"Q\u2081"), Text(box->firstQuartile));
+    EXPECT_EQ(Line(u"MedVal"), Text(box->median));
+    EXPECT_EQ(Line(u"Q\u2083"), Text(box->thirdQuartile));
+    EXPECT_EQ(Line(u"MaxVal"), Text(box->maximum));
+  }
+  // A frequency that is not whole stops the preparation with the analysis to blame.
+  Line(u"D3:={1,2,0.5,1}");
+  EXPECT_EQ(60, m.PrepareData(&failing));
+  EXPECT_EQ(1, failing);
+}
+
+TEST_F(Stat1VarTest, BarLayoutAndFailures) {
+  StatBarModel m;
+  m.LayOutBars(0b10101);
+  EXPECT_EQ(3, m.barCount);
+  EXPECT_EQ("0.25", Text(m.barWidth));
+  EXPECT_EQ("0.0625", Text(m.barGap));
+  BcdReal start{}, width{};
+  const char* offsets[] = {"0.0625", "0.375", "0.6875"};
+  int32_t n = 0;
+  for (int32_t k = 0; k < 5; ++k) {
+    if (!m.BarPlacement(k, &start, &width)) continue;
+    EXPECT_EQ(offsets[n++], Text(start)) << k;
+  }
+  EXPECT_EQ(3, n);
+  // No checked analysis of the kind: the insufficient-data text behind no prefix.
+  Line(u"D1:={1,2}");
+  int32_t failing = -1;
+  const int32_t status = m.PrepareData(&failing);
+  EXPECT_EQ(32, status);
+  char16_t text[128];
+  Stat1VarPlotModel::FailureText(status, failing, text, 128);
+  EXPECT_EQ("Error: Insufficient statistics data", Narrow(text));
+  Stat1VarPlotModel::FailureText(62, 1, text, 128);
+  EXPECT_EQ("H2 - ", Narrow(text).substr(0, 5));
+}
+
+}  // namespace

@@ -34,9 +34,9 @@ std::string PictureName(std::string name) {
 }
 
 // The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
-// the entry and its 1, the title names the app; Function (and its copy), Solve, Zevuruzuro 1Riv and
-// Razedevi Vivoduzo open their Symbolic view, the two solvers and Finance start in their Numeric
-// view's form, Geometry and DedeRizuzovo in their Plot view.
+// the entry and its 1, the title names the app; Function (and its copy), Solve and Razedevi Vivoduzo
+// open their Symbolic view, the two solvers and Finance start in their Numeric view's form, the two
+// statistics apps in their data editor, Geometry and DedeRizuzovo in their Plot view.
 TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   struct Case {
     const char* name;
@@ -44,7 +44,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   };
   const Case cases[] = {
       {"Function", "hash a84600c9"},           {"Solve", "hash 2a8f9622"},
-      {"Zevuruzuro 1Riv", "hash 5038c3a4"},    {"Zirudurozi 2Rev", "hash ed817002"},
+      {"Zevuruzuro 1Riv", "hash 5ae2fb1c"},    {"Zirudurozi 2Rev", "hash accd2d0f"},
       {"Inference", "hash f7d96ef3"},          {"Parametric", "hash ca6e85b3"},
       {"Polar", "hash 1d1abed0"},              {"Sequence", "hash b333fb48"},
       {"Finance", "hash 9e719d87"}, /* its form */ {"Linear Solver", "hash cee0cb9f"},

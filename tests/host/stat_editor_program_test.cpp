@@ -1,0 +1,43 @@
+// The statistics apps' data editor and their one-variable plots in the headless firmware: data
+// typed into the editor, sorted out by keys, and drawn as a histogram and a box plot.
+#include <string>
+#include <vector>
+
+#include "headless_fixture.h"
+
+namespace {
+
+class StatEditorProgram : public hosttest::HeadlessProgramTest {
+ protected:
+  StatEditorProgram() : HeadlessProgramTest("t3") {}
+  std::vector<std::string> Run(const std::string& script) { return HeadlessProgramTest::Run(script, "--on-powerdown exit"); }
+  // A value typed into the current cell.
+  static std::string Cell(const std::string& text) { return "insert " + text + "\nidle\nkey ENTER\nidle\n"; }
+};
+
+TEST_F(StatEditorProgram, EditorHistogramAndBoxPlot) {
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")");
+  // D1 typed in the editor, then D2 and D3 to its right; the cursor goes down after each entry.
+  for (const char* v : {"1", "2", "2", "3", "5", "6", "6", "7"}) script += Cell(v);
+  script += "key RIGHT\nidle\nkey UP\nidle\n";
+  for (const char* v : {"10.5", "20", "30", "12", "18", "25"}) script += Cell(v);
+  script += "key RIGHT\nidle\n";
+  for (const char* v : {"1", "2", "1", "3", "1", "2"}) script += Cell(v);
+  // Up to D3's first row: the seventh move is refused and changes nothing; the error mark goes.
+  for (int i = 0; i < 7; ++i) script += "key UP\nidle\n";
+  script += "advance 3000\nidle\nhash\n" + Snap("t3-editor.png");
+  // The histogram of H1 = D1 over a window that shows its bins, traced one bin to the right.
+  script += "key HOME\nidle\nkey ESC\nidle\n" + Line("Xmin:=-1") + Line("Xmax:=9") + Line("Ymin:=-1") + Line("Ymax:=4") +
+            Line("STARTVIEW(1)") + "key RIGHT\nidle\nkey RIGHT\nidle\nhash\n" + Snap("t3-hist.png");
+  // H1 and H2 (D2 weighted by D3) as box plots.
+  script += "key HOME\nidle\nkey ESC\nidle\n" + Line("H1Type:=2") + Line("H2:=\"D2\"") + Line("SetFreq(H2,D3)") + Line("H2Type:=2") +
+            Line("CHECK(2)") + Line("Xmin:=0") + Line("Xmax:=32") + Line("Ymin:=-1") + Line("Ymax:=6") +
+            Line("STARTVIEW(1)") + "key RIGHT\nidle\nhash\n" + Snap("t3-box.png") + "quit\n";
+  const std::vector<std::string> hashes = Run(script);
+  ASSERT_EQ(hashes.size(), 3u);
+  EXPECT_EQ(hashes[0], "hash 860379d8");
+  EXPECT_EQ(hashes[1], "hash d5bd1e7a");
+  EXPECT_EQ(hashes[2], "hash 62ae8550");
+}
+
+}  // namespace

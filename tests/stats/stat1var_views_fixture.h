@@ -1,0 +1,91 @@
+// The one-variable app installed and current on the test desktop, for the tests of its windows.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "apps/framework/applist.h"
+#include "apps/framework/appvars.h"
+#include "apps/framework/equationtemplate.h"
+#include "apps/stats/statistics/statcolumnmenus.h"
+#include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/statistics1var/stat1var.h"
+#include "apps/stats/statistics1var/stat1varviews.h"
+#include "apps/stats/statistics1var/statsview.h"
+#include "core/calcstate.h"
+#include "core/eventloop/windowevent.h"
+#include "core/programs/appinstance.h"
+#include "core/startup/startupservices.h"
+#include "eqw/views/equationlist.h"
+#include "framework_test_support.h"
+#include "language/languageservices.h"
+#include "language/parser/parserservices.h"
+#include "language/printer/printservices.h"
+#include "numbers/valueconversions.h"
+#include "runner/langrunner.h"
+#include "ui/choosers/chooser.h"
+#include "ui/forms/dialog.h"
+#include "ui/forms/formrecords.h"
+#include "ui/messagebox/messagebox.h"
+#include "ui/plotviews/plotsetupform.h"
+#include "window_fixture.h"
+
+namespace stat1varviewtest {
+
+using namespace Statistics1Var;
+
+inline std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : c == 0x2212 ? '-' : '?');
+  return out;
+}
+inline std::string Narrow(const char16_t* s) { return Narrow(std::u16string(s ? s : u"")); }
+
+class Stat1VarViews : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(frameworktest::OpenTestFlash("devicefw-stat1var-", &flash_));
+    ResetStartupServices();
+    InstallAppsStartup();
+    parser_ = CurrentParserServices();
+    print_ = CurrentPrintServices();
+    InstallLanguageServices();
+    InstallAppVariables();
+    InstallEquationTemplate();
+    InstallStatistics1VarApp();
+    UseCore();
+    RebuildAppList();
+    app_ = FindAppInstance(core.get(), u"Zevuruzuro 1Riv");
+    ASSERT_NE(app_, nullptr);
+    CalcState::SetCurrentApp(core.get(), app_, 0);
+  }
+  void TearDown() override {
+    CloseStat1VarStatsView();
+    if (app_ && app_->header.state && app_->header.state != CAppInstance::DefaultState(app_))
+      EquationReleaseBlock(EquationLayoutOf(app_), app_->header.state);
+    frameworktest::DestroyAppList(core.get());
+    WindowTest::TearDown();
+    SetParserServices(&parser_);
+    SetPrintServices(&print_);
+    ResetStartupServices();
+    frameworktest::CloseTestFlash(flash_);
+  }
+  static std::string Run(const std::u16string& line) { return Narrow(RunLanguageLine(line)); }
+  const AppViewEntry& Row(int32_t view) const { return app_->header.record->views[view]; }
+  static int32_t Key(Cwindow* window, uint8_t code) {
+    WindowEvent e{};
+    e.type = EVENT_KEY;
+    e.words[0] = code;
+    return window->keyHook ? window->keyHook(window, &e, 1) : 0;
+  }
+
+  std::filesystem::path flash_;
+  ParserServices parser_{};
+  PrintServices print_{};
+  CAppInstance* app_ = nullptr;
+};
+
+}  // namespace stat1varviewtest

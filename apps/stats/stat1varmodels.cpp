@@ -10,6 +10,7 @@
 #include "core/calcstate.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
+#include "numbers/probacalc.h"
 #include "numbers/roundedops.h"
 #include "ui/plotviews/curtain.h"
 
@@ -139,6 +140,37 @@ void Stat1VarPlotModel::CheckPlottable(uint32_t startFlags) {
   Grapher::ShowStartPlotCurtain(this, startFlags | CURTAIN_FLAGS, text, nullptr);
 }
 
+int32_t Stat1VarPlotModel::SortedValues(PackedReal** values, PackedReal** weights, uint32_t* n, int32_t* failing) {
+  *values = nullptr;
+  if (weights) *weights = nullptr;
+  *n = 0;
+  CAppInstance* app = App();
+  void* state = app && drawn >= 0 ? CAppInstance::StateForWrite(app) : nullptr;
+  if (!state) return statistics::STAT_ERR_INSUFFICIENT_DATA;
+  uint8_t record[Statistics1Var::RESULT_RECORD_BYTES];
+  int32_t* order = nullptr;
+  const int32_t status = Statistics1Var::ComputeColumnStats(state, drawn, 0, record, &order);
+  const uint32_t count = DataCount(drawn);
+  auto* sorted = status < 2 && order ? static_cast<PackedReal*>(MemAlloc(sizeof(PackedReal) * (count + 1))) : nullptr;
+  auto* weighted = sorted && weights ? static_cast<PackedReal*>(MemAlloc(sizeof(PackedReal) * (count + 1))) : nullptr;
+  if (!sorted || (weights && !weighted)) {
+    MemFree(sorted);
+    MemFree(order);
+    *failing = drawn;
+    ResetTrace(drawn, false);
+    return status >= 2 ? status : statistics::STAT_ERR_INSUFFICIENT_DATA;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    sorted[i] = statistics::StatColumnEntry(state, drawn, order[i]);
+    if (weighted) weighted[i] = statistics::StatFreqEntry(state, drawn, order[i]);
+  }
+  MemFree(order);
+  *values = sorted;
+  if (weights) *weights = weighted;
+  *n = count;
+  return 0;
+}
+
 // ---- Histogram ----
 
 StatHistogramModel::~StatHistogramModel() { MemFree(bins); }
@@ -204,31 +236,10 @@ int32_t StatHistogramModel::PrepareData(int32_t* failing) {
   lastBin = 0;
   int32_t status = Stat1VarPlotModel::PrepareData(failing);
   if (status >= 2 || drawn < 0) return status;
-  CAppInstance* app = App();
-  void* state = app ? CAppInstance::StateForWrite(app) : nullptr;
-  if (!state) return statistics::STAT_ERR_INVALID_INPUT;
-  uint8_t record[Statistics1Var::RESULT_RECORD_BYTES];
-  int32_t* order = nullptr;
-  status = Statistics1Var::ComputeColumnStats(state, drawn, 0, record, &order);
-  if (status >= 2 || !order) {
-    MemFree(order);
-    *failing = drawn;
-    ResetTrace(drawn, false);
-    return status >= 2 ? status : statistics::STAT_ERR_INSUFFICIENT_DATA;
-  }
-  const uint32_t n = DataCount(drawn);
-  auto* values = static_cast<PackedReal*>(MemAlloc(sizeof(PackedReal) * n));
-  auto* weights = static_cast<PackedReal*>(MemAlloc(sizeof(PackedReal) * n));
-  if (!values || !weights) {
-    MemFree(values), MemFree(weights), MemFree(order);
-    ResetTrace(drawn, false);
-    return statistics::STAT_ERR_INSUFFICIENT_DATA;
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    values[i] = statistics::StatColumnEntry(state, drawn, order[i]);
-    weights[i] = statistics::StatFreqEntry(state, drawn, order[i]);
-  }
-  MemFree(order);
+  PackedReal *values = nullptr, *weights = nullptr;
+  uint32_t n = 0;
+  if ((status = SortedValues(&values, &weights, &n, failing)) >= 2) return status;
+  void* state = CAppInstance::StateForWrite(App());
   BcdReal w, lo, hi;
   HistogramSettings(&w, &lo, &hi);
   if (gCalcState && (gCalcState->traceWord & Grapher::TRACE_AUTOSCALE_REQUESTED) && n > 0) {
@@ -244,7 +255,9 @@ int32_t StatHistogramModel::PrepareData(int32_t* failing) {
     SetStateReal(state, Statistics1Var::HMIN_OFFSET, lo);
     SetStateReal(state, Statistics1Var::HMAX_OFFSET, hi);
   }
-  status = BuildBins(values, weights, n, w, lo, hi);
+  // A constant frequency weighs nothing: the bins count the values.
+  const bool constant = statistics::ReadStatColumnRef(state, Layout(), drawn).flags & statistics::REF_SECOND_CONSTANT;
+  status = BuildBins(values, constant ? nullptr : weights, n, w, lo, hi);
   MemFree(values);
   MemFree(weights);
   return status;
@@ -331,10 +344,99 @@ const StatBoxRecord* StatBoxWhiskerModel::Box(int32_t plot) {
   return &boxes[boxOf[plot]];
 }
 
+// ---- Normal probability ----
+
+StatNormalProbabilityModel::~StatNormalProbabilityModel() { MemFree(points); }
+
+Grapher::CSketch* StatNormalProbabilityModel::CreateSketch(const Grapher::SketchRect& placement) {
+  return new Grapher::CStat1VarNPPSketch(placement, this);
+}
+Grapher::CBaseCaption* StatNormalProbabilityModel::CreateCaption(const BitmapTemplate& placement) {
+  return new Grapher::CStat1VarNPPCaption(placement, this);
+}
+
+int32_t StatNormalProbabilityModel::PrepareData(int32_t* failing) {
+  MemFree(points);
+  points = nullptr;
+  pointCount = 0;
+  int32_t status = Stat1VarPlotModel::PrepareData(failing);
+  if (status >= 2 || drawn < 0) return status;
+  PackedReal* values = nullptr;
+  uint32_t n = 0;
+  if ((status = SortedValues(&values, nullptr, &n, failing)) >= 2) return status;
+  points = static_cast<StatNormalPoint*>(MemAlloc(sizeof(StatNormalPoint) * (n + 1)));
+  if (!points) {
+    MemFree(values);
+    ResetTrace(drawn, false);
+    return statistics::STAT_ERR_INSUFFICIENT_DATA;
+  }
+  // Point i: the i-th smallest value and the standard normal quantile of (i + 1 − 0.5) / n.
+  const BcdReal mean = Int(0), variance = Int(1);
+  for (uint32_t i = 0; i < n; ++i) {
+    const BcdReal p = Div(Sub(Int(int32_t(i) + 1), Div(Int(1), Int(2))), Int(int32_t(n)));
+    BcdReal z{};
+    NormalIcdf(&mean, &variance, &p, &z);
+    points[i] = StatNormalPoint{values[i], PackedReal{BcdToPacked(&z)}};
+  }
+  pointCount = n;
+  MemFree(values);
+  return 0;
+}
+
+// ---- Line ----
+
+Grapher::CSketch* StatLineModel::CreateSketch(const Grapher::SketchRect& placement) {
+  return new Grapher::CStat1VarLineSketch(placement, this);
+}
+Grapher::CBaseCaption* StatLineModel::CreateCaption(const BitmapTemplate& placement) {
+  return new Grapher::CStat1VarLineCaption(placement, this);
+}
+
+// ---- Pareto ----
+
+StatParetoModel::~StatParetoModel() { MemFree(items); }
+
+Grapher::CSketch* StatParetoModel::CreateSketch(const Grapher::SketchRect& placement) {
+  return new Grapher::CStat1VarParetoSketch(placement, this);
+}
+Grapher::CBaseCaption* StatParetoModel::CreateCaption(const BitmapTemplate& placement) {
+  return new Grapher::CStat1VarParetoCaption(placement, this);
+}
+
+int32_t StatParetoModel::PrepareData(int32_t* failing) {
+  MemFree(items);
+  items = nullptr;
+  itemCount = 0;
+  int32_t status = Stat1VarPlotModel::PrepareData(failing);
+  if (status >= 2 || drawn < 0) return status;
+  PackedReal* values = nullptr;
+  uint32_t n = 0;
+  if ((status = SortedValues(&values, nullptr, &n, failing)) >= 2) return status;
+  items = static_cast<StatParetoItem*>(MemAlloc(sizeof(StatParetoItem) * (n + 1)));
+  if (!items) {
+    MemFree(values);
+    ResetTrace(drawn, false);
+    return statistics::STAT_ERR_INSUFFICIENT_DATA;
+  }
+  // The largest first, each with the sum of the values up to it.
+  BcdReal sum = Int(0);
+  for (uint32_t i = 0; i < n; ++i) {
+    const PackedReal value = values[n - 1 - i];
+    sum = Add(sum, LoadPackedReal(value));
+    items[i] = StatParetoItem{value, PackedReal{BcdToPacked(&sum)}};
+  }
+  itemCount = n;
+  MemFree(values);
+  return 0;
+}
+
 Stat1VarPlotModel* NewStat1VarPlotModel(uint16_t plotType) {
   switch (plotType) {
     case STAT_TYPE_BOX: return new StatBoxWhiskerModel;
+    case STAT_TYPE_NORMAL: return new StatNormalProbabilityModel;
+    case STAT_TYPE_LINE: return new StatLineModel;
     case STAT_TYPE_BAR: return new StatBarModel;
+    case STAT_TYPE_PARETO: return new StatParetoModel;
     default: return new StatHistogramModel;
   }
 }

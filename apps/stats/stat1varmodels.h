@@ -1,5 +1,5 @@
-// The plot models of the one-variable statistics app: the histogram, the box-and-whisker plots and
-// the bar chart. Before the plot is drawn each prepares its data from the checked analyses of its
+// The plot models of the one-variable statistics app, one per plot type: histogram,
+// box-and-whisker, normal probability, line, bar and Pareto. Before the plot is drawn each prepares its data from the checked analyses of its
 // plot type and tells the plot windows what to draw through Grapher::Stat1VarSource.
 #pragma once
 
@@ -14,10 +14,13 @@ constexpr int32_t STAT_PLOT_COUNT = 5;  // H1 to H5
 constexpr int32_t STAT_PLOT_GO_TO_FORM = 14;
 constexpr int32_t STAT_PLOT_HELP = 237;
 constexpr uint32_t STAT_PLOT_FLAGS = 0x200020;
-constexpr uint16_t STAT_TYPE_HISTOGRAM = 0, STAT_TYPE_BOX = 1, STAT_TYPE_BAR = 4;
+constexpr uint16_t STAT_TYPE_HISTOGRAM = 0, STAT_TYPE_BOX = 1, STAT_TYPE_NORMAL = 2, STAT_TYPE_LINE = 3, STAT_TYPE_BAR = 4,
+                   STAT_TYPE_PARETO = 5;
 
 using Grapher::StatBin;
 using Grapher::StatBoxRecord;
+using Grapher::StatNormalPoint;
+using Grapher::StatParetoItem;
 
 // The common base of the one-variable plot models.
 class Stat1VarPlotModel : public Grapher::CPlotModel, public Grapher::Stat1VarSource {
@@ -52,6 +55,51 @@ class Stat1VarPlotModel : public Grapher::CPlotModel, public Grapher::Stat1VarSo
 
   uint16_t type;
   int32_t drawn = -1;  // the analysis drawn (traced first), −1 for none
+
+ protected:
+  // The drawn analysis computed; its values in ascending order (and, when asked, their
+  // frequencies) into new arrays (*n of them; the caller frees them with MemFree) → 0 or an error
+  // code.
+  int32_t SortedValues(PackedReal** values, PackedReal** weights, uint32_t* n, int32_t* failing);
+};
+
+class StatNormalProbabilityModel : public Stat1VarPlotModel {
+ public:
+  StatNormalProbabilityModel() : Stat1VarPlotModel(STAT_TYPE_NORMAL) {}
+  ~StatNormalProbabilityModel() override;
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override;
+  Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
+  int32_t PrepareData(int32_t* failing) override;
+  const StatNormalPoint* NormalPoints(uint32_t* count) override {
+    *count = pointCount;
+    return points;
+  }
+  uint32_t pointCount = 0;
+  StatNormalPoint* points = nullptr;
+};
+
+class StatLineModel : public Stat1VarPlotModel {
+ public:
+  StatLineModel() : Stat1VarPlotModel(STAT_TYPE_LINE) {}
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override;
+  Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
+};
+
+class StatParetoModel : public Stat1VarPlotModel {
+ public:
+  StatParetoModel() : Stat1VarPlotModel(STAT_TYPE_PARETO) {}
+  ~StatParetoModel() override;
+  Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override;
+  Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
+  int32_t PrepareData(int32_t* failing) override;
+  const StatParetoItem* ParetoItems(uint32_t* count) override {
+    *count = itemCount;
+    return items;
+  }
+  uint8_t* CumulativeFlag() override { return &cumulative; }
+  uint8_t cumulative = 0;
+  uint32_t itemCount = 0;
+  StatParetoItem* items = nullptr;
 };
 
 class StatHistogramModel : public Stat1VarPlotModel {

@@ -6,6 +6,10 @@
 #include "apps/stats/statistics1var/stat1varviews.h"
 #include "numbers/packed.h"
 #include "stat1var_fixture.h"
+#include "tests/support/oracle.h"
+
+#include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -126,6 +130,49 @@ TEST_F(Stat1VarTest, BarLayoutAndFailures) {
   EXPECT_EQ("Error: Insufficient statistics data", Narrow(text));
   Stat1VarPlotModel::FailureText(62, 1, text, 128);
   EXPECT_EQ("H2 - ", Narrow(text).substr(0, 5));
+}
+
+}  // namespace
+
+namespace {
+
+// |a − b| within one unit of the 12th significant digit of b.
+bool TwelveDigitsAgree(const std::string& a, const std::string& b) {
+  const double x = std::stod(a), y = std::stod(b);
+  const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(y))) - 11);
+  return std::fabs(x - y) <= unit * 1.01;
+}
+
+TEST_F(Stat1VarTest, NormalScoresAgreeWithTheOracle) {
+  Line(u"D1:={7,3,9,1}");
+  Line(u"H1Type:=3");
+  StatNormalProbabilityModel m;
+  int32_t failing = -1;
+  ASSERT_EQ(0, m.PrepareData(&failing));
+  ASSERT_EQ(4u, m.pointCount);
+  const testsupport::OracleResult oracle = testsupport::RunOracle("tests/stats/oracles/normal_scores.py", "4");
+  ASSERT_EQ(0, oracle.exitCode) << oracle.output;
+  std::istringstream lines(oracle.output);
+  const char* xs[] = {"1", "3", "7", "9"};
+  for (uint32_t i = 0; i < 4; ++i) {
+    std::string z;
+    std::getline(lines, z);
+    EXPECT_EQ(xs[i], Text(m.points[i].x)) << i;
+    EXPECT_TRUE(TwelveDigitsAgree(Text(m.points[i].z), z)) << Text(m.points[i].z) << " vs " << z;
+  }
+}
+
+TEST_F(Stat1VarTest, ParetoItemsDescendWithRunningSums) {
+  Line(u"D1:={2,9,4,5}");
+  Line(u"H1Type:=6");
+  StatParetoModel m;
+  int32_t failing = -1;
+  ASSERT_EQ(0, m.PrepareData(&failing));
+  std::string items;
+  for (uint32_t i = 0; i < m.itemCount; ++i)
+    items += "(" + Text(m.items[i].value) + "," + Text(m.items[i].runningSum) + ")";
+  EXPECT_EQ("(9,9)(5,14)(4,18)(2,20)", items);
+  EXPECT_EQ("22.22", Text(Grapher::CStat1VarParetoCaption::Percentage(IntToBcdValue(4), IntToBcdValue(18))));
 }
 
 }  // namespace

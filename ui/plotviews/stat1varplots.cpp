@@ -5,11 +5,14 @@
 
 #include "core/calcstate.h"
 #include "core/textwriter.h"
+#include "numbers/conversions.h"
 #include "numbers/plotpixels.h"
 #include "numbers/roundedops.h"
 #include "ui/gfx/bitmap.h"
 #include "ui/plotviews/plotmodel.h"
 #include "ui/plotviews/samplers.h"
+#include "ui/plotviews/statmarks.h"
+#include "ui/gfx/lines.h"
 #include "ui/services/uilinks.h"
 
 namespace Grapher {
@@ -98,6 +101,23 @@ uint32_t LastDataItem(Stat1VarSource* source, int32_t plot) {
   return n ? n - 1 : 0;
 }
 uint32_t LastBoxItem(Stat1VarSource*, int32_t) { return BOX_VALUE_COUNT - 1; }
+
+// Mark shape 0 of the first table centred on the pixel; hollow leaves its white pixels out.
+void DrawMark(PlotTarget* target, int32_t px, int32_t py, bool hollow) {
+  if (!target->window) return;
+  const uint16_t* mark = StatMark(0, false);
+  for (int32_t r = 0; r < 3; ++r)
+    for (int32_t c = 0; c < 3; ++c) {
+      const uint16_t pixel = mark[3 * r + c];
+      if (hollow && pixel == STAT_MARK_WHITE) continue;
+      target->window->SetPixel(px - target->originX - 1 + c, py - target->originY - 1 + r, pixel);
+    }
+}
+
+// i = x truncated, kept within the items.
+uint32_t TruncatedItem(const BcdReal& x, uint32_t count) {
+  return uint32_t(std::clamp<int64_t>(BcdToInt(&x), 0, count ? int64_t(count) - 1 : 0));
+}
 
 }  // namespace
 
@@ -297,6 +317,196 @@ void CStat1VarBoxWhiskSketch::DrawCurves(PlotTarget* target) {
   }
 }
 
+// ---- Normal probability ----
+
+CStat1VarNPPSketch::CStat1VarNPPSketch(const SketchRect& placement, CPlotModel* model)
+    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
+
+void CStat1VarNPPSketch::RetraceColumn() {
+  uint32_t count = 0;
+  const StatNormalPoint* points = source ? source->NormalPoints(&count) : nullptr;
+  const uint32_t i = Stat1VarTracedItem();
+  if (!points || i >= count) return;
+  RetraceTo(this, model, LoadPackedReal(points[i].x), LoadPackedReal(points[i].z));
+}
+
+void CStat1VarNPPSketch::TraceToX(TapPoint* record) {
+  uint32_t count = 0;
+  const StatNormalPoint* points = source ? source->NormalPoints(&count) : nullptr;
+  if (!points || !record || BcdIsUndefined(&record->x)) return;
+  uint32_t best = 0;
+  BcdReal bestDistance = rounded::Undefined();
+  for (uint32_t i = 0; i < count; ++i) {
+    const BcdReal dx = Sub(record->x, LoadPackedReal(points[i].x)), dy = Sub(record->y, LoadPackedReal(points[i].z));
+    // Squares order as their roots do.
+    const BcdReal d = Add(Mul(dx, dx), Mul(dy, dy));
+    if (BcdIsUndefined(&bestDistance) || BcdLess(&d, &bestDistance)) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  SetStat1VarTrace(Stat1VarTracedPlot(), best);
+  RetraceColumn();
+}
+
+int32_t CStat1VarNPPSketch::MoveTrace(int32_t n) {
+  if (!source) return 0;
+  const int32_t plot = Stat1VarTracedPlot();
+  uint32_t count = 0;
+  source->NormalPoints(&count);
+  const uint32_t i = Step(Stat1VarTracedItem(), n, count ? count - 1 : 0);
+  SetStat1VarTrace(plot, i);
+  if (i < source->DataCount(plot)) SetTraceValue(source->DataValue(plot, i));
+  RetraceColumn();
+  return 1;
+}
+
+int32_t CStat1VarNPPSketch::SelectCurve(int32_t) {
+  FlashUiError();
+  return 0;
+}
+
+void CStat1VarNPPSketch::DrawCurves(PlotTarget* target) {
+  uint32_t count = 0;
+  const StatNormalPoint* points = source ? source->NormalPoints(&count) : nullptr;
+  for (uint32_t i = 0; points && i < count && !target->Stopped(); ++i)
+    DrawMark(target, Clamp(ValueToPixel(&xAxis, LoadPackedReal(points[i].x)), width),
+             Clamp(ValueToPixel(&yAxis, LoadPackedReal(points[i].z)), height), false);
+}
+
+// ---- Line ----
+
+CStat1VarLineSketch::CStat1VarLineSketch(const SketchRect& placement, CPlotModel* model)
+    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
+
+void CStat1VarLineSketch::RetraceColumn() {
+  if (!source) return;
+  const int32_t plot = Stat1VarTracedPlot();
+  const uint32_t i = Stat1VarTracedItem();
+  if (i >= source->DataCount(plot)) return;
+  RetraceTo(this, model, Int(int32_t(i) + 1), source->DataValue(plot, i));
+}
+
+void CStat1VarLineSketch::TraceToX(TapPoint* record) {
+  if (!source || !record || BcdIsUndefined(&record->x)) return;
+  const int32_t plot = Stat1VarTracedPlot();
+  BcdReal rounded{};
+  BcdRoundDigits(&record->x, 0, &rounded, 0);
+  const int64_t i = int64_t(BcdToInt(&rounded)) - 1;
+  SetStat1VarTrace(plot, uint32_t(std::clamp<int64_t>(i, 0, int64_t(LastDataItem(source, plot)))));
+  RetraceColumn();
+}
+
+int32_t CStat1VarLineSketch::MoveTrace(int32_t n) {
+  if (!source) return 0;
+  const int32_t plot = Stat1VarTracedPlot();
+  const uint32_t i = Step(Stat1VarTracedItem(), n, LastDataItem(source, plot));
+  SetStat1VarTrace(plot, i);
+  if (i < source->DataCount(plot)) SetTraceValue(source->DataValue(plot, i));
+  RetraceColumn();
+  return 1;
+}
+
+int32_t CStat1VarLineSketch::SelectCurve(int32_t step) {
+  return source ? SelectNextPlot(this, source, step, LastDataItem) : 0;
+}
+
+void CStat1VarLineSketch::DrawCurves(PlotTarget* target) {
+  if (!source || !target->window) return;
+  for (int32_t k = 0; k < STAT1VAR_PLOT_COUNT; ++k) {
+    const uint32_t n = source->DataCount(k);
+    if (!source->PlotChecked(k) || source->PlotType(k) != 3 || n == 0) continue;
+    const uint16_t colour = source->PlotColour(k);
+    int32_t px = 0, py = 0;
+    for (uint32_t j = 0; j < n && !target->Stopped(); ++j) {
+      const int32_t x = Clamp(ValueToPixel(&xAxis, Int(int32_t(j) + 1)), width);
+      const int32_t y = Clamp(ValueToPixel(&yAxis, source->DataValue(k, j)), height);
+      if (j > 0) DrawLine(target->window, px - target->originX, py - target->originY, x - target->originX,
+                          y - target->originY, colour);
+      px = x;
+      py = y;
+    }
+    // The marks over the joins.
+    for (uint32_t j = 0; j < n; ++j)
+      DrawMark(target, Clamp(ValueToPixel(&xAxis, Int(int32_t(j) + 1)), width),
+               Clamp(ValueToPixel(&yAxis, source->DataValue(k, j)), height), true);
+  }
+}
+
+// ---- Pareto ----
+
+CStat1VarParetoSketch::CStat1VarParetoSketch(const SketchRect& placement, CPlotModel* model)
+    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
+
+BcdReal CStat1VarParetoSketch::ShownValue(uint32_t i) {
+  uint32_t count = 0;
+  const StatParetoItem* items = source ? source->ParetoItems(&count) : nullptr;
+  if (!items || i >= count) return rounded::Undefined();
+  const uint8_t* cumulative = source->CumulativeFlag();
+  return LoadPackedReal(cumulative && *cumulative ? items[i].runningSum : items[i].value);
+}
+
+void CStat1VarParetoSketch::RetraceColumn() {
+  const uint32_t i = Stat1VarTracedItem();
+  const BcdReal y = ShownValue(i);
+  if (BcdIsUndefined(&y)) return;
+  RetraceTo(this, model, Add(Int(int32_t(i)), Half()), y);
+}
+
+void CStat1VarParetoSketch::TraceToX(TapPoint* record) {
+  uint32_t count = 0;
+  if (!source || !record || BcdIsUndefined(&record->x)) return;
+  source->ParetoItems(&count);
+  SetStat1VarTrace(Stat1VarTracedPlot(), TruncatedItem(record->x, count));
+  RetraceColumn();
+}
+
+int32_t CStat1VarParetoSketch::MoveTrace(int32_t n) {
+  uint32_t count = 0;
+  if (!source) return 0;
+  source->ParetoItems(&count);
+  const uint32_t i = Step(Stat1VarTracedItem(), n, count ? count - 1 : 0);
+  SetStat1VarTrace(Stat1VarTracedPlot(), i);
+  SetTraceValue(ShownValue(i));
+  RetraceColumn();
+  return 1;
+}
+
+int32_t CStat1VarParetoSketch::SelectCurve(int32_t) {
+  if (uint8_t* cumulative = source ? source->CumulativeFlag() : nullptr) *cumulative ^= 1;
+  MoveTrace(0);
+  return 1;
+}
+
+void CStat1VarParetoSketch::DrawCurves(PlotTarget* target) {
+  uint32_t count = 0;
+  const StatParetoItem* items = source ? source->ParetoItems(&count) : nullptr;
+  if (!items || !target->window) return;
+  BcdReal w, lo, hi, xTick, yTick;
+  source->HistogramSettings(&w, &lo, &hi);
+  TickSpacings(&xTick, &yTick);
+  const uint16_t colour = source->PlotColour(Stat1VarTracedPlot());
+  const int32_t y0 = Clamp(ValueToPixel(&yAxis, Int(0)), height);
+  for (uint32_t j = 0; j < count && !target->Stopped(); ++j) {
+    const int32_t x1 = Clamp(ValueToPixel(&xAxis, Mul(Int(int32_t(j)), w)), width);
+    const int32_t x2 = Clamp(ValueToPixel(&xAxis, Mul(Int(int32_t(j) + 1), w)), width);
+    const int32_t top = Clamp(ValueToPixel(&yAxis, Mul(LoadPackedReal(items[j].value), yTick)), height);
+    FillBetween(target, x1, x2, top, y0, StatShade(colour, int32_t(j % 4)));
+  }
+  int32_t px = 0, py = 0;
+  for (uint32_t j = 0; j < count; ++j) {
+    const int32_t x = Clamp(ValueToPixel(&xAxis, Add(Half(), Mul(Int(int32_t(j)), w))), width);
+    const int32_t y = Clamp(ValueToPixel(&yAxis, LoadPackedReal(items[j].runningSum)), height);
+    if (j > 0) DrawLine(target->window, px - target->originX, py - target->originY, x - target->originX,
+                        y - target->originY, colour);
+    px = x;
+    py = y;
+  }
+  for (uint32_t j = 0; j < count; ++j)
+    DrawMark(target, Clamp(ValueToPixel(&xAxis, Add(Half(), Mul(Int(int32_t(j)), w))), width),
+             Clamp(ValueToPixel(&yAxis, LoadPackedReal(items[j].runningSum)), height), false);
+}
+
 // ---- Bar ----
 
 CStat1VarBarSketch::CStat1VarBarSketch(const SketchRect& placement, CPlotModel* model)
@@ -423,6 +633,39 @@ void CStat1VarBoxWhiskCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
   const uint32_t i = std::min<uint32_t>(Stat1VarTracedItem(), BOX_VALUE_COUNT - 1);
   const std::u16string label = std::u16string(PlotLabel(u"[")) + NAMES[i] + u"]: ";
   DrawOneText(this, textContext, label.c_str(), model->traceX);
+}
+
+void CStat1VarNPPCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+  DrawTwoColumns(textContext, PlotLabel(u":  X:"), &model->traceX, u"Y:", &model->traceY);
+}
+
+void CStat1VarLineCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+  const std::u16string label = std::u16string(PlotLabel(u"[")) + Decimal(Stat1VarTracedItem() + 1) + u"]: ";
+  DrawOneText(this, textContext, label.c_str(), model->traceY);
+}
+
+CStat1VarParetoCaption::CStat1VarParetoCaption(const BitmapTemplate& placement, CPlotModel* model)
+    : CStat1VarCaption(placement, model) {
+  withFrequency = false;
+}
+
+BcdReal CStat1VarParetoCaption::Percentage(const BcdReal& value, const BcdReal& total) {
+  BcdReal share = Mul(Div(value, total), Int(100)), out{};
+  BcdRoundDigits(&share, 2, &out, 0);
+  return out;
+}
+
+void CStat1VarParetoCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+  if (!source) return;
+  uint32_t count = 0;
+  const StatParetoItem* items = source->ParetoItems(&count);
+  const uint8_t* cumulative = source->CumulativeFlag();
+  const BcdReal total = items && count ? LoadPackedReal(items[count - 1].runningSum) : Int(0);
+  const BcdReal shown = model->traceY;
+  const BcdReal share = Percentage(shown, total);
+  const std::u16string label = PlotLabel(u": ");
+  DrawTwoColumns(textContext, label.c_str(), &shown,
+                 cumulative && *cumulative ? u"Cumulative % of Total: " : u"% of Total ", &share);
 }
 
 void CStat1VarBarCaption::DrawTracedReadout(Utf16TextWriter* textContext) {

@@ -1,5 +1,5 @@
-// The plot windows and captions of the one-variable statistics plots: the histogram, the
-// box-and-whisker plot and the bar chart. They draw and trace what the app's plot model gives
+// The plot windows and captions of the six one-variable statistics plots: histogram,
+// box-and-whisker, normal probability, line, bar and Pareto. They draw and trace what the app's plot model gives
 // through Stat1VarSource; the trace word packs the plot (bits 0-3, H1 … H5 as 0-4) and the item
 // (bits 4 and up).
 #pragma once
@@ -24,6 +24,15 @@ struct StatBoxRecord {
   PackedReal minimum, firstQuartile, median, thirdQuartile, maximum;
 };
 
+// A point of the normal probability plot: the value and its normal score.
+struct StatNormalPoint {
+  PackedReal x, z;
+};
+// A Pareto category: its value and the running sum up to it.
+struct StatParetoItem {
+  PackedReal value, runningSum;
+};
+
 // What the app's plot model tells the one-variable plot windows.
 class Stat1VarSource {
  public:
@@ -44,6 +53,15 @@ class Stat1VarSource {
   }
   virtual uint8_t* LastBinFlag() { return nullptr; }
   virtual const StatBoxRecord* Box(int32_t plot) { (void)plot; return nullptr; }
+  virtual const StatNormalPoint* NormalPoints(uint32_t* count) {
+    *count = 0;
+    return nullptr;
+  }
+  virtual const StatParetoItem* ParetoItems(uint32_t* count) {
+    *count = 0;
+    return nullptr;
+  }
+  virtual uint8_t* CumulativeFlag() { return nullptr; }
   // The bar's start within its slot and the width of every bar.
   virtual bool BarPlacement(int32_t plot, BcdReal* start, BcdReal* width) {
     (void)plot, (void)start, (void)width;
@@ -84,6 +102,42 @@ class CStat1VarBoxWhiskSketch : public CStat1VarSketch {
   int32_t SelectCurve(int32_t step) override;
   void DrawCurves(PlotTarget* target) override;
   BcdReal BoxValue(int32_t plot, uint32_t i);
+  Stat1VarSource* source;
+};
+
+class CStat1VarNPPSketch : public CStat1VarSketch {
+ public:
+  CStat1VarNPPSketch(const SketchRect& placement, CPlotModel* model);
+  void RetraceColumn() override;
+  void TraceToX(TapPoint* record) override;
+  int32_t MoveTrace(int32_t n) override;
+  int32_t SelectCurve(int32_t step) override;
+  void DrawCurves(PlotTarget* target) override;
+  Stat1VarSource* source;
+};
+
+class CStat1VarLineSketch : public CStat1VarSketch {
+ public:
+  CStat1VarLineSketch(const SketchRect& placement, CPlotModel* model);
+  void RetraceColumn() override;
+  void TraceToX(TapPoint* record) override;
+  int32_t MoveTrace(int32_t n) override;
+  int32_t SelectCurve(int32_t step) override;
+  void DrawCurves(PlotTarget* target) override;
+  Stat1VarSource* source;
+};
+
+class CStat1VarParetoSketch : public CStat1VarSketch {
+ public:
+  CStat1VarParetoSketch(const SketchRect& placement, CPlotModel* model);
+  void RetraceColumn() override;
+  void TraceToX(TapPoint* record) override;
+  int32_t MoveTrace(int32_t n) override;
+  // Up and down switch the read-out between the category's value and its running sum.
+  int32_t SelectCurve(int32_t step) override;
+  void DrawCurves(PlotTarget* target) override;
+  // The value shown for item i (its running sum in cumulative mode).
+  BcdReal ShownValue(uint32_t i);
   Stat1VarSource* source;
 };
 
@@ -132,6 +186,27 @@ class CStat1VarBoxWhiskCaption : public CStat1VarCaption {
  public:
   using CStat1VarCaption::CStat1VarCaption;
   void DrawTracedReadout(Utf16TextWriter* textContext) override;
+};
+
+class CStat1VarNPPCaption : public CStat1VarCaption {
+ public:
+  using CStat1VarCaption::CStat1VarCaption;
+  void DrawTracedReadout(Utf16TextWriter* textContext) override;
+};
+
+class CStat1VarLineCaption : public CStat1VarCaption {
+ public:
+  using CStat1VarCaption::CStat1VarCaption;
+  void DrawTracedReadout(Utf16TextWriter* textContext) override;
+};
+
+// "H" n ": " the value shown, then "% of Total" (or "Cumulative % of Total:") and its share of the
+// total in per cent, rounded to 2 decimals.
+class CStat1VarParetoCaption : public CStat1VarCaption {
+ public:
+  CStat1VarParetoCaption(const BitmapTemplate& placement, CPlotModel* model);
+  void DrawTracedReadout(Utf16TextWriter* textContext) override;
+  static BcdReal Percentage(const BcdReal& value, const BcdReal& total);
 };
 
 }  // namespace Grapher

@@ -40,4 +40,34 @@ TEST_F(StatEditorProgram, EditorHistogramAndBoxPlot) {
   EXPECT_EQ(hashes[2], "hash 62ae8550");
 }
 
+// The four other plot types of H1 (and H2 for the bars), each over a window that shows it.
+TEST_F(StatEditorProgram, NormalProbabilityLineBarAndParetoPlots) {
+  struct Kind {
+    const char* type;
+    const char* window;  // Xmin, Xmax, Ymin, Ymax
+    const char* picture;
+  } kinds[] = {
+      {"3", "0,10,-2,2", "t3-npp.png"},
+      {"4", "0,10,-1,10", "t3-line.png"},
+      {"5", "-0.5,9,-1,10", "t3-bar.png"},
+      {"6", "-0.5,9,-3,45", "t3-pareto.png"},
+  };
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
+                       "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={4,8,2,6,9,5,1,7}") +
+                       Line("D2:={3,5,7,2,4,6,8,1}") + Line("H2:=\"D2\"") + Line("CHECK(2)");
+  for (const Kind& k : kinds) {
+    std::string window = k.window;
+    const char* names[] = {"Xmin", "Xmax", "Ymin", "Ymax"};
+    for (const char* name : names) {
+      const size_t comma = window.find(',');
+      script += Line(std::string(name) + ":=" + window.substr(0, comma));
+      window = comma == std::string::npos ? "" : window.substr(comma + 1);
+    }
+    script += Line(std::string("H1Type:=") + k.type) + Line(std::string("H2Type:=") + k.type) + Line("STARTVIEW(1)") +
+              "key RIGHT\nidle\nhash\n" + Snap(k.picture) + "key HOME\nidle\nkey ESC\nidle\n";
+  }
+  const std::vector<std::string> hashes = Run(script + "quit\n");
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 78b03511", "hash 7f456e52", "hash 2b5d749f", "hash a5708c14"}));
+}
+
 }  // namespace

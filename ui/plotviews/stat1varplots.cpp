@@ -151,10 +151,10 @@ int32_t NextCheckedPlot(Stat1VarSource* source, int32_t plot, int32_t step) {
   return -1;
 }
 
-// ---- Histogram ----
-
-CStat1VarHistSketch::CStat1VarHistSketch(const SketchRect& placement, CPlotModel* model)
+CStat1VarSourceSketch::CStat1VarSourceSketch(const SketchRect& placement, CPlotModel* model)
     : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
+
+// ---- Histogram ----
 
 uint32_t CStat1VarHistSketch::LastBin() {
   BcdReal w, lo, hi;
@@ -252,9 +252,6 @@ void CStat1VarHistSketch::DrawCurves(PlotTarget* target) {
 
 // ---- Box and whisker ----
 
-CStat1VarBoxWhiskSketch::CStat1VarBoxWhiskSketch(const SketchRect& placement, CPlotModel* model)
-    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
-
 BcdReal CStat1VarBoxWhiskSketch::BoxValue(int32_t plot, uint32_t i) {
   const StatBoxRecord* box = source ? source->Box(plot) : nullptr;
   if (!box) return rounded::Undefined();
@@ -319,9 +316,6 @@ void CStat1VarBoxWhiskSketch::DrawCurves(PlotTarget* target) {
 
 // ---- Normal probability ----
 
-CStat1VarNPPSketch::CStat1VarNPPSketch(const SketchRect& placement, CPlotModel* model)
-    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
-
 void CStat1VarNPPSketch::RetraceColumn() {
   uint32_t count = 0;
   const StatNormalPoint* points = source ? source->NormalPoints(&count) : nullptr;
@@ -375,9 +369,6 @@ void CStat1VarNPPSketch::DrawCurves(PlotTarget* target) {
 }
 
 // ---- Line ----
-
-CStat1VarLineSketch::CStat1VarLineSketch(const SketchRect& placement, CPlotModel* model)
-    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
 
 void CStat1VarLineSketch::RetraceColumn() {
   if (!source) return;
@@ -434,9 +425,6 @@ void CStat1VarLineSketch::DrawCurves(PlotTarget* target) {
 }
 
 // ---- Pareto ----
-
-CStat1VarParetoSketch::CStat1VarParetoSketch(const SketchRect& placement, CPlotModel* model)
-    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
 
 BcdReal CStat1VarParetoSketch::ShownValue(uint32_t i) {
   uint32_t count = 0;
@@ -508,9 +496,6 @@ void CStat1VarParetoSketch::DrawCurves(PlotTarget* target) {
 }
 
 // ---- Bar ----
-
-CStat1VarBarSketch::CStat1VarBarSketch(const SketchRect& placement, CPlotModel* model)
-    : CStat1VarSketch(placement, model), source(SourceOf(model)) {}
 
 void CStat1VarBarSketch::RetraceColumn() {
   if (!source) return;

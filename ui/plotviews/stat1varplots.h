@@ -79,9 +79,16 @@ void SetStat1VarTrace(int32_t plot, uint32_t item);
 // same type → its index, or −1 when there is none but plot itself.
 int32_t NextCheckedPlot(Stat1VarSource* source, int32_t plot, int32_t step);
 
-class CStat1VarHistSketch : public CStat1VarSketch {
+// The base of the six plot windows: the model's data as the source.
+class CStat1VarSourceSketch : public CStat1VarSketch {
  public:
-  CStat1VarHistSketch(const SketchRect& placement, CPlotModel* model);
+  CStat1VarSourceSketch(const SketchRect& placement, CPlotModel* model);
+  Stat1VarSource* source;
+};
+
+class CStat1VarHistSketch : public CStat1VarSourceSketch {
+ public:
+  using CStat1VarSourceSketch::CStat1VarSourceSketch;
   void RetraceColumn() override;
   void TraceToX(TapPoint* record) override;
   int32_t MoveTrace(int32_t n) override;
@@ -90,46 +97,42 @@ class CStat1VarHistSketch : public CStat1VarSketch {
   // The bin's frequency sum of the bin whose upper edge is Hmin + (i + 1) W, 0 without one.
   BcdReal BinSum(uint32_t i);
   uint32_t LastBin();
-  Stat1VarSource* source;
 };
 
-class CStat1VarBoxWhiskSketch : public CStat1VarSketch {
+class CStat1VarBoxWhiskSketch : public CStat1VarSourceSketch {
  public:
-  CStat1VarBoxWhiskSketch(const SketchRect& placement, CPlotModel* model);
+  using CStat1VarSourceSketch::CStat1VarSourceSketch;
   void RetraceColumn() override;
   void TraceToX(TapPoint* record) override;
   int32_t MoveTrace(int32_t n) override;
   int32_t SelectCurve(int32_t step) override;
   void DrawCurves(PlotTarget* target) override;
   BcdReal BoxValue(int32_t plot, uint32_t i);
-  Stat1VarSource* source;
 };
 
-class CStat1VarNPPSketch : public CStat1VarSketch {
+class CStat1VarNPPSketch : public CStat1VarSourceSketch {
  public:
-  CStat1VarNPPSketch(const SketchRect& placement, CPlotModel* model);
+  using CStat1VarSourceSketch::CStat1VarSourceSketch;
   void RetraceColumn() override;
   void TraceToX(TapPoint* record) override;
   int32_t MoveTrace(int32_t n) override;
   int32_t SelectCurve(int32_t step) override;
   void DrawCurves(PlotTarget* target) override;
-  Stat1VarSource* source;
 };
 
-class CStat1VarLineSketch : public CStat1VarSketch {
+class CStat1VarLineSketch : public CStat1VarSourceSketch {
  public:
-  CStat1VarLineSketch(const SketchRect& placement, CPlotModel* model);
+  using CStat1VarSourceSketch::CStat1VarSourceSketch;
   void RetraceColumn() override;
   void TraceToX(TapPoint* record) override;
   int32_t MoveTrace(int32_t n) override;
   int32_t SelectCurve(int32_t step) override;
   void DrawCurves(PlotTarget* target) override;
-  Stat1VarSource* source;
 };
 
-class CStat1VarParetoSketch : public CStat1VarSketch {
+class CStat1VarParetoSketch : public CStat1VarSourceSketch {
  public:
-  CStat1VarParetoSketch(const SketchRect& placement, CPlotModel* model);
+  using CStat1VarSourceSketch::CStat1VarSourceSketch;
   void RetraceColumn() override;
   void TraceToX(TapPoint* record) override;
   int32_t MoveTrace(int32_t n) override;
@@ -138,18 +141,16 @@ class CStat1VarParetoSketch : public CStat1VarSketch {
   void DrawCurves(PlotTarget* target) override;
   // The value shown for item i (its running sum in cumulative mode).
   BcdReal ShownValue(uint32_t i);
-  Stat1VarSource* source;
 };
 
-class CStat1VarBarSketch : public CStat1VarSketch {
+class CStat1VarBarSketch : public CStat1VarSourceSketch {
  public:
-  CStat1VarBarSketch(const SketchRect& placement, CPlotModel* model);
+  using CStat1VarSourceSketch::CStat1VarSourceSketch;
   void RetraceColumn() override;
   void TraceToX(TapPoint* record) override;
   int32_t MoveTrace(int32_t n) override;
   int32_t SelectCurve(int32_t step) override;
   void DrawCurves(PlotTarget* target) override;
-  Stat1VarSource* source;
 };
 
 // The shared part of the captions: the value last set, −1 while it is hidden, and the definition

@@ -13,6 +13,7 @@
 #include "numbers/probacalc.h"
 #include "numbers/roundedops.h"
 #include "ui/plotviews/curtain.h"
+#include "ui/plotviews/gotoview.h"
 
 namespace {
 
@@ -69,7 +70,14 @@ void ResetTrace(int32_t analysis, bool on) {
 
 // ---- The base ----
 
-const FormPage* Stat1VarPlotModel::FormDescription(int32_t) { return nullptr; }
+const FormPage* Stat1VarPlotModel::FormDescription(int32_t kind) {
+  return kind == STAT_PLOT_GO_TO_FORM && type == STAT_TYPE_HISTOGRAM ? &Grapher::kGoToPointForm : nullptr;
+}
+
+const Grapher::PlotModelView* Stat1VarPlotModel::ModelView(int32_t id) {
+  if (id == STAT_PLOT_GO_TO_FORM && !FormDescription(id)) return nullptr;
+  return CPlotModel::ModelView(id);
+}
 void Stat1VarPlotModel::SetupXRange(PlotRange* out) { PlotSetupXRange(out); }
 void Stat1VarPlotModel::SetupXStep(BcdReal* out) { PlotSetupXStep(out); }
 

@@ -26,8 +26,10 @@ using Grapher::StatParetoItem;
 class Stat1VarPlotModel : public Grapher::CPlotModel, public Grapher::Stat1VarSource {
  public:
   explicit Stat1VarPlotModel(uint16_t plotType = STAT_TYPE_HISTOGRAM) : type(plotType) {}
-  // Only the histogram has a Go To form (kind 14); the models here have none.
+  // Only the histogram has a Go To form (kind 14: the X and Y to jump to); the other kinds offer
+  // no Go To.
   const FormPage* FormDescription(int32_t kind) override;
+  const Grapher::PlotModelView* ModelView(int32_t id) override;
   const char16_t* IndependentVariable() override { return u"X"; }
   // The plot setup's Xmin and Xmax, and a 318th of their distance.
   void SetupXRange(PlotRange* out) override;

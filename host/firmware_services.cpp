@@ -19,6 +19,7 @@
 #include "apps/stats/financeapp/financeapp.h"
 #include "apps/stats/spreadsheet/cellrecords.h"
 #include "apps/stats/statistics1var/stat1var.h"
+#include "apps/stats/statistics2var/stat2var.h"
 #include "core/startup/startupservices.h"
 #include "eqw/eqwservices.h"
 #include "home/commandline.h"
@@ -51,6 +52,7 @@ struct FirmwareServices {
     financeapp::InstallFinanceApp();
     InstallStreamerApp();
     Statistics1Var::InstallStatistics1VarApp();
+    Statistics2Var::InstallStatistics2VarApp();
     InstallSolverApps();
     InstallExplorerApps();
     geometry::InstallGeometryApp();

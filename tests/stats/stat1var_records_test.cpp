@@ -3,53 +3,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/memory.h"
 #include "stat1var_fixture.h"
 
 namespace stat1vartest {
 namespace {
 
-using Record = std::vector<uint8_t>;
-
-std::vector<Record> WriteAll(AppHeader* header) {
-  std::vector<Record> out;
-  for (int32_t n = 0;; ++n) {
-    uint32_t length = 0;
-    void* data = nullptr;
-    const int32_t how = EquationWriteRecord(&length, &data, n, header);
-    if (how == APP_RECORD_END) break;
-    EXPECT_NE(how, APP_RECORD_FAILED) << n;
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    out.emplace_back(bytes, bytes + (data ? length : 0));
-    if (how == APP_RECORD_WRITE_AND_FREE) MemFree(data);
-  }
-  return out;
-}
-
-void* Copy(const Record& r) {
-  if (r.empty()) return nullptr;
-  void* p = MemAlloc(r.size());
-  std::memcpy(p, r.data(), r.size());
-  return p;
-}
-
-// The records read into a fresh header of the app.
-AppHeader ReadAll(const std::vector<Record>& records) {
-  AppHeader reader = *BuiltInAppHeader(Statistics1Var::APP_INDEX);
-  reader.state = nullptr;
-  // A refused column record answers 0; the others 1.
-  for (size_t n = 0; n < records.size(); ++n) {
-    const int32_t read = EquationReadRecord(static_cast<int32_t>(n), Copy(records[n]),
-                                            static_cast<uint32_t>(records[n].size()), &reader);
-    if (n <= 10) EXPECT_EQ(read, 1) << n;
-  }
-  return reader;
-}
-
-void Release(AppHeader* header) {
-  EquationReleaseBlock(EquationLayout(Statistics1Var::APP_INDEX), header->state);
-  MemFree(header->state);
-}
+std::vector<Record> WriteAll(AppHeader* header) { return WriteAllRecords(header); }
+AppHeader ReadAll(const std::vector<Record>& records) { return ReadAllRecords(Statistics1Var::APP_INDEX, records); }
+void Release(AppHeader* header) { ReleaseRecords(Statistics1Var::APP_INDEX, header); }
 
 TEST_F(Stat1VarTest, RecordsRoundTripByteForByte) {
   Line(u"D1:={1,2,3,4}");

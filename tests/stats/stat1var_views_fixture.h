@@ -13,6 +13,7 @@
 #include "apps/stats/statistics/statcolumns.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "apps/stats/statistics1var/stat1varviews.h"
+#include "apps/stats/statistics2var/stat2var.h"
 #include "apps/stats/statistics1var/statsview.h"
 #include "core/calcstate.h"
 #include "core/eventloop/windowevent.h"
@@ -56,6 +57,7 @@ class Stat1VarViews : public WindowTest {
     InstallAppVariables();
     InstallEquationTemplate();
     InstallStatistics1VarApp();
+    Statistics2Var::InstallStatistics2VarApp();
     UseCore();
     RebuildAppList();
     app_ = FindAppInstance(core.get(), u"Zevuruzuro 1Riv");

@@ -34,7 +34,11 @@ int32_t OpenStat2VarEditor(const AppViewEntry*) {
 
 void SetStat2VarStatisticsOpener(void (*open)()) { gTwoVarOpener = open; }
 
-void InstallStat2VarEditorView() {
+void InstallStatEditorViews() {
+  AppHooks hooks;
+  hooks.startHook = StatEditorStart;
+  InstallAppHooks(STAT1VAR_APP, hooks);
+  InstallAppHooks(STAT2VAR_APP, hooks);
   SetViewRowHooks(STAT2VAR_APP, APP_VIEW_NUMERIC, OpenStat2VarEditor, LeaveNumView, VIEW_HELP_NONE);
 }
 

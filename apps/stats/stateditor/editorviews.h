@@ -16,6 +16,7 @@ int32_t StatEditorStart(CAppInstance* instance);
 // flashes until one is).
 int32_t OpenStat2VarEditor(const AppViewEntry* row);
 void SetStat2VarStatisticsOpener(void (*open)());
-void InstallStat2VarEditorView();
+// Both apps start in the editor; the two-variable app's Numeric view row.
+void InstallStatEditorViews();
 
 }  // namespace statistics

@@ -394,7 +394,10 @@ int32_t PrepareStatAnalysis(CAppInstance* instance, int32_t analysis) {
   const bool defined = layout->appIndex == STAT1VAR_APP ? first != nullptr : first && second;
   if (!checked || !defined) return checked ? STAT_ERR_INSUFFICIENT_DATA : 0;
   int32_t status = ResolveStatColumn(state, *layout, analysis, first, 1, false);
-  const uint32_t firstCount = ReadStatColumnRef(state, *layout, analysis).count;
+  const StatColumnRef firstRef = ReadStatColumnRef(state, *layout, analysis);
+  const uint32_t firstCount = firstRef.count;
+  // A constant X is every row's x: the rows are Y's.
+  const bool firstConstant = firstRef.flags & REF_FIRST_CONSTANT;
   if (status == 0) {
     if (layout->appIndex == STAT1VAR_APP) {
       const uint16_t plotType = ReadStatColumnRef(state, *layout, analysis).other;
@@ -403,7 +406,7 @@ int32_t PrepareStatAnalysis(CAppInstance* instance, int32_t analysis) {
       status = ResolveStatColumn(state, *layout, analysis, second, 2, false);
     }
   }
-  if (status == 0 && firstCount == 0) status = STAT_ERR_INSUFFICIENT_DATA;
+  if (status == 0 && firstCount == 0 && !firstConstant) status = STAT_ERR_INSUFFICIENT_DATA;
   if (status == 0) {
     StatColumnRef ref = ReadStatColumnRef(state, *layout, analysis);
     const bool constant = ref.flags & (REF_FIRST_CONSTANT | REF_SECOND_CONSTANT);

@@ -36,6 +36,7 @@ constexpr uint16_t REF2_Y_OWNED = 0x10;
 
 // Language error codes the statistics apps answer.
 constexpr uint8_t STAT_ERR_INVALID_INPUT = 24;
+constexpr uint8_t STAT_ERR_INFINITE_RESULT = 31;
 constexpr uint8_t STAT_ERR_INSUFFICIENT_DATA = 32;
 constexpr uint8_t STAT_ERR_BAD_ARGUMENT = 47;
 constexpr uint8_t STAT_ERR_BAD_WEIGHT = 60;

@@ -4,6 +4,7 @@
 
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/stats/statistics/statanalyses.h"
 #include "apps/stats/statistics/statcolumns.h"
 #include "core/calcstate.h"
 #include "core/memory.h"
@@ -39,8 +40,6 @@ CAppInstance* OneVarOf(const CommandEntry* entry) {
   CAppInstance* app = AppOfEntry(entry);
   return app && app->header.appIndex == APP_INDEX ? app : nullptr;
 }
-
-bool ResultsCurrent(const void* state) { return StateWordAt(state, STAT_FLAGS_WORD) & STAT_RESULTS_CURRENT; }
 
 void SetResult(uint8_t* record, int32_t index, const BcdReal& x) {
   PackedRealToBytes(PackedReal{BcdToPacked(&x)}, record + 8 + 8 * index);
@@ -173,65 +172,21 @@ int32_t ComputeColumnStats(void* state, int32_t analysis, int32_t slot, uint8_t*
   return 0;
 }
 
-int32_t ComputeCheckedAnalyses(CAppInstance* instance, uint8_t** records, int32_t* count, int32_t* failing) {
-  *records = nullptr;
-  *count = 0;
-  *failing = -1;
-  void* state = instance ? CAppInstance::StateForWrite(instance) : nullptr;
-  if (!state) return STAT_ERR_INVALID_INPUT;
-  const uint32_t check = StateWordAt(state, STAT_CHECK_WORD);
-  int32_t checked = 0;
-  for (int32_t a = 0; a < ANALYSIS_COUNT; ++a) {
-    if (!((check >> a) & 1)) continue;
-    if (ReadStatColumnRef(state, Layout(), a).count < 2) {
-      *failing = a;
-      return STAT_ERR_INSUFFICIENT_DATA;
-    }
-    ++checked;
-  }
-  if (checked == 0) return STAT_ERR_NONE_CHECKED;
-  auto* array = static_cast<uint8_t*>(MemAlloc(RESULT_RECORD_BYTES * static_cast<size_t>(checked)));
-  if (!array) return STAT_INSUFFICIENT_MEMORY;
-  // A failure leaves what the cache and the bit said before.
-  uint8_t savedCache[RESULT_RECORD_BYTES];
-  std::memcpy(savedCache, static_cast<uint8_t*>(state) + RESULTS_CACHE, RESULT_RECORD_BYTES);
-  const uint32_t savedFlags = StateWordAt(state, STAT_FLAGS_WORD);
-  int32_t k = 0;
-  for (int32_t a = 0; a < ANALYSIS_COUNT; ++a) {
-    if (!((check >> a) & 1)) continue;
-    const int32_t status = ComputeColumnStats(state, a, k, array, nullptr);
-    if (status >= 2) {
-      MemFree(array);
-      std::memcpy(static_cast<uint8_t*>(state) + RESULTS_CACHE, savedCache, RESULT_RECORD_BYTES);
-      SetStateWordAt(state, STAT_FLAGS_WORD, savedFlags);
-      *failing = a;
-      return status;
-    }
-    ++k;
-  }
-  *records = array;
-  *count = k;
-  return 0;
-}
-
 namespace {
 
-// The results made current for a read or Do1VStats: prepared and computed (temporary).
-int32_t MakeResultsCurrent(CAppInstance* instance) {
-  void* state = CAppInstance::State(instance);
-  if (!state) return STAT_INSUFFICIENT_MEMORY;
-  if (ResultsCurrent(state)) return 0;
-  int32_t failing = -1;
-  int32_t status = PrepareStatAnalyses(instance, &failing);
-  if (status >= 2) return status;
-  uint8_t* records = nullptr;
-  int32_t count = 0;
-  status = ComputeCheckedAnalyses(instance, &records, &count, &failing);
-  MemFree(records);
-  return status >= 2 ? status : 0;
+int32_t ComputeRecord(CAppInstance* instance, int32_t analysis, int32_t slot, uint8_t* results) {
+  void* state = CAppInstance::StateForWrite(instance);
+  return state ? ComputeColumnStats(state, analysis, slot, results, nullptr) : STAT_ERR_INVALID_INPUT;
 }
+int32_t MinimumPoints(const void*, int32_t) { return 2; }
 
 }  // namespace
+
+const StatAnalysisApp ANALYSIS_APP = {APP_INDEX, u'H', RESULTS_CACHE, RESULT_RECORD_BYTES, 44, ComputeRecord, MinimumPoints};
+
+int32_t ComputeCheckedAnalyses(CAppInstance* instance, uint8_t** records, int32_t* count, int32_t* failing) {
+  return ComputeCheckedStatAnalyses(instance, records, count, failing);
+}
 
 int32_t FindStatAnalysisForColumn(int32_t plotType, int32_t* analysis) {
   *analysis = -1;
@@ -259,49 +214,10 @@ int32_t FindStatAnalysisForColumn(int32_t plotType, int32_t* analysis) {
   return STAT_ERR_INSUFFICIENT_DATA;
 }
 
-int32_t AnalysisOfName(const CalcValue* name) {
-  const char16_t* text = nullptr;
-  if (ValueTypeOf(name) == VALUE_CALL) {
-    const CallNodeValue* call = AsCall(name);
-    if (name->count != 0) return -1;
-    text = call->entry ? call->entry->name : call->name ? NameValueName(call->name) : nullptr;
-  } else if (ValueTypeOf(name) == VALUE_NAME) {
-    text = NameValueName(name);
-  }
-  if (!text) return -1;
-  // The name's own part: after an app prefix.
-  for (const char16_t* p = text; *p; ++p)
-    if (*p == u'.') text = p + 1;
-  if (text[0] != u'H' || text[1] < u'1' || text[1] > u'5') return -1;
-  return text[1] - u'1';
-}
-
-namespace {
-
-// The definition row of slot s of analysis a as the framework's definition handlers read it.
-CommandEntry SlotEntry(CAppInstance* instance, int32_t analysis, int32_t slot) {
-  const uint32_t s = static_cast<uint32_t>(analysis * 2 + slot);
-  CommandEntry e = DefinitionEntry(u"H", static_cast<uint32_t>(analysis), 0, false, 44);
-  e.parameter = static_cast<int32_t>(EQ_CHECK_WORD_INDEX | static_cast<uint32_t>(analysis) << 9 |
-                                     (35 + static_cast<uint32_t>(analysis)) << 13 | (STAT_SLOTS / 4 + 2 * s) << 22);
-  e.owner = instance;
-  return e;
-}
-
-CalcValue* EmptyString() { return NewStringFromTextN(u"", 0, false); }
-
-bool Failed(const CalcValue* answer) { return !answer || ValueIsError(answer); }
-
-}  // namespace
+int32_t AnalysisOfName(const CalcValue* name) { return StatAnalysisOfName(name, u'H'); }
 
 CalcValue* StoreAnalysisSlot(CAppInstance* instance, int32_t analysis, int32_t slot, CalcValue* value) {
-  const CommandEntry row = SlotEntry(instance, analysis, slot);
-  CalcValue* answer = StoreDefinition(&row, value, nullptr, 0);
-  if (!Failed(answer)) {
-    if (void* state = CAppInstance::StateForWrite(instance)) FreeStatColumnBuffers(state, Layout(), analysis);
-    ClearResultsCurrent(instance);
-  }
-  return answer;
+  return StoreStatAnalysisSlot(instance, analysis, slot, value);
 }
 
 // ---- Variables ----
@@ -309,56 +225,18 @@ CalcValue* RecallResult(const CommandEntry* entry, CalcValue**, int32_t count) {
   CAppInstance* app = OneVarOf(entry);
   if (!app || count < 0 || entry->parameter < 0 || entry->parameter >= RESULT_COUNT)
     return MakeError(STAT_ERR_INVALID_INPUT);
-  if (int32_t status = MakeResultsCurrent(app); status >= 2) return MakeError(static_cast<uint8_t>(status));
+  if (int32_t status = MakeStatResultsCurrent(app); status >= 2) return MakeError(static_cast<uint8_t>(status));
   void* state = CAppInstance::State(app);
   const PackedReal value = ResultOf(static_cast<const uint8_t*>(state) + RESULTS_CACHE, entry->parameter);
   return PackedToObject(value.Low(), value.High());
 }
 
 CalcValue* RecallAnalysis(const CommandEntry* entry, CalcValue** args, int32_t count) {
-  CAppInstance* app = OneVarOf(entry);
-  const int32_t a = entry ? entry->parameter : -1;
-  if (!app || a < 0 || a >= ANALYSIS_COUNT || count < 0) return MakeError(STAT_ERR_INVALID_INPUT);
-  EnsureFirstDefinitions(app);
-  if (count >= 1) {
-    // The colour form, as the other apps' definition variables answer it.
-    const CommandEntry row = SlotEntry(app, a, 0);
-    return RecallDefinition(&row, args, count);
-  }
-  CalcValue* list = NewList(2);
-  if (ValueIsError(list)) return list;
-  for (int32_t s = 0; s < 2; ++s) {
-    CalcValue* item = EntryValue(app, a, s);
-    if (!item) item = EmptyString();
-    if (ValueIsError(item)) {
-      ValueDestroyIfUnused(list);
-      return item;
-    }
-    ListSetItem(list, static_cast<uint32_t>(s), item);
-  }
-  return list;
+  return RecallStatAnalysis(OneVarOf(entry), entry ? entry->parameter : -1, args, count);
 }
 
 CalcValue* StoreAnalysis(const CommandEntry* entry, CalcValue* value, CalcValue** args, int32_t count) {
-  CAppInstance* app = OneVarOf(entry);
-  const int32_t a = entry ? entry->parameter : -1;
-  if (!app || !value || a < 0 || a >= ANALYSIS_COUNT) return MakeError(STAT_ERR_INVALID_INPUT);
-  EnsureFirstDefinitions(app);
-  if (count >= 1) {
-    const CommandEntry row = SlotEntry(app, a, 0);
-    return StoreDefinition(&row, value, args, count);
-  }
-  if (ValueTypeOf(value) != VALUE_LIST) {
-    CalcValue* answer = StoreAnalysisSlot(app, a, 0, value);
-    return Failed(answer) ? answer : value;
-  }
-  ListValue* list = AsList(value);
-  if (list->itemCount == 0 || list->itemCount > 2) return MakeError(STAT_ERR_INVALID_INPUT);
-  for (uint32_t s = 0; s < list->itemCount; ++s) {
-    CalcValue* answer = StoreAnalysisSlot(app, a, static_cast<int32_t>(s), list->items[s]);
-    if (Failed(answer)) return answer ? answer : MakeError(STAT_ERR_INVALID_INPUT);
-  }
-  return value;
+  return StoreStatAnalysis(OneVarOf(entry), entry ? entry->parameter : -1, value, args, count);
 }
 
 CalcValue* RecallAnalysisType(const CommandEntry* entry, CalcValue**, int32_t count) {
@@ -382,74 +260,15 @@ CalcValue* StoreAnalysisType(const CommandEntry* entry, CalcValue* value, CalcVa
 
 // ---- Commands ----
 CalcValue* RunDo1VStats(const CommandEntry* entry, CalcValue** args, int32_t count) {
-  CAppInstance* app = OneVarOf(entry);
-  if (!app || count < 0) return MakeError(STAT_ERR_INVALID_INPUT);
-  if (int32_t status = MakeResultsCurrent(app); status >= 2) return MakeError(static_cast<uint8_t>(status));
-  void* state = CAppInstance::StateForWrite(app);
-  if (!state) return MakeError(STAT_INSUFFICIENT_MEMORY);
-  int32_t a = -1;
-  if (count >= 1) {
-    a = AnalysisOfName(args[0]);
-    if (a < 0) return MakeError(STAT_ERR_INVALID_INPUT);
-  } else {
-    const uint32_t check = StateWordAt(state, STAT_CHECK_WORD);
-    for (int32_t k = 0; k < ANALYSIS_COUNT && a < 0; ++k)
-      if ((check >> k) & 1) a = k;
-    if (a < 0) return MakeError(STAT_ERR_NONE_CHECKED);
-  }
-  if (static_cast<uint8_t*>(state)[RESULTS_CACHE] != a) {
-    // The records are made afresh: a check since the last preparation left this one empty.
-    int32_t failing = -1;
-    if (int32_t status = PrepareStatAnalyses(app, &failing); status >= 2) return MakeError(static_cast<uint8_t>(status));
-    uint8_t record[RESULT_RECORD_BYTES];
-    if (int32_t status = ComputeColumnStats(state, a, 0, record, nullptr); status >= 2)
-      return MakeError(static_cast<uint8_t>(status));
-  }
-  return SharedSmallInteger(1);
+  return RunDoStats(OneVarOf(entry), args, count);
 }
-
-namespace {
-
-// SetSample and SetFreq: the name, then the expression or real for that slot.
-CalcValue* SetSlotCommand(const CommandEntry* entry, CalcValue** args, int32_t count, int32_t slot) {
-  CAppInstance* app = OneVarOf(entry);
-  if (!app || count < 2) return MakeError(STAT_ERR_INVALID_INPUT);
-  const int32_t a = AnalysisOfName(args[0]);
-  CalcValue* definition = args[1];
-  const uint8_t type = ValueTypeOf(definition);
-  const bool real = ObjectToBcd(definition, nullptr);
-  if (a < 0 || (!real && type != VALUE_CALL && type != VALUE_NAME)) return MakeError(STAT_ERR_INVALID_INPUT);
-  void* state = CAppInstance::StateForWrite(app);
-  if (!state) return MakeError(STAT_INSUFFICIENT_MEMORY);
-  EnsureFirstDefinitions(app);
-  EquationEmptySlot(state, STAT_SLOTS + EQ_SLOT_BYTES * static_cast<uint32_t>(2 * a + slot));
-  CalcValue* answer = nullptr;
-  if (real) {
-    answer = StoreAnalysisSlot(app, a, slot, definition);
-  } else {
-    // The expression is kept as its text and parsed afresh, so that it holds no binding of this call.
-    char16_t* text = ValueToShortText(definition);
-    CalcValue* string = text ? NewStringFromTextN(text, static_cast<int32_t>(std::char_traits<char16_t>::length(text)), false)
-                             : MakeError(STAT_INSUFFICIENT_MEMORY);
-    MemFree(text);
-    if (ValueIsError(string)) return string;
-    ValueAddRef(string);
-    answer = StoreAnalysisSlot(app, a, slot, string);
-    ValueRelease(string);
-  }
-  if (Failed(answer)) return answer ? answer : MakeError(STAT_ERR_INVALID_INPUT);
-  ClearResultsCurrent(app);
-  return SharedSmallInteger(1);
-}
-
-}  // namespace
 
 CalcValue* RunSetSample(const CommandEntry* entry, CalcValue** args, int32_t count) {
-  return SetSlotCommand(entry, args, count, 0);
+  return RunSetStatSlot(OneVarOf(entry), args, count, 0);
 }
 
 CalcValue* RunSetFreq(const CommandEntry* entry, CalcValue** args, int32_t count) {
-  return SetSlotCommand(entry, args, count, 1);
+  return RunSetStatSlot(OneVarOf(entry), args, count, 1);
 }
 
 }  // namespace Statistics1Var

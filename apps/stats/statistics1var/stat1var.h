@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "apps/stats/statistics/statanalyses.h"
 #include "language/cmds/commandentry.h"
 #include "numbers/packed.h"
 
@@ -39,6 +40,9 @@ inline bool PlotTypeTakesFrequency(uint16_t type) { return type <= 1; }
 
 // Result index i of the record at record (104 bytes).
 PackedReal ResultOf(const uint8_t* record, int32_t index);
+
+// The app's analyses as the shared routines reach them.
+extern const statistics::StatAnalysisApp ANALYSIS_APP;
 
 // One prepared analysis into record `slot` of results (slot 0 also fills the cache and sets the
 // up-to-date bit) → 0 or an error code. sortIndex (may be null) receives the sorted rows; the

@@ -1,6 +1,4 @@
-// The one-variable app's variable groups and commands, and the two-variable app's columns, put in
-// the framework's records at start-up.
-#include "apps/framework/apphooks.h"
+// The one-variable app's variable groups and commands put in the framework's records at start-up.
 #include "apps/framework/appvargroups.h"
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
@@ -64,32 +62,16 @@ const AppVarGroup COMMAND_GROUP = {APP_GROUP_COMMANDS, 6, COMMAND_ENTRIES, 0};
 
 void InstallStatistics1VarApp() {
   // Made here, not at static initialisation: the plot and modes groups are another unit's.
-  static const AppVarGroup VAR_GROUPS[5] = {
+  static const AppVarGroup VAR_GROUPS[statistics::STAT_VAR_GROUP_COUNT] = {
       {APP_GROUP_RESULTS, RESULT_COUNT, RESULT_ENTRIES, 0},
       {APP_GROUP_SYMBOLIC, 10, SYMBOLIC_ENTRIES, 0},
       ONEVAR_VAR_GROUPS[0],
       {APP_GROUP_NUMERIC, statistics::COLUMN_COUNT, statistics::STAT1VAR_COLUMN_ENTRIES, GRID_KEYPAD},
       APP_MODES_GROUP,
   };
-  // The two-variable app's columns until its own groups come with it.
-  static const AppVarGroup TWOVAR_GROUPS[3] = {
-      TWOVAR_VAR_GROUPS[0],
-      {APP_GROUP_NUMERIC, statistics::COLUMN_COUNT, statistics::STAT2VAR_COLUMN_ENTRIES, GRID_KEYPAD},
-      APP_MODES_GROUP,
-  };
-  AppHooks hooks;
-  hooks.varGroupCount = 5;
-  hooks.varGroups = VAR_GROUPS;
-  hooks.commandGroup = &COMMAND_GROUP;
-  hooks.startHook = statistics::StatEditorStart;
-  InstallAppHooks(APP_INDEX, hooks);
-  AppHooks twoVar;
-  twoVar.varGroupCount = 3;
-  twoVar.varGroups = TWOVAR_GROUPS;
-  twoVar.startHook = statistics::StatEditorStart;
-  InstallAppHooks(statistics::STAT2VAR_APP, twoVar);
+  statistics::InstallStatAnalysisApp(&ANALYSIS_APP, VAR_GROUPS, &COMMAND_GROUP);
   InstallStatistics1VarViews();
-  statistics::InstallStat2VarEditorView();
+  statistics::InstallStatEditorViews();
 }
 
 }  // namespace Statistics1Var

@@ -9,6 +9,7 @@
 #include "apps/stats/stat1varmodels.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/stats/statistics1var/statsview.h"
+#include "apps/stats/statistics/statsymbolic.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
@@ -35,8 +36,6 @@ namespace Statistics1Var {
 
 namespace {
 
-constexpr uint32_t TEXT_PLOT_SETUP_TITLE = 1344;
-constexpr char16_t APP_NAME_MARK = u'\u25C7';
 constexpr uint32_t WORD_HWIDTH = HWIDTH_OFFSET / 4, WORD_HMIN = HMIN_OFFSET / 4, WORD_HMAX = HMAX_OFFSET / 4;
 
 CAppInstance* App() {
@@ -46,14 +45,9 @@ CAppInstance* App() {
 
 CEQList* gList = nullptr;
 WindowEventHook gPreviousEditHook = nullptr;
-constexpr uint8_t KEY_ENTER = 30;
 
 // ---- The Symbolic view's cells ----
 
-intptr_t CheckState(int32_t entry, int32_t, intptr_t) {
-  CAppInstance* app = App();
-  return app ? IsEntryChecked(app, entry) : 0;
-}
 const char16_t* AnalysisLabel(int32_t, int32_t) { return u"H\u25C7:"; }
 const char16_t* PlotLabel(int32_t, int32_t) { return u"Plot\u25C7:"; }
 
@@ -107,40 +101,7 @@ intptr_t PlotTitle(int32_t, int32_t, intptr_t writer) {
 const char16_t* PlotEntryText(CChoose2*, int32_t index, int32_t) {
   return index >= 0 && index < PLOT_TYPE_COUNT ? PLOT_TYPE_NAMES[index] : u"";
 }
-TChooseItem* PlotEntry(CChoose2*, int32_t) {
-  if (!gCalcState) return nullptr;
-  TChooseItem& e = gCalcState->menuItem;
-  e.InitText();
-  e.entryText = PlotEntryText;
-  return &e;
-}
-
-int32_t CanCheck(int32_t entry, int32_t) {
-  CAppInstance* app = App();
-  return app ? CanCheckEntry(app, entry) : 0;
-}
-void ToggleCheck(int32_t entry, int32_t) {
-  if (CAppInstance* app = App()) ToggleEntry(app, entry);
-}
-
-EquationCellDesc LabelCell(const char16_t* (*label)(int32_t, int32_t)) {
-  EquationCellDesc c;
-  c.kind = EQ_CELL_LABEL;
-  c.label = label;
-  return c;
-}
-
-EquationCellDesc FormulaCell(uint8_t width, intptr_t (*text)(int32_t, int32_t, intptr_t),
-                             void (*clear)(int32_t, int32_t), void (*store)(int32_t, int32_t, CalcValue*)) {
-  EquationCellDesc c;
-  c.kind = EQ_CELL_FORMULA;
-  c.selectable = 1;
-  c.width = width;
-  c.text = text;
-  c.clear = clear;
-  c.store = store;
-  return c;
-}
+TChooseItem* PlotEntry(CChoose2*, int32_t) { return statistics::StatChooserTextEntry(PlotEntryText); }
 
 struct SymbolicList {
   EquationCellDesc check, label, data, freq, plotLabel, plot;
@@ -148,12 +109,11 @@ struct SymbolicList {
   const EquationCellDesc* cells[8];
   EquationListDesc list;
   SymbolicList() {
-    check.kind = EQ_CELL_CHECK_BOX;
-    check.text = CheckState;
-    label = LabelCell(AnalysisLabel);
-    data = FormulaCell(3, DataText, ClearData, StoreData);
-    freq = FormulaCell(2, FreqText, ClearFreq, StoreFreq);
-    plotLabel = LabelCell(PlotLabel);
+    check = statistics::StatCheckCell();
+    label = statistics::StatLabelCell(AnalysisLabel);
+    data = statistics::StatFormulaCell(3, DataText, ClearData, StoreData);
+    freq = statistics::StatFormulaCell(2, FreqText, ClearFreq, StoreFreq);
+    plotLabel = statistics::StatLabelCell(PlotLabel);
     plotTypes.item = ITEM_LIST;
     plotTypes.count = PLOT_TYPE_COUNT;
     plotTypes.getEntry = PlotEntry;
@@ -171,8 +131,7 @@ struct SymbolicList {
     list.entryCount = statistics::ANALYSIS_COUNT;
     list.cellsPerLine = 4;
     list.linesPerEntry = 2;
-    list.canCheck = CanCheck;
-    list.toggleCheck = ToggleCheck;
+    statistics::SetStatCheckRules(&list);
     list.cells = cells;
   }
 };
@@ -246,22 +205,18 @@ namespace {
 
 // What was typed into a data field goes through H1 … H5's store (the text kept); into a frequency
 // field through the field's own rules. A refused text keeps the line open with the error shown.
+bool TakesTyping(int32_t cell) { return cell == SYMB_CELL_DATA || cell == SYMB_CELL_FREQ; }
+
+void ClearTyped(int32_t entry, int32_t cell) {
+  if (cell == SYMB_CELL_DATA)
+    ClearData(entry, cell);
+  else
+    ClearFrequencyField(entry);
+}
+
 CalcValue* StoreTypedText(int32_t entry, int32_t cell, const char16_t* typed) {
-  CAppInstance* app = App();
-  if (!app) return nullptr;
-  int32_t length = 0;
-  while (typed[length]) ++length;
-  if (cell == SYMB_CELL_DATA) {
-    CalcValue* string = NewStringFromTextN(typed, length, false);
-    if (!string || ValueIsError(string)) return string;
-    ValueAddRef(string);
-    CalcValue* answer = StoreAnalysisSlot(app, entry, 0, string);
-    const bool refused = answer && ValueIsError(answer);
-    ValueRelease(string);
-    if (refused) return answer;
-    CheckEntry(app, entry);  // a new definition is used at once
-    return nullptr;
-  }
+  if (!App()) return nullptr;
+  if (cell == SYMB_CELL_DATA) return statistics::StoreTypedDefinition(entry, 0, typed);
   const char16_t* errorAt = nullptr;
   CalcValue* value = ParseText(typed, &errorAt, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
   if (!value || ValueIsError(value)) return value;
@@ -272,60 +227,30 @@ CalcValue* StoreTypedText(int32_t entry, int32_t cell, const char16_t* typed) {
 }
 
 int32_t SymbolicEditKeys(Cwindow* line, WindowEvent* event, int32_t phase) {
-  const FormServices& s = GetFormServices();
-  if (phase == 1 && event->type == EVENT_KEY && EventKeyCode(*event) == KEY_ENTER && gList && s.entryText &&
-      s.fieldEditOwner && s.fieldEditOwner() == gList &&
-      (gList->Cell() == SYMB_CELL_DATA || gList->Cell() == SYMB_CELL_FREQ)) {
-    char16_t* typed = s.entryText();  // a copy, ours to free
-    const int32_t entry = gList->Entry(), cell = gList->Cell();
-    CalcValue* refusal = nullptr;
-    if (!typed || !*typed) {
-      if (cell == SYMB_CELL_DATA)
-        ClearData(entry, cell);
-      else
-        ClearFrequencyField(entry);
-    } else {
-      refusal = StoreTypedText(entry, cell, typed);
-    }
-    MemFree(typed);
-    if (refusal) {
-      if (ValueIsError(refusal)) ShowMessageBox(ERROR_MESSAGE_BASE + ErrorCodeOf(refusal), nullptr, nullptr, 0);
-      return 1;
-    }
-    if (s.endFieldEdit) s.endFieldEdit(gList);
-    gList->Layout();
-    gList->flags |= WINDOW_REDRAW;
-    return 1;
-  }
-  return gPreviousEditHook ? gPreviousEditHook(line, event, phase) : 0;
+  static const statistics::StatSymbolicTyping typing = {TakesTyping, StoreTypedText, ClearTyped};
+  return statistics::StatSymbolicEditKeys(gList, typing, gPreviousEditHook, line, event, phase);
+}
+
+}  // namespace
+
+namespace {
+
+void SetFrequencyMarks(CEQList* list) {
+  for (int32_t a = 0; a < statistics::ANALYSIS_COUNT; ++a) UpdateFrequencyMark(list, a);
 }
 
 }  // namespace
 
 int32_t OpenStat1VarSymbolicView(const AppViewEntry*) {
-  CAppInstance* app = App();
-  if (!app || !gDesktop || !gCalcState) return 0;
-  statistics::EnsureFirstDefinitions(app);
-  statistics::ClearResultsCurrent(app);
-  gList = CEQList::Create(Stat1VarSymbolicList(), 0);
-  if (!gList) return 0;
-  gList->titleHook = CurrentViewTitle;
-  gCalcState->viewWindow = gList;
-  gPreviousEditHook = EquationListEditKeyHook();
-  SetEquationListEditKeyHook(SymbolicEditKeys);
-  for (int32_t a = 0; a < statistics::ANALYSIS_COUNT; ++a) UpdateFrequencyMark(gList, a);
-  gDesktop->SetFocus(gList);
-  gList->SelectFirst();
-  gList->Move(0, 0, EQ_MOVE_RIGHT);
-  gList->UpdateSoftKeys();
-  return 1;
+  if (!App()) return 0;
+  gList = statistics::OpenStatSymbolicList(Stat1VarSymbolicList(), SymbolicEditKeys, &gPreviousEditHook,
+                                           SetFrequencyMarks);
+  return gList ? 1 : 0;
 }
 
 void LeaveStat1VarSymbolicView(const AppViewEntry* next) {
-  SetEquationListEditKeyHook(gPreviousEditHook);
-  gPreviousEditHook = nullptr;
   gList = nullptr;
-  LeaveViewWindow(next);
+  statistics::LeaveStatSymbolicList(next, &gPreviousEditHook);
 }
 
 // ---- The Plot setup form ----
@@ -357,20 +282,6 @@ const FormEditField PLOT_SETUP_FIELDS[9] = {
 };
 // The state word of each field that is not a range field (0: a range field).
 constexpr uint32_t FIELD_WORDS[9] = {WORD_HWIDTH, WORD_HMIN, WORD_HMAX, 0, 0, 0, 0, PLOT_XTICK, PLOT_YTICK};
-
-char16_t gTitle[FORM_TITLE_UNITS + 1];
-const char16_t* PlotSetupTitle(Cdialog*, uint32_t, FormTitleRequest*) {
-  Utf16TextWriter sink;
-  sink.Init(gTitle, FORM_TITLE_UNITS + 1);
-  const char16_t* text = GetLangString(TEXT_PLOT_SETUP_TITLE);
-  for (const char16_t* c = text ? text : u""; *c; ++c) {
-    if (*c == APP_NAME_MARK)
-      sink.AppendString(gCalcState && gCalcState->currentApp ? AppInstanceDisplayName(gCalcState->currentApp) : u"");
-    else
-      sink.AppendChar(*c);
-  }
-  return gTitle;
-}
 
 void FillOwnFields(Cdialog* form) {
   CAppInstance* app = App();
@@ -421,7 +332,7 @@ FormPage MakePlotSetupPage() {
   p.initialItemKind = FORM_ITEM_EDIT;
   p.event = PlotSetupEvents;
   p.close = PlotSetupClose;
-  p.title = PlotSetupTitle;
+  p.title = statistics::StatPlotSetupTitle;
   p.helpTopic = VIEW_HELP_NONE;
   p.commitEdit = CommitEditToField;
   return p;
@@ -435,9 +346,16 @@ bool Positive(const BcdReal& x) {
 
 }  // namespace
 
+// The first page and the shared second one.
+struct PlotSetupPages {
+  FormPage first = MakePlotSetupPage();
+  FormPage options = statistics::MakeStatPlotOptionsPage(&first, false);
+  PlotSetupPages() { first.nextPage = &options; }
+};
+
 const FormPage* Stat1VarPlotSetupPage() {
-  static const FormPage page = MakePlotSetupPage();
-  return &page;
+  static const PlotSetupPages pages;
+  return &pages.first;
 }
 
 const char16_t* Stat1VarPlotSetupRefusal(uint32_t field, const BcdReal* value) {

@@ -21,7 +21,6 @@ namespace Statistics1Var {
 
 namespace {
 
-constexpr uint32_t TEXT_ERROR_BASE = 647;
 constexpr uint8_t KEY_PASSED_ON = 60;
 constexpr uint32_t STATS_VIEW_FLAGS = 0x404000;
 constexpr int32_t LONG_LABEL_WIDTH = 204;
@@ -105,16 +104,7 @@ int32_t CStat1VarStatsView::CellValue(BcdReal* out, int32_t column, const BcdRea
 }
 
 void StatsFailureText(int32_t status, int32_t analysis, char16_t* out, int32_t capacity) {
-  int32_t n = 0;
-  auto put = [&](const char16_t* s) {
-    for (; s && *s && n < capacity - 1; ++s) out[n++] = *s;
-  };
-  if (analysis >= 0 && analysis < statistics::ANALYSIS_COUNT) {
-    const char16_t prefix[] = {u'H', static_cast<char16_t>(u'1' + analysis), u' ', u'-', u' ', 0};
-    put(prefix);
-  }
-  put(GetLangString(TEXT_ERROR_BASE + static_cast<uint32_t>(status)));
-  out[n] = 0;
+  statistics::StatFailureText(u'H', status, analysis, out, capacity);
 }
 
 namespace {
@@ -151,7 +141,7 @@ CStat1VarStatsView* OpenStat1VarStatsView() {
   ReleaseCoreRecords();
   uint8_t* records = nullptr;
   int32_t count = 0;
-  status = ComputeCheckedAnalyses(app, &records, &count, &failing);
+  status = statistics::ComputeCheckedStatAnalyses(app, &records, &count, &failing);
   gCalcState->statFailingAnalysis = failing;
   if (status >= 2) {
     ShowFailure(status, -1);

@@ -1,9 +1,11 @@
 // The one-variable app's windows on the test desktop: the statistics view opened as the editor's
 // key opens it, the Symbolic view's fields and the Plot setup form.
-#include "stat1var_views_fixture.h"
+#include "stat_views_fixture.h"
 
 namespace stat1varviewtest {
 namespace {
+
+using namespace Statistics1Var;
 
 TEST_F(Stat1VarViews, TheStatisticsViewShowsTheComputedAnalyses) {
   Run(u"D1:={1,2,3,4,5}");

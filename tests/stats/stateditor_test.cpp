@@ -3,7 +3,7 @@
 #include <string>
 
 #include "apps/stats/stateditor/stateditor.h"
-#include "stat1var_views_fixture.h"
+#include "stat_views_fixture.h"
 #include "ui/fonts/fontengine.h"
 
 namespace stat1varviewtest {

@@ -1,4 +1,5 @@
-// The one-variable app installed and current on the test desktop, for the tests of its windows.
+// The statistics apps' windows on the test desktop: both apps installed, the one-variable app
+// current, language lines run through the firmware's services.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "apps/stats/statistics1var/stat1var.h"
 #include "apps/stats/statistics1var/stat1varviews.h"
 #include "apps/stats/statistics2var/stat2var.h"
+#include "apps/stats/statistics/statresultsview.h"
 #include "apps/stats/statistics1var/statsview.h"
 #include "core/calcstate.h"
 #include "core/eventloop/windowevent.h"
@@ -35,7 +37,6 @@
 
 namespace stat1varviewtest {
 
-using namespace Statistics1Var;
 
 inline std::string Narrow(const std::u16string& s) {
   std::string out;
@@ -56,7 +57,7 @@ class Stat1VarViews : public WindowTest {
     InstallLanguageServices();
     InstallAppVariables();
     InstallEquationTemplate();
-    InstallStatistics1VarApp();
+    Statistics1Var::InstallStatistics1VarApp();
     Statistics2Var::InstallStatistics2VarApp();
     UseCore();
     RebuildAppList();
@@ -65,7 +66,7 @@ class Stat1VarViews : public WindowTest {
     CalcState::SetCurrentApp(core.get(), app_, 0);
   }
   void TearDown() override {
-    CloseStat1VarStatsView();
+    statistics::CloseStatResultsView();
     if (app_ && app_->header.state && app_->header.state != CAppInstance::DefaultState(app_))
       EquationReleaseBlock(EquationLayoutOf(app_), app_->header.state);
     frameworktest::DestroyAppList(core.get());

@@ -4,17 +4,14 @@
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/statistics/statcolumns.h"
 #include "apps/stats/stateditor/stateditor.h"
+#include "apps/stats/statistics2var/stat2varstatsview.h"
 #include "core/calcstate.h"
 
 namespace statistics {
 
 namespace {
 
-void (*gTwoVarOpener)() = nullptr;
-
-void OpenTwoVarStatistics() {
-  if (gTwoVarOpener) gTwoVarOpener();
-}
+void OpenTwoVarStatistics() { Statistics2Var::OpenStat2VarStatsView(); }
 
 void OpenNumericView(DeferredEntry*) { CalcState::RunAppAction(gCalcState, APP_VIEW_NUMERIC, nullptr); }
 
@@ -28,11 +25,7 @@ int32_t StatEditorStart(CAppInstance*) {
   return 0;
 }
 
-int32_t OpenStat2VarEditor(const AppViewEntry*) {
-  return OpenStatEditorView(STAT2VAR_APP, gTwoVarOpener ? OpenTwoVarStatistics : nullptr);
-}
-
-void SetStat2VarStatisticsOpener(void (*open)()) { gTwoVarOpener = open; }
+int32_t OpenStat2VarEditor(const AppViewEntry*) { return OpenStatEditorView(STAT2VAR_APP, OpenTwoVarStatistics); }
 
 void InstallStatEditorViews() {
   AppHooks hooks;

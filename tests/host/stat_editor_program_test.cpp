@@ -40,6 +40,19 @@ TEST_F(StatEditorProgram, EditorHistogramAndBoxPlot) {
   EXPECT_EQ(hashes[2], "hash 62ae8550");
 }
 
+// C1 and C2 typed in the two-variable app's editor give a scatter plot with its fitted line,
+// traced on the points and then on the fit.
+TEST_F(StatEditorProgram, ScatterPlotWithItsFit) {
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zirudurozi 2Rev\")");
+  for (const char* v : {"1", "2", "3", "4", "5", "6"}) script += Cell(v);
+  script += "key RIGHT\nidle\n";
+  for (const char* v : {"2.1", "3.9", "6.2", "7.8", "10.1", "12"}) script += Cell(v);
+  script += "key HOME\nidle\nkey ESC\nidle\n" + Line("Xmin:=0") + Line("Xmax:=7") + Line("Ymin:=0") + Line("Ymax:=13") +
+            Line("STARTVIEW(1)") + "key RIGHT\nidle\nhash\n" + Snap("t3-scatter.png") + "key DOWN\nidle\nhash\n" +
+            Snap("t3-scatter-fit.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash fc6c0746", "hash 496957f4"}));
+}
+
 // The four other plot types of H1 (and H2 for the bars), each over a window that shows it.
 TEST_F(StatEditorProgram, NormalProbabilityLineBarAndParetoPlots) {
   struct Kind {

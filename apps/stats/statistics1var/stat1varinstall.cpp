@@ -3,6 +3,7 @@
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/stat2varplotmodel.h"
 #include "apps/stats/stateditor/editorviews.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "apps/stats/statistics1var/stat1varviews.h"
@@ -72,6 +73,7 @@ void InstallStatistics1VarApp() {
   statistics::InstallStatAnalysisApp(&ANALYSIS_APP, VAR_GROUPS, &COMMAND_GROUP);
   InstallStatistics1VarViews();
   statistics::InstallStatEditorViews();
+  InstallStat2VarPlotViews();
 }
 
 }  // namespace Statistics1Var

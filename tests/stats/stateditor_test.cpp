@@ -4,7 +4,9 @@
 
 #include "apps/stats/stateditor/stateditor.h"
 #include "stat_views_fixture.h"
+#include "core/memory.h"
 #include "ui/fonts/fontengine.h"
+#include "ui/forms/formvalues.h"
 
 namespace stat1varviewtest {
 namespace {
@@ -196,6 +198,34 @@ TEST_F(StatEditorTest, LayoutOfTheThreeSizesAndPinching) {
   Column() = 9;
   editor->ClampScroll();
   EXPECT_EQ(9, editor->Layout().lastColumn);
+}
+
+}  // namespace
+}  // namespace stat1varviewtest
+
+namespace stat1varviewtest {
+namespace {
+
+// A MAKELIST form's list becomes the editor's current column; nothing without a data column.
+TEST_F(StatEditorTest, AMadeListReplacesTheSelectedColumn) {
+  Run(u"D3:={9,9,9}");
+  Column() = 2;
+  CursorRow() = 2;
+  const StatColumnTarget& target = GetStatColumnTarget();
+  ASSERT_NE(nullptr, target.replaceSelectedColumn);
+  auto* list = static_cast<uint64_t*>(MemAlloc(16 * sizeof(uint64_t)));
+  for (int32_t i = 0; i < 2; ++i) {
+    const BcdReal v = IntToBcdValue(10 * (i + 1));
+    list[i] = BcdToPacked(&v);
+  }
+  EXPECT_EQ(1, target.replaceSelectedColumn(list, 2, 16));
+  EXPECT_EQ("{10,20}", D(3));
+  EXPECT_EQ("2,2", Cursor());  // on the marker of the shorter column
+  Column() = -1;
+  auto* other = static_cast<uint64_t*>(MemAlloc(16 * sizeof(uint64_t)));
+  other[0] = list[0];
+  EXPECT_EQ(0, target.replaceSelectedColumn(other, 1, 16));
+  MemFree(other);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "ui/fonts/measuretext.h"
 #include "ui/fonts/textstyle.h"
 #include "ui/forms/formservices.h"
+#include "ui/forms/formvalues.h"
 #include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
@@ -129,6 +130,12 @@ int32_t EntryEmpty() {
   return forms.entryTextEmpty ? forms.entryTextEmpty() : 1;
 }
 
+// A MAKELIST form's list becomes the current column (the buffer is the column's from now on).
+int32_t ReplaceSelectedColumn(uint64_t* packed, uint32_t count, uint32_t) {
+  if (!gEditor || !packed || count == 0 || count > COLUMN_MAX_ENTRIES) return 0;
+  return gEditor->ReplaceColumn(reinterpret_cast<PackedReal*>(packed), count) ? 1 : 0;
+}
+
 // ---- The soft keys ----
 
 const char16_t* StatsLabel(const SoftKey*) {
@@ -171,6 +178,9 @@ void InstallStatEditorServices() {
   ops.endFieldEdit = EndEdit;
   ops.entryTextEmpty = EntryEmpty;
   SetStatEditorOps(ops);
+  StatColumnTarget target;
+  target.replaceSelectedColumn = ReplaceSelectedColumn;
+  InstallStatColumnTarget(target);
 }
 
 CStatEditor* OpenStatEditor() { return gEditor; }
@@ -362,6 +372,26 @@ bool CStatEditor::DeleteCell() {
     SyncColumns();
     if (IsPastEnd() && c.row > 0) --c.row;
   }
+  ClearResultsCurrent(app);
+  UpdateRowCount();
+  Refresh();
+  return true;
+}
+
+bool CStatEditor::ReplaceColumn(PackedReal* buffer, uint32_t count) {
+  CAppInstance* app = App();
+  const StatLayout* l = ColumnLayout();
+  const int32_t column = model->cursor.column;
+  void* state = app && l && column >= 0 ? CAppInstance::StateForWrite(app) : nullptr;
+  if (!state) return false;
+  PackedReal* old = ColumnEntries(state, *l, column);
+  const uint32_t oldCount = ColumnCount(state, *l, column);
+  if (!SetColumnData(state, *l, column, buffer, count)) {
+    // The column could not name the new buffer; it keeps its old data.
+    SetColumnData(state, *l, column, old, oldCount);
+    return false;
+  }
+  if (old != buffer) MemFree(old);
   ClearResultsCurrent(app);
   UpdateRowCount();
   Refresh();

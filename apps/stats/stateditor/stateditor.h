@@ -69,6 +69,9 @@ class CStatEditor : public Cwindow {
   // Mode 1: every column; 0: the current column, or every column when it is empty; else the
   // current column.
   void ClearStatColumns(int32_t mode);
+  // The current data column's data replaced by buffer (count entries, owned from now on) → false
+  // when it could not be.
+  bool ReplaceColumn(PackedReal* buffer, uint32_t count);
   // The text size 0 small, 1 medium, 2 large.
   int32_t TextSize() const;
   void SetTextSize(int32_t size);

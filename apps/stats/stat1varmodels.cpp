@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "apps/framework/equationtemplate.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/stats/statistics/statcolumns.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "apps/stats/statistics1var/statsview.h"
@@ -146,6 +147,18 @@ void Stat1VarPlotModel::CheckPlottable(uint32_t startFlags) {
   char16_t text[MESSAGE_UNITS];
   FailureText(status, failing, text, MESSAGE_UNITS);
   Grapher::ShowStartPlotCurtain(this, startFlags | CURTAIN_FLAGS, text, nullptr);
+}
+
+void Stat1VarPlotModel::PrepareAutoscale(void* result) {
+  auto* r = static_cast<Grapher::AutoscaleResult*>(result);
+  for (int32_t plot = 0; plot < STAT_PLOT_COUNT; ++plot) {
+    if (!PlotChecked(plot) || PlotType(plot) != type) continue;
+    const uint32_t n = DataCount(plot);
+    Grapher::AutoscaleInclude(r, ZERO, ZERO);
+    for (uint32_t i = 0; i < n; ++i) Grapher::AutoscaleInclude(r, ZERO, DataValue(plot, i));
+    Grapher::AutoscaleInclude(r, Int(int32_t(n)), ZERO);
+  }
+  Grapher::AutoscaleWiden(r, 20, 20, 10, 10);
 }
 
 int32_t Stat1VarPlotModel::SortedValues(PackedReal** values, PackedReal** weights, uint32_t* n, int32_t* failing) {
@@ -436,6 +449,43 @@ int32_t StatParetoModel::PrepareData(int32_t* failing) {
   itemCount = n;
   MemFree(values);
   return 0;
+}
+
+// ---- Autoscale bounds ----
+
+void StatHistogramModel::PrepareAutoscale(void* result) {
+  auto* r = static_cast<Grapher::AutoscaleResult*>(result);
+  BcdReal width{}, minimum{}, maximum{};
+  HistogramSettings(&width, &minimum, &maximum);
+  for (uint32_t i = 0; i < binCount; ++i) {
+    const BcdReal edge = LoadPackedReal(bins[i].upperEdge);
+    Grapher::AutoscaleInclude(r, edge, LoadPackedReal(bins[i].sum));
+    Grapher::AutoscaleInclude(r, Sub(edge, width), ZERO);
+  }
+  Grapher::AutoscaleWiden(r, 20, 20, 10, 10);
+}
+
+void StatBoxWhiskerModel::PrepareAutoscale(void* result) {
+  auto* r = static_cast<Grapher::AutoscaleResult*>(result);
+  for (int32_t i = 0; i < boxCount; ++i) {
+    Grapher::AutoscaleInclude(r, LoadPackedReal(boxes[i].minimum), Int(2 * i));
+    Grapher::AutoscaleInclude(r, LoadPackedReal(boxes[i].maximum), Int(2 * i + 3));
+  }
+  Grapher::AutoscaleWiden(r, 20, 20, 20, 10);
+}
+
+void StatNormalProbabilityModel::PrepareAutoscale(void* result) {
+  auto* r = static_cast<Grapher::AutoscaleResult*>(result);
+  for (uint32_t i = 0; i < pointCount; ++i)
+    Grapher::AutoscaleInclude(r, LoadPackedReal(points[i].x), LoadPackedReal(points[i].z));
+  Grapher::AutoscaleWiden(r, 30, 30, 30, 30);
+}
+
+void StatParetoModel::PrepareAutoscale(void* result) {
+  auto* r = static_cast<Grapher::AutoscaleResult*>(result);
+  Grapher::AutoscaleInclude(r, ZERO, ZERO);
+  if (itemCount > 0) Grapher::AutoscaleInclude(r, Int(int32_t(itemCount)), LoadPackedReal(items[itemCount - 1].runningSum));
+  Grapher::AutoscaleWiden(r, 20, 20, 10, 10);
 }
 
 Stat1VarPlotModel* NewStat1VarPlotModel(uint16_t plotType) {

@@ -39,6 +39,9 @@ class Stat1VarPlotModel : public Grapher::CPlotModel, public Grapher::Stat1VarSo
   void RebuildList(const void*, uint32_t) override {}
   // The data prepared; a failure is shown in the plot ("H" n " - " and the error).
   void CheckPlottable(uint32_t startFlags) override;
+  // The points of the prepared data fed into the autoscale's extremes, then a margin added; the
+  // line and bar charts': (0, 0), (0, value) of each row and (row count, 0) of each analysis.
+  void PrepareAutoscale(void* result) override;
 
   // The checks, the analysis to draw and the kind's data → 0 or an error code (*failing the
   // analysis to blame, or −1).
@@ -72,6 +75,7 @@ class StatNormalProbabilityModel : public Stat1VarPlotModel {
   Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override;
   Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
   int32_t PrepareData(int32_t* failing) override;
+  void PrepareAutoscale(void* result) override;
   const StatNormalPoint* NormalPoints(uint32_t* count) override {
     *count = pointCount;
     return points;
@@ -94,6 +98,7 @@ class StatParetoModel : public Stat1VarPlotModel {
   Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override;
   Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
   int32_t PrepareData(int32_t* failing) override;
+  void PrepareAutoscale(void* result) override;
   const StatParetoItem* ParetoItems(uint32_t* count) override {
     *count = itemCount;
     return items;
@@ -112,6 +117,7 @@ class StatHistogramModel : public Stat1VarPlotModel {
   Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
   void CheckPlottable(uint32_t startFlags) override;
   int32_t PrepareData(int32_t* failing) override;
+  void PrepareAutoscale(void* result) override;
   const StatBin* Bins(uint32_t* count) override {
     *count = binCount;
     return bins;
@@ -153,6 +159,7 @@ class StatBoxWhiskerModel : public Stat1VarPlotModel {
   Grapher::CSketch* CreateSketch(const Grapher::SketchRect& placement) override;
   Grapher::CBaseCaption* CreateCaption(const BitmapTemplate& placement) override;
   int32_t PrepareData(int32_t* failing) override;
+  void PrepareAutoscale(void* result) override;
   const StatBoxRecord* Box(int32_t plot) override;
 
   uint8_t boxCount = 0;

@@ -2,6 +2,7 @@
 
 #include "apps/framework/apphooks.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/statistics/statanalyses.h"
@@ -9,6 +10,7 @@
 #include "core/calcstate.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
+#include "numbers/plotpixels.h"
 #include "ui/display/desktop.h"
 #include "ui/plotviews/curtain.h"
 #include "ui/plotviews/gotoview.h"
@@ -122,6 +124,18 @@ void Stat2VarPlotModel::CheckPlottable(uint32_t startFlags) {
   RebuildList(nullptr, 0);
 }
 
+void Stat2VarPlotModel::PrepareAutoscale(void* result) {
+  auto* r = static_cast<Grapher::AutoscaleResult*>(result);
+  for (int32_t set = Grapher::STAT_SET_COUNT - 1; set >= 0; --set) {
+    const Grapher::StatPlotRecord* record = PlotRecord(set);
+    if (!record->x || !record->y) continue;
+    const StatDataSet data{record->singleValue, record->x, record->y};
+    for (uint32_t j = 0; j < record->count; ++j)
+      Grapher::AutoscaleInclude(r, LoadPackedReal(DataSetX(&data, 0, j)), LoadPackedReal(DataSetY(&data, 0, j)));
+  }
+  Grapher::AutoscaleWiden(r, 30, 30, 30, 30);
+}
+
 int32_t OpenStat2VarPlotView(const AppViewEntry* row) {
   if (!App() || !gDesktop) return 0;
   const bool split = row && row->viewIndex == 6;
@@ -137,4 +151,5 @@ int32_t OpenStat2VarPlotView(const AppViewEntry* row) {
 void InstallStat2VarPlotViews() {
   SetViewRowHooks(statistics::STAT2VAR_APP, APP_VIEW_PLOT, OpenStat2VarPlotView, LeavePlotView, VIEW_HELP_NONE);
   SetViewRowHooks(statistics::STAT2VAR_APP, 6, OpenStat2VarPlotView, LeavePlotView, VIEW_HELP_NONE);
+  SetViewRowHooks(statistics::STAT2VAR_APP, 7, Grapher::PlotAutoscaleRow, nullptr, VIEW_HELP_NONE);
 }

@@ -24,6 +24,8 @@ class Stat2VarPlotModel : public Grapher::CPlotModel, public Grapher::Statistics
   void RebuildList(const void* descriptor, uint32_t checkBits) override;
   // The analyses computed; a failure is shown in the plot ("S" n " - " and the error).
   void CheckPlottable(uint32_t startFlags) override;
+  // Every point of every set with data (the last set first), then a margin of a 30th each side.
+  void PrepareAutoscale(void* result) override;
 
   uint32_t CheckedSets() override;
   const Grapher::StatPlotRecord* PlotRecord(int32_t set) override;

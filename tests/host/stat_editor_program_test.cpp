@@ -83,4 +83,17 @@ TEST_F(StatEditorProgram, NormalProbabilityLineBarAndParetoPlots) {
   EXPECT_EQ(hashes, (std::vector<std::string>{"hash 78b03511", "hash 7f456e52", "hash 2b5d749f", "hash a5708c14"}));
 }
 
+// "Autoscale" from the Views key: the histogram's range (Hmin 0, Hmax 14 for a width of 2) and a
+// window around its bins; the scatter plot's window around all of its points.
+TEST_F(StatEditorProgram, AutoscaleFitsTheHistogramAndTheScatterPlot) {
+  const std::string autoscale = Line("STARTVIEW(7)") + "key DOWN\nidle\nkey ENTER\nidle\nhash\n";
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
+                       "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={1,2,2,3,5,6,6,7,11}") + Line("Hwidth:=2") +
+                       autoscale + Snap("t3-autoscale-hist.png") + "key HOME\nidle\nkey ESC\nidle\n" + Line("Hmax") +
+                       "hash\n" + Snap("t3-autoscale-hmax.png") + Line("STARTAPP(\"Zirudurozi 2Rev\")") + "key HOME\nidle\nkey ESC\nidle\n" +
+                       Line("C1:={1,2,3,4,5,6}") + Line("C2:={2.1,3.9,6.2,7.8,10.1,12}") + autoscale +
+                       Snap("t3-autoscale-scatter.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 6c16ba67", "hash 281748af", "hash f8b303a8"}));
+}
+
 }  // namespace

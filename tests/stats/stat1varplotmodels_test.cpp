@@ -2,13 +2,16 @@
 // bars' layout, the failures they report, and the plot type the Plot view picks.
 #include <gtest/gtest.h>
 
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/stats/stat1varmodels.h"
+#include "apps/stats/stat2varplotmodel.h"
 #include "apps/stats/statistics1var/stat1varviews.h"
 #include "numbers/packed.h"
 #include "stat1var_fixture.h"
 #include "tests/support/oracle.h"
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -130,6 +133,64 @@ TEST_F(Stat1VarTest, BarLayoutAndFailures) {
   EXPECT_EQ("Error: Insufficient statistics data", Narrow(text));
   Stat1VarPlotModel::FailureText(62, 1, text, 128);
   EXPECT_EQ("H2 - ", Narrow(text).substr(0, 5));
+}
+
+std::string Bounds(const Grapher::AutoscaleResult& r) {
+  return Text(r.x.min) + ".." + Text(r.x.max) + " " + Text(r.y.min) + ".." + Text(r.y.max);
+}
+
+// Each kind's points with its margins: a 20th of x, a 10th of y above (a 20th below for the box
+// plot), a 30th all round for the normal scores.
+TEST_F(Stat1VarTest, AutoscaleBoundsOfEachKind) {
+  Line(u"D1:={1,2,2,3}");
+  Line(u"Hwidth:=1;Hmin:=0;Hmax:=4");
+  struct Case {
+    const char16_t* type;
+    const char* bounds;
+  } cases[] = {
+      {u"1", "0.85..4.15 -0.2..2.2"},  // bins (2,1) (3,2) (4,1) and their left edges at 0
+      {u"2", "0.9..3.1 -0.15..3.3"},   // the box from 1 to 3, y 0 to 3
+      {u"4", "-0.2..4.2 -0.3..3.3"},   // (0,0) … (4,0) and the values
+      {u"5", "-0.2..4.2 -0.3..3.3"},
+      {u"6", "-0.2..4.2 -0.8..8.8"},   // four items, their total 8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.type));
+    Line(std::u16string(u"H1Type:=") + c.type);
+    std::unique_ptr<Stat1VarPlotModel> m(NewStat1VarPlotModel(Statistics1Var::FirstCheckedPlotType(State())));
+    int32_t failing = -1;
+    ASSERT_EQ(0, m->PrepareData(&failing));
+    Grapher::AutoscaleResult r;
+    EmptyInterval(&r);
+    m->PrepareAutoscale(&r);
+    EXPECT_EQ(c.bounds, Bounds(r));
+  }
+  // The normal scores of four values reach ±z(0.875); a 30th of each width added.
+  Line(u"H1Type:=3");
+  StatNormalProbabilityModel npp;
+  int32_t failing = -1;
+  ASSERT_EQ(0, npp.PrepareData(&failing));
+  Grapher::AutoscaleResult r;
+  EmptyInterval(&r);
+  npp.PrepareAutoscale(&r);
+  const double z = 1.1503493803760079, margin = 2 * z / 30;
+  EXPECT_EQ("0.933333333333..3.06666666667", Text(r.x.min) + ".." + Text(r.x.max));
+  EXPECT_NEAR(-z - margin, std::stod(Text(r.y.min)), 1e-11);
+  EXPECT_NEAR(z + margin, std::stod(Text(r.y.max)), 1e-11);
+}
+
+TEST_F(Stat1VarTest, ScatterAutoscaleTakesEveryPoint) {
+  two_ = MakeCurrent(u"Zirudurozi 2Rev");
+  ASSERT_NE(two_, nullptr);
+  Line(u"C1:={1,2,3,4}");
+  Line(u"C2:={3,5,9,7}");
+  const SoftKeySet* const menus[2] = {nullptr, nullptr};
+  Stat2VarPlotModel m(menus);
+  m.CheckPlottable(0);
+  Grapher::AutoscaleResult r;
+  EmptyInterval(&r);
+  m.PrepareAutoscale(&r);
+  EXPECT_EQ("0.9..4.1 2.8..9.2", Bounds(r));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "apps/stats/statistics1var/stat1varviews.h"
 
 #include "apps/framework/apphooks.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
@@ -394,6 +395,7 @@ void InstallStatistics1VarViews() {
   SetViewRowHooks(APP_INDEX, APP_VIEW_NUMERIC, OpenStat1VarEditor, LeaveNumView, VIEW_HELP_NONE);
   SetViewRowHooks(APP_INDEX, APP_VIEW_PLOT, OpenStat1VarPlotView, LeavePlotView, VIEW_HELP_NONE);
   SetViewRowHooks(APP_INDEX, 6, OpenStat1VarPlotView, LeavePlotView, VIEW_HELP_NONE);
+  SetViewRowHooks(APP_INDEX, 7, Grapher::PlotAutoscaleRow, nullptr, VIEW_HELP_NONE);
   SetViewRowHooks(APP_INDEX, APP_VIEW_SYMBOLIC, OpenStat1VarSymbolicView, LeaveStat1VarSymbolicView, VIEW_HELP_NONE);
   SetViewRowHooks(APP_INDEX, APP_VIEW_PLOT_SETUP, OpenStat1VarPlotSetup, LeaveViewWindow, VIEW_HELP_NONE);
 }

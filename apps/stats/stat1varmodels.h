@@ -7,13 +7,13 @@
 
 #include "numbers/dcboperationsc.h"
 #include "numbers/packed.h"
+#include "ui/plotviews/gridpainter.h"
 #include "ui/plotviews/plotmodel.h"
 #include "ui/plotviews/stat1varplots.h"
 
 constexpr int32_t STAT_PLOT_COUNT = 5;  // H1 to H5
 constexpr int32_t STAT_PLOT_GO_TO_FORM = 14;
 constexpr int32_t STAT_PLOT_HELP = 237;
-constexpr uint32_t STAT_PLOT_FLAGS = 0x200020;
 constexpr uint16_t STAT_TYPE_HISTOGRAM = 0, STAT_TYPE_BOX = 1, STAT_TYPE_NORMAL = 2, STAT_TYPE_LINE = 3, STAT_TYPE_BAR = 4,
                    STAT_TYPE_PARETO = 5;
 
@@ -35,6 +35,10 @@ class Stat1VarPlotModel : public Grapher::CPlotModel, public Grapher::Stat1VarSo
   void SetupXRange(PlotRange* out) override;
   void SetupXStep(BcdReal* out) override;
   int32_t PlotHelpTopic() override { return STAT_PLOT_HELP; }
+  // The grid lines drawn in half tone, so that they do not cut through the bars and boxes.
+  uint32_t DecorationFlags() override {
+    return CPlotModel::DecorationFlags() | Grapher::GRID_X_LINES_SECOND | Grapher::GRID_Y_LINES_SECOND;
+  }
   // The list stays empty: the analyses are not functions of X.
   void RebuildList(const void*, uint32_t) override {}
   // The data prepared; a failure is shown in the plot ("H" n " - " and the error).

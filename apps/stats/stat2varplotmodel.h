@@ -6,6 +6,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "apps/framework/plot/statisticssketch.h"
+#include "ui/plotviews/gridpainter.h"
 #include "ui/plotviews/plotmodel.h"
 
 class Stat2VarPlotModel : public Grapher::CPlotModel, public Grapher::StatisticsSource {
@@ -18,6 +19,10 @@ class Stat2VarPlotModel : public Grapher::CPlotModel, public Grapher::Statistics
   void SetupXRange(PlotRange* out) override { PlotSetupXRange(out); }
   void SetupXStep(BcdReal* out) override { PlotSetupXStep(out); }
   int32_t PlotHelpTopic() override { return -1; }
+  // The grid lines in half tone, as in the one-variable plots.
+  uint32_t DecorationFlags() override {
+    return CPlotModel::DecorationFlags() | Grapher::GRID_X_LINES_SECOND | Grapher::GRID_Y_LINES_SECOND;
+  }
   // Kind 14: the one-value Go To while the trace follows a fit, else the point to jump to.
   const FormPage* FormDescription(int32_t kind) override;
   // The fits of the checked analyses, entry k for S(k + 1).

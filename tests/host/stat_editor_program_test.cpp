@@ -36,8 +36,8 @@ TEST_F(StatEditorProgram, EditorHistogramAndBoxPlot) {
   const std::vector<std::string> hashes = Run(script);
   ASSERT_EQ(hashes.size(), 3u);
   EXPECT_EQ(hashes[0], "hash 860379d8");
-  EXPECT_EQ(hashes[1], "hash d5bd1e7a");
-  EXPECT_EQ(hashes[2], "hash 62ae8550");
+  EXPECT_EQ(hashes[1], "hash e725508c");
+  EXPECT_EQ(hashes[2], "hash 6e2446af");
 }
 
 // C1 and C2 typed in the two-variable app's editor give a scatter plot with its fitted line,
@@ -50,7 +50,7 @@ TEST_F(StatEditorProgram, ScatterPlotWithItsFit) {
   script += "key HOME\nidle\nkey ESC\nidle\n" + Line("Xmin:=0") + Line("Xmax:=7") + Line("Ymin:=0") + Line("Ymax:=13") +
             Line("STARTVIEW(1)") + "key RIGHT\nidle\nhash\n" + Snap("t3-scatter.png") + "key DOWN\nidle\nhash\n" +
             Snap("t3-scatter-fit.png") + "quit\n";
-  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash fc6c0746", "hash 496957f4"}));
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 5a19a0f2", "hash f5498618"}));
 }
 
 // The four other plot types of H1 (and H2 for the bars), each over a window that shows it.
@@ -80,7 +80,7 @@ TEST_F(StatEditorProgram, NormalProbabilityLineBarAndParetoPlots) {
               "key RIGHT\nidle\nhash\n" + Snap(k.picture) + "key HOME\nidle\nkey ESC\nidle\n";
   }
   const std::vector<std::string> hashes = Run(script + "quit\n");
-  EXPECT_EQ(hashes, (std::vector<std::string>{"hash 78b03511", "hash 7f456e52", "hash 2b5d749f", "hash a5708c14"}));
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash f6387eca", "hash f497cf2b", "hash 923873c8", "hash 4ccb6256"}));
 }
 
 // "Autoscale" from the Views key: the histogram's range (Hmin 0, Hmax 14 for a width of 2) and a
@@ -93,7 +93,7 @@ TEST_F(StatEditorProgram, AutoscaleFitsTheHistogramAndTheScatterPlot) {
                        "hash\n" + Snap("t3-autoscale-hmax.png") + Line("STARTAPP(\"Zirudurozi 2Rev\")") + "key HOME\nidle\nkey ESC\nidle\n" +
                        Line("C1:={1,2,3,4,5,6}") + Line("C2:={2.1,3.9,6.2,7.8,10.1,12}") + autoscale +
                        Snap("t3-autoscale-scatter.png") + "quit\n";
-  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 6c16ba67", "hash 281748af", "hash f8b303a8"}));
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 67346ae6", "hash 281748af", "hash 52c579a8"}));
 }
 
 }  // namespace

@@ -111,9 +111,9 @@ uint16_t Stat1VarPlotModel::PlotColour(int32_t plot) {
   return uint16_t((rgb >> 19 & 0x1F) << 10 | (rgb >> 11 & 0x1F) << 5 | (rgb >> 3 & 0x1F));
 }
 
-const char16_t* Stat1VarPlotModel::EntryText(int32_t plot, int32_t part) {
+const char16_t* Stat1VarPlotModel::PlotEntryText(int32_t plot, int32_t part, int32_t raw) {
   CAppInstance* app = App();
-  return app ? ::EntryText(app, plot, part, 0) : nullptr;
+  return app ? ::EntryText(app, plot, part, raw) : nullptr;
 }
 
 void Stat1VarPlotModel::HistogramSettings(BcdReal* width, BcdReal* minimum, BcdReal* maximum) {

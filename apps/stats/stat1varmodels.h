@@ -59,7 +59,9 @@ class Stat1VarPlotModel : public Grapher::CPlotModel, public Grapher::Stat1VarSo
   uint32_t DataCount(int32_t plot) override;
   BcdReal DataValue(int32_t plot, uint32_t i) override;
   uint16_t PlotColour(int32_t plot) override;
-  const char16_t* EntryText(int32_t plot, int32_t part) override;
+  // The app's entry texts, held in its per-text cache (a form bit each, dropped when the display
+  // number format changes).
+  const char16_t* PlotEntryText(int32_t plot, int32_t part, int32_t raw) override;
   void HistogramSettings(BcdReal* width, BcdReal* minimum, BcdReal* maximum) override;
 
   uint16_t type;

@@ -40,7 +40,7 @@ class Stat1VarTestModel : public FunctionModel, public Stat1VarSource {
   uint32_t DataCount(int32_t plot) override { return uint32_t(data[plot].size()); }
   BcdReal DataValue(int32_t plot, uint32_t i) override { return R(data[plot][i]); }
   uint16_t PlotColour(int32_t) override { return COLOUR; }
-  const char16_t* EntryText(int32_t, int32_t part) override { return part == 0 ? u"D1" : nullptr; }
+  const char16_t* PlotEntryText(int32_t, int32_t part, int32_t) override { return part == 0 ? u"D1" : nullptr; }
   void HistogramSettings(BcdReal* w, BcdReal* lo, BcdReal* hi) override {
     *w = bcdtest::Num("2");
     *lo = bcdtest::Num("0");

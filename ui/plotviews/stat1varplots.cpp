@@ -573,8 +573,8 @@ void CStat1VarCaption::DrawDefinitionReadout(Utf16TextWriter* textContext) {
   if (!source) return;
   const int32_t plot = Stat1VarTracedPlot();
   std::u16string text = PlotLabel(u": ");
-  if (const char16_t* data = source->EntryText(plot, 0)) text += data;
-  if (const char16_t* freq = withFrequency ? source->EntryText(plot, 1) : nullptr; freq && *freq) {
+  if (const char16_t* data = source->PlotEntryText(plot, 0, 0)) text += data;
+  if (const char16_t* freq = withFrequency ? source->PlotEntryText(plot, 1, 0) : nullptr; freq && *freq) {
     text += u",";
     text += freq;
   }

@@ -42,8 +42,9 @@ class Stat1VarSource {
   virtual uint32_t DataCount(int32_t plot) = 0;
   virtual BcdReal DataValue(int32_t plot, uint32_t i) = 0;
   virtual uint16_t PlotColour(int32_t plot) = 0;  // 15 bits
-  // Part 0 the data column's text, 1 the frequency column's (null without one).
-  virtual const char16_t* EntryText(int32_t plot, int32_t part) = 0;
+  // Part 0 the data column's text, 1 the frequency column's (null without one); raw: as typed
+  // rather than in the display format. The texts are cached until the display format changes.
+  virtual const char16_t* PlotEntryText(int32_t plot, int32_t part, int32_t raw) = 0;
   virtual void HistogramSettings(BcdReal* width, BcdReal* minimum, BcdReal* maximum) {
     *width = *minimum = *maximum = BcdReal{};
   }

@@ -96,4 +96,15 @@ TEST_F(StatEditorProgram, AutoscaleFitsTheHistogramAndTheScatterPlot) {
   EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 67346ae6", "hash 281748af", "hash 52c579a8"}));
 }
 
+// The editor left for Home and opened again with the Num key: the cursor is where it was left, on
+// D2's third row (the marker after its two entries), in the text size it had.
+TEST_F(StatEditorProgram, TheNumKeyBringsTheEditorBackAsItWasLeft) {
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")");
+  for (const char* v : {"4", "8", "15"}) script += Cell(v);
+  script += "key RIGHT\nidle\nkey UP\nidle\n";
+  for (const char* v : {"16", "23"}) script += Cell(v);
+  script += "key HOME\nidle\nkey 11\nidle\nhash\n" + Snap("t3-editor-again.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 8a01754e"}));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The statistics data editor on the test desktop: storing and deleting cells in the app's columns,
 // the cursor keys and their refusals, clearing, the layout of the three text sizes and pinching.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "apps/stats/stateditor/stateditor.h"
 #include "stat_views_fixture.h"
@@ -207,6 +209,55 @@ namespace stat1varviewtest {
 namespace {
 
 // A MAKELIST form's list becomes the editor's current column; nothing without a data column.
+// The Numeric view left and opened again: the cursor, the scroll and the text size come back; a
+// column emptied meanwhile keeps the cursor inside it; a damaged record is kept in bounds.
+TEST_F(StatEditorTest, TheViewRecordBringsTheCursorBack) {
+  Run(u"D3:={1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20}");
+  editor->UpdateRowCount();
+  Column() = 2;
+  CursorRow() = 17;
+  editor->SetTextSize(2);
+  editor->ClampScroll();
+  const int32_t scrollY = editor->scrollY;
+  ASSERT_GT(scrollY, 0);
+  const AppViewEntry& row = Row(APP_VIEW_NUMERIC);
+  ASSERT_NE(row.saveHook, nullptr);
+  ASSERT_NE(row.restoreHook, nullptr);
+  uint32_t length = 0;
+  const void* record = nullptr;
+  row.saveHook(&row, &length, &record);
+  ASSERT_NE(record, nullptr);
+  std::vector<uint8_t> bytes(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + length);
+  MemFree(const_cast<void*>(record));
+
+  auto reopen = [&] {
+    delete editor;
+    ASSERT_EQ(1, row.openHook(&row));
+    editor = statistics::OpenStatEditor();
+    ASSERT_NE(editor, nullptr);
+    row.restoreHook(&row, bytes.data(), uint32_t(bytes.size()));
+  };
+  reopen();
+  EXPECT_EQ("2,17", Cursor());
+  EXPECT_EQ(2, editor->TextSize());
+  EXPECT_EQ(scrollY, editor->scrollY);
+  EXPECT_EQ(20, editor->rowCount);
+
+  Run(u"D3:={1,2,3}");
+  reopen();
+  EXPECT_EQ("2,3", Cursor());
+  EXPECT_EQ(3, editor->rowCount);
+
+  // Column 57, row 5000 and size 9 in the record's words: the cursor and size clamped.
+  const size_t words = bytes.size() - 7 * 4;
+  for (auto [at, value] : {std::pair{0, 57}, std::pair{1, 5000}, std::pair{5, 9}})
+    for (int32_t b = 0; b < 4; ++b) bytes[words + size_t(at) * 4 + size_t(b)] = uint8_t(uint32_t(value) >> (8 * b));
+  reopen();
+  EXPECT_EQ(9, Column());
+  EXPECT_EQ(0, CursorRow());  // D0 is empty
+  EXPECT_EQ(2, editor->TextSize());
+}
+
 TEST_F(StatEditorTest, AMadeListReplacesTheSelectedColumn) {
   Run(u"D3:={9,9,9}");
   Column() = 2;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "apps/framework/plot/autoscaler.h"
 #include "numbers/dcboperationsc.h"
 #include "numbers/packed.h"
 #include "ui/plotviews/gridpainter.h"
@@ -46,6 +47,8 @@ class Stat1VarPlotModel : public Grapher::CPlotModel, public Grapher::Stat1VarSo
   // The points of the prepared data fed into the autoscale's extremes, then a margin added; the
   // line and bar charts': (0, 0), (0, value) of each row and (row count, 0) of each analysis.
   void PrepareAutoscale(void* result) override;
+  // No item grid in the autoscale's progress window: the plots are bounded together.
+  void AutoscaleGrouping(int32_t out[3]) override { Grapher::NoAutoscaleItemGrid(out); }
 
   // The checks, the analysis to draw and the kind's data → 0 or an error code (*failing the
   // analysis to blame, or −1).

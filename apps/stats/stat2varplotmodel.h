@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "apps/framework/apprecord.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/statisticssketch.h"
 #include "ui/plotviews/gridpainter.h"
 #include "ui/plotviews/plotmodel.h"
@@ -31,6 +32,7 @@ class Stat2VarPlotModel : public Grapher::CPlotModel, public Grapher::Statistics
   void CheckPlottable(uint32_t startFlags) override;
   // Every point of every set with data (the last set first), then a margin of a 30th each side.
   void PrepareAutoscale(void* result) override;
+  void AutoscaleGrouping(int32_t out[3]) override { Grapher::NoAutoscaleItemGrid(out); }
 
   uint32_t CheckedSets() override;
   const Grapher::StatPlotRecord* PlotRecord(int32_t set) override;

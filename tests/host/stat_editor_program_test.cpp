@@ -107,4 +107,16 @@ TEST_F(StatEditorProgram, TheNumKeyBringsTheEditorBackAsItWasLeft) {
   EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 8a01754e"}));
 }
 
+// The histogram's Go To (Menu, "Go To", X 4.5 and Y 1, OK): the trace jumps to the bin from 4 to 5,
+// which is empty, and the cursor is drawn there once the form has closed.
+TEST_F(StatEditorProgram, HistogramGoToMovesTheTraceToTheBinOfX) {
+  auto softKey = [](int key) { return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n"; };
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
+                       "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={1,2,2,3,5,6,6,7}") + Line("Xmin:=-1") +
+                       Line("Xmax:=9") + Line("Ymin:=-1") + Line("Ymax:=4") + Line("STARTVIEW(1)") + softKey(6) +
+                       softKey(3) + "insert 4.5\nkey ENTER\nidle\ninsert 1\nkey ENTER\nidle\n" + softKey(6) + "hash\n" +
+                       Snap("t3-hist-goto.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 37a6b2bb"}));
+}
+
 }  // namespace

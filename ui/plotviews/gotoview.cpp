@@ -42,6 +42,9 @@ int32_t ClosePointGoTo(Cdialog* form, int32_t accepted) {
   if (gDesktop) gDesktop->DropCaret();
   CPlotModel* model = CurrentModel();
   if (model && accepted && form->state) model->GoToPoint(form->state->editReals[0], form->state->editReals[1]);
+  // The form gives back the pixels it covered, the cursor at its old place among them: the plot
+  // is drawn again with the cursor where the jump put it.
+  if (model && model->mainSketch) model->mainSketch->MarkForRedraw();
   if (model && model->caption) model->caption->MarkForRedraw();
   return 1;
 }

@@ -10,6 +10,14 @@ AppHeader* WritableHeader(uint32_t appIndex) {
 
 AppRecord* WritableRecord(AppHeader* header) { return const_cast<AppRecord*>(header->record); }
 
+AppViewEntry* WritableRow(uint32_t appIndex, int32_t view) {
+  AppHeader* header = WritableHeader(appIndex);
+  if (!header) return nullptr;
+  AppRecord* record = WritableRecord(header);
+  if (view < 0 || uint32_t(view) >= record->viewCount) return nullptr;
+  return &const_cast<AppViewEntry*>(record->views)[view];
+}
+
 }  // namespace
 
 bool InstallAppHooks(uint32_t appIndex, const AppHooks& hooks) {
@@ -32,13 +40,18 @@ bool InstallAppHooks(uint32_t appIndex, const AppHooks& hooks) {
 
 bool SetViewRowHooks(uint32_t appIndex, int32_t view, AppViewOpenHook open, AppViewLeaveHook leave,
                      uint32_t helpTopic) {
-  AppHeader* header = WritableHeader(appIndex);
-  if (!header) return false;
-  AppRecord* record = WritableRecord(header);
-  if (view < 0 || uint32_t(view) >= record->viewCount) return false;
-  AppViewEntry& row = const_cast<AppViewEntry*>(record->views)[view];
-  row.openHook = open;
-  row.leaveHook = leave;
-  row.helpTopic = helpTopic;
+  AppViewEntry* row = WritableRow(appIndex, view);
+  if (!row) return false;
+  row->openHook = open;
+  row->leaveHook = leave;
+  row->helpTopic = helpTopic;
+  return true;
+}
+
+bool SetViewRowStateHooks(uint32_t appIndex, int32_t view, AppViewSaveHook save, AppViewRestoreHook restore) {
+  AppViewEntry* row = WritableRow(appIndex, view);
+  if (!row) return false;
+  row->saveHook = save;
+  row->restoreHook = restore;
   return true;
 }

@@ -19,3 +19,5 @@ struct AppHooks {
 // Both → false (nothing changed) for an index or a view the built-in tables do not have.
 bool InstallAppHooks(uint32_t appIndex, const AppHooks& hooks);
 bool SetViewRowHooks(uint32_t appIndex, int32_t view, AppViewOpenHook open, AppViewLeaveHook leave, uint32_t helpTopic);
+// The row's save and restore hooks: a view left for another keeps its record until it opens again.
+bool SetViewRowStateHooks(uint32_t appIndex, int32_t view, AppViewSaveHook save, AppViewRestoreHook restore);

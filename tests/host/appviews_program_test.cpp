@@ -34,10 +34,10 @@ std::string PictureName(std::string name) {
 }
 
 // The frame right after Enter, without letting time pass: no refusal icon is up, the history holds
-// the entry and its 1, the title names the app; Function (and its copy), Solve, Zevuruzuro 1Riv,
-// Zirudurozi 2Rev, Inference, Parametric, Polar, Sequence and Razedevi Vivoduzo open their Symbolic
-// view, the two solvers and Finance start in their Numeric view's form, Geometry and DedeRizuzovo in
-// their Plot view.
+// the entry and its 1, the title names the app; Function (and its copy), Solve, Inference,
+// Parametric, Polar, Sequence and Razedevi Vivoduzo open their Symbolic view, the two solvers and
+// Finance start in their Numeric view's form, the two statistics apps in their data editor, Geometry
+// and DedeRizuzovo in their Plot view.
 TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   struct Case {
     const char* name;
@@ -45,7 +45,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   };
   const Case cases[] = {
       {"Function", "hash a84600c9"},           {"Solve", "hash 2a8f9622"},
-      {"Zevuruzuro 1Riv", "hash 5038c3a4"},    {"Zirudurozi 2Rev", "hash b10d7756"},
+      {"Zevuruzuro 1Riv", "hash 5ae2fb1c"},    {"Zirudurozi 2Rev", "hash accd2d0f"},
       {"Inference", "hash 77427a2b"},          {"Parametric", "hash a0ac682d"},
       {"Polar", "hash bde19f84"},              {"Sequence", "hash 31f59359"},
       {"Finance", "hash 9e719d87"}, /* its form */ {"Linear Solver", "hash cee0cb9f"},
@@ -74,15 +74,16 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   }
 }
 
-TEST_F(AppViewsProgram, AViewTheAppDoesNotHaveIsRefusedAndTheViewStays) {
-  // Zirudurozi 2Rev made current: its chooser's first row is "Split Screen: Plot Detail", a view
-  // it lists but does not have.
+// Every view an app's chooser lists is now one it has (a row without an open hook is refused, as
+// the app list's suite shows); from the chooser, the two-variable app's split plot without data
+// says why over the plot, and its OK leaves the empty plot.
+TEST_F(AppViewsProgram, AChosenViewWithoutDataSaysWhyAndOkLeavesItEmpty) {
   const std::vector<std::string> hashes =
       Run(std::string(FRESH_START) + "insert STARTAPP(\"Zirudurozi 2Rev\")\nkey ENTER\nidle\nkey 9\nidle\n" + Snap("a1-views-chooser.png") + "key ENTER\nidle\nhash\n" +
-          Snap("a1-views-refused.png") + "advance 1000\nidle\nhash\n" + Snap("a1-views-after.png") + "quit\n");
+          Snap("a1-views-refused.png") + "key ENTER\nidle\nadvance 1000\nidle\nhash\n" + Snap("a1-views-after.png") + "quit\n");
   ASSERT_EQ(hashes.size(), 2u);
-  EXPECT_EQ(hashes[0], "hash b4025335");  // the refusal icon over the app's Symbolic view
-  EXPECT_EQ(hashes[1], "hash b10d7756");  // the Symbolic view that STARTAPP opened, as it was
+  EXPECT_EQ(hashes[0], "hash 0c2ac773");  // "S1 - Error: Insufficient statistics data"
+  EXPECT_EQ(hashes[1], "hash 2f5e6a5a");  // the plot without points
 }
 
 TEST_F(AppViewsProgram, HomeSettingsOpenedAgainComesBackOnThePageItWasLeftOn) {

@@ -8,6 +8,9 @@
 #include "plot_fixture.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/plotviews/stat1varplots.h"
+#include "ui/plotviews/gotoview.h"
+
+#include <memory>
 
 namespace {
 
@@ -87,6 +90,29 @@ TEST_F(StatModels, DeletingTheBarModelTearsItDown) {
   EXPECT_EQ(0, ArmedTimers());
   EXPECT_EQ(baseline, value->refCount);
   ValueRelease(value);
+}
+
+}  // namespace
+
+namespace {
+
+// Only the histogram offers a Go To: the form of the point to jump to, titled "Go To", X then Y.
+TEST_F(StatModels, OnlyTheHistogramHasAGoToForm) {
+  for (uint16_t type = 0; type < 6; ++type) {
+    std::unique_ptr<Stat1VarPlotModel> model(NewStat1VarPlotModel(type));
+    EXPECT_EQ(type, model->type);
+    const FormPage* page = model->FormDescription(STAT_PLOT_GO_TO_FORM);
+    EXPECT_EQ(type == 0 ? &Grapher::kGoToPointForm : nullptr, page) << type;
+    EXPECT_EQ(type == 0 ? &Grapher::kGoToView : nullptr, model->ModelView(STAT_PLOT_GO_TO_FORM)) << type;
+    EXPECT_EQ(STAT_PLOT_HELP, model->PlotHelpTopic());
+  }
+  const FormPage& form = Grapher::kGoToPointForm;
+  ASSERT_EQ(2u, form.editFieldCount);
+  EXPECT_EQ(std::u16string(u"Go To"), form.title(nullptr, 0, nullptr));
+  EXPECT_EQ(std::u16string(u"X"), form.editFields[0].label.literal);
+  EXPECT_EQ(std::u16string(u"Enter the X value to which to jump"), form.editFields[0].helpText);
+  EXPECT_EQ(std::u16string(u"Y"), form.editFields[1].label.literal);
+  EXPECT_EQ(std::u16string(u"Enter the Y value to which to jump"), form.editFields[1].helpText);
 }
 
 }  // namespace

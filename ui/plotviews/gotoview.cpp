@@ -36,6 +36,35 @@ const FormEditField kValueField = [] {
   return f;
 }();
 
+const char16_t* GoToTitle(Cdialog*, uint32_t, FormTitleRequest*) { return u"Go To"; }
+
+int32_t ClosePointGoTo(Cdialog* form, int32_t accepted) {
+  if (gDesktop) gDesktop->DropCaret();
+  CPlotModel* model = CurrentModel();
+  if (model && accepted && form->state) model->GoToPoint(form->state->editReals[0], form->state->editReals[1]);
+  // The form gives back the pixels it covered, the cursor at its old place among them: the plot
+  // is drawn again with the cursor where the jump put it.
+  if (model && model->mainSketch) model->mainSketch->MarkForRedraw();
+  if (model && model->caption) model->caption->MarkForRedraw();
+  return 1;
+}
+
+FormEditField PointField(int32_t y, const char16_t* label, const char16_t* prompt) {
+  FormEditField f;
+  f.x = 40;
+  f.y = y;
+  f.width = 260;
+  f.flags = FORM_EDIT_NUMERIC;
+  f.label.literal = label;
+  f.helpText = prompt;
+  return f;
+}
+
+const FormEditField kPointFields[2] = {
+    PointField(80, u"X", u"Enter the X value to which to jump"),
+    PointField(120, u"Y", u"Enter the Y value to which to jump"),
+};
+
 Cwindow* CreateGoTo(CPlotModel* model) {
   // An app may give its own entry for this kind; the base's is the one value of the variable.
   const FormPage* page = model->FormDescription(14);
@@ -55,6 +84,17 @@ const FormPage kGoToForm = [] {
 }();
 
 const PlotModelView kGoToView{14, CreateGoTo};
+
+const FormPage kGoToPointForm = [] {
+  FormPage p;
+  p.flags = FORM_PAGE_POPUP;
+  p.editFieldCount = 2;
+  p.editFields = kPointFields;
+  p.initialItemKind = FORM_ITEM_EDIT;
+  p.close = ClosePointGoTo;
+  p.title = GoToTitle;
+  return p;
+}();
 
 bool IsGoToForm(const FormPage* page) { return page && FormPageMatch(FormFirstPage(page), &kGoToForm); }
 

@@ -10,6 +10,8 @@ namespace Grapher {
 
 extern const FormPage kGoToForm;
 extern const PlotModelView kGoToView;
+// "Go To" of a point: the X and Y to jump to, handed to the current model's jump (GoToPoint).
+extern const FormPage kGoToPointForm;
 
 // Whether page is the base's "Go To" entry.
 bool IsGoToForm(const FormPage* page);

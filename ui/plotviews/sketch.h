@@ -343,6 +343,8 @@ class ABCFramebufferSketch : public CSketch {
 class CStat1VarSketch : public ABCFramebufferSketch {
  public:
   using ABCFramebufferSketch::ABCFramebufferSketch;
+  // The model's preparation sets the trace: nothing here checks it against a function list.
+  void UpdateTrace() override {}
 };
 
 // The plot setup's tick spacings (1 without a plot setup).

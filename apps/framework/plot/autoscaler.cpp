@@ -39,14 +39,6 @@ CPlotModel* Model() { return gCalcState ? gCalcState->plotModel : nullptr; }
 bool Less(const BcdReal& a, const BcdReal& b) { return BcdLess(&a, &b); }
 bool Equal(const BcdReal& a, const BcdReal& b) { return !BcdLess(&a, &b) && !BcdLess(&b, &a); }
 
-void Widen(AutoscaleResult* r, const BcdReal& x, const BcdReal& y) {
-  if (BcdIsUndefined(&x) || BcdIsUndefined(&y)) return;
-  if (Less(x, r->x.min)) r->x.min = x;
-  if (Less(r->x.max, x)) r->x.max = x;
-  if (Less(y, r->y.min)) r->y.min = y;
-  if (Less(r->y.max, y)) r->y.max = y;
-}
-
 // Each 5-bit component the mean of the two, rounded up.
 uint16_t Average(uint16_t a, uint16_t b) {
   uint16_t out = 0;
@@ -138,6 +130,28 @@ void CAutoscaler::MarkItem(int32_t entry, bool done) {
 
 // ---- Collecting ----
 
+void AutoscaleInclude(AutoscaleResult* r, const BcdReal& x, const BcdReal& y) {
+  if (BcdIsUndefined(&x) || BcdIsUndefined(&y)) return;
+  if (Less(x, r->x.min)) r->x.min = x;
+  if (Less(r->x.max, x)) r->x.max = x;
+  if (Less(y, r->y.min)) r->y.min = y;
+  if (Less(r->y.max, y)) r->y.max = y;
+}
+
+namespace {
+void WidenRange(PlotRange* range, int32_t low, int32_t high) {
+  if (!PairFinite(range) || Less(range->max, range->min)) return;
+  const BcdReal width = rounded::Sub(range->max, range->min);
+  if (low > 0) range->min = rounded::Sub(range->min, rounded::Div(width, IntToBcdValue(low)));
+  if (high > 0) range->max = rounded::Add(range->max, rounded::Div(width, IntToBcdValue(high)));
+}
+}  // namespace
+
+void AutoscaleWiden(AutoscaleResult* r, int32_t xLow, int32_t xHigh, int32_t yLow, int32_t yHigh) {
+  WidenRange(&r->x, xLow, xHigh);
+  WidenRange(&r->y, yLow, yHigh);
+}
+
 int32_t AutoscaleCollect(CPlotModel* model, int32_t itemMask, AutoscaleResult* result) {
   model->CloseOverlays();
   if (gCalcState) gCalcState->plotInputHook = nullptr;
@@ -215,7 +229,7 @@ void ScanCurveExtremes(CAutoscaler* autoscaler, CurveEvaluator* evaluator) {
   BcdReal x, y;
   for (const BcdReal& end : {range.min, range.max}) {
     evaluator->Evaluate(end, &x, &y);
-    Widen(autoscaler->result, x, y);
+    AutoscaleInclude(autoscaler->result, x, y);
   }
   BcdReal t = range.min;  // not rounded: each evaluation takes it at 12 digits
   for (int32_t n = 1; n <= AUTOSCALE_SCAN_POINTS; ++n) {
@@ -224,7 +238,7 @@ void ScanCurveExtremes(CAutoscaler* autoscaler, CurveEvaluator* evaluator) {
     BcdRoundCopy(&at, &t);
     if (!Less(at, range.max)) break;
     evaluator->Evaluate(at, &x, &y);
-    Widen(autoscaler->result, x, y);
+    AutoscaleInclude(autoscaler->result, x, y);
     if (n < AUTOSCALE_SCAN_POINTS && autoscaler->breakScope.Poll()) break;
   }
 }

@@ -52,6 +52,17 @@ class CAutoscaler : public Cwindow {
   uint32_t doneMask = 0;
 };
 
+// A point taken into the extremes (an undefined one is left out).
+void AutoscaleInclude(AutoscaleResult* result, const BcdReal& x, const BcdReal& y);
+// Each range widened on each side by its width over that side's divisor (0 keeps the side): a
+// margin so that the outermost points are not drawn on the edge.
+void AutoscaleWiden(AutoscaleResult* result, int32_t xLow, int32_t xHigh, int32_t yLow, int32_t yHigh);
+// The grouping of a model bounded as a whole: no item grid, no chooser, one entry per item.
+inline void NoAutoscaleItemGrid(int32_t out[3]) {
+  out[0] = 0;
+  out[1] = 0;
+  out[2] = 1;
+}
 // → 5 cancelled, 0 collected, or the UI text of a degenerate result.
 int32_t AutoscaleCollect(CPlotModel* model, int32_t itemMask, AutoscaleResult* result);
 // The current model's autoscale of the items in itemMask (−1 all); the ui's RunAutoscale.

@@ -18,25 +18,6 @@ namespace Grapher {
 
 namespace {
 
-constexpr uint16_t K = 0x0000, W = 0x7FFF, G = 0x7BDE;
-
-constexpr uint16_t kMarks[2][7][9] = {
-    {{K, K, K, K, W, K, K, K, K},
-     {W, K, W, K, W, K, W, K, W},
-     {W, K, W, K, K, K, W, K, W},
-     {K, W, K, W, W, W, K, W, K},
-     {K, W, K, W, K, W, K, W, K},
-     {W, W, W, W, K, W, W, W, W},
-     {K, K, K, K, K, K, K, K, K}},
-    {{G, G, G, G, K, G, G, G, G},
-     {K, G, K, G, W, G, K, G, K},
-     {K, G, K, G, G, G, K, G, K},
-     {G, K, G, K, K, K, G, K, G},
-     {G, K, G, K, G, K, G, K, G},
-     {K, K, K, K, G, K, K, K, K},
-     {G, G, G, G, G, G, G, G, G}},
-};
-
 using rounded::Round12;
 using rounded::Undefined;
 
@@ -51,8 +32,6 @@ StatDataSet DataSet(const StatPlotRecord* r) { return StatDataSet{r->singleValue
 int32_t Near(int32_t p) { return p < -10000 ? -10000 : p > 10000 ? 10000 : p; }
 
 }  // namespace
-
-const uint16_t* StatMark(int32_t shape, bool second) { return kMarks[second ? 1 : 0][shape]; }
 
 uint32_t CStatisticsSketch::Word() { return gCalcState ? uint32_t(gCalcState->tracedCurve) : 0; }
 void CStatisticsSketch::SetWord(uint32_t word) {

@@ -9,6 +9,7 @@
 #include "apps/framework/plot/functionsketch.h"
 #include "numbers/packed.h"
 #include "ui/plotviews/caption.h"
+#include "ui/plotviews/statmarks.h"
 
 namespace Grapher {
 
@@ -42,9 +43,6 @@ class CStatBaseSketch : public CXSketch {
  public:
   using CXSketch::CXSketch;
 };
-
-// The 3 × 3 mark of shape (0-6) from the first table, or the second one.
-const uint16_t* StatMark(int32_t shape, bool second);
 
 class CStatisticsSketch : public CStatBaseSketch {
  public:

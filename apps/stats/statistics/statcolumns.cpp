@@ -99,6 +99,23 @@ PackedReal* ColumnEntries(const void* state, const StatLayout& layout, int32_t k
   return static_cast<PackedReal*>(StatePointer(state, layout.columns + 8 * static_cast<uint32_t>(k) + 4));
 }
 
+bool SetColumnData(void* state, const StatLayout& layout, int32_t k, PackedReal* buffer, uint32_t n) {
+  const uint32_t at = layout.columns + 8 * static_cast<uint32_t>(k);
+  if (!SetStatePointer(state, at + 4, buffer)) {
+    SetStatePointer(state, at + 4, nullptr);
+    SetStateWordAt(state, at, 0);
+    return false;
+  }
+  SetStateWordAt(state, at, buffer ? n : 0);
+  return true;
+}
+
+void ClearColumnData(void* state, const StatLayout& layout, int32_t k) {
+  PackedReal* old = ColumnEntries(state, layout, k);
+  SetColumnData(state, layout, k, nullptr, 0);
+  MemFree(old);
+}
+
 void ClearResultsCurrent(CAppInstance* instance) {
   if (void* state = CAppInstance::StateForWrite(instance))
     SetStateWordAt(state, STAT_FLAGS_WORD, StateWordAt(state, STAT_FLAGS_WORD) & ~STAT_RESULTS_CURRENT);

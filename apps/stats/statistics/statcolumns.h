@@ -71,6 +71,11 @@ uint32_t StatColumnRefOffset(const StatLayout& layout, int32_t analysis);
 // Column k (0 = D1 … 9 = D0): its count and entries.
 uint32_t ColumnCount(const void* state, const StatLayout& layout, int32_t k);
 PackedReal* ColumnEntries(const void* state, const StatLayout& layout, int32_t k);
+// Column k's record set to buffer and n entries (the previous buffer is the caller's); false when
+// the buffer could not be named (the column is then left empty).
+bool SetColumnData(void* state, const StatLayout& layout, int32_t k, PackedReal* buffer, uint32_t n);
+// Column k's buffer freed, its pointer and count zero.
+void ClearColumnData(void* state, const StatLayout& layout, int32_t k);
 
 // The results-up-to-date bit cleared (the block taken for writing).
 void ClearResultsCurrent(CAppInstance* instance);

@@ -3,6 +3,7 @@
 #include "apps/framework/appvars.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/stateditor/editorviews.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "apps/stats/statistics1var/stat1varviews.h"
 
@@ -70,6 +71,7 @@ void InstallStatistics1VarApp() {
   };
   statistics::InstallStatAnalysisApp(&ANALYSIS_APP, VAR_GROUPS, &COMMAND_GROUP);
   InstallStatistics1VarViews();
+  statistics::InstallStatEditorViews();
 }
 
 }  // namespace Statistics1Var

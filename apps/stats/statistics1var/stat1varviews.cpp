@@ -1,10 +1,15 @@
 #include "apps/stats/statistics1var/stat1varviews.h"
 
 #include "apps/framework/apphooks.h"
+#include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/stateditor/stateditor.h"
+#include "apps/stats/stat1varmodels.h"
+#include "apps/framework/plot/plotmenu.h"
+#include "apps/stats/statistics1var/statsview.h"
 #include "apps/stats/statistics/statsymbolic.h"
 #include "apps/stats/statistics1var/stat1var.h"
 #include "core/calcstate.h"
@@ -363,7 +368,34 @@ const char16_t* Stat1VarPlotSetupRefusal(uint32_t field, const BcdReal* value) {
 
 int32_t OpenStat1VarPlotSetup(const AppViewEntry*) { return App() && OpenViewForm(Stat1VarPlotSetupPage()) ? 1 : 0; }
 
+namespace {
+void OpenStatistics() { OpenStat1VarStatsView(); }
+}  // namespace
+
+int32_t OpenStat1VarEditor(const AppViewEntry*) { return statistics::OpenStatEditorView(APP_INDEX, OpenStatistics); }
+
+uint16_t FirstCheckedPlotType(const void* state) {
+  const uint32_t check = state ? StateWordAt(state, statistics::STAT_CHECK_WORD) : 0;
+  for (int32_t a = 0; a < statistics::ANALYSIS_COUNT; ++a)
+    if ((check >> a) & 1) return PlotType(state, a);
+  return STAT_TYPE_HISTOGRAM;
+}
+
+int32_t OpenStat1VarPlotView(const AppViewEntry* row) {
+  CAppInstance* app = App();
+  if (!app || !gDesktop) return 0;
+  Stat1VarPlotModel* model = NewStat1VarPlotModel(FirstCheckedPlotType(CAppInstance::State(app)));
+  CreatePlotModelBase(model);
+  model->viewMenu = Grapher::PlotViewMenu();
+  model->StartPlot(row && row->viewIndex == 6 ? PLOT_START_DETAIL : PLOT_START_FULL);
+  return 1;
+}
+
 void InstallStatistics1VarViews() {
+  SetViewRowHooks(APP_INDEX, APP_VIEW_NUMERIC, OpenStat1VarEditor, LeaveNumView, VIEW_HELP_NONE);
+  SetViewRowHooks(APP_INDEX, APP_VIEW_PLOT, OpenStat1VarPlotView, LeavePlotView, VIEW_HELP_NONE);
+  SetViewRowHooks(APP_INDEX, 6, OpenStat1VarPlotView, LeavePlotView, VIEW_HELP_NONE);
+  SetViewRowHooks(APP_INDEX, 7, Grapher::PlotAutoscaleRow, nullptr, VIEW_HELP_NONE);
   SetViewRowHooks(APP_INDEX, APP_VIEW_SYMBOLIC, OpenStat1VarSymbolicView, LeaveStat1VarSymbolicView, VIEW_HELP_NONE);
   SetViewRowHooks(APP_INDEX, APP_VIEW_PLOT_SETUP, OpenStat1VarPlotSetup, LeaveViewWindow, VIEW_HELP_NONE);
 }

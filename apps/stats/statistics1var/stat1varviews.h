@@ -40,6 +40,14 @@ int32_t OpenStat1VarPlotSetup(const AppViewEntry* row);
 // The refusal text for a value of field f, or null.
 const char16_t* Stat1VarPlotSetupRefusal(uint32_t field, const BcdReal* value);
 
+// The Numeric view: the data editor on D1 … D0 with its "Stats" key.
+int32_t OpenStat1VarEditor(const AppViewEntry* row);
+
+// The Plot view (and view 6, split): the model of the first checked analysis' plot type, the
+// histogram when none is checked.
+uint16_t FirstCheckedPlotType(const void* state);
+int32_t OpenStat1VarPlotView(const AppViewEntry* row);
+
 void InstallStatistics1VarViews();
 
 }  // namespace Statistics1Var

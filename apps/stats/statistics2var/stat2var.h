@@ -85,10 +85,6 @@ BcdReal ResultValue(const uint8_t* record, int32_t index);
 // cache and sets the up-to-date bit); the fitted equation replaces the analysis' fit slot → 0 or
 // an error code. A failure leaves the fit slot and the cache as they were.
 int32_t ComputeFit2Var(CAppInstance* instance, int32_t analysis, int32_t slot, uint8_t* results);
-// Every checked analysis in analysis order into a new array (the caller frees it with MemFree)
-// → 0 or an error code, *failing the analysis to blame or -1; on failure the cache and the
-// up-to-date bit are as they were.
-int32_t ComputeChecked2VarAnalyses(CAppInstance* instance, uint8_t** records, int32_t* count, int32_t* failing);
 // Prepared and computed unless the results are current → 0 or an error code.
 int32_t Make2VarResultsCurrent(CAppInstance* instance);
 // The analysis a two-variable plot draws for fit type `fitType` → 0, 61, 62 (with *analysis),

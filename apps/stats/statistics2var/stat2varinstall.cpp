@@ -4,6 +4,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/stats/statistics/statanalyses.h"
 #include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/stat2varplotmodel.h"
 #include "apps/stats/statistics2var/stat2var.h"
 #include "apps/stats/statistics2var/stat2varviews.h"
 
@@ -86,6 +87,7 @@ void InstallStatistics2VarApp() {
   };
   statistics::InstallStatAnalysisApp(&ANALYSIS_APP, VAR_GROUPS, &COMMAND_GROUP);
   InstallStatistics2VarViews();
+  InstallStat2VarPlotViews();
 }
 
 }  // namespace Statistics2Var

@@ -1,0 +1,122 @@
+// The statistics apps' data editor and their one-variable plots in the headless firmware: data
+// typed into the editor, sorted out by keys, and drawn as a histogram and a box plot.
+#include <string>
+#include <vector>
+
+#include "headless_fixture.h"
+
+namespace {
+
+class StatEditorProgram : public hosttest::HeadlessProgramTest {
+ protected:
+  StatEditorProgram() : HeadlessProgramTest("t3") {}
+  std::vector<std::string> Run(const std::string& script) { return HeadlessProgramTest::Run(script, "--on-powerdown exit"); }
+  // A value typed into the current cell.
+  static std::string Cell(const std::string& text) { return "insert " + text + "\nidle\nkey ENTER\nidle\n"; }
+};
+
+TEST_F(StatEditorProgram, EditorHistogramAndBoxPlot) {
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")");
+  // D1 typed in the editor, then D2 and D3 to its right; the cursor goes down after each entry.
+  for (const char* v : {"1", "2", "2", "3", "5", "6", "6", "7"}) script += Cell(v);
+  script += "key RIGHT\nidle\nkey UP\nidle\n";
+  for (const char* v : {"10.5", "20", "30", "12", "18", "25"}) script += Cell(v);
+  script += "key RIGHT\nidle\n";
+  for (const char* v : {"1", "2", "1", "3", "1", "2"}) script += Cell(v);
+  // Up to D3's first row: the seventh move is refused and changes nothing; the error mark goes.
+  for (int i = 0; i < 7; ++i) script += "key UP\nidle\n";
+  script += "advance 3000\nidle\nhash\n" + Snap("t3-editor.png");
+  // The histogram of H1 = D1 over a window that shows its bins, traced one bin to the right.
+  script += "key HOME\nidle\nkey ESC\nidle\n" + Line("Xmin:=-1") + Line("Xmax:=9") + Line("Ymin:=-1") + Line("Ymax:=4") +
+            Line("STARTVIEW(1)") + "key RIGHT\nidle\nkey RIGHT\nidle\nhash\n" + Snap("t3-hist.png");
+  // H1 and H2 (D2 weighted by D3) as box plots.
+  script += "key HOME\nidle\nkey ESC\nidle\n" + Line("H1Type:=2") + Line("H2:=\"D2\"") + Line("SetFreq(H2,D3)") + Line("H2Type:=2") +
+            Line("CHECK(2)") + Line("Xmin:=0") + Line("Xmax:=32") + Line("Ymin:=-1") + Line("Ymax:=6") +
+            Line("STARTVIEW(1)") + "key RIGHT\nidle\nhash\n" + Snap("t3-box.png") + "quit\n";
+  const std::vector<std::string> hashes = Run(script);
+  ASSERT_EQ(hashes.size(), 3u);
+  EXPECT_EQ(hashes[0], "hash 860379d8");
+  EXPECT_EQ(hashes[1], "hash e725508c");
+  EXPECT_EQ(hashes[2], "hash 6e2446af");
+}
+
+// C1 and C2 typed in the two-variable app's editor give a scatter plot with its fitted line,
+// traced on the points and then on the fit.
+TEST_F(StatEditorProgram, ScatterPlotWithItsFit) {
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zirudurozi 2Rev\")");
+  for (const char* v : {"1", "2", "3", "4", "5", "6"}) script += Cell(v);
+  script += "key RIGHT\nidle\n";
+  for (const char* v : {"2.1", "3.9", "6.2", "7.8", "10.1", "12"}) script += Cell(v);
+  script += "key HOME\nidle\nkey ESC\nidle\n" + Line("Xmin:=0") + Line("Xmax:=7") + Line("Ymin:=0") + Line("Ymax:=13") +
+            Line("STARTVIEW(1)") + "key RIGHT\nidle\nhash\n" + Snap("t3-scatter.png") + "key DOWN\nidle\nhash\n" +
+            Snap("t3-scatter-fit.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 5a19a0f2", "hash f5498618"}));
+}
+
+// The four other plot types of H1 (and H2 for the bars), each over a window that shows it.
+TEST_F(StatEditorProgram, NormalProbabilityLineBarAndParetoPlots) {
+  struct Kind {
+    const char* type;
+    const char* window;  // Xmin, Xmax, Ymin, Ymax
+    const char* picture;
+  } kinds[] = {
+      {"3", "0,10,-2,2", "t3-npp.png"},
+      {"4", "0,10,-1,10", "t3-line.png"},
+      {"5", "-0.5,9,-1,10", "t3-bar.png"},
+      {"6", "-0.5,9,-3,45", "t3-pareto.png"},
+  };
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
+                       "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={4,8,2,6,9,5,1,7}") +
+                       Line("D2:={3,5,7,2,4,6,8,1}") + Line("H2:=\"D2\"") + Line("CHECK(2)");
+  for (const Kind& k : kinds) {
+    std::string window = k.window;
+    const char* names[] = {"Xmin", "Xmax", "Ymin", "Ymax"};
+    for (const char* name : names) {
+      const size_t comma = window.find(',');
+      script += Line(std::string(name) + ":=" + window.substr(0, comma));
+      window = comma == std::string::npos ? "" : window.substr(comma + 1);
+    }
+    script += Line(std::string("H1Type:=") + k.type) + Line(std::string("H2Type:=") + k.type) + Line("STARTVIEW(1)") +
+              "key RIGHT\nidle\nhash\n" + Snap(k.picture) + "key HOME\nidle\nkey ESC\nidle\n";
+  }
+  const std::vector<std::string> hashes = Run(script + "quit\n");
+  EXPECT_EQ(hashes, (std::vector<std::string>{"hash f6387eca", "hash f497cf2b", "hash 923873c8", "hash 4ccb6256"}));
+}
+
+// "Autoscale" from the Views key: the histogram's range (Hmin 0, Hmax 14 for a width of 2) and a
+// window around its bins; the scatter plot's window around all of its points.
+TEST_F(StatEditorProgram, AutoscaleFitsTheHistogramAndTheScatterPlot) {
+  const std::string autoscale = Line("STARTVIEW(7)") + "key DOWN\nidle\nkey ENTER\nidle\nhash\n";
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
+                       "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={1,2,2,3,5,6,6,7,11}") + Line("Hwidth:=2") +
+                       autoscale + Snap("t3-autoscale-hist.png") + "key HOME\nidle\nkey ESC\nidle\n" + Line("Hmax") +
+                       "hash\n" + Snap("t3-autoscale-hmax.png") + Line("STARTAPP(\"Zirudurozi 2Rev\")") + "key HOME\nidle\nkey ESC\nidle\n" +
+                       Line("C1:={1,2,3,4,5,6}") + Line("C2:={2.1,3.9,6.2,7.8,10.1,12}") + autoscale +
+                       Snap("t3-autoscale-scatter.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 67346ae6", "hash 281748af", "hash 52c579a8"}));
+}
+
+// The editor left for Home and opened again with the Num key: the cursor is where it was left, on
+// D2's third row (the marker after its two entries), in the text size it had.
+TEST_F(StatEditorProgram, TheNumKeyBringsTheEditorBackAsItWasLeft) {
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")");
+  for (const char* v : {"4", "8", "15"}) script += Cell(v);
+  script += "key RIGHT\nidle\nkey UP\nidle\n";
+  for (const char* v : {"16", "23"}) script += Cell(v);
+  script += "key HOME\nidle\nkey 11\nidle\nhash\n" + Snap("t3-editor-again.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 8a01754e"}));
+}
+
+// The histogram's Go To (Menu, "Go To", X 4.5 and Y 1, OK): the trace jumps to the bin from 4 to 5,
+// which is empty, and the cursor is drawn there once the form has closed.
+TEST_F(StatEditorProgram, HistogramGoToMovesTheTraceToTheBinOfX) {
+  auto softKey = [](int key) { return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n"; };
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
+                       "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={1,2,2,3,5,6,6,7}") + Line("Xmin:=-1") +
+                       Line("Xmax:=9") + Line("Ymin:=-1") + Line("Ymax:=4") + Line("STARTVIEW(1)") + softKey(6) +
+                       softKey(3) + "insert 4.5\nkey ENTER\nidle\ninsert 1\nkey ENTER\nidle\n" + softKey(6) + "hash\n" +
+                       Snap("t3-hist-goto.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 37a6b2bb"}));
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The one-variable plot models over the app's state: the histogram's bins, the box records and the
+// bars' layout, the failures they report, and the plot type the Plot view picks.
+#include <gtest/gtest.h>
+
+#include "apps/framework/plot/autoscaler.h"
+#include "apps/stats/stat1varmodels.h"
+#include "apps/stats/stat2varplotmodel.h"
+#include "apps/stats/statistics1var/stat1varviews.h"
+#include "numbers/packed.h"
+#include "stat1var_fixture.h"
+#include "tests/support/oracle.h"
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using stat1vartest::Stat1VarTest;
+using stat1vartest::Narrow;
+
+std::string Text(const BcdReal& v) {
+  char16_t buffer[40];
+  FormatRealInFormat(&v, buffer, 40, 0, 12);
+  std::string s;
+  for (const char16_t* p = buffer; *p; ++p) s.push_back(*p == 0x2212 ? '-' : char(*p));
+  return s;
+}
+std::string Text(PackedReal p) { return Text(LoadPackedReal(p)); }
+
+std::string Bins(StatHistogramModel& m) {
+  std::string s;
+  for (uint32_t b = 0; b < m.binCount; ++b)
+    s += "(" + Text(m.bins[b].upperEdge) + "," + Text(m.bins[b].sum) + ")";
+  return s;
+}
+
+TEST_F(Stat1VarTest, HistogramBins) {
+  struct Case {
+    const char16_t* data;
+    const char16_t* freq;  // null: none
+    const char16_t* settings;
+    const char* bins;
+  } cases[] = {
+      {u"{1,2,2,3}", nullptr, u"Hwidth:=1;Hmin:=0;Hmax:=4", "(2,1)(3,2)(4,1)"},
+      {u"{1,2,2,3}", u"{1,1,1,5}", u"Hwidth:=1;Hmin:=0;Hmax:=4", "(2,1)(3,2)(4,5)"},
+      // Hmax itself falls into the last bin, values below Hmin are left out.
+      {u"{-1,0.5,4}", nullptr, u"Hwidth:=2;Hmin:=0;Hmax:=4", "(2,1)(4,1)"},
+      // A tiny width over a wide range: only the two filled bins are visited.
+      {u"{0,1000000}", nullptr, u"Hwidth:=0.000000001;Hmin:=0;Hmax:=1000000", "(0.000000001,1)(1000000,1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.data));
+    Line(std::u16string(u"D1:=") + c.data);
+    if (c.freq) {
+      Line(std::u16string(u"D2:=") + c.freq);
+      Line(u"SetFreq(H1,D2)");
+    } else {
+      Line(u"SetFreq(H1,1)");
+    }
+    Line(c.settings);
+    StatHistogramModel m;
+    int32_t failing = -2;
+    ASSERT_EQ(0, m.PrepareData(&failing));
+    EXPECT_EQ(0, m.drawn);
+    EXPECT_EQ(c.bins, Bins(m));
+  }
+}
+
+TEST_F(Stat1VarTest, HistogramAutoscaleAndRange) {
+  Line(u"D1:={0.5,9.7}");
+  Line(u"Hwidth:=2");
+  gCalcState->traceWord |= Grapher::TRACE_AUTOSCALE_REQUESTED;
+  StatHistogramModel m;
+  int32_t failing = -1;
+  ASSERT_EQ(0, m.PrepareData(&failing));
+  gCalcState->traceWord &= ~Grapher::TRACE_AUTOSCALE_REQUESTED;
+  EXPECT_EQ("0", Line(u"Hmin"));
+  EXPECT_EQ("12", Line(u"Hmax"));
+}
+
+TEST_F(Stat1VarTest, BoxRecordsEqualTheResults) {
+  Line(u"D1:={3,1,4,1,5,9,2,6}");
+  Line(u"D2:={2,7,1,8}");
+  Line(u"D3:={1,2,3,1}");
+  Line(u"H1Type:=2");  // types count from 1: 2 is the box plot
+  Line(u"H2:=\"D2\"");
+  Line(u"SetFreq(H2,D3)");
+  Line(u"H2Type:=2");
+  Line(u"CHECK(2)");
+  EXPECT_EQ(STAT_TYPE_BOX, Statistics1Var::FirstCheckedPlotType(State()));
+  StatBoxWhiskerModel m;
+  int32_t failing = -1;
+  ASSERT_EQ(0, m.PrepareData(&failing));
+  ASSERT_EQ(2, m.boxCount);
+  for (int32_t a = 0; a < 2; ++a) {
+    Line(u"Do1VStats(H" + std::u16string(1, char16_t(u'1' + a)) + u")");
+    const StatBoxRecord* box = m.Box(a);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(Line(u"MinVal"), Text(box->minimum));
+    EXPECT_EQ(Line(u"Q\u2081"), Text(box->firstQuartile));
+    EXPECT_EQ(Line(u"MedVal"), Text(box->median));
+    EXPECT_EQ(Line(u"Q\u2083"), Text(box->thirdQuartile));
+    EXPECT_EQ(Line(u"MaxVal"), Text(box->maximum));
+  }
+  // A frequency that is not whole stops the preparation with the analysis to blame.
+  Line(u"D3:={1,2,0.5,1}");
+  EXPECT_EQ(60, m.PrepareData(&failing));
+  EXPECT_EQ(1, failing);
+}
+
+TEST_F(Stat1VarTest, BarLayoutAndFailures) {
+  StatBarModel m;
+  m.LayOutBars(0b10101);
+  EXPECT_EQ(3, m.barCount);
+  EXPECT_EQ("0.25", Text(m.barWidth));
+  EXPECT_EQ("0.0625", Text(m.barGap));
+  BcdReal start{}, width{};
+  const char* offsets[] = {"0.0625", "0.375", "0.6875"};
+  int32_t n = 0;
+  for (int32_t k = 0; k < 5; ++k) {
+    if (!m.BarPlacement(k, &start, &width)) continue;
+    EXPECT_EQ(offsets[n++], Text(start)) << k;
+  }
+  EXPECT_EQ(3, n);
+  // No checked analysis of the kind: the insufficient-data text behind no prefix.
+  Line(u"D1:={1,2}");
+  int32_t failing = -1;
+  const int32_t status = m.PrepareData(&failing);
+  EXPECT_EQ(32, status);
+  char16_t text[128];
+  Stat1VarPlotModel::FailureText(status, failing, text, 128);
+  EXPECT_EQ("Error: Insufficient statistics data", Narrow(text));
+  Stat1VarPlotModel::FailureText(62, 1, text, 128);
+  EXPECT_EQ("H2 - ", Narrow(text).substr(0, 5));
+}
+
+std::string Bounds(const Grapher::AutoscaleResult& r) {
+  return Text(r.x.min) + ".." + Text(r.x.max) + " " + Text(r.y.min) + ".." + Text(r.y.max);
+}
+
+// Each kind's points with its margins: a 20th of x, a 10th of y above (a 20th below for the box
+// plot), a 30th all round for the normal scores.
+TEST_F(Stat1VarTest, AutoscaleBoundsOfEachKind) {
+  Line(u"D1:={1,2,2,3}");
+  Line(u"Hwidth:=1;Hmin:=0;Hmax:=4");
+  struct Case {
+    const char16_t* type;
+    const char* bounds;
+  } cases[] = {
+      {u"1", "0.85..4.15 -0.2..2.2"},  // bins (2,1) (3,2) (4,1) and their left edges at 0
+      {u"2", "0.9..3.1 -0.15..3.3"},   // the box from 1 to 3, y 0 to 3
+      {u"4", "-0.2..4.2 -0.3..3.3"},   // (0,0) … (4,0) and the values
+      {u"5", "-0.2..4.2 -0.3..3.3"},
+      {u"6", "-0.2..4.2 -0.8..8.8"},   // four items, their total 8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.type));
+    Line(std::u16string(u"H1Type:=") + c.type);
+    std::unique_ptr<Stat1VarPlotModel> m(NewStat1VarPlotModel(Statistics1Var::FirstCheckedPlotType(State())));
+    int32_t failing = -1;
+    ASSERT_EQ(0, m->PrepareData(&failing));
+    Grapher::AutoscaleResult r;
+    EmptyInterval(&r);
+    m->PrepareAutoscale(&r);
+    EXPECT_EQ(c.bounds, Bounds(r));
+  }
+  // The normal scores of four values reach ±z(0.875); a 30th of each width added.
+  Line(u"H1Type:=3");
+  StatNormalProbabilityModel npp;
+  int32_t failing = -1;
+  ASSERT_EQ(0, npp.PrepareData(&failing));
+  Grapher::AutoscaleResult r;
+  EmptyInterval(&r);
+  npp.PrepareAutoscale(&r);
+  const double z = 1.1503493803760079, margin = 2 * z / 30;
+  EXPECT_EQ("0.933333333333..3.06666666667", Text(r.x.min) + ".." + Text(r.x.max));
+  EXPECT_NEAR(-z - margin, std::stod(Text(r.y.min)), 1e-11);
+  EXPECT_NEAR(z + margin, std::stod(Text(r.y.max)), 1e-11);
+}
+
+TEST_F(Stat1VarTest, ScatterAutoscaleTakesEveryPoint) {
+  two_ = MakeCurrent(u"Zirudurozi 2Rev");
+  ASSERT_NE(two_, nullptr);
+  Line(u"C1:={1,2,3,4}");
+  Line(u"C2:={3,5,9,7}");
+  const SoftKeySet* const menus[2] = {nullptr, nullptr};
+  Stat2VarPlotModel m(menus);
+  m.CheckPlottable(0);
+  Grapher::AutoscaleResult r;
+  EmptyInterval(&r);
+  m.PrepareAutoscale(&r);
+  EXPECT_EQ("0.9..4.1 2.8..9.2", Bounds(r));
+}
+
+}  // namespace
+
+namespace {
+
+// |a − b| within one unit of the 12th significant digit of b.
+bool TwelveDigitsAgree(const std::string& a, const std::string& b) {
+  const double x = std::stod(a), y = std::stod(b);
+  const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(y))) - 11);
+  return std::fabs(x - y) <= unit * 1.01;
+}
+
+TEST_F(Stat1VarTest, NormalScoresAgreeWithTheOracle) {
+  Line(u"D1:={7,3,9,1}");
+  Line(u"H1Type:=3");
+  StatNormalProbabilityModel m;
+  int32_t failing = -1;
+  ASSERT_EQ(0, m.PrepareData(&failing));
+  ASSERT_EQ(4u, m.pointCount);
+  const testsupport::OracleResult oracle = testsupport::RunOracle("tests/stats/oracles/normal_scores.py", "4");
+  ASSERT_EQ(0, oracle.exitCode) << oracle.output;
+  std::istringstream lines(oracle.output);
+  const char* xs[] = {"1", "3", "7", "9"};
+  for (uint32_t i = 0; i < 4; ++i) {
+    std::string z;
+    std::getline(lines, z);
+    EXPECT_EQ(xs[i], Text(m.points[i].x)) << i;
+    EXPECT_TRUE(TwelveDigitsAgree(Text(m.points[i].z), z)) << Text(m.points[i].z) << " vs " << z;
+  }
+}
+
+TEST_F(Stat1VarTest, ParetoItemsDescendWithRunningSums) {
+  Line(u"D1:={2,9,4,5}");
+  Line(u"H1Type:=6");
+  StatParetoModel m;
+  int32_t failing = -1;
+  ASSERT_EQ(0, m.PrepareData(&failing));
+  std::string items;
+  for (uint32_t i = 0; i < m.itemCount; ++i)
+    items += "(" + Text(m.items[i].value) + "," + Text(m.items[i].runningSum) + ")";
+  EXPECT_EQ("(9,9)(5,14)(4,18)(2,20)", items);
+  EXPECT_EQ("22.22", Text(Grapher::CStat1VarParetoCaption::Percentage(IntToBcdValue(4), IntToBcdValue(18))));
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The statistics data editor on the test desktop: storing and deleting cells in the app's columns,
+// the cursor keys and their refusals, clearing, the layout of the three text sizes and pinching.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apps/stats/stateditor/stateditor.h"
+#include "stat_views_fixture.h"
+#include "core/memory.h"
+#include "ui/fonts/fontengine.h"
+#include "ui/forms/formvalues.h"
+
+namespace stat1varviewtest {
+namespace {
+
+using statistics::CStatEditor;
+
+class StatEditorTest : public Stat1VarViews {
+ protected:
+  void SetUp() override {
+    Stat1VarViews::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(1, Row(APP_VIEW_NUMERIC).openHook(&Row(APP_VIEW_NUMERIC)));
+    editor = statistics::OpenStatEditor();
+    ASSERT_NE(editor, nullptr);
+  }
+  void TearDown() override {
+    delete editor;
+    Stat1VarViews::TearDown();
+  }
+  int32_t Press(uint8_t code) {
+    WindowEvent e{};
+    e.type = EVENT_KEY;
+    e.words[0] = code;
+    return editor->OnKey(&e);
+  }
+  int32_t Store(int32_t n) { return editor->StoreCell(IntToBcdValue(n), editor->model->cursor.column); }
+  int32_t& CursorRow() { return editor->model->cursor.row; }
+  int32_t& Column() { return editor->model->cursor.column; }
+  std::string Cursor() { return std::to_string(Column()) + "," + std::to_string(CursorRow()); }
+  // D1 … D0 as the language reads them.
+  static std::string D(int32_t k) { return Run(u"D" + std::u16string(1, char16_t(u'0' + k % 10))); }
+
+  CStatEditor* editor = nullptr;
+};
+
+TEST_F(StatEditorTest, StoringAndDeletingCells) {
+  EXPECT_EQ(1, editor->rowCount);
+  EXPECT_TRUE(editor->IsPastEnd());
+  EXPECT_EQ(1, Store(5));
+  EXPECT_EQ("{5}", D(1));
+  EXPECT_EQ("0,1", Cursor());
+  EXPECT_EQ(0u, StateWordAt(CAppInstance::State(app_), statistics::STAT_FLAGS_WORD) & statistics::STAT_RESULTS_CURRENT);
+  Store(7);
+  // Typing on the last entry's row replaces it and moves on to the marker.
+  CursorRow() = 1;
+  Store(8);
+  EXPECT_EQ("{5,8}", D(1));
+  EXPECT_EQ("0,2", Cursor());
+  // The 17th entry grows the buffer without losing the first 16.
+  for (int32_t v = 3; v <= 17; ++v) Store(v);
+  EXPECT_EQ("{5,8,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17}", D(1));
+  EXPECT_EQ(17, editor->rowCount);
+  // Deleting in the middle shifts the rest up (16 left: the buffer is cut to them).
+  CursorRow() = 1;
+  EXPECT_EQ(1, Press(19));
+  EXPECT_EQ("{5,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17}", D(1));
+  EXPECT_EQ("0,1", Cursor());
+  // The last entry deleted: the cursor goes up onto the new last entry.
+  CursorRow() = 15;
+  Press(70);
+  EXPECT_EQ("0,14", Cursor());
+  EXPECT_EQ(15, editor->rowCount);
+  // Nothing to delete on the marker row, in the row-number column or in an empty column: flashes.
+  const int32_t flashes = Doubles().errorFlashes;
+  CursorRow() = 15;
+  Press(19);
+  Column() = -1;
+  CursorRow() = 0;
+  Press(19);
+  Column() = 4;
+  Press(19);
+  EXPECT_EQ(flashes + 3, Doubles().errorFlashes);
+  // The only entry of a column deleted: the column gives up its buffer.
+  Column() = 1;
+  CursorRow() = 0;
+  Store(42);
+  CursorRow() = 0;
+  Press(19);
+  EXPECT_EQ("{}", D(2));
+  EXPECT_EQ(nullptr, statistics::ColumnEntries(CAppInstance::State(app_), *statistics::StatLayoutOf(2), 1));
+}
+
+TEST_F(StatEditorTest, AFullColumnRefusesAnAppend) {
+  Run(u"D1:=MAKELIST(X,X,1,999)");
+  editor->UpdateRowCount();
+  EXPECT_EQ(statistics::EDITOR_MAX_ROW, editor->rowCount);
+  Press(63);
+  EXPECT_EQ("0,998", Cursor());
+  EXPECT_FALSE(editor->IsPastEnd());
+  EXPECT_EQ(1, Store(-1));  // the 999th entry replaced
+  EXPECT_EQ("0,998", Cursor());
+  EXPECT_EQ("-1", Run(u"D1(999)"));
+  CursorRow() = 999;
+  EXPECT_EQ(0, Store(5));
+  auto* box = dynamic_cast<CMessageBox*>(desktop->GetFocus(0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ("Size limit reached", Narrow(box->Text()));
+  delete box;
+  EXPECT_EQ("999", Run(u"SIZE(D1)"));
+}
+
+TEST_F(StatEditorTest, CursorKeysAsATable) {
+  Run(u"D1:={1,2,3}");
+  Run(u"D2:={1}");
+  editor->UpdateRowCount();
+  struct Case {
+    int32_t column, row;
+    uint8_t key;
+    const char* after;  // the cursor after the key, or "flash" (unchanged)
+  } cases[] = {
+      {0, 0, 2, "flash"},     {0, -1, 2, "flash"},   {0, 2, 2, "0,1"},     {0, -1, 12, "0,0"},
+      {0, 3, 12, "flash"},    {0, 2, 12, "0,3"},     {1, 1, 12, "flash"},  {0, 1, 7, "-1,1"},
+      {-1, 1, 7, "flash"},    {9, 0, 8, "flash"},    {-1, 3, 8, "0,3"},    {0, 3, 8, "1,1"},
+      {0, 2, 53, "0,0"},      {0, 0, 63, "0,3"},     {3, 0, 58, "0,0"},    {1, 0, 59, "9,0"},
+      {0, -1, 7, "-1,0"},
+  };
+  for (const Case& c : cases) {
+    Column() = c.column;
+    CursorRow() = c.row;
+    const std::string before = Cursor();
+    const int32_t flashes = Doubles().errorFlashes;
+    Press(c.key);
+    const bool flashed = Doubles().errorFlashes != flashes;
+    SCOPED_TRACE(before + " key " + std::to_string(c.key));
+    if (std::string(c.after) == "flash") {
+      EXPECT_TRUE(flashed);
+      EXPECT_EQ(before, Cursor());
+    } else {
+      EXPECT_FALSE(flashed);
+      EXPECT_EQ(c.after, Cursor());
+    }
+  }
+  // Down never goes past row 998.
+  Run(u"D1:=MAKELIST(X,X,1,999)");
+  Column() = 0;
+  CursorRow() = 998;
+  const int32_t flashes = Doubles().errorFlashes;
+  Press(12);
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes);
+}
+
+TEST_F(StatEditorTest, ClearingColumns) {
+  struct Case {
+    int32_t mode, column;
+    const char* left;  // D1, D2 after the clear
+  } cases[] = {
+      {0, 0, "{},{4,5}"},      // the current column holds data: it alone
+      {0, 2, "{},{}"},         // the current column is empty: all of them
+      {1, 0, "{},{}"},         // all
+      {2, 1, "{1,2,3},{}"},    // another mode: the current column
+  };
+  for (const Case& c : cases) {
+    Run(u"D1:={1,2,3}");
+    Run(u"D2:={4,5}");
+    Column() = c.column;
+    CursorRow() = 2;
+    editor->ClearStatColumns(c.mode);
+    EXPECT_EQ(c.left, D(1) + "," + D(2)) << c.mode << " " << c.column;
+    EXPECT_EQ(0, CursorRow());
+  }
+}
+
+TEST_F(StatEditorTest, LayoutOfTheThreeSizesAndPinching) {
+  const int32_t fonts[3] = {2, 3, 4};
+  for (int32_t size = 0; size < 3; ++size) {
+    editor->SetTextSize(size);
+    const statistics::StatEditorLayout l = editor->Layout();
+    const int32_t line = GetLineHeight(fonts[size]);
+    EXPECT_EQ(line + 1, l.rowHeight) << size;
+    EXPECT_EQ(197 - 2 * line, l.gridHeight) << size;
+    EXPECT_EQ((318 - l.rowNumberWidth) / 4, l.columnWidth) << size;
+    EXPECT_GT(l.rowNumberWidth, 2) << size;
+  }
+  editor->SetTextSize(0);
+  editor->Pinch(19);
+  EXPECT_EQ(0, editor->TextSize());
+  for (int32_t i = 0; i < 3; ++i) editor->Pinch(20);
+  EXPECT_EQ(2, editor->TextSize());
+  EXPECT_NE(0u, editor->flags & statistics::EDITOR_SIZE_LARGE);
+  editor->Pinch(-3);
+  EXPECT_NE(0u, editor->flags & statistics::EDITOR_SIZE_MEDIUM);
+  // The cursor stays visible and the grid never scrolls past 999 rows.
+  CursorRow() = 998;
+  editor->ClampScroll();
+  const statistics::StatEditorLayout l = editor->Layout();
+  EXPECT_LE(l.firstRow, 998);
+  EXPECT_GE(l.lastRow, 998);
+  EXPECT_EQ(999 * l.rowHeight - l.gridHeight, editor->scrollY);
+  Column() = 9;
+  editor->ClampScroll();
+  EXPECT_EQ(9, editor->Layout().lastColumn);
+}
+
+}  // namespace
+}  // namespace stat1varviewtest
+
+namespace stat1varviewtest {
+namespace {
+
+// A MAKELIST form's list becomes the editor's current column; nothing without a data column.
+// The Numeric view left and opened again: the cursor, the scroll and the text size come back; a
+// column emptied meanwhile keeps the cursor inside it; a damaged record is kept in bounds.
+TEST_F(StatEditorTest, TheViewRecordBringsTheCursorBack) {
+  Run(u"D3:={1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20}");
+  editor->UpdateRowCount();
+  Column() = 2;
+  CursorRow() = 17;
+  editor->SetTextSize(2);
+  editor->ClampScroll();
+  const int32_t scrollY = editor->scrollY;
+  ASSERT_GT(scrollY, 0);
+  const AppViewEntry& row = Row(APP_VIEW_NUMERIC);
+  ASSERT_NE(row.saveHook, nullptr);
+  ASSERT_NE(row.restoreHook, nullptr);
+  uint32_t length = 0;
+  const void* record = nullptr;
+  row.saveHook(&row, &length, &record);
+  ASSERT_NE(record, nullptr);
+  std::vector<uint8_t> bytes(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + length);
+  MemFree(const_cast<void*>(record));
+
+  auto reopen = [&] {
+    delete editor;
+    ASSERT_EQ(1, row.openHook(&row));
+    editor = statistics::OpenStatEditor();
+    ASSERT_NE(editor, nullptr);
+    row.restoreHook(&row, bytes.data(), uint32_t(bytes.size()));
+  };
+  reopen();
+  EXPECT_EQ("2,17", Cursor());
+  EXPECT_EQ(2, editor->TextSize());
+  EXPECT_EQ(scrollY, editor->scrollY);
+  EXPECT_EQ(20, editor->rowCount);
+
+  Run(u"D3:={1,2,3}");
+  reopen();
+  EXPECT_EQ("2,3", Cursor());
+  EXPECT_EQ(3, editor->rowCount);
+
+  // Column 57, row 5000 and size 9 in the record's words: the cursor and size clamped.
+  const size_t words = bytes.size() - 7 * 4;
+  for (auto [at, value] : {std::pair{0, 57}, std::pair{1, 5000}, std::pair{5, 9}})
+    for (int32_t b = 0; b < 4; ++b) bytes[words + size_t(at) * 4 + size_t(b)] = uint8_t(uint32_t(value) >> (8 * b));
+  reopen();
+  EXPECT_EQ(9, Column());
+  EXPECT_EQ(0, CursorRow());  // D0 is empty
+  EXPECT_EQ(2, editor->TextSize());
+}
+
+TEST_F(StatEditorTest, AMadeListReplacesTheSelectedColumn) {
+  Run(u"D3:={9,9,9}");
+  Column() = 2;
+  CursorRow() = 2;
+  const StatColumnTarget& target = GetStatColumnTarget();
+  ASSERT_NE(nullptr, target.replaceSelectedColumn);
+  auto* list = static_cast<uint64_t*>(MemAlloc(16 * sizeof(uint64_t)));
+  for (int32_t i = 0; i < 2; ++i) {
+    const BcdReal v = IntToBcdValue(10 * (i + 1));
+    list[i] = BcdToPacked(&v);
+  }
+  EXPECT_EQ(1, target.replaceSelectedColumn(list, 2, 16));
+  EXPECT_EQ("{10,20}", D(3));
+  EXPECT_EQ("2,2", Cursor());  // on the marker of the shorter column
+  Column() = -1;
+  auto* other = static_cast<uint64_t*>(MemAlloc(16 * sizeof(uint64_t)));
+  other[0] = list[0];
+  EXPECT_EQ(0, target.replaceSelectedColumn(other, 1, 16));
+  MemFree(other);
+}
+
+}  // namespace
+}  // namespace stat1varviewtest

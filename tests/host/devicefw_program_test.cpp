@@ -326,7 +326,7 @@ TEST_F(DevicefwProgram, KeyThirteenOpensTheToolboxPopup) {
 // The keyboard reaches the screens: the Apps key shows the application library with its first
 // cell selected and "Start" on the last soft key, Shift+Apps the program catalogue, the toolbox
 // key the Math menu, whose own soft key closes it; an app view key of an app without that view
-// (Zirudurozi 2Rev's Symb) flashes the refusal icon and the screen comes back.
+// (the Linear Solver's Symb) flashes the refusal icon and the screen comes back.
 TEST_F(DevicefwProgram, ViewAndMenuKeysOpenTheirScreens) {
   const std::string picture = std::string(DEVICEFW_BINARY_DIR) + "/pictures/s3-library.png";
   fs::create_directories(fs::path(picture).parent_path());
@@ -335,13 +335,12 @@ TEST_F(DevicefwProgram, ViewAndMenuKeysOpenTheirScreens) {
               "key 0\nidle\nsnap " + picture + "\ndump library.rgb555\nhash\nkey HOME\nidle\nhash\n"
               "chord SHIFT+0\nidle\nhash\nkey HOME\nidle\n"
               "key 15\nidle\nhash\ntap 26 229\nadvance 600\nidle\nhash\n"
-              "insert STARTAPP(\"Zirudurozi 2Rev\")\nkey ENTER\nidle\nhash\n"
+              "insert STARTAPP(\"Linear Solver\")\nkey ENTER\nidle\nhash\n"
               "key 1\nidle\nhash\nadvance 2000\nidle\nhash\nquit\n");
   ASSERT_EQ(Run("--headless --script s.txt " + Flash()), 0) << err_;
   std::vector<std::string> h = ScriptHashes(out_);
   ASSERT_EQ(h.size(), 9u) << out_;
-  // Zirudurozi 2Rev (no Symbolic view yet) is the app of the view key: its home frame stands for the
-  // screen.
+  // The Linear Solver (no Symbolic view) is the app of the view key: its form stands for the screen.
   const std::string appHome = h[6];
   h.erase(h.begin() + 6);
   EXPECT_NE(appHome, h[0]);

@@ -10,6 +10,7 @@
 #include "link/pc_link.h"
 #include "link/pc_link_listener.h"
 #include "link/qel_calculator.h"
+#include "link/rf_dongle.h"
 #include "link/usb_subsystem.h"
 #include "ui/services/remoteinput.h"
 
@@ -59,8 +60,7 @@ bool NetworkNameLess::operator()(const LinkString& a, const LinkString& b) const
 
 void FillDeviceRegistry(CDeviceRegistry* registry) {
   registry->Register(PC_LINK_DRIVER_TABLE.id, CPcLinkDriver::Create);
-  // The wireless adapter's driver comes with the classroom network; its pair is known already.
-  registry->Register({DEVICE_TYPE_WIRELESS, USB_VENDOR_MAKER, USB_PRODUCT_WIRELESS_ADAPTER}, nullptr);
+  registry->Register(RF_DONGLE_DRIVER_TABLE.id, CWirelessAdapterDriver::Create);
   registry->Register(STREAMER_DRIVER_TABLE.id, CStreamerDriver::Create);
   registry->Register(CALC_LINK_DRIVER_TABLE.id, CCalcLinkDriver::Create);
 }

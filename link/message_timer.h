@@ -28,6 +28,8 @@ class CMessageTimer {
   // current arming (a message posted before a Stop or a restart is not), with the 32-bit parameter.
   bool IsCurrent(uintptr_t messageParam) const;
   static uint32_t TimerParam(uintptr_t messageParam) { return static_cast<uint32_t>(messageParam); }
+  // The message the current arming posts when it fires (a fuzz target plays expiries with it).
+  uintptr_t CurrentMessage() const { return MessageParam(); }
 
   enum State : uint32_t { IDLE = 0, ARMED = 1, FIRED = 2 };
   uint32_t StateNow() const { return state_.load(); }

@@ -169,22 +169,21 @@ int32_t CReliableChannel::Receive(uint32_t seq, const uint8_t* packet, size_t le
   const int32_t i = SeqToIndex(nextExpected, seq);
   if (i < 0) return RECEIVE_ERROR;
   const uint32_t index = uint32_t(i);
-  if (index < nextExpected) {
-    // Already stored: a true duplicate has the same bytes.
-    const uint8_t* payload = packet;
-    size_t left = length;
-    if (index == 0) {
-      if (length < FIRST_PACKET_EXTRA) return RECEIVE_ERROR;
-      const size_t size = size_t(packet[1]) << 8 | packet[2];
-      if (packet[0] != uint8_t(expectedNumber) || size != incoming->cursor.Capacity()) return RECEIVE_ERROR;
-      payload += FIRST_PACKET_EXTRA;
-      left -= FIRST_PACKET_EXTRA;
+  // A packet stored already, in order or ahead of it: a true duplicate has the same bytes.
+  if (index < nextExpected || (nextExpected > 0 && ahead.count(index))) {
+    const int32_t same = CompareStored(index, packet, length);
+    // Another packet 0: what is in progress began with a stray packet (a late duplicate of an index
+    // that is 0 mod 16), so it is given up and the far end sends it again from its start.
+    if (same != RECEIVE_GO_ON && index == 0) {
+      DropIncoming();
+      ahead.clear();
     }
-    const size_t offset = PacketPayloadOffset(index, inPacketSize);
-    const size_t capacity = incoming->cursor.Capacity();
-    const size_t n = offset < capacity ? std::min(capacity - offset, left) : 0;
-    return std::memcmp(incoming->cursor.Data() + offset, payload, n) == 0 ? RECEIVE_GO_ON : RECEIVE_ERROR;
+    return same;
   }
+  // A late copy of the packet that completed the last message is no packet 0 of the next one.
+  if (index == 0 && seq == lastPacketSeq && lastPacket.size() == length &&
+      std::memcmp(lastPacket.data(), packet, length) == 0)
+    return RECEIVE_GO_ON;
   if (index == 0) {
     if (length < FIRST_PACKET_EXTRA) return RECEIVE_ERROR;
     const uint8_t number = packet[0];
@@ -197,16 +196,41 @@ int32_t CReliableChannel::Receive(uint32_t seq, const uint8_t* packet, size_t le
     incoming = buffer;
     const int32_t stored = StoreEarly();
     if (stored != RECEIVE_GO_ON) return stored;
-    return Store(0, packet + FIRST_PACKET_EXTRA, length - FIRST_PACKET_EXTRA);
+    return Kept(seq, packet, length, Store(0, packet + FIRST_PACKET_EXTRA, length - FIRST_PACKET_EXTRA));
   }
   if (nextExpected == 0) {
     // Before packet 0: kept once per index (the window holds seven).
     for (const EarlyPacket& e : early)
-      if ((e.seq & 0x0F) == (seq & 0x0F)) return RECEIVE_GO_ON;
+      if ((e.seq & 0x0F) == (seq & 0x0F))
+        return e.bytes.size() == length && std::memcmp(e.bytes.data(), packet, length) == 0 ? RECEIVE_GO_ON : RECEIVE_ERROR;
     early.push_back({seq, std::vector<uint8_t>(packet, packet + length)});
     return RECEIVE_GO_ON;
   }
-  return Store(i, packet, length);
+  return Kept(seq, packet, length, Store(i, packet, length));
+}
+
+int32_t CReliableChannel::Kept(uint32_t seq, const uint8_t* packet, size_t length, int32_t result) {
+  if (result == RECEIVE_COMPLETE) {
+    lastPacketSeq = seq;
+    lastPacket.assign(packet, packet + length);
+  }
+  return result;
+}
+
+int32_t CReliableChannel::CompareStored(uint32_t index, const uint8_t* packet, size_t length) const {
+  const uint8_t* payload = packet;
+  size_t left = length;
+  if (index == 0) {
+    if (length < FIRST_PACKET_EXTRA) return RECEIVE_ERROR;
+    const size_t size = size_t(packet[1]) << 8 | packet[2];
+    if (packet[0] != uint8_t(expectedNumber) || size != incoming->cursor.Capacity()) return RECEIVE_ERROR;
+    payload += FIRST_PACKET_EXTRA;
+    left -= FIRST_PACKET_EXTRA;
+  }
+  const size_t offset = PacketPayloadOffset(index, inPacketSize);
+  const size_t capacity = incoming->cursor.Capacity();
+  const size_t n = offset < capacity ? std::min(capacity - offset, left) : 0;
+  return std::memcmp(incoming->cursor.Data() + offset, payload, n) == 0 ? RECEIVE_GO_ON : RECEIVE_ERROR;
 }
 
 int32_t CReliableChannel::StoreEarly() {

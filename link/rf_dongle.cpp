@@ -5,6 +5,7 @@
 
 #include "core/calcstate.h"
 #include "core/power/power.h"
+#include "link/communication.h"
 #include "link/linkmanager.h"
 #include "link/message_queue.h"
 #include "link/serial_buffer.h"
@@ -355,6 +356,7 @@ void CWirelessAdapterDriver::QueueSend(CSerialBuffer* buffer) {
 }
 
 void CWirelessAdapterDriver::TakeData(const RfFrame& frame) {
+  NotePcLinkArriving();
   switch (channel->Receive(frame.sequence, frame.payload, frame.payloadSize)) {
     case RECEIVE_GO_ON:
       Arm(RF_TIMER_RECEIVE, RF_PACKET_MS);

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 
 #include "core/power/power.h"
@@ -16,12 +17,18 @@
 
 namespace {
 
-CLinkManager* g_linkManager = nullptr;
+std::atomic<CLinkManager*> g_linkManager{nullptr};  // read by the manager's thread too
 CPcLinkListener g_computerListener;
 CStreamerListener g_streamerListener;
 
 uint32_t EndRemoteInputTimer(int32_t, uintptr_t) {
   RemoteInputEnded();
+  return 0;
+}
+
+// The main thread's turn of a network change; the manager may have gone since it was armed.
+uint32_t NetworkListenerTimer(int32_t, uintptr_t) {
+  if (CLinkManager* manager = g_linkManager) manager->CallNetworkListener();
   return 0;
 }
 
@@ -262,6 +269,17 @@ void CLinkManager::StartWirelessScan() {
 }
 
 void CLinkManager::NotifyNetworkListener() {
+  // The listener is a settings page: it runs on the main thread, from a software timer of its
+  // event loop (at once while no event loop runs, as in the link's own suites).
+  TimerList* timers = gTimerList;
+  if (timers && this == g_linkManager && TimerList::Arm(timers, 1, NetworkListenerTimer, 0)) {
+    NotifyLinkData(0);
+    return;
+  }
+  CallNetworkListener();
+}
+
+void CLinkManager::CallNetworkListener() {
   LockEnter(&networkLock_);
   CNetworkListener* listener = networkListener_;
   LockLeave(&networkLock_);

@@ -244,6 +244,7 @@ TEST_F(Channel, PacketsAreReassembledOutOfOrderAndDuplicatesAreChecked) {
       {2, p[2], RECEIVE_GO_ON, 0},  // before packet 0: kept
       {1, p[1], RECEIVE_GO_ON, 0},
       {2, p[2], RECEIVE_GO_ON, 0},  // kept once
+      {1, altered, RECEIVE_ERROR, 0},  // another packet 1 before packet 0
       {0, p[0], RECEIVE_COMPLETE, 3},
   };
   CReliableChannel channel(1, 64, 64);
@@ -255,11 +256,22 @@ TEST_F(Channel, PacketsAreReassembledOutOfOrderAndDuplicatesAreChecked) {
   EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, p[0].data(), p[0].size()));
   EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(2, paddingOnly.data(), paddingOnly.size()));
   EXPECT_EQ(RECEIVE_ERROR, channel.Receive(1, altered.data(), altered.size()));
+  EXPECT_EQ(3u, channel.NextExpected());
   Deliveries owner;
   channel.DeliverTo(&owner);
-  ASSERT_EQ(1u, owner.messages.size());
+  // A packet stored ahead of its turn is checked as well: an altered copy leaves it as it was.
+  const std::vector<Bytes> q = NetworkPackets(message, 1);
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, q[0].data(), q[0].size()));
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(2, q[2].data(), q[2].size()));
+  Bytes aheadAltered = q[2];
+  aheadAltered[3] ^= 1;
+  EXPECT_EQ(RECEIVE_ERROR, channel.Receive(2, aheadAltered.data(), aheadAltered.size()));
+  EXPECT_EQ(RECEIVE_COMPLETE, channel.Receive(1, q[1].data(), q[1].size()));
+  channel.DeliverTo(&owner);
+  ASSERT_EQ(2u, owner.messages.size());
   EXPECT_EQ(message, owner.messages[0]);
-  EXPECT_EQ(1u, channel.MessagesReceived());
+  EXPECT_EQ(message, owner.messages[1]);
+  EXPECT_EQ(2u, channel.MessagesReceived());
   EXPECT_EQ(0u, channel.NextExpected());
 }
 
@@ -292,6 +304,15 @@ TEST_F(Channel, AnIndexPastTheMessageOrARepeatedMessageWritesNothing) {
   channel.DeliverTo(&owner);
   EXPECT_EQ(2u, owner.messages.size());
   EXPECT_EQ(RECEIVE_ERROR, channel.Receive(0, p[0].data(), 2));  // packet 0 without its size
+  // A message begun by a stray packet gives way to the true packet 0, which is then sent again.
+  p = NetworkPackets(Bytes(200, 3), 2);
+  Bytes stray = p[0];
+  stray[1] ^= 1;
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, stray.data(), stray.size()));
+  EXPECT_EQ(RECEIVE_ERROR, channel.Receive(0, p[0].data(), p[0].size()));
+  EXPECT_EQ(0u, channel.NextExpected());
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, p[0].data(), p[0].size()));
+  EXPECT_EQ(1u, channel.NextExpected());
 }
 
 }  // namespace channeltest

@@ -138,6 +138,7 @@ class Adapter:
         # The network's side of the channel.
         self.to_calc = []      # messages waiting, cut into chunks
         self.sent_count = 0    # messages the calculator has counted
+        self.started = None    # the message whose packets went out
         self.from_calc = 0     # messages put together from the calculator
         self.got = {}          # packets of the calculator's message in progress
         self.size = None
@@ -200,8 +201,8 @@ class Adapter:
 
     def hostile_burst(self):
         bad = [
-            bytes([0x00, 0xE8, NETWORK_ID]) + b"\x00A" * 30 + b"\x00",  # a name with no end
-            bytes([0x00, 0xC8, NETWORK_ID, 0x00, 0x41, 0x00]),  # an odd name length
+            bytes([0x00, 0xE8, NETWORK_ID]) + b"\x00Z" * 30 + b"\x00",  # a name with no end
+            bytes([0x00, 0xC8, NETWORK_ID, 0x00, 0x5A, 0x00]),  # an odd name length
             bytes([0x00, 0xC9]) + record(NETWORK_ID, 1, 2, b"X" * 5)[:10] + bytes([200]) + b"Y" * 20,
             bytes([0x85]) + b"V" * 63,  # a version text with no end
             bytes([0x85]), bytes([0x00]), bytes([0x81]), bytes([0x00, 0x8B, 1]), bytes([0x00, 0x05]),
@@ -236,7 +237,10 @@ class Adapter:
             if self.args.refuse:
                 self.write(frame([0x99]))
             else:
+                # A new join is a new channel: both sides count from 0.
                 self.joined = True
+                self.sent_count, self.from_calc, self.started = 0, 0, None
+                self.got, self.size, self.number = {}, None, None
                 self.say("joined")
                 self.write(frame([0x89]))
         elif first == 0x8A:
@@ -260,6 +264,8 @@ class Adapter:
                 return
             p = 0
         message = self.to_calc[0]
+        if self.started != self.sent_count:
+            self.started, p = self.sent_count, 0  # a message begins with its packet 0
         packets = packets_of(NETWORK_ID, self.sent_count, message)
         # A window from the first packet the calculator lacks, in the network's header form.
         window = [bytes([0x00, i % 16]) + packets[i][2:] for i in range(p, min(p + WINDOW, len(packets)))]

@@ -159,6 +159,9 @@ void CReliableChannel::ResetSend() {
 }
 
 void CReliableChannel::DropIncoming() {
+  lastPackets.swap(recentPackets);
+  recentPackets.clear();
+  fromEarly.clear();
   incoming = nullptr;
   nextExpected = 0;
   incomingPacketCount = 0;
@@ -172,18 +175,20 @@ int32_t CReliableChannel::Receive(uint32_t seq, const uint8_t* packet, size_t le
   // A packet stored already, in order or ahead of it: a true duplicate has the same bytes.
   if (index < nextExpected || (nextExpected > 0 && ahead.count(index))) {
     const int32_t same = CompareStored(index, packet, length);
-    // Another packet 0: what is in progress began with a stray packet (a late duplicate of an index
-    // that is 0 mod 16), so it is given up and the far end sends it again from its start.
-    if (same != RECEIVE_GO_ON && index == 0) {
+    // Another packet 0, or another copy of a packet that came before packet 0: what is in progress
+    // may hold a stray packet (a late copy from the message before), so it is given up and the far
+    // end sends it again from its start.
+    if (same != RECEIVE_GO_ON && (index == 0 || fromEarly.count(index))) {
       DropIncoming();
       ahead.clear();
     }
     return same;
   }
-  // A late copy of the packet that completed the last message is no packet 0 of the next one.
-  if (index == 0 && seq == lastPacketSeq && lastPacket.size() == length &&
-      std::memcmp(lastPacket.data(), packet, length) == 0)
-    return RECEIVE_GO_ON;
+  // Before packet 0, a late copy of one of the last message's last packets belongs to no message.
+  if (nextExpected == 0)
+    for (const EarlyPacket& e : lastPackets)
+      if (e.seq == (seq & 0x0F) && e.bytes.size() == length && std::memcmp(e.bytes.data(), packet, length) == 0)
+        return RECEIVE_GO_ON;
   if (index == 0) {
     if (length < FIRST_PACKET_EXTRA) return RECEIVE_ERROR;
     const uint8_t number = packet[0];
@@ -196,7 +201,7 @@ int32_t CReliableChannel::Receive(uint32_t seq, const uint8_t* packet, size_t le
     incoming = buffer;
     const int32_t stored = StoreEarly();
     if (stored != RECEIVE_GO_ON) return stored;
-    return Kept(seq, packet, length, Store(0, packet + FIRST_PACKET_EXTRA, length - FIRST_PACKET_EXTRA));
+    return Store(0, packet + FIRST_PACKET_EXTRA, length - FIRST_PACKET_EXTRA);
   }
   if (nextExpected == 0) {
     // Before packet 0: kept once per index (the window holds seven).
@@ -206,15 +211,7 @@ int32_t CReliableChannel::Receive(uint32_t seq, const uint8_t* packet, size_t le
     early.push_back({seq, std::vector<uint8_t>(packet, packet + length)});
     return RECEIVE_GO_ON;
   }
-  return Kept(seq, packet, length, Store(i, packet, length));
-}
-
-int32_t CReliableChannel::Kept(uint32_t seq, const uint8_t* packet, size_t length, int32_t result) {
-  if (result == RECEIVE_COMPLETE) {
-    lastPacketSeq = seq;
-    lastPacket.assign(packet, packet + length);
-  }
-  return result;
+  return Store(i, packet, length);
 }
 
 int32_t CReliableChannel::CompareStored(uint32_t index, const uint8_t* packet, size_t length) const {
@@ -241,6 +238,7 @@ int32_t CReliableChannel::StoreEarly() {
     if (i <= 0) return RECEIVE_ERROR;
     const int32_t stored = Store(i, e.bytes.data(), e.bytes.size());
     if (stored != RECEIVE_GO_ON) return stored;
+    fromEarly.insert(uint32_t(i));
   }
   return RECEIVE_GO_ON;
 }
@@ -252,6 +250,10 @@ int32_t CReliableChannel::Store(int32_t i, const uint8_t* payload, size_t length
   const size_t offset = PacketPayloadOffset(index, inPacketSize);
   const size_t capacity = incoming->cursor.Capacity();
   if (offset < capacity) std::memcpy(incoming->cursor.Data() + offset, payload, std::min(capacity - offset, length));
+  if (index > 0) {
+    recentPackets.push_back({index & 0x0F, std::vector<uint8_t>(payload, payload + length)});
+    if (recentPackets.size() > CHANNEL_WINDOW + 1) recentPackets.pop_front();
+  }
   if (index == nextExpected) {
     ++nextExpected;
     while (ahead.erase(nextExpected)) ++nextExpected;

@@ -103,9 +103,10 @@ class CReliableChannel {
   };
   std::deque<EarlyPacket> early;
   uint32_t discardedMessages = 0;
-  // The packet that completed the last message, told apart from a packet 0 when it comes again.
-  uint32_t lastPacketSeq = 0xFF;
-  std::vector<uint8_t> lastPacket;
+  // The last packets stored of the message in progress and of the one before: a late copy of one
+  // of those would otherwise be taken for an early packet of the next message.
+  std::deque<EarlyPacket> recentPackets, lastPackets;
+  std::set<uint32_t> fromEarly;  // indices of the message in progress stored from `early`
   uint32_t receiveResets = 0;
 
   uint8_t networkId;
@@ -118,8 +119,6 @@ class CReliableChannel {
   // Steps 5 to 7 of a packet at index i (packet 0 with its header bytes already read).
   int32_t Store(int32_t i, const uint8_t* payload, size_t length);
   int32_t StoreEarly();
-  // Notes the packet that completed a message; answers result.
-  int32_t Kept(uint32_t seq, const uint8_t* packet, size_t length, int32_t result);
   // Step 2 for a packet already stored: 0 when its bytes are the stored ones, else 2.
   int32_t CompareStored(uint32_t index, const uint8_t* packet, size_t length) const;
   void DropIncoming();

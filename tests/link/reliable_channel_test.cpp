@@ -255,6 +255,13 @@ TEST_F(Channel, PacketsAreReassembledOutOfOrderAndDuplicatesAreChecked) {
   EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(1, p[1].data(), p[1].size()));  // the same bytes again
   EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, p[0].data(), p[0].size()));
   EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(2, paddingOnly.data(), paddingOnly.size()));
+  // Another copy of a packet kept before packet 0 puts it in doubt: the message starts again.
+  EXPECT_EQ(RECEIVE_ERROR, channel.Receive(1, altered.data(), altered.size()));
+  EXPECT_EQ(0u, channel.NextExpected());
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, p[0].data(), p[0].size()));
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(1, p[1].data(), p[1].size()));
+  EXPECT_EQ(RECEIVE_COMPLETE, channel.Receive(2, p[2].data(), p[2].size()));
+  // One received in order is only an error.
   EXPECT_EQ(RECEIVE_ERROR, channel.Receive(1, altered.data(), altered.size()));
   EXPECT_EQ(3u, channel.NextExpected());
   Deliveries owner;
@@ -305,7 +312,7 @@ TEST_F(Channel, AnIndexPastTheMessageOrARepeatedMessageWritesNothing) {
   EXPECT_EQ(2u, owner.messages.size());
   EXPECT_EQ(RECEIVE_ERROR, channel.Receive(0, p[0].data(), 2));  // packet 0 without its size
   // A message begun by a stray packet gives way to the true packet 0, which is then sent again.
-  p = NetworkPackets(Bytes(200, 3), 2);
+  p = NetworkPackets(Bytes(150, 3), 2);
   Bytes stray = p[0];
   stray[1] ^= 1;
   EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, stray.data(), stray.size()));
@@ -313,6 +320,26 @@ TEST_F(Channel, AnIndexPastTheMessageOrARepeatedMessageWritesNothing) {
   EXPECT_EQ(0u, channel.NextExpected());
   EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, p[0].data(), p[0].size()));
   EXPECT_EQ(1u, channel.NextExpected());
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(1, p[1].data(), p[1].size()));
+  EXPECT_EQ(RECEIVE_COMPLETE, channel.Receive(2, p[2].data(), p[2].size()));
+  channel.DeliverTo(&owner);
+  // Late copies of that message's packets before the next one's packet 0 are no part of it.
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(1, p[1].data(), p[1].size()));
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(2, p[2].data(), p[2].size()));
+  EXPECT_TRUE(channel.early.empty());
+  const Bytes next(150, 9);
+  p = NetworkPackets(next, 3);
+  Bytes strayCopy = p[1];
+  strayCopy[20] ^= 1;  // a copy altered on the way, kept before packet 0
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(1, strayCopy.data(), strayCopy.size()));
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, p[0].data(), p[0].size()));
+  EXPECT_EQ(RECEIVE_ERROR, channel.Receive(1, p[1].data(), p[1].size()));  // the message starts again
+  EXPECT_EQ(0u, channel.NextExpected());
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(1, p[1].data(), p[1].size()));
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, p[0].data(), p[0].size()));
+  EXPECT_EQ(RECEIVE_COMPLETE, channel.Receive(2, p[2].data(), p[2].size()));
+  channel.DeliverTo(&owner);
+  EXPECT_EQ(next, owner.messages.back());
 }
 
 }  // namespace channeltest

@@ -60,13 +60,14 @@ TEST_F(WirelessClassroom, TheWirelessPageListsTheNetworkJoinsItAndSeesTheAdapter
       << "the pictures are build/pictures/k4-list.png, k4-joined.png and k4-unplugged.png\n" << err;
 }
 
-// Loss, reordering, duplicates and altered duplicates: a program of 45,000 bytes is stored from
-// three channel messages and sent back whole in three of its own.
-TEST_F(WirelessClassroom, AProgramOf45000BytesCrossesALossyNetworkBothWaysWhole) {
+// Five seeds of loss, reordering, duplicates and altered duplicates: a program of 45,000 bytes is
+// stored from three channel messages and sent back whole in three of its own.
+TEST_F(WirelessClassroom, ProgramsOf45000BytesCrossALossyNetworkBothWaysWhole) {
   std::string out, err;
-  EXPECT_EQ(0, Run("transfers --seeds 1", &out, &err)) << err;
-  EXPECT_EQ("transfer 1 ok\n", out) << err;
-  EXPECT_EQ(45016u, fs::file_size(dir_ / "flash" / "C" / "DATA" / "Big1.kvprgm"));
+  EXPECT_EQ(0, Run("transfers", &out, &err)) << err;
+  EXPECT_EQ("transfer 1 ok\ntransfer 2 ok\ntransfer 3 ok\ntransfer 4 ok\ntransfer 5 ok\n", out) << err;
+  for (const char* name : {"Big1.kvprgm", "Big5.kvprgm"})
+    EXPECT_EQ(45016u, fs::file_size(dir_ / "flash" / "C" / "DATA" / name)) << name;
 }
 
 // Malformed frames before every beacon and a second calculator announcing at the same moment: the

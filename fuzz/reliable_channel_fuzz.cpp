@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (kind % 6) {
       case 0: {  // a packet: its length, then its bytes
         if (at >= size) return 0;
-        const size_t n = std::min<size_t>(data[at++] % (mtu + 1), size - at);
+        const size_t claimed = data[at++] % (mtu + 1);
+        const size_t n = std::min(claimed, size - at);
         std::vector<uint8_t> packet(data + at, data + at + n);
         at += n;
         const int32_t result = channel.Receive(kind >> 4, packet.data(), packet.size());

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 1:
       case 2: {  // a frame: its length, then its bytes
         if (at >= size) break;
-        const size_t n = std::min<size_t>(data[at++] % 65, size - at);
+        const size_t claimed = data[at++] % 65;
+        const size_t n = std::min(claimed, size - at);
         std::vector<uint8_t> frame(data + at, data + at + n);
         at += n;
         RfFrame decoded = DecodeRfFrame(frame.data(), frame.size());

@@ -72,7 +72,7 @@ void CWirelessAdapterDriver::Dispatch(uint32_t id, uintptr_t param) {
     }
     case MSG_LINK_RECEIVED:
       // Frames are read where they are and never kept.
-      if (param) (this->*state)(id, param);
+      if (const StateHandler handler = state; param && handler) (this->*handler)(id, param);
       ReleaseMessageReference(id, param);
       return;
     default: break;

@@ -187,7 +187,7 @@ int32_t CReliableChannel::Receive(uint32_t seq, const uint8_t* packet, size_t le
   // Before packet 0, a late copy of one of the last message's last packets belongs to no message.
   if (nextExpected == 0)
     for (const EarlyPacket& e : lastPackets)
-      if (e.seq == (seq & 0x0F) && e.bytes.size() == length && std::memcmp(e.bytes.data(), packet, length) == 0)
+      if (e.seq == (seq & 0x0F) && e.bytes.size() == length && (length == 0 || std::memcmp(e.bytes.data(), packet, length) == 0))
         return RECEIVE_GO_ON;
   if (index == 0) {
     if (length < FIRST_PACKET_EXTRA) return RECEIVE_ERROR;
@@ -207,7 +207,9 @@ int32_t CReliableChannel::Receive(uint32_t seq, const uint8_t* packet, size_t le
     // Before packet 0: kept once per index (the window holds seven).
     for (const EarlyPacket& e : early)
       if ((e.seq & 0x0F) == (seq & 0x0F))
-        return e.bytes.size() == length && std::memcmp(e.bytes.data(), packet, length) == 0 ? RECEIVE_GO_ON : RECEIVE_ERROR;
+        return e.bytes.size() == length && (length == 0 || std::memcmp(e.bytes.data(), packet, length) == 0)
+                   ? RECEIVE_GO_ON
+                   : RECEIVE_ERROR;
     early.push_back({seq, std::vector<uint8_t>(packet, packet + length)});
     return RECEIVE_GO_ON;
   }
@@ -227,7 +229,7 @@ int32_t CReliableChannel::CompareStored(uint32_t index, const uint8_t* packet, s
   const size_t offset = PacketPayloadOffset(index, inPacketSize);
   const size_t capacity = incoming->cursor.Capacity();
   const size_t n = offset < capacity ? std::min(capacity - offset, left) : 0;
-  return std::memcmp(incoming->cursor.Data() + offset, payload, n) == 0 ? RECEIVE_GO_ON : RECEIVE_ERROR;
+  return n == 0 || std::memcmp(incoming->cursor.Data() + offset, payload, n) == 0 ? RECEIVE_GO_ON : RECEIVE_ERROR;
 }
 
 int32_t CReliableChannel::StoreEarly() {
@@ -249,7 +251,8 @@ int32_t CReliableChannel::Store(int32_t i, const uint8_t* payload, size_t length
   if (index >= incomingPacketCount) return RECEIVE_ERROR;
   const size_t offset = PacketPayloadOffset(index, inPacketSize);
   const size_t capacity = incoming->cursor.Capacity();
-  if (offset < capacity) std::memcpy(incoming->cursor.Data() + offset, payload, std::min(capacity - offset, length));
+  if (offset < capacity && length > 0)
+    std::memcpy(incoming->cursor.Data() + offset, payload, std::min(capacity - offset, length));
   if (index > 0) {
     recentPackets.push_back({index & 0x0F, std::vector<uint8_t>(payload, payload + length)});
     if (recentPackets.size() > CHANNEL_WINDOW + 1) recentPackets.pop_front();

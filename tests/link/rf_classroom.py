@@ -157,15 +157,17 @@ def main():
     calculator.run("usb wait connected 20000")
     until(calculator, network, lambda: network.seen("tune 30"), "the tune to channel 30", 100)
 
-    def snap(name, at):
-        top_up(calculator, network, at)
+    def snap(name, at=None):
+        if at is not None:
+            top_up(calculator, network, at)
         if args.mode == "screens":
             h = calculator.run("idle", "snap %s/%s.png" % (args.pictures, name))
             print("hash %s %s" % (name, h))
 
     # The choice's list shows the network; its second entry joins it.
+    top_up(calculator, network, 8000)
     calculator.run("tap 79 230", "advance 100", "idle")
-    snap("k4-list", 8000)
+    snap("k4-list")
     calculator.run("key DOWN", "idle", "key ENTER", "advance 100", "idle")
     until(calculator, network, lambda: network.seen("joined"), "the join", 20)
     snap("k4-joined", 12000)

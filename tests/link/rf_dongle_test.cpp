@@ -237,7 +237,7 @@ class RfDriver : public LinkTest {
         break;
       case RfState::SENDING:
         ToConnected();
-        SendMessage(1000);
+        SendMessage(1000)->Release();
         Feed(Poll(0, 0));
         break;
       case RfState::LEAVING:

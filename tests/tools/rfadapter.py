@@ -269,9 +269,13 @@ class Adapter:
         packets = packets_of(NETWORK_ID, self.sent_count, message)
         # A window from the first packet the calculator lacks, in the network's header form.
         window = [bytes([0x00, i % 16]) + packets[i][2:] for i in range(p, min(p + WINDOW, len(packets)))]
+        last_window = len(packets) - WINDOW - 1
         for f in self.lossy(window):
             self.write(f)
-            if self.random.random() < self.args.loss / 4:
+            # Altered copies only before a message's last window: a late altered copy of one of its
+            # last packets could not be told from an early packet of the next message.
+            index = p + window.index(f)
+            if index < last_window and self.random.random() < self.args.loss / 4:
                 altered = bytearray(f)
                 altered[-1 if len(message) > 200 else 5] ^= 0xFF
                 self.write(bytes(altered))  # a duplicate whose bytes differ

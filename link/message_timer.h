@@ -16,6 +16,9 @@ class CMessageTimer {
 
   // The owner's thread only, like StartOnce, StartPeriodic and Stop.
   void SetMessage(uint32_t param, CActor* owner);
+  // Another parameter for the next arming, after a Stop (a callback that fired may still be
+  // posting to the owner, which therefore stays).
+  void SetParam(uint32_t param) { param_ = param; }
   void StartOnce(uint32_t ms);
   void StartPeriodic(uint32_t ms);
   void Stop();

@@ -95,7 +95,7 @@ void CWirelessAdapterDriver::Send(std::initializer_list<uint8_t> bytes) { SendFr
 
 void CWirelessAdapterDriver::Arm(uint32_t param, uint32_t ms) {
   timer.Stop();
-  timer.SetMessage(param, portActor);
+  timer.SetParam(param);
   timer.StartOnce(ms);
 }
 
@@ -185,6 +185,7 @@ int32_t CWirelessAdapterDriver::Idle(uint32_t id, uintptr_t param) {
   InitFromAttach(info);
   info->Release();
   channel.reset();
+  timer.SetMessage(0, portActor);  // its owner for good: the timer thread reads it
   Send({RF_ASK_VERSION});
   SetState(RfState::ATTACHED);
   return 1;

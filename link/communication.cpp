@@ -1,6 +1,7 @@
 #include "link/communication.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -30,6 +31,7 @@ std::recursive_mutex g_queueLock;
 uint32_t g_seenBytes = 0;
 uint32_t g_seenTick = 0;
 uint8_t g_seenHead[LINK_HEADER_BYTES] = {};  // the first bytes then: a queue emptied meanwhile starts anew
+std::atomic<uint32_t> g_arriving{0};  // the tick of the last part on its way
 
 void NoteHead() {
   std::memset(g_seenHead, 0, sizeof g_seenHead);
@@ -105,7 +107,9 @@ int32_t PcLinkCommandWaiting() {
   const uint32_t now = mirel::TickMs();
   if (uint32_t(queued) != g_seenBytes) {
     // New bytes after a long silence: what waited before them was a message never finished.
-    if (g_seenBytes && uint32_t(queued) > g_seenBytes && now - g_seenTick >= PC_LINK_STALL_MS) {
+    const uint32_t arriving = g_arriving.load();
+    const uint32_t lastSign = static_cast<int32_t>(arriving - g_seenTick) > 0 ? arriving : g_seenTick;
+    if (g_seenBytes && uint32_t(queued) > g_seenBytes && now - lastSign >= PC_LINK_STALL_MS) {
       uint8_t head[LINK_HEADER_BYTES] = {};
       const int32_t n = g_io.peek(head, int32_t(std::min<size_t>(sizeof head, g_seenBytes)));
       if (n > 0 && !std::memcmp(head, g_seenHead, sizeof head) && FirstCommandNeeds(head, uint32_t(n)) > g_seenBytes)
@@ -117,6 +121,8 @@ int32_t PcLinkCommandWaiting() {
   }
   return WholePcLinkCommand() ? 1 : 0;
 }
+
+void NotePcLinkArriving() { g_arriving.store(mirel::TickMs()); }
 
 void DiscardPcLink(uint32_t n) {
   uint8_t scratch[256];

@@ -16,6 +16,9 @@ constexpr uint32_t TEXT_LINK_INCOMPATIBLE = 1681;
 // A message left half-arrived this long, with nothing new after it, is dropped when bytes next
 // arrive, so that a peer that gave up mid-message cannot wedge the link.
 constexpr uint32_t PC_LINK_STALL_MS = 2000;
+// Any thread: parts of a message are still coming (the wireless channel takes packets of the next
+// of the channel messages a large message is cut into), so what waits is not stalled.
+void NotePcLinkArriving();
 
 // The computer link as the processor and the senders reach it; tests and the fuzz target lend a
 // queue of their own. Every member is set.

@@ -134,6 +134,8 @@ class CLinkManager : public CActor {
   // The UI's requests: join carries a reference that moves on with the message.
   void RequestJoin(NetworkRecord* record);
   void RequestDisconnect();
+  // Tells the network listener (if any) now, on the calling thread.
+  void CallNetworkListener();
   // Any thread: to the port this manager built; a reference given with it is released when there
   // is none.
   void PostToPort(uint32_t id, uintptr_t param);

@@ -16,6 +16,9 @@ class CMessageTimer {
 
   // The owner's thread only, like StartOnce, StartPeriodic and Stop.
   void SetMessage(uint32_t param, CActor* owner);
+  // Another parameter for the next arming, after a Stop (a callback that fired may still be
+  // posting to the owner, which therefore stays).
+  void SetParam(uint32_t param) { param_ = param; }
   void StartOnce(uint32_t ms);
   void StartPeriodic(uint32_t ms);
   void Stop();
@@ -28,6 +31,8 @@ class CMessageTimer {
   // current arming (a message posted before a Stop or a restart is not), with the 32-bit parameter.
   bool IsCurrent(uintptr_t messageParam) const;
   static uint32_t TimerParam(uintptr_t messageParam) { return static_cast<uint32_t>(messageParam); }
+  // The message the current arming posts when it fires (a fuzz target plays expiries with it).
+  uintptr_t CurrentMessage() const { return MessageParam(); }
 
   enum State : uint32_t { IDLE = 0, ARMED = 1, FIRED = 2 };
   uint32_t StateNow() const { return state_.load(); }

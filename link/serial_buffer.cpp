@@ -91,6 +91,7 @@ uint32_t SerialCursor::ReadU32() {
 }
 
 CSerialBuffer::~CSerialBuffer() {
+  if (continued) return;
   if (CSendRecord* r = sendRecord.get()) {
     int32_t pending = SEND_PENDING;
     r->outcome.compare_exchange_strong(pending, SEND_UNSENT);
@@ -102,6 +103,7 @@ void CSerialBuffer::NotePacketSent() {
 }
 
 void CSerialBuffer::NoteSendEnded(bool written) {
+  if (continued && written) return;
   if (CSendRecord* r = sendRecord.get()) {
     int32_t pending = SEND_PENDING;
     r->outcome.compare_exchange_strong(pending, written ? SEND_WRITTEN : SEND_FAILED);

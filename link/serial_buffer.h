@@ -76,6 +76,8 @@ class CSerialBuffer : public CRefCount {
   void NoteSendEnded(bool written);
   SerialCursor cursor;
   RefHolder<CSendRecord> sendRecord;
+  // A part of a larger message that later parts finish: its end does not end the record.
+  bool continued = false;
 };
 
 // A buffer of size bytes with no reference yet: the creator adds those it hands out. Null when the

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 
 #include "core/power/power.h"
@@ -10,17 +11,24 @@
 #include "link/pc_link.h"
 #include "link/pc_link_listener.h"
 #include "link/qel_calculator.h"
+#include "link/rf_dongle.h"
 #include "link/usb_subsystem.h"
 #include "ui/services/remoteinput.h"
 
 namespace {
 
-CLinkManager* g_linkManager = nullptr;
+std::atomic<CLinkManager*> g_linkManager{nullptr};  // read by the manager's thread too
 CPcLinkListener g_computerListener;
 CStreamerListener g_streamerListener;
 
 uint32_t EndRemoteInputTimer(int32_t, uintptr_t) {
   RemoteInputEnded();
+  return 0;
+}
+
+// The main thread's turn of a network change; the manager may have gone since it was armed.
+uint32_t NetworkListenerTimer(int32_t, uintptr_t) {
+  if (CLinkManager* manager = g_linkManager) manager->CallNetworkListener();
   return 0;
 }
 
@@ -59,8 +67,7 @@ bool NetworkNameLess::operator()(const LinkString& a, const LinkString& b) const
 
 void FillDeviceRegistry(CDeviceRegistry* registry) {
   registry->Register(PC_LINK_DRIVER_TABLE.id, CPcLinkDriver::Create);
-  // The wireless adapter's driver comes with the classroom network; its pair is known already.
-  registry->Register({DEVICE_TYPE_WIRELESS, USB_VENDOR_MAKER, USB_PRODUCT_WIRELESS_ADAPTER}, nullptr);
+  registry->Register(RF_DONGLE_DRIVER_TABLE.id, CWirelessAdapterDriver::Create);
   registry->Register(STREAMER_DRIVER_TABLE.id, CStreamerDriver::Create);
   registry->Register(CALC_LINK_DRIVER_TABLE.id, CCalcLinkDriver::Create);
 }
@@ -262,6 +269,17 @@ void CLinkManager::StartWirelessScan() {
 }
 
 void CLinkManager::NotifyNetworkListener() {
+  // The listener is a settings page: it runs on the main thread, from a software timer of its
+  // event loop (at once while no event loop runs, as in the link's own suites).
+  TimerList* timers = gTimerList;
+  if (timers && this == g_linkManager && TimerList::Arm(timers, 1, NetworkListenerTimer, 0)) {
+    NotifyLinkData(0);
+    return;
+  }
+  CallNetworkListener();
+}
+
+void CLinkManager::CallNetworkListener() {
   LockEnter(&networkLock_);
   CNetworkListener* listener = networkListener_;
   LockLeave(&networkLock_);

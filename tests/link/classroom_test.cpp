@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bus_fixture.h"
+#include "fake_link_queue.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
 #include "core/memory.h"
@@ -32,34 +33,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct FakeLink {
-  std::deque<uint8_t> queue;
-  std::vector<Bytes> sent;
-  bool connected = true;
-};
-FakeLink& L() {
-  static FakeLink link;
-  return link;
-}
-int32_t FakeAvailable() { return int32_t(L().queue.size()); }
-int32_t FakePeek(void* buffer, int32_t n) {
-  int32_t k = std::min<int32_t>(n, int32_t(L().queue.size()));
-  std::copy(L().queue.begin(), L().queue.begin() + k, static_cast<uint8_t*>(buffer));
-  return k;
-}
-int32_t FakeRead(void* buffer, int32_t n) {
-  int32_t k = FakePeek(buffer, n);
-  L().queue.erase(L().queue.begin(), L().queue.begin() + k);
-  return k;
-}
-// Without a computer link the link layer takes no byte.
-int32_t FakeSend(const void* data, int32_t n, uint32_t) {
-  if (!L().connected) return 0;
-  L().sent.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
-  return 1;
-}
-void FakeFlush() {}
-const PcLinkIo FAKE_IO{FakeAvailable, FakePeek, FakeRead, FakeSend, FakeFlush};
 
 std::vector<std::u16string> g_boxes;
 

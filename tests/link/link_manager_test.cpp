@@ -467,6 +467,24 @@ TEST_F(LinkManagerTest, TheWirelessFormReachesTheRealManager) {
   EXPECT_EQ(link_.get(), GetWirelessLinkHooks().currentLink());
 }
 
+// The network choice's texts, as the wireless form shows them, from what 0x2001 entered in the
+// real manager: none available, none selected, the n-th name, and past the list the selected one.
+TEST_F(LinkManagerTest, TheNetworkChoicesTextsComeFromTheRealManager) {
+  InstallLinkStatusHooks();
+  StartLink();
+  Attach(LINK_TYPE_WIRELESS);
+  RefreshNetworkChoice();
+  EXPECT_EQ(std::u16string(u"No network available"), NetworkItemText(0));
+  Seen(u"Class2");
+  Seen(u"Class1");
+  RefreshNetworkChoice();
+  EXPECT_EQ(std::u16string(u"No network selected"), NetworkItemText(0));
+  EXPECT_EQ(std::u16string(u"Class1"), NetworkItemText(1));
+  EXPECT_EQ(std::u16string(u"Class2"), NetworkItemText(2));
+  link_->SetSelectedNetwork(u"Lab 3");
+  EXPECT_EQ(std::u16string(u"Lab 3"), NetworkItemText(3));
+}
+
 // The settings' wireless form itself, on the real manager through the installed access: what
 // 0x2001 entered is its choice, choosing it posts the join with a record of its own to the port,
 // and "None" posts the disconnect with nothing.

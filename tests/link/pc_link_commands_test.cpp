@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bus_fixture.h"
+#include "fake_link_queue.h"
 #include "core/eventloop/corelinks.h"
 #include "core/eventloop/messagequeue.h"
 #include "core/exammode.h"
@@ -38,36 +39,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// ---- The link queue of these tests ----
-struct FakeLink {
-  std::deque<uint8_t> queue;
-  std::vector<std::string> log;  // "send HEX" and "flush", in order
-  std::vector<Bytes> sent;
-  bool sendWorks = true;
-};
-FakeLink& L() {
-  static FakeLink link;
-  return link;
-}
-int32_t FakeAvailable() { return int32_t(L().queue.size()); }
-int32_t FakePeek(void* buffer, int32_t n) {
-  int32_t k = std::min<int32_t>(n, int32_t(L().queue.size()));
-  std::copy(L().queue.begin(), L().queue.begin() + k, static_cast<uint8_t*>(buffer));
-  return k;
-}
-int32_t FakeRead(void* buffer, int32_t n) {
-  int32_t k = FakePeek(buffer, n);
-  L().queue.erase(L().queue.begin(), L().queue.begin() + k);
-  return k;
-}
-int32_t FakeSend(const void* data, int32_t n, uint32_t) {
-  Bytes b(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
-  L().sent.push_back(b);
-  L().log.push_back("send " + Hex(b));
-  return L().sendWorks ? 1 : 0;
-}
-void FakeFlush() { L().log.push_back("flush"); }
-const PcLinkIo FAKE_IO{FakeAvailable, FakePeek, FakeRead, FakeSend, FakeFlush};
 
 // ---- Recording doubles of what the commands call ----
 struct Calls {

@@ -7,6 +7,7 @@
 #include "link/linkmanager.h"
 #include "link/mirel_event.h"
 #include "link/pc_link.h"
+#include "link/rf_dongle.h"
 #include "link/serial_buffer.h"
 #include "link/usb_ids.h"
 #include "link_fixture.h"
@@ -383,7 +384,8 @@ TEST_F(UsbPort, TheRegistryTellsTwoDevicesOfOneVendorApart) {
   EXPECT_EQ(3, registry.FindType(0x1F0C, 0x2000));
   EXPECT_EQ(1, registry.FindType(0, 0));
   EXPECT_EQ(-1, registry.FindType(0x1F0C, 0x2001));
-  EXPECT_EQ(nullptr, registry.CreateDriver(2, nullptr, nullptr));
+  std::unique_ptr<CUsbDriver> adapter(registry.CreateDriver(2, nullptr, nullptr));
+  EXPECT_NE(nullptr, dynamic_cast<CWirelessAdapterDriver*>(adapter.get()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plotsetup.h"
 #include "apps/graphing/implicit/galleryscenes.h"
+#include "apps/graphing/implicit/gallerysave.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
 #include "apps/graphing/implicit/implicitviews.h"
 #include "tests/numbers/bcd_test_util.h"
@@ -220,6 +221,41 @@ TEST_F(GalleryLoad, OnlyTheRelationAppTakesAScene) {
   EXPECT_FALSE(LoadScene(app_, -1));
   EXPECT_FALSE(LoadScene(FindAppInstance(core.get(), u"Function"), 0));
   EXPECT_FALSE(LoadScene(nullptr, 0));
+}
+
+// "Save": a new name makes a copy that holds the scene and is the current app; a name in use or
+// one that cannot name a variable changes nothing.
+TEST_F(GalleryLoad, SavedSceneBecomesANewCurrentApp) {
+  const uint32_t apps = core->persistent.appEntryCount;
+  const std::u16string tooLong(30, u'A');
+  struct Refusal {
+    std::u16string name;
+    uint32_t message;
+  };
+  const Refusal refusals[] = {{u"Function", TEXT_GALLERY_NAME_IN_USE}, {u"Razedevi Vivoduzo", TEXT_GALLERY_NAME_IN_USE},
+                              {u"1abc", TEXT_GALLERY_INVALID_NAME},   {tooLong, TEXT_GALLERY_INVALID_NAME},
+                              {std::u16string(33, u'B'), TEXT_GALLERY_INVALID_NAME}, {u"", TEXT_GALLERY_INVALID_NAME}};
+  for (const Refusal& r : refusals) {
+    EXPECT_EQ(SaveSceneAsApp(r.name.c_str(), 20), r.message) << Narrow(r.name);
+    EXPECT_EQ(core->persistent.appEntryCount, apps) << Narrow(r.name);
+    EXPECT_EQ(core->currentApp, app_);
+  }
+  ASSERT_EQ(SaveSceneAsApp(std::u16string(29, u'G').c_str(), 20), 0u);
+  EXPECT_EQ(core->persistent.appEntryCount, apps + 1);
+  CAppInstance* copy = core->currentApp;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::u16string(copy->name), std::u16string(29, u'G'));
+  EXPECT_EQ(copy->header.appIndex, IMPLICIT_APP_INDEX);
+  // The copy holds the scene; the app it was made from keeps its own (default) window.
+  const void* state = CAppInstance::State(copy);
+  EXPECT_TRUE(bcdtest::SameWords(StateReal(state, PLOT_XMAX), bcdtest::Num("62.6")));
+  EXPECT_EQ(IsEntryChecked(copy, 5), 1);
+  CAppInstance* original = FindAppInstance(core.get(), u"Razedevi Vivoduzo");
+  ASSERT_NE(original, nullptr);
+  ASSERT_NE(original, copy);
+  EXPECT_EQ(IsEntryChecked(original, 5), 0);
+  EXPECT_TRUE(bcdtest::SameWords(StateReal(CAppInstance::State(original), PLOT_XMAX),
+                                 StateReal(CAppInstance::DefaultState(original), PLOT_XMAX)));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "apps/graphing/implicit/implicitplotmodel.h"
 #include "apps/graphing/implicit/implicitviews.h"
 #include "tests/numbers/bcd_test_util.h"
-#include "function_test_fixture.h"
+#include "relation_app_fixture.h"
 
 namespace {
 
@@ -126,15 +126,8 @@ TEST(GalleryScenes, ColourTokensExpansionsAndMarks) {
 
 // ---- In the app ----
 
-class GalleryLoad : public functiontest::FunctionAppTest {
+class GalleryLoad : public relationtest::RelationAppTest {
  protected:
-  void SetUp() override {
-    FunctionAppTest::SetUp();
-    InstallImplicitApp();
-    app_ = FindAppInstance(core.get(), u"Razedevi Vivoduzo");
-    ASSERT_NE(app_, nullptr);
-    CalcState::SetCurrentApp(core.get(), app_, 0);
-  }
   const uint8_t* State() { return static_cast<const uint8_t*>(CAppInstance::State(app_)); }
   std::u16string Relation(int32_t i) {
     const char16_t* text = EntryText(app_, i, 0, 1);

@@ -101,6 +101,8 @@ inline constexpr uint16_t EQ_PALETTE[EQ_PALETTE_SIZE] = {0x001F, 0x7C00, 0x0200,
                                                          0x7C1F, 0x03E0, 0x0010, 0x4000, 0x7F40};
 // The palette entry as the 32-bit colour word (bytes red, green, blue, 0).
 uint32_t PaletteColourWord(uint32_t k);
+// A 15-bit colour (red in bits 10-14) as the colour word.
+uint32_t Colour15Word(uint16_t colour);
 
 // ---- Operations (on the given instance; the views pass the current app) ----
 // Entry i: 0 to entries - 1. Every operation refuses an instance that is no equation app.

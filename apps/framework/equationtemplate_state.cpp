@@ -118,6 +118,8 @@ constexpr uint32_t PaletteWord(uint16_t c) {
 
 uint32_t PaletteColourWord(uint32_t k) { return PaletteWord(EQ_PALETTE[k % EQ_PALETTE_SIZE]); }
 
+uint32_t Colour15Word(uint16_t colour) { return PaletteWord(colour); }
+
 // ---- Default blocks ----
 namespace {
 

@@ -18,6 +18,7 @@
 #include "numbers/conversions.h"
 #include "platform/mirel/mirel_host.h"
 #include "function_test_fixture.h"
+#include "relation_app_fixture.h"
 
 namespace {
 
@@ -125,19 +126,15 @@ TEST(RelationNumMarch, AnEmptyOrInvertedRangeEndsAtOnce) {
 
 // ---- In the app ----
 
-class RelationTablesTest : public functiontest::FunctionAppTest {
+class RelationTablesTest : public relationtest::RelationAppTest {
  protected:
   void SetUp() override {
-    FunctionAppTest::SetUp();
-    InstallImplicitApp();
-    app_ = FindAppInstance(core.get(), u"Razedevi Vivoduzo");
-    ASSERT_NE(app_, nullptr);
-    CalcState::SetCurrentApp(core.get(), app_, 0);
+    RelationAppTest::SetUp();
     mode_ = std::fegetround();
   }
   void TearDown() override {
     EXPECT_EQ(std::fegetround(), mode_);
-    FunctionAppTest::TearDown();
+    RelationAppTest::TearDown();
   }
   // The relations stored into V1, V2 … and checked.
   void Define(const std::vector<std::u16string>& relations) {

@@ -3,140 +3,34 @@
 #include "apps/framework/apphooks.h"
 #include "apps/framework/apprecord.h"
 #include "apps/framework/equationtemplate.h"
+#include "apps/framework/equationviews.h"
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/function/functionviews.h"
 #include "apps/graphing/implicit/implicitnumviews.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
 #include "core/calcstate.h"
-#include "core/eventloop/windowevent.h"
-#include "core/memory.h"
 #include "core/programs/appinstance.h"
-#include "eqw/views/equationlist.h"
-#include "language/cmds/commandentry.h"
-#include "numbers/containers.h"
-#include "numbers/errorobject.h"
 #include "numbers/values.h"
-#include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
-#include "ui/forms/formservices.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/plotforms.h"
 #include "ui/services/viewswitch.h"
 #include "ui/choosers/chooser.h"
-#include "core/langtext.h"
-#include "core/textwriter.h"
 
 namespace implicitapp {
 
 namespace {
 
-constexpr int32_t ENTRIES = 10;
-constexpr uint8_t kKeyEnter = 30;
 
 CAppInstance* App() {
   CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
   return app && app->header.appIndex == IMPLICIT_APP_INDEX ? app : nullptr;
 }
 
-const DefinitionDescriptor* Descriptor() { return EquationDescriptor(IMPLICIT_APP_INDEX); }
-
-CEQList* gList = nullptr;
-WindowEventHook gPreviousEditHook = nullptr;
-
-intptr_t CheckState(int32_t entry, int32_t, intptr_t) {
-  CAppInstance* app = App();
-  return app ? IsEntryChecked(app, entry) : 0;
-}
-const char16_t* EntryLabel(int32_t, int32_t) { return u"V\u25C7:"; }
-intptr_t FormulaText(int32_t entry, int32_t, intptr_t mode) {
-  const char16_t* text = Descriptor()->entryText(entry, 0, mode == EQ_TEXT_EDITING ? 1 : 0);
-  return reinterpret_cast<intptr_t>(text ? text : u"");
-}
-void ClearFormula(int32_t entry, int32_t) {
-  if (CAppInstance* app = App()) ClearEntry(app, entry, 0);
-}
-void StoreFormula(int32_t entry, int32_t, CalcValue* value) {
-  if (CAppInstance* app = App()) SetEntry(app, entry, 0, value);
-}
-int32_t CanCheck(int32_t entry, int32_t) {
-  CAppInstance* app = App();
-  return app ? CanCheckEntry(app, entry) : 0;
-}
-void ToggleCheck(int32_t entry, int32_t) {
-  if (CAppInstance* app = App()) ToggleEntry(app, entry);
-}
-
-// What the user typed goes through V1 … V0's own store (the text kept, a parse error answered).
-CalcValue* StoreTyped(int32_t entry, const char16_t* text) {
-  const CommandEntry* row = nullptr;
-  for (const CommandEntry& e : RAZEDEVI_DEFINITION_ENTRIES)
-    if (int32_t(DefinitionEntryOf(e.parameter)) == entry) row = &e;
-  if (!row || !text) return nullptr;
-  int32_t length = 0;
-  while (text[length]) ++length;
-  CalcValue* string = NewStringFromTextN(text, length, false);
-  if (!string || ValueIsError(string)) return string;
-  ValueAddRef(string);
-  CommandEntry owned = *row;
-  owned.owner = App();
-  CalcValue* answer = owned.store(&owned, string, nullptr, 0);
-  const bool refused = answer && ValueIsError(answer);
-  ValueRelease(string);
-  return refused ? answer : nullptr;
-}
-
-struct SymbolicList {
-  EquationCellDesc check, label, formula;
-  const EquationCellDesc* cells[3];
-  EquationListDesc list;
-  SymbolicList() {
-    check.kind = EQ_CELL_CHECK_BOX;
-    check.text = CheckState;
-    label.kind = EQ_CELL_LABEL;
-    label.label = EntryLabel;
-    formula.kind = EQ_CELL_FORMULA;
-    formula.selectable = 1;
-    formula.width = 7;
-    formula.text = FormulaText;
-    formula.clear = ClearFormula;
-    formula.store = StoreFormula;
-    cells[0] = &check, cells[1] = &label, cells[2] = &formula;
-    list.helpTopic = IMPLICIT_SYMBOLIC_HELP;
-    list.entryCount = ENTRIES;
-    list.cellsPerLine = 3;
-    list.linesPerEntry = 1;
-    list.canCheck = CanCheck;
-    list.toggleCheck = ToggleCheck;
-    list.cells = cells;
-  }
-};
-
-// Enter stores what was typed into the selected relation and checks it; a refused text keeps the
-// line open with the error shown.
-int32_t SymbolicEditKeys(Cwindow* line, WindowEvent* event, int32_t phase) {
-  const FormServices& s = GetFormServices();
-  if (phase == 1 && event->type == EVENT_KEY && EventKeyCode(*event) == kKeyEnter && gList && s.entryText &&
-      s.fieldEditOwner && s.fieldEditOwner() == gList) {
-    char16_t* typed = s.entryText();
-    const int32_t entry = gList->Entry();
-    CalcValue* refusal = typed && *typed ? StoreTyped(entry, typed) : nullptr;
-    if (typed && !*typed)
-      ClearFormula(entry, 0);
-    else if (!refusal)
-      if (CAppInstance* app = App()) CheckEntry(app, entry);
-    MemFree(typed);
-    if (refusal) {
-      if (ValueIsError(refusal)) ShowMessageBox(ERROR_MESSAGE_BASE + ErrorCodeOf(refusal), nullptr, nullptr, 0);
-      return 1;
-    }
-    if (s.endFieldEdit) s.endFieldEdit(gList);
-    gList->Layout();
-    gList->flags |= WINDOW_REDRAW;
-    return 1;
-  }
-  return gPreviousEditHook ? gPreviousEditHook(line, event, phase) : 0;
-}
+// V1 … V0, one formula a line, no colour chooser; what is typed goes through their own stores.
+const SymbolicViewKind SYMBOLIC_KIND = {IMPLICIT_APP_INDEX, RAZEDEVI_DEFINITION_ENTRIES, u"V\u25C7:",
+                                        IMPLICIT_SYMBOLIC_HELP, nullptr, 10, 7, false};
 
 // The Function app's plot setup page with this app's help topic: the state words are the same.
 const FormPage* PlotSetupPage() {
@@ -159,22 +53,13 @@ const char16_t* const NUM_REFUSALS[6] = {nullptr,
                                          u"Num X zoom must be greater than 1",
                                          u"Num Y zoom must be greater than 1"};
 
-FormEditField NumField(int32_t x, int32_t y, const char16_t* label, const char16_t* help) {
-  FormEditField f;
-  f.x = x, f.y = y, f.width = 90;
-  f.flags = FORM_EDIT_NUMERIC;
-  f.label.literal = label;
-  f.helpText = help;
-  return f;
-}
-
 const FormEditField NUM_FIELDS[6] = {
-    NumField(110, 60, u"Num X Start", u"Enter table horizontal start value"),
-    NumField(110, 85, u"Num Y Start", u"Enter table vertical start value"),
-    NumField(110, 110, u"Num X Step", u"Enter table horizontal step value"),
-    NumField(110, 135, u"Num Y Step", u"Enter table vertical step value"),
-    NumField(110, 160, u"Num X Zoom", u"Enter table horizontal zoom factor"),
-    NumField(110, 185, u"Num Y Zoom", u"Enter table vertical zoom factor"),
+    SetupNumberField(110, 60, 90, u"Num X Start", u"Enter table horizontal start value"),
+    SetupNumberField(110, 85, 90, u"Num Y Start", u"Enter table vertical start value"),
+    SetupNumberField(110, 110, 90, u"Num X Step", u"Enter table horizontal step value"),
+    SetupNumberField(110, 135, 90, u"Num Y Step", u"Enter table vertical step value"),
+    SetupNumberField(110, 160, 90, u"Num X Zoom", u"Enter table horizontal zoom factor"),
+    SetupNumberField(110, 185, 90, u"Num Y Zoom", u"Enter table vertical zoom factor"),
 };
 
 const char16_t* NumTypeText(CChoose2*, int32_t index, int32_t) { return index ? u"BuildYourOwn" : u"Automatic"; }
@@ -214,15 +99,7 @@ void FillNumFields(Cdialog* form) {
 
 char16_t gNumTitle[FORM_TITLE_UNITS + 1];
 const char16_t* NumSetupTitle(Cdialog*, uint32_t, FormTitleRequest*) {
-  Utf16TextWriter sink;
-  sink.Init(gNumTitle, FORM_TITLE_UNITS + 1);
-  const char16_t* text = GetLangString(1345);
-  for (const char16_t* c = text ? text : u""; *c; ++c)
-    if (*c == u'\u25C7')
-      sink.AppendString(gCalcState && gCalcState->currentApp ? AppInstanceDisplayName(gCalcState->currentApp) : u"");
-    else
-      sink.AppendChar(*c);
-  return gNumTitle;
+  return TitleWithAppName(1345, gNumTitle, FORM_TITLE_UNITS + 1);
 }
 
 }  // namespace
@@ -293,32 +170,11 @@ const FormPage* ImplicitNumSetupPage() {
 
 int32_t OpenImplicitNumSetup(const AppViewEntry*) { return App() && OpenViewForm(ImplicitNumSetupPage()) ? 1 : 0; }
 
-const EquationListDesc* ImplicitSymbolicList() {
-  static const SymbolicList list;
-  return &list.list;
-}
+const EquationListDesc* ImplicitSymbolicList() { return EquationSymbolicList(&SYMBOLIC_KIND); }
 
-int32_t OpenImplicitSymbolicView(const AppViewEntry*) {
-  if (!App() || !gDesktop || !gCalcState) return 0;
-  gList = CEQList::Create(ImplicitSymbolicList(), 0);
-  if (!gList) return 0;
-  gList->titleHook = CurrentViewTitle;
-  gCalcState->viewWindow = gList;
-  gPreviousEditHook = EquationListEditKeyHook();
-  SetEquationListEditKeyHook(SymbolicEditKeys);
-  gDesktop->SetFocus(gList);
-  gList->SelectFirst();
-  gList->Move(0, 0, EQ_MOVE_RIGHT);
-  gList->UpdateSoftKeys();
-  return 1;
-}
+int32_t OpenImplicitSymbolicView(const AppViewEntry*) { return OpenEquationSymbolicView(&SYMBOLIC_KIND); }
 
-void LeaveImplicitSymbolicView(const AppViewEntry* next) {
-  SetEquationListEditKeyHook(gPreviousEditHook);
-  gPreviousEditHook = nullptr;
-  gList = nullptr;
-  LeaveViewWindow(next);
-}
+void LeaveImplicitSymbolicView(const AppViewEntry* next) { LeaveEquationSymbolicView(next); }
 
 int32_t OpenImplicitPlotView(const AppViewEntry* row) {
   if (!App() || !gCalcState) return 0;

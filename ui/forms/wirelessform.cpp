@@ -154,24 +154,41 @@ FormPageState* WirelessPageState(Cdialog* form) {
 
 void RefreshNetworkChoice() {
   const void* link = Link();
-  g_networks.clear();
-  if (link && g_access.networkList) g_access.networkList(link, &g_networks);
+  std::vector<NetworkChoice> networks;
+  if (link && g_access.networkList) g_access.networkList(link, &networks);
   const std::u16string selected = SelectedNetwork(link);
   uint32_t position = 0;
-  for (size_t i = 0; !selected.empty() && i < g_networks.size(); ++i)
-    if (g_networks[i].name == selected) {
+  for (size_t i = 0; !selected.empty() && i < networks.size(); ++i)
+    if (networks[i].name == selected) {
       position = uint32_t(i + 1);
       break;
     }
   FormPageState* state = g_form ? WirelessPageState(g_form) : nullptr;
-  if (!state) return;
+  auto sameNames = [&] {
+    if (networks.size() != g_networks.size()) return false;
+    for (size_t i = 0; i < networks.size(); ++i)
+      if (networks[i].name != g_networks[i].name) return false;
+    return true;
+  };
+  // Every beacon reports the list again: when nothing the page shows has changed it is left as it
+  // is, so an open list keeps the entry the user moved to.
+  const bool unchanged = sameNames() && state && state->choiceValues[NETWORK_CHOICE] == position;
+  std::u16string highlighted;
+  auto* chooser = g_form && g_form->page == &PAGE ? FocusedAs<CChoose2>() : nullptr;
+  if (chooser && chooser->Selection() > 0 && size_t(chooser->Selection()) <= g_networks.size())
+    highlighted = g_networks[size_t(chooser->Selection()) - 1].name;
+  g_networks = std::move(networks);
+  if (!state || unchanged) return;
   state->choiceValues[NETWORK_CHOICE] = position;
   // The form may show another of its pages (Home Settings opens on its first): that one is left alone.
   if (g_form->page != &PAGE) return;
   g_form->SelectItem(FORM_ITEM_CHOICE, NETWORK_CHOICE);
-  if (auto* chooser = FocusedAs<CChoose2>()) {
+  if (chooser) {
+    int32_t keep = int32_t(position);
+    for (size_t i = 0; !highlighted.empty() && i < g_networks.size(); ++i)
+      if (g_networks[i].name == highlighted) keep = int32_t(i + 1);
     chooser->Reload();
-    chooser->SelectIndex(int32_t(position));
+    chooser->SelectIndex(keep);
   }
 }
 

@@ -51,8 +51,8 @@ class WirelessClassroom : public ::testing::Test {
 
 // The wireless page listing "Class1" with the adapter's version, joined, and with the adapter gone.
 // The list's pop-up leaves its two outer frame corners unpainted, so they show the choice field
-// under it (pixels (302, 82) and (18, 126)); the slower sanitizer builds open the list before the
-// field is drawn unselected, and their picture has its own hash.
+// under it (pixels (302, 82) and (18, 126)); in the slower sanitizer builds the field there is drawn
+// otherwise when the list opens, and their picture has its own hash.
 constexpr char K4_LIST_HASH[] = "hash k4-list e14d6678";
 constexpr char K4_LIST_SANITIZER_HASH[] = "hash k4-list b1009f78";
 constexpr char K4_JOINED_HASH[] = "hash k4-joined 53b8dd9a";

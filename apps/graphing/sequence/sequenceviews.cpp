@@ -296,16 +296,14 @@ int32_t OpenSequencePlotView(const AppViewEntry* row) {
 }
 
 int32_t OpenSequenceNumericView(const AppViewEntry*) {
-  CAppInstance* app = App();
-  if (!app) return 0;
-  ABCNumView* view = OpenAppNumView(NUM_START_WORD_SEQUENCE, u"N", TEXT_INDEPENDENT_N, SEQUENCE_NUMERIC_HELP);
+  if (!App()) return 0;
+  // The columns are the checked sequences' terms, at whole indices only.
+  ABCNumView* view = OpenAppNumView(NUM_START_WORD_SEQUENCE, u"N", TEXT_INDEPENDENT_N, SEQUENCE_NUMERIC_HELP,
+                                    SequenceItemsDescriptor());
   auto* table = dynamic_cast<CNumView*>(view);
   if (!table) return view ? 1 : 0;
-  // Whole indices only, and the columns are the checked sequences' terms.
   table->flags |= NUMVIEW_INTEGER;
-  InitFunctionList(&table->columns, SequenceItemsDescriptor(), nullptr, StateWordAt(CAppInstance::State(app), EQ_CHECK_WORD));
   table->cellValue = Cell;
-  table->ClampColumnToVisible();
   return 1;
 }
 

@@ -312,8 +312,8 @@ int32_t OpenSequenceNumSetup(const AppViewEntry*) { return OpenForm(NumSetupPage
 
 void InstallSequenceViews() {
   // The Symbolic view keeps its place in the state's display bytes when it is left.
-  EquationViewHooks hooks{OpenSequenceSymbolicView, OpenSequencePlotView, OpenSequenceNumericView, OpenSequencePlotSetup,
-                          OpenSequenceNumSetup, {}, LeaveSequenceSymbolicView};
+  EquationViewHooks hooks{OpenSequenceSymbolicView, OpenSequencePlotView,  OpenSequenceNumericView,
+                          OpenSequencePlotSetup,    OpenSequenceNumSetup, {}, LeaveSequenceSymbolicView};
   for (uint32_t& topic : hooks.helpTopics) topic = VIEW_HELP_NONE;
   InstallEquationViews(SEQUENCE_APP_INDEX, hooks);
 }

@@ -120,15 +120,17 @@ bool CommitDefinition(int32_t entry, int32_t cell, const char16_t* typed, CalcVa
   return true;
 }
 
+// The colour cell serves every equation app's list, its own or made by the app: the entry colours
+// are the current app's.
 int32_t ColourValue(int32_t entry, int32_t) {
-  CAppInstance* app = ListApp();
+  CAppInstance* app = CurrentApp();
   return app ? NearestPaletteIndex(app, entry) : 0;
 }
 void SetColour(int32_t entry, int32_t, int32_t index) {
-  if (CAppInstance* app = ListApp()) SetPaletteColour(app, entry, index);
+  if (CAppInstance* app = CurrentApp()) SetPaletteColour(app, entry, index);
 }
 void ResetColour(int32_t entry, int32_t) {
-  if (CAppInstance* app = ListApp()) SetDefaultColour(app, entry);
+  if (CAppInstance* app = CurrentApp()) SetDefaultColour(app, entry);
 }
 intptr_t ColourTitle(int32_t, int32_t, intptr_t writer) {
   reinterpret_cast<Utf16TextWriter*>(writer)->AppendString(u"Choose graph color");
@@ -174,6 +176,26 @@ const ColourGrid& Colours() {
   return grid;
 }
 
+}  // namespace
+
+const EquationCellDesc& EquationColourCell() {
+  static const EquationCellDesc cell = [] {
+    EquationCellDesc c;
+    c.kind = EQ_CELL_CHOOSER;
+    c.selectable = 1;
+    c.width = 1;
+    c.text = ColourTitle;
+    c.value = ColourValue;
+    c.set = SetColour;
+    c.clear = ResetColour;
+    c.chooser = &Colours().grid;
+    return c;
+  }();
+  return cell;
+}
+
+namespace {
+
 int32_t CanCheck(int32_t entry, int32_t) {
   CAppInstance* app = ListApp();
   return app ? CanCheckEntry(app, entry) : 0;
@@ -198,14 +220,7 @@ struct SymbolicList {
     formula.text = FormulaText;
     formula.clear = ClearFormula;
     formula.store = StoreFormula;
-    colour.kind = EQ_CELL_CHOOSER;
-    colour.selectable = 1;
-    colour.width = 1;
-    colour.text = ColourTitle;
-    colour.value = ColourValue;
-    colour.set = SetColour;
-    colour.clear = ResetColour;
-    colour.chooser = &Colours().grid;
+    colour = EquationColourCell();
     // An unseen check box keeps the second line's label under the first's.
     secondIndent = check;
     secondIndent.visible = [](int32_t, int32_t) { return 0; };
@@ -469,7 +484,8 @@ void InstallEquationViews(uint32_t appIndex, const EquationViewHooks& hooks) {
   };
   for (int32_t view = 0; view < 6 && view < count; ++view)
     if (hooks.helpTopics[view] != VIEW_HELP_NONE) rows[view].helpTopic = hooks.helpTopics[view];
-  set(APP_VIEW_SYMBOLIC, hooks.symbolic, LeaveEquationSymbolicView, SaveSymbolicViewState, RestoreSymbolicViewState);
+  set(APP_VIEW_SYMBOLIC, hooks.symbolic, hooks.symbolicLeave ? hooks.symbolicLeave : LeaveEquationSymbolicView,
+      SaveSymbolicViewState, RestoreSymbolicViewState);
   for (int32_t view : {APP_VIEW_PLOT, 6, 7})
     set(view, hooks.plot, LeavePlotView, SavePlotViewState, RestorePlotViewState);
   set(APP_VIEW_NUMERIC, hooks.numeric, LeaveNumView, SaveNumViewState, RestoreNumViewState);

@@ -11,6 +11,7 @@
 struct AppViewEntry;
 struct CalcValue;
 struct CommandEntry;
+struct EquationCellDesc;
 struct EquationListDesc;
 struct FormEditField;
 struct FormPage;
@@ -36,6 +37,9 @@ struct SymbolicViewKind {
 const EquationListDesc* EquationSymbolicList(const SymbolicViewKind* kind);
 int32_t OpenEquationSymbolicView(const SymbolicViewKind* kind);
 void LeaveEquationSymbolicView(const AppViewEntry* next);
+// The colour chooser cell that ends an entry's line: the current app's entry colours over the
+// equation apps' palette, titled "Choose graph color".
+const EquationCellDesc& EquationColourCell();
 
 // The hooks of an equation app's views table: Symbolic (0), Plot and the two split views (1, 6,
 // 7), Numeric (2), Plot Setup (4) and Num Setup (5) with their leave, save and restore hooks and
@@ -48,6 +52,8 @@ struct EquationViewHooks {
   int32_t (*plotSetup)(const AppViewEntry*);
   int32_t (*numSetup)(const AppViewEntry*);
   uint32_t helpTopics[6];  // rows 0 to 5
+  // The Symbolic view's leave hook; null: LeaveEquationSymbolicView.
+  void (*symbolicLeave)(const AppViewEntry* next) = nullptr;
 };
 void InstallEquationViews(uint32_t appIndex, const EquationViewHooks& hooks);
 

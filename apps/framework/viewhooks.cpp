@@ -154,10 +154,12 @@ void StoreNumSetup(void* state, uint32_t numStartWord, const NumSetup& setup) {
     SetStateWord(state, w + 23, uint32_t(setup.ownCount));
 }
 
-ABCNumView* OpenAppNumView(uint32_t numStartWord, const char16_t* letter, uint32_t descriptionId, uint32_t helpTopic) {
+ABCNumView* OpenAppNumView(uint32_t numStartWord, const char16_t* letter, uint32_t descriptionId, uint32_t helpTopic,
+                           const DefinitionDescriptor* columns) {
   CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
   const void* state = app ? CAppInstance::State(app) : nullptr;
   if (!LoadNumSetup(state, numStartWord, &g_numSetup)) return nullptr;
+  const bool countChosen = StateWord(state, numStartWord + 22) != 0;
   g_numSetupWord = numStartWord;
   g_numSetupFromState = true;
   ABCNumView* view = OpenNumView(&g_numSetup, letter, descriptionId, helpTopic);
@@ -166,9 +168,15 @@ ABCNumView* OpenAppNumView(uint32_t numStartWord, const char16_t* letter, uint32
     return nullptr;
   }
   if (auto* table = dynamic_cast<CNumView*>(view)) {
-    const DefinitionDescriptor* descriptor = EquationDescriptor(app->header.appIndex);
+    const DefinitionDescriptor* descriptor = columns ? columns : EquationDescriptor(app->header.appIndex);
     CalcValue* variable = nullptr;
     InitFunctionList(&table->columns, descriptor, variable, StateWordAt(state, EQ_CHECK_WORD));
+    // A count the user never chose (a zero word: the default of the apps whose block reserves it)
+    // shows the checked definitions side by side, up to four, and stays unchosen when left.
+    if (!countChosen) {
+      table->SetVisibleColumns(table->DataColumnCount());
+      g_numSetup.visibleColumns = 0;
+    }
     table->ClampColumnToVisible();
   }
   return view;

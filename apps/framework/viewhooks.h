@@ -56,8 +56,9 @@ constexpr uint32_t NUM_START_WORD_FUNCTION = 86, NUM_START_WORD_PARAMETRIC = 98,
                    NUM_START_WORD_SEQUENCE = 132;
 // The same over the current app's Num settings at state word numStartWord (the view's setup is
 // loaded from them and stored back when the view is left), with the columns of the app's checked
-// definitions.
-ABCNumView* OpenAppNumView(uint32_t numStartWord, const char16_t* letter, uint32_t descriptionId, uint32_t helpTopic);
+// definitions (through columns, or the app's own definitions when null).
+ABCNumView* OpenAppNumView(uint32_t numStartWord, const char16_t* letter, uint32_t descriptionId, uint32_t helpTopic,
+                           const DefinitionDescriptor* columns = nullptr);
 // The Num settings of a state block at that word (start, step, zoom, the undo pair, type, first and
 // visible columns, own count and own values) and back.
 bool LoadNumSetup(const void* state, uint32_t numStartWord, NumSetup* setup);

@@ -453,6 +453,33 @@ TEST_F(NumViewTest, TheStateRoundTripsAndPacksTheListedOptions) {
   EXPECT_EQ(view->selectedRow, 1);
 }
 
+// A zero visible-column word (the default of the apps whose block reserves it) shows every checked
+// definition, up to four, and stays zero when the view is left; a count the user chose is kept.
+TEST_F(NumViewTest, AnUnchosenColumnCountShowsTheCheckedDefinitions) {
+  constexpr uint32_t VISIBLE_WORD = NUM_START_WORD_FUNCTION + 22;
+  SetStateWord(CAppInstance::StateForWrite(app_), VISIBLE_WORD, 0);
+  const auto visibleAfter = [&](const std::vector<std::u16string>& lines) {
+    Define(lines);
+    CNumView* view = Open();
+    const int32_t visible = view ? view->paintState.visibleDataColumns : -1;
+    LeaveNumView(nullptr);
+    return visible;
+  };
+  EXPECT_EQ(visibleAfter({}), 1);
+  EXPECT_EQ(visibleAfter({u"F1:=\"X\"", u"F2:=\"2*X\""}), 2);
+  EXPECT_EQ(StateWord(CAppInstance::State(app_), VISIBLE_WORD), 0u);
+  EXPECT_EQ(visibleAfter({u"F1:=\"X\"", u"F2:=\"2*X\"", u"F3:=\"3*X\""}), 3);
+  EXPECT_EQ(visibleAfter({u"F1:=\"X\"", u"F2:=\"2*X\"", u"F3:=\"3*X\"", u"F4:=\"4*X\"", u"F5:=\"5*X\""}), 4);
+  EXPECT_EQ(StateWord(CAppInstance::State(app_), VISIBLE_WORD), 0u);
+  // Chosen (the "Column" menu's or the pinch's way): stored, and kept with more columns checked.
+  CNumView* view = Open();
+  ASSERT_NE(view, nullptr);
+  view->SetVisibleColumns(2);
+  LeaveNumView(nullptr);
+  EXPECT_EQ(StateWord(CAppInstance::State(app_), VISIBLE_WORD), 2u);
+  EXPECT_EQ(visibleAfter({u"F1:=\"X\"", u"F2:=\"2*X\"", u"F3:=\"3*X\""}), 2);
+}
+
 // The shared hooks: the help reference, FormatAppReal in Finance, leave hooks without a window,
 // the Symbolic view's record and the function list of the check bits.
 TEST_F(NumViewTest, SharedHooks) {

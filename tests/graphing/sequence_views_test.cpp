@@ -8,6 +8,7 @@
 
 #include "apps/framework/apprecord.h"
 #include "apps/framework/plot/autoscaler.h"
+#include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/sequence/sequenceanalysis.h"
 #include "apps/graphing/sequence/sequenceapp.h"
@@ -57,9 +58,10 @@ class SequenceViews : public FunctionAppTest {
     for (int32_t line = 0; line < 3; ++line) s += list->IsMarked(k, line, 2) ? '1' : '0';
     return s;
   }
-  CSequencePlotModel* Open(uint32_t mode = 0) {
+  // The model opened as view row viewIndex: 1 the Plot view, 6 and 7 the split views.
+  CSequencePlotModel* Open(int32_t viewIndex = APP_VIEW_PLOT) {
     auto* model = new CSequencePlotModel();
-    InstallSequencePlotModel(core.get(), model, mode);
+    Grapher::OpenPlotModel(model, viewIndex, false);
     return model;
   }
   // "U1 N value" lines of the oracle for U(1) = 0, U(N) = 0.5*U(N-1)+1.
@@ -205,7 +207,7 @@ TEST_F(SequenceViews, NothingCheckedOpensWithoutCurves) {
   Run(u"U1:=\"N\"");  // stored, not checked
   CSequencePlotModel* model = Open();
   EXPECT_EQ(model->list.count, 0);
-  EXPECT_EQ(model->viewMenu, SequenceCaptionSet(0, false));
+  EXPECT_EQ(model->viewMenu, Grapher::PlotCaptionSet(0, false, false));
   EXPECT_EQ(model->mainSketch, nullptr);
   EXPECT_NE(model->overlay, nullptr);  // the message over the plot
 }
@@ -277,7 +279,7 @@ TEST_F(SequenceViews, TableCellsFollowTheRecurrence) {
   }
   Row(APP_VIEW_NUMERIC).leaveHook(nullptr);
   // The split table reads the same terms.
-  CSequencePlotModel* model = Open(2);
+  CSequencePlotModel* model = Open(7);
   ASSERT_NE(model->table, nullptr);
   BcdReal y;
   model->EvaluateItem(&y, 0, IntToBcdValue(8), nullptr);

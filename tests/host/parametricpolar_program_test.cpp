@@ -52,10 +52,10 @@ TEST_F(ParametricPolarProgram, ACircleAndARoseArePlottedTracedAndTabulated) {
   for (int i = 0; i < 4; ++i) script += Key("RIGHT");  // θ = 4π/72
   script += Snap("g3-polar-trace.png") + "hash\n" + AtHome({}, 2) + Snap("g3-polar-num.png") + "hash\nquit\n";
   const std::vector<std::string> hashes = Run(script);
-  // Parametric: X1 and Y1 checked; the circle; T = 6π/72 traced; the table over T. Polar: R1
+  // Parametric: X1 and Y1 checked; the circle; T = 6π/72 traced; the table over T, X1 beside Y1. Polar: R1
   // checked; the circle; the rose; θ = 4π/72 traced; the table over θ.
   const std::vector<std::string> golden = {"hash fda92c8d", "hash e84c941a", "hash cd4b38e5",
-                                           "hash a09e6dfe", "hash 06a6e3ea", "hash 6d178cc2",
+                                           "hash 1178266a", "hash 06a6e3ea", "hash 6d178cc2",
                                            "hash 66f320b3", "hash 9d9f9d71", "hash 22bc0103"};
   EXPECT_EQ(hashes, golden);
   EXPECT_TRUE(SameCurve("g3-param.png", "g3-polar.png"));

@@ -54,8 +54,8 @@ TEST_F(SequenceProgram, StairstepsTracedAndTheTable) {
                              Frame("g3-seq-trace.png") + Home() + Line("STARTVIEW(2)") + Frame("g3-seq-num.png") +
                              "quit\n";
   // U1(1) = 0 with U1(2) greyed and both checked; the two stairsteps; the trace at N = 4; the terms
-  // 0, 1, 1.5, 1.75 … converging to 2.
-  ExpectFrames(Run(script), {"hash 6cd44967", "hash 53773a91", "hash 7c3d84a9", "hash 457403ff"},
+  // side by side, U1's 0, 1, 1.5, 1.75 … converging to 2 beside U2's 18, 16.2, 14.58 ….
+  ExpectFrames(Run(script), {"hash 6cd44967", "hash 53773a91", "hash 7c3d84a9", "hash 67660608"},
                {"g3-seq-symb.png", "g3-seq-stair.png", "g3-seq-trace.png", "g3-seq-num.png"});
 }
 

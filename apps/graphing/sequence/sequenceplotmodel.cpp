@@ -3,7 +3,6 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/numview/tableview.h"
 #include "apps/framework/plot/autoscaler.h"
-#include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/sequence/sequencevariables.h"
@@ -11,7 +10,6 @@
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
 #include "numbers/roundedops.h"
-#include "ui/menubar/softkeys.h"
 
 namespace sequenceapp {
 
@@ -55,26 +53,6 @@ void Term(void* item, const BcdReal& n, BcdReal* out) {
   auto* t = static_cast<CSequencePlotModel::ItemTerm*>(item);
   t->model->EvaluateItem(out, t->item, n, nullptr);
 }
-
-// Zoom, Trace, Go To, Defn and Menu; in the split views "←Plot" and "Size" as the Function app's.
-struct CaptionSets {
-  SoftKeySet sets[6];
-  CaptionSets() {
-    const SoftKeySet* main = Grapher::PlotViewMenu();
-    const SoftKeySet* split = Grapher::PlotSplitMenu();
-    const SoftKey *zoom = main->keys[0], *trace = main->keys[1], *goTo = main->keys[2], *defn = main->keys[4],
-                  *menu = main->keys[5], *back = split->keys[2], *size = split->keys[4], *none = &EMPTY_SOFT_KEY;
-    const SoftKey* rows[6][SOFT_KEY_COUNT] = {
-        {zoom, trace, goTo, none, defn, menu}, {zoom, none, goTo, none, none, menu},
-        {zoom, trace, back, none, defn, menu}, {zoom, none, back, none, none, menu},
-        {zoom, size, none, none, defn, none},  {zoom, size, none, none, none, none},
-    };
-    for (int i = 0; i < 6; ++i) {
-      for (int k = 0; k < SOFT_KEY_COUNT; ++k) sets[i].keys[k] = rows[i][k];
-      sets[i].stateMask = SOFT_KEYS_PAINT_MARKED_ONLY;
-    }
-  }
-};
 
 }  // namespace
 
@@ -149,18 +127,6 @@ const char16_t* CSequencePlotModel::SequenceText(int32_t k, int32_t part) {
   CAppInstance* app = App();
   const char16_t* text = app ? EntryText(app, k, part, 0) : nullptr;
   return text ? text : u"";
-}
-
-const SoftKeySet* SequenceCaptionSet(uint32_t mode, bool curves) {
-  static const CaptionSets sets;
-  return &sets.sets[(mode > 2 ? 0 : mode) * 2 + (curves ? 0 : 1)];
-}
-
-void InstallSequencePlotModel(CalcState* state, CSequencePlotModel* model, uint32_t mode) {
-  const SoftKeySet* const pair[2] = {SequenceCaptionSet(mode, true), SequenceCaptionSet(mode, false)};
-  CreatePlotModelBase(model);
-  const void* block = state && state->currentApp ? CAppInstance::State(state->currentApp) : nullptr;
-  InstallPlotView(block, model, pair, mode);
 }
 
 }  // namespace sequenceapp

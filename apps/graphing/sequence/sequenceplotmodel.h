@@ -9,9 +9,7 @@
 #include "ui/plotviews/curveevaluators.h"
 #include "ui/plotviews/plotmodel.h"
 
-struct CalcState;
 struct DefinitionDescriptor;
-struct SoftKeySet;
 
 namespace sequenceapp {
 
@@ -67,9 +65,5 @@ class CSequencePlotModel : public Grapher::CPlotModel, public Grapher::SequenceS
 
 // The definitions the plot list and the Numeric view's columns are made from: the general terms.
 const DefinitionDescriptor* SequenceItemsDescriptor();
-// The Sequence sets of soft keys for mode 0, 1 or 2, with curves or without: no function menu.
-const SoftKeySet* SequenceCaptionSet(uint32_t mode, bool curves);
-// The model opened in mode 0 (full plot), 1 (split, plot detail) or 2 (split, plot and table).
-void InstallSequencePlotModel(CalcState* state, CSequencePlotModel* model, uint32_t mode);
 
 }  // namespace sequenceapp

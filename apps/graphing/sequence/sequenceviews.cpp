@@ -4,14 +4,13 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/equationviews.h"
 #include "apps/framework/plotsetup.h"
-#include "apps/framework/plot/autoscaler.h"
+#include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/sequence/sequenceanalysis.h"
 #include "apps/graphing/sequence/sequenceplotmodel.h"
 #include "apps/graphing/sequence/sequencevariables.h"
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
-#include "core/textwriter.h"
 #include "eqw/views/equationlist.h"
 #include "numbers/valueconversions.h"
 #include "numbers/values.h"
@@ -161,16 +160,6 @@ int32_t CanCheck(int32_t entry, int32_t) {
 void ToggleCheck(int32_t entry, int32_t) {
   if (CAppInstance* app = App()) ToggleEntry(app, entry);
 }
-int32_t ColourValue(int32_t entry, int32_t) {
-  CAppInstance* app = App();
-  return app ? NearestPaletteIndex(app, entry) : 0;
-}
-void SetColour(int32_t entry, int32_t, int32_t index) {
-  if (CAppInstance* app = App()) SetPaletteColour(app, entry, index);
-}
-void ResetColour(int32_t entry, int32_t) {
-  if (CAppInstance* app = App()) SetDefaultColour(app, entry);
-}
 
 // What the menu types while a formula is edited: the selected sequence's name, "(N-1)", "(N-2)".
 const char16_t* SequenceNameLabel(const SoftKey*) {
@@ -196,13 +185,6 @@ const TypingKeys& Keys() {
   return keys;
 }
 
-// The colour chooser's grid is the equation apps' palette.
-const TChooseItem* PaletteGrid() {
-  static const SymbolicViewKind kind{SEQUENCE_APP_INDEX, SEQUENCE_DEFINITION_ENTRIES, u"U\u25C7(N)=", SEQUENCE_SYMBOLIC_HELP};
-  const EquationListDesc* list = EquationSymbolicList(&kind);
-  return list && list->cells[3] ? list->cells[3]->chooser : nullptr;
-}
-
 struct SequenceList {
   EquationCellDesc check, label, formula, colour;
   const EquationCellDesc* cells[LINES * CELLS_PER_LINE] = {};
@@ -220,17 +202,7 @@ struct SequenceList {
     formula.clear = ClearFormula;
     formula.store = StoreFormula;
     formula.keys = Keys().keys;
-    colour.kind = EQ_CELL_CHOOSER;
-    colour.selectable = 1;
-    colour.width = 1;
-    colour.text = [](int32_t, int32_t, intptr_t writer) -> intptr_t {
-      reinterpret_cast<Utf16TextWriter*>(writer)->AppendString(u"Choose graph color");
-      return 0;
-    };
-    colour.value = ColourValue;
-    colour.set = SetColour;
-    colour.clear = ResetColour;
-    colour.chooser = PaletteGrid();
+    colour = EquationColourCell();
     for (int32_t line = 0; line < LINES; ++line) {
       cells[line * CELLS_PER_LINE] = &check;
       cells[line * CELLS_PER_LINE + 1] = &label;
@@ -318,25 +290,20 @@ void LeaveSequenceSymbolicView(const AppViewEntry* next) {
 }
 
 int32_t OpenSequencePlotView(const AppViewEntry* row) {
-  if (!App() || !gCalcState) return 0;
-  const uint32_t mode = row && row->viewIndex == 6   ? PLOT_START_DETAIL
-                        : row && row->viewIndex == 7 ? PLOT_START_TABLE
-                                                     : PLOT_START_FULL;
-  InstallSequencePlotModel(gCalcState, new CSequencePlotModel(), mode);
+  if (!App()) return 0;
+  Grapher::OpenPlotModel(new CSequencePlotModel(), row ? row->viewIndex : APP_VIEW_PLOT, false);
   return 1;
 }
 
 int32_t OpenSequenceNumericView(const AppViewEntry*) {
-  CAppInstance* app = App();
-  if (!app) return 0;
-  ABCNumView* view = OpenAppNumView(NUM_START_WORD_SEQUENCE, u"N", TEXT_INDEPENDENT_N, SEQUENCE_NUMERIC_HELP);
+  if (!App()) return 0;
+  // The columns are the checked sequences' terms, at whole indices only.
+  ABCNumView* view = OpenAppNumView(NUM_START_WORD_SEQUENCE, u"N", TEXT_INDEPENDENT_N, SEQUENCE_NUMERIC_HELP,
+                                    SequenceItemsDescriptor());
   auto* table = dynamic_cast<CNumView*>(view);
   if (!table) return view ? 1 : 0;
-  // Whole indices only, and the columns are the checked sequences' terms.
   table->flags |= NUMVIEW_INTEGER;
-  InitFunctionList(&table->columns, SequenceItemsDescriptor(), nullptr, StateWordAt(CAppInstance::State(app), EQ_CHECK_WORD));
   table->cellValue = Cell;
-  table->ClampColumnToVisible();
   return 1;
 }
 
@@ -344,25 +311,11 @@ int32_t OpenSequencePlotSetup(const AppViewEntry*) { return OpenForm(PlotSetupPa
 int32_t OpenSequenceNumSetup(const AppViewEntry*) { return OpenForm(NumSetupPageOf(&NUM_SETUP)); }
 
 void InstallSequenceViews() {
-  // The framework keeps the built-in records writable for their apps.
-  const AppRecord* record = BUILT_IN_APP_HEADERS[SEQUENCE_APP_INDEX]->record;
-  if (!record || record->viewCount < 9) return;
-  AppViewEntry* rows = const_cast<AppViewEntry*>(record->views);
-  auto set = [](AppViewEntry& row, AppViewOpenHook open, AppViewLeaveHook leave, AppViewSaveHook save,
-                AppViewRestoreHook restore) {
-    row.openHook = open;
-    row.leaveHook = leave;
-    row.saveHook = save;
-    row.restoreHook = restore;
-  };
-  set(rows[APP_VIEW_SYMBOLIC], OpenSequenceSymbolicView, LeaveSequenceSymbolicView, SaveSymbolicViewState,
-      RestoreSymbolicViewState);
-  for (int32_t view : {APP_VIEW_PLOT, 6, 7})
-    set(rows[view], OpenSequencePlotView, LeavePlotView, SavePlotViewState, RestorePlotViewState);
-  set(rows[APP_VIEW_NUMERIC], OpenSequenceNumericView, LeaveNumView, SaveNumViewState, RestoreNumViewState);
-  set(rows[APP_VIEW_PLOT_SETUP], OpenSequencePlotSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
-  set(rows[APP_VIEW_NUM_SETUP], OpenSequenceNumSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
-  rows[8].openHook = Grapher::PlotAutoscaleRow;
+  // The Symbolic view keeps its place in the state's display bytes when it is left.
+  EquationViewHooks hooks{OpenSequenceSymbolicView, OpenSequencePlotView,  OpenSequenceNumericView,
+                          OpenSequencePlotSetup,    OpenSequenceNumSetup, {}, LeaveSequenceSymbolicView};
+  for (uint32_t& topic : hooks.helpTopics) topic = VIEW_HELP_NONE;
+  InstallEquationViews(SEQUENCE_APP_INDEX, hooks);
 }
 
 }  // namespace sequenceapp

@@ -855,7 +855,7 @@ int32_t CGeoPlot::OnPointer(WindowEvent* event, int32_t grabbed) {
       if (touchState == 1 || touchState == 3) {
         CasRef chosen(SelectedFigures(false, false));
         if (GeoCount(chosen.get()) == 1) {
-          if (!(s->plotFlags & 1)) GeoChooseObject(this, chosen.get());
+          if (!(s->plotFlags & 1)) GeoChooseObject(this);
           touchState = 5;
           return 0;
         }

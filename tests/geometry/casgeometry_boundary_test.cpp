@@ -58,6 +58,8 @@ std::vector<Call> Calls(void* value, void* list) {
       {"CasGeoMakeElement", [=] { return CasGeoMakeElement(value, value, nullptr) == nullptr; }},
       {"CasGeoPart", [=] { return CasGeoPart(value, 0) == nullptr; }},
       {"CasGeoArguments", [=] { return CasGeoArguments(value) == nullptr; }},
+      {"CasGeoCallArguments", [=] { return CasGeoCallArguments(value) == nullptr; }},
+      {"CasGeoIsLibraryName", [=] { return CasGeoIsLibraryName("GA"); }},
       {"CasGeoNameOf", [=] { char b[8]; return CasGeoNameOf(value, b, sizeof b) < 0; }},
       {"CasGeoIdentifiersOf", [=] { return CasGeoIdentifiersOf(value) == nullptr; }},
       {"CasGeoTracedNames", [=] { return CasGeoTracedNames(value) == nullptr; }},

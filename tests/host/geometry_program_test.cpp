@@ -105,7 +105,7 @@ TEST_F(GeometryProgram, ImportsAFunctionOfTheFunctionAppFromTheCurveMenu) {
 TEST_F(GeometryProgram, ARotationAsksForItsAngleInTheEntryLine) {
   // "Transform" → "Rotation" and its centre: the entry line opens with the angle "pi/3".
   EXPECT_EQ(Run(Start() + Menu(5, 2) + Tap(100, 100) + "key ENTER\nidle\n" + Snap("y3-rotation.png") + "quit\n"),
-            std::vector<std::string>{"hash b8372c22"});
+            std::vector<std::string>{"hash b9c3dd59"});
 }
 
 }  // namespace

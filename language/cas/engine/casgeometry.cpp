@@ -84,6 +84,15 @@ void* CasGeoIdentifier(const char* name) {
   });
 }
 
+bool CasGeoIsLibraryName(const char* name) {
+  return Guarded(true, [&] {
+    if (!name || !*name) return true;
+    giac::gen g(std::string(name), Context());
+    // Its constants read as identifiers too.
+    return g.type != giac::_IDNT || g == giac::cst_pi || g == giac::cst_euler_gamma || giac::lidnt(g).empty();
+  });
+}
+
 bool CasGeoIntegerOf(const void* cas, int32_t* out) {
   return Guarded(false, [&] {
     const giac::gen* g = Gen(cas);
@@ -205,6 +214,13 @@ void* CasGeoArguments(const void* cas) {
     if (!g || g->type != giac::_SYMB) return nullptr;
     if (!g->is_symb_of_sommet(giac::at_element) && !IsSymbOf(*g, "trace")) return nullptr;
     return NewGen(g->_SYMBptr->feuille);
+  });
+}
+
+void* CasGeoCallArguments(const void* cas) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    const giac::gen* g = Gen(cas);
+    return g && g->type == giac::_SYMB ? NewGen(g->_SYMBptr->feuille) : nullptr;
   });
 }
 

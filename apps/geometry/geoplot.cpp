@@ -12,6 +12,7 @@
 #include "apps/geometry/geodraw.h"
 #include "apps/geometry/geomenus.h"
 #include "apps/geometry/geonumeric.h"
+#include "apps/geometry/geoobjectmenu.h"
 #include "apps/geometry/geoplotkeys.h"
 #include "apps/geometry/geowindow.h"
 #include "core/calcstate.h"
@@ -105,6 +106,8 @@ CGeoPlot::CGeoPlot()
   SetSoftKeys(GeoPlotSoftKeys());
   GeoStartCommand(this, 0, u"", true);
   CasTextOutput();
+  toolboxItems = GeoObjectMenuItems();
+  toolboxItemHandler = GeoObjectMenu;
   Raise();
   if (gDesktop) gDesktop->SetFocus(this);
   flags |= WINDOW_REDRAW;

@@ -183,6 +183,9 @@ void* CasGeoApply(const char* function, int32_t count, const void* const* argume
 // to its arguments.
 void* CasGeoWithAttribute(const void* expression, int32_t attribute);
 void* CasGeoWithDisplay(const void* expression, const void* value);
+// The call with its display options (display = a, color = a) removed; *attribute the last one's
+// integer value, else 0 (*found false). Null for a value that is no call.
+void* CasGeoWithoutDisplay(const void* expression, int32_t* attribute, bool* found = nullptr);
 // The integer of that unsigned word with that subtype (a display word handed to a plot command).
 void* CasGeoDisplayWord(uint32_t word, int32_t subtype);
 // A CAS string; the undefined value.

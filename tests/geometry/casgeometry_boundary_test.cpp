@@ -59,6 +59,7 @@ std::vector<Call> Calls(void* value, void* list) {
       {"CasGeoPart", [=] { return CasGeoPart(value, 0) == nullptr; }},
       {"CasGeoArguments", [=] { return CasGeoArguments(value) == nullptr; }},
       {"CasGeoCallArguments", [=] { return CasGeoCallArguments(value) == nullptr; }},
+      {"CasGeoWithoutDisplay", [=] { return CasGeoWithoutDisplay(value, nullptr) == nullptr; }},
       {"CasGeoIsLibraryName", [=] { return CasGeoIsLibraryName("GA"); }},
       {"CasGeoNameOf", [=] { char b[8]; return CasGeoNameOf(value, b, sizeof b) < 0; }},
       {"CasGeoIdentifiersOf", [=] { return CasGeoIdentifiersOf(value) == nullptr; }},

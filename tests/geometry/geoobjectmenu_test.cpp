@@ -10,6 +10,7 @@
 #include "core/eventloop/windowevent.h"
 #include "core/memory.h"
 #include "ui/choosers/chooser.h"
+#include "ui/menus/toolboxpopup.h"
 #include "ui/plotviews/colourcell.h"
 #include "geoplot_view_fixture.h"
 
@@ -149,6 +150,23 @@ TEST_F(GeoObjectMenuTest, RenameOpensTheEntryWithTheNameAndOkRenames) {
   line_->SetText(u"P");
   GeoEntryOk();
   EXPECT_EQ(Names(), (std::vector<std::string>{"P", "GB", "GC", "GD", "GE"}));
+}
+
+}  // namespace
+}  // namespace geotest
+
+namespace geotest {
+namespace {
+
+TEST_F(GeoObjectMenuTest, TheContextMenuOfThePlotViewEndsWithTheFiveCommands) {
+  CChoose2* menu = OpenToolboxPopup(view_, 5, 5);
+  ASSERT_NE(menu, nullptr);
+  const int32_t n = ChooserItemCount(menu->description, menu);
+  ASSERT_GE(n, GEO_OBJECT_COMMANDS);
+  const TChooseItem* last = ChooserGetItem(menu->description, menu, n - 1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(Narrow(GetLangString(last->TextId())), "Rename");
+  EXPECT_EQ(gDesktop->GetFocus(0), static_cast<Cwindow*>(menu));
 }
 
 }  // namespace

@@ -307,5 +307,51 @@ TEST_F(GeoEntryKeys, EnterOffersTheObjectsNearTheCursorAndAPointChosenIsDragged)
   EXPECT_EQ(s_->plotFlags & 1u, 0u);
 }
 
+TEST_F(GeoEntryKeys, TheBoxZoomOnTheAnchorsRowKeepsAWidthAndEscCancelsIt) {
+  OpenView();
+  s_->shortcuts = 1;
+  Key(22);
+  EXPECT_EQ(s_->pendingArgCount, 255);
+  CursorAt(1, 1);
+  Key(30);
+  EXPECT_EQ(Narrow(view_->statusPrefix), "Zoom select");
+  s_->cursorPixel[0] += 40;  // the same row
+  Key(30);
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  EXPECT_GE(s_->Ymax() - s_->Ymin(), 0.001 * 0.999);
+  EXPECT_GT(s_->Xmax() - s_->Xmin(), 0);
+  EXPECT_TRUE(std::isfinite(s_->Xmin()) && std::isfinite(s_->Ymax()));
+  double xs, ys;
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys));
+  EXPECT_GT(xs, 0);
+  // Esc, and the Cancel key, end a box zoom before its second corner.
+  for (uint8_t cancel : {uint8_t(46), uint8_t(4)}) {
+    Key(22);
+    Key(30);
+    Key(cancel);
+    EXPECT_EQ(s_->pendingArgCount, 0) << int(cancel);
+    EXPECT_EQ(view_->moving, 0) << int(cancel);
+  }
+}
+
+TEST_F(GeoEntryKeys, BackspaceWithNothingPickedErasesTheChosenDefinition) {
+  OpenView();
+  Add(u"point(1,1)", "GA");
+  Add(u"point(5,5)", "GB");
+  Add(u"segment(GA,GB)", "GC");
+  Add(u"point(-3,2)", "GD");
+  Key(19);
+  EXPECT_EQ(GeoChooserRows().size(), 4u);
+  CloseFocusedChoosers();
+  // Without dependents the definition goes at once.
+  CasRef gd(CasVectorElement(s_->definitions, 3));
+  GeoEraseChosen(gd.get(), 3);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+  // With them the box asks first and nothing goes yet.
+  CasRef ga(CasVectorElement(s_->definitions, 0));
+  GeoEraseChosen(ga.get(), 0);
+  EXPECT_EQ(GeoCount(s_->definitions), 3);
+}
+
 }  // namespace
 }  // namespace geotest

@@ -6,6 +6,7 @@
 
 #include "apps/geometry/casref.h"
 #include "apps/geometry/figurestore.h"
+#include "apps/geometry/geochoosers.h"
 #include "apps/geometry/geocommands.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geonumeric.h"
@@ -178,6 +179,35 @@ bool StartOdeCurve(CGeoPlot* view, const void* value) {
   return true;
 }
 
+CasRef Evaluated(const void* cas, bool approximate) {
+  void* out = nullptr;
+  return CasRef(cas && CasGeoEvaluate(cas, 1, approximate, &out) == 0 ? out : nullptr);
+}
+
+// A typed plotseq(expression, start or x=[start, …], count): its start point and its plot. False
+// when its arguments are no expression, real start and whole count.
+bool AppendTypedSequence(GeometryState* s, const void* value) {
+  CasRef args(CasGeoCallArguments(value));
+  if (!CasGeoIsSequence(args.get()) || GeoCount(args.get()) < 3) return false;
+  CasRef expression(CasVectorElement(args.get(), 0)), second(CasVectorElement(args.get(), 1));
+  CasRef third(CasVectorElement(args.get(), 2));
+  CasRef start(CasGeoCopy(second.get()));
+  if (IsEquation(second.get())) {
+    CasRef sides(CasGeoCallArguments(second.get()));
+    CasRef right(CasVectorElement(sides.get(), 1));
+    start.Reset(CasGeoIsList(right.get()) ? CasVectorElement(right.get(), 0) : CasGeoCopy(right.get()));
+  }
+  CasRef startValue(Evaluated(start.get(), true)), countValue(Evaluated(third.get(), false));
+  double re = 0, im = 0;
+  int32_t count = 0;
+  if (!expression || !CasGeoComplexOf(startValue.get(), &re, &im) || im != 0 ||
+      !CasGeoIntegerOf(countValue.get(), &count) || count < 1)
+    return false;
+  CasRef at(CasGeoDouble(re));
+  GeoAppendSequencePlot(s, expression.get(), at.get(), count);
+  return true;
+}
+
 }  // namespace
 
 const SoftKeySet* GeoEntrySoftKeys() { return &ENTRY_KEYS; }
@@ -247,6 +277,9 @@ void GeoEntryOk() {
     g_editedName = std::move(edited);
     if (!ReplaceEdited(s, value.get())) FlashErrorIcon();
     g_editedName.Reset();
+  } else if (CasGeoFunctionName(value.get()) == "plotseq") {
+    GeoSnapshot(s);
+    if (!AppendTypedSequence(s, value.get())) FlashErrorIcon();
   } else if (CasRef name = NewName(s)) {
     CasRef sto(CasGeoMakeSto(value.get(), name.get()));
     if (sto) {

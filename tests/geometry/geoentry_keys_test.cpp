@@ -2,6 +2,7 @@
 // without a construction waiting, the letter keys, text typed on the entry line finishing a
 // construction, making an object or renaming one, and the objects offered to move.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,20 @@ TEST_F(GeoEntryKeys, ATypedPlotfieldStartsTheSolutionCurveConstruction) {
   ASSERT_EQ(view_->prompts.size(), 1u);
   EXPECT_EQ(Narrow(view_->prompts[0]), "Point_on_ode_curve");
   EXPECT_EQ(Text(view_->zeroValue.get()), "x-y");
+}
+
+TEST_F(GeoEntryKeys, ATypedPlotseqAppendsItsStartPointAndThePlot) {
+  OpenView();
+  Type(u"plotseq(cos(x),x=[1,-5,5],4)");
+  ASSERT_EQ(Names(), (std::vector<std::string>{"GA", "GB"}));
+  EXPECT_EQ(Definition(0), "GA:=element(line(0,1),1.0)");
+  char expected[160];
+  std::snprintf(expected, sizeof expected, "GB:=plotseq(cos(x),x=[GA,%.15g,%.15g],4", s_->Xmin(), s_->Xmax());
+  EXPECT_EQ(Definition(1).rfind(expected, 0), 0u) << Definition(1) << " / " << expected;
+  // A start that is no real number, or no count: nothing is made.
+  Type(u"plotseq(cos(x),x=[i,-5,5],4)");
+  Type(u"plotseq(cos(x),2,a)");
+  EXPECT_EQ(GeoCount(s_->definitions), 2);
 }
 
 TEST_F(GeoEntryKeys, RenamingChangesEveryUseAndRefusesTakenNames) {

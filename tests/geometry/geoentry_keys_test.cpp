@@ -13,6 +13,8 @@
 #include "apps/geometry/geoplotkeys.h"
 #include "core/eventloop/windowevent.h"
 #include "core/memory.h"
+#include "home/commandcatalogue.h"
+#include "ui/menubar/softkeys.h"
 #include "ui/choosers/chooser.h"
 #include "ui/messagebox/messagebox.h"
 #include "geoplot_view_fixture.h"
@@ -234,6 +236,26 @@ TEST_F(GeoEntryKeys, EmptyAndUnparsableEntriesChangeNothing) {
   EXPECT_EQ(EditLineCursorPos(line_), 2) << "at the rejected token";
   EXPECT_EQ(GeoCount(s_->definitions), 1);
   EXPECT_NE(dynamic_cast<CMessageBox*>(gDesktop->GetFocus(0)), nullptr) << "the message box";
+}
+
+TEST_F(GeoEntryKeys, TheEntrySoftKeysAreCmdsXYCancelAndOk) {
+  const SoftKeySet* keys = GeoEntrySoftKeys();
+  std::vector<std::string> labels;
+  for (const SoftKey* k : keys->keys) {
+    const char16_t* label = k ? SoftKey::Label(k) : nullptr;
+    labels.push_back(label ? Narrow(label) : "");
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"Cmds", "", "x", "y", "Cancel", "OK"}));
+  OpenView();
+  GeoOpenEntryLine(u"2");
+  SoftKey::Run(keys->keys[2], 2);  // "x" typed at the cursor
+  EXPECT_EQ(EntryText(), "2x");
+  SoftKey::Run(keys->keys[0], 0);
+  ASSERT_NE(CommandCatalogueChooser(), nullptr);
+  CloseFocusedChoosers();
+  SoftKey::Run(keys->keys[4], 4);
+  EXPECT_FALSE(EntryOpen());
+  EXPECT_EQ(GeoCount(s_->definitions), 0);
 }
 
 TEST_F(GeoEntryKeys, TheSimilarityAsksForItsAngleAfterItsRatio) {

@@ -238,6 +238,23 @@ TEST_F(GeoEntryKeys, EmptyAndUnparsableEntriesChangeNothing) {
   EXPECT_NE(dynamic_cast<CMessageBox*>(gDesktop->GetFocus(0)), nullptr) << "the message box";
 }
 
+TEST_F(GeoEntryKeys, ASliderChosenPutsTheCursorOnItsScaleAtItsValue) {
+  OpenView();
+  Add(u"element(0 .. 1,0.25)", "GA");
+  CasRef name(CasGeoIdentifier("GA"));
+  GeoObjectChosen(name.get(), 0);
+  EXPECT_EQ(s_->plotFlags & 1u, 1u);
+  EXPECT_NE(view_->sliderRow, 0);
+  EXPECT_EQ(s_->cursorPixel[0], GEO_SLIDER_LEFT + 32);  // a quarter of the 128 pixels
+  // A value that is neither point nor slider is not dragged.
+  Add(u"line(y=x)", "GB");
+  view_->CancelConstruction();
+  s_->plotFlags = 0;
+  CasRef gb(CasGeoIdentifier("GB"));
+  GeoObjectChosen(gb.get(), 0);
+  EXPECT_EQ(s_->plotFlags & 1u, 0u);
+}
+
 TEST_F(GeoEntryKeys, TheEntrySoftKeysAreCmdsXYCancelAndOk) {
   const SoftKeySet* keys = GeoEntrySoftKeys();
   std::vector<std::string> labels;

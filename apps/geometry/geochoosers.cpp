@@ -141,20 +141,8 @@ void FunctionChosen(const void* value, int32_t index) {
     return;
   }
   // A sequence: its start point on the horizontal axis at half of Xmax, then the plot over it.
-  CasRef axis(CasGeoParse(u"line(0,1)"));
   CasRef half(CasGeoDouble(s->Xmax() / 2));
-  CasRef element(CasGeoMakeElement(axis.get(), half.get(), nullptr));
-  CasRef start(Append(s, element.get(), true));
-  char name[GEO_WIDE_NAME_UNITS];
-  if (!start || CasGeoNameOf(start.get(), name, sizeof name) < 0) return;
-  char range[160];
-  std::snprintf(range, sizeof range, "x=[%s,%.15g,%.15g]", name, s->Xmin(), s->Xmax());
-  CasRef over(CasGeoParse(Wide(range).c_str()));
-  CasRef terms(CasGeoInteger(6));
-  CasRef plotseq(Call("plotseq", {value, over.get(), terms.get()}));
-  CasRef display(CasGeoDisplayWord(0x80000000u, 5));
-  CasRef shown(CasGeoWithDisplay(plotseq.get(), display.get()));
-  Append(s, shown.get(), false);
+  GeoAppendSequencePlot(s, value, half.get(), 6);
   Refresh();
 }
 
@@ -206,6 +194,22 @@ void EraseChosen(const void* chosen, int32_t index) {
 }
 
 }  // namespace
+
+void GeoAppendSequencePlot(GeometryState* s, const void* expression, const void* start, int32_t count) {
+  CasRef axis(CasGeoParse(u"line(0,1)"));
+  CasRef element(CasGeoMakeElement(axis.get(), start, nullptr));
+  CasRef point(Append(s, element.get(), true));
+  char name[GEO_WIDE_NAME_UNITS];
+  if (!point || CasGeoNameOf(point.get(), name, sizeof name) < 0) return;
+  char range[160];
+  std::snprintf(range, sizeof range, "x=[%s,%.15g,%.15g]", name, s->Xmin(), s->Xmax());
+  CasRef over(CasGeoParse(Wide(range).c_str()));
+  CasRef terms(CasGeoInteger(count));
+  CasRef plotseq(Call("plotseq", {expression, over.get(), terms.get()}));
+  CasRef display(CasGeoDisplayWord(0x80000000u, 5));
+  CasRef shown(CasGeoWithDisplay(plotseq.get(), display.get()));
+  Append(s, shown.get(), false);
+}
 
 GeoChooserData GeoListChooserData(GeoChoiceCallback callback, const void* list, uint32_t title) {
   return GeoPairChooserData(callback, list, list, title);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apps/geometry/casref.h"
+#include "apps/geometry/geometrystate.h"
 
 namespace geometry {
 
@@ -33,6 +34,10 @@ std::vector<std::u16string> GeoChooserRows();
 // The entries of a function-plot chooser for the letter F, X (parametric) or R: "New" with the
 // value undef, then each defined function of the graphing apps as name = value.
 void GeoFunctionChoices(char letter, void** display, void** values);
+
+// A sequence plot: its start point element(line(0, 1), start) on the horizontal axis, then the
+// plot of count terms of expression from it over Xmin … Xmax.
+void GeoAppendSequencePlot(GeometryState* s, const void* expression, const void* start, int32_t count);
 
 // The menu rows.
 void GeoFunctionPlotRow();

@@ -6,11 +6,13 @@
 #include "apps/geometry/casref.h"
 #include "apps/geometry/figurestore.h"
 #include "apps/geometry/geoconstruct.h"
+#include "apps/geometry/geoentry.h"
 #include "apps/geometry/geomenus.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geoplot.h"
 #include "core/langtext.h"
 #include "core/memory.h"
+#include "core/uishared/cascontextsettings.h"
 #include "home/commandline.h"
 #include "ui/display/desktop.h"
 #include "language/cas/casgeometry.h"
@@ -29,10 +31,16 @@ std::u16string Printed(const void* cas) {
 
 }  // namespace
 
-void GeoOpenEntryLine(const char16_t* text) {
+void GeoOpenEntryLine(const char16_t* text, bool renaming) {
   // The block in memory is no image of record 0: the byte is the field's own.
   if (gDesktop && gDesktop->focusWindow)
-    EditLineStartWithText(text, 1, uint32_t(offsetof(GeometryState, renamePending)), GeoPlotSoftKeys(), nullptr);
+    EditLineStartWithText(text, renaming ? 1 : 0, uint32_t(offsetof(GeometryState, renamePending)),
+                          GeoEntrySoftKeys(), GeoEntryKeyHook);
+}
+
+const char16_t* GeoDefaultAngleText() {
+  const CasContextSettings& settings = GetCasContextSettings();
+  return !settings.radians || settings.radians() ? u"pi/3" : u"60";
 }
 
 void GeoSetPending(CGeoPlot* view, const char* preview, const char* command, int32_t count) {

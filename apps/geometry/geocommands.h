@@ -16,9 +16,11 @@ constexpr int32_t GEO_BOX_ZOOM = 255;
 void GeoStartCommand(CGeoPlot* view, const char* preview, const char* command, int32_t count, const char16_t* prompt,
                      bool firstTime);
 void GeoStartCommand(CGeoPlot* view, int32_t count, const char16_t* prompt, bool firstTime);
-// The entry line opened with the text to finish a construction by typing (the value 1 in the
-// block's renamePending byte), when it can take the focus.
-void GeoOpenEntryLine(const char16_t* text);
+// The entry line opened with the text, when it can take the focus; the block's renamePending byte
+// tells whether "OK" renames.
+void GeoOpenEntryLine(const char16_t* text, bool renaming = false);
+// The angle a rotation's entry offers: "pi/3" in radians, "60" in degrees.
+const char16_t* GeoDefaultAngleText();
 // Records the pending construction (nothing while the count is below −1).
 void GeoSetPending(CGeoPlot* view, const char* preview, const char* command, int32_t count);
 

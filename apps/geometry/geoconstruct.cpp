@@ -12,7 +12,6 @@
 #include "apps/geometry/geocomputations.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geoplot.h"
-#include "core/uishared/cascontextsettings.h"
 #include "language/cas/casgeometry.h"
 #include "ui/display/desktop.h"
 
@@ -314,8 +313,7 @@ int32_t Common(CGeoPlot* view, GeometryState* s, bool enter, int32_t redraw) {
     // The number a transformation needs is typed: the entry line opens with a default.
     const char16_t* number = nullptr;
     if (Is(command, "rotation")) {
-      const CasContextSettings& settings = GetCasContextSettings();
-      number = !settings.radians || settings.radians() ? u"pi/3" : u"60";
+      number = GeoDefaultAngleText();
     } else if (Is(command, "homothety") || Is(command, "similarity")) {
       number = u"2";
     } else if (Is(command, "inversion")) {

@@ -12,6 +12,7 @@
 #include "apps/geometry/geodraw.h"
 #include "apps/geometry/geomenus.h"
 #include "apps/geometry/geonumeric.h"
+#include "apps/geometry/geoobjectmenu.h"
 #include "apps/geometry/geoplotkeys.h"
 #include "apps/geometry/geowindow.h"
 #include "core/calcstate.h"
@@ -105,6 +106,8 @@ CGeoPlot::CGeoPlot()
   SetSoftKeys(GeoPlotSoftKeys());
   GeoStartCommand(this, 0, u"", true);
   CasTextOutput();
+  toolboxItems = GeoObjectMenuItems();
+  toolboxItemHandler = GeoObjectMenu;
   Raise();
   if (gDesktop) gDesktop->SetFocus(this);
   flags |= WINDOW_REDRAW;
@@ -855,7 +858,7 @@ int32_t CGeoPlot::OnPointer(WindowEvent* event, int32_t grabbed) {
       if (touchState == 1 || touchState == 3) {
         CasRef chosen(SelectedFigures(false, false));
         if (GeoCount(chosen.get()) == 1) {
-          if (!(s->plotFlags & 1)) GeoChooseObject(this, chosen.get());
+          if (!(s->plotFlags & 1)) GeoChooseObject(this);
           touchState = 5;
           return 0;
         }

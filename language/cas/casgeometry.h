@@ -18,6 +18,9 @@ void* CasGeoUndef();
 void* CasGeoIdentifier(const char* name);
 // true with *out for a CAS integer (a small one: big integers are not integers here).
 bool CasGeoIntegerOf(const void* cas, int32_t* out);
+// True when the library reads the name as one of its commands or constants (sin, point, pi, i),
+// or not as an identifier at all: no free name for a figure.
+bool CasGeoIsLibraryName(const char* name);
 // A vector of any subtype; a sequence is the subtype the library prints without brackets.
 bool CasGeoIsList(const void* cas);
 bool CasGeoIsSequence(const void* cas);
@@ -47,6 +50,8 @@ void* CasGeoMakeElement(const void* carrier, const void* parameter, const void* 
 void* CasGeoPart(const void* cas, int32_t i);
 // The argument of a trace or element expression as it stands (the sequence or the single value).
 void* CasGeoArguments(const void* cas);
+// The argument of any function call as it stands; null for a value that is no call.
+void* CasGeoCallArguments(const void* cas);
 // The UTF-8 name of an identifier into buffer (capacity bytes with its zero): its length, or −1
 // when cas is no identifier or the name does not fit.
 int32_t CasGeoNameOf(const void* cas, char* buffer, uint32_t capacity);
@@ -178,6 +183,9 @@ void* CasGeoApply(const char* function, int32_t count, const void* const* argume
 // to its arguments.
 void* CasGeoWithAttribute(const void* expression, int32_t attribute);
 void* CasGeoWithDisplay(const void* expression, const void* value);
+// The call with its display options (display = a, color = a) removed; *attribute the last one's
+// integer value, else 0 (*found false). Null for a value that is no call.
+void* CasGeoWithoutDisplay(const void* expression, int32_t* attribute, bool* found = nullptr);
 // The integer of that unsigned word with that subtype (a display word handed to a plot command).
 void* CasGeoDisplayWord(uint32_t word, int32_t subtype);
 // A CAS string; the undefined value.

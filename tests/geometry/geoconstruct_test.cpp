@@ -24,11 +24,7 @@ class GeoConstruct : public GeoPlotView {
  protected:
   // The cursor on the pixel of the world point, then the preview there.
   void At(double wx, double wy) {
-    double px, py, x, y;
-    view_->Densities(&px, &py);
-    view_->WorldToPixel(wx, wy, px, py, &x, &y);
-    s_->cursorPixel[0] = int32_t(std::lround(x));
-    s_->cursorPixel[1] = int32_t(std::lround(y));
+    CursorAt(wx, wy);
     PickAtCursor(view_, 1, 1);
   }
   void Enter() { PickAtCursor(view_, 0, 1); }

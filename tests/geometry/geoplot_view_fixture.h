@@ -2,6 +2,8 @@
 // test's figure, and closed again with the test.
 #pragma once
 
+#include <cmath>
+
 #include "apps/geometry/geoplot.h"
 #include "frozen_desktop.h"
 #include "geometry_fixture.h"
@@ -40,6 +42,14 @@ class GeoPlotView : public GeoTest {
     view_->Paint();
   }
   uint16_t Pixel(int32_t x, int32_t y) { return view_->GetPixel(x, y); }
+  // The cursor on the pixel of the world point.
+  void CursorAt(double wx, double wy) {
+    double px, py, x, y;
+    view_->Densities(&px, &py);
+    view_->WorldToPixel(wx, wy, px, py, &x, &y);
+    s_->cursorPixel[0] = int32_t(std::lround(x));
+    s_->cursorPixel[1] = int32_t(std::lround(y));
+  }
 
   frameworktest::FrozenDesktop screen_;
   geometry::CGeoPlot* view_ = nullptr;

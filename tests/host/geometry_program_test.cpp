@@ -1,7 +1,8 @@
 // The Geometry app in the headless firmware: its Plot Setup form's two pages, a range typed into
 // it, and the window kept across a power-down and a restart on the same flash folder; its Plot view
 // over an app file holding a figure, and one holding a figure of every kind; constructions from its
-// soft-key menus with taps and Enter, and a point dragged with the figure following.
+// soft-key menus with taps and Enter, and a point dragged with the figure following; the shortcut
+// keys, a construction finished by typing and the object menu.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,7 +106,23 @@ TEST_F(GeometryProgram, ImportsAFunctionOfTheFunctionAppFromTheCurveMenu) {
 TEST_F(GeometryProgram, ARotationAsksForItsAngleInTheEntryLine) {
   // "Transform" → "Rotation" and its centre: the entry line opens with the angle "pi/3".
   EXPECT_EQ(Run(Start() + Menu(5, 2) + Tap(100, 100) + "key ENTER\nidle\n" + Snap("y3-rotation.png") + "quit\n"),
-            std::vector<std::string>{"hash b8372c22"});
+            std::vector<std::string>{"hash b9c3dd59"});
+}
+
+TEST_F(GeometryProgram, ShortcutsTypedEntryAndTheObjectMenuBuildAndRecolourAFigure) {
+  // "Shortcuts" ticked on Plot Setup's second page; the triangle's shortcut (the divide key) and
+  // three Enters; Esc, the line's shortcut (x²) and the decimal key open the entry line, where an
+  // equation makes the line at once; the Menu key's "Change Color" on the lower side, the fifth
+  // cell (magenta).
+  const std::string shortcutsOn = PlotSetupKeys() + Tap(160, 230) + "key DOWN\nidle\nkey DOWN\nidle\nkey DOWN\nidle\n" +
+                                  Tap(79, 230) + "key 6\nidle\n";
+  const std::string triangle = "key 35\nidle\n" + Tap(60, 150) + "key ENTER\nidle\n" + Tap(200, 150) +
+                               "key ENTER\nidle\n" + Tap(120, 40) + "key ENTER\nidle\n";
+  const std::string line = "key 4\nidle\nkey 26\nidle\nkey 48\nidle\n" + Line("y=x/2+3");
+  const std::string recolour = "key 13\nidle\n" + Tap(60, 79) + Tap(150, 142) + "key DOWN\nidle\nkey ENTER\nidle\n";
+  EXPECT_EQ(Run(Start() + shortcutsOn + triangle + Snap("y4-triangle.png") + line + Snap("y4-typed.png") + recolour +
+                Snap("y4-plot.png") + "quit\n"),
+            (std::vector<std::string>{"hash b97e1917", "hash da41edec", "hash 350361d2"}));
 }
 
 }  // namespace

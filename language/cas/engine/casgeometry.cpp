@@ -54,9 +54,17 @@ bool IsSto(const giac::gen& g) {
          g._SYMBptr->feuille._VECTptr->size() == 2;
 }
 
+// A vector of one element. The library's own vecteur(1, x) writes its element over the pointer it
+// keeps in the same inline storage, and the assignment then frees whatever that held.
+giac::vecteur One(const giac::gen& element) {
+  giac::vecteur v;
+  v.push_back(element);
+  return v;
+}
+
 giac::vecteur ArgumentList(const giac::gen& feuille) {
   if (feuille.type == giac::_VECT && feuille.subtype == giac::_SEQ__VECT) return *feuille._VECTptr;
-  return giac::vecteur(1, feuille);
+  return One(feuille);
 }
 
 }  // namespace
@@ -81,6 +89,15 @@ void* CasGeoIdentifier(const char* name) {
     // variables are keyed by, so a variable outlives every copy of the name.
     giac::gen g(std::string(name), Context());
     return g.type == giac::_IDNT ? NewGen(g) : nullptr;
+  });
+}
+
+bool CasGeoIsLibraryName(const char* name) {
+  return Guarded(true, [&] {
+    if (!name || !*name) return true;
+    giac::gen g(std::string(name), Context());
+    // Its constants read as identifiers too.
+    return g.type != giac::_IDNT || g == giac::cst_pi || g == giac::cst_euler_gamma || giac::lidnt(g).empty();
   });
 }
 
@@ -205,6 +222,13 @@ void* CasGeoArguments(const void* cas) {
     if (!g || g->type != giac::_SYMB) return nullptr;
     if (!g->is_symb_of_sommet(giac::at_element) && !IsSymbOf(*g, "trace")) return nullptr;
     return NewGen(g->_SYMBptr->feuille);
+  });
+}
+
+void* CasGeoCallArguments(const void* cas) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    const giac::gen* g = Gen(cas);
+    return g && g->type == giac::_SYMB ? NewGen(g->_SYMBptr->feuille) : nullptr;
   });
 }
 
@@ -334,16 +358,16 @@ void* CasGeoPlotAttributes(const void* arguments) {
     giac::vecteur args = ArgumentList(*Gen(arguments));
     if (Gen(arguments)->type == giac::_VECT && Gen(arguments)->subtype != giac::_SEQ__VECT)
       args = *Gen(arguments)->_VECTptr;
-    if (args.size() < 2) return NewGen(giac::gen(giac::vecteur(1, giac::gen(0)), 0));
+    if (args.size() < 2) return NewGen(giac::gen(One(giac::gen(0)), 0));
     giac::gen a = args[1];
     if (a.type == giac::_VECT && !a._VECTptr->empty()) a = a._VECTptr->back();
-    if (a.type == giac::_INT_) return NewGen(giac::gen(giac::vecteur(1, a), 0));
+    if (a.type == giac::_INT_) return NewGen(giac::gen(One(a), 0));
     if (a.type == giac::_SYMB) {
       const giac::gen& f = a._SYMBptr->feuille;
       if (f.type == giac::_VECT) return NewGen(giac::gen(*f._VECTptr, 0));
-      return NewGen(giac::gen(giac::vecteur(1, f), 0));
+      return NewGen(giac::gen(One(f), 0));
     }
-    return NewGen(giac::gen(giac::vecteur(1, a), 0));
+    return NewGen(giac::gen(One(a), 0));
   });
 }
 
@@ -502,7 +526,7 @@ struct Walk {
   }
 
   void Attribute(const giac::gen& feuille, CasGeoPiece* piece) {
-    giac::gen attributes(giac::vecteur(1, 0));
+    giac::gen attributes(One(0));
     if (void* a = CasGeoPlotAttributes(&feuille)) {
       attributes = *Gen(a);
       CasValueRelease(a);
@@ -561,7 +585,7 @@ struct Walk {
   }
 
   void Circle(const giac::gen& feuille, CasGeoPiece piece) {
-    const giac::vecteur args = feuille.type == giac::_VECT ? *feuille._VECTptr : giac::vecteur(1, feuille);
+    const giac::vecteur args = feuille.type == giac::_VECT ? *feuille._VECTptr : One(feuille);
     // The diameter is either one vector of its two ends or the ends themselves.
     giac::gen e1, e2;
     size_t next = 0;
@@ -825,6 +849,35 @@ void* CasGeoWithDisplay(const void* expression, const void* value) {
     giac::vecteur args = ArgumentList(g->_SYMBptr->feuille);
     args.push_back(giac::symbolic(giac::at_equal, giac::makesequence(giac::at_display, *Gen(value))));
     return NewGen(giac::symbolic(g->_SYMBptr->sommet, giac::gen(args, giac::_SEQ__VECT)));
+  });
+}
+
+void* CasGeoWithoutDisplay(const void* expression, int32_t* attribute, bool* found) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    const giac::gen* g = expression ? Gen(expression) : nullptr;
+    if (!g || g->type != giac::_SYMB) return nullptr;
+    int32_t a = 0;
+    bool any = false;
+    giac::vecteur kept;
+    for (const giac::gen& arg : ArgumentList(g->_SYMBptr->feuille)) {
+      if (arg.is_symb_of_sommet(giac::at_equal) && arg._SYMBptr->feuille.type == giac::_VECT &&
+          arg._SYMBptr->feuille._VECTptr->size() == 2) {
+        const giac::gen& key = arg._SYMBptr->feuille._VECTptr->front();
+        const giac::gen& value = arg._SYMBptr->feuille._VECTptr->back();
+        const bool display = (key.type == giac::_FUNC && key == giac::at_display) ||
+                             (key.type == giac::_INT_ && key.val == giac::_COLOR &&
+                              (key.subtype == giac::_INT_PLOT || key.subtype == giac::_INT_COLOR));
+        if (display) {
+          if (value.type == giac::_INT_) a = value.val, any = true;
+          continue;
+        }
+      }
+      kept.push_back(arg);
+    }
+    if (attribute) *attribute = a;
+    if (found) *found = any;
+    const giac::gen feuille = kept.size() == 1 ? kept.front() : giac::gen(kept, giac::_SEQ__VECT);
+    return NewGen(giac::symbolic(g->_SYMBptr->sommet, feuille));
   });
 }
 

@@ -461,8 +461,6 @@ std::string NameText(const giac::gen& g) {
   return std::string();
 }
 
-std::string Printed(const giac::gen& g) { return g.type == giac::_STRNG ? *g._STRNGptr : g.print(Context()); }
-
 struct Walk {
   uint32_t paintCount;
   CasGeoPieceSink sink;

@@ -347,6 +347,18 @@ TEST_F(PopupDefnTest, ThePlotWindowsToolTableServesThePopup) {
   EXPECT_EQ(model_->modeHandler, nullptr);
 }
 
+TEST_F(PopupDefnTest, ThePopupsDefnKeyOpensItAndFlashesWithoutACurve) {
+  SoftKey::Run(Grapher::PlotDefnPopupKey(), 4);
+  CPopupDefn* p = Grapher::ActivePopupDefn(model_.get());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(desktop->GetFocus(0), p->eqwin);
+  Grapher::ClosePopupDefn(model_.get());
+  model_->list.Release();
+  SoftKey::Run(Grapher::PlotDefnPopupKey(), 4);
+  EXPECT_EQ(Grapher::ActivePopupDefn(model_.get()), nullptr);
+  EXPECT_EQ(gRecord.flashes, 1);
+}
+
 TEST_F(PopupDefnTest, TheDefnKeyShowsTheCaptionWithTheDefinitions) {
   ASSERT_TRUE(model_->caption->flags & WINDOW_HIDDEN);
   SoftKey::Run(Grapher::PlotViewMenu()->keys[4], 4);  // "Defn"

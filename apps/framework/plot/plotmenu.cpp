@@ -1,5 +1,6 @@
 #include "apps/framework/plot/plotmenu.h"
 
+#include "apps/framework/plot/popupdefn.h"
 #include "apps/framework/viewhooks.h"
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
@@ -44,6 +45,11 @@ void TraceAction(const SoftKey*, int32_t) {
   WithModel([](CPlotModel* m) { m->SetTracing((gCalcState->traceWord & TRACE_ON) ? 0 : 1, 1); });
 }
 void DefnAction(const SoftKey*, int32_t) { WithModel(ShowDefinitionCaption); }
+void DefnPopupAction(const SoftKey*, int32_t) {
+  WithModel([](CPlotModel* m) {
+    if (!OpenPopupDefn(m)) FlashUiError();
+  });
+}
 void MenuAction(const SoftKey*, int32_t) { SetSoftKeys(PlotMenuOnly()); }
 void MenuBackAction(const SoftKey*, int32_t) {
   WithModel([](CPlotModel* m) {
@@ -72,6 +78,7 @@ struct Keys {
   SoftKey goTo = MakePlotSoftKey(0, u"Go To", GoToAction);
   SoftKey fcn = MakePlotSoftKey(0, u"Fcn", FcnAction);
   SoftKey defn = MakePlotSoftKey(TEXT_DEFN, nullptr, DefnAction);
+  SoftKey defnPopup = MakePlotSoftKey(TEXT_DEFN, nullptr, DefnPopupAction);
   SoftKey menu = MakePlotSoftKey(0, u"Menu", MenuAction);
   SoftKey menuBack = MakePlotSoftKey(0, u"Menu", MenuBackAction);
   SoftKey size = MakePlotSoftKey(TEXT_SIZE, nullptr, SizeAction);
@@ -117,6 +124,7 @@ const char16_t* TraceLabel(const SoftKey*) {
 }
 
 const SoftKeySet* PlotViewMenu() { return &TheKeys().main; }
+const SoftKey* PlotDefnPopupKey() { return &TheKeys().defnPopup; }
 const SoftKeySet* PlotMenuOnly() { return &TheKeys().only; }
 const SoftKeySet* PlotSplitMenu() { return &TheKeys().split; }
 const SoftKeySet* PlotConfirmMenu() { return &TheKeys().confirm; }

@@ -44,6 +44,9 @@ void OpenPlotModel(CPlotModel* model, int32_t viewIndex, bool functionMenu);
 // "OK" and "Cancel" on keys 5 and 6 (the box zoom, the marks).
 const SoftKeySet* PlotConfirmMenu();
 
+// "Defn" of the plot menus that edit their definitions in place: it opens the definition pop-up
+// (the error icon flashes without a curve).
+const SoftKey* PlotDefnPopupKey();
 // The caption shown with the definitions read-out, only "Menu" on the soft keys.
 void ShowDefinitionCaption(CPlotModel* model);
 

@@ -243,6 +243,39 @@ TEST_F(PopupDefnTest, CancelOkAndTheModelsAnswer) {
   EXPECT_FALSE(model_->mainSketch->IsPictureValid());
 }
 
+TEST_F(PopupDefnTest, TheEditingKeysTypeAndTheCursorKeysRepeatThroughTheDesktop) {
+  CPopupDefn::CEqwin* e = Open();
+  ASSERT_NE(e, nullptr);
+  SoftKey::Run(Keys().keys[0], 0);
+  SoftKey::Run(Keys().keys[0], 0);  // "="
+  SoftKey::Run(Keys().keys[2], 2);  // "X"
+  SoftKey::Run(Keys().keys[3], 3);  // "Y"
+  EXPECT_EQ(Shown(e), u"SIN(X)=XY");
+  // The relation chooser above key 2 types the one picked.
+  SoftKey::Run(Keys().keys[1], 1);
+  auto* chooser = FocusedAs<CChoose2>();
+  ASSERT_NE(chooser, nullptr);
+  chooser->SetSelection(1);
+  WindowEvent enter;
+  enter.type = EVENT_KEY;
+  enter.words[0] = 30;
+  chooser->OnKey(&enter);
+  EXPECT_EQ(desktop->GetFocus(0), e);
+  EXPECT_EQ(Shown(e), u"SIN(X)=XY\u2265");
+  // The cursor keys run as the desktop's focus action (its repeat); a refused one flashes.
+  e->formula->SetCaretFromTextOffset(1);
+  Key(e, KEY_LEFT);
+  EXPECT_EQ(e->formula->CursorTextOffset(), 0);
+  EXPECT_EQ(desktop->actionKeyCode, uint32_t(KEY_LEFT));
+  EXPECT_EQ(gRecord.flashes, 0);
+  Key(e, KEY_LEFT);
+  EXPECT_EQ(gRecord.flashes, 1);
+  // A view key is a dialog navigation key: it flashes while editing.
+  Key(e, 9);
+  EXPECT_EQ(gRecord.flashes, 2);
+  EXPECT_TRUE(e->editing);
+}
+
 TEST_F(PopupDefnTest, SelectionKeysAndTheCopyKey) {
   CPopupDefn::CEqwin* e = Open();
   ASSERT_NE(e, nullptr);

@@ -378,6 +378,10 @@ TEST_F(PopupDefnTest, ThePlotWindowsToolTableServesThePopup) {
   model_->SetTracing(1, 0);
   EXPECT_EQ(Grapher::ActivePopupDefn(model_.get()), nullptr);
   EXPECT_EQ(model_->modeHandler, nullptr);
+  // The model going with the pop-up open ends the tool: the pop-up goes first.
+  ASSERT_NE(Open(), nullptr);
+  model_.reset();
+  EXPECT_EQ(FocusedAs<CPopupDefn::CEqwin>(), nullptr);
 }
 
 TEST_F(PopupDefnTest, ThePopupsDefnKeyOpensItAndFlashesWithoutACurve) {

@@ -3,6 +3,7 @@
 // three soft-key sets, help, and what closing gives back; the plot menu's "Defn" read-out.
 #include "apps/framework/plot/popupdefn.h"
 
+#include "core/entry/clipboard.h"
 #include "core/exammode.h"
 #include "core/memory.h"
 #include "language/parser/parser.h"
@@ -65,6 +66,7 @@ class PopupDefnTest : public PlotToolsTest {
   }
   void TearDown() override {
     Grapher::ClosePopupDefn(model_.get());
+    ClipboardSetText(core.get(), nullptr, 0, 1);
     InstallUiLinks(links_);
     PlotToolsTest::TearDown();
   }

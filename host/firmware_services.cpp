@@ -6,6 +6,7 @@
 #include "apps/framework/implicit/implicitservices.h"
 #include "apps/framework/plot/analysistools.h"
 #include "apps/framework/plot/areashade.h"
+#include "apps/framework/plot/popupdefn.h"
 #include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plot/zoom.h"
@@ -82,6 +83,8 @@ struct FirmwareServices {
     Grapher::InstallAutoscaler();
     // The signed area's shading.
     Grapher::InstallAreaShading();
+    // The definition pop-up behind its handler table.
+    Grapher::InstallPopupDefn();
     // The interpreter stops at the debugger window of the window system.
     SetDebuggerWindow(RunDebuggerStop);
     // Stored lists, histories, Ans and user variables come back through the value stream.

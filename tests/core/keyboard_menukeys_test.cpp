@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/exammode.h"
+#include "core/keyboard/systemkeymenu.h"
 #include "keyboard_filter_fixture.h"
 
 namespace looptest {
@@ -167,6 +168,29 @@ TEST_F(MenuKeysTest, AnEmptyMenuIsRefused) {
   Recorded().menuAnswer = 0;
   EXPECT_EQ(1, Key(14));
   EXPECT_EQ(Fake().refusals, 1);
+}
+
+TEST_F(MenuKeysTest, TheSystemKeyMenuTakesTheEightMenuKeysOnly) {
+  auto event = [](uint32_t code, uint32_t type = EVENT_KEY) {
+    WindowEvent e;
+    e.type = type;
+    e.words[0] = code;
+    return e;
+  };
+  for (uint32_t code : {14u, 15u, 16u, 64u, 65u, 67u, 85u, 90u}) {
+    const WindowEvent e = event(code);
+    EXPECT_EQ(OpenSystemKeyMenu(&e), 1) << code;
+  }
+  EXPECT_EQ(Recorded().menus.size(), 7u);  // paste has nothing to paste: refused, still answered
+  EXPECT_EQ(Fake().refusals, 1);
+  for (uint32_t code : {13u, 30u, 66u}) {
+    const WindowEvent e = event(code);
+    EXPECT_EQ(OpenSystemKeyMenu(&e), 0) << code;
+  }
+  const WindowEvent text = event(14, EVENT_TEXT);
+  EXPECT_EQ(OpenSystemKeyMenu(&text), 0);
+  EXPECT_EQ(OpenSystemKeyMenu(nullptr), 0);
+  EXPECT_EQ(Recorded().menus.size(), 7u);
 }
 
 TEST_F(MenuKeysTest, AWindowThatRefusesTypedTextGetsNoMenu) {

@@ -105,4 +105,20 @@ TEST(FunctionProgram, TheSplitTablesSizeKeyChangesItsFont) {
   EXPECT_EQ(hashes, golden);
 }
 
+// F1 = SIN(X) plotted and traced: "Defn" shows the caption with the traced definition and only
+// "Menu", which brings the plot's soft keys back and hides the caption.
+TEST(FunctionProgram, TheDefnKeyShowsTheTracedDefinition) {
+  const std::string script =
+      std::string("advance 1000\nkey ENTER\nidle\n") + "insert STARTAPP(\"Function\")\nkey ENTER\nidle\n" +
+      "insert SIN(X)\nkey ENTER\nidle\n" +
+      "key HOME\nidle\ninsert STARTVIEW(1)\nkey ENTER\nidle\nadvance 600\nidle\n" + Key("RIGHT") +
+      // "Menu" on the caption gives the view's keys; "Defn" is the fifth.
+      SoftKey(6) + Snap("a10-defn-menu.png") + "hash\n" + SoftKey(5) + Snap("a10-defn-caption.png") + "hash\n" +
+      SoftKey(6) + Snap("a10-defn-back.png") + "hash\nquit\n";
+  const std::vector<std::string> hashes = RunScript("a10-defn", script);
+  // The plot's soft keys; the caption "F1(X): SIN(X)" with "Menu"; the soft keys again.
+  const std::vector<std::string> golden = {"hash 65f7a496", "hash a47ab6ff", "hash 65f7a496"};
+  EXPECT_EQ(hashes, golden);
+}
+
 }  // namespace

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr uint32_t ALIGN_TEXT = 568, FONT_SIZE_TEXT = 569, FOREGROUND_TEXT = 1086, BACKGROUND_TEXT = 1085;
+constexpr uint32_t ALIGN_TEXT = 568, FONT_SIZE_TEXT = 569, FOREGROUND_TEXT = 1086, BACKGROUND_TEXT = 1085,
+                   COLOUR_TEXT = 1002;
 constexpr uint32_t ALIGN_ENTRY_TEXTS[] = {552, 551, 553};  // Left, Center, Right
 constexpr int32_t FONT_SIZE_COUNT = 7;
 constexpr int32_t SWATCH_SIZE = 35, SWATCH_COLUMNS = 4, SWATCH_ROWS = 5;
@@ -81,6 +82,7 @@ const TChooseItem ALIGN_MENU = List(ALIGN_TEXT, 3, AlignEntry);
 const TChooseItem FONT_SIZE_MENU = List(FONT_SIZE_TEXT, FONT_SIZE_COUNT, FontSizeEntry);
 const TChooseItem FOREGROUND_MENU = Swatches(FOREGROUND_TEXT);
 const TChooseItem BACKGROUND_MENU = Swatches(BACKGROUND_TEXT);
+const TChooseItem COLOUR_GRID = Swatches(COLOUR_TEXT);
 
 uint32_t MaskOf(const CChoose2* c) {
   const TChooseItem* d = c ? c->description : nullptr;
@@ -141,4 +143,9 @@ CChoose2* OpenFormatMenu(uint32_t mask, int32_t softKey) {
   CChoose2* c = CChoose2MenuSelection::Create(gDesktop, d, FormatOwner, softKey, current, nullptr, flags);
   if (c && known) c->SetSecondSelection(current);  // the mark column shows it
   return c;
+}
+
+CChoose2* OpenColourGrid(uint16_t current, ChooserOwnerCallback owner) {
+  if (!gDesktop || !gCalcState) return nullptr;
+  return CChoose2Grid::CreatePopup(gDesktop, &COLOUR_GRID, owner, NearestPaletteColour(current), nullptr, 0);
 }

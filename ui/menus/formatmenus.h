@@ -27,3 +27,6 @@ CChoose2* OpenFormatMenu(uint32_t mask, int32_t softKey);
 int32_t FormatMenuEntryOf(uint32_t mask, uint32_t value);
 // The value an entry applies.
 uint32_t FormatMenuValueOf(uint32_t mask, int32_t entry);
+// The grid of the palette colours ("Color") over the desktop, the colour nearest current selected;
+// owner gets the pick.
+CChoose2* OpenColourGrid(uint16_t current, ChooserOwnerCallback owner);

@@ -46,6 +46,7 @@ struct PlotToolOperations {
   bool (*popupEditing)(CPlotModel* model) = nullptr;
   void (*closePopup)(CPlotModel* model) = nullptr;
   void (*releasePopup)(CPlotModel* model) = nullptr;
+  void (*popupShowItem)(CPlotModel* model) = nullptr;  // the pop-up shows the new current item
   void (*areaState)(CPlotModel* model, RecordStream* stream) = nullptr;    // 72 bytes and the pop-up
   void (*boxState)(CPlotModel* model, RecordStream* stream) = nullptr;     // the two box records
   void (*resultState)(CPlotModel* model, RecordStream* stream) = nullptr;  // the result record

@@ -121,6 +121,11 @@ void PlotFunctionList::Replace(int32_t entry, CalcValue* definition) {
   AssignValueRef(&definitions[entry], CPlotModel::CompileDefinition(definition));
 }
 
+int32_t PlotFunctionList::Store(int32_t entry, CalcValue* value) const {
+  if (entry < 0 || entry >= count || !operations || !operations->store) return 0;
+  return operations->store(FunctionNumber(entry), entry & PairShift(), value);
+}
+
 uint32_t PlotFunctionList::Colour(int32_t entry) const {
   return operations && operations->colour ? operations->colour(FunctionNumber(entry)) : 0;
 }
@@ -242,7 +247,8 @@ int32_t CPlotModel::CurrentItem() { return gCalcState ? gCalcState->tracedCurve 
 int32_t CPlotModel::SelectItem(int32_t index) {
   if (!gCalcState || index == gCalcState->tracedCurve) return 0;
   gCalcState->tracedCurve = index;
-  // The definition pop-up follows the new item once it exists.
+  const PlotToolOperations& tools = PlotTools();
+  if (modeHandler && modeHandler->index == MODE_DEFINITION_POPUP && tools.popupShowItem) tools.popupShowItem(this);
   if (caption) caption->MarkForRedraw();
   return 1;
 }
@@ -375,6 +381,11 @@ void CPlotModel::SetTracing(int32_t on, int32_t showCaption) {
       mainSketch->CursorMoveTo(mainSketch->cursor.x, mainSketch->cursor.y, 1);
   }
   if (caption) caption->flags &= ~CAPTION_DEFINITIONS;
+  if (modeHandler && modeHandler->index == MODE_DEFINITION_POPUP) {
+    if (PlotTools().closePopup) PlotTools().closePopup(this);
+    modeHandler = nullptr;
+    ShowViewMenu();
+  }
   if (showCaption) ShowCaption();
 }
 

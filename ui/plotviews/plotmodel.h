@@ -100,6 +100,7 @@ struct PlotItemOperations {
   void (*setStyle)(int32_t function, int32_t half, uint32_t style) = nullptr;
   const char16_t* (*text)(int32_t function, int32_t half) = nullptr;  // the definition as typed
   const char16_t* (*halfName)(int32_t function, int32_t half) = nullptr;  // pairs: "X1" or "Y1"
+  int32_t (*store)(int32_t function, int32_t half, CalcValue* value) = nullptr;  // 1 when the app took it
 };
 constexpr uint32_t PLOT_ITEMS_PAIRS = 0x1;  // every item is two definitions (X(T) and Y(T))
 
@@ -123,6 +124,8 @@ struct PlotFunctionList {
   // Function n's definition(s) appended → 1; 0 when there is no room or no definition.
   int32_t Add(int32_t function);
   void Replace(int32_t entry, CalcValue* definition);
+  // The app's definition of the entry becomes value → 1; 0 when the app refuses it or has no store.
+  int32_t Store(int32_t entry, CalcValue* value) const;
   uint32_t Colour(int32_t entry) const;
   void SetStyle(int32_t entry, uint32_t style) const;
   void Release();

@@ -41,8 +41,11 @@ void SetStyle(int32_t function, int32_t, uint32_t style) {
 const char16_t* Text(int32_t function, int32_t half) {
   return gDescriptor && gDescriptor->entryText ? gDescriptor->entryText(function, half, 0) : u"";
 }
-const PlotItemOperations kSingles{0, Definition, Colour, Name, SetStyle, Text};
-const PlotItemOperations kPairs{PLOT_ITEMS_PAIRS, Definition, Colour, Name, SetStyle, Text, PlotItemHalfName};
+int32_t Store(int32_t function, int32_t half, CalcValue* value) {
+  return gDescriptor && gDescriptor->setSlot ? gDescriptor->setSlot(function, half, value) : 0;
+}
+const PlotItemOperations kSingles{0, Definition, Colour, Name, SetStyle, Text, nullptr, Store};
+const PlotItemOperations kPairs{PLOT_ITEMS_PAIRS, Definition, Colour, Name, SetStyle, Text, PlotItemHalfName, Store};
 
 void Build(CPlotModel* model, const void* descriptor, uint32_t checkBits, CalcValue*) {
   BuildPlotItemsFromDescriptor(model, static_cast<const DefinitionDescriptor*>(descriptor), checkBits);

@@ -1,5 +1,6 @@
 #include "apps/framework/plot/plotmenu.h"
 
+#include "apps/framework/plot/popupdefn.h"
 #include "apps/framework/viewhooks.h"
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
@@ -35,16 +36,6 @@ void WithModel(F f) {
 // OpenSubForm flashes the error icon itself when the model has no such sub-form.
 void OpenOrFlash(CPlotModel* m, int32_t id) { m->OpenSubForm(id, 0); }
 
-SoftKey MakeKey(uint32_t textId, const char16_t* inlineText, void (*action)(const SoftKey*, int32_t),
-                const char16_t* (*label)(const SoftKey*) = nullptr) {
-  SoftKey k;
-  k.labelTextId = textId;
-  for (int32_t i = 0; inlineText && inlineText[i] && i < SOFT_KEY_INLINE_UNITS - 1; ++i) k.inlineLabel[i] = inlineText[i];
-  k.action = action;
-  k.label = label;
-  return k;
-}
-
 void ZoomAction(const SoftKey*, int32_t) { WithModel([](CPlotModel* m) { OpenOrFlash(m, 1); }); }
 void FcnAction(const SoftKey*, int32_t) { WithModel([](CPlotModel* m) { OpenOrFlash(m, 2); }); }
 void SizeAction(const SoftKey*, int32_t) { WithModel([](CPlotModel* m) { OpenOrFlash(m, 10); }); }
@@ -53,21 +44,19 @@ void BackToPlotAction(const SoftKey*, int32_t) { WithModel([](CPlotModel* m) { m
 void TraceAction(const SoftKey*, int32_t) {
   WithModel([](CPlotModel* m) { m->SetTracing((gCalcState->traceWord & TRACE_ON) ? 0 : 1, 1); });
 }
-void DefnAction(const SoftKey*, int32_t) {
+void DefnAction(const SoftKey*, int32_t) { WithModel(ShowDefinitionCaption); }
+void DefnPopupAction(const SoftKey*, int32_t) {
   WithModel([](CPlotModel* m) {
-    if (m->caption) {
-      m->caption->flags |= CAPTION_DEFINITIONS;
-      m->caption->MarkForRedraw();
-    }
-    SetSoftKeys(PlotMenuOnly());
+    if (!OpenPopupDefn(m)) FlashUiError();
   });
 }
 void MenuAction(const SoftKey*, int32_t) { SetSoftKeys(PlotMenuOnly()); }
 void MenuBackAction(const SoftKey*, int32_t) {
   WithModel([](CPlotModel* m) {
+    // The definitions give the keys their place back.
     if (m->caption && (m->caption->flags & CAPTION_DEFINITIONS)) {
       m->caption->flags &= ~CAPTION_DEFINITIONS;
-      m->caption->MarkForRedraw();
+      m->caption->Hide();
     }
     SetSoftKeys(m->viewMenu ? m->viewMenu : PlotViewMenu());
   });
@@ -84,17 +73,18 @@ void OkAction(const SoftKey*, int32_t) {
 }
 
 struct Keys {
-  SoftKey zoom = MakeKey(TEXT_ZOOM, nullptr, ZoomAction);
-  SoftKey trace = MakeKey(0, u"Trace", TraceAction, TraceLabel);
-  SoftKey goTo = MakeKey(0, u"Go To", GoToAction);
-  SoftKey fcn = MakeKey(0, u"Fcn", FcnAction);
-  SoftKey defn = MakeKey(TEXT_DEFN, nullptr, DefnAction);
-  SoftKey menu = MakeKey(0, u"Menu", MenuAction);
-  SoftKey menuBack = MakeKey(0, u"Menu", MenuBackAction);
-  SoftKey size = MakeKey(TEXT_SIZE, nullptr, SizeAction);
-  SoftKey backToPlot = MakeKey(0, u"\u2190Plot", BackToPlotAction);
-  SoftKey ok = MakeKey(TEXT_OK, nullptr, OkAction);
-  SoftKey cancel = MakeKey(TEXT_CANCEL, nullptr, CancelAction);
+  SoftKey zoom = MakePlotSoftKey(TEXT_ZOOM, nullptr, ZoomAction);
+  SoftKey trace = MakePlotSoftKey(0, u"Trace", TraceAction, TraceLabel);
+  SoftKey goTo = MakePlotSoftKey(0, u"Go To", GoToAction);
+  SoftKey fcn = MakePlotSoftKey(0, u"Fcn", FcnAction);
+  SoftKey defn = MakePlotSoftKey(TEXT_DEFN, nullptr, DefnAction);
+  SoftKey defnPopup = MakePlotSoftKey(TEXT_DEFN, nullptr, DefnPopupAction);
+  SoftKey menu = MakePlotSoftKey(0, u"Menu", MenuAction);
+  SoftKey menuBack = MakePlotSoftKey(0, u"Menu", MenuBackAction);
+  SoftKey size = MakePlotSoftKey(TEXT_SIZE, nullptr, SizeAction);
+  SoftKey backToPlot = MakePlotSoftKey(0, u"\u2190Plot", BackToPlotAction);
+  SoftKey ok = MakePlotSoftKey(TEXT_OK, nullptr, OkAction);
+  SoftKey cancel = MakePlotSoftKey(TEXT_CANCEL, nullptr, CancelAction);
   SoftKeySet main{{&zoom, &trace, &goTo, &fcn, &defn, &menu}};
   SoftKeySet only{{&EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY, &EMPTY_SOFT_KEY, &menuBack},
                   0x1F};
@@ -109,11 +99,32 @@ const Keys& TheKeys() {
 
 }  // namespace
 
+void ShowDefinitionCaption(CPlotModel* model) {
+  if (!model) return;
+  if (CBaseCaption* c = model->caption) {
+    c->flags |= CAPTION_DEFINITIONS;
+    c->Reveal();
+    c->Raise();
+  }
+  SetSoftKeys(PlotMenuOnly());
+}
+
+SoftKey MakePlotSoftKey(uint32_t textId, const char16_t* inlineText, void (*action)(const SoftKey*, int32_t),
+                        const char16_t* (*label)(const SoftKey*)) {
+  SoftKey k;
+  k.labelTextId = textId;
+  for (int32_t i = 0; inlineText && inlineText[i] && i < SOFT_KEY_INLINE_UNITS - 1; ++i) k.inlineLabel[i] = inlineText[i];
+  k.action = action;
+  k.label = label;
+  return k;
+}
+
 const char16_t* TraceLabel(const SoftKey*) {
   return gCalcState && (gCalcState->traceWord & TRACE_ON) ? u"Trace\u2022" : u"Trace";
 }
 
 const SoftKeySet* PlotViewMenu() { return &TheKeys().main; }
+const SoftKey* PlotDefnPopupKey() { return &TheKeys().defnPopup; }
 const SoftKeySet* PlotMenuOnly() { return &TheKeys().only; }
 const SoftKeySet* PlotSplitMenu() { return &TheKeys().split; }
 const SoftKeySet* PlotConfirmMenu() { return &TheKeys().confirm; }

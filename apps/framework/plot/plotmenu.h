@@ -44,6 +44,16 @@ void OpenPlotModel(CPlotModel* model, int32_t viewIndex, bool functionMenu);
 // "OK" and "Cancel" on keys 5 and 6 (the box zoom, the marks).
 const SoftKeySet* PlotConfirmMenu();
 
+// "Defn" of the plot menus that edit their definitions in place: it opens the definition pop-up
+// (the error icon flashes without a curve).
+const SoftKey* PlotDefnPopupKey();
+// The caption shown with the definitions read-out, only "Menu" on the soft keys.
+void ShowDefinitionCaption(CPlotModel* model);
+
+// A key labelled by the text id, else the inline text (cut to the key's room), else label.
+SoftKey MakePlotSoftKey(uint32_t textId, const char16_t* inlineText, void (*action)(const SoftKey*, int32_t),
+                        const char16_t* (*label)(const SoftKey*) = nullptr);
+
 // "Trace•" while tracing, else "Trace".
 const char16_t* TraceLabel(const SoftKey* key);
 

@@ -79,6 +79,8 @@ bool StoreToNamedVariable(CalcValue* value, const char16_t* name) {
   ValueAddRef(value);
   bool stored = false;
   CalcValue* target = name ? ParseText(name, nullptr, nullptr, nullptr, nullptr, 0) : nullptr;
+  // Held here too: the store node releases it when it goes.
+  if (target) ValueAddRef(target);
   const CommandEntry* arrow = FindCommandEntry(u"\u25B6", CommandTable());
   if (target && ValueTypeOf(target) == VALUE_CALL && arrow) {
     CalcValue* store = MakeCallNode2(arrow, value, target);
@@ -90,7 +92,7 @@ bool StoreToNamedVariable(CalcValue* value, const char16_t* name) {
       ValueRelease(store);
     }
   }
-  if (target) ValueDestroyIfUnused(target);
+  if (target) ValueRelease(target);
   ValueRelease(value);
   return stored;
 }

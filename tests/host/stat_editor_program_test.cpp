@@ -125,7 +125,8 @@ TEST_F(StatEditorProgram, HistogramGoToMovesTheTraceToTheBinOfX) {
 
 // The editor's keys: D1 sorted with D2 as its companion through the "Sort" form (its companion
 // chooser open in the picture), a zero inserted by "Ins" and the large size picked from "Size";
-// then a half-typed entry left for Home comes back with the Num key, its cursor after its text.
+// then a half-typed entry left for Home comes back with the Num key, its cursor after its text:
+// a 2 typed then makes 042.
 TEST_F(StatEditorProgram, TheEditorKeysSortInsertAndResize) {
   std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")");
   for (const char* v : {"5", "3", "8", "1"}) script += Cell(v);
@@ -139,13 +140,24 @@ TEST_F(StatEditorProgram, TheEditorKeysSortInsertAndResize) {
   script += SoftKey(2) + SoftKey(4) + "key DOWN\nidle\nkey DOWN\nidle\nkey ENTER\nidle\nhash\n" + Snap("t3b-ins-large.png");
   // "Edit" on the inserted zero, 4 typed after it and left unfinished for Home; Num brings it back.
   script += SoftKey(1) + "insert 4\nidle\nkey HOME\nidle\nkey 11\nidle\nadvance 3000\nidle\nhash\n" +
-            Snap("t3b-half-typed.png") + "key ENTER\nidle\nhash\n" + Snap("t3b-half-typed-entered.png") + "quit\n";
-  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash c8221467", "hash 4981ecc1", "hash 28b341ca", "hash 219fe207", "hash 1993e50f"}));
+            Snap("t3b-half-typed.png") + "insert 2\nidle\nkey ENTER\nidle\nhash\n" + Snap("t3b-half-typed-entered.png") +
+            "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash c8221467", "hash 4981ecc1", "hash 28b341ca", "hash 219fe207", "hash 750af95e"}));
 }
 
 }  // namespace
 
 namespace {
+
+// "Make" in the two-variable app: X^2 for X from 1 to 4 typed into the form fills C2, the column
+// the cursor was on, and the editor comes back with its keys.
+TEST_F(StatEditorProgram, TheMakeFormFillsTheCursorsColumn) {
+  const std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zirudurozi 2Rev\")") +
+                             "key RIGHT\nidle\n" + SoftKey(5) + Cell("X^2") + "key DOWN\nidle\nkey DOWN\nidle\n" +
+                             Cell("4") + "hash\n" + Snap("t3b-make-form.png") + SoftKey(6) + "hash\n" +
+                             Snap("t3b-made.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash b25f3e82", "hash 97fa8d47"}));
+}
 
 // A box plot has no Go To form: its keys are "Zoom", "Trace", "Defn" and "Menu", with no "Go To"
 // and no "Fcn" (a statistics plot has no function menu).

@@ -235,8 +235,6 @@ void CStatEditor::Refresh() {
   if (c.column >= 0 && c.row > EndRow()) c.row = std::min(EndRow(), EDITOR_MAX_ROW);
   ClampScroll();
   flags |= WINDOW_REDRAW;
-  // The keys' labels follow the cell under the cursor.
-  if (Cmenu* bar = MenuBar()) bar->MarkForRedraw();
 }
 
 int32_t CStatEditor::TextSize() const {
@@ -296,6 +294,8 @@ void CStatEditor::ClampScroll() {
   }
   layout = Layout();
   flags |= WINDOW_REDRAW;
+  // The keys' labels follow the cell under the cursor.
+  if (Cmenu* bar = MenuBar()) bar->MarkForRedraw();
 }
 
 int32_t CStatEditor::StoreCell(const BcdReal& value, int32_t column) {

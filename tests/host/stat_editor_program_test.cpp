@@ -124,7 +124,7 @@ TEST_F(StatEditorProgram, HistogramGoToMovesTheTraceToTheBinOfX) {
 }
 
 // The editor's keys: D1 sorted with D2 as its companion through the "Sort" form (its companion
-// chooser open in the picture), a zero inserted by "Ins" and the large size picked from "Size";
+// chooser open in a picture without a hash: the corners of an open chooser differ by build), a zero inserted by "Ins" and the large size picked from "Size";
 // then a half-typed entry left for Home comes back with the Num key, its cursor after its text:
 // a 2 typed then makes 042.
 TEST_F(StatEditorProgram, TheEditorKeysSortInsertAndResize) {
@@ -134,15 +134,15 @@ TEST_F(StatEditorProgram, TheEditorKeysSortInsertAndResize) {
   for (const char* v : {"50", "30", "80", "10"}) script += Cell(v);
   // To D1's second row; "Sort", the companion's chooser, D2, OK.
   script += "key LEFT\nidle\nkey UP\nidle\nkey UP\nidle\nkey UP\nidle\nadvance 3000\nidle\n" + SoftKey(3) +
-            "key DOWN\nidle\nkey DOWN\nidle\n" + SoftKey(2) + "key DOWN\nidle\nhash\n" + Snap("t3b-sort-form.png") +
-            "key ENTER\nidle\n" + SoftKey(6) + "hash\n" + Snap("t3b-sorted.png");
+            "key DOWN\nidle\nkey DOWN\nidle\n" + SoftKey(2) + "key DOWN\nidle\n" + Snap("t3b-sort-chooser.png") +
+            "key ENTER\nidle\nhash\n" + Snap("t3b-sort-form.png") + SoftKey(6) + "hash\n" + Snap("t3b-sorted.png");
   // "Ins" on D1's second row, then "Size" → "Large".
   script += SoftKey(2) + SoftKey(4) + "key DOWN\nidle\nkey DOWN\nidle\nkey ENTER\nidle\nhash\n" + Snap("t3b-ins-large.png");
   // "Edit" on the inserted zero, 4 typed after it and left unfinished for Home; Num brings it back.
   script += SoftKey(1) + "insert 4\nidle\nkey HOME\nidle\nkey 11\nidle\nadvance 3000\nidle\nhash\n" +
             Snap("t3b-half-typed.png") + "insert 2\nidle\nkey ENTER\nidle\nhash\n" + Snap("t3b-half-typed-entered.png") +
             "quit\n";
-  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash c8221467", "hash 4981ecc1", "hash 28b341ca", "hash 219fe207", "hash 750af95e"}));
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash bcc4489c", "hash 4981ecc1", "hash 28b341ca", "hash 219fe207", "hash 750af95e"}));
 }
 
 }  // namespace

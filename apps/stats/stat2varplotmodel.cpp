@@ -4,6 +4,7 @@
 #include "apps/framework/equationtemplate.h"
 #include "apps/framework/plot/autoscaler.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/stats/statplotmenus.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/statistics/statanalyses.h"
 #include "apps/stats/statistics/statcolumns.h"
@@ -139,8 +140,7 @@ void Stat2VarPlotModel::PrepareAutoscale(void* result) {
 int32_t OpenStat2VarPlotView(const AppViewEntry* row) {
   if (!App() || !gDesktop) return 0;
   const bool split = row && row->viewIndex == 6;
-  const SoftKeySet* const menus[2] = {split ? Grapher::PlotSplitMenu() : Grapher::PlotViewMenu(),
-                                      Grapher::PlotMenuOnly()};
+  const SoftKeySet* const menus[2] = {statistics::StatPlotMenu(split, true), Grapher::PlotMenuOnly()};
   auto* model = new Stat2VarPlotModel(menus);
   CreatePlotModelBase(model);
   model->viewMenu = menus[0];

@@ -107,7 +107,7 @@ int32_t InsertDataRow() {
     }
   }
   std::memmove(values + row + 1, values + row, (c->count - uint32_t(row)) * sizeof(PackedReal));
-  values[row] = kPackedEmpty;
+  values[row] = PackedReal{0};  // a zero: every row of a data column holds a number
   c->values = values;
   c->count = count;
   if (g_editor.refresh) g_editor.refresh();

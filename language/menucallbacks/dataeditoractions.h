@@ -44,7 +44,7 @@ enum SortSetupEvent : int32_t { SORT_SETUP_OPEN = 0, SORT_SETUP_KIND_CHANGED = 1
 int32_t SortSetupCallback(SortSetup* setup, int32_t event);
 // The make-column form opening: its column field preset to the current column.
 void MakeColumnDataOpen(int32_t* columnField);
-// "Ins": an empty row at the cursor of the current column, the rows below moved down, then the
+// "Ins": a row of zero at the cursor of the current column, the rows below moved down, then the
 // editor refreshed. With no column or row, a cursor past the end or a full column (999 rows) the
 // error icon flashes and nothing changes. 1 when inserted.
 int32_t InsertDataRow();

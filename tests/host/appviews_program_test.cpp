@@ -45,7 +45,7 @@ TEST_F(AppViewsProgram, StartAppTypedAtTheHomeScreenStartsEveryApp) {
   };
   const Case cases[] = {
       {"Function", "hash a84600c9"},           {"Solve", "hash 2a8f9622"},
-      {"Zevuruzuro 1Riv", "hash 5ae2fb1c"},    {"Zirudurozi 2Rev", "hash accd2d0f"},
+      {"Zevuruzuro 1Riv", "hash 3ec4f217"},    {"Zirudurozi 2Rev", "hash c8eb2404"},
       {"Inference", "hash 77427a2b"},          {"Parametric", "hash a0ac682d"},
       {"Polar", "hash bde19f84"},              {"Sequence", "hash 31f59359"},
       {"Finance", "hash 9e719d87"}, /* its form */ {"Linear Solver", "hash cee0cb9f"},

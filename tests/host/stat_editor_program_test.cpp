@@ -13,6 +13,10 @@ class StatEditorProgram : public hosttest::HeadlessProgramTest {
   std::vector<std::string> Run(const std::string& script) { return HeadlessProgramTest::Run(script, "--on-powerdown exit"); }
   // A value typed into the current cell.
   static std::string Cell(const std::string& text) { return "insert " + text + "\nidle\nkey ENTER\nidle\n"; }
+  // A tap on soft key 1 … 6.
+  static std::string SoftKey(int key) {
+    return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n";
+  }
 };
 
 TEST_F(StatEditorProgram, EditorHistogramAndBoxPlot) {
@@ -35,7 +39,7 @@ TEST_F(StatEditorProgram, EditorHistogramAndBoxPlot) {
             Line("STARTVIEW(1)") + "key RIGHT\nidle\nhash\n" + Snap("t3-box.png") + "quit\n";
   const std::vector<std::string> hashes = Run(script);
   ASSERT_EQ(hashes.size(), 3u);
-  EXPECT_EQ(hashes[0], "hash 860379d8");
+  EXPECT_EQ(hashes[0], "hash 81feb9e8");
   EXPECT_EQ(hashes[1], "hash e725508c");
   EXPECT_EQ(hashes[2], "hash 6e2446af");
 }
@@ -104,19 +108,65 @@ TEST_F(StatEditorProgram, TheNumKeyBringsTheEditorBackAsItWasLeft) {
   script += "key RIGHT\nidle\nkey UP\nidle\n";
   for (const char* v : {"16", "23"}) script += Cell(v);
   script += "key HOME\nidle\nkey 11\nidle\nhash\n" + Snap("t3-editor-again.png") + "quit\n";
-  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 8a01754e"}));
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 8dfcb57e"}));
 }
 
 // The histogram's Go To (Menu, "Go To", X 4.5 and Y 1, OK): the trace jumps to the bin from 4 to 5,
 // which is empty, and the cursor is drawn there once the form has closed.
 TEST_F(StatEditorProgram, HistogramGoToMovesTheTraceToTheBinOfX) {
-  auto softKey = [](int key) { return "tap " + std::to_string(26 + 53 * (key - 1)) + " 230\nidle\nadvance 600\nidle\n"; };
+  auto softKey = SoftKey;
   std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
                        "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={1,2,2,3,5,6,6,7}") + Line("Xmin:=-1") +
                        Line("Xmax:=9") + Line("Ymin:=-1") + Line("Ymax:=4") + Line("STARTVIEW(1)") + softKey(6) +
                        softKey(3) + "insert 4.5\nkey ENTER\nidle\ninsert 1\nkey ENTER\nidle\n" + softKey(6) + "hash\n" +
                        Snap("t3-hist-goto.png") + "quit\n";
-  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 37a6b2bb"}));
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 8c70d429"}));
+}
+
+// The editor's keys: D1 sorted with D2 as its companion through the "Sort" form (its companion
+// chooser open in a picture without a hash: the corners of an open chooser differ by build), a zero inserted by "Ins" and the large size picked from "Size";
+// then a half-typed entry left for Home comes back with the Num key, its cursor after its text:
+// a 2 typed then makes 042.
+TEST_F(StatEditorProgram, TheEditorKeysSortInsertAndResize) {
+  std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")");
+  for (const char* v : {"5", "3", "8", "1"}) script += Cell(v);
+  script += "key RIGHT\nidle\nkey UP\nidle\n";
+  for (const char* v : {"50", "30", "80", "10"}) script += Cell(v);
+  // To D1's second row; "Sort", the companion's chooser, D2, OK.
+  script += "key LEFT\nidle\nkey UP\nidle\nkey UP\nidle\nkey UP\nidle\nadvance 3000\nidle\n" + SoftKey(3) +
+            "key DOWN\nidle\nkey DOWN\nidle\n" + SoftKey(2) + "key DOWN\nidle\n" + Snap("t3b-sort-chooser.png") +
+            "key ENTER\nidle\nhash\n" + Snap("t3b-sort-form.png") + SoftKey(6) + "hash\n" + Snap("t3b-sorted.png");
+  // "Ins" on D1's second row, then "Size" → "Large".
+  script += SoftKey(2) + SoftKey(4) + "key DOWN\nidle\nkey DOWN\nidle\nkey ENTER\nidle\nhash\n" + Snap("t3b-ins-large.png");
+  // "Edit" on the inserted zero, 4 typed after it and left unfinished for Home; Num brings it back.
+  script += SoftKey(1) + "insert 4\nidle\nkey HOME\nidle\nkey 11\nidle\nadvance 3000\nidle\nhash\n" +
+            Snap("t3b-half-typed.png") + "insert 2\nidle\nkey ENTER\nidle\nhash\n" + Snap("t3b-half-typed-entered.png") +
+            "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash bcc4489c", "hash 4981ecc1", "hash 28b341ca", "hash 219fe207", "hash 750af95e"}));
+}
+
+}  // namespace
+
+namespace {
+
+// "Make" in the two-variable app: X^2 for X from 1 to 4 typed into the form fills C2, the column
+// the cursor was on, and the editor comes back with its keys.
+TEST_F(StatEditorProgram, TheMakeFormFillsTheCursorsColumn) {
+  const std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zirudurozi 2Rev\")") +
+                             "key RIGHT\nidle\n" + SoftKey(5) + Cell("X^2") + "key DOWN\nidle\nkey DOWN\nidle\n" +
+                             Cell("4") + "hash\n" + Snap("t3b-make-form.png") + SoftKey(6) + "hash\n" +
+                             Snap("t3b-made.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash b25f3e82", "hash 97fa8d47"}));
+}
+
+// A box plot has no Go To form: its keys are "Zoom", "Trace", "Defn" and "Menu", with no "Go To"
+// and no "Fcn" (a statistics plot has no function menu).
+TEST_F(StatEditorProgram, TheBoxPlotKeysOfferOnlyWhatWorks) {
+  const std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
+                             "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={1,2,2,3,5,6,6,7}") + Line("H1Type:=2") +
+                             Line("Xmin:=0") + Line("Xmax:=8") + Line("Ymin:=-1") + Line("Ymax:=3") +
+                             Line("STARTVIEW(1)") + SoftKey(6) + "hash\n" + Snap("t3b-box-keys.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash cb3447d5"}));
 }
 
 }  // namespace

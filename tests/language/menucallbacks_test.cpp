@@ -525,24 +525,24 @@ void InstallEditorDouble(Columns* columns, bool withErrorIcon = true) {
   InstallChooserWindowServices(s);
 }
 
-TEST_F(MenuCallbacks, InsertRowPutsAnEmptyRowAtTheCursor) {
+TEST_F(MenuCallbacks, InsertRowPutsAZeroRowAtTheCursor) {
   Columns cols;
   InstallEditorDouble(&cols);
   cols.Fill(2, {10, 20, 30, 40, 50});
   cols.current = 2;
   cols.row = 3;
   EXPECT_EQ(InsertDataRow(), 1);
-  EXPECT_EQ(cols.Text(2), "10 20 30 _ 40 50 ");
+  EXPECT_EQ(cols.Text(2), "10 20 30 0 40 50 ");
   EXPECT_EQ(cols.columns[2].count, 6u);
   EXPECT_EQ(cols.refreshed, 1);
   // At the end of the column and in an empty column.
   cols.row = 6;
   EXPECT_EQ(InsertDataRow(), 1);
-  EXPECT_EQ(cols.Text(2), "10 20 30 _ 40 50 _ ");
+  EXPECT_EQ(cols.Text(2), "10 20 30 0 40 50 0 ");
   cols.current = 4;
   cols.row = 0;
   EXPECT_EQ(InsertDataRow(), 1);
-  EXPECT_EQ(cols.Text(4), "_ ");
+  EXPECT_EQ(cols.Text(4), "0 ");
   // Across the 16-row steps of the storage: rows keep their values (ASan sees the storage).
   std::vector<int32_t> sixteen;
   for (int32_t i = 0; i < 16; ++i) sixteen.push_back(i);
@@ -550,7 +550,7 @@ TEST_F(MenuCallbacks, InsertRowPutsAnEmptyRowAtTheCursor) {
   cols.current = 5;
   cols.row = 1;
   EXPECT_EQ(InsertDataRow(), 1);
-  EXPECT_EQ(cols.Text(5), "0 _ 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 ");
+  EXPECT_EQ(cols.Text(5), "0 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 ");
   EXPECT_TRUE(recorded.empty());
 }
 
@@ -656,7 +656,7 @@ TEST_F(MenuCallbacks, TheSortFormKeepsEmptyRowsLastAndRefusesAShortCompanion) {
   Columns cols;
   InstallEditorDouble(&cols);
   cols.Fill(0, {3, 0, 1, 0, 2});
-  cols.columns[0].values[1] = kPackedEmpty;  // rows inserted empty
+  cols.columns[0].values[1] = kPackedEmpty;  // rows without a value
   cols.columns[0].values[3] = kPackedEmpty;
   cols.Fill(1, {30, 31, 10, 33, 20});
   SortSetup setup;

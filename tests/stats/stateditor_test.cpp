@@ -4,11 +4,21 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "apps/stats/stateditor/editorforms.h"
+#include "apps/stats/stateditor/editorkeys.h"
 #include "apps/stats/stateditor/stateditor.h"
 #include "stat_views_fixture.h"
 #include "core/memory.h"
+#include "tests/support/oracle.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/forms/formvalues.h"
+#include "ui/forms/messagewindow.h"
+#include "ui/menubar/softkeys.h"
 
 namespace stat1varviewtest {
 namespace {
@@ -277,6 +287,229 @@ TEST_F(StatEditorTest, AMadeListReplacesTheSelectedColumn) {
   other[0] = list[0];
   EXPECT_EQ(0, target.replaceSelectedColumn(other, 1, 16));
   MemFree(other);
+}
+
+
+// The editor's soft keys as a table: which keys show a label on which cell, and that a key without
+// one refuses (flashes) and changes nothing.
+TEST_F(StatEditorTest, SoftKeyLabelsFollowTheCursor) {
+  Run(u"D1:={1,2,3}");
+  Run(u"D2:={4}");
+  editor->UpdateRowCount();
+  const SoftKeySet& keys = statistics::StatEditorKeys();
+  auto labels = [&] {
+    std::string out;
+    for (const SoftKey* k : keys.keys) {
+      const std::string text = Narrow(SoftKey::Label(k));
+      out += (text.empty() ? "_" : text) + " ";
+    }
+    return out;
+  };
+  struct Case {
+    int32_t column, row;
+    const char* labels;
+  } cases[] = {
+      {0, 1, "Edit Ins Sort Size Make Stats "},
+      {1, 0, "Edit Ins _ Size Make Stats "},  // one entry: nothing to sort
+      {2, 0, "Edit Ins _ Size Make Stats "},  // an empty column
+      {-1, 2, "_ Ins _ Size _ Stats "},        // the row-number column
+      {-1, -1, "_ _ _ Size _ Stats "},         // the corner
+  };
+  for (const Case& c : cases) {
+    Column() = c.column;
+    CursorRow() = c.row;
+    SCOPED_TRACE(Cursor());
+    EXPECT_EQ(c.labels, labels());
+    for (int32_t k = 0; k < SOFT_KEY_COUNT; ++k) {
+      if (*SoftKey::Label(keys.keys[k])) continue;
+      const int32_t flashes = Doubles().errorFlashes;
+      const std::string columns = D(1) + D(2) + D(3);
+      keys.keys[k]->action(keys.keys[k], k);
+      EXPECT_EQ(flashes + 1, Doubles().errorFlashes) << "key " << k;
+      EXPECT_EQ(columns, D(1) + D(2) + D(3));
+      EXPECT_EQ(nullptr, dynamic_cast<Cdialog*>(desktop->GetFocus(0)));
+    }
+  }
+}
+
+// "Ins" puts a zero at the cursor and moves the rows below down; a full column takes none.
+TEST_F(StatEditorTest, InsertPutsAZeroRowAtTheCursor) {
+  const SoftKey* ins = statistics::StatEditorKeys().keys[statistics::SOFT_KEY_INSERT];
+  Run(u"D1:={1,2,3}");
+  Run(u"D2:=MAKELIST(X,X,1,999)");
+  editor->UpdateRowCount();
+  struct Case {
+    int32_t column, row;
+    const char* after;
+  } cases[] = {
+      {0, 1, "{1,0,2,3}"},    // in the middle
+      {0, 4, "{1,0,2,3,0}"},  // on the marker: appended
+      {2, 0, "{0}"},          // an empty column
+  };
+  for (const Case& c : cases) {
+    Column() = c.column;
+    CursorRow() = c.row;
+    ins->action(ins, statistics::SOFT_KEY_INSERT);
+    EXPECT_EQ(c.after, D(c.column + 1));
+    EXPECT_EQ(std::to_string(c.column) + "," + std::to_string(c.row), Cursor());
+    EXPECT_EQ(0u, StateWordAt(CAppInstance::State(app_), statistics::STAT_FLAGS_WORD) & statistics::STAT_RESULTS_CURRENT);
+  }
+  Column() = 1;
+  CursorRow() = 3;
+  ins->action(ins, statistics::SOFT_KEY_INSERT);
+  EXPECT_EQ("999", Run(u"SIZE(D2)"));
+  EXPECT_EQ("4", Run(u"D2(4)"));
+}
+
+// The sort form: the key on the current column, the companions offered those at least as long as
+// the key, refilled when the key changes; accepted, the columns sorted as Python's sorted() sorts
+// them (equal keys compared by their companions, which the sort need not keep in order).
+TEST_F(StatEditorTest, TheSortFormSortsAsSortedDoes) {
+  const std::string key = "5,-3,12,0,7,-3,2.5", companion = "1,2,3,4,5,6,7";
+  const std::string path = testsupport::TempCaseFile("stateditor-sort");
+  {
+    std::ofstream cases(path);
+    cases << "0 " << key << " " << companion << "\n1 " << key << " " << companion << "\n0 " << key << " -\n";
+  }
+  const testsupport::OracleResult oracle = testsupport::RunOracle("tests/stats/oracles/column_sort.py", path);
+  std::remove(path.c_str());
+  ASSERT_EQ(0, oracle.exitCode) << oracle.output;
+  std::istringstream lines(oracle.output);
+  auto values = [](std::string braces) {
+    std::vector<std::string> v;
+    std::istringstream in(braces.substr(1, braces.size() - 2));
+    for (std::string item; std::getline(in, item, ',');) v.push_back(item);
+    return v;
+  };
+  struct Case {
+    uint32_t order;
+    bool withCompanion;
+  } cases[] = {{0, true}, {1, true}, {0, false}};
+  for (const Case& c : cases) {
+    Run(u"D2:={" + std::u16string(key.begin(), key.end()) + u"}");
+    Run(u"D4:={" + std::u16string(companion.begin(), companion.end()) + u"}");
+    Run(u"D5:={1,2}");
+    editor->UpdateRowCount();
+    Column() = 1;
+    CursorRow() = 0;
+    Cdialog* form = statistics::OpenEditorSortForm();
+    ASSERT_NE(nullptr, form);
+    EXPECT_EQ(1u, form->state->choiceValues[statistics::SORT_CHOICE_KEY]);
+    // "None", then D4 alone: D1 and D5 are shorter than the key, D2 is the key.
+    ASSERT_EQ(2, statistics::SortCompanionCount());
+    EXPECT_EQ(3, statistics::SortCompanionColumn(1));
+    form->SelectItem(FORM_ITEM_CHOICE, statistics::SORT_CHOICE_ORDER);
+    form->SetChoice(c.order);
+    form->SelectItem(FORM_ITEM_CHOICE, statistics::SORT_CHOICE_COMPANION);
+    form->SetChoice(c.withCompanion ? 1 : 0);
+    FormOk();
+    EXPECT_EQ(editor, desktop->GetFocus(0));
+    std::string line;
+    std::getline(lines, line);
+    const size_t bar = line.find(" | ");
+    SCOPED_TRACE(line);
+    EXPECT_EQ("{" + line.substr(0, bar) + "}", D(2));
+    const std::vector<std::string> k = values(D(2)), p = values(D(4));
+    ASSERT_EQ(k.size(), p.size());
+    // Rows of equal keys in the companion's order, as the oracle lists them.
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < k.size(); ++i) rows.push_back(i);
+    for (size_t first = 0, last = 0; first < rows.size(); first = last) {
+      for (last = first + 1; last < rows.size() && k[last] == k[first];) ++last;
+      std::sort(rows.begin() + long(first), rows.begin() + long(last),
+                [&](size_t a, size_t b) { return std::stod(p[a]) < std::stod(p[b]); });
+    }
+    std::string pairs;
+    for (size_t r : rows) pairs += (pairs.empty() ? "" : " ") + k[r] + ":" + p[r];
+    if (c.withCompanion)
+      EXPECT_EQ(line.substr(bar + 3), pairs);
+    else
+      EXPECT_EQ("{" + companion + "}", D(4)) << "the companion stays as it was";
+  }
+  // A new key refills the companions: with D5 (two entries) as the key, every other filled column
+  // is long enough; the companion chosen before is kept.
+  Column() = 1;
+  Cdialog* form = statistics::OpenEditorSortForm();
+  ASSERT_NE(nullptr, form);
+  form->SelectItem(FORM_ITEM_CHOICE, statistics::SORT_CHOICE_COMPANION);
+  form->SetChoice(1);
+  form->SelectItem(FORM_ITEM_CHOICE, statistics::SORT_CHOICE_KEY);
+  form->SetChoice(4);
+  ASSERT_EQ(3, statistics::SortCompanionCount());
+  EXPECT_EQ(1, statistics::SortCompanionColumn(1));
+  EXPECT_EQ(3, statistics::SortCompanionColumn(2));
+  EXPECT_EQ(2u, form->state->choiceValues[statistics::SORT_CHOICE_COMPANION]);
+  FormCancel();
+  EXPECT_EQ("{1,2}", D(5));
+  // Fewer than two entries: nothing to sort, no form.
+  Column() = 2;
+  const int32_t flashes = Doubles().errorFlashes;
+  EXPECT_EQ(nullptr, statistics::OpenEditorSortForm());
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes);
+}
+
+// "Make": MAKELIST's fields with the column preset to the current one; the list fills the column
+// the form names, and the form refuses a name that is not one of the app's columns.
+TEST_F(StatEditorTest, TheMakeFormFillsTheColumnItNames) {
+  Column() = 2;
+  CursorRow() = 0;
+  CMessageWindow* form = statistics::OpenEditorMakeForm();
+  ASSERT_NE(nullptr, form);
+  auto field = [&](uint32_t i) {
+    char16_t* t = form->FieldText(i);
+    const std::string s = Narrow(t);
+    MemFree(t);
+    return s;
+  };
+  EXPECT_EQ("D3", field(statistics::MAKE_FIELD_COLUMN));
+  EXPECT_EQ("X", field(1));
+  form->SetFieldText(0, u"X^2");
+  form->SetFieldText(3, u"4");
+  form->Close(1);
+  EXPECT_EQ("{1,4,9,16}", D(3));
+  EXPECT_EQ(4, editor->rowCount);
+
+  form = statistics::OpenEditorMakeForm();
+  ASSERT_NE(nullptr, form);
+  for (const char16_t* bad : {u"C1", u"D", u"D12", u""}) {
+    MessageFieldEdit edit;
+    edit.index = statistics::MAKE_FIELD_COLUMN;
+    edit.text = bad;
+    form->Event(MESSAGE_EVENT_VALIDATE, reinterpret_cast<intptr_t>(&edit));
+    EXPECT_NE(nullptr, edit.refusal) << Narrow(bad);
+  }
+  form->SetFieldText(0, u"2*X");
+  form->SetFieldText(3, u"3");
+  form->SetFieldText(statistics::MAKE_FIELD_COLUMN, u"d0");
+  form->Close(1);
+  EXPECT_EQ("{2,4,6}", D(0));
+  EXPECT_EQ(9, Column());
+  // A list MAKELIST cannot make keeps the form open, and the column and the cursor as they were.
+  form = statistics::OpenEditorMakeForm();
+  ASSERT_NE(nullptr, form);
+  form->SetFieldText(3, u"");
+  form->SetFieldText(statistics::MAKE_FIELD_COLUMN, u"D1");
+  form->Close(1);
+  EXPECT_EQ("{}", D(1));
+  EXPECT_EQ(9, Column());
+  delete dynamic_cast<CMessageBox*>(desktop->GetFocus(0));
+  delete form;
+  // No column on the row-number column.
+  Column() = -1;
+  EXPECT_EQ(nullptr, statistics::OpenEditorMakeForm());
+}
+
+// The size chooser opens on the current size and sets the one picked.
+TEST_F(StatEditorTest, TheSizeChooserSetsTheTextSize) {
+  for (int32_t pick : {2, 1, 0}) {
+    CChoose2* chooser = statistics::OpenEditorSizeChooser(statistics::SOFT_KEY_SIZE);
+    ASSERT_NE(nullptr, chooser);
+    EXPECT_EQ(editor->TextSize(), chooser->Selection());
+    chooser->SetSelection(pick);
+    chooser->owner(chooser, CHOOSE_PICK, 0);
+    EXPECT_EQ(pick, editor->TextSize());
+    EXPECT_EQ(nullptr, dynamic_cast<CChoose2*>(desktop->GetFocus(0)));
+  }
 }
 
 }  // namespace

@@ -50,6 +50,19 @@ struct FormChoice {
   const char16_t* helpText = nullptr;  // used instead of the help text identifier when set
 };
 
+// A choice field at (x, y) of that width over list, with a literal label and help line.
+inline FormChoice LiteralFormChoice(int32_t x, int32_t y, int32_t width, const TChooseItem* list,
+                                    const char16_t* label, const char16_t* help) {
+  FormChoice c;
+  c.x = x;
+  c.y = y;
+  c.width = width;
+  c.entries = list;
+  c.label.literal = label;
+  c.helpText = help;
+  return c;
+}
+
 // Edit field flags.
 constexpr uint32_t FORM_EDIT_NUMERIC = 0x01;
 constexpr uint32_t FORM_EDIT_EXPRESSION = 0x02;  // bits 8 up: accepted value types, 4 bits each

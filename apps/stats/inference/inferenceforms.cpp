@@ -51,14 +51,7 @@ const TChooseItem KIND_LIST = ChooserList<EntryText<CHOICE_KIND>>(KIND_COUNT);
 const TChooseItem ALTERNATIVE_LIST = ChooserList<EntryText<CHOICE_ALTERNATIVE>>(ALTERNATIVE_COUNT);
 
 FormChoice Choice(int32_t y, const TChooseItem* list, const char16_t* label, const char16_t* help) {
-  FormChoice c;
-  c.x = 120;
-  c.y = y;
-  c.width = 190;
-  c.entries = list;
-  c.label.literal = label;
-  c.helpText = help;
-  return c;
+  return LiteralFormChoice(120, y, 190, list, label, help);
 }
 const FormChoice SYMBOLIC_CHOICES[3] = {
     Choice(40, &METHOD_LIST, u"Method", u"Choose the inference method"),

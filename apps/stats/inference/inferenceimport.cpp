@@ -94,17 +94,6 @@ const TChooseItem COLUMN2_LIST = ChooserList<ColumnText<CHOICE_APP2>>(0, ColumnC
 constexpr const char16_t* APP_HELP = u"Choose app from which to import data";
 constexpr const char16_t* COLUMN_HELP = u"Choose column to import";
 
-FormChoice Chooser(int32_t x, int32_t y, int32_t width, const TChooseItem* list, const char16_t* label,
-                   const char16_t* help) {
-  FormChoice c;
-  c.x = x;
-  c.y = y;
-  c.width = width;
-  c.entries = list;
-  c.label.literal = label;
-  c.helpText = help;
-  return c;
-}
 FormEditField Number(int32_t x, int32_t y, int32_t width, const char16_t* label) {
   FormEditField f;
   f.x = x;
@@ -116,14 +105,14 @@ FormEditField Number(int32_t x, int32_t y, int32_t width, const char16_t* label)
 }
 
 const FormChoice ONE_SAMPLE_CHOOSERS[2] = {
-    Chooser(94, 112, 219, &APP_LIST, u"App", APP_HELP),
-    Chooser(94, 134, 219, &COLUMN1_LIST, u"Column", COLUMN_HELP),
+    LiteralFormChoice(94, 112, 219, &APP_LIST, u"App", APP_HELP),
+    LiteralFormChoice(94, 134, 219, &COLUMN1_LIST, u"Column", COLUMN_HELP),
 };
 const FormChoice TWO_SAMPLE_CHOOSERS[4] = {
-    Chooser(47, 24, 203, &APP_LIST, u"App", APP_HELP),
-    Chooser(266, 24, 47, &COLUMN1_LIST, nullptr, COLUMN_HELP),
-    Chooser(47, 112, 203, &APP_LIST, u"App", APP_HELP),
-    Chooser(266, 112, 47, &COLUMN2_LIST, nullptr, COLUMN_HELP),
+    LiteralFormChoice(47, 24, 203, &APP_LIST, u"App", APP_HELP),
+    LiteralFormChoice(266, 24, 47, &COLUMN1_LIST, nullptr, COLUMN_HELP),
+    LiteralFormChoice(47, 112, 203, &APP_LIST, u"App", APP_HELP),
+    LiteralFormChoice(266, 112, 47, &COLUMN2_LIST, nullptr, COLUMN_HELP),
 };
 const FormEditField Z1_FIELDS[2] = {Number(94, 24, 219, u"\uE000"), Number(94, 46, 219, u"n")};
 const FormEditField T1_FIELDS[3] = {Number(94, 24, 219, u"\uE000"), Number(94, 68, 219, u"n"),

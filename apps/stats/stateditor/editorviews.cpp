@@ -8,6 +8,7 @@
 #include "apps/stats/stateditor/stateditor.h"
 #include "apps/stats/statistics2var/stat2varstatsview.h"
 #include "core/calcstate.h"
+#include "ui/forms/formservices.h"
 #include "ui/windows/recordstream.h"
 
 namespace statistics {
@@ -26,6 +27,10 @@ void ExchangeEditorState(void* object, RecordStream* stream) {
   int32_t column = cursor.column, row = cursor.row, rowCount = editor->rowCount, size = editor->TextSize();
   int32_t scrollX = editor->scrollX, scrollY = editor->scrollY;
   uint32_t menu = editor->menuId;
+  // A half-typed entry goes with the record and comes back with its cursor, ahead of the words so
+  // that they end the record.
+  const FormServices& forms = GetFormServices();
+  if (forms.exchangeFieldEdit) forms.exchangeFieldEdit(stream, editor);
   for (void* word : {static_cast<void*>(&column), static_cast<void*>(&row), static_cast<void*>(&scrollX),
                      static_cast<void*>(&scrollY), static_cast<void*>(&rowCount), static_cast<void*>(&size),
                      static_cast<void*>(&menu)})

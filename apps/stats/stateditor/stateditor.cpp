@@ -5,8 +5,12 @@
 #include <new>
 
 #include "apps/framework/equationtemplate.h"
+#include "apps/stats/stateditor/editorforms.h"
+#include "apps/stats/stateditor/editorkeys.h"
+#include "apps/stats/stateditor/editortexts.h"
 #include "apps/stats/statistics/statcolumns.h"
 #include "core/calcstate.h"
+#include "core/entry/typetext.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
@@ -44,8 +48,6 @@ constexpr int32_t DATA_AREA_WIDTH = 318;
 
 CStatEditor* gEditor = nullptr;
 
-// The chooser texts of this app group's own menus, in one table.
-const char16_t* const CLEAR_ENTRIES[2] = {u"Clear column", u"Clear all columns"};
 
 uint16_t TextColour() { return DesktopThemeColour(305); }
 uint16_t Background() { return DesktopThemeColour(307); }
@@ -76,7 +78,7 @@ const char16_t* ClearEntryText(CChoose2*, int32_t index, int32_t) {
   if (!gEditor) return u"";
   // One entry on an empty column: the whole set.
   if (gEditor->EndRow() == 0 || gEditor->model->cursor.column < 0) index = 1;
-  return index >= 0 && index < 2 ? CLEAR_ENTRIES[index] : u"";
+  return index >= 0 && index < 2 ? CLEAR_ENTRY_TEXTS[index] : u"";
 }
 TChooseItem* ClearEntry(CChoose2*, int32_t) {
   if (!gCalcState) return nullptr;
@@ -136,25 +138,6 @@ int32_t ReplaceSelectedColumn(uint64_t* packed, uint32_t count, uint32_t) {
   return gEditor->ReplaceColumn(reinterpret_cast<PackedReal*>(packed), count) ? 1 : 0;
 }
 
-// ---- The soft keys ----
-
-const char16_t* StatsLabel(const SoftKey*) {
-  return gEditor && gEditor->model->label ? gEditor->model->label() : u"Stats";
-}
-void StatsAction(const SoftKey*, int32_t) {
-  if (gEditor && gEditor->model->openStatistics)
-    gEditor->model->openStatistics();
-  else
-    FlashUiError();
-}
-SoftKey MakeStatsKey() {
-  SoftKey k;
-  k.label = StatsLabel;
-  k.action = StatsAction;
-  return k;
-}
-const SoftKey STATS_KEY = MakeStatsKey();
-
 const char16_t* DefaultStatsLabel() { return u"Stats"; }
 
 }  // namespace
@@ -181,6 +164,7 @@ void InstallStatEditorServices() {
   StatColumnTarget target;
   target.replaceSelectedColumn = ReplaceSelectedColumn;
   InstallStatColumnTarget(target);
+  InstallEditorColumnAccess(gEditor);
 }
 
 CStatEditor* OpenStatEditor() { return gEditor; }
@@ -310,6 +294,8 @@ void CStatEditor::ClampScroll() {
   }
   layout = Layout();
   flags |= WINDOW_REDRAW;
+  // The keys' labels follow the cell under the cursor.
+  if (Cmenu* bar = MenuBar()) bar->MarkForRedraw();
 }
 
 int32_t CStatEditor::StoreCell(const BcdReal& value, int32_t column) {
@@ -477,9 +463,22 @@ int32_t CStatEditor::OnText(WindowEvent* event) {
   const FormServices& forms = GetFormServices();
   if (!event || event->type != EVENT_TEXT || !forms.beginFieldEdit) return Cwindow::OnText(event);
   if (forms.fieldEditOwner && forms.fieldEditOwner() == this) return 0;
-  forms.beginFieldEdit(this, nullptr, StatEditorFieldKeyHook, event, 0, width / 3, 1, 0);
+  forms.beginFieldEdit(this, &StatEditorEditKeys(), StatEditorFieldKeyHook, event, 0, width / 3, 1, 0);
   flags |= WINDOW_REDRAW;
   return 1;
+}
+
+int32_t CStatEditor::BeginEdit(void* record) {
+  auto* event = static_cast<WindowEvent*>(record);
+  return event && event->type == EVENT_TEXT ? OnText(event) : 0;
+}
+
+bool CStatEditor::EditCurrentCell() {
+  if (model->cursor.column < 0) return false;
+  char16_t text[STAT_CELL_TEXT_UNITS];
+  GetTitle(text, STAT_CELL_TEXT_UNITS);
+  WindowEvent event = MakeTextEvent(text, TEXT_INSERT_NO_ANS, 0);
+  return OnText(&event) != 0;
 }
 
 int32_t CStatEditor::GetTitle(char16_t* buffer, int32_t capacity) {
@@ -606,11 +605,7 @@ void CStatEditor::Paint() {
 }
 
 void CStatEditor::InstallSoftKeys() {
-  Cmenu* bar = MenuBar();
-  if (!bar) return;
-  SoftKeySet s;
-  s.keys[5] = &STATS_KEY;
-  bar->SetKeySet(&s, 0);
+  if (Cmenu* bar = MenuBar()) bar->SetKeySet(&StatEditorKeys(), 0);
 }
 
 int32_t OpenStatEditorView(uint32_t appIndex, void (*openStatistics)()) {

@@ -53,6 +53,8 @@ class CStatEditor : public Cwindow {
   int32_t OnPointer(WindowEvent* event, int32_t grabbed) override;
   int32_t OnKey(WindowEvent* event) override;
   int32_t OnText(WindowEvent* event) override;
+  // A text event (a half-typed entry given back with the view) starts the field edit with it.
+  int32_t BeginEdit(void* record) override;
 
   // The largest count of the ten columns, at least 1, at most 998.
   void UpdateRowCount();
@@ -83,6 +85,8 @@ class CStatEditor : public Cwindow {
   // The ten columns read again from the app's state block.
   void SyncColumns();
   void InstallSoftKeys();
+  // The entry line opened on the current data cell's text → false on the row-number column.
+  bool EditCurrentCell();
 
   StatEditorModel* model;
   StatDataColumn columns[STAT_COLUMN_COUNT];

@@ -9,6 +9,7 @@
 #include "apps/stats/stateditor/stateditor.h"
 #include "apps/stats/stat1varmodels.h"
 #include "apps/framework/plot/plotmenu.h"
+#include "apps/stats/statplotmenus.h"
 #include "apps/stats/statistics1var/statsview.h"
 #include "apps/stats/statistics/statsymbolic.h"
 #include "apps/stats/statistics1var/stat1var.h"
@@ -386,8 +387,9 @@ int32_t OpenStat1VarPlotView(const AppViewEntry* row) {
   if (!app || !gDesktop) return 0;
   Stat1VarPlotModel* model = NewStat1VarPlotModel(FirstCheckedPlotType(CAppInstance::State(app)));
   CreatePlotModelBase(model);
-  model->viewMenu = Grapher::PlotViewMenu();
-  model->StartPlot(row && row->viewIndex == 6 ? PLOT_START_DETAIL : PLOT_START_FULL);
+  const bool split = row && row->viewIndex == 6;
+  model->viewMenu = statistics::StatPlotMenu(split, model->FormDescription(STAT_PLOT_GO_TO_FORM) != nullptr);
+  model->StartPlot(split ? PLOT_START_DETAIL : PLOT_START_FULL);
   return 1;
 }
 

@@ -40,6 +40,7 @@ constexpr uint32_t TEXT_VISIT_PLOT_GALLERY = 2421;
 constexpr uint32_t COLOUR_LABEL = 306;
 constexpr int32_t WIDE_KEY_FIRST = 3;  // the gallery key is keys 4 and 5
 constexpr uint32_t WIDE_LABEL_LIMIT = 127;
+constexpr uint32_t WIDE_LABEL_SIZE = 2;
 
 ImplicitPlotModel* Model() {
   return gCalcState ? dynamic_cast<ImplicitPlotModel*>(gCalcState->plotModel) : nullptr;
@@ -246,7 +247,9 @@ int32_t DrawWideKey(const SoftKey* key, int32_t index, Cmenu* bar, int32_t x, in
   const int32_t width = bar->KeyLeft(WIDE_KEY_FIRST + 2) - 1 - x;
   const uint16_t accent = GetAccentColour(bar), background = GetThemeColor();
   DrawSoftKeyFace(bar, x, y, width, accent);
-  const TextStyle style = MakeTextStyle(MENU_LABEL_STYLE, uint32_t(width - 2), DesktopThemeColour(COLOUR_LABEL),
+  // One size below the other keys' labels, so that the whole text fits the two keys.
+  const uint32_t flags = (MENU_LABEL_STYLE & ~uint32_t(TEXT_SIZE_MASK)) | WIDE_LABEL_SIZE << TEXT_SIZE_SHIFT;
+  const TextStyle style = MakeTextStyle(flags, uint32_t(width - 2), DesktopThemeColour(COLOUR_LABEL),
                                         background, WIDE_LABEL_LIMIT);
   DrawText(bar, SoftKey::Label(key), x + 1, y + 3, style.attributes, style.colours);
   return 1;

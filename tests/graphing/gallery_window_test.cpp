@@ -11,6 +11,7 @@
 #include "apps/graphing/implicit/gallerysave.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
 #include "core/langtext.h"
+#include "core/memory.h"
 #include "eqw/formula/formula.h"
 #include "relation_app_fixture.h"
 #include "ui/display/desktop.h"
@@ -302,6 +303,8 @@ TEST_F(GalleryWindow, SaveMakesTheSceneANewApp) {
   ASSERT_EQ(core->deferredCount, 1u);
   DeferredEntry entry = core->deferred[0];
   core->deferredCount = 0;
+  MemFree(core->deferred);
+  core->deferred = nullptr;
   entry.callback(&entry);
   EXPECT_EQ(OpenGallery(), nullptr);
   EXPECT_EQ(core->persistent.appEntryCount, apps + 1);

@@ -254,7 +254,7 @@ void CGallery::Exchange(RecordStream* stream) {
   int32_t position = strip.Position(), target = strip.Target();
   RecordStream::TransferWord(stream, &position);
   RecordStream::TransferWord(stream, &target);
-  char16_t* typed = SaveFormText();
+  char16_t* typed = stream->mode == STREAM_READ ? nullptr : SaveFormText();
   int32_t open = typed ? 1 : 0;
   RecordStream::TransferWord(stream, &open);
   if (open) RecordStream::TransferText(stream, &typed);

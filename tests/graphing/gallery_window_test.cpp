@@ -282,10 +282,21 @@ TEST_F(GalleryWindow, SaveMakesTheSceneANewApp) {
     const char16_t* name;
     uint32_t message;
   };
+  // The form opens from the keyboard's sixth soft key and from a tap on the cover's "Save".
+  int32_t opening = 0;
   for (const Refusal& r : {Refusal{u"1abc", TEXT_GALLERY_INVALID_NAME}, Refusal{u"Function", TEXT_GALLERY_NAME_IN_USE}}) {
-    g->OpenSaveForm(r.name);
+    if (opening++ == 0) {
+      ASSERT_EQ(MenuBar()->PressKey(Implicit::GALLERY_SAVE_KEY), 1);
+    } else {
+      WindowEvent tap;
+      tap.type = EVENT_TAP;
+      tap.words[0] = PackPoint(300, 10);
+      g->cover->OnPointer(&tap, 0);
+    }
     auto* form = dynamic_cast<Cdialog*>(desktop->GetFocus(0));
     ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(g->cover->IsVisible());  // the form's own keys show
+    form->SetTextField(0, r.name);
     EXPECT_EQ(form->page->close(form, 1), 0);
     auto* box = dynamic_cast<CMessageBox*>(desktop->GetFocus(0));
     ASSERT_NE(box, nullptr);
@@ -293,6 +304,8 @@ TEST_F(GalleryWindow, SaveMakesTheSceneANewApp) {
     CMessageBox::Close(box, MESSAGE_CANCEL);
     EXPECT_EQ(core->persistent.appEntryCount, apps);
     delete form;
+    g->OnFocus(1);  // the focus back: the cover and its key again
+    EXPECT_TRUE(g->cover->IsVisible());
   }
   g->OpenSaveForm(u"Gcds");
   auto* form = dynamic_cast<Cdialog*>(desktop->GetFocus(0));

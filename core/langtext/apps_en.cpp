@@ -35,6 +35,7 @@ constexpr LangTextEntry TEXTS[] = {
     {1345, u"\u25C7 Num Setup"},
     {1436, u"Spreadsheet"},
     {1724, u"Razedevi Vivoduzo"},
+    {2421, u"Visit Plot Gallery"},
 };
 }  // namespace
 

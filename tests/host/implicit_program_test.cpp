@@ -43,8 +43,9 @@ TEST_F(ImplicitProgram, DiscAndRegionPlottedThenTheEdgeTraced) {
                        Key("RIGHT") + Key("RIGHT") + "advance 1000\nidle\n" + Snap("g5-edge-walk.png") +
                        "hash\nquit\n";
   const std::vector<std::string> hashes = Run(script);
-  // The disc over the region; the trace menus' keys; the cursor on the circle; two steps on.
-  const std::vector<std::string> golden = {"hash 5ca146e8", "hash a5e22f37", "hash 5e451f2b",
+  // The disc over the region; the trace menus' keys with "Visit Plot Gallery"; the cursor on the
+  // circle; two steps on.
+  const std::vector<std::string> golden = {"hash 5ca146e8", "hash 2cd5f53b", "hash 5e451f2b",
                                            "hash f624b067"};
   EXPECT_EQ(hashes, golden);
 }

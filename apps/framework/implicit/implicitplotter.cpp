@@ -649,10 +649,10 @@ int32_t RunSlice(ImplicitDriver* driver, uint16_t* progress, uint32_t budgetMs, 
   return 0;
 }
 
-int32_t RunPlotter(ImplicitDriver* driver, uint16_t* progress, uint32_t limitMs) {
+int32_t RunPlotter(ImplicitDriver* driver, uint16_t* progress, uint32_t limitMs, int32_t lowest) {
   const uint32_t start = GetTickMs();
   for (;;) {
-    if (!RunSlice(driver, progress, 1)) return 0;
+    if (!RunSlice(driver, progress, 1, lowest)) return 0;
     if (gMessageQueue && MessageQueue::WaitingCount(gMessageQueue) > 0) return 1;
     if (gCalcState && gCalcState->deferredCount > 0) return 1;  // the loop has its own work waiting
     if (gTimerList && TimerList::TimeToNext(gTimerList) == 0) return 1;

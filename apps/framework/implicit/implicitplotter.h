@@ -141,7 +141,8 @@ int32_t PlotterMaxLevel(const ImplicitPlotter* plotter);
 
 // Works while the highest pending level is above lowest (0: until every job is finished).
 int32_t RunSlice(ImplicitDriver* driver, uint16_t* progress, uint32_t budgetMs, int32_t lowest = 0);
-int32_t RunPlotter(ImplicitDriver* driver, uint16_t* progress, uint32_t limitMs);
+// RunSlice's lowest, for pictures that need not be finished to the last pass.
+int32_t RunPlotter(ImplicitDriver* driver, uint16_t* progress, uint32_t limitMs, int32_t lowest = 0);
 
 // Counted evaluations of the engine, and probes called after each evaluation (with its cell and
 // answer) and at the start of each pixel's sub-pixel search (tests and benchmarks).

@@ -8,6 +8,7 @@
 #include "apps/framework/plot/plotmenu.h"
 #include "apps/framework/plot/zoom.h"
 #include "apps/framework/viewhooks.h"
+#include "apps/graphing/implicit/gallery.h"
 #include "apps/graphing/implicit/pointfinder.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
@@ -21,6 +22,9 @@
 #include "numbers/values.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/choosers.h"
+#include "ui/display/desktop.h"
+#include "ui/fonts/drawtext.h"
+#include "ui/fonts/textstyle.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/plotviews/curtain.h"
 #include "ui/plotviews/plotmodelmenu.h"
@@ -32,6 +36,11 @@ namespace {
 
 constexpr int32_t CENTRED_CHOOSER = 6;
 constexpr int32_t TEXT_UNITS = 64;
+constexpr uint32_t TEXT_VISIT_PLOT_GALLERY = 2421;
+constexpr uint32_t COLOUR_LABEL = 306;
+constexpr int32_t WIDE_KEY_FIRST = 3;  // the gallery key is keys 4 and 5
+constexpr uint32_t WIDE_LABEL_LIMIT = 127;
+constexpr uint32_t WIDE_LABEL_SIZE = 2;
 
 ImplicitPlotModel* Model() {
   return gCalcState ? dynamic_cast<ImplicitPlotModel*>(gCalcState->plotModel) : nullptr;
@@ -233,6 +242,19 @@ SoftKey MakeKey(const char16_t* text, void (*action)(const SoftKey*, int32_t)) {
   return k;
 }
 
+int32_t DrawWideKey(const SoftKey* key, int32_t index, Cmenu* bar, int32_t x, int32_t y, int32_t, int32_t) {
+  if (index != WIDE_KEY_FIRST) return 1;  // the first key drew both
+  const int32_t width = bar->KeyLeft(WIDE_KEY_FIRST + 2) - 1 - x;
+  const uint16_t accent = GetAccentColour(bar), background = GetThemeColor();
+  DrawSoftKeyFace(bar, x, y, width, accent);
+  // One size below the other keys' labels, so that the whole text fits the two keys.
+  const uint32_t flags = (MENU_LABEL_STYLE & ~uint32_t(TEXT_SIZE_MASK)) | WIDE_LABEL_SIZE << TEXT_SIZE_SHIFT;
+  const TextStyle style = MakeTextStyle(flags, uint32_t(width - 2), DesktopThemeColour(COLOUR_LABEL),
+                                        background, WIDE_LABEL_LIMIT);
+  DrawText(bar, SoftKey::Label(key), x + 1, y + 3, style.attributes, style.colours);
+  return 1;
+}
+
 struct CaptionSets {
   // The third row: the trace menus behind "Menu", and "Menu" back to the view's keys.
   SoftKey tracing = MakeKey(u"Tracing", [](const SoftKey*, int32_t) { OpenMenu(MENU_TRACING); });
@@ -244,6 +266,14 @@ struct CaptionSets {
     if (ImplicitPlotModel* m = Model()) SetSoftKeys(m->viewMenu ? m->viewMenu : Grapher::PlotViewMenu());
   });
   SoftKey menu = MakeKey(u"Menu", [](const SoftKey*, int32_t) { SetSoftKeys(ImplicitCaptionSet(2, true)); });
+  // "Visit Plot Gallery" is too long for one key: it spans keys 4 and 5, drawn once from key 4.
+  SoftKey gallery = [] {
+    SoftKey k;
+    k.labelTextId = TEXT_VISIT_PLOT_GALLERY;
+    k.action = [](const SoftKey*, int32_t) { Implicit::VisitPlotGallery(); };
+    k.draw = DrawWideKey;
+    return k;
+  }();
   SoftKeySet sets[5];
   CaptionSets() {
     const SoftKeySet* main = Grapher::PlotViewMenu();
@@ -257,7 +287,7 @@ struct CaptionSets {
     const SoftKey* rows[5][6] = {
         {zoom, trace, goTo, none, defn, &menu},   {zoom, none, goTo, none, none, &menu},
         {zoom, trace, toPlot, none, defn, &menu}, {zoom, none, toPlot, none, none, &menu},
-        {&tracing, &points, &selection, none, none, &back},
+        {&tracing, &points, &selection, &gallery, &gallery, &back},
     };
     for (int i = 0; i < 5; ++i) {
       for (int k = 0; k < SOFT_KEY_COUNT; ++k) sets[i].keys[k] = rows[i][k];

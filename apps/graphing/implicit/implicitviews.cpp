@@ -7,6 +7,7 @@
 #include "apps/framework/plotsetup.h"
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/function/functionviews.h"
+#include "apps/graphing/implicit/gallery.h"
 #include "apps/graphing/implicit/implicitnumviews.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
 #include "core/calcstate.h"
@@ -203,6 +204,9 @@ void InstallImplicitApp() {
   InstallImplicitNumViews();
   set(rows[APP_VIEW_PLOT_SETUP], OpenImplicitPlotSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
   set(rows[APP_VIEW_NUM_SETUP], OpenImplicitNumSetup, LeaveViewWindow, SaveSetupViewState, RestoreSetupViewState);
+  if (record->viewCount > uint32_t(Implicit::GALLERY_VIEW))
+    set(rows[Implicit::GALLERY_VIEW], Implicit::OpenGalleryView, Implicit::LeaveGalleryView,
+        Implicit::SaveGalleryViewState, Implicit::RestoreGalleryViewState);
 }
 
 }  // namespace implicitapp

@@ -10,6 +10,7 @@
 #include "apps/geometry/geocommands.h"
 #include "apps/geometry/geoconstruct.h"
 #include "apps/geometry/geoentry.h"
+#include "apps/geometry/geogroupchooser.h"
 #include "apps/geometry/geoplotkeys.h"
 #include "core/eventloop/windowevent.h"
 #include "core/memory.h"
@@ -267,8 +268,12 @@ TEST_F(GeoEntryKeys, TheEntrySoftKeysAreCmdsXYCancelAndOk) {
   GeoOpenEntryLine(u"2");
   SoftKey::Run(keys->keys[2], 2);  // "x" typed at the cursor
   EXPECT_EQ(EntryText(), "2x");
+  // "Cmds": "Geometry Commands" with the six construction groups of the catalogue.
   SoftKey::Run(keys->keys[0], 0);
-  ASSERT_NE(CommandCatalogueChooser(), nullptr);
+  EXPECT_EQ(GeoOpenChooserTitle(), 1861u);
+  std::vector<uint32_t> captions;
+  for (const GeoChooserGroup& g : GeoOpenChooserGroups()) captions.push_back(g.caption);
+  EXPECT_EQ(captions, (std::vector<uint32_t>{255, 256, 258, 257, 259, 262}));
   CloseFocusedChoosers();
   SoftKey::Run(keys->keys[4], 4);
   EXPECT_FALSE(EntryOpen());

@@ -5,6 +5,7 @@
 #include "core/eventloop/windowevent.h"
 #include "core/langtext.h"
 #include "core/memory.h"
+#include "core/textwriter.h"
 #include "language/cas/casgeometry.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
@@ -147,7 +148,11 @@ void GeoListView::Paint() {
   flags &= ~WINDOW_REDRAW;
   const uint16_t background = DesktopThemeColour(THEME_BACKGROUND);
   DrawRect(0, 0, width, height, background, background);
-  DrawTitleBarById(this, title_, nullptr, 1);
+  // "◇" stands for the app's name.
+  char16_t title[TITLE_WRITER_UNITS];
+  Utf16TextWriter writer;
+  writer.Init(title, TITLE_WRITER_UNITS);
+  DrawViewTitleBar(this, 0, 0, width, BuildViewTitle(this, title_, &writer), nullptr, 1);
   // The lines print the library's own forms while the view paints.
   const int32_t syntax = CasGeoSetSyntaxMode(0);
   const std::vector<GeoListLine> lines = Lines();
@@ -164,7 +169,8 @@ void GeoListView::Paint() {
   for (int32_t i = top; i < n && i < top + shown; ++i) {
     const int32_t y = FIRST_ROW + h * (i - top);
     const bool highlighted = i == selected;
-    if (highlighted) DrawRect(0, y, width, h, uint16_t(textColours & 0xffff), uint16_t(textColours & 0xffff));
+    // The bar takes in the text background's margin row above the line.
+    if (highlighted) DrawRect(0, y - 1, width, h + 1, uint16_t(textColours & 0xffff), uint16_t(textColours & 0xffff));
     const uint32_t attributes = highlighted ? textAttributes | TEXT_BACKGROUND : textAttributes;
     const uint32_t colours = highlighted ? swapped : textColours;
     if (lines[size_t(i)].ticked) DrawText(this, check, 0, y, attributes, colours);

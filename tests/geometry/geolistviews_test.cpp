@@ -30,23 +30,9 @@ namespace {
 
 using namespace geometry;
 
-class GeoListViews : public GeoPlotView {
+class GeoListViews : public GeoEntryLineView {
  protected:
-  void SetUp() override {
-    GeoPlotView::SetUp();
-    if (HasFatalFailure()) return;
-    line_ = entry_.Open(core_.get(), screen_.desktop);
-    core_->flashSilenced = true;
-  }
-  void TearDown() override {
-    CloseFocusedChoosers();
-    while (auto* box = gDesktop ? dynamic_cast<CMessageBox*>(gDesktop->GetFocus(0)) : nullptr)
-      CMessageBox::Close(box, MESSAGE_CANCEL);
-    if (line_ && line_->FieldEditDepth() > 0) line_->EndFieldEdit(nullptr);
-    CloseList();
-    entry_.Close(core_.get());
-    GeoPlotView::TearDown();
-  }
+  void CloseViews() override { CloseList(); }
   void OpenSymb() {
     const AppViewEntry& row = app_->header.record->views[APP_VIEW_SYMBOLIC];
     ASSERT_EQ(row.openHook(&row), 1);
@@ -135,8 +121,6 @@ class GeoListViews : public GeoPlotView {
     CasGeoListAppend(s_->numCalcs, flag.get());
   }
 
-  frameworktest::LentEntryLine entry_;
-  CCommandLine* line_ = nullptr;
   CGeoSymb* symb_ = nullptr;
   CGeoNum* num_ = nullptr;
   GeoListView* list_ = nullptr;

@@ -25,22 +25,8 @@ namespace {
 
 using namespace geometry;
 
-class GeoEntryKeys : public GeoPlotView {
+class GeoEntryKeys : public GeoEntryLineView {
  protected:
-  void SetUp() override {
-    GeoPlotView::SetUp();
-    if (HasFatalFailure()) return;
-    line_ = entry_.Open(core_.get(), screen_.desktop);
-    core_->flashSilenced = true;  // the flash waits on the frozen clock
-  }
-  void TearDown() override {
-    CloseFocusedChoosers();
-    while (auto* box = gDesktop ? dynamic_cast<CMessageBox*>(gDesktop->GetFocus(0)) : nullptr)
-      CMessageBox::Close(box, MESSAGE_CANCEL);
-    if (line_ && line_->FieldEditDepth() > 0) line_->EndFieldEdit(nullptr);
-    entry_.Close(core_.get());
-    GeoPlotView::TearDown();
-  }
   void OpenView() {
     Open();
     gDesktop->SetFocus(view_);
@@ -67,9 +53,6 @@ class GeoEntryKeys : public GeoPlotView {
   void Construct(const char* preview, const char* command, int32_t count, const char16_t* prompt) {
     GeoStartCommand(view_, preview, command, count, prompt, false);
   }
-
-  frameworktest::LentEntryLine entry_;
-  CCommandLine* line_ = nullptr;
 };
 
 TEST_F(GeoEntryKeys, TheLetterKeysGiveTheLettersWithFourCodesLeftOut) {

@@ -118,8 +118,9 @@ CChoose2* OpenCommandCatalogue(int32_t softKey, uint32_t row, const std::vector<
 
 CChoose2* CommandCatalogueChooser() { return g.chooser; }
 
-bool CommandCatalogueTypeCode(CChoose2* chooser, uint32_t code) {
+bool CommandCatalogueTypeCode(CChoose2* chooser, uint32_t code, bool casEntry) {
   CommandMenuOptions options;
+  options.casMode = casEntry ? 1 : -1;
   CommandMenuData* menu = BuildCommandMenuData(0, 0, nullptr, 0, options);
   if (!menu) return false;
   const bool typed = TypePick(chooser, menu, code);

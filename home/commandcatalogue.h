@@ -24,8 +24,9 @@ CChoose2* OpenCommandCatalogue(int32_t softKey, uint32_t row, const std::vector<
 CChoose2* CommandCatalogueChooser();
 
 // A code of the catalogue's list typed as its pick types it into the window that opened chooser
-// (the choosers closed first) → false when the code gives no text.
-bool CommandCatalogueTypeCode(CChoose2* chooser, uint32_t code);
+// (the choosers closed first) → false when the code gives no text. casEntry: the text goes to a
+// line the CAS parses, so its commands need no "CAS." prefix.
+bool CommandCatalogueTypeCode(CChoose2* chooser, uint32_t code, bool casEntry);
 
 // The catalogue and the toolbox's keys lent to the key menus.
 void InstallCommandCatalogue();

@@ -63,7 +63,8 @@ GeoChooserGroup CatalogueGroup(const CommandGroup& g) {
 }
 
 void CommandChosen(CChoose2* chooser, const GeoChooserGroup& group, int32_t entry) {
-  CommandCatalogueTypeCode(chooser, group.codes[size_t(entry)]);
+  // The entry line is parsed by the CAS.
+  CommandCatalogueTypeCode(chooser, group.codes[size_t(entry)], true);
 }
 
 void CommandsPressed(const SoftKey*, int32_t key) { GeoOpenCommandsChooser(key, false); }

@@ -360,6 +360,17 @@ TEST_F(GeoListViews, TheCommandsChooserIsTheSymbolicViewsAndTheNumericViewsOwn) 
   }
   EXPECT_EQ(captions, (std::vector<uint32_t>{255, 256, 258, 257, 259, 262}));
   CloseFocusedChoosers();
+  // Picked while a definition is edited: the group "Point", its first command typed as the
+  // catalogue types it.
+  Add(u"point(1,2)", "GA");
+  Press(0);
+  Type(u"");
+  GeoOpenCommandsChooser(0, false);
+  Key(30);
+  Key(30);
+  EXPECT_TRUE(GeoOpenChooserGroups().empty());
+  EXPECT_EQ(EntryText().rfind("barycenter", 0), 0u) << EntryText();
+  GeoEntryCancel();
   // The Numeric view's: "Measure" and "Test"; not while the view is closed.
   GeoOpenCommandsChooser(0, true);
   EXPECT_TRUE(GeoOpenChooserGroups().empty());
@@ -413,6 +424,28 @@ TEST_F(GeoListViews, CalculationsFollowADragAndAgreeWithTheOracle) {
   const testsupport::OracleResult r = testsupport::RunOracle("tests/geometry/oracles/figure_measures.py", cases);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::remove(cases.c_str());
+}
+
+TEST_F(GeoListViews, ATickedCalculationIsDrawnOnThePlotView) {
+  Add(u"point(-4,-2)", "GA");
+  Add(u"point(4,3)", "GB");
+  AddCalculation(u"distance(GA,GB)", 0);
+  Open();
+  auto frame = [&] {
+    GeoNumRecompute(s_);
+    Paint();
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 0; y < view_->height; ++y)
+      for (int32_t x = 0; x < view_->width; ++x) pixels.push_back(Pixel(x, y));
+    return pixels;
+  };
+  const std::vector<uint16_t> unticked = frame();
+  CasRef one(CasGeoInteger(1));
+  CasVectorSet(s_->numCalcs, 1, one.get());
+  const std::vector<uint16_t> ticked = frame();
+  int32_t changed = 0;
+  for (size_t i = 0; i < ticked.size(); ++i) changed += ticked[i] != unticked[i];
+  EXPECT_GT(changed, 20);
 }
 
 TEST_F(GeoListViews, TheKeysOfTheNumericViewChangeOnlyTheCalculations) {

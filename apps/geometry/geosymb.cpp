@@ -97,6 +97,8 @@ CGeoSymb::CGeoSymb() : GeoListView(TEXT_TITLE, (gCalcState ? gCalcState->plotHei
 }
 
 CGeoSymb::~CGeoSymb() {
+  // An edit left open replaces nothing once the view is gone.
+  GeoSetEditedName(nullptr);
   if (GeometryState* s = CurrentState(); s && s->symbView == this) s->symbView = nullptr;
   if (g_symb == this) g_symb = nullptr;
 }
@@ -128,16 +130,16 @@ void GeoSymbEdit(CGeoSymb* view, WindowEvent* firstEvent) {
   if (!name || CasGeoKindOf(name.get()) != CasGeoKind::Identifier) return;
   view->editedName.Reset(CasGeoCopy(name.get()));
   view->editedExpression.Reset(CasGeoCopy(expression.get()));
-  GeoSetEditedName(name.get());
   if (firstEvent) {
     s->renamePending = 0;
     if (CCommandLine* line = gCalcState ? gCalcState->entryLine : nullptr)
       line->BeginFieldEdit(view, GeoEntrySoftKeys(), GeoEntryKeyHook, firstEvent, 0, 0, nullptr, 0, 0);
-    return;
+  } else {
+    // An undefined placeholder opens empty.
+    const std::u16string text = CasGeoIsUndef(expression.get()) ? u"" : GeoPrinted(expression.get());
+    GeoOpenEntryLine(text.c_str());
   }
-  // An undefined placeholder opens empty.
-  const std::u16string text = CasGeoIsUndef(expression.get()) ? u"" : GeoPrinted(expression.get());
-  GeoOpenEntryLine(text.c_str());
+  GeoSetEditedName(name.get());
 }
 
 void CGeoSymb::Edit(WindowEvent* firstEvent) { GeoSymbEdit(this, firstEvent); }

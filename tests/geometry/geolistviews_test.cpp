@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/geometry/geocommands.h"
 #include "apps/geometry/geoentry.h"
 #include "apps/geometry/geogroupchooser.h"
 #include "apps/geometry/geonumeric.h"
@@ -279,6 +280,22 @@ TEST_F(GeoListViews, AMoveOrEditThatPutsADefinitionBeforeAFigureItNamesIsRefused
   EXPECT_EQ(Definition(0), "GA:=point(5,6)");
   CasRef segment(GeoValueByName(s_, "GC"));
   EXPECT_EQ(GeoValueText(segment.get()), "segment(point(5,6),point(3,4))");
+}
+
+TEST_F(GeoListViews, AnEditLeftOpenReplacesNothingOnceTheViewIsLeft) {
+  Add(u"point(1,2)", "GA");
+  OpenSymb();
+  Press(0);
+  ASSERT_GT(line_->FieldEditDepth(), 0u);
+  line_->EndFieldEdit(nullptr);
+  CloseList();
+  // The Plot view's typed entry makes a new point; GA keeps its definition.
+  Open();
+  gDesktop->SetFocus(view_);
+  GeoOpenEntryLine(u"3+4*i");
+  GeoEntryOk();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GA", "GB"}));
+  EXPECT_EQ(Definition(0), "GA:=point(1,2)");
 }
 
 TEST_F(GeoListViews, DeleteAsksWhenOthersDependAndClearAllEmptiesTheList) {

@@ -33,7 +33,10 @@ using namespace geometry;
 
 class GeoListViews : public GeoEntryLineView {
  protected:
-  void CloseViews() override { CloseList(); }
+  void CloseViews() override {
+    CloseList();
+    ClipboardSetText(core_.get(), nullptr, 0, 1);  // the test's core keeps no copy
+  }
   void OpenSymb() {
     const AppViewEntry& row = app_->header.record->views[APP_VIEW_SYMBOLIC];
     ASSERT_EQ(row.openHook(&row), 1);

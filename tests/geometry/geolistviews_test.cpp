@@ -194,6 +194,24 @@ TEST_F(GeoListViews, TheLinesAreTheAssignmentsWithTheirCheckMarksAndTheLettersSe
   if (made) MemFree(const_cast<char16_t*>(copied));
 }
 
+TEST_F(GeoListViews, TheObjectMenuRenamesTheSelectedDefinition) {
+  Add(u"point(1,2)", "GA");
+  Add(u"point(3,4)", "GB");
+  Add(u"segment(GA,GB)", "GC");
+  OpenSymb();
+  ASSERT_NE(symb_->toolboxItems, nullptr);
+  ASSERT_NE(symb_->toolboxItemHandler, nullptr);
+  symb_->selected = 0;
+  symb_->toolboxItemHandler(nullptr, CHOOSE_PICK, 0);  // "Rename"
+  ASSERT_GT(line_->FieldEditDepth(), 0u);
+  EXPECT_EQ(EntryText(), "GA");
+  EXPECT_EQ(s_->renamePending, 1);
+  Type(u"P");
+  GeoEntryOk();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"P", "GB", "GC"}));
+  EXPECT_EQ(Definition(2), "GC:=segment(P,GB)");
+}
+
 TEST_F(GeoListViews, TheSoftKeyLabelsFollowTheSelection) {
   OpenSymb();
   // No definition: only "New".

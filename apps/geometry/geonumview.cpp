@@ -32,7 +32,7 @@ namespace {
 
 constexpr uint32_t TEXT_TITLE = 1342;
 constexpr uint32_t TEXT_CMDS = 1860, TEXT_VARS = 1863, TEXT_CANCEL = 5, TEXT_OK = 6;
-constexpr uint32_t TEXT_GEOMETRY_VARS = 1863, TEXT_ALL = 1872, TEXT_CURVES = 1876;
+constexpr uint32_t TEXT_ALL = 1872, TEXT_CURVES = 1876;
 constexpr uint8_t K_DELETE = 19, K_DELETE_ALT = 70, K_CLEAR = 55, K_COPY = 60;
 
 CGeoNum* g_num = nullptr;
@@ -262,7 +262,7 @@ void GeoOpenVarsChooser(int32_t key) {
     }
     groups.push_back(std::move(group));
   }
-  if (!GeoOpenGroupChooser(TEXT_GEOMETRY_VARS, std::move(groups), key, VarChosen, VarsClosed)) VarsClosed();
+  if (!GeoOpenGroupChooser(TEXT_VARS, std::move(groups), key, VarChosen, VarsClosed)) VarsClosed();
 }
 
 }  // namespace geometry

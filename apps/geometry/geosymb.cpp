@@ -1,36 +1,31 @@
 #include "apps/geometry/geosymb.h"
 
-#include <cstddef>
+#include <algorithm>
 
 #include "apps/geometry/figurestore.h"
 #include "apps/geometry/geocommands.h"
 #include "apps/geometry/geoentry.h"
 #include "apps/geometry/geometrystate.h"
-#include "apps/geometry/geonames.h"
 #include "apps/geometry/geoobjectmenu.h"
 #include "apps/geometry/geoplotkeys.h"
 #include "core/calcstate.h"
 #include "core/entry/clipboard.h"
 #include "core/eventloop/windowevent.h"
 #include "core/langtext.h"
-#include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "home/commandline.h"
 #include "ui/choosers/chooser.h"
 #include "language/cas/casgeometry.h"
 #include "ui/display/desktop.h"
 #include "ui/gfx/icons.h"
-#include "ui/menubar/menubar.h"
-#include "ui/menubar/softkeys.h"
-#include "ui/messagebox/messagebox.h"
 
 namespace geometry {
 
 namespace {
 
-constexpr uint32_t TEXT_TITLE = 1340, TEXT_EDIT = 13, TEXT_CHECK = 15, TEXT_NEW = 548, TEXT_DELETE = 496;
-constexpr uint32_t TEXT_RENAME = 1421;
-constexpr int32_t TITLE_LESS = 20;
+constexpr uint32_t TEXT_TITLE = 1340, TEXT_RENAME = 1421;
+// The view leaves the entry line's room below it.
+constexpr int32_t ENTRY_ROOM = 20;
 constexpr uint8_t K_RECOMPUTE_A = 5, K_RECOMPUTE_B = 57, K_DELETE = 19, K_CLEAR = 55, K_COPY = 60;
 
 CGeoSymb* g_symb = nullptr;
@@ -86,7 +81,7 @@ void Deleted(GeometryState* s, int32_t index) {
 
 }  // namespace
 
-CGeoSymb::CGeoSymb() : GeoListView(TEXT_TITLE, (gCalcState ? gCalcState->plotHeight : 219) - TITLE_LESS) {
+CGeoSymb::CGeoSymb() : GeoListView(TEXT_TITLE, (gCalcState ? gCalcState->plotHeight : 219) - ENTRY_ROOM) {
   g_symb = this;
   if (GeometryState* s = CurrentStateForWrite()) {
     if (!s->evaluated) GeoRecompute(s);

@@ -566,6 +566,16 @@ TEST_F(GeoListViews, TheFieldEditorsSoftKeysAndTheFigureNamesChooser) {
   CloseFocusedChoosers();
   // Closed, the held menu is released.
   EXPECT_EQ(s_->catalogMenu, nullptr);
+  // Picked while a calculation is typed: "All", its first name typed at the cursor.
+  Press(2);
+  ASSERT_GT(line_->FieldEditDepth(), 0u);
+  GeoOpenVarsChooser(1);
+  Key(30);
+  Key(30);
+  EXPECT_EQ(EntryText(), "GA");
+  EXPECT_EQ(s_->catalogMenu, nullptr);
+  GeoNumOk();
+  EXPECT_EQ(LineTexts(), std::vector<std::string>{"-GA : point(1,2)"});
 }
 
 TEST_F(GeoListViews, TheValueTextOfEveryKindOfValue) {

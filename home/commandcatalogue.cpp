@@ -56,19 +56,23 @@ void Forget() {
   g.menu = nullptr;
 }
 
+// The command's pick text typed into the window that opened the chooser, the choosers closed.
+bool TypePick(CChoose2* chooser, const CommandMenuData* menu, uint32_t entry) {
+  CommandPickText pick;
+  if (!gCalcState || entry > UINT16_MAX || !BuildCommandPickText(menu, uint16_t(entry), gCalcState, &pick)) return false;
+  WindowEvent text = MakeTextEvent(gCalcState->textBuffer, pick.flags, pick.cursorAdjust);
+  Cwindow* target = CloseChoosers(chooser);
+  if (target) target->OnText(&text);
+  return true;
+}
+
 int32_t Owner(CChoose2* chooser, int32_t code, intptr_t) {
   if (code == CHOOSE_CLOSING) {
     if (chooser == g.chooser) Forget();
     return code;
   }
   if (code != CHOOSE_PICK || !gCalcState) return code;
-  CommandPickText pick;
-  const uint32_t entry = CodeAt(chooser->Selection());
-  if (entry > UINT16_MAX || !BuildCommandPickText(g.menu, uint16_t(entry), gCalcState, &pick)) return code;
-  WindowEvent text = MakeTextEvent(gCalcState->textBuffer, pick.flags, pick.cursorAdjust);
-  Cwindow* target = CloseChoosers(chooser);
-  if (target) target->OnText(&text);
-  return 0;
+  return TypePick(chooser, g.menu, CodeAt(chooser->Selection())) ? 0 : code;
 }
 
 }  // namespace
@@ -113,6 +117,16 @@ CChoose2* OpenCommandCatalogue(int32_t softKey, uint32_t row, const std::vector<
 }
 
 CChoose2* CommandCatalogueChooser() { return g.chooser; }
+
+bool CommandCatalogueTypeCode(CChoose2* chooser, uint32_t code, bool casEntry) {
+  CommandMenuOptions options;
+  options.casMode = casEntry ? 1 : -1;
+  CommandMenuData* menu = BuildCommandMenuData(0, 0, nullptr, 0, options);
+  if (!menu) return false;
+  const bool typed = TypePick(chooser, menu, code);
+  MemFree(menu);
+  return typed;
+}
 
 void InstallCommandCatalogue() {
   KeyMenuLinks links;

@@ -23,5 +23,10 @@ CChoose2* OpenCommandCatalogue(int32_t softKey, uint32_t row, const std::vector<
 // The catalogue open now, or null.
 CChoose2* CommandCatalogueChooser();
 
+// A code of the catalogue's list typed as its pick types it into the window that opened chooser
+// (the choosers closed first) → false when the code gives no text. casEntry: the text goes to a
+// line the CAS parses, so its commands need no "CAS." prefix.
+bool CommandCatalogueTypeCode(CChoose2* chooser, uint32_t code, bool casEntry);
+
 // The catalogue and the toolbox's keys lent to the key menus.
 void InstallCommandCatalogue();

@@ -32,6 +32,8 @@ std::u16string Printed(const void* cas) {
 }  // namespace
 
 void GeoOpenEntryLine(const char16_t* text, bool renaming) {
+  // An edit the Symbolic view left open is over: this entry replaces no definition.
+  GeoSetEditedName(nullptr);
   // The block in memory is no image of record 0: the byte is the field's own.
   if (gDesktop && gDesktop->focusWindow)
     EditLineStartWithText(text, renaming ? 1 : 0, uint32_t(offsetof(GeometryState, renamePending)),

@@ -7,9 +7,11 @@
 #include "apps/geometry/casref.h"
 #include "apps/geometry/figurestore.h"
 #include "apps/geometry/geochoosers.h"
+#include "apps/geometry/geogroupchooser.h"
 #include "apps/geometry/geocommands.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geonumeric.h"
+#include "apps/geometry/geonumview.h"
 #include "apps/geometry/geoplot.h"
 #include "core/calcstate.h"
 #include "core/entry/casentry.h"
@@ -36,21 +38,36 @@ constexpr uint32_t TEXT_CMDS = 1860, TEXT_CANCEL = 5, TEXT_OK = 6;
 
 CasRef g_editedName;
 
-// The catalogue rows of the geometry command groups.
-void CommandsPressed(const SoftKey*, int32_t key) {
-  if (!OpenedGeoPlot()) return;
-  static const std::vector<uint32_t> codes = [] {
-    constexpr uint16_t GROUPS[] = {CAS_GROUP_POINT, CAS_GROUP_LINE,      CAS_GROUP_POLYGON,
-                                   CAS_GROUP_CURVE, CAS_GROUP_TRANSFORM, CAS_GROUP_MEASURE_PLOT};
-    std::vector<uint32_t> out;
-    const auto rows = CasCommandRows();
-    for (uint16_t group : GROUPS)
-      for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].name && CasEntryInCategory(rows[i], group)) out.push_back(CAS_COMMAND_NUMBER_BASE | uint32_t(i));
-    return out;
-  }();
-  OpenCommandCatalogue(key, 0, &codes);
+constexpr uint32_t TEXT_GEOMETRY_COMMANDS = 1861;
+
+struct CommandGroup {
+  uint32_t caption;
+  uint16_t category;
+};
+constexpr CommandGroup CONSTRUCTION_GROUPS[] = {{255, CAS_GROUP_POINT},   {256, CAS_GROUP_LINE},
+                                                {258, CAS_GROUP_POLYGON}, {257, CAS_GROUP_CURVE},
+                                                {259, CAS_GROUP_TRANSFORM}, {262, CAS_GROUP_MEASURE_PLOT}};
+constexpr CommandGroup NUMERIC_GROUPS[] = {{261, CAS_GROUP_MEASURE}, {260, CAS_GROUP_TEST}};
+
+// A group of the CAS command table: its commands' names, each typed as the catalogue types it.
+GeoChooserGroup CatalogueGroup(const CommandGroup& g) {
+  GeoChooserGroup out;
+  out.caption = g.caption;
+  const auto rows = CasCommandRows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].name || !CasEntryInCategory(rows[i], g.category)) continue;
+    out.rows.emplace_back(rows[i].name);
+    out.codes.push_back(CAS_COMMAND_NUMBER_BASE | uint32_t(i));
+  }
+  return out;
 }
+
+void CommandChosen(CChoose2* chooser, const GeoChooserGroup& group, int32_t entry) {
+  // The entry line is parsed by the CAS.
+  CommandCatalogueTypeCode(chooser, group.codes[size_t(entry)], true);
+}
+
+void CommandsPressed(const SoftKey*, int32_t key) { GeoOpenCommandsChooser(key, false); }
 void CancelPressed(const SoftKey*, int32_t) { GeoEntryCancel(); }
 void OkPressed(const SoftKey*, int32_t) { GeoEntryOk(); }
 
@@ -62,14 +79,6 @@ const SoftKey OK_KEY{nullptr, TEXT_OK, {}, OkPressed, nullptr};
 const SoftKeySet ENTRY_KEYS{{&COMMANDS_KEY, &EMPTY_SOFT_KEY, &X_KEY, &Y_KEY, &CANCEL_KEY, &OK_KEY}, 0, nullptr};
 
 CCommandLine* Line() { return gCalcState ? gCalcState->entryLine : nullptr; }
-
-// The line closed and emptied, the focus back on the window it edited for.
-void CloseEntry(CGeoPlot* view, GeometryState* s) {
-  CCommandLine* line = Line();
-  if (line && line->FieldEditDepth() > 0) line->EndFieldEdit(line->Owner());
-  const bool pending = s && s->pendingArgCount != 0 && s->pendingArgCount != GEO_BOX_ZOOM;
-  if (view && !pending) view->prompts.clear();
-}
 
 bool IsEquation(const void* value) { return CasGeoFunctionName(value) == "="; }
 
@@ -113,7 +122,7 @@ bool ReplaceEdited(GeometryState* s, const void* value) {
   char name[GEO_WIDE_NAME_UNITS];
   if (CasGeoNameOf(g_editedName.get(), name, sizeof name) < 0) return false;
   const int32_t index = CasGeoFindAssignment(s->definitions, name);
-  if (index < 0) return false;
+  if (index < 0 || GeoNamesLaterFigure(s, value, index)) return false;
   CasRef sto(CasGeoMakeSto(value, g_editedName.get()));
   if (!sto) return false;
   GeoSnapshot(s);
@@ -212,13 +221,17 @@ bool AppendTypedSequence(GeometryState* s, const void* value) {
 
 const SoftKeySet* GeoEntrySoftKeys() { return &ENTRY_KEYS; }
 
-int32_t GeoEntryKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
+namespace {
+
+// Enter finishes with ok, Esc (or Cancel on an empty line) drops the entry; after the line, any
+// key it did not use flashes the error icon.
+int32_t EntryKey(WindowEvent* event, int32_t phase, void (*ok)()) {
   if (!event || event->type != EVENT_KEY) return 0;
   const uint8_t key = EventKeyCode(*event);
   if (phase == 1) {
     CCommandLine* line = Line();
     if (key == K_ENTER) {
-      GeoEntryOk();
+      ok();
       return 1;
     }
     if (key == K_ESC || (key == K_CANCEL && line && line->IsEditTextEmpty())) {
@@ -231,38 +244,86 @@ int32_t GeoEntryKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
   return 1;
 }
 
-void GeoSetEditedName(const void* name) { g_editedName.Reset(name ? CasGeoCopy(name) : nullptr); }
+}  // namespace
 
-void GeoEntryCancel() {
-  GeometryState* s = CurrentState();
-  g_editedName.Reset();
-  CloseEntry(OpenedGeoPlot(), s);
-}
+int32_t GeoEntryKeyHook(Cwindow*, WindowEvent* event, int32_t phase) { return EntryKey(event, phase, GeoEntryOk); }
+int32_t GeoNumEntryKeyHook(Cwindow*, WindowEvent* event, int32_t phase) { return EntryKey(event, phase, GeoNumOk); }
 
-void GeoEntryOk() {
+void GeoCloseEntry() {
   GeometryState* s = CurrentState();
   CCommandLine* line = Line();
-  if (!s || !line) return;
+  if (line && line->FieldEditDepth() > 0) line->EndFieldEdit(line->Owner());
+  const bool pending = s && s->pendingArgCount != 0 && s->pendingArgCount != GEO_BOX_ZOOM;
+  if (CGeoPlot* view = OpenedGeoPlot(); view && !pending) view->prompts.clear();
+}
+
+void* GeoParseEntryLine() {
+  CCommandLine* line = Line();
+  if (!line) return nullptr;
   char16_t* typed = line->CopyText();
   const std::u16string text = typed ? typed : u"";
   MemFree(typed);
   if (text.empty()) {
     FlashErrorIcon();
-    return;
+    return nullptr;
   }
   CalcValue* parsed = nullptr;
   const int32_t errorAt = CasParseEntry(gCalcState, text.c_str(), &parsed);
   if (errorAt >= 0) {
     CMessageBox::ShowText(text.c_str(), &IMAGE_ERROR_ICON, nullptr, 0);
     line->SetEditLineCursor(errorAt);
+    return nullptr;
+  }
+  void* value = CasGeoUnwrap(parsed);
+  ValueDestroyIfUnused(parsed);
+  return value;
+}
+
+void GeoOpenCommandsChooser(int32_t key, bool numeric) {
+  GeometryState* s = CurrentState();
+  const bool open = s && (numeric ? s->numView != nullptr : (s->symbView || OpenedGeoPlot()));
+  if (!open) {
+    FlashErrorIcon();
     return;
   }
-  CasRef value(CasGeoUnwrap(parsed));
-  ValueDestroyIfUnused(parsed);
-  CGeoPlot* view = OpenedGeoPlot();
-  CloseEntry(view, s);
-  CasRef edited(g_editedName.release());
+  std::vector<GeoChooserGroup> groups;
+  if (numeric) {
+    for (const CommandGroup& g : NUMERIC_GROUPS) groups.push_back(CatalogueGroup(g));
+  } else {
+    for (const CommandGroup& g : CONSTRUCTION_GROUPS) groups.push_back(CatalogueGroup(g));
+  }
+  GeoOpenGroupChooser(TEXT_GEOMETRY_COMMANDS, std::move(groups), key, CommandChosen);
+}
+
+bool GeoNamesLaterFigure(GeometryState* s, const void* value, int32_t index) {
+  CasRef used(CasGeoIdentifiersOf(value));
+  for (int32_t j = index + 1, n = GeoCount(s->definitions); j < n; ++j) {
+    CasRef d(CasVectorElement(s->definitions, j));
+    if (CasGeoKindOf(d.get()) != CasGeoKind::Sto) continue;
+    CasRef name(CasGeoPart(d.get(), 1));
+    for (int32_t k = 0, m = GeoCount(used.get()); k < m; ++k) {
+      CasRef u(CasVectorElement(used.get(), k));
+      if (CasGeoEqual(u.get(), name.get())) return true;
+    }
+  }
+  return false;
+}
+
+void GeoSetEditedName(const void* name) { g_editedName.Reset(name ? CasGeoCopy(name) : nullptr); }
+
+void GeoEntryCancel() {
+  g_editedName.Reset();
+  GeoCloseEntry();
+}
+
+void GeoEntryOk() {
+  GeometryState* s = CurrentState();
+  if (!s || !Line()) return;
+  CasRef value(GeoParseEntryLine());
   if (!value) return;
+  CGeoPlot* view = OpenedGeoPlot();
+  GeoCloseEntry();
+  CasRef edited(g_editedName.release());
   const bool pending = s->pendingArgCount != 0 && s->pendingArgCount != GEO_BOX_ZOOM;
   if (pending && view) {
     NextArgument(view, s, value.get());

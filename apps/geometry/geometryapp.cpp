@@ -6,8 +6,10 @@
 #include "apps/framework/viewhooks.h"
 #include "apps/geometry/figurestore.h"
 #include "apps/geometry/geonames.h"
+#include "apps/geometry/geonumview.h"
 #include "apps/geometry/geoplot.h"
 #include "apps/geometry/geoplotsetup.h"
+#include "apps/geometry/geosymb.h"
 #include "apps/geometry/geowindow.h"
 #include "core/calcstate.h"
 #include "core/persistentblock.h"
@@ -69,7 +71,9 @@ void InstallGeometryApp() {
   record->writeRecordHook = GeoAppBlock;
   record->releaseHook = GeoTouchState;
   record->nameHook = GeoIdentifier;
+  SetViewRowHooks(GEOMETRY_APP_INDEX, APP_VIEW_SYMBOLIC, OpenGeoSymb, CloseGeoSymb, GEO_HELP_SYMBOLIC);
   SetViewRowHooks(GEOMETRY_APP_INDEX, APP_VIEW_PLOT, OpenGeoPlot, CloseGeoPlot, GEO_HELP_PLOT);
+  SetViewRowHooks(GEOMETRY_APP_INDEX, APP_VIEW_NUMERIC, OpenGeoNum, CloseGeoNum, GEO_HELP_NUMERIC);
   SetViewRowHooks(GEOMETRY_APP_INDEX, APP_VIEW_PLOT_SETUP, OpenGeoPlotSetup, LeaveViewWindow, GEOMETRY_PLOT_SETUP_HELP);
   auto* rows = const_cast<AppViewEntry*>(constant->views);
   rows[APP_VIEW_PLOT_SETUP].saveHook = SaveSetupViewState;

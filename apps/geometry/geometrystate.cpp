@@ -165,4 +165,10 @@ GeometryState* StateOf(CAppInstance* instance) {
 
 GeometryState* CurrentState() { return StateOf(gCalcState ? gCalcState->currentApp : nullptr); }
 
+GeometryState* CurrentStateForWrite() {
+  CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
+  if (!app || app->header.appIndex != GEOMETRY_APP_INDEX) return nullptr;
+  return static_cast<GeometryState*>(CAppInstance::StateForWrite(app));
+}
+
 }  // namespace geometry

@@ -111,5 +111,7 @@ void DecodeStateImage(const uint8_t image[GEOMETRY_STATE_BYTES], GeometryState* 
 GeometryState* StateOf(CAppInstance* instance);
 // The current app's block when Geometry is current, else null.
 GeometryState* CurrentState();
+// The same, marked changed (for a view that changes it).
+GeometryState* CurrentStateForWrite();
 
 }  // namespace geometry

@@ -101,6 +101,13 @@ int32_t GeoObjectMenu(CChoose2* chooser, int32_t code, int32_t index) {
   return 0;
 }
 
+void GeoStartRename(GeometryState* s, const void* name) {
+  ReplaceField(s->renameFrom, CasGeoCopy(name));
+  char16_t* text = CasGeoText(name);
+  GeoOpenEntryLine(text ? text : u"", true);
+  MemFree(text);
+}
+
 void GeoRunObjectCommand(int32_t command, const void* definition) {
   GeometryState* s = CurrentState();
   CGeoPlot* view = OpenedGeoPlot();
@@ -127,12 +134,7 @@ void GeoRunObjectCommand(int32_t command, const void* definition) {
         FlashErrorIcon();
         break;
       }
-      ReplaceField(s->renameFrom, CasGeoCopy(name.get()));
-      {
-        char16_t* text = CasGeoText(name.get());
-        GeoOpenEntryLine(text ? text : u"", true);
-        MemFree(text);
-      }
+      GeoStartRename(s, name.get());
       break;
     default:
       break;

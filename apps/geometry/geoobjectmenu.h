@@ -9,6 +9,8 @@ struct TChooseItem;
 
 namespace geometry {
 
+struct GeometryState;
+
 enum GeoObjectCommand : int32_t {
   GEO_CHANGE_COLOUR = 0,
   GEO_TOGGLE_CAPTION,
@@ -24,6 +26,8 @@ const TChooseItem* GeoObjectMenuItems();
 int32_t GeoObjectMenu(CChoose2* chooser, int32_t code, int32_t index);
 // The command run on a chosen definition sto(e, n) (what choosing in "Select Object" does).
 void GeoRunObjectCommand(int32_t command, const void* definition);
+// The name (an identifier) kept as the one to replace and the entry line opened on it to rename.
+void GeoStartRename(GeometryState* s, const void* name);
 // Cell c of the colour grid: an empty text and colour c + 1.
 TChooseItem* GeoColourCell(CChoose2* chooser, int32_t index);
 // On the definition at currentFigure: 0 sets the colour bits to value (a negative value toggles

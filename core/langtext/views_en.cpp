@@ -219,6 +219,7 @@ constexpr LangTextEntry TEXTS[] = {
     {1859, u"Erase"},
     {1860, u"Cmds"},
     {1861, u"Geometry Commands"},
+    {1863, u"Geometry Vars"},
     {1867, u"Change Color"},
     {1868, u"Toggle Caption"},
     {1869, u"Fill with Color"},

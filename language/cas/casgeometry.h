@@ -32,6 +32,8 @@ void* CasGeoZeros(int32_t count);
 // is no list or i is outside it.
 bool CasGeoListAppend(void* list, const void* element);
 bool CasGeoListErase(void* list, int32_t i);
+// A copy of element inserted before index i (appended for i at or past the end).
+bool CasGeoListInsert(void* list, int32_t i, const void* element);
 // Two values the library takes as equal (its ==, unevaluated).
 bool CasGeoEqual(const void* a, const void* b);
 
@@ -207,3 +209,24 @@ struct CasGeoShapeInfo {
 CasGeoShapeInfo CasGeoShapeOf(const void* value);
 // The coordinates of a point value (its plot wrapper removed) once evaluated numerically.
 bool CasGeoPointCoordinates(const void* value, double* x, double* y);
+
+// ---- What the text of a geometric value needs ----
+// The library's own size measure of a value, counted up to limit (limit + 1 past it).
+uint32_t CasGeoSizeMeasure(const void* cas, uint32_t limit);
+// The content of a point object pnt(content, …); null for any other value.
+void* CasGeoPointContent(const void* cas);
+// The subtype of a vector; −1 for any other value.
+int32_t CasGeoVectorSubtype(const void* cas);
+// A parametric curve(…) given by more than three parameters: its expression, parameter, lower and
+// upper bounds (out[0 … 3], each the caller's). false otherwise.
+bool CasGeoCurveParts(const void* content, void* out[4]);
+// A circle(…) split by the library into its centre and radius (the caller's); false when it
+// cannot be.
+bool CasGeoCircleParts(const void* content, void** centre, void** radius);
+// A number's real and imaginary parts as the library gives them (exact where the number is);
+// false for a value that is no number.
+bool CasGeoNumberParts(const void* cas, void** re, void** im);
+// The equation of a line value, as the library derives it; null when it has none.
+void* CasGeoEquationOf(const void* line);
+// The library prints complex numbers (its complex mode is on).
+bool CasGeoShowsComplex();

@@ -10,6 +10,7 @@
 #include "apps/geometry/geocommands.h"
 #include "apps/geometry/geoconstruct.h"
 #include "apps/geometry/geoentry.h"
+#include "apps/geometry/geogroupchooser.h"
 #include "apps/geometry/geoplotkeys.h"
 #include "core/eventloop/windowevent.h"
 #include "core/memory.h"
@@ -24,22 +25,8 @@ namespace {
 
 using namespace geometry;
 
-class GeoEntryKeys : public GeoPlotView {
+class GeoEntryKeys : public GeoEntryLineView {
  protected:
-  void SetUp() override {
-    GeoPlotView::SetUp();
-    if (HasFatalFailure()) return;
-    line_ = entry_.Open(core_.get(), screen_.desktop);
-    core_->flashSilenced = true;  // the flash waits on the frozen clock
-  }
-  void TearDown() override {
-    CloseFocusedChoosers();
-    while (auto* box = gDesktop ? dynamic_cast<CMessageBox*>(gDesktop->GetFocus(0)) : nullptr)
-      CMessageBox::Close(box, MESSAGE_CANCEL);
-    if (line_ && line_->FieldEditDepth() > 0) line_->EndFieldEdit(nullptr);
-    entry_.Close(core_.get());
-    GeoPlotView::TearDown();
-  }
   void OpenView() {
     Open();
     gDesktop->SetFocus(view_);
@@ -66,9 +53,6 @@ class GeoEntryKeys : public GeoPlotView {
   void Construct(const char* preview, const char* command, int32_t count, const char16_t* prompt) {
     GeoStartCommand(view_, preview, command, count, prompt, false);
   }
-
-  frameworktest::LentEntryLine entry_;
-  CCommandLine* line_ = nullptr;
 };
 
 TEST_F(GeoEntryKeys, TheLetterKeysGiveTheLettersWithFourCodesLeftOut) {
@@ -267,8 +251,12 @@ TEST_F(GeoEntryKeys, TheEntrySoftKeysAreCmdsXYCancelAndOk) {
   GeoOpenEntryLine(u"2");
   SoftKey::Run(keys->keys[2], 2);  // "x" typed at the cursor
   EXPECT_EQ(EntryText(), "2x");
+  // "Cmds": "Geometry Commands" with the six construction groups of the catalogue.
   SoftKey::Run(keys->keys[0], 0);
-  ASSERT_NE(CommandCatalogueChooser(), nullptr);
+  EXPECT_EQ(GeoOpenChooserTitle(), 1861u);
+  std::vector<uint32_t> captions;
+  for (const GeoChooserGroup& g : GeoOpenChooserGroups()) captions.push_back(g.caption);
+  EXPECT_EQ(captions, (std::vector<uint32_t>{255, 256, 258, 257, 259, 262}));
   CloseFocusedChoosers();
   SoftKey::Run(keys->keys[4], 4);
   EXPECT_FALSE(EntryOpen());

@@ -19,13 +19,11 @@ namespace {
 
 using namespace geometry;
 
-class GeoObjectMenuTest : public GeoPlotView {
+class GeoObjectMenuTest : public GeoEntryLineView {
  protected:
   void SetUp() override {
-    GeoPlotView::SetUp();
+    GeoEntryLineView::SetUp();
     if (HasFatalFailure()) return;
-    line_ = entry_.Open(core_.get(), screen_.desktop);
-    core_->flashSilenced = true;
     Open();
     gDesktop->SetFocus(view_);
     Add(u"point(-4,-2)", "GA");
@@ -33,12 +31,6 @@ class GeoObjectMenuTest : public GeoPlotView {
     Add(u"point(0,3)", "GC");
     Add(u"segment(point(-4,-4),point(4,-4))", "GD");
     Add(u"triangle(GA,GB,GC)", "GE");
-  }
-  void TearDown() override {
-    CloseFocusedChoosers();
-    if (line_->FieldEditDepth() > 0) line_->EndFieldEdit(nullptr);
-    entry_.Close(core_.get());
-    GeoPlotView::TearDown();
   }
   void Run(int32_t command, int32_t index) {
     CasRef d(CasVectorElement(s_->definitions, index));
@@ -71,8 +63,6 @@ class GeoObjectMenuTest : public GeoPlotView {
     return n;
   }
 
-  frameworktest::LentEntryLine entry_;
-  CCommandLine* line_ = nullptr;
 };
 
 TEST_F(GeoObjectMenuTest, TheMenuListsItsFiveCommandsAndTheGridItsSixColours) {

@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "apps/geometry/geoplot.h"
+#include "home/commandline.h"
+#include "ui/choosers/chooser.h"
+#include "ui/messagebox/messagebox.h"
 #include "frozen_desktop.h"
 #include "geometry_fixture.h"
 
@@ -53,6 +56,32 @@ class GeoPlotView : public GeoTest {
 
   frameworktest::FrozenDesktop screen_;
   geometry::CGeoPlot* view_ = nullptr;
+};
+
+// The same with the shared entry line lent to the app (the error icon's flash silenced, since it
+// waits on the frozen clock); choosers, message boxes and the line's edit closed with the test.
+class GeoEntryLineView : public GeoPlotView {
+ protected:
+  void SetUp() override {
+    GeoPlotView::SetUp();
+    if (HasFatalFailure()) return;
+    line_ = entry_.Open(core_.get(), screen_.desktop);
+    core_->flashSilenced = true;
+  }
+  void TearDown() override {
+    CloseFocusedChoosers();
+    while (auto* box = gDesktop ? dynamic_cast<CMessageBox*>(gDesktop->GetFocus(0)) : nullptr)
+      CMessageBox::Close(box, MESSAGE_CANCEL);
+    if (line_ && line_->FieldEditDepth() > 0) line_->EndFieldEdit(nullptr);
+    CloseViews();
+    entry_.Close(core_.get());
+    GeoPlotView::TearDown();
+  }
+  // The views a test opened besides the Plot view, closed before the line goes.
+  virtual void CloseViews() {}
+
+  frameworktest::LentEntryLine entry_;
+  CCommandLine* line_ = nullptr;
 };
 
 }  // namespace geotest

@@ -2,12 +2,16 @@
 // it, and the window kept across a power-down and a restart on the same flash folder; its Plot view
 // over an app file holding a figure, and one holding a figure of every kind; constructions from its
 // soft-key menus with taps and Enter, and a point dragged with the figure following; the shortcut
-// keys, a construction finished by typing and the object menu.
+// keys, a construction finished by typing and the object menu; a triangle made in the Plot view,
+// a point of it edited in the Symbolic view and its area in the Numeric view.
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "headless_fixture.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -22,11 +26,21 @@ class GeometryProgram : public hosttest::HeadlessProgramTest {
   static std::string Snap(const std::string& name) { return HeadlessProgramTest::Snap(name) + "hash\n"; }
   static std::string Start() { return "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Geometry\")"); }
   static std::string PlotSetupKeys() { return "chord SHIFT+6\nidle\n"; }
+  // "Shortcuts" ticked on Plot Setup's second page, back to the Plot view.
+  static std::string ShortcutsOn() {
+    return PlotSetupKeys() + Tap(160, 230) + "key DOWN\nidle\nkey DOWN\nidle\nkey DOWN\nidle\n" + Tap(79, 230) +
+           "key 6\nidle\n";
+  }
   // A flash folder made by a first start (which formats it), then the fixture app file in place.
   void FlashWithAppFile(const char* fixture) {
     Run("advance 1000\nidle\nchord SHIFT+ON\n");
     fs::copy_file(fs::path(DEVICEFW_SOURCE_DIR) / "tests" / "host" / "fixtures" / fixture,
                   dir_ / "flash" / "C" / "DATA" / "&Geometry.kvapp", fs::copy_options::overwrite_existing);
+  }
+  // The triangle's shortcut (the divide key) and three taps with Enter.
+  static std::string ShortcutTriangle() {
+    return "key 35\nidle\n" + Tap(60, 150) + "key ENTER\nidle\n" + Tap(200, 150) + "key ENTER\nidle\n" + Tap(120, 40) +
+           "key ENTER\nidle\n";
   }
   // A tap, then time enough that the next is no double tap.
   static std::string Tap(int x, int y) {
@@ -114,15 +128,28 @@ TEST_F(GeometryProgram, ShortcutsTypedEntryAndTheObjectMenuBuildAndRecolourAFigu
   // three Enters; Esc, the line's shortcut (x²) and the decimal key open the entry line, where an
   // equation makes the line at once; the Menu key's "Change Color" on the lower side, the fifth
   // cell (magenta).
-  const std::string shortcutsOn = PlotSetupKeys() + Tap(160, 230) + "key DOWN\nidle\nkey DOWN\nidle\nkey DOWN\nidle\n" +
-                                  Tap(79, 230) + "key 6\nidle\n";
-  const std::string triangle = "key 35\nidle\n" + Tap(60, 150) + "key ENTER\nidle\n" + Tap(200, 150) +
-                               "key ENTER\nidle\n" + Tap(120, 40) + "key ENTER\nidle\n";
   const std::string line = "key 4\nidle\nkey 26\nidle\nkey 48\nidle\n" + Line("y=x/2+3");
   const std::string recolour = "key 13\nidle\n" + Tap(60, 79) + Tap(150, 142) + "key DOWN\nidle\nkey ENTER\nidle\n";
-  EXPECT_EQ(Run(Start() + shortcutsOn + triangle + Snap("y4-triangle.png") + line + Snap("y4-typed.png") + recolour +
+  EXPECT_EQ(Run(Start() + ShortcutsOn() + ShortcutTriangle() + Snap("y4-triangle.png") + line + Snap("y4-typed.png") + recolour +
                 Snap("y4-plot.png") + "quit\n"),
             (std::vector<std::string>{"hash b97e1917", "hash da41edec", "hash 350361d2"}));
+}
+
+TEST_F(GeometryProgram, ATriangleGoesThroughThePlotSymbolicAndNumericViews) {
+  // "Shortcuts" on, the triangle's shortcut and three Enters; Symb (key 1), "Edit" on GA, Esc
+  // empties the line and point(-8,-5) replaces its coordinates; Num (key 11), "New" and area(GD).
+  const std::string edit = "key 1\nidle\n" + Tap(26, 230) + "key ESC\nidle\n" + Line("point(-8,-5)");
+  const std::string area = "key 11\nidle\n" + Tap(132, 230) + Line("area(GD)");
+  EXPECT_EQ(Run(Start() + ShortcutsOn() + ShortcutTriangle() + Snap("y4-road-plot.png") + edit + Snap("y4-symb.png") +
+                area + Snap("y4-num.png") + "quit\n"),
+            (std::vector<std::string>{"hash b97e1917", "hash 5ea3555f", "hash 1d37da38"}));
+  // The area y4-num.png shows, 75.75, against the geometry oracle's for GA (-8,-5) and the tapped
+  // GB (5.7,-4.9) and GC (-2.3,6.1) that y4-symb.png lists.
+  const std::string cases = testsupport::TempCaseFile("geometry-road");
+  std::ofstream(cases) << "figure -8 -5 5.7 -4.9 -2.3 6.1\nmeasure area_shown 75.75\n";
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/geometry/oracles/figure_measures.py", cases);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::remove(cases.c_str());
 }
 
 }  // namespace

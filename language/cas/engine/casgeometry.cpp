@@ -2,6 +2,7 @@
 // context, points, the plot range and the app's answer for its names.
 #include "language/cas/casgeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -153,6 +154,18 @@ bool CasGeoListErase(void* list, int32_t i) {
     if (!IsVector(g) || i < 0 || size_t(i) >= g->_VECTptr->size()) return false;
     giac::vecteur v = *g->_VECTptr;
     v.erase(v.begin() + i);
+    *g = giac::gen(v, g->subtype);
+    return true;
+  });
+}
+
+bool CasGeoListInsert(void* list, int32_t i, const void* element) {
+  return Guarded(false, [&] {
+    giac::gen* g = GenRef(list);
+    if (!IsVector(g) || !element) return false;
+    giac::vecteur v = *g->_VECTptr;
+    const size_t at = i < 0 ? 0 : std::min(size_t(i), v.size());
+    v.insert(v.begin() + std::ptrdiff_t(at), *Gen(element));
     *g = giac::gen(v, g->subtype);
     return true;
   });
@@ -948,4 +961,77 @@ CasGeoShapeInfo CasGeoShapeOf(const void* value) {
 
 bool CasGeoPointCoordinates(const void* value, double* x, double* y) {
   return Guarded(false, [&] { return value && NumericPoint(giac::remove_at_pnt(*Gen(value)), x, y); });
+}
+
+// ---- What the text of a geometric value needs ----
+
+uint32_t CasGeoSizeMeasure(const void* cas, uint32_t limit) {
+  return Guarded<uint32_t>(limit + 1, [&] { return cas ? uint32_t(giac::taille(*Gen(cas), limit)) : 0u; });
+}
+
+void* CasGeoPointContent(const void* cas) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    const giac::gen* g = Gen(cas);
+    if (!g || !g->is_symb_of_sommet(giac::at_pnt)) return nullptr;
+    const giac::gen& f = g->_SYMBptr->feuille;
+    if (f.type != giac::_VECT || f._VECTptr->empty()) return NewGen(f);
+    return NewGen(f._VECTptr->front());
+  });
+}
+
+int32_t CasGeoVectorSubtype(const void* cas) {
+  return Guarded<int32_t>(-1, [&] { return IsVector(Gen(cas)) ? int32_t(Gen(cas)->subtype) : -1; });
+}
+
+bool CasGeoCurveParts(const void* content, void* out[4]) {
+  return Guarded(false, [&] {
+    const giac::gen* g = Gen(content);
+    if (!g || !out || !g->is_symb_of_sommet(giac::at_curve)) return false;
+    const giac::gen& f = g->_SYMBptr->feuille;
+    if (f.type != giac::_VECT || f._VECTptr->empty()) return false;
+    const giac::gen& source = f._VECTptr->front();
+    if (source.type != giac::_VECT || source._VECTptr->size() <= 3) return false;
+    for (int k = 0; k < 4; ++k) out[k] = NewGen((*source._VECTptr)[size_t(k)]);
+    return true;
+  });
+}
+
+bool CasGeoCircleParts(const void* content, void** centre, void** radius) {
+  return Guarded(false, [&] {
+    const giac::gen* g = Gen(content);
+    if (!g || !centre || !radius || !g->is_symb_of_sommet(giac::at_cercle)) return false;
+    giac::gen c, r;
+    if (!giac::centre_rayon(*g, c, r, false, Context())) return false;
+    *centre = NewGen(c);
+    *radius = NewGen(r);
+    return true;
+  });
+}
+
+bool CasGeoNumberParts(const void* cas, void** re, void** im) {
+  return Guarded(false, [&] {
+    const giac::gen* g = Gen(cas);
+    if (!g || !re || !im) return false;
+    switch (g->type) {
+      case giac::_INT_: case giac::_DOUBLE_: case giac::_ZINT: case giac::_REAL: case giac::_FRAC: case giac::_CPLX:
+        break;
+      default:
+        return false;
+    }
+    *re = NewGen(giac::re(*g, Context()));
+    *im = NewGen(giac::im(*g, Context()));
+    return true;
+  });
+}
+
+void* CasGeoEquationOf(const void* line) {
+  return Guarded<void*>(nullptr, [&]() -> void* {
+    if (!line) return nullptr;
+    giac::gen e = giac::_equation(*Gen(line), Context());
+    return giac::is_undef(e) ? nullptr : NewGen(e);
+  });
+}
+
+bool CasGeoShowsComplex() {
+  return Guarded(false, [&] { return giac::complex_mode(Context()); });
 }

@@ -3,7 +3,9 @@
 
 Each case line: 'figure xa ya xb yb xc yc' (rationals p/q), then lines 'measure NAME TEXT' with the
 CAS printout of that measure. Measures that are rational must be printed exactly and equal the
-fraction; the others must agree within 1e-12 relative when their printout is evaluated."""
+fraction; the others must agree within 1e-12 relative when their printout is evaluated. A name
+ending in "_shown" is a measure as a view shows it, rounded to its digits: any printout within
+1e-9 relative."""
 import re
 import sys
 from fractions import Fraction
@@ -73,8 +75,16 @@ def main():
             expected = measures(*[Fraction(v) for v in line.split()[1:]])
             continue
         name, text = parts[1], parts[2].strip()
+        shown = name.endswith("_shown")
+        name = name.removesuffix("_shown")
         want = expected[name]
         checked += 1
+        if shown:
+            got, target = evaluate(text), real(want) if isinstance(want, Fraction) else want
+            if abs(got - target) > mp.mpf("1e-9") * abs(target):
+                print(f"{name}: {text} = {got}, expected {want}")
+                failures += 1
+            continue
         if name in EXACT:
             plain = text.replace("\u2212", "-")
             if not re.fullmatch(r"-?\d+(/\d+)?", plain) or Fraction(plain) != want:

@@ -8,6 +8,8 @@
 #include "core/linkobjects/filemessage.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
+#include "language/menucallbacks/chooserwindows.h"
+#include "link/classpoll.h"
 #include "link/communication.h"
 #include "link/pc_link_commands.h"
 #include "link/polls.h"
@@ -58,8 +60,13 @@ void OkKey(const SoftKey*, int32_t) { delete OpenChat(); }
 void ReplyKey(const SoftKey*, int32_t) {
   if (OpenChat()) OpenChatEntryLine();
 }
-// "Send" sends what the entry line holds; nothing to send flashes the error icon.
+// "Send" answers an open poll; without one it sends what the entry line holds; nothing to send
+// flashes the error icon.
 void SendKey(const SoftKey*, int32_t) {
+  if (OpenChat() && PollIsOpen()) {
+    SendPollAnswer();
+    return;
+  }
   if (!OpenChat() || !SendChatEntry()) FlashErrorIcon();
 }
 
@@ -79,7 +86,11 @@ int32_t EntryLineKeys(Cwindow*, WindowEvent* event, int32_t before) {
     case KEY_ALPHA_DOWN: return chat->OnKey(event);
     case KEY_ENTER_CODE:
       if (empty) return chat->OnKey(event);
-      SendChatEntry();
+      // An open poll not yet answered takes what is typed as its answer.
+      if (PollIsOpen() && !(*PollState(chat) & CHAT_STATE_SENT))
+        SendPollAnswer();
+      else
+        SendChatEntry();
       return 1;
     case KEY_ON:
     case KEY_ESCAPE: return empty ? chat->OnKey(event) : 0;
@@ -231,9 +242,11 @@ void CChat::Paint() {
   const CalcState* core = gCalcState;
   const int32_t count = core ? std::clamp(core->chatCount, 0, CHAT_MESSAGE_COUNT) : 0;
   const int32_t field = width * 7 / 8;
+  const int32_t roof = CHAT_HEADING_HEIGHT + PollBandHeight();  // the messages' upper limit
+  if (roof > CHAT_HEADING_HEIGHT) PaintPollBand();
   int32_t baseline = height + layout.scroll;
   int32_t top = height;  // the first drawn line's top
-  for (int32_t i = 0; i < count && baseline - lineHeight > CHAT_HEADING_HEIGHT; ++i) {
+  for (int32_t i = 0; i < count && baseline - lineHeight > roof; ++i) {
     const ChatLineSet& set = layout.sets[i];
     const char16_t* text = core->chatMessages[i];
     const bool own = (core->chatSenders >> i) & 1;
@@ -241,7 +254,7 @@ void CChat::Paint() {
     const uint16_t paper = own ? accent : background;
     const uint32_t colours = uint32_t(ink) | uint32_t(paper) << 16;
     for (int32_t k = set.count - 1; k >= 0; --k) {
-      if (baseline - lineHeight <= CHAT_HEADING_HEIGHT) break;
+      if (baseline - lineHeight <= roof) break;
       const int32_t lineTop = baseline - lineHeight;
       if (lineTop < height) {
         const TextLine& line = set.lines[k];
@@ -257,7 +270,7 @@ void CChat::Paint() {
       baseline -= lineHeight;
     }
   }
-  if (top > CHAT_HEADING_HEIGHT) DrawRect(0, CHAT_HEADING_HEIGHT, width, top - CHAT_HEADING_HEIGHT, background, background);
+  if (top > roof) DrawRect(0, roof, width, top - roof, background, background);
 }
 
 void CChat::Relayout() {
@@ -265,7 +278,38 @@ void CChat::Relayout() {
   Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
   if (line && !line->IsHidden() && line->y > y && line->y < y + height) SetGeometry(width, line->y - y, x, y);
   if (line) line->keyHook = EntryLineKeys;
+  pollRows = PollRows(this, width - 8);
   LayoutChatList(this, &layout);
+  // The poll's band takes its rows from the messages' room.
+  if (PollBandHeight()) {
+    layout.scrollMax = std::max(0, LineHeight() * layout.lineCount - height + CHAT_HEADING_HEIGHT + PollBandHeight());
+    layout.scroll = std::clamp(layout.scroll, 0, layout.scrollMax);
+  }
+}
+
+int32_t CChat::PollBandHeight() const {
+  return pollRows.empty() ? 0 : int32_t(pollRows.size()) * LineHeight() + POLL_BAND_RULE;
+}
+
+void CChat::PaintPollBand() {
+  const int32_t lineHeight = LineHeight();
+  const uint16_t background = DesktopThemeColour(THEME_BACKGROUND);
+  const uint16_t ink = DesktopThemeColour(THEME_TEXT);
+  const uint32_t colours = uint32_t(ink) | uint32_t(background) << 16;
+  const int32_t size = GetDefaultFontSize();
+  int32_t top = CHAT_HEADING_HEIGHT;
+  for (const PollRow& row : pollRows) {
+    DrawRect(0, top, width, lineHeight, background, background);
+    std::u16string text = row.text;
+    if (row.choice) text = std::u16string(1, char16_t(u'0' + row.choice % 10)) + u"  " + text;
+    DrawText(this, text.c_str(), 4, top,
+             uint32_t(size) << TEXT_SIZE_SHIFT | (row.bold ? TEXT_BOLD : 0u) | TEXT_ELLIPSIS |
+                 TEXT_NO_LIMIT << TEXT_LIMIT_SHIFT | (uint32_t(width - 8) & TEXT_WIDTH_MASK),
+             colours);
+    top += lineHeight;
+  }
+  DrawRect(0, top, width, POLL_BAND_RULE, background, background);
+  DrawHLine(0, width - 1, top + POLL_BAND_RULE / 2, ink);
 }
 
 int32_t CChat::ScrollChat(int32_t delta) {
@@ -283,7 +327,16 @@ int32_t CChat::OnPointer(WindowEvent* event, int32_t grabbed) {
     MarkWindowTreeForRedraw(this);
     return 1;
   }
-  if (event->type == EVENT_TAP) return TitleStripTap(event, x, y, 0, 0, width);
+  if (event->type == EVENT_TAP) {
+    if (TitleStripTap(event, x, y, 0, 0, width)) return 1;
+    // A tapped choice of the poll becomes the answer.
+    const int32_t row = (EventY(*event) - CHAT_HEADING_HEIGHT) / LineHeight();
+    if (EventY(*event) >= CHAT_HEADING_HEIGHT && row < int32_t(pollRows.size()) && pollRows[size_t(row)].choice) {
+      ChoosePollAnswer(pollRows[size_t(row)].text);
+      return 1;
+    }
+    return 0;
+  }
   return Cwindow::OnPointer(event, grabbed);
 }
 
@@ -339,7 +392,10 @@ void InstallClassroom() {
   InstallFormServices(forms);
   ChatAccess access;
   access.accept = CloseChat;
-  access.sendPollRecord = SendChatAnswer;
+  access.state = PollState;
+  access.composedMessage = ComposedPollAnswer;
+  access.transferPending = [] { return int32_t(gCalcState && gCalcState->linkRequestPending); };
+  access.sendPollRecord = SendComposedPollAnswer;
   InstallChatAccess(access);
-  InstallClassroomLinkEntries(AddChatMessage, ParsePollRecord, CalcState::SetCurrentPoll);
+  InstallClassroomLinkEntries(AddChatMessage, ParsePollRecord, InstallClassPoll);
 }

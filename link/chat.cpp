@@ -40,6 +40,14 @@ constexpr uint32_t THEME_TEXT = 305;
 constexpr uint32_t THEME_BACKGROUND = 307;
 constexpr uint32_t THEME_ACCENT = 309;
 
+// The digit keys 1-9 pick a poll's choice.
+int32_t ChoiceOfKey(uint8_t key) {
+  static constexpr uint8_t DIGIT_KEYS[9] = {42, 43, 44, 37, 38, 39, 32, 33, 34};
+  for (int32_t i = 0; i < 9; ++i)
+    if (DIGIT_KEYS[i] == key) return i + 1;
+  return 0;
+}
+
 CChat* OpenChat() { return dynamic_cast<CChat*>(gChatWindow); }
 
 int32_t LineHeight() { return GetLineHeight(GetDefaultFontSize()); }
@@ -57,9 +65,19 @@ uint32_t ScrollAction(Cwindow*, uintptr_t delta, uint32_t) {
 
 // The chat's keys act on the open chat window whichever of it and its lent line has the focus.
 void OkKey(const SoftKey*, int32_t) { delete OpenChat(); }
-void ReplyKey(const SoftKey*, int32_t) {
-  if (OpenChat()) OpenChatEntryLine();
+// The reply line over the chat's lower edge, the chat shortened above it and its keys on the line.
+void OpenReply(CChat* chat) {
+  if (!chat) return;
+  Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
+  if (line && !line->IsHidden()) {  // already open: only the focus back on it
+    if (gDesktop) gDesktop->SetFocus(line);
+    return;
+  }
+  // The line goes under the chat's whole height, not under a height an earlier line left it.
+  if (Cmenu* bar = MenuBar()) chat->SetGeometry(chat->width, bar->Top() - chat->y, chat->x, chat->y);
+  if (OpenChatEntryLine()) chat->Relayout();
 }
+void ReplyKey(const SoftKey*, int32_t) { OpenReply(OpenChat()); }
 // "Send" answers an open poll; without one it sends what the entry line holds; nothing to send
 // flashes the error icon.
 void SendKey(const SoftKey*, int32_t) {
@@ -331,11 +349,8 @@ int32_t CChat::OnPointer(WindowEvent* event, int32_t grabbed) {
     if (TitleStripTap(event, x, y, 0, 0, width)) return 1;
     // A tapped choice of the poll becomes the answer.
     const int32_t row = (EventY(*event) - CHAT_HEADING_HEIGHT) / LineHeight();
-    if (EventY(*event) >= CHAT_HEADING_HEIGHT && row < int32_t(pollRows.size()) && pollRows[size_t(row)].choice) {
-      ChoosePollAnswer(pollRows[size_t(row)].text);
-      return 1;
-    }
-    return 0;
+    const bool inBand = EventY(*event) >= CHAT_HEADING_HEIGHT && row < int32_t(pollRows.size());
+    return inBand && ChoosePollAnswerByNumber(pollRows[size_t(row)].choice) ? 1 : 0;
   }
   return Cwindow::OnPointer(event, grabbed);
 }
@@ -370,11 +385,23 @@ int32_t CChat::OnKey(WindowEvent* event) {
       return 1;
     default: break;
   }
+  if (const int32_t n = ChoiceOfKey(key); n && ChoosePollAnswerByNumber(n)) return 1;
   if (IsDialogNavKey(event)) {
     FlashErrorIcon();
     return 1;
   }
   return Cwindow::OnKey(event);
+}
+
+bool CChat::ChoosePollAnswerByNumber(int32_t n) {
+  if (n < 1) return false;
+  for (const PollRow& row : pollRows) {
+    if (row.choice != n) continue;
+    OpenReply(this);
+    if (GetFormServices().setEntryText) GetFormServices().setEntryText(row.text.c_str());
+    return true;
+  }
+  return false;
 }
 
 int32_t CChat::Cancel(Cwindow*) {

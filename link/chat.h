@@ -55,6 +55,8 @@ class CChat : public Cwindow {
 
  private:
   void PaintPollBand();
+  // Choice n of the open poll onto the entry line; false when it has none such.
+  bool ChoosePollAnswerByNumber(int32_t n);
 };
 
 constexpr int32_t POLL_BAND_RULE = 5;

@@ -129,10 +129,3 @@ std::vector<PollRow> PollRows(Cwindow* window, int32_t width) {
   rows.push_back({answered ? std::u16string(TEXT_POLL_ANSWER) + gCalcState->pendingMessage : TEXT_POLL_PROMPT, 0, false});
   return rows;
 }
-
-void ChoosePollAnswer(const std::u16string& choice) {
-  const FormServices& forms = GetFormServices();
-  const bool editing = forms.fieldEditOwner && gChatWindow && forms.fieldEditOwner() == gChatWindow;
-  if ((!editing && !OpenChatEntryLine()) || !forms.setEntryText) return;
-  forms.setEntryText(choice.c_str());
-}

@@ -36,5 +36,3 @@ int32_t SendComposedPollAnswer(const ChatMessage* message);
 int32_t SendPollAnswer();
 // The band's rows wrapped to width (empty without a poll).
 std::vector<PollRow> PollRows(Cwindow* window, int32_t width);
-// A tapped choice: its text becomes the answer on the chat's entry line.
-void ChoosePollAnswer(const std::u16string& choice);

@@ -434,8 +434,6 @@ class ClassPoll : public Classroom {
     FormServices forms = GetFormServices();
     forms.entryText = [] { return WideDup(g_entry.c_str()); };
     forms.setEntryText = [](const char16_t* text) { g_entry = text; };
-    // The chat's line is taken as open: a chosen answer lands on it.
-    forms.fieldEditOwner = [] { return gChatWindow; };
     InstallFormServices(forms);
   }
   void TearDown() override {
@@ -476,6 +474,12 @@ TEST_F(ClassPoll, APollIsShownAChoiceIsSentOnceAndTheEmptyRecordEndsIt) {
   EXPECT_EQ(1, TapRow(-1));
   EXPECT_EQ(0, TapRow(0));
   EXPECT_EQ(g_entry, u"");
+  // The digit keys pick a choice as well; a digit past the choices picks none.
+  WindowEvent three = Key(44), nine = Key(34);
+  EXPECT_EQ(1, Chat()->OnKey(&three));
+  EXPECT_EQ(g_entry, u"2");
+  Chat()->OnKey(&nine);
+  EXPECT_EQ(g_entry, u"2");
   EXPECT_EQ(1, TapRow(1));
   EXPECT_EQ(g_entry, u"0");
   Send();

@@ -397,8 +397,9 @@ bool CChat::ChoosePollAnswerByNumber(int32_t n) {
   if (n < 1) return false;
   for (const PollRow& row : pollRows) {
     if (row.choice != n) continue;
+    const std::u16string choice = row.text;  // opening the line lays the rows out again
     OpenReply(this);
-    if (GetFormServices().setEntryText) GetFormServices().setEntryText(row.text.c_str());
+    if (GetFormServices().setEntryText) GetFormServices().setEntryText(choice.c_str());
     return true;
   }
   return false;

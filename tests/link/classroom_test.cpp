@@ -13,6 +13,7 @@
 #include "fake_link_queue.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
+#include "core/locks.h"
 #include "core/memory.h"
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
@@ -644,6 +645,7 @@ TEST_F(Classroom, HeldScrollKeysRepeatOnTheVirtualClock) {
   }
   ClearKeyMask();
   gTimerList = savedTimers;
+  LockDestroy(&timers.lock);
   mirel::host::FreezeClock(wasFrozen);
 }
 

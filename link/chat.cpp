@@ -296,7 +296,8 @@ void CChat::Relayout() {
   Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
   if (line && !line->IsHidden() && line->y > y && line->y < y + height) SetGeometry(width, line->y - y, x, y);
   if (line) line->keyHook = EntryLineKeys;
-  pollRows = PollRows(this, width - 8);
+  // The band leaves the messages one line at least.
+  pollRows = PollRows(this, width - 8, (height - CHAT_HEADING_HEIGHT - POLL_BAND_RULE) / LineHeight() - 1);
   LayoutChatList(this, &layout);
   // The poll's band takes its rows from the messages' room.
   if (PollBandHeight()) {
@@ -319,7 +320,7 @@ void CChat::PaintPollBand() {
   for (const PollRow& row : pollRows) {
     DrawRect(0, top, width, lineHeight, background, background);
     std::u16string text = row.text;
-    if (row.choice) text = std::u16string(1, char16_t(u'0' + row.choice % 10)) + u"  " + text;
+    if (row.choice) text = std::u16string(1, char16_t(u'0' + row.choice)) + u"  " + text;
     DrawText(this, text.c_str(), 4, top,
              uint32_t(size) << TEXT_SIZE_SHIFT | (row.bold ? TEXT_BOLD : 0u) | TEXT_ELLIPSIS |
                  TEXT_NO_LIMIT << TEXT_LIMIT_SHIFT | (uint32_t(width - 8) & TEXT_WIDTH_MASK),

@@ -1,5 +1,7 @@
 #include "link/classpoll.h"
 
+#include <algorithm>
+
 #include "core/calcstate.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
@@ -99,7 +101,7 @@ int32_t SendPollAnswer() {
   return sent;
 }
 
-std::vector<PollRow> PollRows(Cwindow* window, int32_t width) {
+std::vector<PollRow> PollRows(Cwindow* window, int32_t width, int32_t maxRows) {
   std::vector<PollRow> rows;
   char16_t* text = PollText(Poll());
   if (!text) return rows;
@@ -110,9 +112,11 @@ std::vector<PollRow> PollRows(Cwindow* window, int32_t width) {
   TextLine* lines = nullptr;
   int32_t count = 0;
   WrapText(window, question.c_str(), &lines, &count, width, GetDefaultFontSize(), 1, 0, 0);
-  for (int32_t i = 0; i < count; ++i) {
+  const int32_t questionRows = std::min(POLL_QUESTION_ROWS, std::max(1, maxRows - 1));
+  for (int32_t i = 0; i < count && i < questionRows; ++i) {
     std::u16string line = question.substr(lines[i].offset, lines[i].count);
-    while (!line.empty() && line.back() == u' ') line.pop_back();
+    while (!line.empty() && (line.back() == u' ' || line.back() == u'\n')) line.pop_back();
+    if (i == questionRows - 1 && count > questionRows) line += u'\u2026';
     rows.push_back({line, 0, true});
   }
   MemFree(lines);
@@ -122,6 +126,7 @@ std::vector<PollRow> PollRows(Cwindow* window, int32_t width) {
     const std::u16string item = all.substr(at + 1, next == std::u16string::npos ? std::u16string::npos : next - at - 1);
     at = next;
     if (item.empty()) continue;
+    if (choice == POLL_CHOICES_SHOWN || int32_t(rows.size()) + 1 >= maxRows) break;
     ++choice;
     rows.push_back({item, choice, false});
   }

@@ -11,7 +11,11 @@ class CalcState;
 class Cwindow;
 struct ChatMessage;
 
-// The poll's band in the chat window, one line height a row.
+// The poll's band in the chat window, one line height a row: the question in at most three rows
+// (cut with an ellipsis), the choices that the digit keys reach and the room leaves, then the
+// status.
+constexpr int32_t POLL_QUESTION_ROWS = 3;
+constexpr int32_t POLL_CHOICES_SHOWN = 9;
 struct PollRow {
   std::u16string text;
   int32_t choice = 0;  // 1... for a choice row, 0 for the question and the status
@@ -34,5 +38,5 @@ int32_t SendComposedPollAnswer(const ChatMessage* message);
 // "Send" with a poll open: unless it was answered already or a transfer is pending, the composed
 // answer goes (→ 1); otherwise the error icon flashes (→ 0).
 int32_t SendPollAnswer();
-// The band's rows wrapped to width (empty without a poll).
-std::vector<PollRow> PollRows(Cwindow* window, int32_t width);
+// The band's rows wrapped to width, at most maxRows of them (empty without a poll).
+std::vector<PollRow> PollRows(Cwindow* window, int32_t width, int32_t maxRows);

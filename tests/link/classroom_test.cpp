@@ -538,6 +538,21 @@ TEST_F(ClassPoll, ATypedAnswerThatFailsToGoCanBeSentAgain) {
   Send();
   ASSERT_EQ(L().sent.size(), 2u);
   EXPECT_EQ(L().sent[1], PollFromPeer(AnswerTo(second, u"97")));
+  // A long question keeps three rows, cut; the choices shown are those the room leaves above one
+  // line of messages (and the digit keys reach).
+  std::u16string many = u"Which of these numbers is prime? Look at each of them carefully, one after the other, and then "
+                        u"pick the one you are sure of before the bell rings at the end of the lesson";
+  for (int i = 10; i <= 21; ++i) many += u"\n" + std::u16string(1, char16_t(u'A' + i - 10));
+  EXPECT_EQ(1, Run(PollFromPeer(PollWithText(many, 0))));
+  const std::vector<std::u16string> rows = Rows();
+  const int32_t lineHeight = GetLineHeight(GetDefaultFontSize());
+  const size_t room = size_t((Chat()->height - CHAT_HEADING_HEIGHT - POLL_BAND_RULE) / lineHeight - 1);
+  ASSERT_EQ(rows.size(), room);
+  EXPECT_EQ(rows[2].back(), u'\u2026');
+  EXPECT_EQ(rows[3], u"1:A");
+  EXPECT_EQ(rows[room - 2], std::u16string(1, char16_t(u'0' + room - 4)) + u":" + char16_t(u'A' + room - 5));
+  EXPECT_EQ(rows.back(), u"Reply with your answer, then Send");
+  EXPECT_LE(Chat()->PollBandHeight(), Chat()->height - CHAT_HEADING_HEIGHT - lineHeight) << "a line for messages";
 }
 
 // Flag bit 0 of the record: after installing, the current view is switched to again (every view

@@ -8,6 +8,8 @@
 #include "core/linkobjects/filemessage.h"
 #include "core/memory.h"
 #include "core/stringutil.h"
+#include "language/menucallbacks/chooserwindows.h"
+#include "link/classpoll.h"
 #include "link/communication.h"
 #include "link/pc_link_commands.h"
 #include "link/polls.h"
@@ -38,6 +40,14 @@ constexpr uint32_t THEME_TEXT = 305;
 constexpr uint32_t THEME_BACKGROUND = 307;
 constexpr uint32_t THEME_ACCENT = 309;
 
+// The digit keys 1-9 pick a poll's choice.
+int32_t ChoiceOfKey(uint8_t key) {
+  static constexpr uint8_t DIGIT_KEYS[9] = {42, 43, 44, 37, 38, 39, 32, 33, 34};
+  for (int32_t i = 0; i < 9; ++i)
+    if (DIGIT_KEYS[i] == key) return i + 1;
+  return 0;
+}
+
 CChat* OpenChat() { return dynamic_cast<CChat*>(gChatWindow); }
 
 int32_t LineHeight() { return GetLineHeight(GetDefaultFontSize()); }
@@ -55,11 +65,26 @@ uint32_t ScrollAction(Cwindow*, uintptr_t delta, uint32_t) {
 
 // The chat's keys act on the open chat window whichever of it and its lent line has the focus.
 void OkKey(const SoftKey*, int32_t) { delete OpenChat(); }
-void ReplyKey(const SoftKey*, int32_t) {
-  if (OpenChat()) OpenChatEntryLine();
+// The reply line over the chat's lower edge, the chat shortened above it and its keys on the line.
+void OpenReply(CChat* chat) {
+  if (!chat) return;
+  Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
+  if (line && !line->IsHidden()) {  // already open: only the focus back on it
+    if (gDesktop) gDesktop->SetFocus(line);
+    return;
+  }
+  // The line goes under the chat's whole height, not under a height an earlier line left it.
+  if (Cmenu* bar = MenuBar()) chat->SetGeometry(chat->width, bar->Top() - chat->y, chat->x, chat->y);
+  if (OpenChatEntryLine()) chat->Relayout();
 }
-// "Send" sends what the entry line holds; nothing to send flashes the error icon.
+void ReplyKey(const SoftKey*, int32_t) { OpenReply(OpenChat()); }
+// "Send" answers an open poll; without one it sends what the entry line holds; nothing to send
+// flashes the error icon.
 void SendKey(const SoftKey*, int32_t) {
+  if (OpenChat() && PollIsOpen()) {
+    SendPollAnswer();
+    return;
+  }
   if (!OpenChat() || !SendChatEntry()) FlashErrorIcon();
 }
 
@@ -79,7 +104,11 @@ int32_t EntryLineKeys(Cwindow*, WindowEvent* event, int32_t before) {
     case KEY_ALPHA_DOWN: return chat->OnKey(event);
     case KEY_ENTER_CODE:
       if (empty) return chat->OnKey(event);
-      SendChatEntry();
+      // An open poll not yet answered takes what is typed as its answer.
+      if (PollIsOpen() && !(*PollState(chat) & CHAT_STATE_SENT))
+        SendPollAnswer();
+      else
+        SendChatEntry();
       return 1;
     case KEY_ON:
     case KEY_ESCAPE: return empty ? chat->OnKey(event) : 0;
@@ -231,9 +260,11 @@ void CChat::Paint() {
   const CalcState* core = gCalcState;
   const int32_t count = core ? std::clamp(core->chatCount, 0, CHAT_MESSAGE_COUNT) : 0;
   const int32_t field = width * 7 / 8;
+  const int32_t roof = CHAT_HEADING_HEIGHT + PollBandHeight();  // the messages' upper limit
+  if (roof > CHAT_HEADING_HEIGHT) PaintPollBand();
   int32_t baseline = height + layout.scroll;
   int32_t top = height;  // the first drawn line's top
-  for (int32_t i = 0; i < count && baseline - lineHeight > CHAT_HEADING_HEIGHT; ++i) {
+  for (int32_t i = 0; i < count && baseline - lineHeight > roof; ++i) {
     const ChatLineSet& set = layout.sets[i];
     const char16_t* text = core->chatMessages[i];
     const bool own = (core->chatSenders >> i) & 1;
@@ -241,7 +272,7 @@ void CChat::Paint() {
     const uint16_t paper = own ? accent : background;
     const uint32_t colours = uint32_t(ink) | uint32_t(paper) << 16;
     for (int32_t k = set.count - 1; k >= 0; --k) {
-      if (baseline - lineHeight <= CHAT_HEADING_HEIGHT) break;
+      if (baseline - lineHeight <= roof) break;
       const int32_t lineTop = baseline - lineHeight;
       if (lineTop < height) {
         const TextLine& line = set.lines[k];
@@ -257,7 +288,7 @@ void CChat::Paint() {
       baseline -= lineHeight;
     }
   }
-  if (top > CHAT_HEADING_HEIGHT) DrawRect(0, CHAT_HEADING_HEIGHT, width, top - CHAT_HEADING_HEIGHT, background, background);
+  if (top > roof) DrawRect(0, roof, width, top - roof, background, background);
 }
 
 void CChat::Relayout() {
@@ -265,7 +296,39 @@ void CChat::Relayout() {
   Cwindow* line = GetUiLinks().entryLine ? GetUiLinks().entryLine() : nullptr;
   if (line && !line->IsHidden() && line->y > y && line->y < y + height) SetGeometry(width, line->y - y, x, y);
   if (line) line->keyHook = EntryLineKeys;
+  // The band leaves the messages one line at least.
+  pollRows = PollRows(this, width - 8, (height - CHAT_HEADING_HEIGHT - POLL_BAND_RULE) / LineHeight() - 1);
   LayoutChatList(this, &layout);
+  // The poll's band takes its rows from the messages' room.
+  if (PollBandHeight()) {
+    layout.scrollMax = std::max(0, LineHeight() * layout.lineCount - height + CHAT_HEADING_HEIGHT + PollBandHeight());
+    layout.scroll = std::clamp(layout.scroll, 0, layout.scrollMax);
+  }
+}
+
+int32_t CChat::PollBandHeight() const {
+  return pollRows.empty() ? 0 : int32_t(pollRows.size()) * LineHeight() + POLL_BAND_RULE;
+}
+
+void CChat::PaintPollBand() {
+  const int32_t lineHeight = LineHeight();
+  const uint16_t background = DesktopThemeColour(THEME_BACKGROUND);
+  const uint16_t ink = DesktopThemeColour(THEME_TEXT);
+  const uint32_t colours = uint32_t(ink) | uint32_t(background) << 16;
+  const int32_t size = GetDefaultFontSize();
+  int32_t top = CHAT_HEADING_HEIGHT;
+  for (const PollRow& row : pollRows) {
+    DrawRect(0, top, width, lineHeight, background, background);
+    std::u16string text = row.text;
+    if (row.choice) text = std::u16string(1, char16_t(u'0' + row.choice)) + u"  " + text;
+    DrawText(this, text.c_str(), 4, top,
+             uint32_t(size) << TEXT_SIZE_SHIFT | (row.bold ? TEXT_BOLD : 0u) | TEXT_ELLIPSIS |
+                 TEXT_NO_LIMIT << TEXT_LIMIT_SHIFT | (uint32_t(width - 8) & TEXT_WIDTH_MASK),
+             colours);
+    top += lineHeight;
+  }
+  DrawRect(0, top, width, POLL_BAND_RULE, background, background);
+  DrawHLine(0, width - 1, top + POLL_BAND_RULE / 2, ink);
 }
 
 int32_t CChat::ScrollChat(int32_t delta) {
@@ -283,7 +346,13 @@ int32_t CChat::OnPointer(WindowEvent* event, int32_t grabbed) {
     MarkWindowTreeForRedraw(this);
     return 1;
   }
-  if (event->type == EVENT_TAP) return TitleStripTap(event, x, y, 0, 0, width);
+  if (event->type == EVENT_TAP) {
+    if (TitleStripTap(event, x, y, 0, 0, width)) return 1;
+    // A tapped choice of the poll becomes the answer.
+    const int32_t row = (EventY(*event) - CHAT_HEADING_HEIGHT) / LineHeight();
+    const bool inBand = EventY(*event) >= CHAT_HEADING_HEIGHT && row < int32_t(pollRows.size());
+    return inBand && ChoosePollAnswerByNumber(pollRows[size_t(row)].choice) ? 1 : 0;
+  }
   return Cwindow::OnPointer(event, grabbed);
 }
 
@@ -317,11 +386,24 @@ int32_t CChat::OnKey(WindowEvent* event) {
       return 1;
     default: break;
   }
+  if (const int32_t n = ChoiceOfKey(key); n && ChoosePollAnswerByNumber(n)) return 1;
   if (IsDialogNavKey(event)) {
     FlashErrorIcon();
     return 1;
   }
   return Cwindow::OnKey(event);
+}
+
+bool CChat::ChoosePollAnswerByNumber(int32_t n) {
+  if (n < 1) return false;
+  for (const PollRow& row : pollRows) {
+    if (row.choice != n) continue;
+    const std::u16string choice = row.text;  // opening the line lays the rows out again
+    OpenReply(this);
+    if (GetFormServices().setEntryText) GetFormServices().setEntryText(choice.c_str());
+    return true;
+  }
+  return false;
 }
 
 int32_t CChat::Cancel(Cwindow*) {
@@ -339,7 +421,10 @@ void InstallClassroom() {
   InstallFormServices(forms);
   ChatAccess access;
   access.accept = CloseChat;
-  access.sendPollRecord = SendChatAnswer;
+  access.state = PollState;
+  access.composedMessage = ComposedPollAnswer;
+  access.transferPending = [] { return int32_t(gCalcState && gCalcState->linkRequestPending); };
+  access.sendPollRecord = SendComposedPollAnswer;
   InstallChatAccess(access);
-  InstallClassroomLinkEntries(AddChatMessage, ParsePollRecord, CalcState::SetCurrentPoll);
+  InstallClassroomLinkEntries(AddChatMessage, ParsePollRecord, InstallClassPoll);
 }

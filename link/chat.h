@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "link/classpoll.h"
 #include "ui/menus/chatlayout.h"
 #include "ui/windows/window.h"
 
@@ -45,8 +47,19 @@ class CChat : public Cwindow {
   // Laid out again over a height that ends where the lent entry line starts.
   void Relayout();
 
+  // The open poll's band under the heading (rows one line height each, then a rule): 0 without one.
+  int32_t PollBandHeight() const;
+
   ChatLayout layout;
+  std::vector<PollRow> pollRows;
+
+ private:
+  void PaintPollBand();
+  // Choice n of the open poll onto the entry line; false when it has none such.
+  bool ChoosePollAnswerByNumber(int32_t n);
 };
+
+constexpr int32_t POLL_BAND_RULE = 5;
 
 // The chat's soft keys: "OK", "Reply" and "Send".
 const SoftKeySet* ChatKeySet();

@@ -4,13 +4,14 @@
 
 #include "core/linkobjects/filemessage.h"
 #include "core/memory.h"
+#include "core/stringutil.h"
 #include "language/menucallbacks/chooserwindows.h"
 #include "link/communication.h"
+#include "link/pc_link_commands.h"
 
 namespace {
 
 constexpr uint8_t CMD_POLL = 0xF3;
-constexpr size_t POLL_FLAGS = 69;
 
 uint32_t ReadWord(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -30,8 +31,48 @@ void* ParsePollRecord(const uint8_t* data, uint32_t n) {
   auto* record = static_cast<uint8_t*>(MemAlloc(size));
   if (!record) return nullptr;
   std::memcpy(record, data, size);
-  record[POLL_FLAGS] &= uint8_t(~POLL_FLAG_ANSWERED);
+  record[POLL_FLAGS_BYTE] &= uint8_t(~POLL_FLAG_ANSWERED);
   std::memset(record + POLL_POINTER_SLOT, 0, 4);
+  return record;
+}
+
+char16_t* PollText(const void* record) {
+  const auto* bytes = static_cast<const uint8_t*>(record);
+  if (!bytes || ReadWord(bytes) == 0) return nullptr;
+  // Installed records hold at least their head and their size (ParsePollRecord).
+  const uint32_t size = ReadWord(bytes + POLL_SIZE_OFFSET);
+  const uint32_t units = (size - uint32_t(POLL_TEXT_OFFSET)) / 2;
+  auto* text = static_cast<char16_t*>(MemAlloc((size_t(units) + 1) * 2));
+  if (!text) return nullptr;
+  uint32_t i = 0;
+  for (; i < units; ++i) {
+    const uint8_t* p = bytes + POLL_TEXT_OFFSET + 2 * i;
+    text[i] = char16_t(p[0] | p[1] << 8);
+    if (!text[i]) break;
+  }
+  text[i] = 0;
+  return text;
+}
+
+uint8_t* BuildPollAnswer(const void* poll, const char16_t* answer, uint32_t* n) {
+  const auto* head = static_cast<const uint8_t*>(poll);
+  if (!head || ReadWord(head) == 0 || !n) return nullptr;
+  const size_t units = (answer ? WideLength(answer) : 0) + 1;
+  if (units > (UINT32_MAX - POLL_TEXT_OFFSET) / 2) return nullptr;
+  const uint32_t size = uint32_t(POLL_TEXT_OFFSET + 2 * units);
+  auto* record = static_cast<uint8_t*>(MemAlloc(size));
+  if (!record) return nullptr;
+  std::memcpy(record, head, POLL_TEXT_OFFSET);
+  record[0] |= POLL_ANSWER_MARK;
+  record[POLL_FLAGS_BYTE] |= POLL_FLAG_ANSWERED;
+  for (int i = 0; i < 4; ++i) record[POLL_SIZE_OFFSET + i] = uint8_t(size >> (8 * i));
+  std::memset(record + POLL_POINTER_SLOT, 0, 4);
+  for (size_t i = 0; i < units; ++i) {
+    const char16_t c = i + 1 < units ? answer[i] : 0;
+    record[POLL_TEXT_OFFSET + 2 * i] = uint8_t(c);
+    record[POLL_TEXT_OFFSET + 2 * i + 1] = uint8_t(c >> 8);
+  }
+  *n = size;
   return record;
 }
 

@@ -13,10 +13,16 @@
 #include "fake_link_queue.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
+#include "core/locks.h"
 #include "core/memory.h"
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
+#include "core/eventloop/corelinks.h"
+#include "core/keyboard/keystate.h"
+#include "core/timers/timerlist.h"
 #include "link/chat.h"
+#include "link/classpoll.h"
+#include "language/menucallbacks/chooserwindows.h"
 #include "link/communication.h"
 #include "link/pc_link_commands.h"
 #include "link/polls.h"
@@ -24,7 +30,9 @@
 #include "ui/fonts/fontengine.h"
 #include "ui/forms/formservices.h"
 #include "ui/forms/popups.h"
+#include "ui/menubar/softkeys.h"
 #include "ui/windows/keycodes.h"
+#include "platform/mirel/mirel_host.h"
 #include "numbers/containers.h"
 #include "tests/core/programstore_fixture.h"
 
@@ -70,6 +78,31 @@ Bytes PollRecord(uint32_t n, uint32_t size, uint8_t flags) {
     for (int i = 0; i < 4; ++i) r[76 + i] = 0xAB;
   }
   return r;
+}
+
+// A poll of the computer: PollRecord's head, its size field covering the text (UTF-16 with its end).
+Bytes PollWithText(const std::u16string& text, uint8_t flags) {
+  Bytes r = PollRecord(80, 0, flags);
+  for (char16_t c : text + u'\0') {
+    r.push_back(uint8_t(c));
+    r.push_back(uint8_t(c >> 8));
+  }
+  for (int i = 0; i < 4; ++i) r[72 + i] = uint8_t(r.size() >> (8 * i));
+  return r;
+}
+// The answer as the computer reads it: the poll's head marked as an answer (byte 0 bit 0) and
+// answered (byte 69 bit 2), its own size, the pointer slot 0, then the answer with its end.
+Bytes AnswerTo(const Bytes& poll, const std::u16string& answer) {
+  Bytes a(poll.begin(), poll.begin() + 80);
+  a[0] |= 0x01;
+  a[69] |= 0x04;
+  for (int i = 76; i < 80; ++i) a[i] = 0;
+  for (char16_t c : answer + u'\0') {
+    a.push_back(uint8_t(c));
+    a.push_back(uint8_t(c >> 8));
+  }
+  for (int i = 0; i < 4; ++i) a[72 + i] = uint8_t(a.size() >> (8 * i));
+  return a;
 }
 
 class Classroom : public coretest::ProgramStoreTest {
@@ -387,6 +420,248 @@ TEST_F(Classroom, ThePollAnswerIsAnObjectMessageWithNoNameAndThePeersCheckWord) 
   L().connected = false;
   EXPECT_EQ(0, SendPollRecord(data.data(), uint32_t(data.size())));
   EXPECT_EQ(L().sent.size(), 1u);
+}
+
+// ---- The poll as the student meets it ----
+
+std::u16string g_entry;
+
+class ClassPoll : public Classroom {
+ protected:
+  void SetUp() override {
+    Classroom::SetUp();
+    g_entry.clear();
+    core_->flashSilenced = 1;  // a refusal's icon would wait on the frozen clock
+    FormServices forms = GetFormServices();
+    forms.entryText = [] { return WideDup(g_entry.c_str()); };
+    forms.setEntryText = [](const char16_t* text) { g_entry = text; };
+    InstallFormServices(forms);
+  }
+  void TearDown() override {
+    Run(PollFromPeer({0, 0, 0, 0}));  // the poll's answer and record freed (LSan)
+    Classroom::TearDown();
+  }
+  static void Send() { ChatKeySet()->keys[4]->action(ChatKeySet()->keys[4], 4); }
+  std::vector<std::u16string> Rows() const {
+    std::vector<std::u16string> rows;
+    for (const PollRow& r : Chat()->pollRows)
+      rows.push_back(r.choice ? std::u16string(1, char16_t(u'0' + r.choice)) + u":" + r.text : r.text);
+    return rows;
+  }
+  int32_t TapRow(int32_t row) {
+    WindowEvent tap;
+    tap.type = EVENT_TAP;
+    tap.words[0] = PackPoint(40, CHAT_HEADING_HEIGHT + row * GetLineHeight(GetDefaultFontSize()) + 3);
+    return Chat()->OnPointer(&tap, 0);
+  }
+};
+
+TEST_F(ClassPoll, APollIsShownAChoiceIsSentOnceAndTheEmptyRecordEndsIt) {
+  Add(u"before the poll", 0);
+  delete gChatWindow;
+  const Bytes poll = PollWithText(u"How many roots has x^2 + 1?\n0\n1\n2", 0x04);
+  EXPECT_EQ(1, Run(PollFromPeer(poll)));
+  ASSERT_NE(Chat(), nullptr) << "a poll opens the chat";
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"How many roots has x^2 + 1?", u"1:0", u"2:1", u"3:2",
+                                                 u"Reply with your answer, then Send"}));
+  EXPECT_TRUE(Chat()->pollRows[0].bold);
+  const int32_t lineHeight = GetLineHeight(GetDefaultFontSize());
+  EXPECT_EQ(Chat()->PollBandHeight(), 5 * lineHeight + POLL_BAND_RULE);
+  EXPECT_EQ(*PollState(Chat()), uint32_t(CHAT_STATE_SENDING));
+  // "Send" with nothing chosen or typed sends nothing.
+  Send();
+  EXPECT_TRUE(L().sent.empty());
+  // The heading and the question are no choice; the first choice is.
+  EXPECT_EQ(1, TapRow(-1));
+  EXPECT_EQ(0, TapRow(0));
+  EXPECT_EQ(g_entry, u"");
+  // The digit keys pick a choice as well; a digit past the choices picks none.
+  WindowEvent three = Key(44), nine = Key(34);
+  EXPECT_EQ(1, Chat()->OnKey(&three));
+  EXPECT_EQ(g_entry, u"2");
+  Chat()->OnKey(&nine);
+  EXPECT_EQ(g_entry, u"2");
+  EXPECT_EQ(1, TapRow(1));
+  EXPECT_EQ(g_entry, u"0");
+  Send();
+  ASSERT_EQ(L().sent.size(), 1u);
+  EXPECT_EQ(L().sent[0], PollFromPeer(AnswerTo(poll, u"0"))) << "the peer's object message, its check word";
+  EXPECT_EQ(g_entry, u"") << "the line cleared";
+  EXPECT_EQ(std::u16string(core_->pendingMessage), u"0");
+  EXPECT_EQ(Rows().back(), u"Your answer: 0");
+  EXPECT_EQ(static_cast<const uint8_t*>(core_->currentPoll)[69] & 0x04, 0x04) << "the installed poll answered";
+  EXPECT_EQ(core_->linkRequestPending, 0) << "reported";
+  EXPECT_EQ(*PollState(Chat()), uint32_t(CHAT_STATE_SENDING | CHAT_STATE_SENT));
+  // Answered: "Send" refuses a second answer.
+  g_entry = u"2";
+  Send();
+  EXPECT_EQ(L().sent.size(), 1u);
+  // The empty record ends the poll: the band goes, the messages keep the window.
+  EXPECT_EQ(1, Run(PollFromPeer({0, 0, 0, 0})));
+  EXPECT_EQ(core_->currentPoll, nullptr);
+  EXPECT_EQ(core_->pendingMessage, nullptr);
+  ASSERT_NE(Chat(), nullptr);
+  EXPECT_TRUE(Chat()->pollRows.empty());
+  EXPECT_EQ(Chat()->PollBandHeight(), 0);
+  EXPECT_EQ(*PollState(Chat()), 0u);
+  // With no poll "Send" sends the line as a chat message again.
+  Send();
+  ASSERT_EQ(L().sent.size(), 2u);
+  EXPECT_EQ(L().sent[1], ChatFromPeer(coretest::Utf16(std::u16string(u"2\0", 2))));
+}
+
+TEST_F(ClassPoll, ATypedAnswerThatFailsToGoCanBeSentAgain) {
+  const Bytes poll = PollWithText(u"Name a prime above 100", 0);
+  EXPECT_EQ(1, Run(PollFromPeer(poll)));
+  ASSERT_NE(Chat(), nullptr);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"Name a prime above 100", u"Reply with your answer, then Send"}));
+  g_entry = u"101";
+  L().connected = false;
+  Send();
+  EXPECT_TRUE(L().sent.empty());
+  EXPECT_EQ(g_boxes, std::vector<std::u16string>{GetLangString(1361)}) << "the link's error, once";
+  EXPECT_EQ(*PollState(Chat()), uint32_t(CHAT_STATE_SENDING)) << "not answered";
+  EXPECT_EQ(static_cast<const uint8_t*>(core_->currentPoll)[69] & 0x04, 0);
+  EXPECT_EQ(g_entry, u"101") << "the answer kept on the line";
+  // The cable back: the same answer goes, kept as the pending message even with the line emptied.
+  L().connected = true;
+  g_entry.clear();
+  Send();
+  ASSERT_EQ(L().sent.size(), 1u);
+  EXPECT_EQ(L().sent[0], PollFromPeer(AnswerTo(poll, u"101")));
+  // A new poll forgets the old answer and may be answered again.
+  const Bytes second = PollWithText(u"And below 100?", 0);
+  EXPECT_EQ(1, Run(PollFromPeer(second)));
+  EXPECT_EQ(core_->pendingMessage, nullptr);
+  EXPECT_EQ(*PollState(Chat()), uint32_t(CHAT_STATE_SENDING));
+  g_entry = u"97";
+  Send();
+  ASSERT_EQ(L().sent.size(), 2u);
+  EXPECT_EQ(L().sent[1], PollFromPeer(AnswerTo(second, u"97")));
+  // A long question keeps three rows, cut; the choices shown are those the room leaves above one
+  // line of messages (and the digit keys reach).
+  std::u16string many = u"Which of these numbers is prime? Look at each of them carefully, one after the other, and then "
+                        u"pick the one you are sure of before the bell rings at the end of the lesson";
+  for (int i = 10; i <= 21; ++i) many += u"\n" + std::u16string(1, char16_t(u'A' + i - 10));
+  EXPECT_EQ(1, Run(PollFromPeer(PollWithText(many, 0))));
+  const std::vector<std::u16string> rows = Rows();
+  const int32_t lineHeight = GetLineHeight(GetDefaultFontSize());
+  const size_t room = size_t((Chat()->height - CHAT_HEADING_HEIGHT - POLL_BAND_RULE) / lineHeight - 1);
+  ASSERT_EQ(rows.size(), room);
+  EXPECT_EQ(rows[2].back(), u'\u2026');
+  EXPECT_EQ(rows[3], u"1:A");
+  EXPECT_EQ(rows[room - 2], std::u16string(1, char16_t(u'0' + room - 4)) + u":" + char16_t(u'A' + room - 5));
+  EXPECT_EQ(rows.back(), u"Reply with your answer, then Send");
+  EXPECT_LE(Chat()->PollBandHeight(), Chat()->height - CHAT_HEADING_HEIGHT - lineHeight) << "a line for messages";
+}
+
+// Flag bit 0 of the record: after installing, the current view is switched to again (every view
+// refreshed); a refused switch is deferred and the command answers false.
+const void* g_switchedTo = nullptr;
+int32_t g_switches = 0;
+bool g_refuseSwitch = false;
+
+TEST_F(ClassPoll, TheRefreshFlagSwitchesToTheCurrentViewAgain) {
+  const CoreLinks saved = Links();
+  CoreLinks links = saved;
+  links.isCurrentViewAction = [](int32_t) -> int32_t { return 0; };
+  links.switchViewAction = [](const void* record) -> int32_t {
+    ++g_switches;
+    g_switchedTo = record;
+    return g_refuseSwitch ? 0 : 1;
+  };
+  InstallCoreLinks(links);
+  static const int currentRow[8] = {};  // stands for the current view's row
+  const auto* current = reinterpret_cast<const AppViewEntry*>(currentRow);
+  core_->viewAction = current;
+  struct Case {
+    const char* what;
+    uint8_t flags;
+    bool refuse;
+    int32_t result, switches;
+  };
+  const Case cases[] = {
+      {"flag clear: installed, no switch", 0x00, false, 1, 0},
+      {"flag set: the current view again", 0x01, false, 1, 1},
+      {"flag set with other bits", 0x07, false, 1, 1},
+      {"flag set, the switch refused", 0x01, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    g_switches = 0;
+    g_switchedTo = nullptr;
+    g_refuseSwitch = c.refuse;
+    EXPECT_EQ(c.result, Run(PollFromPeer(PollWithText(u"Ready?", c.flags)))) << c.what;
+    EXPECT_TRUE(PollIsOpen()) << c.what << ": installed first";
+    EXPECT_EQ(g_switches, c.switches) << c.what;
+    if (c.switches) {
+      EXPECT_EQ(g_switchedTo, current) << c.what;
+    }
+  }
+  ASSERT_EQ(core_->deferredCount, 1u) << "the refused refresh waits for the next view change";
+  g_refuseSwitch = false;
+  g_switches = 0;
+  DeferredEntry entry = core_->deferred[0];
+  core_->deferredCount = 0;
+  entry.callback(&entry);
+  EXPECT_EQ(g_switches, 1) << "run later";
+  MemFree(core_->deferred);
+  core_->deferred = nullptr;
+  core_->deferredCount = core_->deferredCapacity = 0;
+  core_->viewAction = nullptr;
+  InstallCoreLinks(saved);
+}
+
+// Up and Down (a line) and their shifted keys (a page) go on scrolling while held: the desktop's
+// repeat after 500 ms, then every 200 ms, on the virtual clock; released, they stop.
+TEST_F(Classroom, HeldScrollKeysRepeatOnTheVirtualClock) {
+  // Messages of three lines each: more than three pages in all.
+  for (int i = 0; i < 32; ++i)
+    Add(u"a message long enough to wrap over more than two lines of the chat window " +
+            std::u16string(1, char16_t(u'a' + i % 26)),
+        i % 2);
+  CChat* chat = Chat();
+  ASSERT_NE(chat, nullptr);
+  const bool wasFrozen = mirel::host::ClockFrozen();
+  mirel::host::FreezeClock(true);
+  TimerList timers;
+  TimerList::Init(&timers);
+  TimerList* savedTimers = gTimerList;
+  gTimerList = &timers;
+  auto advance = [&](uint32_t ms) {
+    for (uint32_t t = 0; t < ms; t += 50) {
+      mirel::host::AdvanceClock(50);
+      TimerList::Service(&timers);
+    }
+  };
+  const int32_t line = GetLineHeight(GetDefaultFontSize()), page = chat->height - CHAT_HEADING_HEIGHT;
+  const int32_t max = chat->layout.scrollMax;
+  ASSERT_GT(max, 3 * page);
+  struct Case {
+    uint8_t key;
+    int32_t from, step;
+  };
+  const Case cases[] = {{KEY_UP, 0, line}, {KEY_DOWN, max, -line}, {KEY_SHIFT_UP, 0, page}, {KEY_SHIFT_DOWN, max, -page}};
+  for (const Case& c : cases) {
+    chat->layout.scroll = c.from;
+    MarkKeyHeld(int32_t(KeyBitIndex(c.key)));
+    WindowEvent e = Key(c.key);
+    EXPECT_EQ(1, chat->OnKey(&e));
+    EXPECT_EQ(chat->layout.scroll, c.from + c.step) << int(c.key) << ": at once";
+    advance(450);
+    EXPECT_EQ(chat->layout.scroll, c.from + c.step) << int(c.key) << ": not before 500 ms";
+    advance(50);
+    EXPECT_EQ(chat->layout.scroll, c.from + 2 * c.step) << int(c.key) << ": at 500 ms";
+    advance(200);
+    EXPECT_EQ(chat->layout.scroll, c.from + 3 * c.step) << int(c.key) << ": 200 ms later";
+    MarkKeyReleased(int32_t(KeyBitIndex(c.key)));
+    advance(600);
+    EXPECT_EQ(chat->layout.scroll, c.from + 3 * c.step) << int(c.key) << ": released";
+    gDesktop->StopKeyRepeat();
+  }
+  ClearKeyMask();
+  gTimerList = savedTimers;
+  LockDestroy(&timers.lock);
+  mirel::host::FreezeClock(wasFrozen);
 }
 
 }  // namespace

@@ -368,3 +368,54 @@ TEST_F(ObjectLink, ChatMessagesFromTheComputerAreShownAndTheReplyReachesIt) {
       << "the pictures are build/pictures/k5-chat.png and k5-chat-scrolled.png";
   EXPECT_EQ("chat See you on Monday\n", peerOut);
 }
+
+constexpr char K5_POLL_HASH[] = "hash ca950b93";      // the poll under the heading, its three choices
+constexpr char K5_CHOSEN_HASH[] = "hash 6ae249b9";    // choice 1 on the reply line
+constexpr char K5_ANSWERED_HASH[] = "hash 9ebc4d1d";  // "Your answer: (2, 1)"
+constexpr char K5_ENDED_HASH[] = "hash b3510d33";     // the poll ended, the chat "Done" kept
+
+static std::string Utf16Bytes(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text + u'\0') out += {char(c & 0xFF), char(c >> 8)};
+  return out;
+}
+static void SetRecordSize(std::string* record) {
+  for (int i = 0; i < 4; ++i) (*record)[72 + i] = char(record->size() >> (8 * i));
+}
+
+// A class poll from the teacher's computer: the chat window opens with its question and choices,
+// key 1 puts the first choice on the reply line, "Send" answers, the answer reaches the computer
+// byte for byte (its check word verified by the peer), and the empty record ends the poll.
+TEST_F(ObjectLink, AClassPollIsShownAnsweredOnceAndEndedByTheComputer) {
+  fs::create_directories(fs::path(DEVICEFW_BINARY_DIR) / "pictures");
+  std::string poll;
+  for (int i = 0; i < 80; ++i) poll += char(0x20 + i);
+  poll[0] = 0x02;
+  poll[69] = 0;
+  for (int i = 76; i < 80; ++i) poll[i] = char(0xAB);
+  poll += Utf16Bytes(u"Which point is the vertex of the parabola y = (x \u2212 2)\u00B2 + 1 that we plotted?\n(2, 1)\n"
+                     u"(\u22122, 1)\n(1, 2)");
+  SetRecordSize(&poll);
+  std::ofstream(P("poll.bin"), std::ios::binary) << poll;
+  std::ofstream(P("end.bin"), std::ios::binary) << std::string(4, '\0');
+  // The answer: the poll's head marked (byte 0 bit 0) and answered (byte 69 bit 2), its own size,
+  // the pointer slot 0, then the chosen text.
+  std::string answer = poll.substr(0, 80);
+  answer[0] |= 0x01;
+  answer[69] |= 0x04;
+  for (int i = 76; i < 80; ++i) answer[i] = 0;
+  answer += Utf16Bytes(u"(2, 1)");
+  SetRecordSize(&answer);
+  std::string hex;
+  for (unsigned char c : answer) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", c);
+    hex += two;
+  }
+  std::string peerOut, calcOut;
+  WithComputer("P", "poll '" + P("poll.bin") + "' '" + P("end.bin") + "'", "k5-poll.txt", &peerOut, &calcOut);
+  EXPECT_EQ(std::string(K5_POLL_HASH) + "\n" + K5_CHOSEN_HASH + "\n" + K5_ANSWERED_HASH + "\n" + K5_ENDED_HASH + "\n",
+            calcOut)
+      << "the pictures are build/pictures/k5-poll.png, k5-poll-chosen.png, k5-poll-answered.png, k5-poll-ended.png";
+  EXPECT_EQ("poll " + hex + "\nchat Done\n", peerOut);
+}

@@ -15,7 +15,9 @@
       chat TEXT ...        each text as a chat message (0xF2, UTF-16 with its terminator), then
                            prints 'chat TEXT' for each chat and 'poll HEX' for each poll answer
                            (0xF3) the calculator sends, until it ends the connection
-      poll FILE            the file's bytes as a class poll record (0xF3, no name, check word)
+      poll FILE ...        each file's bytes as a class poll record (0xF3, no name, check word);
+                           before each file after the first it prints the calculator's messages
+                           as 'chat' does up to its next chat message; after the last, all of them
   pclink.py build          no link: reads lines 'message CMD HEX', 'object CMD TYPE NAMEHEX DATAHEX'
                            ('object' puts in the check word), 'check HEX' from standard input and
                            prints each message (or check word) in hex
@@ -376,11 +378,15 @@ class Link:
                 self.next_idle(seen)
             self.print_chats()
         elif action == "poll":
-            with open(words[1], "rb") as f:
-                data = f.read()
-            seen = self.idles
-            self.send_message(object_message(POLL, 0, b"", data))
-            self.next_idle(seen, 30.0)
+            for i, path in enumerate(words[1:]):
+                if i and not self.print_until_chat():
+                    break
+                with open(path, "rb") as f:
+                    data = f.read()
+                seen = self.idles
+                self.send_message(object_message(POLL, 0, b"", data))
+                self.next_idle(seen, 30.0)
+            self.print_chats()
         elif action == "keys":
             seen = self.idles
             self.send_message(link_message(ACTIONS, bytes(int(k, 0) for k in words[1:])))
@@ -394,17 +400,30 @@ class Link:
             os.unlink(self.args.path)
 
     def print_chats(self):
+        while self.print_chat():
+            pass
+
+    def print_until_chat(self):
+        """Prints the calculator's messages up to its next chat; False once it ended the connection."""
         while True:
-            with self.lock:
-                self.changed.wait_for(lambda: self.inbox or self.closed.is_set(), timeout=60.0)
-                if not self.inbox:
-                    return
-                m = self.inbox.pop(0)
-            if m[0] == CHAT:
-                print("chat " + m[6:].decode("utf-16-le").split("\0")[0])
-            elif m[0] == POLL:
-                print("poll " + parse_object(m)[2].hex())
-            sys.stdout.flush()
+            kind = self.print_chat()
+            if kind in (False, CHAT):
+                return kind == CHAT
+
+    def print_chat(self):
+        """Prints the calculator's next chat or poll answer and answers its command byte; False once
+        it ended the connection."""
+        with self.lock:
+            self.changed.wait_for(lambda: self.inbox or self.closed.is_set(), timeout=60.0)
+            if not self.inbox:
+                return False
+            m = self.inbox.pop(0)
+        if m[0] == CHAT:
+            print("chat " + m[6:].decode("utf-16-le").split("\0")[0])
+        elif m[0] == POLL:
+            print("poll " + parse_object(m)[2].hex())
+        sys.stdout.flush()
+        return m[0]
 
     def unplug(self):
         sock, self.sock = self.sock, None

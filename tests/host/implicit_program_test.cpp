@@ -50,6 +50,18 @@ TEST_F(ImplicitProgram, DiscAndRegionPlottedThenTheEdgeTraced) {
   EXPECT_EQ(hashes, golden);
 }
 
+// The view keys' "Defn" opens the definition pop-up over the plot; edited to a wider disc and
+// confirmed, the relation is drawn again from the new definition.
+TEST_F(ImplicitProgram, TheDefinitionEditedInThePopupIsPlotted) {
+  const std::string script = Define({"X^2+Y^2<4"}) + SoftKey(6) + SoftKey(5) + Snap("a10-relation-popup.png") +
+                             "hash\n" + SoftKey(1) + Key("DEL") + "text 9\nidle\n" +
+                             Snap("a10-relation-popup-edit.png") + "hash\n" + SoftKey(6) + "advance 1000\nidle\n" +
+                             Snap("a10-relation-popup-stored.png") + "hash\nquit\n";
+  // The pop-up viewing X²+Y²<4; editing X²+Y²<9; the disc of radius 3 under the viewing keys.
+  const std::vector<std::string> golden = {"hash b41771ec", "hash 1811049f", "hash fccf38ef"};
+  EXPECT_EQ(Run(script), golden);
+}
+
 TEST_F(ImplicitProgram, ARelationWithoutARelationSignIsRefused) {
   const std::vector<std::string> hashes =
       Run(Define({"X+Y"}) + Snap("g5-refused.png") + "hash\nquit\n");

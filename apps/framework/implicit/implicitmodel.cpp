@@ -90,6 +90,11 @@ void CImplicitPlotModel::CompileRelations() {
 void CImplicitPlotModel::SetRelation(int32_t i, CalcValue* definition) {
   if (i < 0 || i >= IMPLICIT_MAX_RELATIONS) return;
   ReplaceItem(i, definition);
+}
+
+void CImplicitPlotModel::ReplaceItem(int32_t i, CalcValue* definition) {
+  CPlotModel::ReplaceItem(i, definition);
+  if (i < 0 || i >= IMPLICIT_MAX_RELATIONS) return;
   DeleteIaProgram(programs[i]);
   programs[i] = i < list.count ? CompileExpression(list.definitions[i]) : nullptr;
   for (CImplicitSketch* w : plotWindows)

@@ -58,6 +58,8 @@ class CImplicitPlotModel : public CPlotModel {
   int32_t RelationCount() const { return list.count; }
   // The definition stored, relation i's program compiled again and its planes restarted.
   void SetRelation(int32_t i, CalcValue* definition);
+  // A definition replaced from anywhere (the definition pop-up too) is drawn anew.
+  void ReplaceItem(int32_t i, CalcValue* definition) override;
   // Every relation's program from the list's definitions (the old ones released).
   void CompileRelations();
   IaProgram* ProgramForTrace(uint32_t mode, int32_t relation);

@@ -281,7 +281,7 @@ struct CaptionSets {
     const SoftKey* zoom = main->keys[0];
     const SoftKey* trace = main->keys[1];
     const SoftKey* goTo = main->keys[2];
-    const SoftKey* defn = main->keys[4];
+    const SoftKey* defn = Grapher::PlotDefnPopupKey();  // edits the definition in place
     const SoftKey* toPlot = split->keys[2];
     const SoftKey* none = &EMPTY_SOFT_KEY;
     const SoftKey* rows[5][6] = {

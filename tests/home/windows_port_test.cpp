@@ -101,4 +101,23 @@ TEST_F(StartupWindows, OneTurnPaintsTheStartPictureAndAPointerHitsTheBar) {
   EXPECT_EQ(gDesktop->GetFocus(0), nullptr);
 }
 
+// A touch on a window over a full-screen one is the upper window's, as what the screen shows; a
+// point only the lower one covers is the lower one's.
+TEST_F(StartupWindows, ATouchGoesToTheTopWindowUnderThePoint) {
+  ASSERT_NE(gDesktop, nullptr);
+  auto* view = new Cwindow(gDesktop, 0, 0, 320, 220);
+  auto* popup = new Cwindow(gDesktop, 40, 40, 100, 60);
+  Cbitmap::MoveInZOrder(gDesktop, popup, 0);  // raised over the view, as a pop-up is
+  const CoreLinks& links = Links();
+  int32_t x = 60, y = 60;
+  EXPECT_EQ(links.windowAt(links.desktop(), &x, &y), popup);
+  x = 200, y = 150;
+  EXPECT_EQ(links.windowAt(links.desktop(), &x, &y), view);
+  popup->SetFlags(WINDOW_HIDDEN, 1);
+  x = 60, y = 60;
+  EXPECT_EQ(links.windowAt(links.desktop(), &x, &y), view);
+  delete popup;
+  delete view;
+}
+
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(GeometryProgram, ShortcutsTypedEntryAndTheObjectMenuBuildAndRecolourAFigu
   const std::string recolour = "key 13\nidle\n" + Tap(60, 79) + Tap(150, 142) + "key DOWN\nidle\nkey ENTER\nidle\n";
   EXPECT_EQ(Run(Start() + ShortcutsOn() + ShortcutTriangle() + Snap("y4-triangle.png") + line + Snap("y4-typed.png") + recolour +
                 Snap("y4-plot.png") + "quit\n"),
-            (std::vector<std::string>{"hash b97e1917", "hash da41edec", "hash 350361d2"}));
+            (std::vector<std::string>{"hash b97e1917", "hash da41edec", "hash 9c52c54d"}));
 }
 
 TEST_F(GeometryProgram, ATriangleGoesThroughThePlotSymbolicAndNumericViews) {

@@ -61,8 +61,16 @@ int32_t LinkHandleEvent(Cwindow* w, QueueMessage* m) { return w ? w->HandleEvent
 int32_t LinkOnPointer(Cwindow* w, WindowEvent* e, int32_t grabbed) { return w ? w->OnPointer(e, grabbed) : 0; }
 int32_t LinkPaintTree(Cwindow* w) { return w ? w->PaintTree() : 0; }
 int32_t LinkCancel(Cwindow* w, Cwindow* origin) { return w ? w->Cancel(origin) : 0; }
-// A plain bitmap under the point is no window: the hit goes to nothing.
-Cwindow* LinkWindowAt(Cwindow* w, int32_t* x, int32_t* y) { return w ? AsWindow(w->WindowAt(x, y)) : nullptr; }
+// Input goes to the top-most visible child under the point (the child list runs bottom to top),
+// not to the first one the visibility search finds. A plain bitmap under the point is no window:
+// the hit goes to nothing.
+Cwindow* LinkWindowAt(Cwindow* w, int32_t* x, int32_t* y) {
+  if (!w) return nullptr;
+  Cbitmap* top = nullptr;
+  for (Cbitmap* c = w->firstChild; c; c = c->nextSibling)
+    if (!c->IsHidden() && c->Covers(*x, *y)) top = c;
+  return top ? AsWindow(top) : AsWindow(w->WindowAt(x, y));
+}
 void LinkScreenToWindow(Cwindow* w, int32_t* x, int32_t* y) {
   if (w) w->ScreenToWindow(x, y);
 }

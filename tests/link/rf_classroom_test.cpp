@@ -2,7 +2,6 @@
 // clock while the wireless adapter peer (tests/tools/rfadapter.py) answers on the bus.
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,18 +49,13 @@ class WirelessClassroom : public ::testing::Test {
 };
 
 // The wireless page listing "Class1" with the adapter's version, joined, and with the adapter gone.
-// The list's pop-up leaves its two outer frame corners unpainted, so they show the choice field
-// under it (pixels (302, 82) and (18, 126)); in the slower sanitizer builds the field there is drawn
-// otherwise when the list opens, and their picture has its own hash.
-constexpr char K4_LIST_HASH[] = "hash k4-list e14d6678";
-constexpr char K4_LIST_SANITIZER_HASH[] = "hash k4-list b1009f78";
+constexpr char K4_LIST_HASH[] = "hash k4-list 6ed4567d";
 constexpr char K4_JOINED_HASH[] = "hash k4-joined 53b8dd9a";
 constexpr char K4_UNPLUGGED_HASH[] = "hash k4-unplugged e85ae390";
 
 TEST_F(WirelessClassroom, TheWirelessPageListsTheNetworkJoinsItAndSeesTheAdapterGo) {
   std::string out, err;
   EXPECT_EQ(0, Run("screens", &out, &err)) << err;
-  if (out.rfind(K4_LIST_SANITIZER_HASH, 0) == 0) out.replace(0, std::strlen(K4_LIST_SANITIZER_HASH), K4_LIST_HASH);
   EXPECT_EQ(std::string(K4_LIST_HASH) + "\n" + K4_JOINED_HASH + "\n" + K4_UNPLUGGED_HASH + "\n", out)
       << "the pictures are build/pictures/k4-list.png, k4-joined.png and k4-unplugged.png\n" << err;
 }

@@ -55,6 +55,7 @@ uint16_t DesktopThemeColour(uint32_t id) {
 CDesktop::CDesktop(int32_t w, int32_t h) : Cwindow(nullptr, 0, 0, w > 0 ? w : 0, h > 0 ? h : 0) {
   if (pixels)
     for (int32_t y = 0; y < height; ++y) std::fill_n(PixelRow(this, y), width, DESKTOP_WHITE);
+  screen_.store(pixels);
 }
 
 CDesktop::~CDesktop() {
@@ -75,6 +76,7 @@ void CDesktop::AdoptPixels(uint16_t* frame) {
   adopted_ = frame;
   pixels = frame;
   stride = 2 * width;
+  screen_.store(frame);
 }
 
 // ---- Painting and pointer ----
@@ -284,6 +286,9 @@ int32_t CDesktop::BeginOffscreen() {
     ownBack_ = static_cast<uint16_t*>(MemAlloc(size_t(height) * size_t(stride)));
     if (!ownBack_) return 0;  // no room: drawing stays on the screen
   }
+  // The screen as it stands: what the drawing leaves untouched (the corners a pop-up's shadow
+  // leaves open) shows what was there, not stale memory.
+  if (pixels) std::memcpy(ownBack_, pixels, size_t(height) * size_t(stride));
   backBuffer = pixels;
   pixels = ownBack_;
   offscreen = 1;

@@ -37,7 +37,8 @@ class CDesktop : public Cwindow {
   void AdoptPixels(uint16_t* pixels);
   bool OwnsPixels() const { return adopted_ == nullptr; }
   // The pixels the display shows (the real frame buffer also while drawing goes off-screen).
-  uint16_t* Pixels() const { return offscreen ? backBuffer : pixels; }
+  // Read by the busy indicator's timer thread while the main thread swaps the buffers.
+  uint16_t* Pixels() const { return screen_.load(std::memory_order_relaxed); }
   int32_t Width() const { return width; }
   int32_t Height() const { return height; }
   int32_t Stride() const { return stride; }
@@ -88,6 +89,7 @@ class CDesktop : public Cwindow {
   int32_t repeatTimer = 0;
   uint8_t offscreen = 0;
   uint16_t* backBuffer = nullptr;  // while off-screen the real frame buffer
+  std::atomic<uint16_t*> screen_{nullptr};  // the real frame buffer, whatever is drawn into
   uint8_t caretKind = CARET_BLOCK;
   int32_t caretTimer = 0;
   int32_t caretX = 0, caretY = 0;

@@ -14,6 +14,7 @@
 #include "ui/choosers/choosers.h"
 #include "ui/menus/menutables.h"
 #include "ui/plotviews/caption.h"
+#include "ui/services/clipboardtext.h"
 #include "ui/services/uilinks.h"
 #include "ui/windows/keycodes.h"
 
@@ -284,6 +285,13 @@ TEST_F(PopupDefnTest, SelectionKeysAndTheCopyKey) {
   // Viewing: the copy key puts the definition on the clipboard.
   Key(e, 60);
   EXPECT_EQ(gRecord.flashes, 0);
+  {
+    const char16_t* copied = nullptr;
+    int32_t owned = 0;
+    ASSERT_EQ(GetClipboardText(&copied, &owned), 1);
+    EXPECT_EQ(std::u16string(copied), u"SIN(X)");
+    if (owned) MemFree(const_cast<char16_t*>(copied));
+  }
   SoftKey::Run(Keys().keys[0], 0);
   // Selection keys without a selection flash.
   SoftKey::Run(Grapher::PopupSelectingKeys()->keys[0], 0);

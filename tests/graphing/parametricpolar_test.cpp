@@ -157,6 +157,24 @@ TEST_F(ParametricPolarTest, ThePolarTableAndCaptionShowThetaAndR) {
   caption->DrawTracedReadout(&sink);
   EXPECT_EQ(Narrow(text), "?: 0.5 R1: 1.99498997321");
   Row(7).leaveHook(nullptr);
+  // Where R is undefined the radius reads as the undefined value.
+  Run(u"R1:=\"√(θ-1)\"");
+  Row(7).openHook(&Row(7));
+  model = core->plotModel;
+  ASSERT_NE(model, nullptr);
+  model->SetTracing(1, 1);
+  core->lastTracedX = bcdtest::Num("0.5");
+  model->mainSketch->RetraceColumn();
+  caption = dynamic_cast<Grapher::CCaption*>(model->caption);
+  ASSERT_NE(caption, nullptr);
+  sink.Init(text, 120);
+  caption->DrawTracedReadout(&sink);
+  char16_t undefined[40] = {};
+  const BcdReal none = rounded::Undefined();
+  Grapher::FormatCaptionValue(undefined, &none, 255);
+  ASSERT_NE(Narrow(undefined), "");
+  EXPECT_EQ(Narrow(text), "?: 0.5 R1: " + Narrow(undefined));
+  Row(7).leaveHook(nullptr);
 }
 
 TEST_F(ParametricPolarTest, ThePolarPointMatchesTheOracle) {

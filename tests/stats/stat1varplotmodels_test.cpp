@@ -236,4 +236,29 @@ TEST_F(Stat1VarTest, ParetoItemsDescendWithRunningSums) {
   EXPECT_EQ("22.22", Text(Grapher::CStat1VarParetoCaption::Percentage(IntToBcdValue(4), IntToBcdValue(18))));
 }
 
+// The read-outs' texts of a plot are printed once and served from the cache; a change of the
+// number format drops them, and each is printed once more in the new format.
+TEST_F(Stat1VarTest, PlotEntryTextsArePrintedOnceUntilTheFormatChanges) {
+  Line(u"H2:={\"D1*2.5\",\"D2\"}");
+  StatHistogramModel m;
+  const std::string shown[2] = {Narrow(m.PlotEntryText(1, 0, 0)), Narrow(m.PlotEntryText(1, 1, 0))};
+  EXPECT_EQ("D1*2.5", shown[0]);
+  EXPECT_EQ("D2", shown[1]);
+  // A text marked in place comes back marked while nothing changes: it was not printed again.
+  auto mark = [&](int32_t part) { const_cast<char16_t*>(m.PlotEntryText(1, part, 0))[0] = u'#'; };
+  auto marked = [&](int32_t part) { return m.PlotEntryText(1, part, 0)[0] == u'#'; };
+  mark(0);
+  mark(1);
+  EXPECT_TRUE(marked(0) && marked(0) && marked(1));
+  Line(u"AFormat:=2");
+  Line(u"ADigits:=3");
+  EXPECT_EQ("D1*2.500", Narrow(m.PlotEntryText(1, 0, 0)));
+  EXPECT_EQ("D2", Narrow(m.PlotEntryText(1, 1, 0)));
+  mark(0);
+  mark(1);
+  EXPECT_TRUE(marked(0) && marked(1));
+  // The frequency part of a plot without one has no text.
+  EXPECT_EQ(nullptr, m.PlotEntryText(0, 1, 0));
+}
+
 }  // namespace

@@ -282,6 +282,30 @@ TEST_F(SequenceSketchTest, TracingByN) {
   EXPECT_EQ(functionplot::Text(core->lastTracedX), functionplot::Text(IntToBcdValue(2)));
 }
 
+// The traced read-out gives N and U(N) (U1 = 0.9^N) for both plot types: in a cobweb the
+// cursor's x is U(N).
+TEST_F(SequenceSketchTest, TheTracedReadoutGivesN) {
+  Use("-0.2", "3", "-0.2", "3");
+  for (uint32_t type : {0u, 1u}) {
+    CSequenceSketch* s = StartSequences(type, 0b1);
+    Render(s);
+    core->traceWord |= Grapher::TRACE_ON;
+    core->tracedCurve = 0;
+    core->lastTracedX = IntToBcdValue(4);
+    s->RetraceColumn();
+    EXPECT_EQ(Text(model_->traceY), Text(bcdtest::Num("0.6561"))) << type;
+    CSequenceCaption caption(Grapher::DesktopPlacement({0, 219, 265, 21}), model_.get(), seq_);
+    char16_t buffer[200];
+    Utf16TextWriter sink;
+    sink.Init(buffer, 200);
+    caption.DrawTracedReadout(&sink);
+    const std::string text = Narrow(buffer);
+    EXPECT_EQ(text.rfind("N: 4 ", 0), 0u) << type << " " << text;
+    EXPECT_NE(text.find(": 0.6561"), std::string::npos) << type << " " << text;
+    model_.reset();
+  }
+}
+
 TEST_F(SequenceSketchTest, CaptionDefinitions) {
   Use("-0.5", "12.5", "-0.1", "1");
   StartSequences(0, 0b11);

@@ -68,7 +68,7 @@ TEST_F(SequenceProgram, TheCobwebOfTheRecurrence) {
   script += Key("50") + Frame("g3-seq-setup.png") + Home() + Line("STARTVIEW(1)") + Frame("g3-seq-cobweb.png") +
             "quit\n";
   // "Seq Plot: Cobweb"; the cobweb from (0, 0) closing in on (2, 2) over the dotted y = x.
-  ExpectFrames(Run(script), {"hash 086065c0", "hash b9b36cb3"}, {"g3-seq-setup.png", "g3-seq-cobweb.png"});
+  ExpectFrames(Run(script), {"hash 086065c0", "hash 4287ad05"}, {"g3-seq-setup.png", "g3-seq-cobweb.png"});
 }
 
 }  // namespace

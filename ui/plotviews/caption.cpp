@@ -224,13 +224,16 @@ void CCaption::CurveLabel(Utf16TextWriter* sink) {
   model->ItemName(model->CurrentItem(), sink);
 }
 
-void CCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+void CCaption::DrawVariableAndCurve(Utf16TextWriter* textContext, const BcdReal* x, const BcdReal* y) {
   char16_t xLabel[READOUT_LABEL_UNITS], curve[READOUT_LABEL_UNITS], yLabel[READOUT_LABEL_UNITS];
   Utf16TextWriter sink;
   sink.Init(curve, READOUT_LABEL_UNITS);
   CurveLabel(&sink);
-  DrawTwoColumns(textContext, ReadoutLabel(xLabel, model->IndependentVariable()), &model->traceX,
-                 ReadoutLabel(yLabel, curve), &model->traceY);
+  DrawTwoColumns(textContext, ReadoutLabel(xLabel, model->IndependentVariable()), x, ReadoutLabel(yLabel, curve), y);
+}
+
+void CCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+  DrawVariableAndCurve(textContext, &model->traceX, &model->traceY);
 }
 
 void CCaption::DrawPointReadout(Utf16TextWriter* textContext) {

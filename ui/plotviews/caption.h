@@ -80,6 +80,10 @@ class CCaption : public CBaseCaption {
   virtual void DrawDefinitionReadout(Utf16TextWriter* textContext);  // showing the definitions
   // The traced curve's label (its name as the model gives it).
   virtual void CurveLabel(Utf16TextWriter* sink);
+
+ protected:
+  // The traced read-out's two columns: the independent variable with x, the curve with y.
+  void DrawVariableAndCurve(Utf16TextWriter* textContext, const BcdReal* x, const BcdReal* y);
 };
 
 // As much of text as fits between x and right, from its start.

@@ -184,6 +184,12 @@ void CSequenceSketch::DrawCurves(PlotTarget* target) {
 
 // ---- The caption ----
 
+void CSequenceCaption::DrawTracedReadout(Utf16TextWriter* textContext) {
+  BcdReal n{};
+  model->LastTracedX(&n);
+  DrawVariableAndCurve(textContext, &n, &model->traceY);
+}
+
 void CSequenceCaption::DrawDefinitionReadout(Utf16TextWriter* textContext) {
   int32_t k = TracedSequence(model);
   if (k < 0 || k > 9) k = 0;

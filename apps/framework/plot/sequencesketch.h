@@ -48,6 +48,8 @@ class CSequenceCaption : public CCaption {
  public:
   CSequenceCaption(const BitmapTemplate& placement, CPlotModel* model, SequenceSource* source)
       : CCaption(placement, model), source(source) {}
+  // "N: " with the traced N and the sequence's term (in a cobweb the trace point's x is the term).
+  void DrawTracedReadout(Utf16TextWriter* textContext) override;
   void DrawDefinitionReadout(Utf16TextWriter* textContext) override;
   SequenceSource* source;
 };

@@ -18,6 +18,7 @@
 #include "core/startup/startupservices.h"
 #include "core/stringutil.h"
 #include "core/eventloop/corelinks.h"
+#include "core/eventloop/messagequeue.h"
 #include "core/keyboard/keystate.h"
 #include "core/timers/timerlist.h"
 #include "link/chat.h"
@@ -30,6 +31,7 @@
 #include "ui/fonts/fontengine.h"
 #include "ui/forms/formservices.h"
 #include "ui/forms/popups.h"
+#include "ui/gfx/icons.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/windows/keycodes.h"
 #include "platform/mirel/mirel_host.h"
@@ -263,6 +265,59 @@ TEST_F(Classroom, TheWindowPaintsTheHeadingAndTheMessagesFromTheBottom) {
   EXPECT_EQ(exactly(0, h - 2 * lineHeight, 320, h - lineHeight, accent), 0) << "received in the text colour";
   EXPECT_EQ(count(0, CHAT_HEADING_HEIGHT, 320, h - 2 * lineHeight, false), 0)
       << "the band above the first line is background";
+}
+
+// More lines than fit: at every scroll the heading's rows are as the heading alone draws them.
+TEST_F(Classroom, LinesReachingTheHeadingAreNotDrawn) {
+  Add(u"one", 0);
+  CChat* chat = Chat();
+  ASSERT_NE(chat, nullptr);
+  chat->PaintTree();
+  auto heading = [&] {
+    std::vector<uint16_t> rows;
+    for (int32_t y = 0; y < CHAT_HEADING_HEIGHT; ++y)
+      for (int32_t x = 0; x < chat->width; ++x) rows.push_back(chat->GetPixel(x, y));
+    return rows;
+  };
+  const std::vector<uint16_t> alone = heading();
+  for (int i = 0; i < 31; ++i) Add(u"line " + std::u16string(1, char16_t(u'a' + i % 26)), i % 2);
+  const int32_t max = chat->layout.scrollMax;
+  const int32_t lineHeight = GetLineHeight(GetDefaultFontSize());
+  ASSERT_GT(max, 0);
+  for (int32_t scroll : {0, lineHeight / 2, max / 2, max - 1, max}) {
+    chat->layout.scroll = scroll;
+    chat->PaintTree();
+    EXPECT_EQ(heading(), alone) << "scrolled " << scroll;
+  }
+}
+
+// Other dialog navigation keys are refused with the error icon and change nothing.
+int32_t g_chatFlashes = 0;
+
+TEST_F(Classroom, OtherNavigationKeysFlashTheErrorIcon) {
+  for (int i = 0; i < 30; ++i) Add(u"line", 0);
+  CChat* chat = Chat();
+  ASSERT_NE(chat, nullptr);
+  MessageQueue queue;
+  MessageQueue::Init(&queue);
+  gMessageQueue = &queue;
+  g_chatFlashes = 0;
+  gFlashIconShownHook = [](Cbitmap*) { ++g_chatFlashes; };
+  chat->layout.scroll = 15;
+  int32_t expected = 0;
+  for (uint8_t key : {uint8_t(0), uint8_t(5), uint8_t(9), uint8_t(10), uint8_t(51)}) {
+    MessageQueue::Post(&queue, nullptr, EVENT_KEY, 99);  // the icon's wait ends at once
+    WindowEvent e = Key(key);
+    EXPECT_EQ(1, chat->OnKey(&e)) << int(key);
+    MessageQueue::Flush(&queue);
+    EXPECT_EQ(g_chatFlashes, ++expected) << int(key);
+    EXPECT_EQ(chat->layout.scroll, 15) << int(key);
+    EXPECT_EQ(gChatWindow, chat) << int(key);
+  }
+  EXPECT_EQ(core_->chatCount, 30);
+  gFlashIconShownHook = nullptr;
+  gMessageQueue = nullptr;
+  MessageQueue::Destroy(&queue);
 }
 
 TEST_F(Classroom, KeysScrollClearAndCloseTheWindow) {

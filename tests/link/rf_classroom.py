@@ -10,7 +10,9 @@ the page listed, joined and unplugged (PICTURES/k4-list.png, k4-joined.png, k4-u
 printing 'hash NAME XXXXXXXX' for each. Between the join and the unplug, for five seeds of loss,
 reordering and duplicates, the network sends a program of 45,000 bytes (0xF7) and asks for it
 back (0xF8): 'transfer SEED ok' when the answer's data is the program byte for byte and it came
-in channel messages of 20,000, 20,000 and 5,000 bytes. Exits 1 with the reason on a failure.
+in channel messages of 20,000, 20,000 and 5,000 bytes; then the network falls silent and 'rejoined ok'
+once the calculator has left, scanned, joined again by itself and carried a last program. Exits 1
+with the reason on a failure.
 """
 
 import argparse
@@ -123,6 +125,35 @@ def transfer(calculator, network, seed, size):
     sys.stdout.flush()
 
 
+def rejoin(calculator, network):
+    """The network stops polling: after 10 s of silence the calculator leaves, scans again and joins
+    "Class1" by itself when it is next heard, with the same device text; the link then carries."""
+    # Nothing in doubt first: every message of the network counted by the calculator, and the
+    # calculator told that its own arrived (a message in doubt would rightly come again).
+    until(calculator, network, lambda: not network.to_calc, "the calculator's count of the network's messages")
+    for _ in range(2):
+        with network.lock:
+            network.poll()
+        network.quiet(10)
+        calculator.settle(41)
+    joins, scans = len(network.seen("joined")), len(network.seen("tune 0"))
+    with network.lock:
+        network.joined = False
+    for _ in range(95):
+        network.quiet(10)
+        calculator.settle(100)
+    if len(network.seen("tune 0")) > scans:
+        fail("the calculator scanned again before 10 s of silence")
+    until(calculator, network, lambda: len(network.seen("joined")) > joins, "the join after the silence", 100)
+    if len(network.seen("tune 0")) <= scans:
+        fail("joined again without scanning: %s" % network.lines[-20:])
+    if len(set(network.seen("announce "))) != 1:
+        fail("the device text changed: %s" % network.seen("announce "))
+    transfer(calculator, network, 6, 3000)
+    print("rejoined ok")
+    sys.stdout.flush()
+
+
 def top_up(calculator, network, total):
     """Steps (the network polling) until the clock has moved on by exactly total ms since the start,
     so that the pictures show the same clock whatever the steps before took."""
@@ -181,6 +212,7 @@ def main():
         for seed in range(1, args.seeds + 1):
             transfer(calculator, network, seed, args.size)
         network.args.loss = 0.0
+        rejoin(calculator, network)
 
     network.unplug()
     calculator.run("usb wait disconnected 20000")

@@ -61,11 +61,13 @@ TEST_F(WirelessClassroom, TheWirelessPageListsTheNetworkJoinsItAndSeesTheAdapter
 }
 
 // Five seeds of loss, reordering, duplicates and altered duplicates: a program of 45,000 bytes is
-// stored from three channel messages and sent back whole in three of its own.
+// stored from three channel messages and sent back whole in three of its own. Then 10 s of
+// silence: the calculator leaves, scans and joins again by itself, and a sixth program crosses.
 TEST_F(WirelessClassroom, ProgramsOf45000BytesCrossALossyNetworkBothWaysWhole) {
   std::string out, err;
   EXPECT_EQ(0, Run("transfers", &out, &err)) << err;
-  EXPECT_EQ("transfer 1 ok\ntransfer 2 ok\ntransfer 3 ok\ntransfer 4 ok\ntransfer 5 ok\n", out) << err;
+  EXPECT_EQ("transfer 1 ok\ntransfer 2 ok\ntransfer 3 ok\ntransfer 4 ok\ntransfer 5 ok\ntransfer 6 ok\nrejoined ok\n", out)
+      << err;
   for (const char* name : {"Big1.kvprgm", "Big5.kvprgm"})
     EXPECT_EQ(45016u, fs::file_size(dir_ / "flash" / "C" / "DATA" / name)) << name;
 }
@@ -75,7 +77,7 @@ TEST_F(WirelessClassroom, ProgramsOf45000BytesCrossALossyNetworkBothWaysWhole) {
 TEST_F(WirelessClassroom, AHostileNetworkAndARivalStillLetTheCalculatorJoin) {
   std::string out, err;
   EXPECT_EQ(0, Run("transfers --hostile --rival --seeds 1 --size 3000", &out, &err)) << err;
-  EXPECT_EQ("transfer 1 ok\n", out) << err;
+  EXPECT_EQ("transfer 1 ok\ntransfer 6 ok\nrejoined ok\n", out) << err;
 }
 
 }  // namespace classroomtest

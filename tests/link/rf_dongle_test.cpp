@@ -343,6 +343,17 @@ TEST_F(RfDriver, JoinsWithABackOffAnAnnouncementAndTheConfirmation) {
   // The same device text on the next join.
   ToJoinSent();
   EXPECT_EQ(text, driver_->device.text);
+  // Joins begun at other ticks: each back-off ends within 31 ms (seen at the next 10-ms cycle).
+  for (uint32_t k = 1; k <= 20; ++k) {
+    Feed(Frame({0x99}));
+    AdvanceClock(k * 37);
+    Join();
+    Feed(Beacon("Class1"));
+    ASSERT_EQ(RfState::JOIN_BACK_OFF, State()) << k;
+    Pass(41);
+    EXPECT_EQ(RfState::JOIN_SENT, State()) << k;
+  }
+  EXPECT_EQ(text, driver_->device.text);
 }
 
 TEST_F(RfDriver, ARivalsAnnouncementRefusalsAndTimeOutsSendItBack) {
@@ -384,11 +395,18 @@ TEST_F(RfDriver, ATimerMessageOfAnEarlierArmingChangesNothing) {
   ToJoinWait();
   AdvanceClock(1010);
   Settle();  // the join wait's expiry is queued, not yet taken
+  MessageEntry stale;
+  ASSERT_TRUE(port_.Take(&stale));
+  ASSERT_EQ(MSG_LINK_TIMER, stale.id);
+  ASSERT_EQ(RF_TIMER_JOIN, CMessageTimer::TimerParam(stale.param));
   Feed(Beacon("Class1"));  // taken first: the back-off arms anew
   EXPECT_EQ(RfState::JOIN_BACK_OFF, State());
-  EXPECT_TRUE(manager_.Take().empty());
   Pass(50);
   EXPECT_EQ(RfState::JOIN_SENT, State());
+  // The old expiry reaches join sent, whose own time-out has the same parameter: not taken.
+  Post(stale.id, stale.param);
+  EXPECT_EQ(RfState::JOIN_SENT, State());
+  EXPECT_TRUE(manager_.Take().empty());
 
   // A receive expiry queued before a restart of the receiving.
   To(RfState::RECEIVING);
@@ -398,6 +416,33 @@ TEST_F(RfDriver, ATimerMessageOfAnEarlierArmingChangesNothing) {
   EXPECT_EQ(RfState::RECEIVING, State());
   EXPECT_EQ(2u, driver_->channel->NextExpected());
   EXPECT_EQ(0u, driver_->channel->receiveResets);
+}
+
+// Negative acknowledgements while sending: the packets up to it go again at once; one after more
+// than 40 ms of quiet gives the window up until the next poll; one after 10 s of silence leaves.
+TEST_F(RfDriver, ANegativeAcknowledgementResendsWaitsForThePollOrLeaves) {
+  To(RfState::SENDING);  // a message of 17 packets, 0-6 in flight
+  Feed(Frame({0xA0, 0x10 | 2}));
+  EXPECT_EQ(RfState::SENDING, State());
+  EXPECT_EQ((std::vector<std::string>{"20", "01", "02"}), Written(1));
+  EXPECT_EQ(0u, driver_->channel->windowBase);
+
+  AdvanceClock(45);
+  Feed(Frame({0xA0, 0x10 | 4}));
+  EXPECT_EQ(RfState::CONNECTED, State());
+  EXPECT_TRUE(Written().empty());
+  EXPECT_TRUE(driver_->channel->inFlight.empty());
+  EXPECT_TRUE(driver_->channel->retransmit.empty());
+  Feed(Poll(0, 3));  // the network has 0-2: sending resumes at 3
+  EXPECT_EQ(RfState::SENDING, State());
+  EXPECT_EQ((std::vector<std::string>{"03", "04", "05", "06", "07", "08", "09"}), Written(1));
+
+  AdvanceClock(RF_SILENCE_MS);
+  Feed(Frame({0xA0, 0x10 | 3}));
+  EXPECT_EQ(RfState::ATTACHED, State());
+  EXPECT_FALSE(driver_->channel);
+  EXPECT_EQ((std::vector<std::string>{"left"}), manager_.Take());
+  EXPECT_TRUE(Written().empty());
 }
 
 TEST_F(RfDriver, ADetachInEveryStatePostsLeftWhereJoinedAndTheEnd) {

@@ -1,6 +1,7 @@
 // Threads, events, sleep, the clock, interrupts, power and the OS message inbox.
-// One mutex guards all of it; blocked threads sleep on one condition and re-check what they
-// wait for, so a suspended thread, a time-out or a signal are seen the same way.
+// One mutex guards all of it; a blocked thread sleeps on its own condition and re-checks what it
+// waits for, so a suspended thread, a time-out or a signal are seen the same way. A change wakes
+// only the threads whose wait it ends, so an idle firmware costs the host nothing between them.
 #include <pthread.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@ struct ThreadRecord {
   bool timed = false;           // waiting with a time-out
   uint32_t deadline = 0;        // tick of that time-out
   std::function<bool()> ready;  // while waiting: whether the wait is over
+  std::condition_variable wake;
 };
 
 struct InterruptLine {
@@ -49,7 +51,7 @@ constexpr int64_t DEFAULT_LOCAL_MS = 1767225600000;  // 2026-01-01 00:00:00
 
 struct Scheduler {
   std::mutex mutex;
-  std::condition_variable wake;   // blocked OS threads
+  std::condition_variable wake;   // blocked threads the OS did not create, and the ticker
   std::condition_variable watch;  // observers of thread states (idle, advance, exit)
   std::map<Handle, std::shared_ptr<ThreadRecord>> threads;
   std::map<Handle, Event> events;
@@ -80,6 +82,7 @@ struct Scheduler {
   bool exitRequested = false;
   int exitCode = 0;
   bool displayStarted = false;
+  int untrackedWaiters = 0;  // blocked threads without a record, woken by every change
 };
 
 uint32_t CurrentSecond();
@@ -97,6 +100,37 @@ Scheduler& S() {
 thread_local std::shared_ptr<ThreadRecord> t_self;
 
 bool Reached(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
+
+// The threads whose wait a change ended, woken once the lock is given up (a thread woken while
+// the lock is held would only block on it again).
+struct Wakes {
+  std::vector<std::shared_ptr<ThreadRecord>> threads;
+  bool untracked = false;
+  void Notify() {
+    for (auto& t : threads) t->wake.notify_one();
+    if (untracked) S().wake.notify_all();
+  }
+};
+
+Wakes ReadyLocked() {
+  Scheduler& s = S();
+  Wakes w;
+  for (auto& [h, t] : s.threads)
+    if (t->state == ThreadState::Waiting && t->ready && t->ready()) w.threads.push_back(t);
+  w.untracked = s.untrackedWaiters > 0;
+  return w;
+}
+
+// After a change that may end waits, under the lock: wakes each thread whose wait it ends.
+void WakeReadyLocked() { ReadyLocked().Notify(); }
+
+// After a change of the clock's mode or base: every waiter works out its time-out again.
+void WakeAllLocked() {
+  Scheduler& s = S();
+  for (auto& [h, t] : s.threads)
+    if (t->state == ThreadState::Waiting) t->wake.notify_one();
+  s.wake.notify_all();
+}
 
 int64_t SteadyMs() {
   using namespace std::chrono;
@@ -188,8 +222,11 @@ bool BlockUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>&
     self->timed = timed;
     self->deadline = deadline;
     self->ready = over;
-    s.watch.notify_all();
+    if (SettledLocked()) s.watch.notify_all();  // what the watchers wait for needs every thread settled
+  } else {
+    ++s.untrackedWaiters;
   }
+  std::condition_variable& wake = self ? self->wake : s.wake;
   for (;;) {
     if (over()) {
       result = ready();
@@ -197,15 +234,17 @@ bool BlockUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>&
     }
     if (!s.frozen && timed && !(self && self->suspended) && !s.exitRequested) {
       int32_t left = static_cast<int32_t>(deadline - TickLocked());
-      s.wake.wait_for(lock, std::chrono::milliseconds(left > 0 ? left : 0));
+      wake.wait_for(lock, std::chrono::milliseconds(left > 0 ? left : 0));
     } else {
-      s.wake.wait(lock);
+      wake.wait(lock);
     }
   }
   if (self) {
     self->state = ThreadState::Running;
     self->ready = nullptr;
     self->timed = false;
+  } else {
+    --s.untrackedWaiters;
   }
   return result;
 }
@@ -343,7 +382,7 @@ static int32_t SetSuspended(Handle thread, bool suspended) {
   auto it = S().threads.find(thread);
   if (it == S().threads.end() || it->second->state == ThreadState::Finished) return 0;
   it->second->suspended = suspended;
-  S().wake.notify_all();
+  WakeReadyLocked();
   S().watch.notify_all();
   return 1;
 }
@@ -394,18 +433,23 @@ int32_t EventWait(Handle event, uint32_t ms) {
 }
 
 int32_t EventSignal(Handle event) {
-  std::lock_guard<std::mutex> guard(S().mutex);
-  auto it = S().events.find(event);
-  if (it == S().events.end()) return 0;
-  it->second.signalled = true;
-  S().wake.notify_all();
+  Wakes wakes;
+  {
+    std::lock_guard<std::mutex> guard(S().mutex);
+    auto it = S().events.find(event);
+    if (it == S().events.end()) return 0;
+    it->second.signalled = true;
+    wakes = ReadyLocked();
+  }
+  wakes.Notify();
   return 1;
 }
 
 int32_t EventClose(Handle event) {
   std::lock_guard<std::mutex> guard(S().mutex);
-  S().wake.notify_all();
-  return S().events.erase(event) ? 1 : 0;
+  const int32_t closed = S().events.erase(event) ? 1 : 0;
+  WakeReadyLocked();  // a wait on a closed event ends
+  return closed;
 }
 
 // ---- Clock ----
@@ -490,7 +534,7 @@ static void EndProgramLocked() {
   if (s.exitRequested) return;
   s.exitRequested = true;
   s.exitCode = 0;
-  s.wake.notify_all();
+  WakeAllLocked();
   s.watch.notify_all();
 }
 
@@ -593,7 +637,7 @@ void FreezeClock(bool frozen) {
   s.frozenLocalMs = local;
   s.tickOffset = static_cast<int64_t>(tick) - SteadyMs();
   s.localOffsetMs = local - HostLocalMs();
-  s.wake.notify_all();
+  WakeAllLocked();
 }
 
 void ClockFollowHost() {
@@ -601,7 +645,7 @@ void ClockFollowHost() {
   std::lock_guard<std::mutex> guard(S().mutex);
   S().localOffsetMs = 0;
   S().lastSecond = LocalMsLocked() / 1000;
-  S().wake.notify_all();
+  WakeAllLocked();
 }
 
 bool ClockFrozen() {
@@ -613,7 +657,7 @@ void SetTickStart(uint32_t tick) {
   std::lock_guard<std::mutex> guard(S().mutex);
   S().frozenTick = tick;
   S().tickOffset = static_cast<int64_t>(tick) - SteadyMs();
-  S().wake.notify_all();
+  WakeAllLocked();
 }
 
 bool SetClockLocal(int year, int month, int day, int hour, int minute, int second) {
@@ -645,10 +689,12 @@ bool SetClockIso(const std::string& iso) {
 
 void AdvanceClock(uint32_t ms) {
   uint32_t remaining = ms;
-  uint64_t steps = 0;  // the work an advance costs: one wake-up of the firmware per step
+  uint64_t steps = 0;    // stops of the clock: at the end of a wait or at an alarm second
+  uint64_t wakeUps = 0;  // the stops that end a wait: what an advance costs the host
   while (remaining > 0) {
     ++steps;
     uint32_t step = remaining;
+    Wakes wakes;
     {
       std::unique_lock<std::mutex> lock(S().mutex);
       Scheduler& s = S();
@@ -657,7 +703,7 @@ void AdvanceClock(uint32_t ms) {
       if (!s.frozen) {  // the host clock: move the offsets, nothing to step through
         s.tickOffset += remaining;
         s.localOffsetMs += remaining;
-        s.wake.notify_all();
+        WakeAllLocked();
         remaining = 0;
       } else {
         uint32_t now = s.frozenTick;
@@ -673,21 +719,25 @@ void AdvanceClock(uint32_t ms) {
         s.frozenTick += step;
         s.frozenLocalMs += step;
         remaining -= step;
-        s.wake.notify_all();
+        wakes = ReadyLocked();
+        if (!wakes.threads.empty()) ++wakeUps;  // a stop for the alarm alone only runs its handler
       }
     }
+    wakes.Notify();
     ReportSeconds();
     std::unique_lock<std::mutex> lock(S().mutex);
     WaitWatch(lock, 5000, [] { return SettledLocked() || S().exitRequested; });
   }
-  if (detail::TraceOn()) Log("[clock] advanced " + std::to_string(ms) + " ms in " + std::to_string(steps) + " steps\n");
+  if (detail::TraceOn())
+    Log("[clock] advanced " + std::to_string(ms) + " ms in " + std::to_string(steps) + " steps, " +
+        std::to_string(wakeUps) + " ending a wait\n");
 }
 
 bool PushMessage(const OsMessage& message) {
   std::lock_guard<std::mutex> guard(S().mutex);
   if (S().inbox.size() >= INBOX_CAPACITY) return false;
   S().inbox.push_back(message);
-  S().wake.notify_all();
+  WakeReadyLocked();
   return true;
 }
 
@@ -700,7 +750,7 @@ static bool PushInput(uint32_t kind, const InputRecord& record) {
   if (S().inbox.size() >= INBOX_CAPACITY) return false;
   S().inbox.push_back(m);
   S().inputMessages += 1;
-  S().wake.notify_all();
+  WakeReadyLocked();
   return true;
 }
 
@@ -744,7 +794,7 @@ bool PushText(const std::string& utf8) {
   if (S().inbox.size() + pieces.size() > INBOX_CAPACITY) return false;
   for (const OsMessage& m : pieces) S().inbox.push_back(m);
   S().inputMessages += 1;
-  S().wake.notify_all();
+  WakeReadyLocked();
   return true;
 }
 
@@ -797,7 +847,7 @@ void Wake() {
   std::lock_guard<std::mutex> guard(S().mutex);
   if (!S().poweredDown) return;
   S().wakeRequested = true;
-  S().wake.notify_all();
+  WakeReadyLocked();
 }
 
 bool PoweredDown() {

@@ -186,4 +186,27 @@ TEST_F(ProgramEditorProgram, TextTypedInAnOpenEditorSurvivesThePowerDownAndTheHo
   }
 }
 
+// The first Down in the program catalogue moves the selection one row, whether the catalogue is
+// opened in the session that made the programs or first after the power-down and a start, and
+// whether the key comes before the catalogue's first paint or after it.
+TEST_F(ProgramEditorProgram, TheFirstDownInTheCatalogueMovesTheSelection) {
+  auto make = [](const char* name) {
+    return "key SHIFT\nkey 0\nidle\n" + SoftKeyTap(1) + "insert " + name +
+           "\nidle\nkey ENTER\nidle\nkey ENTER\nidle\nadvance 600\nidle\nkey HOME\nidle\n";
+  };
+  const std::string opened = PicturePath("w10-catalogue-opened.png"), moved = PicturePath("w10-catalogue-down.png"),
+                    restarted = PicturePath("w10-catalogue-restarted-down.png");
+  ASSERT_EQ(Run("advance 1000\ntap 300 230\nidle\n" + make("PA") + make("PB") + "key SHIFT\nkey 0\nidle\nsnap " +
+                    opened + "\nhash\nkey DOWN\nidle\nsnap " + moved + "\nhash\nkey HOME\nidle\nchord SHIFT+ON\n",
+                "--on-powerdown exit"),
+            0)
+      << err_;
+  const std::string session = out_;
+  EXPECT_EQ(session, "hash da699bd6\nhash 8f77acec\n") << "pictures: " << opened << " " << moved;
+  ASSERT_EQ(Run("idle\nkey SHIFT\nkey 0\nidle\nhash\nkey DOWN\nidle\nsnap " + restarted + "\nhash\nquit\n"), 0) << err_;
+  EXPECT_EQ(out_, session) << "picture: " << restarted;
+  ASSERT_EQ(Run("idle\nkey SHIFT\nkey 0\nkey DOWN\nidle\nhash\nquit\n"), 0) << err_;
+  EXPECT_EQ(out_, session.substr(session.find('\n') + 1));
+}
+
 }  // namespace

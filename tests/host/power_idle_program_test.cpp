@@ -65,9 +65,10 @@ TEST_F(PowerIdleProgram, WakeAfterPowerDown) {
 }
 
 // A quiet day at an idle home: its 288 power-downs, each after the idle time, in a few thousand
-// steps of the frozen clock (each step wakes the firmware once; an actor that woke every second
-// made it more than 86,400), and the power-downs after the first, which change nothing, write no
-// file. The time it takes is the benchmark's to show, not this test's.
+// steps of the frozen clock (an actor that woke every second made it more than 86,400), of which
+// only those that end a wait wake a thread: the title bar's minute and the link actors' longest
+// wait, not the alarm's ten seconds (every step woke every thread once); and the power-downs after
+// the first, which change nothing, write no file. The time it takes is the benchmark's to show.
 TEST_F(PowerIdleProgram, AQuietDayAdvancesInFewStepsAndItsPowerDownsWriteNothing) {
   ASSERT_EQ(0, Run("idle\nkey ENTER\nidle\nkey HOME\nidle\nquit\n", "")) << err_;  // the language list closed
   ASSERT_EQ(3, Run("idle\nadvance 86400000\nidle\nquit 3\n", "--trace-os --log os.log")) << err_;
@@ -80,9 +81,15 @@ TEST_F(PowerIdleProgram, AQuietDayAdvancesInFewStepsAndItsPowerDownsWriteNothing
   const std::string said = "[clock] advanced 86400000 ms in ";
   const size_t at = log.find(said);
   ASSERT_NE(at, std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
-  const unsigned long steps = std::stoul(log.substr(at + said.size()));
+  size_t used = 0;
+  const unsigned long steps = std::stoul(log.substr(at + said.size()), &used);
   EXPECT_LT(steps, 86400000ul / 5000) << "one step per five seconds of a quiet day at most";
-  EXPECT_GE(steps, 288u);
+  EXPECT_GE(steps, 86400000ul / 10000) << "the alarm's handler runs every ten seconds";
+  const std::string waking = " steps, ";
+  ASSERT_EQ(log.compare(at + said.size() + used, waking.size(), waking), 0);
+  const unsigned long wakeUps = std::stoul(log.substr(at + said.size() + used + waking.size()));
+  EXPECT_LT(wakeUps, 86400000ul / 25000) << "a thread woken once per 25 seconds of a quiet day at most";
+  EXPECT_GE(wakeUps, 86400000ul / 60000) << "the title bar's clock changes every minute";
   const size_t first = log.find("power down #1\n");
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(log.find("wb+", first), std::string::npos) << "a power-down that changed nothing wrote a file";

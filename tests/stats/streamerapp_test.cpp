@@ -1,0 +1,101 @@
+// The data-collection app as its record installs it, over a desktop of the test's own: the trigger
+// page's choice kept in the state block, and the Experiment view's form with its refusals, its
+// reset and the timed run it arms.
+#include <gtest/gtest.h>
+
+#include "apps/framework/apprecord.h"
+#include "apps/stats/dederizuzovo/experimentform.h"
+#include "apps/stats/dederizuzovo/streamdata.h"
+#include "apps/stats/dederizuzovo/streamerapp.h"
+#include "apps/stats/dederizuzovo/streamerstate.h"
+#include "appvars_fixture.h"
+#include "core/langtext.h"
+#include "frozen_desktop.h"
+#include "ui/forms/dialog.h"
+#include "ui/menubar/softkeys.h"
+
+namespace {
+
+using appvarstest::Narrow;
+
+class StreamerAppTest : public appvarstest::AppVarsTest {
+ protected:
+  void SetUp() override {
+    InstallStreamerApp();
+    AppVarsTest::SetUp();
+    if (HasFatalFailure()) return;
+    screen_.Open();
+    app_ = MakeCurrent(u"DedeRizuzovo");
+    ASSERT_NE(app_, nullptr);
+  }
+  void TearDown() override {
+    LeaveExperimentForm(nullptr);
+    // Leaving the app destroys the model.
+    if (app_ && app_->header.record->leaveHook) app_->header.record->leaveHook(app_);
+    EXPECT_EQ(nullptr, StreamerModel());
+    screen_.Close();
+    mirel::host::FreezeClock(false);
+    CAppInstance::Unload(app_);
+    AppVarsTest::TearDown();
+  }
+  uint8_t* State() { return static_cast<uint8_t*>(CAppInstance::StateForWrite(app_)); }
+  BcdReal Real(uint32_t offset) { return StateReal(State(), offset); }
+  static int32_t Send(Cdialog* form, int32_t event, uint32_t field, int32_t value) {
+    BcdReal x = IntToBcdValue(value);
+    form->pendingRejection = 0;
+    return form->Event(event, reinterpret_cast<intptr_t>(&x), intptr_t(field | FORM_INDEX_EDIT));
+  }
+
+  frameworktest::FrozenDesktop screen_;
+  CAppInstance* app_ = nullptr;
+};
+
+TEST_F(StreamerAppTest, TheTriggerPageKeepsItsChoiceInByte113) {
+  CStreamData* m = StreamerEnsureModel();
+  ASSERT_NE(nullptr, m);
+  State()[STATE_HISTORY] = 0x01;  // a fixed history, trigger off
+  const SoftKeySet* page = StreamerMenu(2);
+  for (int32_t key : {2, 1, 0}) {
+    SoftKey::Run(page->keys[key], key);
+    EXPECT_EQ(key, int32_t(m->triggerMode));
+    EXPECT_EQ(0x01 | key << 1, State()[STATE_HISTORY]) << "key " << key;
+  }
+}
+
+TEST_F(StreamerAppTest, TheExperimentFormRefusesResetsAndArmsATimedRun) {
+  ASSERT_EQ(1, OpenExperimentForm(nullptr));
+  Cdialog* form = ExperimentForm();
+  ASSERT_NE(nullptr, form);
+  CStreamData* m = StreamerModel();
+  ASSERT_NE(nullptr, m) << "the view makes the model";
+  const uint32_t invalid = LANG_ERROR_MESSAGE_BASE + 24;
+  EXPECT_EQ("Error: Invalid input", Narrow(GetLangString(invalid)));
+  struct Case {
+    uint32_t field;
+    int32_t value;
+    bool accepted;
+  } cases[] = {{0, 0, false}, {0, 3, true}, {1, 9, false}, {1, 1000, false}, {1, 10, true}, {1, 999, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.accepted ? 1 : 0, Send(form, FORM_EVENT_VALIDATE, c.field, c.value)) << c.field << " " << c.value;
+    EXPECT_EQ(c.accepted ? 0u : invalid, form->pendingRejection) << c.field << " " << c.value;
+  }
+  // Without the timed-run option a change leaves no timed run armed.
+  Send(form, FORM_EVENT_CHANGED, 1, 50);
+  const BcdReal stored = Real(STATE_SAMPLES);
+  EXPECT_EQ(50, BcdToIntSaturating(&stored));
+  EXPECT_FALSE(m->TimedRunArmed());
+  // With it, the length and the count arm one.
+  m->timedRunOption = 1;
+  Send(form, FORM_EVENT_CHANGED, 0, 2);
+  EXPECT_EQ(2000u, uint32_t(m->lengthMs));
+  EXPECT_EQ(50u, uint32_t(m->timedRunSamples));
+  // The reset stores 5 s and 100 samples.
+  form->Event(FORM_EVENT_CLEARED, 0, 0);
+  const BcdReal length = Real(STATE_LENGTH), samples = Real(STATE_SAMPLES);
+  EXPECT_EQ(5, BcdToIntSaturating(&length));
+  EXPECT_EQ(100, BcdToIntSaturating(&samples));
+  EXPECT_EQ(5000u, uint32_t(m->lengthMs));
+  EXPECT_EQ(100u, uint32_t(m->timedRunSamples));
+}
+
+}  // namespace

@@ -1,13 +1,15 @@
 // The data-collection app as its record installs it, over a desktop of the test's own: the trigger
-// page's choice kept in the state block, and the Experiment view's form with its refusals, its
-// reset and the timed run it arms.
+// page's choice kept in the state block, the Experiment view's form with its refusals, its reset
+// and the timed run it arms, and events captured into the two-variable app's columns.
 #include <gtest/gtest.h>
 
 #include "apps/framework/apprecord.h"
 #include "apps/stats/dederizuzovo/experimentform.h"
 #include "apps/stats/dederizuzovo/streamdata.h"
 #include "apps/stats/dederizuzovo/streamerapp.h"
+#include "apps/stats/dederizuzovo/streamerforms.h"
 #include "apps/stats/dederizuzovo/streamerstate.h"
+#include "apps/stats/statistics2var/stat2var.h"
 #include "appvars_fixture.h"
 #include "core/langtext.h"
 #include "frozen_desktop.h"
@@ -22,6 +24,7 @@ class StreamerAppTest : public appvarstest::AppVarsTest {
  protected:
   void SetUp() override {
     InstallStreamerApp();
+    Statistics2Var::InstallStatistics2VarApp();  // the default target of events
     AppVarsTest::SetUp();
     if (HasFatalFailure()) return;
     screen_.Open();
@@ -96,6 +99,32 @@ TEST_F(StreamerAppTest, TheExperimentFormRefusesResetsAndArmsATimedRun) {
   EXPECT_EQ(100, BcdToIntSaturating(&samples));
   EXPECT_EQ(5000u, uint32_t(m->lengthMs));
   EXPECT_EQ(100u, uint32_t(m->timedRunSamples));
+}
+
+// "Auto number" numbers the events from the time column's size, "With entry" asks the "Event"
+// form first, and the Plot view's "Add" takes the cursor's time (no probe: the time item only).
+TEST_F(StreamerAppTest, EventsAreNumberedOrTypedAndThePlotsAddTakesTheCursorTime) {
+  CStreamData* m = StreamerEnsureModel();
+  ASSERT_NE(nullptr, m);
+  State()[STATE_FLAGS] &= uint8_t(~0x02);
+  StreamerCaptureNow();
+  StreamerCaptureNow();
+  EXPECT_EQ("{1,2}", Narrow(Run(u"Zirudurozi_2Rev.C1")));
+  State()[STATE_FLAGS] |= 0x02;
+  StreamerCaptureNow();
+  Cdialog* form = GetFocusedDialog();
+  ASSERT_NE(nullptr, form) << "the event form";
+  EXPECT_EQ("Event", Narrow(form->page->title(form, 0, nullptr)));
+  form->SetRealField(0, IntToBcdValue(7));
+  FormOk();
+  EXPECT_EQ(nullptr, GetFocusedDialog());
+  EXPECT_EQ("{1,2,7}", Narrow(Run(u"Zirudurozi_2Rev.C1")));
+  m->periodNumInUse = 10;  // 10 ms a sample
+  m->periodDenInUse = 1;
+  m->plot.cursor = 25;
+  StreamerCaptureAtCursor();
+  EXPECT_EQ("{1,2,7,.25}", Narrow(Run(u"Zirudurozi_2Rev.C1")));
+  Run(u"Zirudurozi_2Rev.C1:={}");
 }
 
 }  // namespace

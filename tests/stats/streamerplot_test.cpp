@@ -8,6 +8,7 @@
 #include "apps/stats/dederizuzovo/streamerapp.h"
 #include "apps/stats/dederizuzovo/streamerplot.h"
 #include "probe_fixture.h"
+#include "ui/display/keyrepeat.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
 #include "window_fixture.h"
@@ -549,6 +550,70 @@ TEST(StreamerKeys, TheChannelMenuNamesThePortsWithAChannel) {
   ASSERT_NE(nullptr, menu);
   EXPECT_EQ("OK", Narrow(SoftKey::Label(menu->keys[5])));
   EXPECT_EQ(nullptr, menu->keys[4]);
+}
+
+
+// A held key repeats through the desktop on the virtual clock: a trace step every 50 ms, a change
+// of channel every 500 ms, until the key is let go.
+TEST_F(StreamerWindowTest, HeldKeysRepeatEvery50MsAndAChangeOfChannelEvery500Ms) {
+  peer_.ids[0] = ID_VOLTAGE;
+  peer_.ids[1] = ID_PH;
+  ConnectAndStream(*model_, peer_);
+  model_->averagingCount = 1;
+  Sine(100);
+  CStreamerPlot* p = Plot(false);
+  model_->RequestStop();
+  model_->plot.cursorMode = 2;
+  model_->plot.windowStart = 0;
+  model_->plot.windowLength = 320;
+  model_->plot.cursor = 10;
+  // (ms, value) each time the value changed while the key was held for `ms`.
+  auto hold = [&](uint8_t code, uint32_t ms, auto value) {
+    std::vector<std::pair<uint32_t, int32_t>> seen;
+    ClearKeyMask();
+    MarkKeyHeld(BaseKeyCode(code));
+    int32_t last = value();
+    WindowEvent key{};
+    key.type = EVENT_KEY;
+    key.words[0] = code;
+    p->OnKey(&key);
+    for (uint32_t t = 0; t <= ms; t += 10) {
+      if (value() != last) seen.push_back({t, last = value()});
+      Advance(10);
+    }
+    MarkKeyReleased(BaseKeyCode(code));
+    Advance(1000);
+    EXPECT_EQ(last, value()) << "nothing after the key is let go";
+    return seen;
+  };
+  const auto steps = hold(8, 200, [&] { return int32_t(model_->plot.cursor); });
+  EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>{{0, 11}, {50, 12}, {100, 13}, {150, 14}, {200, 15}}), steps);
+  const auto ports = hold(2, 1100, [&] { return int32_t(model_->selectedPort); });
+  ASSERT_EQ(3u, ports.size());
+  EXPECT_EQ(0u, ports[0].first);
+  EXPECT_EQ(500u, ports[1].first);
+  EXPECT_EQ(1000u, ports[2].first);
+  ClearKeyMask();
+}
+
+
+// Once the run stopped the cursor is a line at its column with a small ring at its point.
+TEST_F(StreamerWindowTest, TheCursorIsALineWithARingAtItsPoint) {
+  CStreamerPlot* p = StoppedRun(60);
+  model_->plot.windowStart = 0;
+  model_->plot.windowLength = 320;
+  CSampleBuffer* c = model_->CurrentChannel();
+  for (uint32_t cursor : {50u, 120u}) {
+    model_->plot.cursor = cursor;
+    Repaint();
+    const int x = int(cursor), y = TraceRow(c->Get(cursor), c->viewMin, c->viewMax, c->yOffset);
+    EXPECT_EQ(0x0000, p->GetPixel(x, 100)) << "the line, cursor " << cursor;
+    for (int d : {-2, 2}) {
+      EXPECT_EQ(0x0000, p->GetPixel(x + d, y)) << "the ring's sides, cursor " << cursor;
+      EXPECT_EQ(0x0000, p->GetPixel(x, y + d)) << "its top and bottom, cursor " << cursor;
+    }
+    EXPECT_EQ(0xFFFF, p->GetPixel(x - 1, y - 1)) << "hollow, cursor " << cursor;
+  }
 }
 
 }  // namespace

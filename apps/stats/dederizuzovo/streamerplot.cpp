@@ -56,6 +56,14 @@ std::u16string SensorName(const CStreamData& m, uint32_t port) {
   return name ? name : u"";
 }
 
+// The rows of channel `index`: its own band in band display, else the whole trace area.
+void Band(const CStreamData& m, uint32_t index, int32_t* top, int32_t* rows) {
+  const int32_t channels = int32_t(std::max<uint32_t>(1, m.channelCount));
+  const bool bands = m.bandDisplay && index != 255;
+  *rows = bands ? TRACE_ROWS / channels : TRACE_ROWS;
+  *top = bands ? int32_t(index) * TRACE_ROWS / channels : 0;
+}
+
 }  // namespace
 
 int32_t TraceRow(int32_t v, int32_t viewMin, int32_t viewMax, int32_t yOffset, int32_t top, int32_t rows) {
@@ -253,12 +261,11 @@ void CStreamerPlot::PaintGraph() {
   const uint32_t drawn = m.collecting && stored > 1 ? stored - 1 : stored;
   const uint32_t start = ViewStart(), length = std::max<uint32_t>(1, m.plot.windowLength);
   const uint32_t channels = std::max<uint32_t>(1, m.channelCount);
-  const bool bands = m.bandDisplay;
   for (uint32_t i = 0; i < channels; ++i) {
     CSampleBuffer* c = m.link.Channel(i);
     if (!c || c->sensorType == 255 || c->port < 0) continue;
-    const int32_t top = bands ? int32_t(i) * TRACE_ROWS / int32_t(channels) : 0;
-    const int32_t rows = bands ? TRACE_ROWS / int32_t(channels) : TRACE_ROWS;
+    int32_t top, rows;
+    Band(m, i, &top, &rows);
     const uint16_t colour = PORT_COLOURS[c->port & 3];
     int32_t lastRow = 0;
     bool joined = false;
@@ -313,6 +320,16 @@ void CStreamerPlot::PaintGraph() {
   if ((!m.collecting || (scope && m.link.triggerFound)) && shown >= start && shown < start + length) {
     const int32_t x = int32_t(uint64_t(shown - start) * TRACE_COLUMNS / length);
     DrawLine(this, x, line + 2, x, TRACE_ROWS, BLACK);
+    // A small ring at the cursor's point on the current channel.
+    if (CSampleBuffer* c = m.CurrentChannel(); c && c->sensorType != 255 && shown < stored) {
+      int32_t top, rows;
+      Band(m, m.ChannelOfPort(m.activePort), &top, &rows);
+      const uint32_t origin = c->wrapped ? c->writeIndex.load(std::memory_order_acquire) : 0;
+      int32_t v = ReduceSamples(c, shown, shown + 1, REDUCE_FIRST, origin, c->wrapped ? uint32_t(m.capacity) : 0);
+      if (c->inverted) v = 4095 - v;
+      const int32_t y = std::clamp(TraceRow(v, c->viewMin, c->viewMax, c->yOffset, top, rows), top, top + rows);
+      DrawRect(x - 2, y - 2, 5, 5, BLACK, WHITE);
+    }
   }
   // The trigger level while it is being set.
   if (scope && m.plot.cursorMode == 3) {
@@ -340,11 +357,9 @@ void CStreamerPlot::PaintMarks(uint32_t start, uint32_t length) {
   uint32_t rangeStart = 0, span = 0;
   CSampleBuffer* c = m.CurrentChannel();
   if (!c || c->sensorType == 255 || !StreamerMarkedRange(m, &rangeStart, &span)) return;
-  const uint32_t n = StreamerExportPoints(m, span), channels = std::max<uint32_t>(1, m.channelCount);
-  const uint32_t index = m.ChannelOfPort(m.activePort);
-  const bool bands = m.bandDisplay && index != 255;
-  const int32_t rows = bands ? TRACE_ROWS / int32_t(channels) : TRACE_ROWS;
-  const int32_t bandTop = bands ? int32_t(index) * rows : 0;
+  const uint32_t n = StreamerExportPoints(m, span);
+  int32_t bandTop, rows;
+  Band(m, m.ChannelOfPort(m.activePort), &bandTop, &rows);
   const uint16_t colour = PORT_COLOURS[c->port & 3];
   int32_t lastX = 0, lastY = 0;
   for (uint32_t i = 0; i < n; ++i) {

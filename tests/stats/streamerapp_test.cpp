@@ -127,4 +127,54 @@ TEST_F(StreamerAppTest, EventsAreNumberedOrTypedAndThePlotsAddTakesTheCursorTime
   Run(u"Zirudurozi_2Rev.C1:={}");
 }
 
+// The pages' keys as the user reads them, the export count's steps within 10 … 320, the meter
+// period's cycle and the run toggle's window flag and timer.
+TEST_F(StreamerAppTest, TheMenusTheirKeysTheCountThePeriodAndTheRunToggle) {
+  CStreamData* m = StreamerEnsureModel();
+  ASSERT_NE(nullptr, m);
+  auto labels = [](int32_t menu) {
+    std::string out;
+    for (int k = 0; k < 6; ++k) {
+      const SoftKey* key = StreamerMenu(menu)->keys[k];
+      const char16_t* label = key ? SoftKey::Label(key) : nullptr;
+      out += (k ? "|" : "") + (label ? Narrow(label) : std::string("-"));
+    }
+    return out;
+  };
+  EXPECT_EQ("Mark|Swap|Go To|Add|Setup|?", labels(1));
+  EXPECT_EQ("Edit|-|+|Cancel|OK|?", labels(5));
+  m->plot.markingMode = 1;
+  m->plot.markingKeys = 0;
+  // Marking, no probe: keys 1-3 as the Plot menu's, the dot on the end the cursor moves.
+  EXPECT_EQ("-|Zoom?|-|[?|]|?", labels(4));
+  m->plot.markingKeys = 1;
+  EXPECT_EQ("-|Zoom?|-|[|]?|?", labels(4));
+  // "-" and "+": ±1 within 10 … 320, repeating at 250 ms.
+  m->plot.exportCount = 11;
+  EXPECT_EQ(250, StreamerCountDown());
+  EXPECT_EQ(10u, uint32_t(m->plot.exportCount));
+  StreamerCountDown();
+  EXPECT_EQ(10u, uint32_t(m->plot.exportCount));
+  m->plot.exportCount = 319;
+  EXPECT_EQ(250, StreamerCountStep(1));
+  StreamerCountStep(1);
+  EXPECT_EQ(320u, uint32_t(m->plot.exportCount));
+  // The meter period: 1000 → 1500 → 500 → 1000 ms.
+  const SoftKey* period = StreamerMenu(3)->keys[3];
+  std::string cycle = Narrow(SoftKey::Label(period));
+  for (int i = 0; i < 3; ++i) {
+    SoftKey::Run(period, 3);
+    cycle += " " + std::to_string(m->numTickPeriodMs) + " " + Narrow(SoftKey::Label(period));
+  }
+  EXPECT_EQ("1 s 1500 1.5 s 500 0.5 s 1000 1 s", cycle);
+  // The run toggle: the window's flag and the model's service timer.
+  Cwindow window(gDesktop, 0, 0, 10, 10);
+  EXPECT_EQ(1, StreamerRunToggle(&window, true));
+  EXPECT_TRUE(window.flags & STREAMER_WINDOW_RUNNING);
+  EXPECT_NE(0, m->timerId);
+  EXPECT_EQ(1, StreamerRunToggle(&window, false));
+  EXPECT_FALSE(window.flags & STREAMER_WINDOW_RUNNING);
+  EXPECT_EQ(0, m->timerId);
+}
+
 }  // namespace

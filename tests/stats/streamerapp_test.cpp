@@ -8,6 +8,7 @@
 #include "apps/stats/dederizuzovo/streamdata.h"
 #include "apps/stats/dederizuzovo/streamerapp.h"
 #include "apps/stats/dederizuzovo/streamerforms.h"
+#include "apps/stats/dederizuzovo/streamerplot.h"
 #include "apps/stats/dederizuzovo/streamerstate.h"
 #include "apps/stats/statistics2var/stat2var.h"
 #include "appvars_fixture.h"
@@ -15,6 +16,7 @@
 #include "frozen_desktop.h"
 #include "ui/forms/dialog.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/messagebox/messagebox.h"
 
 namespace {
 
@@ -175,6 +177,41 @@ TEST_F(StreamerAppTest, TheMenusTheirKeysTheCountThePeriodAndTheRunToggle) {
   EXPECT_EQ(1, StreamerRunToggle(&window, false));
   EXPECT_FALSE(window.flags & STREAMER_WINDOW_RUNNING);
   EXPECT_EQ(0, m->timerId);
+}
+
+// The Plot and Numeric views make the model and show the one window in graph mode at 50 ms or
+// as meters at the meter period; duplicate columns keep the export and capture forms open.
+TEST_F(StreamerAppTest, TheViewsShowTheWindowAndDuplicateColumnsKeepTheFormsOpen) {
+  const AppViewEntry* views = app_->header.record->views;
+  ASSERT_EQ(nullptr, StreamerModel());
+  ASSERT_EQ(1, views[1].openHook(&views[1]));
+  CStreamData* m = StreamerModel();
+  ASSERT_NE(nullptr, m);
+  ASSERT_NE(nullptr, StreamerPlot());
+  EXPECT_EQ(VIEW_GRAPH, uint8_t(m->viewMode));
+  EXPECT_EQ(50u, m->tickPeriodMs);
+  EXPECT_TRUE(StreamerPlot()->flags & STREAMER_WINDOW_RUNNING);
+  views[1].leaveHook(&views[2]);
+  EXPECT_EQ(nullptr, StreamerPlot());
+  ASSERT_EQ(1, views[2].openHook(&views[2]));
+  EXPECT_EQ(m, StreamerModel()) << "one model for both views";
+  EXPECT_EQ(VIEW_METER, uint8_t(m->viewMode));
+  EXPECT_EQ(1000u, m->tickPeriodMs);
+  views[2].leaveHook(&views[1]);
+
+  State()[2 * STREAMER_ITEM_BYTES] = 0;  // port 2's column is the time's
+  for (Cdialog* (*open)() : {OpenStreamerExportForm, OpenStreamerCaptureForm}) {
+    Cdialog* form = open();
+    ASSERT_NE(nullptr, form);
+    FormOk();
+    auto* box = dynamic_cast<CMessageBox*>(gDesktop->GetFocus(0));
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ("Duplicate columns selected!", Narrow(box->Text()));
+    CMessageBox::Close(box, MESSAGE_CANCEL);
+    EXPECT_EQ(form, GetFocusedDialog()) << "the form stays";
+    FormCancel();
+    EXPECT_EQ(nullptr, GetFocusedDialog());
+  }
 }
 
 }  // namespace

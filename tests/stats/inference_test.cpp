@@ -97,7 +97,10 @@ TEST_F(InferenceTest, DoInferenceComputesTheDefaultsLikeTheFormulas) {
   EXPECT_EQ(Slot(SLOT_CRIT_VAL1), "0.432843347747");
   EXPECT_EQ(Slot(SLOT_SCALE), "0.0408283455457");
   EXPECT_EQ(Slot(SLOT_RESULT), "1");
-  EXPECT_FALSE(IsUpToDate(State()));  // the bit is left as it was
+  EXPECT_FALSE(IsUpToDate(State()));  // the bit is left as it was, clear
+  SetFlagBits(Writable(), FLAG_UP_TO_DATE, true);
+  EXPECT_EQ(Line(u"DoInference"), "1");
+  EXPECT_TRUE(IsUpToDate(State()));  // or set
   // P below α rejects.
   EXPECT_EQ(Line(u"Mean\u2081:=0.3"), ".3");
   EXPECT_EQ(Line(u"DoInference"), "1");

@@ -208,11 +208,14 @@ TEST_F(InferenceViewsTest, CalcOpensTheResultsAndOkReturnsToTheForm) {
   EXPECT_EQ(desktop_->GetFocus(0), form);
   EXPECT_EQ(Narrow(SoftKey::Label(bar->KeySet().keys[5])), "Calc");
   // The proportion kinds import nothing: no key.
-  LeaveInferenceForm(nullptr);
-  Choose(false, KIND_Z1_PROP);
-  OpenNumeric();
-  EXPECT_EQ(SoftKey::Label(bar->KeySet().keys[4]), nullptr);
-  EXPECT_EQ(OpenImportDialog(), nullptr);
+  for (uint32_t kind = 0; kind < KIND_COUNT; ++kind) {
+    LeaveInferenceForm(nullptr);
+    Choose(kind % 2 == 1, kind);
+    OpenNumeric();
+    const char16_t* label = SoftKey::Label(bar->KeySet().keys[4]);
+    EXPECT_EQ(label ? Narrow(label) : "-", IsProportionKind(kind) ? "-" : "Import") << kind;
+  }
+  EXPECT_EQ(OpenImportDialog(), nullptr);  // kind 5's form, no data
 }
 
 TEST_F(InferenceViewsTest, TheImportListsTheColumnsWithDataAndStoresTheSummary) {
@@ -271,6 +274,7 @@ TEST_F(InferenceViewsTest, AOneEntryColumnGivesItsMeanAndAnUndefinedDeviation) {
   EXPECT_EQ(Text(summary[0]), "7");
   EXPECT_EQ(Text(summary[2]), "1");
   EXPECT_TRUE(BcdIsUndefined(&summary[1]));
+  EXPECT_TRUE(BcdIsUndefined(&d->state->editReals[2])) << "the s field shows nothing";
   CloseImportDialog(d, 1);
   const BcdReal s = SlotValue(State(), SLOT_S1);
   EXPECT_TRUE(BcdIsUndefined(&s));
@@ -278,9 +282,14 @@ TEST_F(InferenceViewsTest, AOneEntryColumnGivesItsMeanAndAnUndefinedDeviation) {
 
 TEST_F(InferenceViewsTest, WithoutDataTheImportFlashesAndTheAppStaysCurrent) {
   OpenNumeric();
+  SetFlagBits(Writable(), FLAG_UP_TO_DATE, true);
   EXPECT_EQ(OpenImportDialog(), nullptr);
   EXPECT_EQ(ImportDialog(), nullptr);
   EXPECT_EQ(InferenceApp(), app_);
+  // The Numeric view opened again, which asks for a fresh computation.
+  EXPECT_FALSE(IsUpToDate(State()));
+  EXPECT_NE(InferenceForm(), nullptr);
+  EXPECT_EQ(core_->viewWindow, InferenceForm());
 }
 
 TEST_F(InferenceViewsTest, TheLevelStepsByAHundredthWithinItsLimits) {

@@ -190,6 +190,12 @@ TEST_F(StreamerExportTest, AStoreTheColumnRefusesFailsTheExport) {
   ASSERT_EQ("999", Size("Zirudurozi_2Rev.C1"));
   EXPECT_EQ(EXPORT_STORE_FAILED, CaptureEvent(*model_, state_, IntToBcdValue(1000)));
   EXPECT_EQ("999", Size("Zirudurozi_2Rev.C1")) << "the full column kept";
+  // A refusal after the first store keeps what was written before it.
+  Line(u"Zirudurozi_2Rev.C1:={}");
+  Line(u"Zirudurozi_2Rev.C2:=MAKELIST(X,X,1,999)");
+  EXPECT_EQ(EXPORT_STORE_FAILED, CaptureEvent(*model_, state_, IntToBcdValue(1)));
+  EXPECT_EQ("1", Size("Zirudurozi_2Rev.C1")) << "the time, stored before the channel's refusal";
+  EXPECT_EQ("999", Size("Zirudurozi_2Rev.C2"));
 
   // Names that do not parse to a variable store nothing.
   EXPECT_FALSE(StoreToNamedVariable(IntToObject(1, 1), u"3"));

@@ -1,5 +1,5 @@
 // The Inference app as a user meets it in the headless firmware: started by STARTAPP, the Numeric
-// view's "Calc" and its results, the test's plot with the P-value area,, the rejection region with
+// view's "Calc" and its results, the test's plot with the P-value area, the rejection region with
 // α stepped down, and the interval's plot after the Symbolic view chose it. Every frame hashed is also written to
 // build/pictures/t8-*.png.
 #include "headless_fixture.h"

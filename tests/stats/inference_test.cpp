@@ -97,11 +97,17 @@ TEST_F(InferenceTest, DoInferenceComputesTheDefaultsLikeTheFormulas) {
   EXPECT_EQ(Slot(SLOT_CRIT_VAL1), "0.432843347747");
   EXPECT_EQ(Slot(SLOT_SCALE), "0.0408283455457");
   EXPECT_EQ(Slot(SLOT_RESULT), "1");
-  EXPECT_FALSE(IsUpToDate(State()));  // the bit is left as it was
+  EXPECT_FALSE(IsUpToDate(State()));  // the bit is left as it was, clear
+  SetFlagBits(Writable(), FLAG_UP_TO_DATE, true);
+  EXPECT_EQ(Line(u"DoInference"), "1");
+  EXPECT_TRUE(IsUpToDate(State()));  // or set
   // P below α rejects.
   EXPECT_EQ(Line(u"Mean\u2081:=0.3"), ".3");
   EXPECT_EQ(Line(u"DoInference"), "1");
   EXPECT_EQ(Slot(SLOT_RESULT), "0");
+  char16_t verdict[64];
+  ResultRowValue(State(), 0, verdict, 64);
+  EXPECT_EQ(Narrow(verdict), "Reject H? at ?=0.05");
 }
 
 TEST_F(InferenceTest, TheOneMeanMethodsAgreeWithTheOracleForEachAlternative) {
@@ -241,6 +247,95 @@ TEST_F(InferenceTest, TheResultRowsAndTheEquationWritersRowsAgree) {
   ASSERT_EQ(RunInference(Writable()), 0);
   ResultRowValue(State(), 0, text, 64);
   EXPECT_EQ(Narrow(text), "99%");
+}
+
+}  // namespace
+}  // namespace inferencetest
+namespace inferencetest {
+namespace {
+
+// Every method row with the defaults, each test for each alternative and the two-sample T kinds
+// pooled and not: the slots RunInference fills and the command's list, both against the oracle.
+TEST_F(InferenceTest, EveryMethodRowWithTheDefaultsAgreesWithTheOracle) {
+  struct Row {
+    bool interval;
+    uint32_t kind;
+    const char* oracle;  // the oracle's key, less the alternative and pooled suffixes
+    const char16_t* call;  // the command with the defaults, less its alternative
+    std::vector<uint32_t> slots;  // in the order the command lists them
+  };
+  const std::vector<uint32_t> Z_TEST = {SLOT_RESULT, SLOT_TEST_SCORE, SLOT_TEST_VALUE, SLOT_PROB,
+                                        SLOT_CRIT_SCORE, SLOT_CRIT_VAL1, SLOT_CRIT_VAL2, SLOT_SCALE};
+  const std::vector<uint32_t> T_TEST = {SLOT_RESULT, SLOT_TEST_SCORE, SLOT_TEST_VALUE, SLOT_PROB, SLOT_DF,
+                                        SLOT_CRIT_SCORE, SLOT_CRIT_VAL1, SLOT_CRIT_VAL2, SLOT_SCALE};
+  const Row rows[] = {
+      {false, KIND_Z1_MEAN, "HypZ1mean", u"HypZ1mean(0.461368,50,0.5,0.2887,0.05,", Z_TEST},
+      {false, KIND_Z2_MEAN, "HypZ2mean", u"HypZ2mean(0.461368,0.522851,50,50,0.2887,0.2887,0.05,", Z_TEST},
+      {false, KIND_Z1_PROP, "HypZ1prop", u"HypZ1prop(21,50,0.5,0.05,", Z_TEST},
+      {false, KIND_Z2_PROP, "HypZ2prop", u"HypZ2prop(21,26,50,50,0.05,", Z_TEST},
+      {false, KIND_T1_MEAN, "HypT1mean", u"HypT1mean(0.461368,0.2776,50,0.5,0.05,", T_TEST},
+      {false, KIND_T2_MEAN, "HypT2mean", u"HypT2mean(0.461368,0.522851,0.2776,0.2943,50,50,0.05,", T_TEST},
+      {true, KIND_Z1_MEAN, "ConfZ1mean", u"ConfZ1mean(0.461368,50,0.2887,0.99)",
+       {SLOT_CRIT_SCORE, SLOT_CRIT_VAL1, SLOT_CRIT_VAL2, SLOT_SCALE}},
+      {true, KIND_Z2_MEAN, "ConfZ2mean", u"ConfZ2mean(0.461368,0.522851,50,50,0.2887,0.2887,0.99)",
+       {SLOT_CRIT_SCORE, SLOT_CRIT_VAL1, SLOT_CRIT_VAL2, SLOT_TEST_SCORE, SLOT_SCALE}},
+      {true, KIND_Z1_PROP, "ConfZ1prop", u"ConfZ1prop(21,50,0.99)",
+       {SLOT_CRIT_SCORE, SLOT_CRIT_VAL1, SLOT_CRIT_VAL2, SLOT_TEST_VALUE, SLOT_SCALE}},
+      {true, KIND_Z2_PROP, "ConfZ2prop", u"ConfZ2prop(21,26,50,50,0.99)",
+       {SLOT_CRIT_SCORE, SLOT_CRIT_VAL1, SLOT_CRIT_VAL2, SLOT_TEST_VALUE, SLOT_SCALE}},
+      {true, KIND_T1_MEAN, "ConfT1mean", u"ConfT1mean(0.461368,0.2776,50,0.99)",
+       {SLOT_DF, SLOT_CRIT_SCORE, SLOT_CRIT_VAL1, SLOT_CRIT_VAL2, SLOT_SCALE}},
+      {true, KIND_T2_MEAN, "ConfT2mean", u"ConfT2mean(0.461368,0.522851,0.2776,0.2943,50,50,0.99,",
+       {SLOT_DF, SLOT_CRIT_SCORE, SLOT_CRIT_VAL1, SLOT_CRIT_VAL2, SLOT_TEST_SCORE, SLOT_SCALE}},
+  };
+  // The list a command printed, "{a,b,…}", as its items.
+  auto items = [](std::string text) {
+    std::vector<std::string> out;
+    std::replace(text.begin(), text.end(), '{', ' ');
+    std::replace(text.begin(), text.end(), '}', ' ');
+    std::istringstream in(text);
+    for (std::string v; std::getline(in, v, ',');) out.push_back(v);
+    return out;
+  };
+  // Equal to 12 digits; the two-sided critical score by size (the view shows ±|z*|).
+  auto expectRow = [](const std::vector<std::string>& got, const std::vector<std::string>& want, int absoluteAt,
+                      const std::string& where) {
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (size_t i = 0; i < got.size(); ++i) {
+      double g = std::stod(got[i]), w = std::stod(want[i]);
+      if (int(i) == absoluteAt) g = std::fabs(g), w = std::fabs(w);
+      EXPECT_NEAR(g, w, 1e-11 * std::max(1.0, std::fabs(w))) << where << " item " << i << ": " << got[i];
+    }
+  };
+  for (const Row& row : rows) {
+    const bool twoSample = row.kind == KIND_T2_MEAN;
+    for (uint8_t alt = 0; alt < (row.interval ? 1 : 3); ++alt) {
+      for (int pooled = 0; pooled <= (twoSample ? 1 : 0); ++pooled) {
+        std::string key = row.oracle;
+        if (!row.interval) key += std::to_string(alt);
+        if (twoSample) key += "p" + std::to_string(pooled);
+        const std::vector<std::string> want = Oracle(key);
+        ASSERT_EQ(want.size(), row.slots.size()) << key;
+        Choose(row.interval, row.kind, alt);
+        SetFlagBits(Writable(), FLAG_POOLED, pooled != 0);
+        ASSERT_LE(RunInference(Writable()), 1) << key;
+        const int absoluteAt = row.interval || alt != 2 ? -1 : (row.kind >= KIND_T1_MEAN ? 5 : 4);
+        std::vector<std::string> slots;
+        for (uint32_t s : row.slots) slots.push_back(Slot(s));
+        expectRow(slots, want, absoluteAt, key + " slots");
+        std::u16string call = row.call;
+        if (twoSample) call += pooled ? u"1" : u"0";
+        if (!row.interval) call += (twoSample ? u"," : u"") + std::u16string(1, char16_t(u'0' + alt));
+        if (!row.interval || twoSample) call += u")";
+        expectRow(items(Line(call)), want, absoluteAt, key + " command");
+      }
+    }
+  }
+  // Welch's degrees of freedom are kept as computed.
+  Choose(false, KIND_T2_MEAN, 0);
+  SetFlagBits(Writable(), FLAG_POOLED, false);
+  ASSERT_EQ(RunInference(Writable()), 0);
+  EXPECT_EQ(Slot(SLOT_DF).substr(0, 8), "97.66744");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Inference app's forms, results view, import and plot keys with their events sent directly,
 // over a desktop of the test's own: the twelve input forms' bindings and refusals, the Symbolic
 // form's bits, "Calc" and "OK", the import from the one-variable app's columns, and the level step.
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "apps/stats/statistics2var/stat2var.h"
 #include "core/langtext.h"
 #include "core/memory.h"
+#include "numbers/conversions.h"
 #include "finance_fixture.h"
 #include "tests/support/oracle.h"
 #include "ui/display/desktop.h"
@@ -206,11 +208,14 @@ TEST_F(InferenceViewsTest, CalcOpensTheResultsAndOkReturnsToTheForm) {
   EXPECT_EQ(desktop_->GetFocus(0), form);
   EXPECT_EQ(Narrow(SoftKey::Label(bar->KeySet().keys[5])), "Calc");
   // The proportion kinds import nothing: no key.
-  LeaveInferenceForm(nullptr);
-  Choose(false, KIND_Z1_PROP);
-  OpenNumeric();
-  EXPECT_EQ(SoftKey::Label(bar->KeySet().keys[4]), nullptr);
-  EXPECT_EQ(OpenImportDialog(), nullptr);
+  for (uint32_t kind = 0; kind < KIND_COUNT; ++kind) {
+    LeaveInferenceForm(nullptr);
+    Choose(kind % 2 == 1, kind);
+    OpenNumeric();
+    const char16_t* label = SoftKey::Label(bar->KeySet().keys[4]);
+    EXPECT_EQ(label ? Narrow(label) : "-", IsProportionKind(kind) ? "-" : "Import") << kind;
+  }
+  EXPECT_EQ(OpenImportDialog(), nullptr);  // kind 5's form, no data
 }
 
 TEST_F(InferenceViewsTest, TheImportListsTheColumnsWithDataAndStoresTheSummary) {
@@ -269,6 +274,7 @@ TEST_F(InferenceViewsTest, AOneEntryColumnGivesItsMeanAndAnUndefinedDeviation) {
   EXPECT_EQ(Text(summary[0]), "7");
   EXPECT_EQ(Text(summary[2]), "1");
   EXPECT_TRUE(BcdIsUndefined(&summary[1]));
+  EXPECT_TRUE(BcdIsUndefined(&d->state->editReals[2])) << "the s field shows nothing";
   CloseImportDialog(d, 1);
   const BcdReal s = SlotValue(State(), SLOT_S1);
   EXPECT_TRUE(BcdIsUndefined(&s));
@@ -276,9 +282,14 @@ TEST_F(InferenceViewsTest, AOneEntryColumnGivesItsMeanAndAnUndefinedDeviation) {
 
 TEST_F(InferenceViewsTest, WithoutDataTheImportFlashesAndTheAppStaysCurrent) {
   OpenNumeric();
+  SetFlagBits(Writable(), FLAG_UP_TO_DATE, true);
   EXPECT_EQ(OpenImportDialog(), nullptr);
   EXPECT_EQ(ImportDialog(), nullptr);
   EXPECT_EQ(InferenceApp(), app_);
+  // The Numeric view opened again, which asks for a fresh computation.
+  EXPECT_FALSE(IsUpToDate(State()));
+  EXPECT_NE(InferenceForm(), nullptr);
+  EXPECT_EQ(core_->viewWindow, InferenceForm());
 }
 
 TEST_F(InferenceViewsTest, TheLevelStepsByAHundredthWithinItsLimits) {
@@ -547,6 +558,84 @@ TEST_F(InferencePlotTest, TheShadedColumnsFollowTheBounds) {
   EXPECT_TRUE(shaded[size_t(ColumnOf(plot, -2))]);
   EXPECT_FALSE(shaded[size_t(ColumnOf(plot, -1.5))]);
   EXPECT_FALSE(shaded[size_t(ColumnOf(plot, 2))]);
+}
+
+}  // namespace
+}  // namespace inferencetest
+namespace inferencetest {
+namespace {
+
+// After "Calc" and "OK" the results are up to date; an accepted import makes them stale, so the
+// next "Calc" computes with the imported sample.
+TEST_F(InferenceViewsTest, AnImportAfterCalcIsWhatTheNextCalcUses) {
+  Column(u"D1:={2.5,3.5,9,1.25}");
+  OpenNumeric();
+  ASSERT_EQ(CalcAndShowResults(), 1);
+  EXPECT_EQ(Slot(SLOT_TEST_VALUE), "0.461368");
+  CloseInferNumView();
+  ASSERT_TRUE(IsUpToDate(State()));
+  Cdialog* d = OpenImportDialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(CloseImportDialog(d, 1), 0);
+  EXPECT_FALSE(IsUpToDate(State()));
+  ASSERT_EQ(CalcAndShowResults(), 1);
+  EXPECT_EQ(Slot(SLOT_TEST_VALUE), "4.0625");
+  EXPECT_EQ(Slot(SLOT_N1), "4");
+}
+
+// A step whose computation fails shows the status's message, stops the repeat and leaves the
+// plot blank (the results not up to date).
+TEST_F(InferenceViewsTest, AFailingLevelStepShowsItsMessageAndStops) {
+  Choose(true, KIND_Z1_PROP);
+  SetSlot(Writable(), SLOT_X1, kBcdZero);
+  ASSERT_EQ(OpenInferencePlot(nullptr), 1);
+  auto* box = dynamic_cast<CMessageBox*>(desktop_->GetFocus(0));
+  ASSERT_NE(box, nullptr) << "the opening's computation failed";
+  CMessageBox::Close(box, MESSAGE_CANCEL);
+  CInferPlot* plot = GetFocusedInferPlot();
+  ASSERT_NE(plot, nullptr);
+  plot->ToggleAdjust();
+  EXPECT_EQ(InferenceLevelStep(plot, 0, 12), 0u);
+  box = dynamic_cast<CMessageBox*>(desktop_->GetFocus(0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Narrow(box->Text()), Narrow(GetLangString(647 + 59)));
+  EXPECT_FALSE(IsUpToDate(State()));
+  EXPECT_EQ(Slot(SLOT_CONF), "0.98");
+}
+
+TEST_F(InferencePlotTest, AnIntervalSpansItsBoundsAndItsRangeFollowsTheCriticalScore) {
+  struct Case {
+    uint32_t kind;
+    const char* n;
+    double left, right;  // the range in standard units
+  } cases[] = {
+      {KIND_Z1_MEAN, "50", -3.5, 3.5},
+      {KIND_T1_MEAN, "50", -3.5, 3.5},
+      // t* of two degrees of freedom is about −9.92: the range reaches it on the left only.
+      {KIND_T1_MEAN, "3", -9.92484320092, 3.5},
+  };
+  for (const Case& c : cases) {
+    LeaveInferencePlot(nullptr);
+    Choose(true, c.kind);
+    SetSlot(Writable(), SLOT_N1, Value(c.n));
+    SetFlagBits(Writable(), FLAG_UP_TO_DATE, false);
+    ASSERT_EQ(OpenInferencePlot(nullptr), 1);
+    CInferPlot* plot = GetFocusedInferPlot();
+    ASSERT_NE(plot, nullptr);
+    ASSERT_TRUE(IsUpToDate(State()));
+    plot->flags |= WINDOW_REDRAW;
+    plot->Paint();
+    EXPECT_NEAR(plot->left, c.left, 1e-9) << c.kind << " n " << c.n;
+    EXPECT_EQ(plot->right, c.right) << c.kind << " n " << c.n;
+    // Shaded from the lower to the upper bound: |z| up to |CritScore|, none beyond.
+    const BcdReal critical = SlotValue(State(), SLOT_CRIT_SCORE);
+    const double z = std::fabs(BcdToDouble(&critical));
+    const std::vector<bool> shaded = Shaded(plot);
+    const double inside = std::min(0.9 * z, 2.5);  // where the curve stands above the axis
+    for (double at : {0.0, -inside, inside}) EXPECT_TRUE(shaded[size_t(ColumnOf(plot, at))]) << at;
+    for (double at : {-1.1 * z, 1.1 * z})
+      if (at > plot->left && at < plot->right) EXPECT_FALSE(shaded[size_t(ColumnOf(plot, at))]) << at;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "apps/stats/dederizuzovo/streamerexport.h"
 #include "apps/stats/dederizuzovo/streamerstate.h"
@@ -12,6 +15,7 @@
 #include "numbers/valueconversions.h"
 #include "probe_fixture.h"
 #include "stat1var_fixture.h"
+#include "tests/support/oracle.h"
 
 namespace {
 
@@ -186,12 +190,62 @@ TEST_F(StreamerExportTest, AStoreTheColumnRefusesFailsTheExport) {
   ASSERT_EQ("999", Size("Zirudurozi_2Rev.C1"));
   EXPECT_EQ(EXPORT_STORE_FAILED, CaptureEvent(*model_, state_, IntToBcdValue(1000)));
   EXPECT_EQ("999", Size("Zirudurozi_2Rev.C1")) << "the full column kept";
+  // A refusal after the first store keeps what was written before it.
+  Line(u"Zirudurozi_2Rev.C1:={}");
+  Line(u"Zirudurozi_2Rev.C2:=MAKELIST(X,X,1,999)");
+  EXPECT_EQ(EXPORT_STORE_FAILED, CaptureEvent(*model_, state_, IntToBcdValue(1)));
+  EXPECT_EQ("1", Size("Zirudurozi_2Rev.C1")) << "the time, stored before the channel's refusal";
+  EXPECT_EQ("999", Size("Zirudurozi_2Rev.C2"));
 
   // Names that do not parse to a variable store nothing.
   EXPECT_FALSE(StoreToNamedVariable(IntToObject(1, 1), u"3"));
   EXPECT_FALSE(StoreToNamedVariable(IntToObject(1, 1), u"1+"));
   EXPECT_TRUE(StoreToNamedVariable(IntToObject(4, 1), u"Zirudurozi_2Rev.C3(0)"));
   EXPECT_EQ("1", Size("Zirudurozi_2Rev.C3"));
+}
+
+}  // namespace
+
+namespace {
+
+// A hundred points of a marked range against the Python recomputation from the stored readings:
+// the time column at the intervals' middles, and port 1's column under every export filter.
+TEST_F(StreamerExportTest, AHundredPointsOfEveryFilterAgreeWithPython) {
+  Collect(400, 37, 37 + 1234, 100);
+  const uint32_t stored = model_->StoredCount();
+  ASSERT_GE(stored, 1300u);
+  model_->reductionMode = REDUCE_MINIMUM;
+  model_->plot.windowStart = 0;
+  model_->plot.windowLength = 2000;  // 6.25 samples a column
+  CSampleBuffer* c = model_->link.Channel(0);
+  const std::string file = testsupport::TempCaseFile("t10-export");
+  {
+    std::ofstream out(file);
+    out << "37 1234 100 0 2000 " << int(REDUCE_MINIMUM) << "\n";
+    for (uint32_t p = 0; p < stored; ++p) out << c->Get(p) << (p + 1 < stored ? " " : "\n");
+  }
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/stats/oracles/streamer_export.py", file);
+  std::remove(file.c_str());
+  ASSERT_EQ(0, r.exitCode) << r.output;
+  std::istringstream in(r.output);
+  std::vector<std::vector<int64_t>> lines;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    lines.emplace_back(std::istream_iterator<int64_t>(words), std::istream_iterator<int64_t>());
+  }
+  ASSERT_EQ(7u, lines.size());
+  for (uint8_t filter = 0; filter <= 5; ++filter) {
+    model_->exportFilter = filter;
+    ASSERT_EQ(EXPORT_DONE, ExportRun(*model_, state_));
+    ASSERT_EQ("100", Size("Zirudurozi_2Rev.C1"));
+    ASSERT_EQ("100", Size("Zirudurozi_2Rev.C2"));
+    for (int i = 1; i <= 100; ++i) {
+      if (filter == 0) ExpectElement("Zirudurozi_2Rev.C1", i, TimeAt(uint32_t(lines[0][size_t(i - 1)])));
+      BcdReal v;
+      CStreamData::ConvertReading(1, int32_t(lines[1 + filter][size_t(i - 1)]), &v);
+      ExpectElement("Zirudurozi_2Rev.C2", i, v);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "apps/stats/dederizuzovo/streamerapp.h"
 #include "apps/stats/dederizuzovo/streamerplot.h"
 #include "probe_fixture.h"
+#include "ui/display/keyrepeat.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
 #include "window_fixture.h"
@@ -73,6 +74,18 @@ class StreamerWindowTest : public WindowTest {
   void Repaint() {
     plot_->flags |= WINDOW_REDRAW;
     plot_->Paint();
+  }
+  // A voltage probe on port 1, one reading a sample in the whole pool, `frames` of the sine
+  // collected and the run stopped, with the traces' window.
+  CStreamerPlot* StoppedRun(int frames) {
+    peer_.ids[0] = ID_VOLTAGE;
+    ConnectAndStream(*model_, peer_);
+    model_->averagingCount = 1;
+    model_->SetCapacity(model_->pagesPerChannel * SAMPLES_PER_PAGE - 1);
+    Sine(frames);
+    CStreamerPlot* p = Plot(false);
+    model_->RequestStop();
+    return p;
   }
   // A sine of 1 Hz at about 200 sets a second on port 1.
   void Sine(int frames) {
@@ -221,15 +234,8 @@ TEST_F(StreamerWindowTest, TheKeyOperationsAnswerTheirRepeatAndZoomAboutTheCurso
 namespace probetest {
 namespace {
 
-// The Plot menu's labels by the model's state: probes, data, stop flag, mode and scope.
 TEST_F(StreamerWindowTest, TheMarkedRangeShowsItsLinesAndTheExportPointsAtTheirValues) {
-  peer_.ids[0] = ID_VOLTAGE;
-  ConnectAndStream(*model_, peer_);
-  model_->averagingCount = 1;
-  model_->SetCapacity(model_->pagesPerChannel * SAMPLES_PER_PAGE - 1);
-  Sine(60);
-  CStreamerPlot* p = Plot(false);
-  model_->RequestStop();
+  CStreamerPlot* p = StoppedRun(60);
   model_->plot.windowStart = 0;
   model_->plot.windowLength = 640;  // two samples a column
   model_->plot.markFrom = 100;
@@ -312,6 +318,7 @@ TEST_F(StreamerWindowTest, ATriggeredScopeHoldsTheLastCrossingAtTheTriggerColumn
   EXPECT_TRUE(TriggerCrossing(100, 511, 511, 1) && !TriggerCrossing(511, 600, 511, 1) && TriggerCrossing(600, 511, 511, 2));
 }
 
+// The Plot menu's labels by the model's state: probes, data, stop flag, mode and scope.
 TEST(StreamerKeys, ThePlotMenuLabelsFollowTheModel) {
   mirel::host::Reset();
   mirel::host::FreezeClock(true);
@@ -350,6 +357,262 @@ TEST(StreamerKeys, ThePlotMenuLabelsFollowTheModel) {
       got += (k ? "|" : "") + (label ? Narrow(label) : std::string("-"));
     }
     EXPECT_EQ(c.labels, got) << c.ids[0] << " " << c.ids[1] << " data " << c.data << " stopped " << c.stopped;
+  }
+}
+
+}  // namespace
+}  // namespace probetest
+
+namespace probetest {
+namespace {
+
+// The steps of cursor modes 1-3 as tables against the Python transcription: the pan within the
+// buffer's columns with a cursor it leaves behind, the trace cursor's column rule and its
+// 10-column scroll, the trigger column within 0 … 319 and the level by s·span div 218.
+TEST_F(StreamerWindowTest, TheStepsOfEachCursorModeAgreeWithPython) {
+  CStreamerPlot* p = StoppedRun(200);
+  const uint32_t stored = model_->StoredCount(), cap = model_->capacity;
+  ASSERT_GT(stored, 1000u);
+  auto n = [](int64_t v) { return std::to_string(v); };
+  std::vector<std::string> cases, got;
+  struct Pan {
+    uint32_t start, length;
+    int32_t s;
+    uint32_t cursor;
+  };
+  const uint32_t lastColumn = BufferColumns(3200, cap) - 320;
+  const Pan pans[] = {{5, 320, 10, 100},  {0, 320, -20, 5},  {0, 640, -7, 300}, {100, 320, 1, 250},
+                      {(lastColumn - 3) * 10, 3200, -10, 100}, {0, 500, -5, 499}};
+  for (const Pan& c : pans) {
+    model_->plot.cursorMode = 1;
+    model_->plot.windowStart = c.start;
+    model_->plot.windowLength = c.length;
+    model_->plot.bufferColumns = BufferColumns(c.length, cap);
+    model_->plot.cursor = c.cursor;
+    p->HorizontalStep(c.s);
+    cases.push_back("pan " + n(c.start) + " " + n(c.length) + " " + n(BufferColumns(c.length, cap)) + " " + n(c.s) +
+                    " " + n(c.cursor) + " " + n(stored));
+    got.push_back(n(model_->plot.windowStart) + " " + n(model_->plot.cursor));
+  }
+  struct Trace {
+    uint32_t cursor, start, length;
+    int32_t s;
+  };
+  const Trace traces[] = {{40, 0, 320, 5},    {40, 0, 500, 1},  {41, 0, 500, -1},          {319, 0, 320, 1},
+                          {3, 5, 320, -1},    {0, 0, 320, -1},  {stored - 2, stored - 100, 320, 20},
+                          {1000, 900, 3200, -20}};
+  for (const Trace& c : traces) {
+    model_->plot.cursorMode = 2;
+    model_->plot.markingMode = 0;
+    model_->plot.cursor = c.cursor;
+    model_->plot.windowStart = c.start;
+    model_->plot.windowLength = c.length;
+    p->HorizontalStep(c.s);
+    cases.push_back("trace " + n(c.cursor) + " " + n(c.start) + " " + n(c.length) + " " + n(c.s) + " " + n(stored));
+    got.push_back(n(model_->plot.cursor) + " " + n(model_->plot.windowStart));
+  }
+  for (const auto& c : std::vector<std::pair<int32_t, int32_t>>{{20, 5}, {318, 5}, {2, -5}, {0, -20}, {319, 1}}) {
+    model_->plot.cursorMode = 3;
+    model_->plot.triggerColumn = c.first;
+    p->HorizontalStep(c.second);
+    cases.push_back("tcol " + n(c.first) + " " + n(c.second));
+    got.push_back(n(model_->plot.triggerColumn));
+  }
+  CSampleBuffer* ch = model_->CurrentChannel();
+  ASSERT_NE(nullptr, ch);
+  struct Level {
+    int32_t level, s, lo, hi;
+  };
+  for (const Level& c : {Level{2048, 2, 0, 4095}, Level{4090, 20, 0, 4095}, Level{100, -5, 50, 1000},
+                         Level{600, -20, 500, 700}, Level{1000, 1, 900, 1100}}) {
+    model_->plot.cursorMode = 3;
+    model_->plot.triggerLevel = c.level;
+    ch->viewMin = c.lo;
+    ch->viewMax = c.hi;
+    p->VerticalStep(c.s);
+    cases.push_back("tlevel " + n(c.level) + " " + n(c.s) + " " + n(c.lo) + " " + n(c.hi));
+    got.push_back(n(model_->plot.triggerLevel));
+  }
+  const std::vector<std::string> want = PlotOracle(cases);
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(want[i], got[i]) << cases[i];
+}
+
+// The zoom keeps the cursor's value on its row once the run has stopped.
+TEST_F(StreamerWindowTest, AVerticalZoomKeepsTheCursorsValueOnItsRow) {
+  CStreamerPlot* p = StoppedRun(60);
+  CSampleBuffer* c = model_->CurrentChannel();
+  ASSERT_NE(nullptr, c);
+  for (uint32_t cursor : {50u, 100u, 150u}) {  // near the top, the middle and the bottom of the sine
+    c->viewMin = 0;
+    c->viewMax = 4095;
+    model_->plot.cursor = cursor;
+    const int32_t v = c->Get(cursor), before = TraceRow(v, c->viewMin, c->viewMax, c->yOffset);
+    EXPECT_EQ(50, StreamerScaleY(p, -5));
+    EXPECT_EQ(ZoomedSpan(4095, -5), c->viewMax - c->viewMin);
+    EXPECT_NEAR(before, TraceRow(v, c->viewMin, c->viewMax, c->yOffset), 1) << "cursor " << cursor << " value " << v;
+  }
+}
+
+// Keys 19 and 70 give the current channel its whole raw range and no offset; 55 every channel,
+// over 0 … 4095 in full-height display.
+TEST_F(StreamerWindowTest, TheRangeKeysGiveTheWholeRawRangeBack) {
+  peer_.ids[0] = ID_VOLTAGE;
+  peer_.ids[1] = ID_PH;
+  ConnectAndStream(*model_, peer_);
+  CStreamerPlot* p = Plot(false);
+  CSampleBuffer* a = model_->link.ChannelForPort(0);
+  CSampleBuffer* b = model_->link.ChannelForPort(1);
+  ASSERT_TRUE(a && b);
+  auto squeeze = [&] {
+    for (CSampleBuffer* c : {a, b}) {
+      c->yOffset = 7;
+      c->viewMin = 1000;
+      c->viewMax = 1500;
+      c->rawMin = 12;
+      c->rawMax = 4000;
+    }
+  };
+  auto press = [&](uint8_t code) {
+    WindowEvent key{};
+    key.type = EVENT_KEY;
+    key.words[0] = code;
+    p->OnKey(&key);
+  };
+  for (uint8_t code : {uint8_t(19), uint8_t(70)}) {
+    squeeze();
+    model_->SetSelectedPort(1);
+    model_->activePort = 1;
+    press(code);
+    EXPECT_EQ(0, int32_t(b->yOffset)) << int(code);
+    EXPECT_EQ(12, int32_t(b->viewMin));
+    EXPECT_EQ(4000, int32_t(b->viewMax));
+    EXPECT_EQ(1000, int32_t(a->viewMin)) << "the other channel keeps its range";
+    EXPECT_EQ(7, int32_t(a->yOffset));
+  }
+  for (uint8_t band : {uint8_t(1), uint8_t(0)}) {
+    squeeze();
+    model_->bandDisplay = band;
+    press(55);
+    for (CSampleBuffer* c : {a, b}) {
+      EXPECT_EQ(0, int32_t(c->yOffset));
+      EXPECT_EQ(band ? 12 : 0, int32_t(c->viewMin)) << "band " << int(band);
+      EXPECT_EQ(band ? 4000 : 4095, int32_t(c->viewMax)) << "band " << int(band);
+    }
+  }
+}
+
+// A buffer that wrapped is reduced column by column like any other: with the maximum, every
+// column of ten samples (one of them high) is drawn at the high row.
+TEST_F(StreamerWindowTest, AWrappedBufferIsReducedByTheDisplayFilter) {
+  peer_.ids[0] = ID_VOLTAGE;
+  ConnectAndStream(*model_, peer_);
+  model_->averagingCount = 1;
+  model_->SetCapacity(3200);
+  int k = 0;
+  for (int f = 0; f < 400; ++f) {
+    std::vector<std::vector<uint16_t>> sets;
+    for (int s = 0; s < peer_.SetsPerFrame(); ++s, ++k) sets.push_back({uint16_t(k % 10 == 3 ? 3000 : 1000)});
+    peer_.Push(ProbeDouble::Data(sets));
+  }
+  peer_.Pump(model_->link);
+  CSampleBuffer* c = model_->CurrentChannel();
+  ASSERT_TRUE(c && c->wrapped) << k << " readings";
+  CStreamerPlot* p = Plot(false);
+  model_->RequestStop();
+  model_->plot.windowStart = 0;
+  model_->plot.windowLength = 3200;  // ten samples a column
+  model_->reductionMode = REDUCE_MAXIMUM;
+  Repaint();
+  const int high = TraceRow(3000, c->viewMin, c->viewMax, c->yOffset), low = TraceRow(1000, c->viewMin, c->viewMax, c->yOffset);
+  for (int x = 20; x < 300; x += 37) {
+    EXPECT_EQ(0x001F, p->GetPixel(x, high)) << "column " << x;
+    EXPECT_EQ(0xFFFF, p->GetPixel(x, low)) << "column " << x;
+  }
+}
+
+// The channel menu: a key per port with a channel, the selected one dotted, and "OK".
+TEST(StreamerKeys, TheChannelMenuNamesThePortsWithAChannel) {
+  mirel::host::Reset();
+  mirel::host::FreezeClock(true);
+  ProbeDouble peer;
+  peer.ids[0] = ID_VOLTAGE;
+  peer.ids[2] = ID_PH;
+  CStreamData m(&peer);
+  ConnectAndStream(m, peer);
+  m.SetSelectedPort(2);
+  std::string got;
+  for (uint32_t port = 0; port < 4; ++port) {
+    const char16_t* label = StreamerChannelKeyLabel(&m, port);
+    got += (port ? "|" : "") + (label ? Narrow(label) : std::string("-"));
+  }
+  EXPECT_EQ("CH 1|-|CH 3?|-", got);
+  const SoftKeySet* menu = StreamerMenu(6);
+  ASSERT_NE(nullptr, menu);
+  EXPECT_EQ("OK", Narrow(SoftKey::Label(menu->keys[5])));
+  EXPECT_EQ(nullptr, menu->keys[4]);
+}
+
+
+// A held key repeats through the desktop on the virtual clock: a trace step every 50 ms, a change
+// of channel every 500 ms, until the key is let go.
+TEST_F(StreamerWindowTest, HeldKeysRepeatEvery50MsAndAChangeOfChannelEvery500Ms) {
+  peer_.ids[0] = ID_VOLTAGE;
+  peer_.ids[1] = ID_PH;
+  ConnectAndStream(*model_, peer_);
+  model_->averagingCount = 1;
+  Sine(100);
+  CStreamerPlot* p = Plot(false);
+  model_->RequestStop();
+  model_->plot.cursorMode = 2;
+  model_->plot.windowStart = 0;
+  model_->plot.windowLength = 320;
+  model_->plot.cursor = 10;
+  // (ms, value) each time the value changed while the key was held for `ms`.
+  auto hold = [&](uint8_t code, uint32_t ms, auto value) {
+    std::vector<std::pair<uint32_t, int32_t>> seen;
+    ClearKeyMask();
+    MarkKeyHeld(BaseKeyCode(code));
+    int32_t last = value();
+    WindowEvent key{};
+    key.type = EVENT_KEY;
+    key.words[0] = code;
+    p->OnKey(&key);
+    for (uint32_t t = 0; t <= ms; t += 10) {
+      if (value() != last) seen.push_back({t, last = value()});
+      Advance(10);
+    }
+    MarkKeyReleased(BaseKeyCode(code));
+    Advance(1000);
+    EXPECT_EQ(last, value()) << "nothing after the key is let go";
+    return seen;
+  };
+  const auto steps = hold(8, 200, [&] { return int32_t(model_->plot.cursor); });
+  EXPECT_EQ((std::vector<std::pair<uint32_t, int32_t>>{{0, 11}, {50, 12}, {100, 13}, {150, 14}, {200, 15}}), steps);
+  const auto ports = hold(2, 1100, [&] { return int32_t(model_->selectedPort); });
+  ASSERT_EQ(3u, ports.size());
+  EXPECT_EQ(0u, ports[0].first);
+  EXPECT_EQ(500u, ports[1].first);
+  EXPECT_EQ(1000u, ports[2].first);
+  ClearKeyMask();
+}
+
+
+// Once the run stopped the cursor is a line at its column with a small ring at its point.
+TEST_F(StreamerWindowTest, TheCursorIsALineWithARingAtItsPoint) {
+  CStreamerPlot* p = StoppedRun(60);
+  model_->plot.windowStart = 0;
+  model_->plot.windowLength = 320;
+  CSampleBuffer* c = model_->CurrentChannel();
+  for (uint32_t cursor : {50u, 120u}) {
+    model_->plot.cursor = cursor;
+    Repaint();
+    const int x = int(cursor), y = TraceRow(c->Get(cursor), c->viewMin, c->viewMax, c->yOffset);
+    EXPECT_EQ(0x0000, p->GetPixel(x, 100)) << "the line, cursor " << cursor;
+    for (int d : {-2, 2}) {
+      EXPECT_EQ(0x0000, p->GetPixel(x + d, y)) << "the ring's sides, cursor " << cursor;
+      EXPECT_EQ(0x0000, p->GetPixel(x, y + d)) << "its top and bottom, cursor " << cursor;
+    }
+    EXPECT_EQ(0xFFFF, p->GetPixel(x - 1, y - 1)) << "hollow, cursor " << cursor;
   }
 }
 

@@ -158,9 +158,11 @@ void StartAction(const SoftKey*, int32_t) {
   RefreshKeys();
 }
 
+bool PortCollects(const CStreamData& m, uint32_t port) { return m.link.PortHasSensor(port) && m.ChannelOfPort(port) != 255; }
+
 uint32_t PortsWithChannel(const CStreamData& m) {
   uint32_t n = 0;
-  for (uint32_t p = 0; p < 4; ++p) n += m.link.PortHasSensor(p) && m.ChannelOfPort(p) != 255;
+  for (uint32_t p = 0; p < 4; ++p) n += PortCollects(m, p);
   return n;
 }
 
@@ -169,15 +171,39 @@ const char16_t* ChanLabelOf(CStreamData* m) {
 }
 const char16_t* ChanLabel(const SoftKey*) { return ChanLabelOf(g_model.get()); }
 
+const SoftKeySet* ChannelMenu();
+
 void ChanAction(const SoftKey*, int32_t) {
   CStreamData* m = g_model.get();
   if (!m || !ChanLabel(nullptr)) {
     FlashErrorIcon();
     return;
   }
-  // The next port with a channel.
-  m->SelectNextPort(-1);
-  m->activePort = uint8_t(m->selectedPort);
+  // The channel menu over the menu it came from (the Plot or the marking menu); "OK" goes back.
+  if (Cmenu* bar = MenuBar()) bar->SetKeySet(ChannelMenu(), 1);
+  RefreshKeys();
+}
+
+// The channel menu: keys 1-4 "CH 1" … "CH 4" for the ports with a channel (the selected one
+// dotted), "OK" on key 6.
+template <uint32_t PORT>
+const char16_t* ChannelLabel(const SoftKey*) {
+  return StreamerChannelKeyLabel(g_model.get(), PORT);
+}
+
+void ChannelAction(const SoftKey*, int32_t index) {
+  CStreamData* m = g_model.get();
+  if (!m || index < 0 || index > 3 || !PortCollects(*m, uint32_t(index))) {
+    FlashErrorIcon();
+    return;
+  }
+  m->SetSelectedPort(uint32_t(index));
+  m->activePort = uint8_t(index);
+  RefreshKeys();
+}
+
+void ChannelOkAction(const SoftKey*, int32_t) {
+  if (Cmenu* bar = MenuBar()) bar->PopKeySet(0);
   RefreshKeys();
 }
 
@@ -266,11 +292,13 @@ const char16_t* BackLabel(const SoftKey*) { return u"\u25C0"; }
 
 // Trigger page: mode 0 off, 1 rising, 2 falling.
 const char16_t* TriggerLabel(const SoftKey* key);
+void StoreTriggerMode(uint8_t mode);
 void TriggerAction(const SoftKey*, int32_t index) {
   if (CStreamData* m = g_model.get()) {
     m->triggerMode = uint8_t(index);
     m->link.triggerFound = 0;
   }
+  StoreTriggerMode(uint8_t(index));
   RefreshKeys();
 }
 
@@ -392,6 +420,14 @@ const SoftKey KEY_SETUP{nullptr, 0, {u"Setup"}, SetupAction};
 const SoftKey KEY_ADD{AddLabel, 0, {}, AddAction};
 const SoftKey KEY_STATS{nullptr, 0, {u"Stats"}, StatsAction};
 
+const SoftKey KEY_CHANNELS[4] = {{ChannelLabel<0>, 0, {}, ChannelAction},
+                                  {ChannelLabel<1>, 0, {}, ChannelAction},
+                                  {ChannelLabel<2>, 0, {}, ChannelAction},
+                                  {ChannelLabel<3>, 0, {}, ChannelAction}};
+const SoftKey KEY_CHANNEL_OK{nullptr, 0, {u"OK"}, ChannelOkAction};
+const SoftKeySet CHANNEL_MENU{{&KEY_CHANNELS[0], &KEY_CHANNELS[1], &KEY_CHANNELS[2], &KEY_CHANNELS[3], nullptr, &KEY_CHANNEL_OK}};
+const SoftKeySet* ChannelMenu() { return &CHANNEL_MENU; }
+
 const SoftKeySet PLOT_MENU{{&KEY_CHAN, &KEY_ZOOM_PAN, &KEY_TRACE, &KEY_EXPORT, &KEY_START, &KEY_NEXT}};
 const SoftKeySet SECOND_PAGE{{&KEY_MARK, &KEY_SWAP, &KEY_GO_TO, &KEY_ADD_AT_CURSOR, &KEY_SETUP, &KEY_BACK}};
 const SoftKeySet TRIGGER_PAGE{{&KEY_TRIGGERS[0], &KEY_TRIGGERS[1], &KEY_TRIGGERS[2], nullptr, nullptr, &KEY_BACK}};
@@ -413,6 +449,13 @@ CAppInstance* StreamerApp() {
 const uint8_t* AppState() {
   CAppInstance* app = StreamerApp();
   return app ? static_cast<const uint8_t*>(CAppInstance::State(app)) : nullptr;
+}
+
+// The trigger page's choice kept in byte 113, bits 1-2.
+void StoreTriggerMode(uint8_t mode) {
+  CAppInstance* app = StreamerApp();
+  auto* state = app ? static_cast<uint8_t*>(CAppInstance::StateForWrite(app)) : nullptr;
+  if (state) state[STATE_HISTORY] = uint8_t((state[STATE_HISTORY] & ~0x06) | (mode & 3) << 1);
 }
 
 int32_t Milliseconds(const BcdReal& seconds) {
@@ -639,6 +682,13 @@ bool StreamerStartCheck() {
   return true;
 }
 
+const char16_t* StreamerChannelKeyLabel(CStreamData* m, uint32_t port) {
+  static const char16_t* const NAMES[4][2] = {
+      {u"CH 1", u"CH 1\u2022"}, {u"CH 2", u"CH 2\u2022"}, {u"CH 3", u"CH 3\u2022"}, {u"CH 4", u"CH 4\u2022"}};
+  if (!m || port > 3 || !PortCollects(*m, port)) return nullptr;
+  return NAMES[port][m->selectedPort == port ? 1 : 0];
+}
+
 const char16_t* StreamerPlotKeyLabel(CStreamData* m, int32_t key) {
   switch (key) {
     case 0: return ChanLabelOf(m);
@@ -651,8 +701,9 @@ const char16_t* StreamerPlotKeyLabel(CStreamData* m, int32_t key) {
 }
 
 const SoftKeySet* StreamerMenu(int32_t which) {
-  static const SoftKeySet* const MENUS[6] = {&PLOT_MENU, &SECOND_PAGE, &TRIGGER_PAGE, &NUMERIC_MENU, &MARKING_MENU, &EXPORT_PAGE};
-  return which >= 0 && which < 6 ? MENUS[which] : nullptr;
+  static const SoftKeySet* const MENUS[7] = {&PLOT_MENU,    &SECOND_PAGE, &TRIGGER_PAGE, &NUMERIC_MENU,
+                                             &MARKING_MENU, &EXPORT_PAGE, &CHANNEL_MENU};
+  return which >= 0 && which < 7 ? MENUS[which] : nullptr;
 }
 
 void InstallStreamerApp() {

@@ -39,6 +39,9 @@ void StreamerToggleMarking(CStreamData* m);
 
 // The label of key 0-5 of the Plot menu for that model (null: the key is hidden).
 const char16_t* StreamerPlotKeyLabel(CStreamData* model, int32_t key);
+// The channel menu's key of port 0-3: "CH n" while the port has a channel, dotted when selected.
+const char16_t* StreamerChannelKeyLabel(CStreamData* model, uint32_t port);
 
-// The soft-key sets by menu: 0 Plot, 1 second page, 2 trigger page, 3 Numeric, 4 marking, 5 export page.
+// The soft-key sets by menu: 0 Plot, 1 second page, 2 trigger page, 3 Numeric, 4 marking, 5 export page,
+// 6 the channel menu.
 const SoftKeySet* StreamerMenu(int32_t which);

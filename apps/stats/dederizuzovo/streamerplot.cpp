@@ -56,10 +56,12 @@ std::u16string SensorName(const CStreamData& m, uint32_t port) {
   return name ? name : u"";
 }
 
-// A logical position (0 = oldest stored) as a place in the channel's pages.
-uint32_t Physical(const CStreamData& m, CSampleBuffer* c, uint32_t p) {
-  const uint32_t cap = std::max<uint32_t>(1, m.capacity);
-  return c->wrapped ? (c->writeIndex.load(std::memory_order_acquire) + p) % cap : p;
+// The rows of channel `index`: its own band in band display, else the whole trace area.
+void Band(const CStreamData& m, uint32_t index, int32_t* top, int32_t* rows) {
+  const int32_t channels = int32_t(std::max<uint32_t>(1, m.channelCount));
+  const bool bands = m.bandDisplay && index != 255;
+  *rows = bands ? TRACE_ROWS / channels : TRACE_ROWS;
+  *top = bands ? int32_t(index) * TRACE_ROWS / channels : 0;
 }
 
 }  // namespace
@@ -259,12 +261,11 @@ void CStreamerPlot::PaintGraph() {
   const uint32_t drawn = m.collecting && stored > 1 ? stored - 1 : stored;
   const uint32_t start = ViewStart(), length = std::max<uint32_t>(1, m.plot.windowLength);
   const uint32_t channels = std::max<uint32_t>(1, m.channelCount);
-  const bool bands = m.bandDisplay;
   for (uint32_t i = 0; i < channels; ++i) {
     CSampleBuffer* c = m.link.Channel(i);
     if (!c || c->sensorType == 255 || c->port < 0) continue;
-    const int32_t top = bands ? int32_t(i) * TRACE_ROWS / int32_t(channels) : 0;
-    const int32_t rows = bands ? TRACE_ROWS / int32_t(channels) : TRACE_ROWS;
+    int32_t top, rows;
+    Band(m, i, &top, &rows);
     const uint16_t colour = PORT_COLOURS[c->port & 3];
     int32_t lastRow = 0;
     bool joined = false;
@@ -274,12 +275,8 @@ void CStreamerPlot::PaintGraph() {
       if (first >= drawn) break;
       end = std::min(end, drawn);
       // The reduction walks physical places; a wrapped buffer is read in order from its oldest.
-      int32_t v;
-      if (!c->wrapped) {
-        v = ReduceSamples(c, first, end, m.reductionMode);
-      } else {
-        v = c->Get(Physical(m, c, first));
-      }
+      const uint32_t origin = c->wrapped ? c->writeIndex.load(std::memory_order_acquire) : 0;
+      int32_t v = ReduceSamples(c, first, end, m.reductionMode, origin, c->wrapped ? uint32_t(m.capacity) : 0);
       if (c->inverted) v = 4095 - v;
       const int32_t row = std::clamp(TraceRow(v, c->viewMin, c->viewMax, c->yOffset, top, rows), top, top + rows);
       if (joined)
@@ -323,6 +320,16 @@ void CStreamerPlot::PaintGraph() {
   if ((!m.collecting || (scope && m.link.triggerFound)) && shown >= start && shown < start + length) {
     const int32_t x = int32_t(uint64_t(shown - start) * TRACE_COLUMNS / length);
     DrawLine(this, x, line + 2, x, TRACE_ROWS, BLACK);
+    // A small ring at the cursor's point on the current channel.
+    if (CSampleBuffer* c = m.CurrentChannel(); c && c->sensorType != 255 && shown < stored) {
+      int32_t top, rows;
+      Band(m, m.ChannelOfPort(m.activePort), &top, &rows);
+      const uint32_t origin = c->wrapped ? c->writeIndex.load(std::memory_order_acquire) : 0;
+      int32_t v = ReduceSamples(c, shown, shown + 1, REDUCE_FIRST, origin, c->wrapped ? uint32_t(m.capacity) : 0);
+      if (c->inverted) v = 4095 - v;
+      const int32_t y = std::clamp(TraceRow(v, c->viewMin, c->viewMax, c->yOffset, top, rows), top, top + rows);
+      DrawRect(x - 2, y - 2, 5, 5, BLACK, WHITE);
+    }
   }
   // The trigger level while it is being set.
   if (scope && m.plot.cursorMode == 3) {
@@ -350,11 +357,9 @@ void CStreamerPlot::PaintMarks(uint32_t start, uint32_t length) {
   uint32_t rangeStart = 0, span = 0;
   CSampleBuffer* c = m.CurrentChannel();
   if (!c || c->sensorType == 255 || !StreamerMarkedRange(m, &rangeStart, &span)) return;
-  const uint32_t n = StreamerExportPoints(m, span), channels = std::max<uint32_t>(1, m.channelCount);
-  const uint32_t index = m.ChannelOfPort(m.activePort);
-  const bool bands = m.bandDisplay && index != 255;
-  const int32_t rows = bands ? TRACE_ROWS / int32_t(channels) : TRACE_ROWS;
-  const int32_t bandTop = bands ? int32_t(index) * rows : 0;
+  const uint32_t n = StreamerExportPoints(m, span);
+  int32_t bandTop, rows;
+  Band(m, m.ChannelOfPort(m.activePort), &bandTop, &rows);
   const uint16_t colour = PORT_COLOURS[c->port & 3];
   int32_t lastX = 0, lastY = 0;
   for (uint32_t i = 0; i < n; ++i) {
@@ -421,10 +426,19 @@ void CStreamerPlot::VerticalZoom(int32_t s) {
   if (!c) return;
   const int32_t lo = c->viewMin, d = c->viewMax - lo, next = ZoomedSpan(d, s);
   if (next == d) return;
-  // The raw value at the cursor's row (the middle row without a cursor) stays at that row.
-  const int32_t row = 109, rows = TRACE_ROWS;
-  const int64_t held = lo + int64_t(rows - row + c->yOffset) * (d ? d : 1) / rows;
-  const int32_t nlo = int32_t(held - int64_t(rows - row + c->yOffset) * next / rows);
+  // The raw value at the cursor's row stays at that row: its place in the span is kept. Without
+  // a cursor (during a run) it is the value at the middle row.
+  const uint32_t stored = m.StoredCount();
+  int32_t nlo;
+  if (!m.collecting && stored > 0) {
+    int64_t held = c->Get(std::min<uint32_t>(m.plot.cursor, stored - 1));
+    if (c->inverted) held = 4095 - held;
+    nlo = int32_t(held - (held - lo) * next / (d ? d : 1));
+  } else {
+    const int32_t row = 109, rows = TRACE_ROWS;
+    const int64_t held = lo + int64_t(rows - row + c->yOffset) * (d ? d : 1) / rows;
+    nlo = int32_t(held - int64_t(rows - row + c->yOffset) * next / rows);
+  }
   c->viewMin = nlo;
   c->viewMax = nlo + next;
   flags |= WINDOW_REDRAW;
@@ -445,7 +459,14 @@ void CStreamerPlot::HorizontalStep(int32_t s) {
       const int64_t columns = int64_t(m.plot.bufferColumns);
       int64_t startColumn = int64_t(m.plot.windowStart) * TRACE_COLUMNS / length - s;
       startColumn = std::clamp<int64_t>(startColumn, 0, std::max<int64_t>(0, columns - TRACE_COLUMNS));
-      m.plot.windowStart = uint32_t(startColumn * length / TRACE_COLUMNS);
+      const uint32_t start = uint32_t(startColumn * length / TRACE_COLUMNS);
+      m.plot.windowStart = start;
+      // A cursor the window left behind moves with it.
+      const uint32_t stored = m.StoredCount();
+      if (stored && (m.plot.cursor < start || m.plot.cursor >= start + length)) {
+        const int64_t moved = int64_t(m.plot.cursor) - int64_t(s) * length / TRACE_COLUMNS;
+        m.plot.cursor = uint32_t(std::clamp<int64_t>(moved, 0, int64_t(stored) - 1));
+      }
       flags |= WINDOW_REDRAW;
       return;
     }
@@ -460,15 +481,22 @@ void CStreamerPlot::HorizontalStep(int32_t s) {
       const uint32_t stored = m.StoredCount();
       if (stored == 0) return;
       const uint32_t length = std::max<uint32_t>(1, m.plot.windowLength);
-      const int64_t step = std::max<int64_t>(1, int64_t(length) / TRACE_COLUMNS);
-      const int64_t cursor = std::clamp<int64_t>(int64_t(m.plot.cursor) + s * step, 0, int64_t(stored) - 1);
+      const int64_t start = m.plot.windowStart, old = m.plot.cursor;
+      // The first sample of the column s columns from the cursor's, one further while that is
+      // still the cursor's own sample.
+      auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+      auto columnStart = [&](int64_t x) { return start + floorDiv(int64_t(length) * x, TRACE_COLUMNS); };
+      const int64_t column = floorDiv((old - start) * TRACE_COLUMNS, length);
+      int64_t cursor = columnStart(column + s);
+      if (cursor == old) cursor = columnStart(column + s + (s > 0 ? 1 : -1));
+      cursor = std::clamp<int64_t>(cursor, 0, int64_t(stored) - 1);
       m.plot.cursor = uint32_t(cursor);
       // While marking, the chosen end of the range follows the cursor.
       if (m.plot.markingMode) (m.plot.markingKeys ? m.plot.markTo : m.plot.markFrom) = uint32_t(cursor);
       // Leaving the window scrolls it by ten columns.
-      const int64_t start = m.plot.windowStart;
-      if (cursor < start) m.plot.windowStart = uint32_t(std::max<int64_t>(0, start - 10 * step));
-      if (cursor >= start + length) m.plot.windowStart = uint32_t(start + 10 * step);
+      const int64_t scroll = 10 * int64_t(length) / TRACE_COLUMNS;
+      if (cursor < start) m.plot.windowStart = uint32_t(std::max<int64_t>(0, start - scroll));
+      if (cursor >= start + length) m.plot.windowStart = uint32_t(start + scroll);
       flags |= WINDOW_REDRAW;
       return;
     }
@@ -576,6 +604,20 @@ int32_t CStreamerPlot::OnKey(WindowEvent* event) {
     SetMeterMode(code == 11);
     if (onModeChange) onModeChange(this);
     return 1;
+  }
+  // Back to the whole raw range with no offset: the current channel, or with 55 every channel
+  // (over the full height 0 to 4095); the key then goes on as any other.
+  if (code == 19 || code == 70 || code == 55) {
+    Guard guard(model_->link.Lock());
+    for (uint32_t i = 0; i < CHANNEL_MAX; ++i) {
+      CSampleBuffer* c = code == 55 ? model_->link.Channel(i) : (i == 0 ? model_->CurrentChannel() : nullptr);
+      if (!c) continue;
+      const bool fullHeight = code == 55 && !model_->bandDisplay;
+      c->yOffset = 0;
+      c->viewMin = fullHeight ? 0 : int32_t(c->rawMin);
+      c->viewMax = fullHeight ? 4095 : int32_t(c->rawMax);
+    }
+    flags |= WINDOW_REDRAW;
   }
   return Cwindow::OnKey(event);
 }

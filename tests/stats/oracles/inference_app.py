@@ -40,7 +40,7 @@ def test(score, stat, se, centre, alt, alpha, nu=None):
     if alt == 2:
         c1, c2 = centre - crit * se, centre + crit * se
     else:
-        c1, c2 = centre + crit * se, centre - crit * se
+        c1 = c2 = centre + crit * se  # one critical value: the second repeats it
     return flag, score, stat, p, crit, c1, c2
 
 
@@ -67,6 +67,51 @@ def t1mean(alt):
     return [f, sc, st, p, nu, c, c1, c2, 1]
 
 
+def z2mean(alt):
+    d = D
+    diff = d["m1"] - d["m2"]
+    se = sqrt(d["g1"] ** 2 / d["n1"] + d["g2"] ** 2 / d["n2"])
+    # The critical values lie about the difference itself, the scale is 1.
+    return list(test(diff / se, diff, se, diff, alt, d["alpha"])) + [1]
+
+
+def z1prop(alt):
+    d = D
+    ph = d["x1"] / d["n1"]
+    se0 = sqrt(d["pi0"] * (1 - d["pi0"]) / d["n1"])
+    # The critical values use p-hat's own standard error; the scale is the null one.
+    return list(test((ph - d["pi0"]) / se0, ph, sqrt(ph * (1 - ph) / d["n1"]), d["pi0"], alt, d["alpha"])) + [se0]
+
+
+def z2prop(alt):
+    d = D
+    p1, p2 = d["x1"] / d["n1"], d["x2"] / d["n2"]
+    diff = p1 - p2
+    pp = (d["x1"] + d["x2"]) / (d["n1"] + d["n2"])
+    z = diff / sqrt(pp * (1 - pp) * (1 / d["n1"] + 1 / d["n2"]))
+    se = sqrt(p1 * (1 - p1) / d["n1"] + p2 * (1 - p2) / d["n2"])
+    return list(test(z, diff, se, diff, alt, d["alpha"])) + [1]
+
+
+def spread(pooled):
+    d = D
+    if pooled:
+        nu = d["n1"] + d["n2"] - 2
+        sp = sqrt(((d["n1"] - 1) * d["s1"] ** 2 + (d["n2"] - 1) * d["s2"] ** 2) / nu)
+        return sp * sqrt(1 / d["n1"] + 1 / d["n2"]), nu
+    a, b = d["s1"] ** 2 / d["n1"], d["s2"] ** 2 / d["n2"]
+    # Welch's degrees of freedom, not rounded.
+    return sqrt(a + b), (a + b) ** 2 / (a ** 2 / (d["n1"] - 1) + b ** 2 / (d["n2"] - 1))
+
+
+def t2mean(alt, pooled):
+    d = D
+    se, nu = spread(pooled)
+    diff = d["m1"] - d["m2"]
+    f, sc, st, p, c, c1, c2 = test(diff / se, diff, se, diff, alt, d["alpha"], nu)
+    return [f, sc, st, p, nu, c, c1, c2, 1]
+
+
 def main():
     mode = " ".join(sys.argv[2:]) or "table"
     if mode.startswith("sample"):
@@ -81,6 +126,12 @@ def main():
     for alt in (0, 1, 2):
         rows.append(("HypZ1mean%d" % alt, z1mean(alt)))
         rows.append(("HypT1mean%d" % alt, t1mean(alt)))
+    for alt in (0, 1, 2):
+        rows.append(("HypZ2mean%d" % alt, z2mean(alt)))
+        rows.append(("HypZ1prop%d" % alt, z1prop(alt)))
+        rows.append(("HypZ2prop%d" % alt, z2prop(alt)))
+        for pooled in (0, 1):
+            rows.append(("HypT2mean%dp%d" % (alt, pooled), t2mean(alt, pooled)))
     d = D
     # One-mean Z interval: z*, lower, upper, SE (the app keeps the bounds by role).
     se = d["g1"] / sqrt(d["n1"])
@@ -95,6 +146,21 @@ def main():
     ph = d["x1"] / d["n1"]
     se = sqrt(ph * (1 - ph) / d["n1"])
     rows.append(("ConfZ1prop", [z, ph - z * se, ph + z * se, ph, se]))
+    # Two means, known deviations: z*, lower, upper, the difference, its standard error.
+    diff = d["m1"] - d["m2"]
+    se = sqrt(d["g1"] ** 2 / d["n1"] + d["g2"] ** 2 / d["n2"])
+    rows.append(("ConfZ2mean", [z, diff - z * se, diff + z * se, diff, se]))
+    # Two proportions: the same with the unpooled standard error of the difference.
+    p1, p2 = d["x1"] / d["n1"], d["x2"] / d["n2"]
+    diff = p1 - p2
+    se = sqrt(p1 * (1 - p1) / d["n1"] + p2 * (1 - p2) / d["n2"])
+    rows.append(("ConfZ2prop", [z, diff - z * se, diff + z * se, diff, se]))
+    # Two means, sample deviations: DF, t* (< 0), lower, upper, the difference, 1.
+    for pooled in (0, 1):
+        se, nu = spread(pooled)
+        t = tq((1 - d["conf"]) / 2, nu)
+        diff = d["m1"] - d["m2"]
+        rows.append(("ConfT2meanp%d" % pooled, [nu, t, diff + t * se, diff - t * se, diff, 1]))
     for name, values in rows:
         print(name, " ".join(fmt(v) for v in values))
 

@@ -229,13 +229,16 @@ TEST_F(Stat2VarViews, TheFitKey) {
   const SoftKey* key = FitSoftKey();
   EXPECT_EQ(Narrow(SoftKey::Label(key)), "Fit?");  // bit 17 set by default
   const int32_t flashes = Doubles().errorFlashes;
-  core->viewWindow = nullptr;
+  desktop->Hide();
   EXPECT_FALSE(ToggleShowFit());
   EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_EQ(Narrow(SoftKey::Label(key)), "Fit?");
+  desktop->Unhide();
+  // No view window is needed (the Plot view sets none).
+  core->viewWindow = nullptr;
+  ASSERT_TRUE(ToggleShowFit());
+  EXPECT_TRUE(ToggleShowFit());
   ASSERT_EQ(Row2(APP_VIEW_SYMBOLIC).openHook(&Row2(APP_VIEW_SYMBOLIC)), 1);
-  core->viewWindow->Hide();
-  EXPECT_FALSE(ToggleShowFit());
-  core->viewWindow->Unhide();
   EXPECT_TRUE(ToggleShowFit());
   EXPECT_EQ(StateWordAt(State2(), statistics::STAT_FLAGS_WORD) & FLAG_SHOW_FIT, 0u);
   EXPECT_EQ(Narrow(SoftKey::Label(key)), "Fit");

@@ -24,7 +24,9 @@
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/plotforms.h"
+#include "ui/plotviews/plotmodel.h"
 #include "ui/plotviews/plotsetupform.h"
+#include "ui/plotviews/sketch.h"
 #include "ui/services/uilinks.h"
 #include "ui/services/viewswitch.h"
 
@@ -382,17 +384,26 @@ int32_t OpenStat2VarPlotSetup(const AppViewEntry*) { return App() && OpenViewFor
 
 bool ToggleShowFit() {
   CAppInstance* app = App();
-  Cwindow* view = gCalcState ? gCalcState->viewWindow : nullptr;
-  void* state = app && view && view->IsVisible() ? CAppInstance::StateForWrite(app) : nullptr;
+  void* state = app && gDesktop && gDesktop->IsVisible() ? CAppInstance::StateForWrite(app) : nullptr;
   if (!state) {
     FlashUiError();
     return false;
   }
   SetStateWordAt(state, STAT_FLAGS_WORD, StateWordAt(state, STAT_FLAGS_WORD) ^ FLAG_SHOW_FIT);
-  // The plot draws the fit anew; an equation list or the command line shows nothing of it.
-  const Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
+  // The plot is drawn anew, with or without the fits; an equation list or the command line shows
+  // nothing of it.
+  const Cwindow* focus = gDesktop->GetFocus(0);
   const bool commandLine = focus && focus == HomeEntryLine();
-  if (!GetFocusedEquationList() && !commandLine) view->flags |= WINDOW_REDRAW;
+  if (GetFocusedEquationList() || commandLine) return true;
+  if (Grapher::CPlotModel* model = gCalcState ? gCalcState->plotModel : nullptr) {
+    for (Grapher::CSketch* s : {model->mainSketch, model->secondSketch})
+      if (s) {
+        s->ClearPicture();
+        s->MarkForRedraw();
+      }
+    if (model->mainSketch && (gCalcState->traceWord & Grapher::TRACE_ON)) model->mainSketch->RetraceColumn();
+  }
+  if (Cwindow* view = gCalcState ? gCalcState->viewWindow : nullptr) view->flags |= WINDOW_REDRAW;
   return true;
 }
 

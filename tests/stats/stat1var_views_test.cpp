@@ -173,6 +173,19 @@ TEST_F(Stat1VarViews, ThePlotSetupFormRefusesAWidthOrTickOfZero) {
   EXPECT_EQ(core->viewWindow, nullptr);
 }
 
+// The data and frequency fields prompt on the bottom line while they are selected; the plot-type
+// chooser has no prompt.
+TEST_F(Stat1VarViews, TheFieldsPromptOnTheBottomLine) {
+  ASSERT_EQ(Row(APP_VIEW_SYMBOLIC).openHook(&Row(APP_VIEW_SYMBOLIC)), 1);
+  CEQList* list = Stat1VarSymbolicView();
+  ASSERT_NE(list, nullptr);
+  ExpectPrompts(desktop, list,
+                {{-1, SYMB_CELL_DATA, "Enter independent column"},
+                 {EQ_MOVE_RIGHT, SYMB_CELL_FREQ, "Enter frequency column"},
+                 {EQ_MOVE_DOWN, 4 + SYMB_CELL_PLOT, ""}});
+  Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+}
+
 // The Symbolic view and the statistics view for H1 = D1 (1 … 5) and H2 = D2, as the user sees them.
 TEST_F(Stat1VarViews, Pictures) {
   Run(u"D1:={1,2,3,4,5}");
@@ -182,11 +195,11 @@ TEST_F(Stat1VarViews, Pictures) {
   ASSERT_EQ(Row(APP_VIEW_SYMBOLIC).openHook(&Row(APP_VIEW_SYMBOLIC)), 1);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "t1-symb.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0xe1e7acb3u) << std::hex << RootHash(desktop);
+  EXPECT_EQ(RootHash(desktop), 0x827c6484u) << std::hex << RootHash(desktop);
   ASSERT_NE(OpenStat1VarStatsView(), nullptr);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "t1-stats.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0x9045b7cu) << std::hex << RootHash(desktop);
+  EXPECT_EQ(RootHash(desktop), 0x6a9f934bu) << std::hex << RootHash(desktop);
   CloseStat1VarStatsView();
   Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
 }

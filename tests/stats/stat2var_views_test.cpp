@@ -143,6 +143,19 @@ TEST_F(Stat2VarViews, TheSymbolicViewsFitFields) {
   Row2(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
 }
 
+// Each field of an analysis prompts on the bottom line while it is selected.
+TEST_F(Stat2VarViews, TheFieldsPromptOnTheBottomLine) {
+  ASSERT_EQ(Row2(APP_VIEW_SYMBOLIC).openHook(&Row2(APP_VIEW_SYMBOLIC)), 1);
+  CEQList* list = Stat2VarSymbolicView();
+  ASSERT_NE(list, nullptr);
+  stat1varviewtest::ExpectPrompts(desktop, list,
+                                  {{-1, SYMB_CELL_X, "Enter independent column"},
+                                   {EQ_MOVE_RIGHT, SYMB_CELL_Y, "Enter dependent column"},
+                                   {EQ_MOVE_DOWN, SYMB_CELL_FIT, "Enter function"},
+                                   {EQ_MOVE_LEFT, SYMB_CELL_TYPE, "Choose fit type"}});
+  Row2(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+}
+
 TEST_F(Stat2VarViews, ThePlotSetupFormsMarksAndSecondPage) {
   const AppViewEntry& row = Row2(APP_VIEW_PLOT_SETUP);
   ASSERT_EQ(row.openHook(&row), 1);
@@ -261,7 +274,7 @@ TEST_F(Stat2VarViews, Pictures) {
   ASSERT_EQ(Row2(APP_VIEW_SYMBOLIC).openHook(&Row2(APP_VIEW_SYMBOLIC)), 1);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "t2-symb.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0x433db56u) << std::hex << RootHash(desktop);
+  EXPECT_EQ(RootHash(desktop), 0xc50f3bc8u) << std::hex << RootHash(desktop);
   ASSERT_NE(OpenStat2VarStatsView(), nullptr);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "t2-stats.png"), "");

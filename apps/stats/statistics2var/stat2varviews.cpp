@@ -104,8 +104,9 @@ int32_t TypeValue(int32_t entry, int32_t) {
 }
 void SetType(int32_t entry, int32_t, int32_t index) { SetFitTypeField(entry, index); }
 void ResetType(int32_t entry, int32_t) { SetFitTypeField(entry, FIT_LINEAR); }
+constexpr const char16_t* TYPE_HELP = u"Choose fit type";
 intptr_t TypeTitle(int32_t, int32_t, intptr_t writer) {
-  reinterpret_cast<Utf16TextWriter*>(writer)->AppendString(u"Choose fit type");
+  reinterpret_cast<Utf16TextWriter*>(writer)->AppendString(TYPE_HELP);
   return 0;
 }
 const char16_t* TypeEntryText(CChoose2*, int32_t index, int32_t) {
@@ -121,12 +122,13 @@ struct SymbolicList {
   SymbolicList() {
     check = StatCheckCell();
     label = StatLabelCell(AnalysisLabel);
-    x = StatFormulaCell(2, DefinitionText, ClearDefinitionCell, StoreDefinitionCell);
-    y = StatFormulaCell(2, DefinitionText, ClearDefinitionCell, StoreDefinitionCell);
+    x = StatFormulaCell(2, DefinitionText, ClearDefinitionCell, StoreDefinitionCell, u"Enter independent column");
+    y = StatFormulaCell(2, DefinitionText, ClearDefinitionCell, StoreDefinitionCell, u"Enter dependent column");
     typeLabel = StatLabelCell(TypeLabel);
     type = StatChooserCell(2, TypeTitle, TypeValue, SetType, ResetType, &types);
+    type.prompt = TYPE_HELP;
     fitLabel = StatLabelCell(FitLabel);
-    fit = StatFormulaCell(3, FitText, ClearFitCell, StoreFitCell);
+    fit = StatFormulaCell(3, FitText, ClearFitCell, StoreFitCell, u"Enter function");
     cells[0] = &check, cells[1] = &label, cells[2] = &x, cells[3] = &y;
     cells[4] = &typeLabel, cells[5] = &type, cells[6] = &fitLabel, cells[7] = &fit;
     list.helpTopic = VIEW_HELP_NONE;

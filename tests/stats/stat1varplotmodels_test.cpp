@@ -109,6 +109,34 @@ TEST_F(Stat1VarTest, BoxRecordsEqualTheResults) {
   EXPECT_EQ(1, failing);
 }
 
+// The Plot view's model is the kind of the first checked analysis' plot type, the histogram
+// when none is checked.
+TEST_F(Stat1VarTest, ThePlotKindFollowsTheFirstCheckedAnalysis) {
+  struct Case {
+    const char16_t* setup;
+    uint16_t type;
+  } cases[] = {
+      {u"UNCHECK(1)", STAT_TYPE_HISTOGRAM},
+      {u"H2:=\"D1\";H2Type:=6;CHECK(2)", 5},
+      {u"H1Type:=3;CHECK(1)", 2},
+      {u"UNCHECK(1);UNCHECK(2);H1Type:=2", STAT_TYPE_HISTOGRAM},
+  };
+  for (const Case& c : cases) {
+    Line(c.setup);
+    EXPECT_EQ(c.type, Statistics1Var::FirstCheckedPlotType(State())) << Narrow(c.setup);
+  }
+  auto is = [](uint16_t type, auto* kind) {
+    std::unique_ptr<Stat1VarPlotModel> m(NewStat1VarPlotModel(type));
+    return dynamic_cast<decltype(kind)>(m.get()) != nullptr;
+  };
+  EXPECT_TRUE(is(STAT_TYPE_HISTOGRAM, static_cast<StatHistogramModel*>(nullptr)));
+  EXPECT_TRUE(is(STAT_TYPE_BOX, static_cast<StatBoxWhiskerModel*>(nullptr)));
+  EXPECT_TRUE(is(STAT_TYPE_NORMAL, static_cast<StatNormalProbabilityModel*>(nullptr)));
+  EXPECT_TRUE(is(STAT_TYPE_LINE, static_cast<StatLineModel*>(nullptr)));
+  EXPECT_TRUE(is(STAT_TYPE_BAR, static_cast<StatBarModel*>(nullptr)));
+  EXPECT_TRUE(is(5, static_cast<StatParetoModel*>(nullptr)));
+}
+
 TEST_F(Stat1VarTest, BarLayoutAndFailures) {
   StatBarModel m;
   m.LayOutBars(0b10101);

@@ -1,6 +1,8 @@
 // The one-variable app's windows on the test desktop: the statistics view opened as the editor's
 // key opens it, the Symbolic view's fields and the Plot setup form.
+#include "apps/stats/stat1varmodels.h"
 #include "stat_views_fixture.h"
+#include "ui/plotviews/curtain.h"
 
 namespace stat1varviewtest {
 namespace {
@@ -184,6 +186,26 @@ TEST_F(Stat1VarViews, TheFieldsPromptOnTheBottomLine) {
                  {EQ_MOVE_RIGHT, SYMB_CELL_FREQ, "Enter frequency column"},
                  {EQ_MOVE_DOWN, 4 + SYMB_CELL_PLOT, ""}});
   Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+}
+
+// The histogram's own check of its settings: Hmin not below Hmax stops the plot with its message.
+TEST_F(Stat1VarViews, TheHistogramRefusesAnEmptyRange) {
+  Run(u"D1:={1,2,2,3}");
+  struct Case {
+    const char16_t* range;
+    const char* message;  // "" none
+  } cases[] = {{u"Hmin:=4;Hmax:=4", "H rng minimum must be less than H rng maximum"},
+               {u"Hmin:=5;Hmax:=1", "H rng minimum must be less than H rng maximum"},
+               {u"Hmin:=0;Hmax:=4", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.range));
+    Run(c.range);
+    StatHistogramModel model;
+    model.CheckPlottable(0);
+    auto* curtain = dynamic_cast<Grapher::CMsgCurtain*>(model.overlay);
+    EXPECT_EQ(c.message, curtain && curtain->messageBox ? Narrow(curtain->messageBox->Text()) : "");
+    if (model.overlay) model.EndOverlay(0, 0);
+  }
 }
 
 // The Symbolic view and the statistics view for H1 = D1 (1 … 5) and H2 = D2, as the user sees them.

@@ -167,6 +167,17 @@ std::string Bounds(const Grapher::AutoscaleResult& r) {
   return Text(r.x.min) + ".." + Text(r.x.max) + " " + Text(r.y.min) + ".." + Text(r.y.max);
 }
 
+// The autoscale bounds of the Plot view's model for the state ("failed" when it cannot prepare).
+std::string KindBounds(const void* state) {
+  std::unique_ptr<Stat1VarPlotModel> m(NewStat1VarPlotModel(Statistics1Var::FirstCheckedPlotType(state)));
+  int32_t failing = -1;
+  if (m->PrepareData(&failing) != 0) return "failed";
+  Grapher::AutoscaleResult r;
+  EmptyInterval(&r);
+  m->PrepareAutoscale(&r);
+  return Bounds(r);
+}
+
 // Each kind's points with its margins: a 20th of x, a 10th of y above (a 20th below for the box
 // plot), a 30th all round for the normal scores.
 TEST_F(Stat1VarTest, AutoscaleBoundsOfEachKind) {
@@ -185,13 +196,7 @@ TEST_F(Stat1VarTest, AutoscaleBoundsOfEachKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.type));
     Line(std::u16string(u"H1Type:=") + c.type);
-    std::unique_ptr<Stat1VarPlotModel> m(NewStat1VarPlotModel(Statistics1Var::FirstCheckedPlotType(State())));
-    int32_t failing = -1;
-    ASSERT_EQ(0, m->PrepareData(&failing));
-    Grapher::AutoscaleResult r;
-    EmptyInterval(&r);
-    m->PrepareAutoscale(&r);
-    EXPECT_EQ(c.bounds, Bounds(r));
+    EXPECT_EQ(c.bounds, KindBounds(State()));
   }
   // The normal scores of four values reach ±z(0.875); a 30th of each width added.
   Line(u"H1Type:=3");
@@ -205,6 +210,26 @@ TEST_F(Stat1VarTest, AutoscaleBoundsOfEachKind) {
   EXPECT_EQ("0.933333333333..3.06666666667", Text(r.x.min) + ".." + Text(r.x.max));
   EXPECT_NEAR(-z - margin, std::stod(Text(r.y.min)), 1e-11);
   EXPECT_NEAR(z + margin, std::stod(Text(r.y.max)), 1e-11);
+}
+
+// The bounds of every kind against the transcription in tests/stats/oracles/autoscale_bounds.py.
+TEST_F(Stat1VarTest, AutoscaleBoundsAgreeWithTheOracle) {
+  const char* values = "3.5,1.25,7,2,9.75,4,4";
+  const testsupport::OracleResult oracle =
+      testsupport::RunOracle("tests/stats/oracles/autoscale_bounds.py", "2 0 10", values);
+  ASSERT_EQ(0, oracle.exitCode) << oracle.output;
+  Line(u"D1:={" + std::u16string(values, values + std::char_traits<char>::length(values)) + u"}");
+  Line(u"Hwidth:=2;Hmin:=0;Hmax:=10");
+  std::istringstream lines(oracle.output);
+  int32_t kinds = 0;
+  for (std::string line; std::getline(lines, line); ++kinds) {
+    const int32_t type = line[0] - '0';
+    SCOPED_TRACE(line);
+    Line(u"H1Type:=" + std::u16string(1, char16_t(u'0' + type)));
+    const std::string got = KindBounds(State());
+    EXPECT_EQ(line.substr(2), type == 3 ? got.substr(0, got.find(' ')) : got);
+  }
+  EXPECT_EQ(6, kinds);
 }
 
 TEST_F(Stat1VarTest, ScatterAutoscaleTakesEveryPoint) {

@@ -123,6 +123,16 @@ TEST_F(StatEditorProgram, NormalProbabilityLineBarAndParetoPlots) {
   EXPECT_EQ(hashes, (std::vector<std::string>{"hash f6387eca", "hash f497cf2b", "hash 923873c8", "hash 4ccb6256"}));
 }
 
+// The split view (view 6, STARTVIEW(8)) draws the same kind as the Plot view: H1's box plot beside
+// the detail.
+TEST_F(StatEditorProgram, TheSplitViewDrawsTheFirstCheckedKind) {
+  const std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
+                             "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={1,2,2,3,5,6,6,7}") + Line("H1Type:=2") +
+                             Line("Xmin:=0") + Line("Xmax:=8") + Line("Ymin:=-1") + Line("Ymax:=3") +
+                             Line("STARTVIEW(8)") + "hash\n" + Snap("t3-split-box.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 4a7fbcfb"}));
+}
+
 // "Autoscale" from the Views key: the histogram's range (Hmin 0, Hmax 14 for a width of 2) and a
 // window around its bins; the scatter plot's window around all of its points.
 TEST_F(StatEditorProgram, AutoscaleFitsTheHistogramAndTheScatterPlot) {

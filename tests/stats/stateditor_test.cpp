@@ -664,15 +664,21 @@ TEST_F(StatEditorEntryTest, TheClearChooserAndTheCopyKey) {
   EXPECT_EQ(u"", gEntry.copied);
 }
 
-// A new editor takes the core's stored text size: 4 large, 3 medium, anything else small.
+// A new editor takes the core's stored text size: 4 large, 3 medium, anything else small; opening
+// it clears the results-up-to-date bit.
 TEST_F(StatEditorEntryTest, TheStoredSizeOpensTheEditorInIt) {
   for (auto [stored, size] : {std::pair{4, 2}, std::pair{3, 1}, std::pair{2, 0}}) {
     core->persistent.fontSize = stored;
+    // Opening the editor also takes the results for out of date.
+    void* state = CAppInstance::StateForWrite(app_);
+    SetStateWordAt(state, statistics::STAT_FLAGS_WORD,
+                   StateWordAt(state, statistics::STAT_FLAGS_WORD) | statistics::STAT_RESULTS_CURRENT);
     delete editor;
     ASSERT_EQ(1, Row(APP_VIEW_NUMERIC).openHook(&Row(APP_VIEW_NUMERIC)));
     editor = statistics::OpenStatEditor();
     ASSERT_NE(nullptr, editor);
     EXPECT_EQ(size, editor->TextSize()) << stored;
+    EXPECT_EQ(0u, StateWordAt(CAppInstance::State(app_), statistics::STAT_FLAGS_WORD) & statistics::STAT_RESULTS_CURRENT);
     EXPECT_EQ(statistics::EDITOR_MENU_ONE_VAR, editor->menuId);
   }
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "apps/framework/plot/autoscaler.h"
+#include "apps/framework/plot/statisticssketch.h"
 #include "apps/stats/stat1varmodels.h"
 #include "apps/stats/stat2varplotmodel.h"
 #include "apps/stats/statistics1var/stat1varviews.h"
 #include "numbers/packed.h"
+#include "ui/plotviews/gotoview.h"
 #include "stat1var_fixture.h"
 #include "tests/support/oracle.h"
 
@@ -230,6 +232,33 @@ TEST_F(Stat1VarTest, AutoscaleBoundsAgreeWithTheOracle) {
     EXPECT_EQ(line.substr(2), type == 3 ? got.substr(0, got.find(' ')) : got);
   }
   EXPECT_EQ(6, kinds);
+}
+
+// The scatter plot's Go To: the point form, or the trace's one-value form while the trace is on a
+// fit (the odd items of the plotter's numbering).
+TEST_F(Stat1VarTest, TheScatterGoToFollowsTheTracedItem) {
+  const SoftKeySet* const menus[2] = {nullptr, nullptr};
+  Stat2VarPlotModel m(menus);
+  using Grapher::CStatisticsSketch;
+  struct Case {
+    bool traceOn;
+    uint32_t item;
+    const FormPage* form;
+  } cases[] = {
+      {false, CStatisticsSketch::Pack(true, 0, 0), &Grapher::kGoToPointForm},
+      {true, CStatisticsSketch::Pack(false, 1, 2), &Grapher::kGoToPointForm},
+      {true, CStatisticsSketch::Pack(true, 1, 0), &Grapher::kGoToForm},
+  };
+  const uint32_t savedWord = gCalcState->traceWord;
+  const int32_t savedCurve = gCalcState->tracedCurve;
+  for (const Case& c : cases) {
+    gCalcState->traceWord = c.traceOn ? savedWord | Grapher::TRACE_ON : savedWord & ~Grapher::TRACE_ON;
+    gCalcState->tracedCurve = int32_t(c.item);
+    EXPECT_EQ(c.form, m.FormDescription(14)) << c.traceOn << " " << c.item;
+  }
+  EXPECT_EQ(nullptr, m.FormDescription(13));
+  gCalcState->traceWord = savedWord;
+  gCalcState->tracedCurve = savedCurve;
 }
 
 TEST_F(Stat1VarTest, ScatterAutoscaleTakesEveryPoint) {

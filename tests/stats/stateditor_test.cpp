@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -79,6 +81,11 @@ TEST_F(StatEditorTest, StoringAndDeletingCells) {
   EXPECT_EQ(1, Press(19));
   EXPECT_EQ("{5,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17}", D(1));
   EXPECT_EQ("0,1", Cursor());
+  // The buffer itself holds 16 entries now, not 32 (the allocator may round it up a little).
+  const void* cut = statistics::ColumnEntries(CAppInstance::State(app_), *statistics::StatLayoutOf(2), 0);
+  ASSERT_NE(nullptr, cut);
+  EXPECT_GE(malloc_usable_size(const_cast<void*>(cut)), 16 * sizeof(PackedReal));
+  EXPECT_LT(malloc_usable_size(const_cast<void*>(cut)), 32 * sizeof(PackedReal));
   // The last entry deleted: the cursor goes up onto the new last entry.
   CursorRow() = 15;
   Press(70);

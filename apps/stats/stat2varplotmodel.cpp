@@ -8,6 +8,7 @@
 #include "apps/framework/viewhooks.h"
 #include "apps/stats/statistics/statanalyses.h"
 #include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/statistics2var/stat2varviews.h"
 #include "core/calcstate.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
@@ -137,10 +138,24 @@ void Stat2VarPlotModel::PrepareAutoscale(void* result) {
   Grapher::AutoscaleWiden(r, 30, 30, 30, 30);
 }
 
+// The statistics plot keys with the app's "Fit" in the fourth place.
+static const SoftKeySet* Stat2VarPlotMenu(bool split) {
+  static const struct Menus {
+    SoftKeySet sets[2];
+    Menus() {
+      for (int k = 0; k < 2; ++k) {
+        sets[k] = *statistics::StatPlotMenu(k == 1, true);
+        sets[k].keys[3] = Statistics2Var::FitSoftKey();
+      }
+    }
+  } menus;
+  return &menus.sets[split ? 1 : 0];
+}
+
 int32_t OpenStat2VarPlotView(const AppViewEntry* row) {
   if (!App() || !gDesktop) return 0;
   const bool split = row && row->viewIndex == 6;
-  const SoftKeySet* const menus[2] = {statistics::StatPlotMenu(split, true), Grapher::PlotMenuOnly()};
+  const SoftKeySet* const menus[2] = {Stat2VarPlotMenu(split), Grapher::PlotMenuOnly()};
   auto* model = new Stat2VarPlotModel(menus);
   CreatePlotModelBase(model);
   model->viewMenu = menus[0];

@@ -53,6 +53,9 @@ struct EquationCellDesc {
   const TChooseItem* (*chooserOf)(int32_t entry, int32_t cell) = nullptr;  // replaces chooser
   // Formula: stores a value as the cell's definition (a reference taken when it is kept).
   void (*store)(int32_t entry, int32_t cell, CalcValue* value) = nullptr;
+  // Null, or the prompt that the bottom line shows after the column's label while the cell is
+  // selected (as a form shows its field's prompt).
+  const char16_t* prompt = nullptr;
 };
 
 // The description of a list (constant, supplied by the app).

@@ -166,16 +166,21 @@ void CEQList::Paint() {
   char16_t title[TITLE_WRITER_UNITS] = {};
   if (titleHook) titleHook(this, title, TITLE_WRITER_UNITS);
   DrawViewTitleBar(this, 0, 0, width, title, nullptr, 1);
-  // 6. The label of the selected cell's column for the selected entry.
+  // 6. The label of the selected cell's column for the selected entry, then the cell's prompt.
   FillRect(this, 0, bottomLine, width, labelHeight, Colour(BACKGROUND));
   const int32_t cpl = d.cellsPerLine, line = cell_ / cpl;
+  int32_t promptX = TEXT_INSET;
   for (int32_t c = cell_; c >= line * cpl; --c)
     if (const EquationCellDesc* cd = CellDesc(c); cd && cd->kind == EQ_CELL_LABEL) {
       char16_t text[LABEL_UNITS];
       LabelText(entry_, c, text, LABEL_UNITS);
-      Text(this, text, TEXT_INSET, bottomLine, LABEL_FONT, width - 2 * TEXT_INSET, Colour(TEXT));
+      if (*text && width > 2 * TEXT_INSET)
+        promptX = DrawText(this, text, TEXT_INSET, bottomLine, Style(LABEL_FONT, width - 2 * TEXT_INSET), Colour(TEXT)) +
+                  GetLineHeight(LABEL_FONT) / 3;
       break;
     }
+  if (const EquationCellDesc* cd = CellDesc(cell_); cd && cd->prompt)
+    Text(this, cd->prompt, promptX, bottomLine, LABEL_FONT, width - TEXT_INSET - promptX, Colour(TEXT));
   // 7. The bar over the list area.
   if (needsScrollBar_) {
     const int32_t visible = bottomLine - EQ_LIST_TOP;

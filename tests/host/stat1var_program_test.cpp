@@ -25,7 +25,7 @@ TEST_F(Stat1VarProgram, ResultsAtHomeAndTheSymbolicView) {
   // then H1 reads {D1,3}.
   ASSERT_EQ(hashes.size(), 3u);
   EXPECT_EQ(hashes[0], "hash 71d2d861");
-  EXPECT_EQ(hashes[1], "hash 5038c3a4");
+  EXPECT_EQ(hashes[1], "hash 5a26eec6");
   EXPECT_EQ(hashes[2], "hash 808667ea");
 }
 

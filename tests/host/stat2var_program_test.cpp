@@ -26,8 +26,8 @@ TEST_F(Stat2VarProgram, TheFitAtHomeAndTheSymbolicView) {
   // shows "Type1: Linear" and "Fit1: 2*X+1", then "Quadratic" with its fitted equation.
   ASSERT_EQ(hashes.size(), 3u);
   EXPECT_EQ(hashes[0], "hash fa0f8514");
-  EXPECT_EQ(hashes[1], "hash e92c53fc");
-  EXPECT_EQ(hashes[2], "hash a8a49116");
+  EXPECT_EQ(hashes[1], "hash 2810b362");
+  EXPECT_EQ(hashes[2], "hash 69987188");
 }
 
 }  // namespace

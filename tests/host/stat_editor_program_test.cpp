@@ -57,6 +57,42 @@ TEST_F(StatEditorProgram, ScatterPlotWithItsFit) {
   EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 5a19a0f2", "hash f5498618"}));
 }
 
+// The Plot view's "Fit" key (Menu, then the fourth key): the fitted line goes and the key reads
+// "Fit"; pressed again the line comes back and the key reads "Fit•". Checked by the pixels of the
+// line's colour in the plot area, counted in the frame dumps.
+TEST_F(StatEditorProgram, ThePlotViewsFitKeyShowsAndHidesTheFit) {
+  const std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zirudurozi 2Rev\")") +
+                             "key HOME\nidle\nkey ESC\nidle\n" + Line("C1:={1,2,3,4,5,6}") +
+                             Line("C2:={2.1,3.9,6.2,7.8,10.1,12}") + Line("Xmin:=0") + Line("Xmax:=7") +
+                             Line("Ymin:=0") + Line("Ymax:=13") + Line("STARTVIEW(1)") + SoftKey(6) + "dump on.rgb555\n" +
+                             SoftKey(4) + "hash\n" + Snap("t2-plot-fit-off.png") + "dump off.rgb555\n" + SoftKey(4) +
+                             "hash\n" + Snap("t2-plot-fit-on.png") + "dump again.rgb555\nquit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 0243cd49", "hash 604e7225"}));
+  auto read = [this](const char* name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::vector<uint16_t> pixels;
+    unsigned char b[2];
+    while (in.read(reinterpret_cast<char*>(b), 2)) pixels.push_back(uint16_t(b[0] | b[1] << 8));
+    return pixels;
+  };
+  const std::vector<uint16_t> on = read("on.rgb555"), off = read("off.rgb555"), again = read("again.rgb555");
+  ASSERT_EQ(on.size(), 320u * 240u);
+  ASSERT_EQ(off.size(), on.size());
+  // The line of the first analysis: blue, well above the caption and the keys.
+  auto lineDots = [](const std::vector<uint16_t>& p) {
+    int dots = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const uint16_t c = p[size_t(y) * 320 + size_t(x)];
+        if ((c & 0x1F) >= 20 && (c >> 5 & 0x1F) < 8 && (c >> 10 & 0x1F) < 8) ++dots;
+      }
+    return dots;
+  };
+  EXPECT_GT(lineDots(on), 200);
+  EXPECT_EQ(lineDots(off), 0);
+  EXPECT_EQ(lineDots(again), lineDots(on));
+}
+
 // The four other plot types of H1 (and H2 for the bars), each over a window that shows it.
 TEST_F(StatEditorProgram, NormalProbabilityLineBarAndParetoPlots) {
   struct Kind {
@@ -85,6 +121,16 @@ TEST_F(StatEditorProgram, NormalProbabilityLineBarAndParetoPlots) {
   }
   const std::vector<std::string> hashes = Run(script + "quit\n");
   EXPECT_EQ(hashes, (std::vector<std::string>{"hash f6387eca", "hash f497cf2b", "hash 923873c8", "hash 4ccb6256"}));
+}
+
+// The split view (view 6, STARTVIEW(8)) draws the same kind as the Plot view: H1's box plot beside
+// the detail.
+TEST_F(StatEditorProgram, TheSplitViewDrawsTheFirstCheckedKind) {
+  const std::string script = "advance 1000\nidle\nkey ENTER\nidle\n" + Line("STARTAPP(\"Zevuruzuro 1Riv\")") +
+                             "key HOME\nidle\nkey ESC\nidle\n" + Line("D1:={1,2,2,3,5,6,6,7}") + Line("H1Type:=2") +
+                             Line("Xmin:=0") + Line("Xmax:=8") + Line("Ymin:=-1") + Line("Ymax:=3") +
+                             Line("STARTVIEW(8)") + "hash\n" + Snap("t3-split-box.png") + "quit\n";
+  EXPECT_EQ(Run(script), (std::vector<std::string>{"hash 4a7fbcfb"}));
 }
 
 // "Autoscale" from the Views key: the histogram's range (Hmin 0, Hmax 14 for a width of 2) and a

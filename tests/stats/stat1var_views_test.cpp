@@ -1,6 +1,8 @@
 // The one-variable app's windows on the test desktop: the statistics view opened as the editor's
 // key opens it, the Symbolic view's fields and the Plot setup form.
+#include "apps/stats/stat1varmodels.h"
 #include "stat_views_fixture.h"
+#include "ui/plotviews/curtain.h"
 
 namespace stat1varviewtest {
 namespace {
@@ -173,6 +175,39 @@ TEST_F(Stat1VarViews, ThePlotSetupFormRefusesAWidthOrTickOfZero) {
   EXPECT_EQ(core->viewWindow, nullptr);
 }
 
+// The data and frequency fields prompt on the bottom line while they are selected; the plot-type
+// chooser has no prompt.
+TEST_F(Stat1VarViews, TheFieldsPromptOnTheBottomLine) {
+  ASSERT_EQ(Row(APP_VIEW_SYMBOLIC).openHook(&Row(APP_VIEW_SYMBOLIC)), 1);
+  CEQList* list = Stat1VarSymbolicView();
+  ASSERT_NE(list, nullptr);
+  ExpectPrompts(desktop, list,
+                {{-1, SYMB_CELL_DATA, "Enter independent column"},
+                 {EQ_MOVE_RIGHT, SYMB_CELL_FREQ, "Enter frequency column"},
+                 {EQ_MOVE_DOWN, 4 + SYMB_CELL_PLOT, ""}});
+  Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+}
+
+// The histogram's own check of its settings: Hmin not below Hmax stops the plot with its message.
+TEST_F(Stat1VarViews, TheHistogramRefusesAnEmptyRange) {
+  Run(u"D1:={1,2,2,3}");
+  struct Case {
+    const char16_t* range;
+    const char* message;  // "" none
+  } cases[] = {{u"Hmin:=4;Hmax:=4", "H rng minimum must be less than H rng maximum"},
+               {u"Hmin:=5;Hmax:=1", "H rng minimum must be less than H rng maximum"},
+               {u"Hmin:=0;Hmax:=4", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.range));
+    Run(c.range);
+    StatHistogramModel model;
+    model.CheckPlottable(0);
+    auto* curtain = dynamic_cast<Grapher::CMsgCurtain*>(model.overlay);
+    EXPECT_EQ(c.message, curtain && curtain->messageBox ? Narrow(curtain->messageBox->Text()) : "");
+    if (model.overlay) model.EndOverlay(0, 0);
+  }
+}
+
 // The Symbolic view and the statistics view for H1 = D1 (1 … 5) and H2 = D2, as the user sees them.
 TEST_F(Stat1VarViews, Pictures) {
   Run(u"D1:={1,2,3,4,5}");
@@ -182,11 +217,11 @@ TEST_F(Stat1VarViews, Pictures) {
   ASSERT_EQ(Row(APP_VIEW_SYMBOLIC).openHook(&Row(APP_VIEW_SYMBOLIC)), 1);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "t1-symb.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0xe1e7acb3u) << std::hex << RootHash(desktop);
+  EXPECT_EQ(RootHash(desktop), 0x827c6484u) << std::hex << RootHash(desktop);
   ASSERT_NE(OpenStat1VarStatsView(), nullptr);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "t1-stats.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0x9045b7cu) << std::hex << RootHash(desktop);
+  EXPECT_EQ(RootHash(desktop), 0x6a9f934bu) << std::hex << RootHash(desktop);
   CloseStat1VarStatsView();
   Row(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "apps/framework/plot/autoscaler.h"
+#include "apps/framework/plot/statisticssketch.h"
 #include "apps/stats/stat1varmodels.h"
 #include "apps/stats/stat2varplotmodel.h"
 #include "apps/stats/statistics1var/stat1varviews.h"
 #include "numbers/packed.h"
+#include "ui/plotviews/gotoview.h"
 #include "stat1var_fixture.h"
 #include "tests/support/oracle.h"
 
@@ -109,6 +111,34 @@ TEST_F(Stat1VarTest, BoxRecordsEqualTheResults) {
   EXPECT_EQ(1, failing);
 }
 
+// The Plot view's model is the kind of the first checked analysis' plot type, the histogram
+// when none is checked.
+TEST_F(Stat1VarTest, ThePlotKindFollowsTheFirstCheckedAnalysis) {
+  struct Case {
+    const char16_t* setup;
+    uint16_t type;
+  } cases[] = {
+      {u"UNCHECK(1)", STAT_TYPE_HISTOGRAM},
+      {u"H2:=\"D1\";H2Type:=6;CHECK(2)", 5},
+      {u"H1Type:=3;CHECK(1)", 2},
+      {u"UNCHECK(1);UNCHECK(2);H1Type:=2", STAT_TYPE_HISTOGRAM},
+  };
+  for (const Case& c : cases) {
+    Line(c.setup);
+    EXPECT_EQ(c.type, Statistics1Var::FirstCheckedPlotType(State())) << Narrow(c.setup);
+  }
+  auto is = [](uint16_t type, auto* kind) {
+    std::unique_ptr<Stat1VarPlotModel> m(NewStat1VarPlotModel(type));
+    return dynamic_cast<decltype(kind)>(m.get()) != nullptr;
+  };
+  EXPECT_TRUE(is(STAT_TYPE_HISTOGRAM, static_cast<StatHistogramModel*>(nullptr)));
+  EXPECT_TRUE(is(STAT_TYPE_BOX, static_cast<StatBoxWhiskerModel*>(nullptr)));
+  EXPECT_TRUE(is(STAT_TYPE_NORMAL, static_cast<StatNormalProbabilityModel*>(nullptr)));
+  EXPECT_TRUE(is(STAT_TYPE_LINE, static_cast<StatLineModel*>(nullptr)));
+  EXPECT_TRUE(is(STAT_TYPE_BAR, static_cast<StatBarModel*>(nullptr)));
+  EXPECT_TRUE(is(5, static_cast<StatParetoModel*>(nullptr)));
+}
+
 TEST_F(Stat1VarTest, BarLayoutAndFailures) {
   StatBarModel m;
   m.LayOutBars(0b10101);
@@ -139,6 +169,17 @@ std::string Bounds(const Grapher::AutoscaleResult& r) {
   return Text(r.x.min) + ".." + Text(r.x.max) + " " + Text(r.y.min) + ".." + Text(r.y.max);
 }
 
+// The autoscale bounds of the Plot view's model for the state ("failed" when it cannot prepare).
+std::string KindBounds(const void* state) {
+  std::unique_ptr<Stat1VarPlotModel> m(NewStat1VarPlotModel(Statistics1Var::FirstCheckedPlotType(state)));
+  int32_t failing = -1;
+  if (m->PrepareData(&failing) != 0) return "failed";
+  Grapher::AutoscaleResult r;
+  EmptyInterval(&r);
+  m->PrepareAutoscale(&r);
+  return Bounds(r);
+}
+
 // Each kind's points with its margins: a 20th of x, a 10th of y above (a 20th below for the box
 // plot), a 30th all round for the normal scores.
 TEST_F(Stat1VarTest, AutoscaleBoundsOfEachKind) {
@@ -157,13 +198,7 @@ TEST_F(Stat1VarTest, AutoscaleBoundsOfEachKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.type));
     Line(std::u16string(u"H1Type:=") + c.type);
-    std::unique_ptr<Stat1VarPlotModel> m(NewStat1VarPlotModel(Statistics1Var::FirstCheckedPlotType(State())));
-    int32_t failing = -1;
-    ASSERT_EQ(0, m->PrepareData(&failing));
-    Grapher::AutoscaleResult r;
-    EmptyInterval(&r);
-    m->PrepareAutoscale(&r);
-    EXPECT_EQ(c.bounds, Bounds(r));
+    EXPECT_EQ(c.bounds, KindBounds(State()));
   }
   // The normal scores of four values reach ±z(0.875); a 30th of each width added.
   Line(u"H1Type:=3");
@@ -177,6 +212,53 @@ TEST_F(Stat1VarTest, AutoscaleBoundsOfEachKind) {
   EXPECT_EQ("0.933333333333..3.06666666667", Text(r.x.min) + ".." + Text(r.x.max));
   EXPECT_NEAR(-z - margin, std::stod(Text(r.y.min)), 1e-11);
   EXPECT_NEAR(z + margin, std::stod(Text(r.y.max)), 1e-11);
+}
+
+// The bounds of every kind against the transcription in tests/stats/oracles/autoscale_bounds.py.
+TEST_F(Stat1VarTest, AutoscaleBoundsAgreeWithTheOracle) {
+  const char* values = "3.5,1.25,7,2,9.75,4,4";
+  const testsupport::OracleResult oracle =
+      testsupport::RunOracle("tests/stats/oracles/autoscale_bounds.py", "2 0 10", values);
+  ASSERT_EQ(0, oracle.exitCode) << oracle.output;
+  Line(u"D1:={" + std::u16string(values, values + std::char_traits<char>::length(values)) + u"}");
+  Line(u"Hwidth:=2;Hmin:=0;Hmax:=10");
+  std::istringstream lines(oracle.output);
+  int32_t kinds = 0;
+  for (std::string line; std::getline(lines, line); ++kinds) {
+    const int32_t type = line[0] - '0';
+    SCOPED_TRACE(line);
+    Line(u"H1Type:=" + std::u16string(1, char16_t(u'0' + type)));
+    const std::string got = KindBounds(State());
+    EXPECT_EQ(line.substr(2), type == 3 ? got.substr(0, got.find(' ')) : got);
+  }
+  EXPECT_EQ(6, kinds);
+}
+
+// The scatter plot's Go To: the point form, or the trace's one-value form while the trace is on a
+// fit (the odd items of the plotter's numbering).
+TEST_F(Stat1VarTest, TheScatterGoToFollowsTheTracedItem) {
+  const SoftKeySet* const menus[2] = {nullptr, nullptr};
+  Stat2VarPlotModel m(menus);
+  using Grapher::CStatisticsSketch;
+  struct Case {
+    bool traceOn;
+    uint32_t item;
+    const FormPage* form;
+  } cases[] = {
+      {false, CStatisticsSketch::Pack(true, 0, 0), &Grapher::kGoToPointForm},
+      {true, CStatisticsSketch::Pack(false, 1, 2), &Grapher::kGoToPointForm},
+      {true, CStatisticsSketch::Pack(true, 1, 0), &Grapher::kGoToForm},
+  };
+  const uint32_t savedWord = gCalcState->traceWord;
+  const int32_t savedCurve = gCalcState->tracedCurve;
+  for (const Case& c : cases) {
+    gCalcState->traceWord = c.traceOn ? savedWord | Grapher::TRACE_ON : savedWord & ~Grapher::TRACE_ON;
+    gCalcState->tracedCurve = int32_t(c.item);
+    EXPECT_EQ(c.form, m.FormDescription(14)) << c.traceOn << " " << c.item;
+  }
+  EXPECT_EQ(nullptr, m.FormDescription(13));
+  gCalcState->traceWord = savedWord;
+  gCalcState->tracedCurve = savedCurve;
 }
 
 TEST_F(Stat1VarTest, ScatterAutoscaleTakesEveryPoint) {

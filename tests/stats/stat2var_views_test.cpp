@@ -1,6 +1,8 @@
 // The two-variable app's windows on the test desktop: the statistics view with its three pages, the
 // Symbolic view's fit fields, the two-page Plot setup form (and the one-variable form's second
 // page, which is the same maker's), and the "Fit" key.
+#include "apps/stats/stat2varplotmodel.h"
+#include "apps/stats/stateditor/stateditor.h"
 #include "apps/stats/statistics/statsymbolic.h"
 #include "apps/stats/statistics2var/stat2var.h"
 #include "apps/stats/statistics2var/stat2varstatsview.h"
@@ -8,6 +10,7 @@
 #include "stat_views_fixture.h"
 #include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/plotviews/curtain.h"
 
 namespace stat2varviewtest {
 namespace {
@@ -143,6 +146,59 @@ TEST_F(Stat2VarViews, TheSymbolicViewsFitFields) {
   Row2(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
 }
 
+// Each field of an analysis prompts on the bottom line while it is selected.
+TEST_F(Stat2VarViews, TheFieldsPromptOnTheBottomLine) {
+  ASSERT_EQ(Row2(APP_VIEW_SYMBOLIC).openHook(&Row2(APP_VIEW_SYMBOLIC)), 1);
+  CEQList* list = Stat2VarSymbolicView();
+  ASSERT_NE(list, nullptr);
+  stat1varviewtest::ExpectPrompts(desktop, list,
+                                  {{-1, SYMB_CELL_X, "Enter independent column"},
+                                   {EQ_MOVE_RIGHT, SYMB_CELL_Y, "Enter dependent column"},
+                                   {EQ_MOVE_DOWN, SYMB_CELL_FIT, "Enter function"},
+                                   {EQ_MOVE_LEFT, SYMB_CELL_TYPE, "Choose fit type"}});
+  Row2(APP_VIEW_SYMBOLIC).leaveHook(nullptr);
+}
+
+// The scatter plot's model computes the checked analyses first: on success the view gets the menu
+// given first, on an error the one after it and a curtain naming the analysis.
+TEST_F(Stat2VarViews, ThePlotModelComputesFirstAndTakesTheNextMenuOnAnError) {
+  Run(u"C1:={1,2,3,4}");
+  Run(u"C2:={3,5,7,9}");
+  const SoftKeySet first{}, next{};
+  const SoftKeySet* const menus[2] = {&first, &next};
+  {
+    Stat2VarPlotModel model(menus);
+    Run(u"S1Type:=1");
+    model.CheckPlottable(0);
+    EXPECT_EQ(&first, model.viewMenu);
+    EXPECT_EQ(nullptr, model.overlay);
+    EXPECT_EQ(Run(u"S1"), "{C1,C2,2*X+1}");  // fitted before the plot
+  }
+  Run(u"C3:={1,2}");
+  Run(u"S2:={\"C1\",\"C3\"}");
+  Run(u"CHECK(2)");
+  Stat2VarPlotModel model(menus);
+  model.CheckPlottable(0);
+  EXPECT_EQ(&next, model.viewMenu);
+  auto* curtain = dynamic_cast<Grapher::CMsgCurtain*>(model.overlay);
+  ASSERT_NE(nullptr, curtain);
+  ASSERT_NE(nullptr, curtain->messageBox);
+  EXPECT_EQ("S2 - Error: Statistics data size not equal", Narrow(curtain->messageBox->Text()));
+  model.EndOverlay(0, 0);
+}
+
+// The two-variable editor: the columns named "C" and the menu identifier 271.
+TEST_F(Stat2VarViews, TheEditorOfTheTwoVariableApp) {
+  ASSERT_EQ(1, Row2(APP_VIEW_NUMERIC).openHook(&Row2(APP_VIEW_NUMERIC)));
+  statistics::CStatEditor* editor = statistics::OpenStatEditor();
+  ASSERT_NE(nullptr, editor);
+  EXPECT_EQ(statistics::EDITOR_MENU_TWO_VAR, editor->menuId);
+  EXPECT_EQ(0, editor->model->cursor.dataSet);
+  char16_t text[STAT_CELL_TEXT_UNITS];
+  EXPECT_EQ("C4", Narrow(StatCellText(text, 3, STAT_HEADER_ROW, 60, 0, 0, 1)));
+  delete editor;
+}
+
 TEST_F(Stat2VarViews, ThePlotSetupFormsMarksAndSecondPage) {
   const AppViewEntry& row = Row2(APP_VIEW_PLOT_SETUP);
   ASSERT_EQ(row.openHook(&row), 1);
@@ -229,13 +285,16 @@ TEST_F(Stat2VarViews, TheFitKey) {
   const SoftKey* key = FitSoftKey();
   EXPECT_EQ(Narrow(SoftKey::Label(key)), "Fit?");  // bit 17 set by default
   const int32_t flashes = Doubles().errorFlashes;
-  core->viewWindow = nullptr;
+  desktop->Hide();
   EXPECT_FALSE(ToggleShowFit());
   EXPECT_EQ(Doubles().errorFlashes, flashes + 1);
+  EXPECT_EQ(Narrow(SoftKey::Label(key)), "Fit?");
+  desktop->Unhide();
+  // No view window is needed (the Plot view sets none).
+  core->viewWindow = nullptr;
+  ASSERT_TRUE(ToggleShowFit());
+  EXPECT_TRUE(ToggleShowFit());
   ASSERT_EQ(Row2(APP_VIEW_SYMBOLIC).openHook(&Row2(APP_VIEW_SYMBOLIC)), 1);
-  core->viewWindow->Hide();
-  EXPECT_FALSE(ToggleShowFit());
-  core->viewWindow->Unhide();
   EXPECT_TRUE(ToggleShowFit());
   EXPECT_EQ(StateWordAt(State2(), statistics::STAT_FLAGS_WORD) & FLAG_SHOW_FIT, 0u);
   EXPECT_EQ(Narrow(SoftKey::Label(key)), "Fit");
@@ -258,7 +317,7 @@ TEST_F(Stat2VarViews, Pictures) {
   ASSERT_EQ(Row2(APP_VIEW_SYMBOLIC).openHook(&Row2(APP_VIEW_SYMBOLIC)), 1);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "t2-symb.png"), "");
-  EXPECT_EQ(RootHash(desktop), 0x433db56u) << std::hex << RootHash(desktop);
+  EXPECT_EQ(RootHash(desktop), 0xc50f3bc8u) << std::hex << RootHash(desktop);
   ASSERT_NE(OpenStat2VarStatsView(), nullptr);
   desktop->PaintTree();
   EXPECT_EQ(DumpPng(desktop, "t2-stats.png"), "");

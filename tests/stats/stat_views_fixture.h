@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "numbers/valueconversions.h"
 #include "runner/langrunner.h"
 #include "ui/choosers/chooser.h"
+#include "ui/fonts/fontengine.h"
 #include "ui/forms/dialog.h"
 #include "ui/forms/formrecords.h"
 #include "ui/messagebox/messagebox.h"
@@ -44,6 +46,41 @@ inline std::string Narrow(const std::u16string& s) {
   return out;
 }
 inline std::string Narrow(const char16_t* s) { return Narrow(std::u16string(s ? s : u"")); }
+
+// One step through a Symbolic view: a move (−1 none), the cell it reaches and the prompt that cell
+// shows on the bottom line ("" none).
+struct PromptStep {
+  int32_t direction;
+  int32_t cell;
+  const char* prompt;
+};
+
+// The steps taken on the painted list: each cell's prompt is its descriptor's and is drawn right of
+// the label column (pixels that differ from the bottom line's background, short of the scroll
+// bar), and each step changes the picture.
+inline void ExpectPrompts(CDesktop* root, CEQList* list, const std::vector<PromptStep>& steps) {
+  std::vector<uint16_t> last;
+  for (const PromptStep& s : steps) {
+    if (s.direction >= 0) list->Move(list->Entry(), list->Cell(), EquationMove(s.direction));
+    ASSERT_EQ(list->Cell(), s.cell);
+    EXPECT_EQ(Narrow(list->CellDesc(list->Cell())->prompt), s.prompt);
+    list->flags |= WINDOW_REDRAW;
+    root->PaintTree();
+    const std::vector<uint16_t> pixels = RootPixels(root);
+    const int32_t lh = GetLineHeight(3), top = list->y + list->height - lh;
+    const uint16_t background = pixels[size_t(top + lh - 1) * root->width + root->width - 4];
+    int32_t ink = 0;
+    for (int32_t y = top; y < top + lh; ++y)
+      for (int32_t x = 70; x < root->width - 8; ++x) ink += pixels[size_t(y) * root->width + x] != background;
+    if (*s.prompt) {
+      EXPECT_GT(ink, 40) << s.prompt;
+    } else {
+      EXPECT_EQ(ink, 0) << s.cell;
+    }
+    EXPECT_NE(pixels, last) << s.cell;
+    last = pixels;
+  }
+}
 
 class Stat1VarViews : public WindowTest {
  protected:

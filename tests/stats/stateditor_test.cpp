@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -13,7 +15,10 @@
 #include "apps/stats/stateditor/editorkeys.h"
 #include "apps/stats/stateditor/stateditor.h"
 #include "stat_views_fixture.h"
+#include "core/currentsettings.h"
 #include "core/memory.h"
+#include "language/interpreter/interpreter.h"
+#include "language/parser/parser.h"
 #include "tests/support/oracle.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/forms/formvalues.h"
@@ -76,6 +81,11 @@ TEST_F(StatEditorTest, StoringAndDeletingCells) {
   EXPECT_EQ(1, Press(19));
   EXPECT_EQ("{5,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17}", D(1));
   EXPECT_EQ("0,1", Cursor());
+  // The buffer itself holds 16 entries now, not 32 (the allocator may round it up a little).
+  const void* cut = statistics::ColumnEntries(CAppInstance::State(app_), *statistics::StatLayoutOf(2), 0);
+  ASSERT_NE(nullptr, cut);
+  EXPECT_GE(malloc_usable_size(const_cast<void*>(cut)), 16 * sizeof(PackedReal));
+  EXPECT_LT(malloc_usable_size(const_cast<void*>(cut)), 32 * sizeof(PackedReal));
   // The last entry deleted: the cursor goes up onto the new last entry.
   CursorRow() = 15;
   Press(70);
@@ -510,6 +520,202 @@ TEST_F(StatEditorTest, TheSizeChooserSetsTheTextSize) {
     EXPECT_EQ(pick, editor->TextSize());
     EXPECT_EQ(nullptr, dynamic_cast<CChoose2*>(desktop->GetFocus(0)));
   }
+}
+
+}  // namespace
+}  // namespace stat1varviewtest
+
+namespace stat1varviewtest {
+namespace {
+
+// The entry line's side of a cell edit, as doubles: what the line evaluates to, whether its text
+// is empty, the edits ended and the texts copied.
+struct EntryDouble {
+  CalcValue* value = nullptr;  // the next evaluation (a reference taken here)
+  int32_t empty = 1;
+  int32_t ended = 0;
+  std::u16string copied;
+};
+EntryDouble gEntry;
+
+class StatEditorEntryTest : public StatEditorTest {
+ protected:
+  void SetUp() override {
+    StatEditorTest::SetUp();
+    if (HasFatalFailure()) return;
+    saved_ = GetFormServices();
+    FormServices s = saved_;
+    s.evaluateEditLine = [](int32_t) {
+      CalcValue* v = gEntry.value;
+      gEntry.value = nullptr;
+      return v;
+    };
+    s.entryTextEmpty = [] { return gEntry.empty; };
+    s.endFieldEdit = [](Cwindow*) { ++gEntry.ended; };
+    s.clipboardSetText = [](const char16_t* text) { gEntry.copied = text; };
+    InstallFormServices(s);
+    gEntry = EntryDouble{};
+  }
+  void TearDown() override {
+    InstallFormServices(saved_);
+    StatEditorTest::TearDown();
+  }
+  static int32_t Hook(uint8_t code) {
+    WindowEvent e{};
+    e.type = EVENT_KEY;
+    e.words[0] = code;
+    return StatEditorFieldKeyHook(nullptr, &e, 1);
+  }
+  // Enter on the entry line holding text: the line's value (fresh, as the line gives it) is read.
+  static void Enter(const char16_t* text) {
+    CalcValue* tree = ParseText(text, nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
+    ASSERT_TRUE(tree && !ValueIsError(tree)) << Narrow(text);
+    CEvalContext context;
+    CEvalContext::Init(&context);
+    gEntry.value = Evaluate(tree, &context);
+    CEvalContext::Destroy(&context);
+    if (gEntry.value != tree) ValueDestroyIfUnused(tree);
+    gEntry.empty = 0;
+    Hook(30);
+  }
+  FormServices saved_{};
+};
+
+// Enter stores the line's real into the cell, or on the row-number column goes to that row; a
+// value that is not real, or an evaluator's error, leaves the cell and the edit open. Key 46 ends
+// without storing, key 4 only while the line is empty; other navigation keys are refused.
+TEST_F(StatEditorEntryTest, TheCommitHookStoresGoesToARowOrRefuses) {
+  Run(u"D1:=MAKELIST(X,X,1,60)");
+  editor->UpdateRowCount();
+  Column() = -1;
+  CursorRow() = 0;
+  Enter(u"50");
+  EXPECT_EQ("-1,49", Cursor());
+  EXPECT_EQ(1, gEntry.ended);
+  Run(u"D1:={1,2,3}");
+  editor->UpdateRowCount();
+  Enter(u"50");
+  EXPECT_EQ("-1,2", Cursor());  // the last row there is
+  Column() = 0;
+  CursorRow() = 1;
+  Enter(u"7.25");
+  EXPECT_EQ("{1,7.25,3}", D(1));
+  EXPECT_EQ("0,2", Cursor());
+  EXPECT_EQ(3, gEntry.ended);
+  struct Refused {
+    const char16_t* line;
+    const char* box;  // the message shown, "" none (the evaluator shows its own)
+  } refused[] = {{u"\"a\"", "Error: Invalid input"}, {u"{1,2}", "Error: Invalid input"}, {u"D1(99)", ""}};
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(Narrow(r.line));
+    Enter(r.line);
+    EXPECT_EQ("{1,7.25,3}", D(1));
+    EXPECT_EQ("0,2", Cursor());
+    EXPECT_EQ(3, gEntry.ended);
+    auto* box = dynamic_cast<CMessageBox*>(desktop->GetFocus(0));
+    EXPECT_EQ(r.box, box ? Narrow(box->Text()) : "");
+    delete box;
+  }
+  // The keys that end the edit, and those that do not.
+  struct KeyCase {
+    uint8_t code;
+    int32_t empty;
+    int32_t handled, ended;
+  } keys[] = {
+      {46, 0, 1, 1}, {4, 1, 1, 1}, {4, 0, 0, 0},  // 4 on a typed text: the line's own (it clears)
+      {1, 0, 1, 0},  {5, 1, 1, 0}, {42, 0, 0, 0},  // app and form keys refused; typing passes
+  };
+  for (const KeyCase& k : keys) {
+    SCOPED_TRACE(int(k.code));
+    gEntry.empty = k.empty;
+    const int32_t ended = gEntry.ended;
+    EXPECT_EQ(k.handled, Hook(k.code));
+    EXPECT_EQ(k.ended, gEntry.ended - ended);
+  }
+  EXPECT_EQ("{1,7.25,3}", D(1));
+}
+
+// Key 55 offers "Clear column" and "Clear all columns" on a column with entries, only the second on
+// an empty one; key 60 copies the cell's text, and flashes on the marker row.
+TEST_F(StatEditorEntryTest, TheClearChooserAndTheCopyKey) {
+  Run(u"D1:={1.5,-20}");
+  editor->UpdateRowCount();
+  struct ClearCase {
+    int32_t column;
+    std::vector<std::string> entries;
+  } clears[] = {{0, {"Clear column", "Clear all columns"}}, {3, {"Clear all columns"}}};
+  for (const ClearCase& c : clears) {
+    Column() = c.column;
+    CursorRow() = 0;
+    Press(55);
+    auto* chooser = dynamic_cast<CChoose2*>(desktop->GetFocus(0));
+    ASSERT_NE(nullptr, chooser) << c.column;
+    std::vector<std::string> entries;
+    for (int32_t i = 0; i < chooser->Count(); ++i) entries.push_back(Narrow(chooser->EntryText(i)));
+    EXPECT_EQ(c.entries, entries) << c.column;
+    delete chooser;
+  }
+  Column() = 0;
+  CursorRow() = 1;
+  Press(60);
+  EXPECT_EQ(u"\u221220", gEntry.copied);
+  Column() = -1;
+  Press(60);
+  EXPECT_EQ(u"2", gEntry.copied);
+  Column() = 0;
+  CursorRow() = 2;
+  gEntry.copied.clear();
+  const int32_t flashes = Doubles().errorFlashes;
+  Press(60);
+  EXPECT_EQ(flashes + 1, Doubles().errorFlashes);
+  EXPECT_EQ(u"", gEntry.copied);
+}
+
+// A new editor takes the core's stored text size: 4 large, 3 medium, anything else small; opening
+// it clears the results-up-to-date bit.
+TEST_F(StatEditorEntryTest, TheStoredSizeOpensTheEditorInIt) {
+  for (auto [stored, size] : {std::pair{4, 2}, std::pair{3, 1}, std::pair{2, 0}}) {
+    core->persistent.fontSize = stored;
+    // Opening the editor also takes the results for out of date.
+    void* state = CAppInstance::StateForWrite(app_);
+    SetStateWordAt(state, statistics::STAT_FLAGS_WORD,
+                   StateWordAt(state, statistics::STAT_FLAGS_WORD) | statistics::STAT_RESULTS_CURRENT);
+    delete editor;
+    ASSERT_EQ(1, Row(APP_VIEW_NUMERIC).openHook(&Row(APP_VIEW_NUMERIC)));
+    editor = statistics::OpenStatEditor();
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(size, editor->TextSize()) << stored;
+    EXPECT_EQ(0u, StateWordAt(CAppInstance::State(app_), statistics::STAT_FLAGS_WORD) & statistics::STAT_RESULTS_CURRENT);
+    EXPECT_EQ(statistics::EDITOR_MENU_ONE_VAR, editor->menuId);
+  }
+}
+
+// The cells are written in the app's display format, with digit groups beside a decimal comma.
+TEST_F(StatEditorEntryTest, CellsShowTheDisplayFormat) {
+  Run(u"D1:={1234567.5,0.126}");
+  editor->UpdateRowCount();
+  struct Case {
+    uint32_t numberWord;  // 0: decimal point, 1: decimal comma
+    const char16_t* setup;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {0, u"AFormat:=0", "1234567.5", ".126"},
+      {0, u"AFormat:=2;ADigits:=2", "1234567.50", ".13"},
+      {1, u"AFormat:=0", "1.234.567,5", ",126"},
+  };
+  const uint32_t saved = CurrentNumberFormatWord();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.setup));
+    SetCurrentNumberFormatWord(c.numberWord);
+    Run(c.setup);
+    char16_t text[STAT_CELL_TEXT_UNITS];
+    StatCellText(text, 0, 0, 200, 0, 0, 1);
+    EXPECT_EQ(c.first, Narrow(text));
+    StatCellText(text, 0, 1, 200, 0, 0, 1);
+    EXPECT_EQ(c.second, Narrow(text));
+  }
+  SetCurrentNumberFormatWord(saved);
 }
 
 }  // namespace

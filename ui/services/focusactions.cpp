@@ -228,7 +228,8 @@ int32_t StatEditorFieldKeyHook(Cwindow*, WindowEvent* event, int32_t phase) {
     return 1;
   }
   const bool empty = g.stats.entryTextEmpty && g.stats.entryTextEmpty();
-  if (key == KEY_ON || (key == KEY_ESCAPE && !empty)) {
+  // Escape on a typed text is the line's own (it clears the text); on an empty line it ends.
+  if (key == KEY_ON || (key == KEY_ESCAPE && empty)) {
     if (g.stats.endFieldEdit) g.stats.endFieldEdit();
     return 1;
   }

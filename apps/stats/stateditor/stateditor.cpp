@@ -9,6 +9,7 @@
 #include "apps/stats/stateditor/editorkeys.h"
 #include "apps/stats/stateditor/editortexts.h"
 #include "apps/stats/statistics/statcolumns.h"
+#include "apps/stats/statistics/statformat.h"
 #include "core/calcstate.h"
 #include "core/entry/typetext.h"
 #include "core/langtext.h"
@@ -140,6 +141,9 @@ int32_t ReplaceSelectedColumn(uint64_t* packed, uint32_t count, uint32_t) {
 
 const char16_t* DefaultStatsLabel() { return u"Stats"; }
 
+// The cells mark digit groups as the fitted equations do: when the number-mark choice is not 0.
+int32_t GroupMarkChosen() { return DecimalCommaChosen() ? 1 : 0; }
+
 }  // namespace
 
 void InstallStatEditorServices() {
@@ -150,6 +154,8 @@ void InstallStatEditorServices() {
   cells.clearMenuEntry = ClearEntry;
   cells.clearMenuCount = ClearCount;
   cells.clearMenuOwner = ClearChosen;
+  cells.formatRealForDisplay = FormatRealForDisplay;
+  cells.displayFlag = GroupMarkChosen;
   InstallStatCellServices(cells);
   StatEditorOps ops;
   ops.readEntryReal = ReadEntryReal;

@@ -38,9 +38,11 @@ EquationCellDesc StatLabelCell(const char16_t* (*label)(int32_t, int32_t)) {
 }
 
 EquationCellDesc StatFormulaCell(uint8_t width, intptr_t (*text)(int32_t, int32_t, intptr_t),
-                                 void (*clear)(int32_t, int32_t), void (*store)(int32_t, int32_t, CalcValue*)) {
+                                 void (*clear)(int32_t, int32_t), void (*store)(int32_t, int32_t, CalcValue*),
+                                 const char16_t* prompt) {
   EquationCellDesc c;
   c.kind = EQ_CELL_FORMULA;
+  c.prompt = prompt;
   c.selectable = 1;
   c.width = width;
   c.text = text;

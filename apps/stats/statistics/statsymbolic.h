@@ -18,7 +18,8 @@ namespace statistics {
 
 EquationCellDesc StatLabelCell(const char16_t* (*label)(int32_t, int32_t));
 EquationCellDesc StatFormulaCell(uint8_t width, intptr_t (*text)(int32_t, int32_t, intptr_t),
-                                 void (*clear)(int32_t, int32_t), void (*store)(int32_t, int32_t, CalcValue*));
+                                 void (*clear)(int32_t, int32_t), void (*store)(int32_t, int32_t, CalcValue*),
+                                 const char16_t* prompt);
 EquationCellDesc StatChooserCell(uint8_t width, intptr_t (*title)(int32_t, int32_t, intptr_t),
                                  int32_t (*value)(int32_t, int32_t), void (*set)(int32_t, int32_t, int32_t),
                                  void (*reset)(int32_t, int32_t), const TChooseItem* items);

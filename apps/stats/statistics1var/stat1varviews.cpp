@@ -113,8 +113,8 @@ struct SymbolicList {
   SymbolicList() {
     check = statistics::StatCheckCell();
     label = statistics::StatLabelCell(AnalysisLabel);
-    data = statistics::StatFormulaCell(3, DataText, ClearData, StoreData);
-    freq = statistics::StatFormulaCell(2, FreqText, ClearFreq, StoreFreq);
+    data = statistics::StatFormulaCell(3, DataText, ClearData, StoreData, u"Enter independent column");
+    freq = statistics::StatFormulaCell(2, FreqText, ClearFreq, StoreFreq, u"Enter frequency column");
     plotLabel = statistics::StatLabelCell(PlotLabel);
     plotTypes.item = ITEM_LIST;
     plotTypes.count = PLOT_TYPE_COUNT;

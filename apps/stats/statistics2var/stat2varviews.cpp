@@ -24,7 +24,9 @@
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
 #include "ui/plotviews/plotforms.h"
+#include "ui/plotviews/plotmodel.h"
 #include "ui/plotviews/plotsetupform.h"
+#include "ui/plotviews/sketch.h"
 #include "ui/services/uilinks.h"
 #include "ui/services/viewswitch.h"
 
@@ -102,8 +104,9 @@ int32_t TypeValue(int32_t entry, int32_t) {
 }
 void SetType(int32_t entry, int32_t, int32_t index) { SetFitTypeField(entry, index); }
 void ResetType(int32_t entry, int32_t) { SetFitTypeField(entry, FIT_LINEAR); }
+constexpr const char16_t* TYPE_HELP = u"Choose fit type";
 intptr_t TypeTitle(int32_t, int32_t, intptr_t writer) {
-  reinterpret_cast<Utf16TextWriter*>(writer)->AppendString(u"Choose fit type");
+  reinterpret_cast<Utf16TextWriter*>(writer)->AppendString(TYPE_HELP);
   return 0;
 }
 const char16_t* TypeEntryText(CChoose2*, int32_t index, int32_t) {
@@ -119,12 +122,13 @@ struct SymbolicList {
   SymbolicList() {
     check = StatCheckCell();
     label = StatLabelCell(AnalysisLabel);
-    x = StatFormulaCell(2, DefinitionText, ClearDefinitionCell, StoreDefinitionCell);
-    y = StatFormulaCell(2, DefinitionText, ClearDefinitionCell, StoreDefinitionCell);
+    x = StatFormulaCell(2, DefinitionText, ClearDefinitionCell, StoreDefinitionCell, u"Enter independent column");
+    y = StatFormulaCell(2, DefinitionText, ClearDefinitionCell, StoreDefinitionCell, u"Enter dependent column");
     typeLabel = StatLabelCell(TypeLabel);
     type = StatChooserCell(2, TypeTitle, TypeValue, SetType, ResetType, &types);
+    type.prompt = TYPE_HELP;
     fitLabel = StatLabelCell(FitLabel);
-    fit = StatFormulaCell(3, FitText, ClearFitCell, StoreFitCell);
+    fit = StatFormulaCell(3, FitText, ClearFitCell, StoreFitCell, u"Enter function");
     cells[0] = &check, cells[1] = &label, cells[2] = &x, cells[3] = &y;
     cells[4] = &typeLabel, cells[5] = &type, cells[6] = &fitLabel, cells[7] = &fit;
     list.helpTopic = VIEW_HELP_NONE;
@@ -382,17 +386,26 @@ int32_t OpenStat2VarPlotSetup(const AppViewEntry*) { return App() && OpenViewFor
 
 bool ToggleShowFit() {
   CAppInstance* app = App();
-  Cwindow* view = gCalcState ? gCalcState->viewWindow : nullptr;
-  void* state = app && view && view->IsVisible() ? CAppInstance::StateForWrite(app) : nullptr;
+  void* state = app && gDesktop && gDesktop->IsVisible() ? CAppInstance::StateForWrite(app) : nullptr;
   if (!state) {
     FlashUiError();
     return false;
   }
   SetStateWordAt(state, STAT_FLAGS_WORD, StateWordAt(state, STAT_FLAGS_WORD) ^ FLAG_SHOW_FIT);
-  // The plot draws the fit anew; an equation list or the command line shows nothing of it.
-  const Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
+  // The plot is drawn anew, with or without the fits; an equation list or the command line shows
+  // nothing of it.
+  const Cwindow* focus = gDesktop->GetFocus(0);
   const bool commandLine = focus && focus == HomeEntryLine();
-  if (!GetFocusedEquationList() && !commandLine) view->flags |= WINDOW_REDRAW;
+  if (GetFocusedEquationList() || commandLine) return true;
+  if (Grapher::CPlotModel* model = gCalcState ? gCalcState->plotModel : nullptr) {
+    for (Grapher::CSketch* s : {model->mainSketch, model->secondSketch})
+      if (s) {
+        s->ClearPicture();
+        s->MarkForRedraw();
+      }
+    if (model->mainSketch && (gCalcState->traceWord & Grapher::TRACE_ON)) model->mainSketch->RetraceColumn();
+  }
+  if (Cwindow* view = gCalcState ? gCalcState->viewWindow : nullptr) view->flags |= WINDOW_REDRAW;
   return true;
 }
 

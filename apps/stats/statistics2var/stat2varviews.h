@@ -40,7 +40,7 @@ constexpr int32_t MARK_COUNT = 5;
 extern const char16_t* const MARK_NAMES[MARK_COUNT];
 
 // The "Fit" soft key ("Fit•" while the fit is shown): toggles bit 17 of the flags word, refused
-// with the error flash while the view window is hidden.
+// with the error flash while the desktop is hidden.
 const SoftKey* FitSoftKey();
 // Its action → true when the bit was toggled.
 bool ToggleShowFit();

@@ -88,6 +88,17 @@ TEST(FunctionProgram, DefinePlotTangentAndTable) {
   EXPECT_EQ(hashes, golden);
 }
 
+// Go To while tracing SIN(X): the entry, titled "Go To", opens holding the trace position with its
+// field after the short "X" label.
+TEST(FunctionProgram, GoToOpensOnTheTracePosition) {
+  const std::string script =
+      std::string("advance 1000\nkey ENTER\nidle\n") + "insert STARTAPP(\"Function\")\nkey ENTER\nidle\n" +
+      "insert SIN(X)\nkey ENTER\nidle\nkey HOME\nidle\ninsert STARTVIEW(1)\nkey ENTER\nidle\nadvance 600\nidle\n" +
+      "key RIGHT\nidle\nkey RIGHT\nidle\nadvance 600\nidle\n" + SoftKey(6) + SoftKey(3) + Snap("a5-goto.png") +
+      "hash\nquit\n";
+  EXPECT_EQ(RunScript("a5-goto", script), std::vector<std::string>{"hash 96a3044b"});
+}
+
 // "Split Screen: Plot Table" with F1 = X^2-4: "Size" opens the font sizes above its key on the
 // table's size, and "Large Font" picked with the keys redraws the table in the large font.
 TEST(FunctionProgram, TheSplitTablesSizeKeyChangesItsFont) {

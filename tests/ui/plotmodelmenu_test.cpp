@@ -4,6 +4,7 @@
 // plot view's state stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "ui/choosers/chooserflags.h"
 #include "ui/choosers/choosers.h"
 #include "ui/display/desktop.h"
+#include "ui/fonts/measuretext.h"
 #include "ui/forms/dialog.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/plotviews/curtain.h"
@@ -78,6 +80,8 @@ class MenuModel : public TestModel {
     return CPlotModel::SubForm(id);
   }
   RecordingCaption* Caption() { return static_cast<RecordingCaption*>(caption); }
+  const char16_t* HorizontalName() override { return horizontalName; }
+  const char16_t* horizontalName = u"X";
 };
 
 std::vector<Grapher::TapPoint> g_taps;
@@ -132,6 +136,53 @@ TEST_F(PlotModelMenu, GoToOpensTheOneValueEntryAndTypingOnThePlotOpensIt) {
   EXPECT_NE(nullptr, FocusedAs<Cdialog>());
   EXPECT_EQ(flashes, Doubles().errorFlashes);
   CloseAll();
+}
+
+// The entry's row: the field after the model's label, which is cut to 100 pixels; it opens, and
+// comes back on the clear key, holding the trace position.
+TEST_F(PlotModelMenu, GoToRowFollowsItsLabelAndHoldsTheTracePosition) {
+  const std::u16string longName = u"Temperature of the reaction vessel";
+  struct Case {
+    const char16_t* name;
+    bool cut;
+  };
+  const Case cases[] = {{u"X", false}, {u"T", false}, {u"Temp", false}, {longName.c_str(), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+    model->horizontalName = c.name;
+    model->StartPlot(0);
+    core->lastTracedX = Num("2.5");
+    auto* form = dynamic_cast<Cdialog*>(model->OpenModelView(14));
+    ASSERT_NE(nullptr, form);
+    ASSERT_NE(nullptr, form->page->title);
+    EXPECT_EQ(std::u16string(u"Go To"), form->page->title(form, 0, nullptr));
+    const FormEditField& f = form->page->editFields[0];
+    const std::u16string label = f.label.callback(form, 0);
+    auto widthOf = [&](const std::u16string& t) {
+      int32_t w = 0;
+      MeasureText(form, t.c_str(), &w, nullptr, 3, 1 << 20, 1 << 20, 0, 0, 0);
+      return w;
+    };
+    // The name's characters that the label stands for (the ellipsis in the last kept place).
+    const std::u16string kept = std::u16string(c.name).substr(0, label.size());
+    if (c.cut) {
+      ASSERT_FALSE(label.empty());
+      EXPECT_EQ(u'\u2026', label.back());
+      EXPECT_EQ(kept.substr(0, kept.size() - 1), label.substr(0, label.size() - 1));
+      EXPECT_LE(widthOf(kept), 100);
+      EXPECT_GT(widthOf(std::u16string(c.name).substr(0, kept.size() + 1)), 100) << "as many as fit";
+    } else {
+      EXPECT_EQ(std::u16string(c.name), label);
+    }
+    EXPECT_EQ(std::max(widthOf(kept), 30) + 20, f.x) << "50 pixels, or the label's width + 20";
+    EXPECT_EQ(FORM_WIDTH - 2, f.x + f.width) << "the field takes the rest of the row less 2 pixels";
+    EXPECT_TRUE(SameWords(Num("2.5"), form->state->editReals[0])) << "it opens on the trace position";
+    form->SetRealField(0, Num("7"));
+    core->lastTracedX = Num("-1");
+    form->ResetPage(FORM_EVENT_CLEARED);
+    EXPECT_TRUE(SameWords(Num("-1"), form->state->editReals[0])) << "the clear key takes the trace position";
+    delete form;
+  }
 }
 
 TEST_F(PlotModelMenu, GoToCompletion) {

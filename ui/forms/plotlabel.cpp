@@ -16,7 +16,10 @@ void SetPlotModelTextOperation(PlotModelTextOperation operation) { g_textOperati
 
 void FitPlotModelLabel(PlotLabelField* field, Cwindow* window, int32_t a, int32_t b) {
   Grapher::CPlotModel* model = gCalcState ? gCalcState->plotModel : nullptr;
-  const char16_t* text = model && g_textOperation ? g_textOperation(model, a, b) : nullptr;
+  FitPlotLabel(field, window, model && g_textOperation ? g_textOperation(model, a, b) : nullptr);
+}
+
+void FitPlotLabel(PlotLabelField* field, Cwindow* window, const char16_t* text) {
   int32_t width = 0;
   const int32_t kept =
       MeasureText(window, text, &width, nullptr, PLOT_LABEL_FONT, PLOT_LABEL_PIXELS, PLOT_LABEL_UNITS, 0, 0, 0);

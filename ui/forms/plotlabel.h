@@ -30,3 +30,5 @@ void SetPlotModelTextOperation(PlotModelTextOperation operation);
 // its last kept unit; label width max(measured, 30) + 20, value width the window's width less the
 // label width less 2. Without a model or its operation the label is empty.
 void FitPlotModelLabel(PlotLabelField* field, Cwindow* window, int32_t a, int32_t b);
+// The same layout step for a label text given directly.
+void FitPlotLabel(PlotLabelField* field, Cwindow* window, const char16_t* text);

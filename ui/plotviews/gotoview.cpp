@@ -5,6 +5,7 @@
 #include "numbers/plotpixels.h"
 #include "ui/display/desktop.h"
 #include "ui/forms/dialog.h"
+#include "ui/forms/plotlabel.h"
 #include "ui/plotviews/caption.h"
 #include "ui/plotviews/sketch.h"
 
@@ -14,10 +15,11 @@ namespace {
 
 CPlotModel* CurrentModel() { return gCalcState ? gCalcState->plotModel : nullptr; }
 
-const char16_t* VariableLabel(Cdialog*, int32_t) {
-  CPlotModel* model = CurrentModel();
-  return model ? model->HorizontalName() : u"X";
-}
+// The row's label and the field's place, laid out again each time the entry opens: the field
+// follows the label, whose text is the current model's.
+PlotLabelField g_valueLabel;
+
+const char16_t* VariableLabel(Cdialog*, int32_t) { return g_valueLabel.label; }
 
 int32_t CloseGoTo(Cdialog* form, int32_t accepted) {
   BcdReal x{};
@@ -26,17 +28,40 @@ int32_t CloseGoTo(Cdialog* form, int32_t accepted) {
   return 1;
 }
 
-const FormEditField kValueField = [] {
+FormEditField g_valueField = [] {
   FormEditField f;
-  f.x = 40;
+  f.x = PLOT_LABEL_MIN_WIDTH + PLOT_LABEL_GAP;
   f.y = 100;
-  f.width = 260;
+  f.width = FORM_WIDTH - f.x - 2;
   f.flags = FORM_EDIT_NUMERIC;
   f.label.callback = VariableLabel;
   return f;
 }();
 
 const char16_t* GoToTitle(Cdialog*, uint32_t, FormTitleRequest*) { return u"Go To"; }
+
+// Opening lays the row out and, as the clear key does, puts the trace position in the field.
+int32_t GoToEvents(Cdialog* form, int32_t event, intptr_t, intptr_t) {
+  CPlotModel* model = CurrentModel();
+  switch (event) {
+    case FORM_EVENT_BUILT:
+      FitPlotLabel(&g_valueLabel, form, model ? model->HorizontalName() : u"X");
+      g_valueField.x = g_valueLabel.labelWidth;
+      g_valueField.width = g_valueLabel.valueWidth;
+      [[fallthrough]];
+    case FORM_EVENT_CLEARED: {
+      BcdReal x{};
+      if (model) model->LastTracedX(&x);
+      form->SetRealField(0, x);
+      return 1;
+    }
+    case FORM_EVENT_CHANGED:
+    case FORM_EVENT_RESET_ITEM:
+      return 1;
+    default:
+      return 0;
+  }
+}
 
 int32_t ClosePointGoTo(Cdialog* form, int32_t accepted) {
   if (gDesktop) gDesktop->DropCaret();
@@ -77,9 +102,11 @@ const FormPage kGoToForm = [] {
   FormPage p;
   p.flags = FORM_PAGE_POPUP | FORM_PAGE_ACCEPT_EACH_EDIT;
   p.editFieldCount = 1;
-  p.editFields = &kValueField;
+  p.editFields = &g_valueField;
   p.initialItemKind = FORM_ITEM_EDIT;
   p.close = CloseGoTo;
+  p.event = GoToEvents;
+  p.title = GoToTitle;
   return p;
 }();
 

@@ -1,5 +1,6 @@
 // The plot views' "Go To": a one-value pop-up entry of the horizontal variable whose value becomes
-// the point the plot goes to. Characters typed on a plot open it with the character.
+// the point the plot goes to. It opens holding the trace position, its field placed after the
+// model's label (cut to 100 pixels); characters typed on a plot open it with the character.
 #pragma once
 
 #include "numbers/dcboperationsc.h"

@@ -55,7 +55,9 @@ TEST(RelationNumKinds, DefinitionDigitsAndTracingRows) {
 TEST(RelationNumKinds, PointsOfInterestListAndTheDefinitionKey) {
   const int32_t one[5] = {1536, 1792, 2560, 2816, 3072};
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(PoiRowKind(i, 1), one[i]);
-  EXPECT_EQ(PoiRowKind(2, 2), POI_CHOOSE_INTERSECTIONS);
+  // Two relations: the row stands for their intersections; more: the form chooses them.
+  EXPECT_EQ(PoiRowKind(2, 2), POI_INTERSECTIONS + 1);
+  EXPECT_EQ(PoiRowKind(2, 3), POI_CHOOSE_INTERSECTIONS);
   EXPECT_EQ(PoiRowKind(5, 3), 3072);
   char16_t text[40];
   PoiRowText(2, 2, 0, 1, text, 40);

@@ -11,6 +11,9 @@
 #include "apps/framework/implicit/iaprogram.h"
 #include "apps/framework/implicit/implicitsketch.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
+#include "apps/graphing/implicit/pointfinder.h"
+#include "platform/mirel/mirel_host.h"
+#include "tests/numbers/bcd_test_util.h"
 #include "core/timers/timerlist.h"
 #include "language/compiledform.h"
 #include "numbers/vars.h"
@@ -36,6 +39,32 @@ class CountingModel : public ImplicitPlotModel {
   }
   std::vector<int32_t> made;
   std::vector<int32_t> refused;
+};
+
+// A box finder on a clock that moves 1 ms every four interval evaluations (a step makes four at
+// most), with the clock time of each step recorded.
+class TimedFinder : public BoxFinder {
+ public:
+  bool Step() override {
+    const uint32_t before = GetTickMs();
+    const bool done = BoxFinder::Step();
+    stepMs += GetTickMs() - before;
+    ++steps;
+    return done;
+  }
+  int32_t Evaluate(double xl, double xu, double yl, double yu) override {
+    if (++evaluations % 4 == 0) mirel::host::SetTickStart(GetTickMs() + 1);
+    return BoxFinder::Evaluate(xl, xu, yl, yu);
+  }
+  uint64_t evaluations = 0;
+  uint32_t stepMs = 0;
+  int32_t steps = 0;
+};
+
+class TimedModel : public ImplicitPlotModel {
+ public:
+  TraceTask* CreateTraceTask(bool) override { return finder = new TimedFinder(); }
+  TimedFinder* finder = nullptr;
 };
 
 class RelationModelTest : public relationtest::RelationAppTest {
@@ -291,6 +320,72 @@ TEST_F(RelationModelTest, TraceMenusAndTheTimer) {
     Advance(Grapher::IMPLICIT_TIMER_PERIOD_MS);
   }
   EXPECT_EQ(PlotTimers(), 0);
+}
+
+// A search in slices of the plot timer on the evaluation clock: no tick steps the finder for more
+// than 30 ms, the cursor is published at most every 100 ms and at the end, the timer stays armed
+// while the search works; a key stops the search before the next tick steps it again.
+TEST_F(RelationModelTest, TheSearchRunsInSlicesOfTheTimer) {
+  Define({u"X^2+Y^2=4"});
+  // The engine's drawing moves the clock too (1 ms every 100 evaluations), so that its slices end.
+  ImplicitProbes probes;
+  probes.evaluation = [](const PlotRunContext*, const double*, int32_t) {
+    static uint64_t seen = 0;
+    if (++seen % 100 == 0) mirel::host::SetTickStart(GetTickMs() + 1);
+  };
+  SetImplicitProbes(probes);
+  struct Unprobe {
+    ~Unprobe() { SetImplicitProbes(ImplicitProbes{}); }
+  } unprobe;
+  auto* model = new TimedModel();
+  InstallImplicitPlotModel(core.get(), model, 0);
+  Grapher::CImplicitSketch* window = model->plotWindows[0];
+  ASSERT_NE(window, nullptr);
+  core->tracedRelation = 0;
+  model->SetTraceMode(KIND_EDGE);
+  // Over the whole window, from a point off the circle: the finder walks down to level 0.
+  const TraceTarget start{bcdtest::Num("7"), bcdtest::Num("5")};
+  ASSERT_EQ(model->StartTraceTask(window, start, window->width, window->height, {}, TRACE_SEARCH_AT_POINT), 1);
+  TimedFinder* finder = model->finder;
+  ASSERT_NE(finder, nullptr);
+  std::vector<uint32_t> published;
+  BcdReal lastX = model->traceX, lastY = model->traceY;
+  int32_t ticks = 0;
+  while (!finder->Done() && ticks < 1000) {
+    ASSERT_NE(model->plotTimer, 0) << "the timer runs while the search works";
+    const uint32_t stepMs = finder->stepMs;
+    window->flags &= ~WINDOW_REDRAW;
+    Advance(Grapher::IMPLICIT_TIMER_PERIOD_MS);
+    ++ticks;
+    EXPECT_LE(finder->stepMs - stepMs, Grapher::IMPLICIT_TASK_MS) << ticks;
+    if (!bcdtest::SameWords(model->traceX, lastX) || !bcdtest::SameWords(model->traceY, lastY)) {
+      published.push_back(GetTickMs());
+      lastX = model->traceX, lastY = model->traceY;
+    }
+  }
+  ASSERT_TRUE(finder->Done());
+  EXPECT_GT(ticks, 1);
+  ASSERT_FALSE(published.empty());
+  for (size_t k = 1; k + 1 < published.size(); ++k) EXPECT_GE(published[k] - published[k - 1], 100u) << k;
+  // The last publication is the point found, on the circle.
+  const double x = BcdToDouble(&model->traceX), y = BcdToDouble(&model->traceY);
+  EXPECT_NEAR(x * x + y * y, 4.0, 1e-6);
+
+  // Again, with a key in between: the search stops and the next tick steps it no more.
+  ASSERT_EQ(model->StartTraceTask(window, start, window->width, window->height, {}, TRACE_SEARCH_AT_POINT), 1);
+  window->flags &= ~WINDOW_REDRAW;
+  Advance(Grapher::IMPLICIT_TIMER_PERIOD_MS);
+  TimedFinder* second = model->finder;
+  ASSERT_FALSE(second->Done());
+  WindowEvent key;
+  key.type = EVENT_KEY;
+  key.words[0] = 8;
+  window->BeforeInput(&key);
+  const int32_t steps = second->steps;
+  window->flags &= ~WINDOW_REDRAW;
+  Advance(Grapher::IMPLICIT_TIMER_PERIOD_MS);
+  EXPECT_EQ(second->steps, steps);
+
 }
 
 }  // namespace

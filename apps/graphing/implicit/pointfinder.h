@@ -68,8 +68,11 @@ class PointFinder : public TraceTask {
   uint64_t currentX = 0, currentY = 0;
   Grapher::CImplicitSketch* window = nullptr;
 
+ protected:
+  // The relation's interval answer over the box.
+  virtual int32_t Evaluate(double xl, double xu, double yl, double yu);
+
  private:
-  int32_t Evaluate(double xl, double xu, double yl, double yu);
   void Push(uint64_t x, uint64_t y);
   bool Begin();
 };

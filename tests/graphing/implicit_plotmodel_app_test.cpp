@@ -385,7 +385,6 @@ TEST_F(RelationModelTest, TheSearchRunsInSlicesOfTheTimer) {
   window->flags &= ~WINDOW_REDRAW;
   Advance(Grapher::IMPLICIT_TIMER_PERIOD_MS);
   EXPECT_EQ(second->steps, steps);
-
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ void OpenMenu(int32_t kind) {
   if (ImplicitPlotModel* m = Model()) m->OpenSubForm(kind, Grapher::PLOT_SUBFORM_NO_ROW);
 }
 
-const MenuRows kMenus[5] = {
+// The plot view's menus, kinds 5 to 9 in turn.
+const MenuRows AdvGraphPlotMenu[5] = {
     {u"Tracing", [] { return 5; }, [](int32_t i) { return kTracingRows[i]; },
      [] {
        ImplicitPlotModel* m = Model();
@@ -200,7 +201,7 @@ int32_t MenuPicked(CChoose2* chooser, int32_t code, intptr_t) {
 
 template <int32_t Kind>
 Cwindow* OpenKind(Grapher::CPlotModel*, int32_t) {
-  gOpenMenu = &kMenus[Kind - MENU_TRACING];
+  gOpenMenu = &AdvGraphPlotMenu[Kind - MENU_TRACING];
   if (gOpenMenu->count() == 0) {
     FlashUiError();
     return nullptr;

@@ -11,6 +11,8 @@
 #include "apps/framework/implicit/iaprogram.h"
 #include "apps/framework/implicit/implicitsketch.h"
 #include "apps/graphing/implicit/implicitplotmodel.h"
+#include "apps/graphing/implicit/implicitviews.h"
+#include "ui/forms/dialog.h"
 #include "apps/graphing/implicit/pointfinder.h"
 #include "platform/mirel/mirel_host.h"
 #include "tests/numbers/bcd_test_util.h"
@@ -385,6 +387,25 @@ TEST_F(RelationModelTest, TheSearchRunsInSlicesOfTheTimer) {
   window->flags &= ~WINDOW_REDRAW;
   Advance(Grapher::IMPLICIT_TIMER_PERIOD_MS);
   EXPECT_EQ(second->steps, steps);
+}
+
+// Num Setup's "Num Type": loaded from NumType, a choice written to it at once, the reset to 0.
+TEST_F(RelationModelTest, NumSetupsChooserLoadsAppliesAndResetsNumType) {
+  Run(u"NumType:=1");
+  Cdialog* form = CreateForm(ImplicitNumSetupPage(), 0);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(form->state, nullptr);
+  EXPECT_EQ(form->state->choiceValues[0], 1u);
+  EXPECT_EQ(ImplicitNumSetupEvents(form, FORM_EVENT_CHANGED, 0, FORM_INDEX_CHOICE | 0), 1);
+  EXPECT_EQ(Run(u"NumType"), "0");
+  ImplicitNumSetupEvents(form, FORM_EVENT_CHANGED, 1, FORM_INDEX_CHOICE | 0);
+  EXPECT_EQ(Run(u"NumType"), "1");
+  Run(u"NumXStep:=3");
+  ImplicitNumSetupEvents(form, FORM_EVENT_CLEARED, 0, 0);
+  EXPECT_EQ(Run(u"NumType"), "0");
+  EXPECT_EQ(Run(u"NumXStep"), ".1");
+  EXPECT_EQ(form->state->choiceValues[0], 0u);
+  delete form;
 }
 
 }  // namespace

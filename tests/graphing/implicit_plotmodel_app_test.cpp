@@ -147,13 +147,11 @@ TEST_F(RelationModelTest, CheckRelationMessagesOfStoredRelations) {
   Run(u"V2:=\"Y<X\"");
   CalcValue* x = EntryValue(app_, 1, 0);
   auto* relation = reinterpret_cast<CallNodeValue*>(x);
-  // A call takes the references it is given: the borrowed parts gain one each.
+  // A new call holds its parts; releasing the outer one releases the inner one with it.
   CalcValue* argument = relation->args[1];
-  ValueAddRef(argument);
   CalcValue* unnamed = MakeCallNode(nullptr, &argument, 1);
   ASSERT_NE(unnamed, nullptr);
   CalcValue* parts[2] = {relation->args[0], unnamed};
-  ValueAddRef(parts[0]);
   CalcValue* made = MakeCallNode(relation->entry, parts, 2);
   char16_t text[64];
   EXPECT_EQ(CheckRelation(made, text, 64), 2267u);
@@ -290,6 +288,7 @@ TEST_F(RelationModelTest, TraceMenusAndTheTimer) {
   EXPECT_EQ(model->GetTraceMode(), KIND_INTERSECTION + 1);
   EXPECT_TRUE(core->traceWord & Grapher::TRACE_ON);
   // While busy, the pick only asks for a restart.
+  delete model->traceTask;
   model->traceTask = model->CreateTraceTask(false);
   model->plotFlags &= uint8_t(~Grapher::IMPLICIT_RESTART_PENDING);
   SelectRelationAndTrace(model, 0);

@@ -19,6 +19,9 @@
 #include "platform/mirel/mirel_host.h"
 #include "function_test_fixture.h"
 #include "relation_app_fixture.h"
+#include "ui/choosers/chooser.h"
+#include "ui/display/desktop.h"
+#include "ui/menubar/softkeys.h"
 
 namespace {
 
@@ -391,6 +394,36 @@ TEST_F(RelationTablesTest, TheKindChoosesTheTable) {
   EXPECT_EQ(next->selectedColumn, 1);
   delete core->numWindow;
   core->numWindow = nullptr;
+}
+
+// "Tracing", "Edge": with one relation the Y-independent Edge table at once; with two the list of
+// the relations, whose second row gives the Edge table of V2.
+TEST_F(RelationTablesTest, TracingsEdgeChoice) {
+  InstallImplicitNumViews();
+  for (int32_t relations : {1, 2}) {
+    Define(relations == 1 ? std::vector<std::u16string>{u"X^2+Y^2=4"}
+                          : std::vector<std::u16string>{u"X^2+Y^2=4", u"Y=X^2-1"});
+    OpenAutoNumView(POI_OFF);
+    auto* view = dynamic_cast<ABCImpNumView*>(core->numWindow);
+    ASSERT_NE(view, nullptr);
+    const SoftKey* tracing = ImpNumViewKeys(view)->keys[1];
+    tracing->action(tracing, 1);
+    auto* chooser = dynamic_cast<CChoose2*>(desktop->GetFocus(0));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->Selection(), 0);  // Off
+    chooser->PickIndex(1);
+    if (relations == 2) {
+      auto* list = dynamic_cast<CChoose2*>(desktop->GetFocus(0));
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->Count(), 2);
+      EXPECT_EQ(ImpModeWord(), POI_OFF);
+      list->PickIndex(1);
+    }
+    EXPECT_EQ(ImpModeWord(), relations == 1 ? POI_EDGE_Y : POI_EDGE_X + 1) << relations;
+    EXPECT_NE(dynamic_cast<CAutoNumView_Boundary*>(core->numWindow), nullptr);
+    delete core->numWindow;
+    core->numWindow = nullptr;
+  }
 }
 
 // The Edge table on a clock that moves 1 ms per interval evaluation.

@@ -396,6 +396,57 @@ TEST_F(RelationTablesTest, TheKindChoosesTheTable) {
   core->numWindow = nullptr;
 }
 
+// A cell is in the table between its first row and the rows after it and below the column count,
+// both counts read as bytes.
+TEST(RelationNumCells, CellsInTheTable) {
+  struct Case {
+    int32_t first, rows, columns, row, column;
+    bool in;
+  };
+  const Case cases[] = {
+      {5, 30, 10, 5, 0, true},   {5, 30, 10, 34, 9, true},  {5, 30, 10, 35, 0, false}, {5, 30, 10, 4, 0, false},
+      {5, 30, 10, 6, 10, false}, {5, 30, 10, 6, -1, false}, {0, 0, 10, 0, 0, false},   {0, 256 + 2, 3, 1, 0, true},
+      {0, 256 + 2, 3, 2, 0, false}, {0, 4, 256 + 1, 0, 0, true}, {0, 4, 256 + 1, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    ImpCellStore table;
+    table.firstRow = c.first, table.rows = c.rows, table.columns = c.columns;
+    EXPECT_EQ(ImpCellInTable(table, c.row, c.column), c.in) << c.first << " " << c.rows << " " << c.columns << " " << c.row
+                                                             << " " << c.column;
+  }
+}
+
+// The Off table's relation at points: X and Y bound to the point, the value 1 where the disc holds
+// (the diagonal points of the Python oracle's Off table, and two off it).
+TEST_F(RelationTablesTest, ARelationEvaluatedAtAPoint) {
+  Define({u"X^2+Y^2<4"});
+  CAutoNumView_Off view;
+  struct Case {
+    int32_t x, y;
+    bool holds;
+  };
+  const Case cases[] = {{0, 0, true}, {1, 1, true}, {2, 2, false}, {3, 3, false}, {3, 0, false}, {-1, 1, true}};
+  for (const Case& c : cases) {
+    BcdReal out{};
+    EvalHolder holder{};
+    EvaluateAtXY(&out, &view.columns, 0, IntToBcdValue(c.x), IntToBcdValue(c.y), &holder);
+    if (holder.initialised) CEvalContext::Destroy(&holder.context);
+    EXPECT_EQ(BcdToInt64(&out), c.holds ? 1 : 0) << c.x << "," << c.y;
+  }
+  // The bound values are the point's: X*10+Y at (2, 3).
+  Run(u"V2:=\"X*10+Y\"");
+  Run(u"CHECK(2)");
+  CAutoNumView_Off both;
+  BcdReal out{};
+  EvalHolder holder{};
+  EvaluateAtXY(&out, &both.columns, 1, IntToBcdValue(2), IntToBcdValue(3), &holder);
+  if (holder.initialised) CEvalContext::Destroy(&holder.context);
+  EXPECT_EQ(BcdToInt64(&out), 23);
+  // Outside the list: undefined.
+  EvaluateAtXY(&out, &both.columns, 2, IntToBcdValue(2), IntToBcdValue(3), &holder);
+  EXPECT_TRUE(BcdIsUndefined(&out));
+}
+
 // "Tracing", "Edge": with one relation the Y-independent Edge table at once; with two the list of
 // the relations, whose second row gives the Edge table of V2.
 TEST_F(RelationTablesTest, TracingsEdgeChoice) {

@@ -118,12 +118,13 @@ void ImpCellStore::Layout(int32_t first, int32_t rowCount, int32_t columnCount) 
   cells.assign(size_t(rows) * size_t(columns), CELL_PENDING);
 }
 
-bool ImpCellStore::Contains(int32_t row, int32_t column) const {
-  return row >= firstRow && row < firstRow + rows && column >= 0 && column < columns;
+bool ImpCellInTable(const ImpCellStore& table, int32_t row, int32_t column) {
+  const int32_t rows = uint8_t(table.rows), columns = uint8_t(table.columns);
+  return row >= table.firstRow && row < table.firstRow + rows && column >= 0 && column < columns;
 }
 
 uint64_t ImpCellStore::Get(int32_t row, int32_t column) const {
-  return Contains(row, column) ? cells[size_t((row - firstRow) * columns + column)] : CELL_PENDING;
+  return ImpCellInTable(*this, row, column) ? cells[size_t((row - firstRow) * columns + column)] : CELL_PENDING;
 }
 
 bool ImpCellStore::AnyPending() const {
@@ -430,13 +431,20 @@ const char16_t* CImpNumView_InOrOut::DataColumnHeader(int32_t column) {
   return name;
 }
 
-int32_t CImpNumView_InOrOut::Satisfies(int32_t i, const BcdReal& x, const BcdReal& y) {
-  if (i < 0 || i >= columns.count || !columns.definitions[i]) return -1;
+void EvaluateAtXY(BcdReal* out, Grapher::PlotFunctionList* list, int32_t i, const BcdReal& x, const BcdReal& y,
+                  EvalHolder* holder) {
+  *out = BcdReal{};
+  if (!list || i < 0 || i >= list->count || !list->definitions[i]) return;
   Grapher::BindIndependentVariable(u"X", x);
   Grapher::BindIndependentVariable(u"Y", y);
+  EvaluateInNewContext(out, &list->definitions[i], holder);
+}
+
+int32_t CImpNumView_InOrOut::Satisfies(int32_t i, const BcdReal& x, const BcdReal& y) {
+  if (i < 0 || i >= columns.count || !columns.definitions[i]) return -1;
   BcdReal out{};
   EvalHolder holder{};
-  EvaluateInNewContext(&out, &columns.definitions[i], &holder);
+  EvaluateAtXY(&out, &columns, i, x, y, &holder);
   if (holder.initialised) CEvalContext::Destroy(&holder.context);
   if (BcdIsUndefined(&out)) return -1;
   const BcdReal one = IntToBcdValue(1);

@@ -12,6 +12,7 @@
 #include "apps/graphing/implicit/pointfinder.h"
 #include "ui/plotviews/numviewcreate.h"
 
+struct EvalHolder;
 struct IaProgram;
 struct RecordStream;
 struct AppViewEntry;
@@ -57,11 +58,17 @@ struct ImpCellStore {
   uint32_t lastRepaint = 0;
   // Every cell pending.
   void Layout(int32_t first, int32_t rowCount, int32_t columnCount);
-  bool Contains(int32_t row, int32_t column) const;
   uint64_t& At(int32_t row, int32_t column) { return cells[size_t((row - firstRow) * columns + column)]; }
   uint64_t Get(int32_t row, int32_t column) const;  // pending outside the store
   bool AnyPending() const;
 };
+
+// Whether the cell lies in the stored window of rows (the counts read as unsigned bytes).
+bool ImpCellInTable(const ImpCellStore& table, int32_t row, int32_t column);
+// The relation value of definition i of the list at (x, y): X and Y bound to the two values, then
+// evaluated in a new context (held by holder, which the caller destroys).
+void EvaluateAtXY(BcdReal* out, Grapher::PlotFunctionList* list, int32_t i, const BcdReal& x, const BcdReal& y,
+                  EvalHolder* holder);
 
 // The kind made valid for the number of checked relations.
 int32_t NormalisePoiKind(int32_t kind, int32_t checkedCount);

@@ -892,6 +892,8 @@ void ABCImpNumView_XYStackBase::RelayoutCells(int32_t) {
   for (int32_t s = 0; s < n; ++s) {
     Search& search = searches[size_t(s)];
     const bool grid = MakeGridAxis(x0, x1, &search.gx) && MakeGridAxis(y0, y1, &search.gy);
+    search.mx = ImpAxisMapping{search.gx.centre, search.gx.unit, x0, x1};
+    search.my = ImpAxisMapping{search.gy.centre, search.gy.unit, y0, y1};
     if (!SearchProgram(s)) {
       for (int32_t r = 0; r < STACK_ROWS; ++r) store.At(r, 2 * s) = store.At(r, 2 * s + 1) = r ? CELL_EMPTY : CELL_INVALID;
       search.done = true;
@@ -955,8 +957,13 @@ bool ABCImpNumView_XYStackBase::StepSearch(int32_t s) {
     const double gxC = cx0 + side / 2, gyC = cy0 + side / 2;
     search.xs.push_back(gxC);
     search.ys.push_back(gyC);
-    store.At(k, 2 * s) = CellOfValue(search.gx.Centre(BoxCorner(bx), level));
-    store.At(k, 2 * s + 1) = CellOfValue(search.gy.Centre(BoxCorner(by), level));
+    // The box's middle (its corner at the finest level), kept within the window.
+    const uint64_t size = uint64_t(1) << level, offset = level ? size / 2 : 0;
+    double xSpan[3], ySpan[3];
+    ImpPixelSpan(xSpan, search.mx, BoxCorner(bx), size, offset);
+    ImpPixelSpan(ySpan, search.my, BoxCorner(by), size, offset);
+    store.At(k, 2 * s) = CellOfValue(xSpan[1]);
+    store.At(k, 2 * s + 1) = CellOfValue(ySpan[1]);
     return true;
   }
   const int32_t child = level - 1;

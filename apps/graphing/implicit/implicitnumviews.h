@@ -295,6 +295,7 @@ class ABCImpNumView_XYStackBase : public CImpNumView_Stack {
 
   struct Search {
     GridAxis gx, gy;
+    ImpAxisMapping mx, my;  // the grid's positions to the window's values
     bool ready = false, done = false;
     std::vector<uint64_t> stack;  // pairs of box words
     std::vector<double> xs, ys;   // the found points' grid coordinates

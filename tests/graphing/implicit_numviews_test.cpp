@@ -22,6 +22,11 @@
 #include "ui/choosers/chooser.h"
 #include "ui/display/desktop.h"
 #include "ui/menubar/softkeys.h"
+#include "ui/fonts/measuretext.h"
+#include "ui/fonts/textstyle.h"
+#include "numbers/textmeasure.h"
+#include "core/textwriter.h"
+#include "tests/numbers/bcd_test_util.h"
 
 namespace {
 
@@ -445,6 +450,53 @@ TEST_F(RelationTablesTest, ARelationEvaluatedAtAPoint) {
   // Outside the list: undefined.
   EvaluateAtXY(&out, &both.columns, 2, IntToBcdValue(2), IntToBcdValue(3), &holder);
   EXPECT_TRUE(BcdIsUndefined(&out));
+}
+
+// "(x,y)" fitted to a width: the parts keep their full texts while they fit; when y takes half or
+// more of the room x gets at most half, else x gets what y leaves; the widths add up.
+TEST_F(RelationTablesTest, APointWrittenIntoAWidth) {
+  InstallFontServices();  // numbers are fitted by the fonts' widths
+  CAutoNumView_Off view;
+  const uint32_t style = NumViewTextStyle(&view);
+  auto width = [&](const std::u16string& t) {
+    int32_t w = 0;
+    MeasureText(nullptr, t.c_str(), &w, nullptr, int32_t((style & TEXT_SIZE_MASK) >> TEXT_SIZE_SHIFT), INT32_MAX,
+                INT32_MAX, 0, 0, 0);
+    return w;
+  };
+  auto full = [&](const char* v) { return std::u16string(FormatNumCell(&view, bcdtest::Num(v), 255)); };
+  struct Case {
+    const char *x, *y;
+    int32_t width;
+    bool xFull, yFull;
+  };
+  const Case cases[] = {
+      {"1.23456789012", "-2.5", 300, true, true},     {"1.23456789012", "-2.5", 70, false, true},
+      {"1.5", "9.87654321098", 70, true, false},      {"1.23456789012", "9.87654321098", 90, false, false},
+      {"1.23456789012", "9.87654321098", 300, true, true},
+  };
+  const int32_t brackets = BracketWidth(style);
+  EXPECT_EQ(brackets, width(u"(") + width(u",") + width(u")"));
+  for (const Case& c : cases) {
+    char16_t buffer[100];
+    Utf16TextWriter sink;
+    sink.Init(buffer, 100);
+    const int32_t left = PairCellText(&sink, &view, bcdtest::Num(c.x), bcdtest::Num(c.y), c.width);
+    const std::u16string text(buffer);
+    ASSERT_GE(text.size(), 5u);
+    ASSERT_EQ(text.front(), u'(');
+    ASSERT_EQ(text.back(), u')');
+    const size_t comma = text.find(u',');
+    const std::u16string a = text.substr(1, comma - 1), b = text.substr(comma + 1, text.size() - comma - 2);
+    const int32_t available = c.width - brackets, wa = width(a), wb = width(b);
+    EXPECT_EQ(left, available - wa - wb) << c.x << " " << c.y << " " << c.width;
+    EXPECT_EQ(a == full(c.x), c.xFull) << c.x << " " << c.width;
+    EXPECT_EQ(b == full(c.y), c.yFull) << c.y << " " << c.width;
+    const int32_t fy = width(full(c.y));
+    const int32_t xShare = fy >= available / 2 ? std::min(available / 2, width(full(c.x))) : available - fy;
+    EXPECT_LE(wa, std::max(xShare, 0)) << c.x << " " << c.width;
+  }
+  InstallTextMeasure(nullptr);
 }
 
 // "Tracing", "Edge": with one relation the Y-independent Edge table at once; with two the list of

@@ -23,6 +23,8 @@
 #include "language/interpreter/interpreter.h"
 #include "numbers/conversions.h"
 #include "ui/display/desktop.h"
+#include "ui/fonts/measuretext.h"
+#include "ui/fonts/textstyle.h"
 #include "ui/menubar/menubar.h"
 #include "ui/plotviews/curveevaluators.h"
 #include "ui/plotviews/plotcanvas.h"
@@ -34,6 +36,7 @@ namespace {
 
 bool Same(const BcdReal& a, const BcdReal& b) { return !BcdLess(&a, &b) && !BcdLess(&b, &a); }
 constexpr uint32_t TEXT_INVALID_OBJECT = 702;
+constexpr int32_t HELP_POINT_WIDTH = 200;  // the point of a True/False help line
 constexpr uint32_t NUM_X_WORD = 66, NUM_Y_WORD = 92;
 constexpr uint32_t WORD_NUM_TYPE_BYTE = 4 * 86;
 constexpr uint32_t RANGE_WORDS[4] = {0, 4, 8, 12};  // Xmin, Xmax, Ymin, Ymax
@@ -431,6 +434,49 @@ const char16_t* CImpNumView_InOrOut::DataColumnHeader(int32_t column) {
   return name;
 }
 
+namespace {
+
+int32_t TextWidthIn(const char16_t* text, uint32_t textStyle) {
+  int32_t w = 0;
+  MeasureText(nullptr, text, &w, nullptr, int32_t((textStyle & TEXT_SIZE_MASK) >> TEXT_SIZE_SHIFT), INT32_MAX,
+              INT32_MAX, 0, 0, 0);
+  return w;
+}
+
+// A copy of the value's text within width pixels, and its width.
+int32_t PairPart(ABCNumView* view, const BcdReal& value, int32_t width, char16_t* out, int32_t units) {
+  const char16_t* text = FormatNumCell(view, value, std::clamp(width, 0, 255));
+  const size_t n = std::min<size_t>(WideLengthSafe(text), size_t(units - 1));
+  std::copy(text, text + n, out);
+  out[n] = 0;
+  return TextWidthIn(out, NumViewTextStyle(view));
+}
+
+}  // namespace
+
+int32_t BracketWidth(uint32_t textStyle) {
+  return TextWidthIn(u"(", textStyle) + TextWidthIn(u",", textStyle) + TextWidthIn(u")", textStyle);
+}
+
+int32_t PairCellText(Utf16TextWriter* sink, ABCNumView* view, const BcdReal& x, const BcdReal& y, int32_t width) {
+  constexpr int32_t UNITS = 40;
+  const int32_t available = width - BracketWidth(NumViewTextStyle(view));
+  char16_t first[UNITS], second[UNITS];
+  int32_t wx = PairPart(view, x, 255, first, UNITS);
+  int32_t wy = PairPart(view, y, 255, second, UNITS);
+  const int32_t half = available / 2;
+  const int32_t xShare = wy >= half ? std::min(half, wx) : available - wy;
+  const int32_t yShare = available - xShare;
+  if (wx > xShare) wx = PairPart(view, x, xShare, first, UNITS);
+  if (wy > yShare) wy = PairPart(view, y, yShare, second, UNITS);
+  sink->AppendChar(u'(');
+  sink->AppendString(first);
+  sink->AppendChar(u',');
+  sink->AppendString(second);
+  sink->AppendChar(u')');
+  return available - wx - wy;
+}
+
 void EvaluateAtXY(BcdReal* out, Grapher::PlotFunctionList* list, int32_t i, const BcdReal& x, const BcdReal& y,
                   EvalHolder* holder) {
   *out = BcdReal{};
@@ -477,18 +523,9 @@ const char16_t* CImpNumView_InOrOut::SelectedCellEchoText(NumCellPainter* painte
   if (truth < 0) return NUM_FAILED_CELL_TEXT;
   Utf16TextWriter sink;
   sink.Init(helpText, int32_t(std::size(helpText)));
-  sink.AppendString(truth ? u"True; (" : u"False; (");
-  char16_t part[32];
-  auto append = [&](const BcdReal& v) {
-    const char16_t* t = FormatNumCell(this, v, 100);
-    std::copy(t, t + std::min<size_t>(WideLengthSafe(t), 31), part);
-    part[std::min<size_t>(WideLengthSafe(t), 31)] = 0;
-    sink.AppendString(part);
-  };
-  append(x);
-  sink.AppendChar(u',');
-  append(y);
-  sink.AppendString(truth ? u") satisfies " : u") does not satisfy ");
+  sink.AppendString(truth ? u"True; " : u"False; ");
+  PairCellText(&sink, this, x, y, HELP_POINT_WIDTH);
+  sink.AppendString(truth ? u" satisfies " : u" does not satisfy ");
   WriteName(&sink, RelationSlot(column));
   return helpText;
 }

@@ -13,6 +13,7 @@
 #include "ui/plotviews/numviewcreate.h"
 
 struct EvalHolder;
+struct Utf16TextWriter;
 struct IaProgram;
 struct RecordStream;
 struct AppViewEntry;
@@ -69,6 +70,13 @@ bool ImpCellInTable(const ImpCellStore& table, int32_t row, int32_t column);
 // evaluated in a new context (held by holder, which the caller destroys).
 void EvaluateAtXY(BcdReal* out, Grapher::PlotFunctionList* list, int32_t i, const BcdReal& x, const BcdReal& y,
                   EvalHolder* holder);
+
+// The summed widths of "(", "," and ")" in the style's font.
+int32_t BracketWidth(uint32_t textStyle);
+// "(" x "," y ")" in the view's number format and font, fitted to width pixels: when y takes at least
+// half of what the brackets leave, x gets at most that half, else x gets what y leaves; y gets the
+// rest, and a part wider than its share is written again within it. The width left over.
+int32_t PairCellText(Utf16TextWriter* sink, ABCNumView* view, const BcdReal& x, const BcdReal& y, int32_t width);
 
 // The kind made valid for the number of checked relations.
 int32_t NormalisePoiKind(int32_t kind, int32_t checkedCount);

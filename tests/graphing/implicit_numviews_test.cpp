@@ -9,6 +9,7 @@
 #include <cfenv>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "apps/graphing/implicit/implicitnumviews.h"
@@ -527,6 +528,61 @@ TEST_F(RelationTablesTest, TracingsEdgeChoice) {
     delete core->numWindow;
     core->numWindow = nullptr;
   }
+}
+
+// The constructors' arguments as a recording double sees them, over the app's own constructors.
+std::vector<std::string> gMade;
+AutoNumViewServices gReal;
+
+// The table opened for each kind with 0, 1 and 3 relations checked: the normalised kind stored in
+// byte 448 and the constructor called with its argument; the same kind twice makes nothing.
+TEST_F(RelationTablesTest, TheConstructorEachKindCalls) {
+  Define({u"X^2+Y^2=4", u"Y=X^2-1", u"Y=X"});
+  gReal = ImplicitNumViewServices();
+  AutoNumViewServices s = gReal;
+  s.createBoundary = [](int32_t a) { gMade.push_back("boundary " + std::to_string(a)); return gReal.createBoundary(a); };
+  s.createIntercepts = [] { gMade.push_back("intercepts"); return gReal.createIntercepts(); };
+  s.createIntersections = [] { gMade.push_back("intersections"); return gReal.createIntersections(); };
+  s.createExtrema = [](uint32_t f) { gMade.push_back("extrema " + std::to_string(f)); return gReal.createExtrema(f); };
+  s.createInflections = [] { gMade.push_back("inflections"); return gReal.createInflections(); };
+  s.createOff = [] { gMade.push_back("off"); return gReal.createOff(); };
+  InstallAutoNumViewServices(s);
+  const int32_t kinds[9] = {512, 1024 + 5, 1033, 1040 + 1, 2048 + 16 * 2 + 1, 2049, 2560, 2816, 3072};
+  struct Row {
+    int32_t checked;
+    int32_t stored[9];
+    const char* made[9];
+  };
+  const Row rows[] = {
+      {0, {512, 512, 512, 512, 512, 512, 512, 512, 512}, {"off", "off", "off", "off", "off", "off", "off", "off", "off"}},
+      {1,
+       {512, 1024, 1024, 1040, 2049, 2049, 2560, 2816, 3072},
+       {"off", "boundary 16", "boundary 16", "boundary 0", "intersections", "intersections", "extrema 16777216",
+        "extrema 0", "inflections"}},
+      {3,
+       {512, 1024, 1024, 1041, 2081, 2049, 2560, 2816, 3072},
+       {"off", "boundary 16", "boundary 16", "boundary 1", "intersections", "intersections", "extrema 16777216",
+        "extrema 0", "inflections"}},
+  };
+  for (const Row& r : rows) {
+    for (int32_t k = 1; k <= 3; ++k) Run((k <= r.checked ? u"CHECK(" : u"UNCHECK(") + std::u16string(1, char16_t(u'0' + k)) + u")");
+    for (int32_t i = 0; i < 9; ++i) {
+      // From another table, so that every kind makes one.
+      SetImpModeWord(i == 0 ? 1536 : 512);
+      delete core->numWindow;
+      core->numWindow = nullptr;
+      gMade.clear();
+      CreateAutoNumView(kinds[i]);
+      EXPECT_EQ(ImpModeWord(), r.stored[i]) << r.checked << " " << kinds[i];
+      EXPECT_EQ(gMade, std::vector<std::string>{r.made[i]}) << r.checked << " " << kinds[i];
+      gMade.clear();
+      CreateAutoNumView(kinds[i]);
+      EXPECT_TRUE(gMade.empty()) << r.checked << " " << kinds[i];
+    }
+  }
+  delete core->numWindow;
+  core->numWindow = nullptr;
+  InstallImplicitNumViews();
 }
 
 // The Edge table on a clock that moves 1 ms per interval evaluation.

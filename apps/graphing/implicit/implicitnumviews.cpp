@@ -1109,7 +1109,8 @@ ABCNumView* Installed(ABCImpNumView* view) {
   return view;
 }
 
-ABCNumView* MakeBoundary(int32_t argument) {
+// The stratified (Edge) table: the relation's position in the low four bits, 16 for X independent.
+ABCNumView* CreateStratNumView(int32_t argument) {
   return Installed(new (std::nothrow) CAutoNumView_Boundary(argument & 0xF, (argument & 16) == 0));
 }
 ABCNumView* MakeIntercepts() {
@@ -1141,7 +1142,7 @@ void SetSelectionByte(ABCNumView* view, uint8_t byte) {
 
 ABCNumView* CreateImpNumView(int32_t kind) {
   switch (kind >> 9) {
-    case 2: return MakeBoundary((kind >= POI_EDGE_X && kind <= POI_EDGE_X + 9 ? 16 : 0) + (kind & 0xF));
+    case 2: return CreateStratNumView((kind >= POI_EDGE_X && kind <= POI_EDGE_X + 9 ? 16 : 0) + (kind & 0xF));
     case 3: return MakeIntercepts();
     case 4: return MakeIntersections();
     case 5: return MakeExtrema(kind == POI_HORIZONTAL_EXTREMA ? AUTO_VIEW_EXACT_EXTREMA : 0);
@@ -1150,14 +1151,14 @@ ABCNumView* CreateImpNumView(int32_t kind) {
   }
 }
 
-void InstallImplicitNumViews() {
+AutoNumViewServices ImplicitNumViewServices() {
   AutoNumViewServices s;
   s.normaliseKind = [](int32_t kind) { return NormalisePoiKind(kind); };
   s.currentKind = ImpModeWord;
   s.storeKind = SetImpModeWord;
   s.currentView = CurrentView;
   s.setCurrentView = SetCurrentView;
-  s.createBoundary = MakeBoundary;
+  s.createBoundary = CreateStratNumView;
   s.createIntercepts = MakeIntercepts;
   s.createIntersections = MakeIntersections;
   s.createExtrema = MakeExtrema;
@@ -1165,8 +1166,10 @@ void InstallImplicitNumViews() {
   s.createOff = MakeOff;
   s.selectionByte = SelectionByte;
   s.setSelectionByte = SetSelectionByte;
-  InstallAutoNumViewServices(s);
+  return s;
 }
+
+void InstallImplicitNumViews() { InstallAutoNumViewServices(ImplicitNumViewServices()); }
 
 void OpenAutoNumView(int32_t kind) {
   InstallImplicitNumViews();

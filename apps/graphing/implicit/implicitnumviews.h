@@ -370,6 +370,8 @@ ABCNumView* CreateImpNumView(int32_t kind);
 int32_t OpenImplicitNumericView(const AppViewEntry* row);
 // The automatic table of the kind (normalised; nothing when it is shown).
 void OpenAutoNumView(int32_t kind);
+// What the automatic tables' opening needs of this app (its kinds, its view slot, the constructors).
+AutoNumViewServices ImplicitNumViewServices();
 void InstallImplicitNumViews();
 
 // The soft keys of the automatic tables and of the build-your-own table.

@@ -86,10 +86,31 @@ TEST(RelationNumKinds, PointsOfInterestListAndTheDefinitionKey) {
 }
 
 TEST(RelationNumCells, MarkersAndTheValueThatLooksLikeOne) {
-  EXPECT_EQ(std::u16string(ImpCellText(CELL_PENDING)), u"\u2026");
-  EXPECT_EQ(std::u16string(ImpCellText(CELL_EMPTY)), u"");
-  EXPECT_EQ(std::u16string(ImpCellText(CELL_INVALID)), u"Error: Invalid object");
-  EXPECT_EQ(ImpCellText(CellOfValue(-2.0)), nullptr);
+  ImpCellStore table;
+  table.Layout(4, 1, 4);
+  table.cells = {CELL_PENDING, CELL_EMPTY, CELL_INVALID, CellOfValue(-2.0)};
+  const uint32_t before = 0x3u | TEXT_CENTRE;
+  struct Case {
+    int32_t row, column;
+    const char16_t* text;  // null: a number
+    uint32_t style;
+  };
+  const Case cases[] = {
+      {4, 0, u"\u2026", before},
+      {4, 1, u"", before},
+      {4, 2, u"Error: Invalid object", before | 0x10000000u | 0x200u},
+      {4, 3, nullptr, before},
+      {3, 1, u"\u2026", before},  // outside the table's rows
+      {4, 4, u"\u2026", before},  // outside its columns
+  };
+  for (const Case& c : cases) {
+    uint32_t style = before;
+    const char16_t* text = ImpCellText(table, c.row, c.column, &style);
+    EXPECT_EQ(text == nullptr, c.text == nullptr) << c.row << " " << c.column;
+    if (text && c.text) EXPECT_EQ(std::u16string(text), std::u16string(c.text));
+    EXPECT_EQ(style, c.style) << c.row << " " << c.column;
+    EXPECT_EQ(ImpCellText(table, c.row, c.column, nullptr) == nullptr, c.text == nullptr);
+  }
   // 2 + 1 ulp has marker 1's bits: it is kept as a number, one unit further.
   const double twoPlus = std::nextafter(2.0, 3.0);
   const uint64_t cell = CellOfValue(twoPlus);
@@ -192,6 +213,30 @@ TEST_F(RelationTablesTest, EdgeTableOfTheCircle) {
     EXPECT_EQ(std::u16string(view.CellHelpText(0)),
               y ? u"X coordinate of a boundary point of V1" : u"Y coordinate of a boundary point of V1");
   }
+}
+
+// An invalid cell asks the painter for the clipped, ellipsis-ended style; the next cell starts plain.
+TEST_F(RelationTablesTest, AnInvalidCellIsPaintedInItsOwnStyle) {
+  Define({u"X^2+Y^2=4"});
+  Run(u"NumXStep:=1");
+  CAutoNumView_Boundary view(0, false);
+  Finish(&view);
+  view.store.cells[0] = CELL_INVALID;  // the first row's first two cells
+  view.store.cells[1] = CellOfValue(2.0);
+  char16_t buffer[100];
+  Utf16TextWriter sink;
+  sink.Init(buffer, 100);
+  NumViewCellPainter painter;
+  painter.Prepare(&view, NumViewTextStyle(&view), &sink);
+  painter.StartRow(view.store.firstRow - view.firstVisibleRow, 0, 12);
+  painter.cellWidth = 80;
+  painter.StartCell(1);
+  EXPECT_EQ(std::u16string(view.DataCellText(&painter, 0)), u"Error: Invalid object");
+  EXPECT_EQ(painter.cellStyle, 0x10000000u | 0x200u);
+  painter.StartCell(2);
+  EXPECT_EQ(painter.cellStyle, 0u);
+  EXPECT_EQ(std::u16string(view.DataCellText(&painter, 1)), std::u16string(FormatNumCell(&view, bcdtest::Num("2"), 76)));
+  EXPECT_EQ(painter.cellStyle, 0u);
 }
 
 TEST_F(RelationTablesTest, ScrollingKeepsTheRowsFoundAndTheTableWritesItsColumnBack) {

@@ -134,10 +134,12 @@ bool ImpCellStore::AnyPending() const {
   return std::find(cells.begin(), cells.end(), CELL_PENDING) != cells.end();
 }
 
-const char16_t* ImpCellText(uint64_t cell) {
+const char16_t* ImpCellText(const ImpCellStore& table, int32_t row, int32_t column, uint32_t* style) {
+  const uint64_t cell = table.Get(row, column);  // pending when outside the table
   if (cell == CELL_PENDING) return u"\u2026";
   if (cell == CELL_EMPTY) return u"";
   if (cell == CELL_INVALID) {
+    if (style) *style |= TEXT_CLIP | TEXT_ELLIPSIS;
     const char16_t* text = GetLangString(TEXT_INVALID_OBJECT);
     return text && *text ? text : u"Error: Invalid object";
   }
@@ -251,12 +253,11 @@ const char16_t* ABCImpNumView::CellHelpText(int32_t column) {
   sink.Init(helpText, int32_t(std::size(helpText)));
   sink.AppendString(DataColumnHeader(column));
   sink.AppendString(u": ");
-  const uint64_t cell = store.Get(firstVisibleRow + selectedRow, column);
-  const char16_t* marker = ImpCellText(cell);
-  if (marker)
+  const int32_t row = firstVisibleRow + selectedRow;
+  if (const char16_t* marker = ImpCellText(store, row, column, nullptr))
     sink.AppendString(marker);
   else
-    sink.AppendString(FormatNumCell(this, ToBcd(CellValueOf(cell)), width - 4));
+    sink.AppendString(FormatNumCell(this, ToBcd(CellValueOf(store.Get(row, column))), width - 4));
   return helpText;
 }
 
@@ -285,10 +286,9 @@ int32_t ABCImpNumView::EvaluateBox(IaProgram* program, double xl, double xu, dou
   return EvaluateIntervalProgram(program);
 }
 
-const char16_t* ABCImpNumView::StoreCellText(int32_t row, int32_t column, int32_t cellWidth) {
-  const uint64_t cell = store.Get(row, column);
-  if (const char16_t* marker = ImpCellText(cell)) return marker;
-  return FormatNumCell(this, ToBcd(CellValueOf(cell)), cellWidth - 4);
+const char16_t* ABCImpNumView::StoreCellText(int32_t row, int32_t column, int32_t cellWidth, uint32_t* style) {
+  if (const char16_t* marker = ImpCellText(store, row, column, style)) return marker;
+  return FormatNumCell(this, ToBcd(CellValueOf(store.Get(row, column))), cellWidth - 4);
 }
 
 // Every data cell has a text of its own: the base asks for one only when the value is not empty.
@@ -299,7 +299,7 @@ int32_t ABCImpNumView::CellValue(BcdReal* out, int32_t, const BcdReal*, NumEvalC
 
 const char16_t* ABCImpNumView::DataCellText(NumCellPainter* painter, int32_t column) {
   auto* own = static_cast<NumViewCellPainter*>(painter);
-  return StoreCellText(firstVisibleRow + own->row, column, painter->cellWidth);
+  return StoreCellText(firstVisibleRow + own->row, column, painter->cellWidth, &own->cellStyle);
 }
 
 const char16_t* ABCImpNumView::DataColumnEchoText(int32_t column) { return CellHelpText(column); }

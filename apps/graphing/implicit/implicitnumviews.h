@@ -88,9 +88,10 @@ void SetImpModeWord(int32_t kind);
 // The digit of definition field n (bits 4n + 2 … 4n + 5) of a relations word: '1' … '9' for 0 … 8,
 // '0' else.
 char16_t DefinitionDigit(uint32_t relationsWord, int32_t n);
-// The text of a cell: "…" for pending or outside, the empty text, "Error: Invalid object", or null
-// for a number (the caller formats it).
-const char16_t* ImpCellText(uint64_t cell);
+// The text of a table's cell: "…" for a cell outside the table or still pending, the empty text
+// for an empty one, "Error: Invalid object" for an invalid one (with TEXT_CLIP | TEXT_ELLIPSIS
+// added to the style, when one is given), or null for a number (the caller formats it).
+const char16_t* ImpCellText(const ImpCellStore& table, int32_t row, int32_t column, uint32_t* style);
 
 class ABCImpNumView : public CNumView {
  public:
@@ -152,7 +153,7 @@ class ABCImpNumView : public CNumView {
   // Every interval evaluation of the tables' searches goes through here.
   virtual int32_t EvaluateBox(IaProgram* program, double xl, double xu, double yl, double yu);
   // The row's marker text or number text into cellText.
-  const char16_t* StoreCellText(int32_t row, int32_t column, int32_t width);
+  const char16_t* StoreCellText(int32_t row, int32_t column, int32_t width, uint32_t* style);
   void FormatHelp(const char16_t* pattern, int32_t slotA, int32_t slotB = -1);
   char16_t helpText[96] = {};
 

@@ -9,6 +9,7 @@
 #include <cfenv>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "apps/graphing/implicit/implicitnumviews.h"
@@ -19,6 +20,14 @@
 #include "platform/mirel/mirel_host.h"
 #include "function_test_fixture.h"
 #include "relation_app_fixture.h"
+#include "ui/choosers/chooser.h"
+#include "ui/display/desktop.h"
+#include "ui/menubar/softkeys.h"
+#include "ui/fonts/measuretext.h"
+#include "ui/fonts/textstyle.h"
+#include "numbers/textmeasure.h"
+#include "core/textwriter.h"
+#include "tests/numbers/bcd_test_util.h"
 
 namespace {
 
@@ -55,7 +64,9 @@ TEST(RelationNumKinds, DefinitionDigitsAndTracingRows) {
 TEST(RelationNumKinds, PointsOfInterestListAndTheDefinitionKey) {
   const int32_t one[5] = {1536, 1792, 2560, 2816, 3072};
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(PoiRowKind(i, 1), one[i]);
-  EXPECT_EQ(PoiRowKind(2, 2), POI_CHOOSE_INTERSECTIONS);
+  // Two relations: the row stands for their intersections; more: the form chooses them.
+  EXPECT_EQ(PoiRowKind(2, 2), POI_INTERSECTIONS + 1);
+  EXPECT_EQ(PoiRowKind(2, 3), POI_CHOOSE_INTERSECTIONS);
   EXPECT_EQ(PoiRowKind(5, 3), 3072);
   char16_t text[40];
   PoiRowText(2, 2, 0, 1, text, 40);
@@ -75,10 +86,31 @@ TEST(RelationNumKinds, PointsOfInterestListAndTheDefinitionKey) {
 }
 
 TEST(RelationNumCells, MarkersAndTheValueThatLooksLikeOne) {
-  EXPECT_EQ(std::u16string(ImpCellText(CELL_PENDING)), u"\u2026");
-  EXPECT_EQ(std::u16string(ImpCellText(CELL_EMPTY)), u"");
-  EXPECT_EQ(std::u16string(ImpCellText(CELL_INVALID)), u"Error: Invalid object");
-  EXPECT_EQ(ImpCellText(CellOfValue(-2.0)), nullptr);
+  ImpCellStore table;
+  table.Layout(4, 1, 4);
+  table.cells = {CELL_PENDING, CELL_EMPTY, CELL_INVALID, CellOfValue(-2.0)};
+  const uint32_t before = 0x3u | TEXT_CENTRE;
+  struct Case {
+    int32_t row, column;
+    const char16_t* text;  // null: a number
+    uint32_t style;
+  };
+  const Case cases[] = {
+      {4, 0, u"\u2026", before},
+      {4, 1, u"", before},
+      {4, 2, u"Error: Invalid object", before | 0x10000000u | 0x200u},
+      {4, 3, nullptr, before},
+      {3, 1, u"\u2026", before},  // outside the table's rows
+      {4, 4, u"\u2026", before},  // outside its columns
+  };
+  for (const Case& c : cases) {
+    uint32_t style = before;
+    const char16_t* text = ImpCellText(table, c.row, c.column, &style);
+    EXPECT_EQ(text == nullptr, c.text == nullptr) << c.row << " " << c.column;
+    if (text && c.text) EXPECT_EQ(std::u16string(text), std::u16string(c.text));
+    EXPECT_EQ(style, c.style) << c.row << " " << c.column;
+    EXPECT_EQ(ImpCellText(table, c.row, c.column, nullptr) == nullptr, c.text == nullptr);
+  }
   // 2 + 1 ulp has marker 1's bits: it is kept as a number, one unit further.
   const double twoPlus = std::nextafter(2.0, 3.0);
   const uint64_t cell = CellOfValue(twoPlus);
@@ -181,6 +213,30 @@ TEST_F(RelationTablesTest, EdgeTableOfTheCircle) {
     EXPECT_EQ(std::u16string(view.CellHelpText(0)),
               y ? u"X coordinate of a boundary point of V1" : u"Y coordinate of a boundary point of V1");
   }
+}
+
+// An invalid cell asks the painter for the clipped, ellipsis-ended style; the next cell starts plain.
+TEST_F(RelationTablesTest, AnInvalidCellIsPaintedInItsOwnStyle) {
+  Define({u"X^2+Y^2=4"});
+  Run(u"NumXStep:=1");
+  CAutoNumView_Boundary view(0, false);
+  Finish(&view);
+  view.store.cells[0] = CELL_INVALID;  // the first row's first two cells
+  view.store.cells[1] = CellOfValue(2.0);
+  char16_t buffer[100];
+  Utf16TextWriter sink;
+  sink.Init(buffer, 100);
+  NumViewCellPainter painter;
+  painter.Prepare(&view, NumViewTextStyle(&view), &sink);
+  painter.StartRow(view.store.firstRow - view.firstVisibleRow, 0, 12);
+  painter.cellWidth = 80;
+  painter.StartCell(1);
+  EXPECT_EQ(std::u16string(view.DataCellText(&painter, 0)), u"Error: Invalid object");
+  EXPECT_EQ(painter.cellStyle, 0x10000000u | 0x200u);
+  painter.StartCell(2);
+  EXPECT_EQ(painter.cellStyle, 0u);
+  EXPECT_EQ(std::u16string(view.DataCellText(&painter, 1)), std::u16string(FormatNumCell(&view, bcdtest::Num("2"), 76)));
+  EXPECT_EQ(painter.cellStyle, 0u);
 }
 
 TEST_F(RelationTablesTest, ScrollingKeepsTheRowsFoundAndTheTableWritesItsColumnBack) {
@@ -389,6 +445,189 @@ TEST_F(RelationTablesTest, TheKindChoosesTheTable) {
   EXPECT_EQ(next->selectedColumn, 1);
   delete core->numWindow;
   core->numWindow = nullptr;
+}
+
+// A cell is in the table between its first row and the rows after it and below the column count,
+// both counts read as bytes.
+TEST(RelationNumCells, CellsInTheTable) {
+  struct Case {
+    int32_t first, rows, columns, row, column;
+    bool in;
+  };
+  const Case cases[] = {
+      {5, 30, 10, 5, 0, true},   {5, 30, 10, 34, 9, true},  {5, 30, 10, 35, 0, false}, {5, 30, 10, 4, 0, false},
+      {5, 30, 10, 6, 10, false}, {5, 30, 10, 6, -1, false}, {0, 0, 10, 0, 0, false},   {0, 256 + 2, 3, 1, 0, true},
+      {0, 256 + 2, 3, 2, 0, false}, {0, 4, 256 + 1, 0, 0, true}, {0, 4, 256 + 1, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    ImpCellStore table;
+    table.firstRow = c.first, table.rows = c.rows, table.columns = c.columns;
+    EXPECT_EQ(ImpCellInTable(table, c.row, c.column), c.in) << c.first << " " << c.rows << " " << c.columns << " " << c.row
+                                                             << " " << c.column;
+  }
+}
+
+// The Off table's relation at points: X and Y bound to the point, the value 1 where the disc holds
+// (the diagonal points of the Python oracle's Off table, and two off it).
+TEST_F(RelationTablesTest, ARelationEvaluatedAtAPoint) {
+  Define({u"X^2+Y^2<4"});
+  CAutoNumView_Off view;
+  struct Case {
+    int32_t x, y;
+    bool holds;
+  };
+  const Case cases[] = {{0, 0, true}, {1, 1, true}, {2, 2, false}, {3, 3, false}, {3, 0, false}, {-1, 1, true}};
+  for (const Case& c : cases) {
+    BcdReal out{};
+    EvalHolder holder{};
+    EvaluateAtXY(&out, &view.columns, 0, IntToBcdValue(c.x), IntToBcdValue(c.y), &holder);
+    if (holder.initialised) CEvalContext::Destroy(&holder.context);
+    EXPECT_EQ(BcdToInt64(&out), c.holds ? 1 : 0) << c.x << "," << c.y;
+  }
+  // The bound values are the point's: X*10+Y at (2, 3).
+  Run(u"V2:=\"X*10+Y\"");
+  Run(u"CHECK(2)");
+  CAutoNumView_Off both;
+  BcdReal out{};
+  EvalHolder holder{};
+  EvaluateAtXY(&out, &both.columns, 1, IntToBcdValue(2), IntToBcdValue(3), &holder);
+  if (holder.initialised) CEvalContext::Destroy(&holder.context);
+  EXPECT_EQ(BcdToInt64(&out), 23);
+  // Outside the list: undefined.
+  EvaluateAtXY(&out, &both.columns, 2, IntToBcdValue(2), IntToBcdValue(3), &holder);
+  EXPECT_TRUE(BcdIsUndefined(&out));
+}
+
+// "(x,y)" fitted to a width: the parts keep their full texts while they fit; when y takes half or
+// more of the room x gets at most half, else x gets what y leaves; the widths add up.
+TEST_F(RelationTablesTest, APointWrittenIntoAWidth) {
+  InstallFontServices();  // numbers are fitted by the fonts' widths
+  CAutoNumView_Off view;
+  const uint32_t style = NumViewTextStyle(&view);
+  auto width = [&](const std::u16string& t) {
+    int32_t w = 0;
+    MeasureText(nullptr, t.c_str(), &w, nullptr, int32_t((style & TEXT_SIZE_MASK) >> TEXT_SIZE_SHIFT), INT32_MAX,
+                INT32_MAX, 0, 0, 0);
+    return w;
+  };
+  auto full = [&](const char* v) { return std::u16string(FormatNumCell(&view, bcdtest::Num(v), 255)); };
+  struct Case {
+    const char *x, *y;
+    int32_t width;
+    bool xFull, yFull;
+  };
+  const Case cases[] = {
+      {"1.23456789012", "-2.5", 300, true, true},     {"1.23456789012", "-2.5", 70, false, true},
+      {"1.5", "9.87654321098", 70, true, false},      {"1.23456789012", "9.87654321098", 90, false, false},
+      {"1.23456789012", "9.87654321098", 300, true, true},
+  };
+  const int32_t brackets = BracketWidth(style);
+  EXPECT_EQ(brackets, width(u"(") + width(u",") + width(u")"));
+  for (const Case& c : cases) {
+    char16_t buffer[100];
+    Utf16TextWriter sink;
+    sink.Init(buffer, 100);
+    const int32_t left = PairCellText(&sink, &view, bcdtest::Num(c.x), bcdtest::Num(c.y), c.width);
+    const std::u16string text(buffer);
+    ASSERT_GE(text.size(), 5u);
+    ASSERT_EQ(text.front(), u'(');
+    ASSERT_EQ(text.back(), u')');
+    const size_t comma = text.find(u',');
+    const std::u16string a = text.substr(1, comma - 1), b = text.substr(comma + 1, text.size() - comma - 2);
+    const int32_t available = c.width - brackets, wa = width(a), wb = width(b);
+    EXPECT_EQ(left, available - wa - wb) << c.x << " " << c.y << " " << c.width;
+    EXPECT_EQ(a == full(c.x), c.xFull) << c.x << " " << c.width;
+    EXPECT_EQ(b == full(c.y), c.yFull) << c.y << " " << c.width;
+    const int32_t fy = width(full(c.y));
+    const int32_t xShare = fy >= available / 2 ? std::min(available / 2, width(full(c.x))) : available - fy;
+    EXPECT_LE(wa, std::max(xShare, 0)) << c.x << " " << c.width;
+  }
+  InstallTextMeasure(nullptr);
+}
+
+// "Tracing", "Edge": with one relation the Y-independent Edge table at once; with two the list of
+// the relations, whose second row gives the Edge table of V2.
+TEST_F(RelationTablesTest, TracingsEdgeChoice) {
+  InstallImplicitNumViews();
+  for (int32_t relations : {1, 2}) {
+    Define(relations == 1 ? std::vector<std::u16string>{u"X^2+Y^2=4"}
+                          : std::vector<std::u16string>{u"X^2+Y^2=4", u"Y=X^2-1"});
+    OpenAutoNumView(POI_OFF);
+    auto* view = dynamic_cast<ABCImpNumView*>(core->numWindow);
+    ASSERT_NE(view, nullptr);
+    const SoftKey* tracing = ImpNumViewKeys(view)->keys[1];
+    tracing->action(tracing, 1);
+    auto* chooser = dynamic_cast<CChoose2*>(desktop->GetFocus(0));
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->Selection(), 0);  // Off
+    chooser->PickIndex(1);
+    if (relations == 2) {
+      auto* list = dynamic_cast<CChoose2*>(desktop->GetFocus(0));
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->Count(), 2);
+      EXPECT_EQ(ImpModeWord(), POI_OFF);
+      list->PickIndex(1);
+    }
+    EXPECT_EQ(ImpModeWord(), relations == 1 ? POI_EDGE_Y : POI_EDGE_X + 1) << relations;
+    EXPECT_NE(dynamic_cast<CAutoNumView_Boundary*>(core->numWindow), nullptr);
+    delete core->numWindow;
+    core->numWindow = nullptr;
+  }
+}
+
+// The constructors' arguments as a recording double sees them, over the app's own constructors.
+std::vector<std::string> gMade;
+AutoNumViewServices gReal;
+
+// The table opened for each kind with 0, 1 and 3 relations checked: the normalised kind stored in
+// byte 448 and the constructor called with its argument; the same kind twice makes nothing.
+TEST_F(RelationTablesTest, TheConstructorEachKindCalls) {
+  Define({u"X^2+Y^2=4", u"Y=X^2-1", u"Y=X"});
+  gReal = ImplicitNumViewServices();
+  AutoNumViewServices s = gReal;
+  s.createBoundary = [](int32_t a) { gMade.push_back("boundary " + std::to_string(a)); return gReal.createBoundary(a); };
+  s.createIntercepts = [] { gMade.push_back("intercepts"); return gReal.createIntercepts(); };
+  s.createIntersections = [] { gMade.push_back("intersections"); return gReal.createIntersections(); };
+  s.createExtrema = [](uint32_t f) { gMade.push_back("extrema " + std::to_string(f)); return gReal.createExtrema(f); };
+  s.createInflections = [] { gMade.push_back("inflections"); return gReal.createInflections(); };
+  s.createOff = [] { gMade.push_back("off"); return gReal.createOff(); };
+  InstallAutoNumViewServices(s);
+  const int32_t kinds[9] = {512, 1024 + 5, 1033, 1040 + 1, 2048 + 16 * 2 + 1, 2049, 2560, 2816, 3072};
+  struct Row {
+    int32_t checked;
+    int32_t stored[9];
+    const char* made[9];
+  };
+  const Row rows[] = {
+      {0, {512, 512, 512, 512, 512, 512, 512, 512, 512}, {"off", "off", "off", "off", "off", "off", "off", "off", "off"}},
+      {1,
+       {512, 1024, 1024, 1040, 2049, 2049, 2560, 2816, 3072},
+       {"off", "boundary 16", "boundary 16", "boundary 0", "intersections", "intersections", "extrema 16777216",
+        "extrema 0", "inflections"}},
+      {3,
+       {512, 1024, 1024, 1041, 2081, 2049, 2560, 2816, 3072},
+       {"off", "boundary 16", "boundary 16", "boundary 1", "intersections", "intersections", "extrema 16777216",
+        "extrema 0", "inflections"}},
+  };
+  for (const Row& r : rows) {
+    for (int32_t k = 1; k <= 3; ++k) Run((k <= r.checked ? u"CHECK(" : u"UNCHECK(") + std::u16string(1, char16_t(u'0' + k)) + u")");
+    for (int32_t i = 0; i < 9; ++i) {
+      // From another table, so that every kind makes one.
+      SetImpModeWord(i == 0 ? 1536 : 512);
+      delete core->numWindow;
+      core->numWindow = nullptr;
+      gMade.clear();
+      CreateAutoNumView(kinds[i]);
+      EXPECT_EQ(ImpModeWord(), r.stored[i]) << r.checked << " " << kinds[i];
+      EXPECT_EQ(gMade, std::vector<std::string>{r.made[i]}) << r.checked << " " << kinds[i];
+      gMade.clear();
+      CreateAutoNumView(kinds[i]);
+      EXPECT_TRUE(gMade.empty()) << r.checked << " " << kinds[i];
+    }
+  }
+  delete core->numWindow;
+  core->numWindow = nullptr;
+  InstallImplicitNumViews();
 }
 
 // The Edge table on a clock that moves 1 ms per interval evaluation.

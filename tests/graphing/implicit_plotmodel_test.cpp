@@ -3,9 +3,11 @@
 // messages for relations parsed by the calculator's parser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "apps/graphing/implicit/implicitplotmodel.h"
+#include "apps/graphing/implicit/relationchoices.h"
 #include "implicit_program_support.h"
 
 namespace {
@@ -36,14 +38,44 @@ TEST(RelationTraceKinds, TracingChooserMarksTheCurrentRow) {
   EXPECT_EQ(TracingRow(true, KIND_INTERSECTION + 1), 3);
 }
 
+// The rows of the points-of-interest list by kind of list (1 one relation, 2 two, 3 more): their
+// codes, the row of a code's high byte, and the row's object.
 TEST(RelationTraceKinds, PointsOfInterestRowsFollowTheRelationCount) {
-  EXPECT_EQ(PointsRowCount(1), 5);
-  EXPECT_EQ(PointsRowCount(2), 6);
-  const uint32_t one[5] = {KIND_X_INTERCEPTS, KIND_Y_INTERCEPTS, KIND_HORIZONTAL_EXTREMA, KIND_VERTICAL_EXTREMA,
-                           KIND_INFLECTIONS};
-  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(PointsRowKind(i, 1), one[i]);
-  EXPECT_EQ(PointsRowKind(2, 2), KIND_INTERSECTION);
-  EXPECT_EQ(PointsRowKind(5, 2), KIND_INFLECTIONS);
+  EXPECT_EQ(RelationChoiceKind(0), 1);
+  EXPECT_EQ(RelationChoiceKind(1), 1);
+  EXPECT_EQ(RelationChoiceKind(2), 2);
+  EXPECT_EQ(RelationChoiceKind(10), 3);
+  EXPECT_EQ(RelationChoiceCount(1), 5);
+  EXPECT_EQ(RelationChoiceCount(2), 6);
+  EXPECT_EQ(RelationChoiceCount(3), 6);
+  const uint16_t codes[3][7] = {
+      {0x600, 0x700, 0xA00, 0xB00, 0xC00, 0xC00, 0xC00},  // one relation: no intersections row
+      {0x600, 0x700, 0x801, 0xA00, 0xB00, 0xC00, 0xC00},
+      {0x600, 0x700, 0x80F, 0xA00, 0xB00, 0xC00, 0xC00},
+  };
+  const char16_t* first = u"first";
+  const char16_t* second = u"second";
+  for (int32_t kind = 1; kind <= 3; ++kind)
+    for (int32_t index = 0; index < 7; ++index) {
+      const uint16_t code = codes[kind - 1][index];
+      EXPECT_EQ(RelationCode(kind, index), code) << kind << " " << index;
+      // The inverse: the last row with that high byte.
+      const int32_t row = RelationIndex(kind, code >> 8);
+      EXPECT_EQ(RelationCode(kind, row), code) << kind << " " << index;
+      EXPECT_EQ(row, std::min(index, RelationChoiceCount(kind) - 1)) << kind << " " << index;
+      const char16_t* object = RelationOperand(kind, index, first, second);
+      if (code == 0x801) EXPECT_EQ(object, first);
+      else if (code == 0x80F) EXPECT_EQ(object, second);
+      else EXPECT_TRUE(object != first && object != second && object && *object) << code;
+    }
+  // Each fixed code has its own object, the same for every kind.
+  EXPECT_EQ(std::u16string(RelationOperand(1, 2, first, second)), u"Horizontal Extrema");
+  EXPECT_EQ(RelationOperand(2, 3, first, second), RelationOperand(1, 2, first, second));
+  EXPECT_NE(RelationOperand(2, 3, first, second), RelationOperand(2, 4, first, second));
+  // High bytes that no row has: the count.
+  EXPECT_EQ(RelationIndex(1, 0x08), 5);
+  EXPECT_EQ(RelationIndex(2, 0x04), 6);
+  EXPECT_EQ(RelationIndex(3, 0x02), 6);
 }
 
 class CheckRelationTest : public implicittest::ProgramTest {};

@@ -77,6 +77,41 @@ TEST(RelationGrid, MappingMatchesTheExactTranscription) {
     EXPECT_FALSE(implicitapp::MakeGridAxis(lo, hi, &none)) << lo << " " << hi;
 }
 
+// Positions mapped to values, clamped, and spans, against the IEEE transcription in
+// oracles/relation_spans.py.
+TEST(RelationGrid, PositionsSpansAndClampsMatchTheTranscription) {
+  struct Case {
+    implicitapp::ImpAxisMapping m;
+    uint64_t position, size, offset;
+    double value, clampedEnd;
+    double span[3];
+  };
+  const Case cases[] = {
+      {{0x0.0p+0, 0x1.fcccccccccccdp-50, -0x1.fcccccccccccdp+3, 0x1.fcccccccccccdp+3}, 0u, 18014398509481984u, 9007199254740992u, -0x1.fcccccccccccdp+3, 0x1.fcccccccccccdp+3, {-0x1.fcccccccccccdp+3, 0x0.0p+0, 0x1.fcccccccccccdp+3}},
+      {{0x0.0p+0, 0x1.fcccccccccccdp-50, -0x1.fcccccccccccdp+3, 0x1.fcccccccccccdp+3}, 9007199254740992u, 1048576u, 524288u, 0x0.0p+0, 0x1.fcccccccccccdp-30, {0x0.0p+0, 0x1.fcccccccccccdp-31, 0x1.fcccccccccccdp-30}},
+      {{0x0.0p+0, 0x1.fcccccccccccdp-50, -0x1.fcccccccccccdp+3, 0x1.fcccccccccccdp+3}, 9007199254728647u, 1u, 0u, -0x1.7f5ec00000000p-36, -0x1.7f56ccccccccdp-36, {-0x1.7f5ec00000000p-36, -0x1.7f5ec00000000p-36, -0x1.7f56ccccccccdp-36}},
+      {{0x0.0p+0, 0x1.fcccccccccccdp-50, -0x1.fcccccccccccdp+3, 0x1.fcccccccccccdp+3}, 18014398509481983u, 2u, 1u, 0x1.fccccccccccccp+3, 0x1.fcccccccccccdp+3, {0x1.fccccccccccccp+3, 0x1.fcccccccccccdp+3, 0x1.fcccccccccccdp+3}},
+      {{0x0.0p+0, 0x1.fcccccccccccdp-50, -0x1.fcccccccccccdp+3, 0x1.fcccccccccccdp+3}, 6755399441055744u, 2251799813685248u, 3377699720527872u, -0x1.fcccccccccccdp+1, 0x0.0p+0, {-0x1.fcccccccccccdp+1, 0x0.0p+0, 0x0.0p+0}},
+      {{0x1.0000000000000p-2, 0x1.0624dd2f1a9fcp-63, 0x1.fdf3b645a1cacp-3, 0x1.010624dd2f1aap-2}, 0u, 18014398509481984u, 9007199254740992u, 0x1.fdf3b645a1cacp-3, 0x1.010624dd2f1aap-2, {0x1.fdf3b645a1cacp-3, 0x1.0000000000000p-2, 0x1.010624dd2f1aap-2}},
+      {{0x1.0000000000000p-2, 0x1.0624dd2f1a9fcp-63, 0x1.fdf3b645a1cacp-3, 0x1.010624dd2f1aap-2}, 9007199254740992u, 1048576u, 524288u, 0x1.0000000000000p-2, 0x1.0000000000831p-2, {0x1.0000000000000p-2, 0x1.0000000000419p-2, 0x1.0000000000831p-2}},
+      {{0x1.0000000000000p-2, 0x1.0624dd2f1a9fcp-63, 0x1.fdf3b645a1cacp-3, 0x1.010624dd2f1aap-2}, 9007199254728647u, 1u, 0u, 0x1.fffffffffffcfp-3, 0x1.fffffffffffcfp-3, {0x1.fffffffffffcfp-3, 0x1.fffffffffffcfp-3, 0x1.fffffffffffcfp-3}},
+      {{0x1.0000000000000p-2, 0x1.0624dd2f1a9fcp-63, 0x1.fdf3b645a1cacp-3, 0x1.010624dd2f1aap-2}, 18014398509481983u, 2u, 1u, 0x1.010624dd2f1aap-2, 0x1.010624dd2f1aap-2, {0x1.010624dd2f1aap-2, 0x1.010624dd2f1aap-2, 0x1.010624dd2f1aap-2}},
+      {{0x1.0000000000000p-2, 0x1.0624dd2f1a9fcp-63, 0x1.fdf3b645a1cacp-3, 0x1.010624dd2f1aap-2}, 6755399441055744u, 2251799813685248u, 3377699720527872u, 0x1.ff7ced916872bp-3, 0x1.0000000000000p-2, {0x1.ff7ced916872bp-3, 0x1.0000000000000p-2, 0x1.0000000000000p-2}},
+      {{-0x1.c000000000000p+1, 0x1.d000000000000p-51, -0x1.5800000000000p+3, 0x1.e000000000000p+1}, 0u, 18014398509481984u, 9007199254740992u, -0x1.5800000000000p+3, 0x1.e000000000000p+1, {-0x1.5800000000000p+3, -0x1.c000000000000p+1, 0x1.e000000000000p+1}},
+      {{-0x1.c000000000000p+1, 0x1.d000000000000p-51, -0x1.5800000000000p+3, 0x1.e000000000000p+1}, 9007199254740992u, 1048576u, 524288u, -0x1.c000000000000p+1, -0x1.bffffffe30000p+1, {-0x1.c000000000000p+1, -0x1.bfffffff18000p+1, -0x1.bffffffe30000p+1}},
+      {{-0x1.c000000000000p+1, 0x1.d000000000000p-51, -0x1.5800000000000p+3, 0x1.e000000000000p+1}, 9007199254728647u, 1u, 0u, -0x1.c000000005767p+1, -0x1.c000000005766p+1, {-0x1.c000000005767p+1, -0x1.c000000005767p+1, -0x1.c000000005766p+1}},
+      {{-0x1.c000000000000p+1, 0x1.d000000000000p-51, -0x1.5800000000000p+3, 0x1.e000000000000p+1}, 18014398509481983u, 2u, 1u, 0x1.dfffffffffffep+1, 0x1.e000000000000p+1, {0x1.dfffffffffffep+1, 0x1.e000000000000p+1, 0x1.e000000000000p+1}},
+      {{-0x1.c000000000000p+1, 0x1.d000000000000p-51, -0x1.5800000000000p+3, 0x1.e000000000000p+1}, 6755399441055744u, 2251799813685248u, 3377699720527872u, -0x1.5400000000000p+2, -0x1.c000000000000p+1, {-0x1.5400000000000p+2, -0x1.c000000000000p+1, -0x1.c000000000000p+1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(implicitapp::ImpMapPosition(c.m, c.position), c.value) << c.position;
+    EXPECT_EQ(implicitapp::ImpClampedPosition(c.m, c.position + c.size), c.clampedEnd) << c.position;
+    double span[3];
+    implicitapp::ImpPixelSpan(span, c.m, c.position, c.size, c.offset);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(span[k], c.span[k]) << c.position << " " << k;
+  }
+}
+
 TEST_F(PointFinderTest, EdgeOfACircleIsFoundInTheLowerLeftQuadrantFirst) {
   BoxFinder f;
   f.program = Program(u"X^2+Y^2=4");

@@ -62,6 +62,19 @@ TEST_F(ImplicitProgram, TheDefinitionEditedInThePopupIsPlotted) {
   EXPECT_EQ(Run(script), golden);
 }
 
+// View 6, the split screen: the plot beside its table, the split keys with "←Plot".
+TEST_F(ImplicitProgram, TheSplitScreenPlotsBesideTheTable) {
+  // The Views chooser (STARTVIEW(7)) on its first row, "Split Screen: Plot Detail".
+  std::string script = Define({"X^2+Y^2<4"});
+  script.replace(script.find("STARTVIEW(1)"), 12, "STARTVIEW(7)");
+  script += Key("ENTER") + "advance 1000\nidle\n";
+  const std::vector<std::string> hashes =
+      Run(script + Snap("g5-split.png") + "hash\n" + SoftKey(6) + Snap("g5-split-keys.png") + "hash\nquit\n");
+  // The disc in both halves under the trace read-out; the split keys.
+  const std::vector<std::string> golden = {"hash 8a0463d3", "hash 230d5f1d"};
+  EXPECT_EQ(hashes, golden);
+}
+
 TEST_F(ImplicitProgram, ARelationWithoutARelationSignIsRefused) {
   const std::vector<std::string> hashes =
       Run(Define({"X+Y"}) + Snap("g5-refused.png") + "hash\nquit\n");

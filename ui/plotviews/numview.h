@@ -161,6 +161,7 @@ class NumViewCellPainter : public NumCellPainter {
 
   ABCNumView* view = nullptr;
   uint32_t style = 0;
+  uint32_t cellStyle = 0;  // text style bits the current cell's text adds (cleared by StartCell)
   Utf16TextWriter* writer = nullptr;
   int32_t row = 0, top = 0, bottom = 0, column = 0;
   bool rowSelected = false, cellSelected = false, echo = false, independent = false, failed = false;

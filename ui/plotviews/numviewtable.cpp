@@ -591,6 +591,7 @@ void NumViewCellPainter::StartRow(int32_t r, int32_t t, int32_t b) {
 
 int32_t NumViewCellPainter::StartCell(int32_t c) {
   column = c;
+  cellStyle = 0;
   independent = c <= 0;
   const bool paired = view->flags & NUMVIEW_PAIRED_COLUMNS;
   cellSelected = rowSelected && ((view->flags & NUMVIEW_ROW_SELECT) || c == view->selectedColumn ||
@@ -614,6 +615,7 @@ void NumViewCellPainter::SetText(const char16_t* text) {
   uint32_t attributes = (style & ~TEXT_WIDTH_MASK) | TEXT_BACKGROUND | TEXT_NO_MARGIN | TEXT_FULL_BACKGROUND;
   attributes |= uint32_t(area) & TEXT_WIDTH_MASK;
   attributes |= uint32_t(TEXT_NO_LIMIT) << TEXT_LIMIT_SHIFT;
+  if (!echo) attributes |= cellStyle;
   if (!echo && text[0] == NUM_FAILED_CELL_TEXT[0] && text[1] == 0) attributes |= TEXT_CENTRE;
   const uint16_t background =
       DesktopThemeColour(echo ? COLOUR_CELL : cellSelected ? COLOUR_SELECTED : independent ? COLOUR_INDEPENDENT : COLOUR_CELL);

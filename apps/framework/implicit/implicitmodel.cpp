@@ -82,9 +82,13 @@ void CImplicitPlotModel::RebuildList(const void* descriptor, uint32_t checkBits)
   CompileRelations();
 }
 
+IaProgram* CImplicitPlotModel::NewIaProgramForRelation(int32_t i) {
+  return i >= 0 && i < list.count ? CompileExpression(list.definitions[i]) : nullptr;
+}
+
 void CImplicitPlotModel::CompileRelations() {
   ReleasePrograms();
-  for (int32_t i = 0; i < list.count && i < IMPLICIT_MAX_RELATIONS; ++i) programs[i] = CompileExpression(list.definitions[i]);
+  for (int32_t i = 0; i < list.count && i < IMPLICIT_MAX_RELATIONS; ++i) programs[i] = NewIaProgramForRelation(i);
 }
 
 void CImplicitPlotModel::SetRelation(int32_t i, CalcValue* definition) {
@@ -94,9 +98,13 @@ void CImplicitPlotModel::SetRelation(int32_t i, CalcValue* definition) {
 
 void CImplicitPlotModel::ReplaceItem(int32_t i, CalcValue* definition) {
   CPlotModel::ReplaceItem(i, definition);
+  RecompileRelation(i);
+}
+
+void CImplicitPlotModel::RecompileRelation(int32_t i) {
   if (i < 0 || i >= IMPLICIT_MAX_RELATIONS) return;
   DeleteIaProgram(programs[i]);
-  programs[i] = i < list.count ? CompileExpression(list.definitions[i]) : nullptr;
+  programs[i] = NewIaProgramForRelation(i);
   for (CImplicitSketch* w : plotWindows)
     if (w) w->InvalidateRelation(i);
   StartPlotTimer();

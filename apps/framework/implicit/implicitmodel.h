@@ -55,11 +55,16 @@ class CImplicitPlotModel : public CPlotModel {
   // The redraw of the intersection menu (withIntersections 1 draws them: the app's).
   virtual void RedrawRelations(int32_t withIntersections);
 
+  // Relation i's program from its definition, with the calculator's angle setting.
+  virtual IaProgram* NewIaProgramForRelation(int32_t i);
+
   int32_t RelationCount() const { return list.count; }
   // The definition stored, relation i's program compiled again and its planes restarted.
   void SetRelation(int32_t i, CalcValue* definition);
   // A definition replaced from anywhere (the definition pop-up too) is drawn anew.
   void ReplaceItem(int32_t i, CalcValue* definition) override;
+  // Relation i's program made again from its definition and its planes restarted.
+  void RecompileRelation(int32_t i);
   // Every relation's program from the list's definitions (the old ones released).
   void CompileRelations();
   IaProgram* ProgramForTrace(uint32_t mode, int32_t relation);

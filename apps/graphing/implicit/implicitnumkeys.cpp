@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "apps/graphing/implicit/implicitnumviews.h"
+#include "apps/graphing/implicit/relationchoices.h"
 #include "core/calcstate.h"
 #include "core/textwriter.h"
 #include "core/timers/timerlist.h"
@@ -55,10 +56,6 @@ const Menu* gMenu = nullptr;
 void OpenList(const Menu* menu);
 
 const char16_t* kTracingRows[3] = {u"Off", u"Edge", u"PoI"};
-const char16_t* kPointRows[6] = {u"X-Intercepts", u"Y-Intercepts", nullptr, u"Horizontal Extrema",
-                                 u"Vertical Extrema", u"Inflections"};
-const int32_t kPointKinds[6] = {POI_X_INTERCEPTS,       POI_Y_INTERCEPTS,     POI_CHOOSE_INTERSECTIONS,
-                                POI_HORIZONTAL_EXTREMA, POI_VERTICAL_EXTREMA, POI_INFLECTIONS};
 
 const char16_t* PointText(int32_t i) {
   PoiRowText(i, Relations(), Slot(0), Slot(1), gRow, TEXT_UNITS);
@@ -89,16 +86,12 @@ const Menu kEdges{u"Edge", Relations, Name,
                   },
                   [](int32_t i) { OpenAutoNumView(EdgeBase() + i); }};
 
-const Menu kPoints{u"Points of Interest", [] { return Relations() >= 2 ? 6 : 5; }, PointText,
+const Menu kPoints{u"Points of Interest", [] { return RelationChoiceCount(RelationChoiceKind(Relations())); },
+                   PointText,
                    [] {
-                     const int32_t kind = ImpModeWord();
-                     for (int32_t i = 0; i < 6; ++i) {
-                       const int32_t k = PoiRowKind(i, Relations());
-                       if (k == kind || (k == POI_CHOOSE_INTERSECTIONS && kind >= POI_INTERSECTIONS &&
-                                         kind < POI_HORIZONTAL_EXTREMA))
-                         return i;
-                     }
-                     return 0;
+                     const int32_t kind = RelationChoiceKind(Relations());
+                     const int32_t row = RelationIndex(kind, uint32_t(ImpModeWord()) >> 8);
+                     return row < RelationChoiceCount(kind) ? row : 0;
                    },
                    [](int32_t i) {
                      const int32_t kind = PoiRowKind(i, Relations());
@@ -285,30 +278,22 @@ const Keys& AllKeys() {
 
 }  // namespace
 
-int32_t PoiRowKind(int32_t row, int32_t relations) {
-  if (relations < 2 && row >= 2) ++row;
-  return row >= 0 && row < 6 ? kPointKinds[row] : POI_OFF;
-}
+int32_t PoiRowKind(int32_t row, int32_t relations) { return RelationCode(RelationChoiceKind(relations), row); }
 
 void PoiRowText(int32_t row, int32_t relations, int32_t slotA, int32_t slotB, char16_t* out, int32_t units) {
-  Utf16TextWriter sink;
-  sink.Init(out, units);
-  if (relations < 2 && row >= 2) ++row;
-  if (row != 2) {
-    sink.AppendString(row >= 0 && row < 6 ? kPointRows[row] : u"");
-    return;
-  }
-  if (relations != 2) {
-    sink.AppendString(u"Intersections of\u2026");
-    return;
-  }
   char16_t a[3], b[3];
   ABCImpNumView::RelationName(slotA, a);
   ABCImpNumView::RelationName(slotB, b);
-  sink.AppendString(u"Intersections of ");
-  sink.AppendString(a);
-  sink.AppendString(u" and ");
-  sink.AppendString(b);
+  char16_t both[TEXT_UNITS];
+  Utf16TextWriter pair;
+  pair.Init(both, TEXT_UNITS);
+  pair.AppendString(u"Intersections of ");
+  pair.AppendString(a);
+  pair.AppendString(u" and ");
+  pair.AppendString(b);
+  Utf16TextWriter sink;
+  sink.Init(out, units);
+  sink.AppendString(RelationOperand(RelationChoiceKind(relations), row, both, u"Intersections of\u2026"));
 }
 
 void DefinitionKeyText(int32_t shown, int32_t count, char16_t* out, int32_t units) {

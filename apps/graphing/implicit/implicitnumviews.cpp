@@ -23,6 +23,8 @@
 #include "language/interpreter/interpreter.h"
 #include "numbers/conversions.h"
 #include "ui/display/desktop.h"
+#include "ui/fonts/measuretext.h"
+#include "ui/fonts/textstyle.h"
 #include "ui/menubar/menubar.h"
 #include "ui/plotviews/curveevaluators.h"
 #include "ui/plotviews/plotcanvas.h"
@@ -34,6 +36,7 @@ namespace {
 
 bool Same(const BcdReal& a, const BcdReal& b) { return !BcdLess(&a, &b) && !BcdLess(&b, &a); }
 constexpr uint32_t TEXT_INVALID_OBJECT = 702;
+constexpr int32_t HELP_POINT_WIDTH = 200;  // the point of a True/False help line
 constexpr uint32_t NUM_X_WORD = 66, NUM_Y_WORD = 92;
 constexpr uint32_t WORD_NUM_TYPE_BYTE = 4 * 86;
 constexpr uint32_t RANGE_WORDS[4] = {0, 4, 8, 12};  // Xmin, Xmax, Ymin, Ymax
@@ -118,22 +121,25 @@ void ImpCellStore::Layout(int32_t first, int32_t rowCount, int32_t columnCount) 
   cells.assign(size_t(rows) * size_t(columns), CELL_PENDING);
 }
 
-bool ImpCellStore::Contains(int32_t row, int32_t column) const {
-  return row >= firstRow && row < firstRow + rows && column >= 0 && column < columns;
+bool ImpCellInTable(const ImpCellStore& table, int32_t row, int32_t column) {
+  const int32_t rows = uint8_t(table.rows), columns = uint8_t(table.columns);
+  return row >= table.firstRow && row < table.firstRow + rows && column >= 0 && column < columns;
 }
 
 uint64_t ImpCellStore::Get(int32_t row, int32_t column) const {
-  return Contains(row, column) ? cells[size_t((row - firstRow) * columns + column)] : CELL_PENDING;
+  return ImpCellInTable(*this, row, column) ? cells[size_t((row - firstRow) * columns + column)] : CELL_PENDING;
 }
 
 bool ImpCellStore::AnyPending() const {
   return std::find(cells.begin(), cells.end(), CELL_PENDING) != cells.end();
 }
 
-const char16_t* ImpCellText(uint64_t cell) {
+const char16_t* ImpCellText(const ImpCellStore& table, int32_t row, int32_t column, uint32_t* style) {
+  const uint64_t cell = table.Get(row, column);  // pending when outside the table
   if (cell == CELL_PENDING) return u"\u2026";
   if (cell == CELL_EMPTY) return u"";
   if (cell == CELL_INVALID) {
+    if (style) *style |= TEXT_CLIP | TEXT_ELLIPSIS;
     const char16_t* text = GetLangString(TEXT_INVALID_OBJECT);
     return text && *text ? text : u"Error: Invalid object";
   }
@@ -247,12 +253,11 @@ const char16_t* ABCImpNumView::CellHelpText(int32_t column) {
   sink.Init(helpText, int32_t(std::size(helpText)));
   sink.AppendString(DataColumnHeader(column));
   sink.AppendString(u": ");
-  const uint64_t cell = store.Get(firstVisibleRow + selectedRow, column);
-  const char16_t* marker = ImpCellText(cell);
-  if (marker)
+  const int32_t row = firstVisibleRow + selectedRow;
+  if (const char16_t* marker = ImpCellText(store, row, column, nullptr))
     sink.AppendString(marker);
   else
-    sink.AppendString(FormatNumCell(this, ToBcd(CellValueOf(cell)), width - 4));
+    sink.AppendString(FormatNumCell(this, ToBcd(CellValueOf(store.Get(row, column))), width - 4));
   return helpText;
 }
 
@@ -281,10 +286,9 @@ int32_t ABCImpNumView::EvaluateBox(IaProgram* program, double xl, double xu, dou
   return EvaluateIntervalProgram(program);
 }
 
-const char16_t* ABCImpNumView::StoreCellText(int32_t row, int32_t column, int32_t cellWidth) {
-  const uint64_t cell = store.Get(row, column);
-  if (const char16_t* marker = ImpCellText(cell)) return marker;
-  return FormatNumCell(this, ToBcd(CellValueOf(cell)), cellWidth - 4);
+const char16_t* ABCImpNumView::StoreCellText(int32_t row, int32_t column, int32_t cellWidth, uint32_t* style) {
+  if (const char16_t* marker = ImpCellText(store, row, column, style)) return marker;
+  return FormatNumCell(this, ToBcd(CellValueOf(store.Get(row, column))), cellWidth - 4);
 }
 
 // Every data cell has a text of its own: the base asks for one only when the value is not empty.
@@ -295,7 +299,7 @@ int32_t ABCImpNumView::CellValue(BcdReal* out, int32_t, const BcdReal*, NumEvalC
 
 const char16_t* ABCImpNumView::DataCellText(NumCellPainter* painter, int32_t column) {
   auto* own = static_cast<NumViewCellPainter*>(painter);
-  return StoreCellText(firstVisibleRow + own->row, column, painter->cellWidth);
+  return StoreCellText(firstVisibleRow + own->row, column, painter->cellWidth, &own->cellStyle);
 }
 
 const char16_t* ABCImpNumView::DataColumnEchoText(int32_t column) { return CellHelpText(column); }
@@ -430,13 +434,63 @@ const char16_t* CImpNumView_InOrOut::DataColumnHeader(int32_t column) {
   return name;
 }
 
-int32_t CImpNumView_InOrOut::Satisfies(int32_t i, const BcdReal& x, const BcdReal& y) {
-  if (i < 0 || i >= columns.count || !columns.definitions[i]) return -1;
+namespace {
+
+int32_t TextWidthIn(const char16_t* text, uint32_t textStyle) {
+  int32_t w = 0;
+  MeasureText(nullptr, text, &w, nullptr, int32_t((textStyle & TEXT_SIZE_MASK) >> TEXT_SIZE_SHIFT), INT32_MAX,
+              INT32_MAX, 0, 0, 0);
+  return w;
+}
+
+// A copy of the value's text within width pixels, and its width.
+int32_t PairPart(ABCNumView* view, const BcdReal& value, int32_t width, char16_t* out, int32_t units) {
+  const char16_t* text = FormatNumCell(view, value, std::clamp(width, 0, 255));
+  const size_t n = std::min<size_t>(WideLengthSafe(text), size_t(units - 1));
+  std::copy(text, text + n, out);
+  out[n] = 0;
+  return TextWidthIn(out, NumViewTextStyle(view));
+}
+
+}  // namespace
+
+int32_t BracketWidth(uint32_t textStyle) {
+  return TextWidthIn(u"(", textStyle) + TextWidthIn(u",", textStyle) + TextWidthIn(u")", textStyle);
+}
+
+int32_t PairCellText(Utf16TextWriter* sink, ABCNumView* view, const BcdReal& x, const BcdReal& y, int32_t width) {
+  constexpr int32_t UNITS = 40;
+  const int32_t available = width - BracketWidth(NumViewTextStyle(view));
+  char16_t first[UNITS], second[UNITS];
+  int32_t wx = PairPart(view, x, 255, first, UNITS);
+  int32_t wy = PairPart(view, y, 255, second, UNITS);
+  const int32_t half = available / 2;
+  const int32_t xShare = wy >= half ? std::min(half, wx) : available - wy;
+  const int32_t yShare = available - xShare;
+  if (wx > xShare) wx = PairPart(view, x, xShare, first, UNITS);
+  if (wy > yShare) wy = PairPart(view, y, yShare, second, UNITS);
+  sink->AppendChar(u'(');
+  sink->AppendString(first);
+  sink->AppendChar(u',');
+  sink->AppendString(second);
+  sink->AppendChar(u')');
+  return available - wx - wy;
+}
+
+void EvaluateAtXY(BcdReal* out, Grapher::PlotFunctionList* list, int32_t i, const BcdReal& x, const BcdReal& y,
+                  EvalHolder* holder) {
+  *out = BcdReal{};
+  if (!list || i < 0 || i >= list->count || !list->definitions[i]) return;
   Grapher::BindIndependentVariable(u"X", x);
   Grapher::BindIndependentVariable(u"Y", y);
+  EvaluateInNewContext(out, &list->definitions[i], holder);
+}
+
+int32_t CImpNumView_InOrOut::Satisfies(int32_t i, const BcdReal& x, const BcdReal& y) {
+  if (i < 0 || i >= columns.count || !columns.definitions[i]) return -1;
   BcdReal out{};
   EvalHolder holder{};
-  EvaluateInNewContext(&out, &columns.definitions[i], &holder);
+  EvaluateAtXY(&out, &columns, i, x, y, &holder);
   if (holder.initialised) CEvalContext::Destroy(&holder.context);
   if (BcdIsUndefined(&out)) return -1;
   const BcdReal one = IntToBcdValue(1);
@@ -469,18 +523,9 @@ const char16_t* CImpNumView_InOrOut::SelectedCellEchoText(NumCellPainter* painte
   if (truth < 0) return NUM_FAILED_CELL_TEXT;
   Utf16TextWriter sink;
   sink.Init(helpText, int32_t(std::size(helpText)));
-  sink.AppendString(truth ? u"True; (" : u"False; (");
-  char16_t part[32];
-  auto append = [&](const BcdReal& v) {
-    const char16_t* t = FormatNumCell(this, v, 100);
-    std::copy(t, t + std::min<size_t>(WideLengthSafe(t), 31), part);
-    part[std::min<size_t>(WideLengthSafe(t), 31)] = 0;
-    sink.AppendString(part);
-  };
-  append(x);
-  sink.AppendChar(u',');
-  append(y);
-  sink.AppendString(truth ? u") satisfies " : u") does not satisfy ");
+  sink.AppendString(truth ? u"True; " : u"False; ");
+  PairCellText(&sink, this, x, y, HELP_POINT_WIDTH);
+  sink.AppendString(truth ? u" satisfies " : u" does not satisfy ");
   WriteName(&sink, RelationSlot(column));
   return helpText;
 }
@@ -884,6 +929,8 @@ void ABCImpNumView_XYStackBase::RelayoutCells(int32_t) {
   for (int32_t s = 0; s < n; ++s) {
     Search& search = searches[size_t(s)];
     const bool grid = MakeGridAxis(x0, x1, &search.gx) && MakeGridAxis(y0, y1, &search.gy);
+    search.mx = ImpAxisMapping{search.gx.centre, search.gx.unit, x0, x1};
+    search.my = ImpAxisMapping{search.gy.centre, search.gy.unit, y0, y1};
     if (!SearchProgram(s)) {
       for (int32_t r = 0; r < STACK_ROWS; ++r) store.At(r, 2 * s) = store.At(r, 2 * s + 1) = r ? CELL_EMPTY : CELL_INVALID;
       search.done = true;
@@ -947,8 +994,13 @@ bool ABCImpNumView_XYStackBase::StepSearch(int32_t s) {
     const double gxC = cx0 + side / 2, gyC = cy0 + side / 2;
     search.xs.push_back(gxC);
     search.ys.push_back(gyC);
-    store.At(k, 2 * s) = CellOfValue(search.gx.Centre(BoxCorner(bx), level));
-    store.At(k, 2 * s + 1) = CellOfValue(search.gy.Centre(BoxCorner(by), level));
+    // The box's middle (its corner at the finest level), kept within the window.
+    const uint64_t size = uint64_t(1) << level, offset = level ? size / 2 : 0;
+    double xSpan[3], ySpan[3];
+    ImpPixelSpan(xSpan, search.mx, BoxCorner(bx), size, offset);
+    ImpPixelSpan(ySpan, search.my, BoxCorner(by), size, offset);
+    store.At(k, 2 * s) = CellOfValue(xSpan[1]);
+    store.At(k, 2 * s + 1) = CellOfValue(ySpan[1]);
     return true;
   }
   const int32_t child = level - 1;
@@ -1057,7 +1109,8 @@ ABCNumView* Installed(ABCImpNumView* view) {
   return view;
 }
 
-ABCNumView* MakeBoundary(int32_t argument) {
+// The stratified (Edge) table: the relation's position in the low four bits, 16 for X independent.
+ABCNumView* CreateStratNumView(int32_t argument) {
   return Installed(new (std::nothrow) CAutoNumView_Boundary(argument & 0xF, (argument & 16) == 0));
 }
 ABCNumView* MakeIntercepts() {
@@ -1089,7 +1142,7 @@ void SetSelectionByte(ABCNumView* view, uint8_t byte) {
 
 ABCNumView* CreateImpNumView(int32_t kind) {
   switch (kind >> 9) {
-    case 2: return MakeBoundary((kind >= POI_EDGE_X && kind <= POI_EDGE_X + 9 ? 16 : 0) + (kind & 0xF));
+    case 2: return CreateStratNumView((kind >= POI_EDGE_X && kind <= POI_EDGE_X + 9 ? 16 : 0) + (kind & 0xF));
     case 3: return MakeIntercepts();
     case 4: return MakeIntersections();
     case 5: return MakeExtrema(kind == POI_HORIZONTAL_EXTREMA ? AUTO_VIEW_EXACT_EXTREMA : 0);
@@ -1098,14 +1151,14 @@ ABCNumView* CreateImpNumView(int32_t kind) {
   }
 }
 
-void InstallImplicitNumViews() {
+AutoNumViewServices ImplicitNumViewServices() {
   AutoNumViewServices s;
   s.normaliseKind = [](int32_t kind) { return NormalisePoiKind(kind); };
   s.currentKind = ImpModeWord;
   s.storeKind = SetImpModeWord;
   s.currentView = CurrentView;
   s.setCurrentView = SetCurrentView;
-  s.createBoundary = MakeBoundary;
+  s.createBoundary = CreateStratNumView;
   s.createIntercepts = MakeIntercepts;
   s.createIntersections = MakeIntersections;
   s.createExtrema = MakeExtrema;
@@ -1113,8 +1166,10 @@ void InstallImplicitNumViews() {
   s.createOff = MakeOff;
   s.selectionByte = SelectionByte;
   s.setSelectionByte = SetSelectionByte;
-  InstallAutoNumViewServices(s);
+  return s;
 }
+
+void InstallImplicitNumViews() { InstallAutoNumViewServices(ImplicitNumViewServices()); }
 
 void OpenAutoNumView(int32_t kind) {
   InstallImplicitNumViews();

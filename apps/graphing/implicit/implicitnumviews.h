@@ -12,6 +12,8 @@
 #include "apps/graphing/implicit/pointfinder.h"
 #include "ui/plotviews/numviewcreate.h"
 
+struct EvalHolder;
+struct Utf16TextWriter;
 struct IaProgram;
 struct RecordStream;
 struct AppViewEntry;
@@ -57,11 +59,24 @@ struct ImpCellStore {
   uint32_t lastRepaint = 0;
   // Every cell pending.
   void Layout(int32_t first, int32_t rowCount, int32_t columnCount);
-  bool Contains(int32_t row, int32_t column) const;
   uint64_t& At(int32_t row, int32_t column) { return cells[size_t((row - firstRow) * columns + column)]; }
   uint64_t Get(int32_t row, int32_t column) const;  // pending outside the store
   bool AnyPending() const;
 };
+
+// Whether the cell lies in the stored window of rows (the counts read as unsigned bytes).
+bool ImpCellInTable(const ImpCellStore& table, int32_t row, int32_t column);
+// The relation value of definition i of the list at (x, y): X and Y bound to the two values, then
+// evaluated in a new context (held by holder, which the caller destroys).
+void EvaluateAtXY(BcdReal* out, Grapher::PlotFunctionList* list, int32_t i, const BcdReal& x, const BcdReal& y,
+                  EvalHolder* holder);
+
+// The summed widths of "(", "," and ")" in the style's font.
+int32_t BracketWidth(uint32_t textStyle);
+// "(" x "," y ")" in the view's number format and font, fitted to width pixels: when y takes at least
+// half of what the brackets leave, x gets at most that half, else x gets what y leaves; y gets the
+// rest, and a part wider than its share is written again within it. The width left over.
+int32_t PairCellText(Utf16TextWriter* sink, ABCNumView* view, const BcdReal& x, const BcdReal& y, int32_t width);
 
 // The kind made valid for the number of checked relations.
 int32_t NormalisePoiKind(int32_t kind, int32_t checkedCount);
@@ -73,9 +88,10 @@ void SetImpModeWord(int32_t kind);
 // The digit of definition field n (bits 4n + 2 … 4n + 5) of a relations word: '1' … '9' for 0 … 8,
 // '0' else.
 char16_t DefinitionDigit(uint32_t relationsWord, int32_t n);
-// The text of a cell: "…" for pending or outside, the empty text, "Error: Invalid object", or null
-// for a number (the caller formats it).
-const char16_t* ImpCellText(uint64_t cell);
+// The text of a table's cell: "…" for a cell outside the table or still pending, the empty text
+// for an empty one, "Error: Invalid object" for an invalid one (with TEXT_CLIP | TEXT_ELLIPSIS
+// added to the style, when one is given), or null for a number (the caller formats it).
+const char16_t* ImpCellText(const ImpCellStore& table, int32_t row, int32_t column, uint32_t* style);
 
 class ABCImpNumView : public CNumView {
  public:
@@ -137,7 +153,7 @@ class ABCImpNumView : public CNumView {
   // Every interval evaluation of the tables' searches goes through here.
   virtual int32_t EvaluateBox(IaProgram* program, double xl, double xu, double yl, double yu);
   // The row's marker text or number text into cellText.
-  const char16_t* StoreCellText(int32_t row, int32_t column, int32_t width);
+  const char16_t* StoreCellText(int32_t row, int32_t column, int32_t width, uint32_t* style);
   void FormatHelp(const char16_t* pattern, int32_t slotA, int32_t slotB = -1);
   char16_t helpText[96] = {};
 
@@ -288,6 +304,7 @@ class ABCImpNumView_XYStackBase : public CImpNumView_Stack {
 
   struct Search {
     GridAxis gx, gy;
+    ImpAxisMapping mx, my;  // the grid's positions to the window's values
     bool ready = false, done = false;
     std::vector<uint64_t> stack;  // pairs of box words
     std::vector<double> xs, ys;   // the found points' grid coordinates
@@ -354,6 +371,8 @@ ABCNumView* CreateImpNumView(int32_t kind);
 int32_t OpenImplicitNumericView(const AppViewEntry* row);
 // The automatic table of the kind (normalised; nothing when it is shown).
 void OpenAutoNumView(int32_t kind);
+// What the automatic tables' opening needs of this app (its kinds, its view slot, the constructors).
+AutoNumViewServices ImplicitNumViewServices();
 void InstallImplicitNumViews();
 
 // The soft keys of the automatic tables and of the build-your-own table.

@@ -10,11 +10,14 @@
 #include "apps/framework/viewhooks.h"
 #include "apps/graphing/implicit/gallery.h"
 #include "apps/graphing/implicit/pointfinder.h"
+#include "apps/graphing/implicit/relationchoices.h"
 #include "core/calcstate.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/programs/appinstance.h"
 #include "core/textwriter.h"
+#include "apps/framework/equationtemplate.h"
+#include "numbers/vars.h"
 #include "eqw/build/intervalcodes.h"
 #include "ui/menubar/menubar.h"
 #include "language/cmds/commandentry.h"
@@ -67,28 +70,24 @@ struct MenuRows {
 char16_t gRowText[TEXT_UNITS];
 
 const char16_t* kTracingRows[5] = {u"Off", u"Inside", u"Edge", u"PoI", u"Selection"};
-const char16_t* kPointRows[6] = {u"X-Intercepts", u"Y-Intercepts", nullptr, u"Horizontal Extrema",
-                                 u"Vertical Extrema", u"Inflections"};
 
 int32_t RelationsCount() {
   ImplicitPlotModel* m = Model();
   return m ? m->RelationCount() : 0;
 }
 
+int32_t PointsKind() { return RelationChoiceKind(RelationsCount()); }
+
+// The other of exactly two relations.
+int32_t OtherRelation(ImplicitPlotModel* m) { return m->CurrentItem() == 0 ? 1 : 0; }
+
 const char16_t* PointsRow(int32_t i) {
   ImplicitPlotModel* m = Model();
-  const int32_t n = RelationsCount();
-  if (n < 2 && i >= 2) ++i;
-  if (i != 2) return i >= 0 && i < 6 ? kPointRows[i] : u"";
   Utf16TextWriter sink;
   sink.Init(gRowText, TEXT_UNITS);
-  if (n == 2 && m) {
-    sink.AppendString(u"Intersections with ");
-    AppendRelationName(&sink, m, m->CurrentItem() == 0 ? 1 : 0);
-  } else {
-    sink.AppendString(u"Intersections with\u2026");
-  }
-  return gRowText;
+  sink.AppendString(u"Intersections with ");
+  if (m) AppendRelationName(&sink, m, OtherRelation(m));
+  return RelationOperand(PointsKind(), i, gRowText, u"Intersections with\u2026");
 }
 
 // The other relations, the traced one left out.
@@ -108,7 +107,8 @@ void OpenMenu(int32_t kind) {
   if (ImplicitPlotModel* m = Model()) m->OpenSubForm(kind, Grapher::PLOT_SUBFORM_NO_ROW);
 }
 
-const MenuRows kMenus[5] = {
+// The plot view's menus, kinds 5 to 9 in turn.
+const MenuRows AdvGraphPlotMenu[5] = {
     {u"Tracing", [] { return 5; }, [](int32_t i) { return kTracingRows[i]; },
      [] {
        ImplicitPlotModel* m = Model();
@@ -123,25 +123,19 @@ const MenuRows kMenus[5] = {
        if (i == 3) OpenMenu(MENU_POINTS);
        if (i == 4) OpenMenu(MENU_SELECTION);
      }},
-    {u"Points of Interest", [] { return PointsRowCount(RelationsCount()); }, PointsRow,
+    {u"Points of Interest", [] { return RelationChoiceCount(PointsKind()); }, PointsRow,
      [] {
-       ImplicitPlotModel* m = Model();
-       const uint32_t kind = m ? m->GetTraceMode() : KIND_OFF;
-       for (int32_t i = 0; i < PointsRowCount(RelationsCount()); ++i)
-         if (PointsRowKind(i, RelationsCount()) == (kind >= KIND_INTERSECTION && kind < KIND_HORIZONTAL_EXTREMA
-                                                         ? KIND_INTERSECTION
-                                                         : kind))
-           return i;
-       return 0;
+       const int32_t row = RelationIndex(PointsKind(), ImplicitPlotModel::GetTraceMode() >> 8);
+       return row < RelationChoiceCount(PointsKind()) ? row : 0;
      },
      [](int32_t i) {
        ImplicitPlotModel* m = Model();
        if (!m) return;
-       const int32_t n = RelationsCount();
-       const uint32_t kind = PointsRowKind(i, n);
-       if (kind != KIND_INTERSECTION) return m->TraceKind(kind);
-       if (n > 2) return OpenMenu(MENU_INTERSECTIONS);
-       m->TraceKind(KIND_INTERSECTION + uint32_t(m->CurrentItem() == 0 ? 1 : 0));
+       const uint16_t code = RelationCode(PointsKind(), i);
+       if (code == RELATION_CODE_CHOOSE_INTERSECTION) return OpenMenu(MENU_INTERSECTIONS);
+       if (code == RELATION_CODE_INTERSECTION_OF_TWO)
+         return m->TraceKind(KIND_INTERSECTION + uint32_t(OtherRelation(m)));
+       m->TraceKind(code);
      }},
     {u"Intersections with\u2026", [] { return RelationsCount() > 0 ? RelationsCount() - 1 : 0; },
      [](int32_t i) { return NameRow(PartnerOfRow(i)); },
@@ -161,13 +155,7 @@ const MenuRows kMenus[5] = {
        return m && m->CurrentItem() >= 0 ? m->CurrentItem() : 0;
      },
      [](int32_t i) {
-       ImplicitPlotModel* m = Model();
-       if (!m) return;
-       m->SelectItem(i);
-       if (m->IsBusy())
-         m->plotFlags |= Grapher::IMPLICIT_RESTART_PENDING;
-       else
-         m->SetTracing(1, 1);
+       if (ImplicitPlotModel* m = Model()) SelectRelationAndTrace(m, i);
      }},
     {nullptr, RelationsCount, NameRow,
      [] {
@@ -175,10 +163,7 @@ const MenuRows kMenus[5] = {
        return m && m->CurrentItem() >= 0 ? m->CurrentItem() : 0;
      },
      [](int32_t i) {
-       if (ImplicitPlotModel* m = Model()) {
-         m->SelectItem(i);
-         m->SetTracing(1, 1);
-       }
+       if (ImplicitPlotModel* m = Model()) SelectRelationAndTrace(m, i);
      }},
 };
 
@@ -216,7 +201,7 @@ int32_t MenuPicked(CChoose2* chooser, int32_t code, intptr_t) {
 
 template <int32_t Kind>
 Cwindow* OpenKind(Grapher::CPlotModel*, int32_t) {
-  gOpenMenu = &kMenus[Kind - MENU_TRACING];
+  gOpenMenu = &AdvGraphPlotMenu[Kind - MENU_TRACING];
   if (gOpenMenu->count() == 0) {
     FlashUiError();
     return nullptr;
@@ -346,13 +331,58 @@ int32_t TracingRow(bool tracing, uint32_t kind) {
   return 3;
 }
 
-int32_t PointsRowCount(int32_t relations) { return relations >= 2 ? 6 : 5; }
+void SelectRelationAndTrace(ImplicitPlotModel* model, int32_t index) {
+  model->SelectItem(index);
+  if (model->IsBusy())
+    model->plotFlags |= Grapher::IMPLICIT_RESTART_PENDING;
+  else
+    model->SetTracing(1, 1);
+}
 
-uint32_t PointsRowKind(int32_t row, int32_t relations) {
-  static const uint32_t kinds[6] = {KIND_X_INTERCEPTS,       KIND_Y_INTERCEPTS,     KIND_INTERSECTION,
-                                    KIND_HORIZONTAL_EXTREMA, KIND_VERTICAL_EXTREMA, KIND_INFLECTIONS};
-  if (relations < 2 && row >= 2) ++row;
-  return row >= 0 && row < 6 ? kinds[row] : KIND_OFF;
+bool DependsOnRelation(int32_t slot, int32_t depth, const CalcValue* value) {
+  if (depth <= 0 || !value) return true;
+  const uint8_t type = ValueTypeOf(value);
+  if (type == VALUE_REAL || type == VALUE_INTEGER) return false;
+  const char16_t* name = nullptr;
+  int32_t length = 0;
+  const CommandEntry* entry = nullptr;
+  if (type == VALUE_CALL) {
+    const CallNodeValue* call = reinterpret_cast<const CallNodeValue*>(value);
+    if (value->count > 0) {
+      for (int32_t i = 0; i < value->count; ++i)
+        if (DependsOnRelation(slot, depth, call->args[i])) return true;
+      return false;
+    }
+    entry = call->entry;
+    if (call->name && ValueTypeOf(call->name) == VALUE_NAME) {
+      const NameValue* n = reinterpret_cast<const NameValue*>(call->name);
+      name = n->text + call->name->count + 1, length = n->nameLength;
+    } else if (entry && entry->name) {
+      name = entry->name;
+      while (name[length]) ++length;
+    }
+  } else if (type == VALUE_NAME) {
+    const NameValue* n = reinterpret_cast<const NameValue*>(value);
+    name = n->text + value->count + 1, length = n->nameLength;
+  } else {
+    return true;
+  }
+  if (!name || length == 0) return true;
+  if (IsRelationDigitName(name, length)) {
+    const int32_t other = (name[1] - u'0' + 9) % 10;  // V1 is slot 0, V0 slot 9
+    if (other == slot) return true;
+    // Another relation: its definition, one step further.
+    CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
+    const CalcValue* definition =
+        app && app->header.appIndex == IMPLICIT_APP_INDEX ? EntryValue(app, other, 0) : nullptr;
+    return definition && DependsOnRelation(slot, depth - 1, definition);
+  }
+  // A built-in variable (X, Y, A … Z) holds a number.
+  if (entry) return false;
+  const std::u16string text(name, size_t(length));
+  const int32_t found = gCalcState ? FindUserVariable(gCalcState, text.c_str()) : -1;
+  if (found < 0) return true;
+  return DependsOnRelation(slot, depth - 1, gCalcState->userVariables[found].value);
 }
 
 uint32_t CheckRelation(const CalcValue* relation, char16_t* text, int32_t units) {
@@ -381,8 +411,9 @@ uint32_t CheckRelation(const CalcValue* relation, char16_t* text, int32_t units)
   const char16_t* name = nullptr;
   int32_t length = 0;
   if (call->name && ValueTypeOf(call->name) == VALUE_NAME) {
+    // The name follows its qualifier and the qualifier's terminator.
     const NameValue* n = reinterpret_cast<const NameValue*>(call->name);
-    name = n->text, length = n->nameLength;
+    name = n->text + call->name->count + 1, length = n->nameLength;
   } else if (call->entry && call->entry->name) {
     name = call->entry->name;
     while (name[length]) ++length;
@@ -463,6 +494,23 @@ void ImplicitPlotModel::SetTracing(int32_t on, int32_t showCaption) {
   if (!on) StopTraceTask();
   if (on && CurrentItem() < 0 && list.count > 0 && gCalcState) gCalcState->tracedRelation = 0;
   CImplicitPlotModel::SetTracing(on, showCaption);
+  traceFlags = uint8_t(on ? traceFlags | TRACE_FLAG_ON : traceFlags & ~TRACE_FLAG_ON);
+  if (!on) return;
+  StartPlotTimer();
+  if (!(traceFlags & TRACE_FLAG_DEFINITION_CHANGED)) return;
+  traceFlags &= uint8_t(~TRACE_FLAG_DEFINITION_CHANGED);
+  if (Tracing()) MoveTraceTo(TraceTarget{traceX, traceY});
+}
+
+void ImplicitPlotModel::ReplaceItem(int32_t i, CalcValue* definition) {
+  CImplicitPlotModel::ReplaceItem(i, definition);
+  if (i < 0 || i >= list.count) return;
+  const int32_t slot = list.FunctionNumber(i);
+  for (int32_t j = 0; j < list.count && j < IMPLICIT_MAX_RELATIONS; ++j)
+    if (j != i && DependsOnRelation(slot, RELATION_DEPENDENCY_DEPTH, list.definitions[j])) RecompileRelation(j);
+  delete traceTask;
+  traceTask = nullptr;
+  traceFlags |= TRACE_FLAG_DEFINITION_CHANGED;
 }
 
 void ImplicitPlotModel::TraceKind(uint32_t kind) {

@@ -59,18 +59,31 @@ class ImplicitPlotModel : public Grapher::CImplicitPlotModel {
   TraceTask* CreateTraceTask(bool small) override;
   void OpenRelationChooser(Grapher::CImplicitSketch* window, Grapher::SketchPoint at) override;
 
+  // Relation i's definition replaced: it and every plotted relation that uses it are made again,
+  // and the search in progress is dropped.
+  void ReplaceItem(int32_t i, CalcValue* definition) override;
+
   // The kind of trace chosen, tracing on, and the cursor sent to a point of that kind.
   void TraceKind(uint32_t kind);
+
+  uint8_t traceFlags = 0;
 };
+
+constexpr uint8_t TRACE_FLAG_ON = 0x1;
+constexpr uint8_t TRACE_FLAG_DEFINITION_CHANGED = 0x2;  // since the cursor was last placed
+constexpr int32_t RELATION_DEPENDENCY_DEPTH = 8;
+
+// Whether the value uses relation slot (0 for V1 … 9 for V0), through other relations' definitions
+// and user variables' values up to depth steps; what cannot be told counts as using it.
+bool DependsOnRelation(int32_t slot, int32_t depth, const CalcValue* value);
+// The relation traced, and tracing started; while the model is busy it only asks for a restart.
+void SelectRelationAndTrace(ImplicitPlotModel* model, int32_t index);
 
 // The trace kind adjusted for a newly traced relation a (previously traced: previous): Off
 // kinds become Inside, an intersection with a itself becomes one with the previous relation.
 uint32_t KindForTracedRelation(uint32_t kind, int32_t a, int32_t previous);
 // "Tracing" chooser's marked row for a kind (tracing off: 0).
 int32_t TracingRow(bool tracing, uint32_t kind);
-// Rows of the points-of-interest list (the intersections row only with two or more relations).
-int32_t PointsRowCount(int32_t relations);
-uint32_t PointsRowKind(int32_t row, int32_t relations);
 
 // The message that refuses a relation the plotter cannot draw (0 when it is accepted); with a
 // name or term in it, written into text.

@@ -60,6 +60,20 @@ bool MakeGridAxis(double lo, double hi, GridAxis* out) {
   return true;
 }
 
+double ImpMapPosition(const ImpAxisMapping& mapping, uint64_t position) {
+  return mapping.origin + mapping.scale * double(int64_t(position) - int64_t(kHalfGridUnits));
+}
+
+double ImpClampedPosition(const ImpAxisMapping& mapping, uint64_t position) {
+  return std::fmin(std::fmax(ImpMapPosition(mapping, position), mapping.lower), mapping.upper);
+}
+
+void ImpPixelSpan(double out[3], const ImpAxisMapping& mapping, uint64_t position, uint64_t size, uint64_t offset) {
+  out[0] = ImpClampedPosition(mapping, position);
+  out[2] = ImpClampedPosition(mapping, position + size);
+  out[1] = std::fmin(std::fmax(ImpMapPosition(mapping, position + offset), out[0]), out[2]);
+}
+
 // The corner's signed offset from the centre is below 2^53 in size, so it is exact as a double;
 // the product and the sum are widened outward by one unit each.
 double GridAxis::Lower(uint64_t corner) const {

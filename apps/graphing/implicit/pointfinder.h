@@ -29,6 +29,17 @@ struct GridAxis {
 // False when the range is empty or not finite (no grid can be made).
 bool MakeGridAxis(double lo, double hi, GridAxis* out);
 
+// Grid positions to values on one axis: origin + scale × (position − 2^53), the clamped forms kept
+// within [lower, upper].
+struct ImpAxisMapping {
+  double origin = 0, scale = 0, lower = 0, upper = 0;
+};
+double ImpMapPosition(const ImpAxisMapping& mapping, uint64_t position);
+double ImpClampedPosition(const ImpAxisMapping& mapping, uint64_t position);
+// out = (low, middle, high): the clamped ends of [position, position + size] and the value at
+// position + offset kept between them.
+void ImpPixelSpan(double out[3], const ImpAxisMapping& mapping, uint64_t position, uint64_t size, uint64_t offset);
+
 // A box: the level in the top 6 bits, the lower corner in the low 54.
 inline uint64_t BoxWord(int32_t level, uint64_t corner) { return uint64_t(level) << 58 | corner; }
 inline int32_t BoxLevel(uint64_t word) { return int32_t(word >> 58); }
@@ -68,8 +79,11 @@ class PointFinder : public TraceTask {
   uint64_t currentX = 0, currentY = 0;
   Grapher::CImplicitSketch* window = nullptr;
 
+ protected:
+  // The relation's interval answer over the box.
+  virtual int32_t Evaluate(double xl, double xu, double yl, double yu);
+
  private:
-  int32_t Evaluate(double xl, double xu, double yl, double yu);
   void Push(uint64_t x, uint64_t y);
   bool Begin();
 };

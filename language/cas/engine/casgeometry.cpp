@@ -789,7 +789,9 @@ bool CasGeoBoundingBox(const void* values, double* xMin, double* xMax, double* y
   return Guarded(false, [&] {
     if (!values) return false;
     std::vector<double> vx, vy, vz;
-    if (!giac::autoscaleg(*Gen(values), vx, vy, vz, Context()) || vx.empty() || vy.empty()) return false;
+    // Its answer tells no failure: what it collected does.
+    giac::autoscaleg(*Gen(values), vx, vy, vz, Context());
+    if (vx.empty() || vy.empty()) return false;
     double a = 0, b = 0, c = 0, d = 0;
     giac::autoscaleminmax(vx, a, b, false);
     giac::autoscaleminmax(vy, c, d, false);

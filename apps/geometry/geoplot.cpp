@@ -35,7 +35,7 @@ namespace geometry {
 namespace {
 
 constexpr uint32_t THEME_FOREGROUND = 305, THEME_BACKGROUND = 307;
-constexpr uint32_t TEXT_CLEAR_ALL = 716;
+constexpr uint32_t TEXT_CLEAR_ALL = 716, TEXT_HIT = 1886;
 constexpr uint16_t UNIT_MARKER = 0x3ff, GRID_DOT = 0, PREVIEW_LINE = 0x4210;
 constexpr double CROWDED = 40;
 constexpr int32_t TICK = 4, RULER_TICK = 3;
@@ -782,11 +782,16 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     }
   }
   // Prompt.
+  promptText.clear();
   const bool running = s->pendingArgCount != 0 && s->pendingArgCount != GEO_BOX_ZOOM;
   if (!prompts.empty() && step < int32_t(prompts.size())) {
-    const std::string line = running && !lastStepFunction.empty()
+    const char16_t* hit = GetLangString(TEXT_HIT);
+    const bool hitForm = gCalcState && (gCalcState->optionWord & 2u) && !prompts[0].empty() && prompts[0][0] != u' ' && hit;
+    const std::string line = hitForm ? " " + Narrow(hit) + " " + Narrow(prompts[size_t(step)])
+                             : running && !lastStepFunction.empty()
                                  ? lastStepFunction + ": enter " + Narrow(prompts[size_t(step)])
                                  : Narrow(prompts[0]);
+    promptText = line;
     DrawLabelOnBackground(line, x + 2, y + fh);
   }
   // Status line.

@@ -693,5 +693,28 @@ TEST_F(GeoConstructEntry, AListChooserOfNoneOrOneEntryAnswersAtOnce) {
   EXPECT_EQ(GetFocusedChooser(), nullptr);
 }
 
+// The prompt line: the command and the argument it asks for, or with the option word's bit 1 the
+// "Hit" form; a prompt alone when no construction runs.
+TEST_F(GeoConstruct, ThePromptLineNamesTheArgumentAskedFor) {
+  Open();
+  Choose(u"Segment");
+  Paint();
+  EXPECT_EQ(view_->promptText, "segment: enter Point1");
+  At(-4, 2);
+  Enter();
+  Paint();
+  EXPECT_EQ(view_->promptText, "segment: enter Point2");
+  core_->optionWord = 2;
+  Paint();
+  EXPECT_EQ(view_->promptText, " Hit Point2");
+  core_->optionWord = 0;
+  view_->CancelConstruction();
+  Paint();
+  EXPECT_EQ(view_->promptText, "");
+  view_->prompts = {u"Enter expression"};
+  Paint();
+  EXPECT_EQ(view_->promptText, "Enter expression");
+}
+
 }  // namespace
 }  // namespace geotest

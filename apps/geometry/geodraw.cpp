@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "apps/geometry/figurestore.h"
 #include "apps/geometry/geocomputations.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geoplot.h"
@@ -262,6 +263,69 @@ void GeoDrawPiece(CGeoPlot* view, int32_t index, const CasGeoPiece& piece, const
     default:
       return;
   }
+}
+
+namespace {
+
+void ApplyOption(const CasGeoPlotOption& o, void* context) {
+  auto* view = static_cast<CGeoPlot*>(context);
+  GeometryState* s = CurrentState();
+  if (!s) return;
+  auto text = [&](size_t i) { return i < o.texts.size() ? o.texts[i] : std::string(); };
+  switch (o.option) {
+    case CAS_GEO_OPTION_LEGEND:
+      if (o.texts.size() == 2) view->rulerCaption = text(0), view->yLabelSuffix = text(1);
+      break;
+    case 1:
+    case 91:
+      if (o.hasInteger) s->axes = uint32_t(o.integer);
+      break;
+    case 5:
+      if (!o.texts.empty()) view->xAxisName = text(0), view->yAxisName = text(1);
+      break;
+    case 15: view->bottomCaption = o.text; break;
+    case 82:
+      if (o.hasInteger && o.integer == 1) view->MakeOrthonormal();
+      break;
+    case 84:
+      if (o.hasInterval) {
+        s->Xmin() = o.a, s->Xmax() = o.b;
+        GeoSetPlotRange(s);
+      }
+      break;
+    case 85:
+      if (o.hasInterval) s->Ymin() = o.a, s->Ymax() = o.b;
+      break;
+    case 87:
+      if (o.hasDouble) s->window[GEO_XTICK] = o.value;
+      break;
+    case 88:
+      if (o.hasDouble) s->window[GEO_YTICK] = o.value;
+      break;
+    case 90:
+      if (o.hasDouble) s->plotOption = o.value;
+      break;
+    case 92:
+      if (o.hasInteger) s->labelMode = uint32_t(o.integer);
+      break;
+    case 93: view->xAxisName = o.text; break;
+    case 94: view->yAxisName = o.text; break;
+    case 96: view->rulerCaption = o.text; break;
+    case 97: view->yLabelSuffix = o.text; break;
+    case 101:
+      if (o.hasInteger) s->xAxisColour = uint32_t(o.integer);
+      break;
+    case 102:
+      if (o.hasInteger) s->yAxisColour = uint32_t(o.integer);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void ApplyPlotOptions(CGeoPlot* view, const void* value) {
+  if (view && value && CasGeoPlotOptions(value, ApplyOption, view)) view->Refresh();
 }
 
 void DrawPointMark(CGeoPlot* view, int32_t dx, int32_t dy, int32_t x, int32_t y, int32_t s, uint32_t style) {

@@ -344,6 +344,8 @@ void CGeoPlot::Autoscale() {
   Refresh();
 }
 
+void CGeoPlot::ApplyPlotOptions(const void* value) { geometry::ApplyPlotOptions(this, value); }
+
 void CGeoPlot::MakeOrthonormal() {
   GeometryState* s = Writable();
   if (!s) return;

@@ -35,6 +35,7 @@ class CGeoPlot : public ::CGeoPlot, public GeoPlotLink {
   int32_t Dependent(int32_t i) const override { return dependents[size_t(i)]; }
   void CancelConstruction() override;
   void Refresh() override;
+  void ApplyPlotOptions(const void* value) override;
 
   // Coordinates: world to pixel (px, py pixels per unit; the outputs unchanged for a point that has
   // no numeric value), and back.

@@ -351,3 +351,54 @@ TEST_F(GeoPlotView, MakeOrthonormalAndTheLabelMarginKeepTheScalesEqual) {
 
 }  // namespace
 }  // namespace geotest
+
+namespace geotest {
+namespace {
+
+// A figure's value carrying plot options: each sets its own field and nothing else moves.
+TEST_F(GeoPlotView, TheOptionsAFigureCarriesSetExactlyTheirFields) {
+  Open();
+  const double ymin = s_->Ymin(), ymax = s_->Ymax(), xtick = s_->window[GEO_XTICK];
+  const uint32_t yColour = s_->yAxisColour, labels = s_->labelMode;
+  Add(u"[gl_x=-1..1,gl_ytick=0.5,axes=0,title=\"T\",labels=[\"p\",\"q\"],gl_x_axis_unit=\"s\",gl_x_axis_color=4,"
+      u"gl_showaxes=0,point(1,1)]",
+      "GA");
+  EXPECT_EQ(s_->Xmin(), -1);
+  EXPECT_EQ(s_->Xmax(), 1);
+  EXPECT_EQ(s_->window[GEO_YTICK], 0.5);
+  EXPECT_EQ(s_->axes, 0u);
+  EXPECT_EQ(view_->bottomCaption, "T");
+  EXPECT_EQ(view_->xAxisName, "p");
+  EXPECT_EQ(view_->yAxisName, "q");
+  EXPECT_EQ(view_->rulerCaption, "s");
+  EXPECT_EQ(s_->xAxisColour, 4u);
+  // Untouched: the y range, the x tick, the y axis colour, the labels.
+  EXPECT_EQ(s_->Ymin(), ymin);
+  EXPECT_EQ(s_->Ymax(), ymax);
+  EXPECT_EQ(s_->window[GEO_XTICK], xtick);
+  EXPECT_EQ(s_->yAxisColour, yColour);
+  EXPECT_EQ(s_->labelMode, labels);
+  // The legend's two texts, the axis names one by one, the y range made orthonormal (which
+  // recomputes the ticks), the x tick after it, the name labels and the y axis colour, in order.
+  Add(u"[legend=[\"m\",\" kg\"],gl_x_axis_name=\"u\",gl_y_axis_name=\"w\",gl_y=-2..3,gl_ortho=1,gl_xtick=2,"
+      u"gl_shownames=0,gl_y_axis_color=1]",
+      "GB");
+  EXPECT_EQ(view_->rulerCaption, "m");
+  EXPECT_EQ(view_->yLabelSuffix, " kg");
+  EXPECT_EQ(view_->xAxisName, "u");
+  EXPECT_EQ(view_->yAxisName, "w");
+  EXPECT_EQ(s_->window[GEO_XTICK], 2);
+  EXPECT_EQ(s_->labelMode, 0u);
+  EXPECT_EQ(s_->yAxisColour, 1u);
+  double xs, ys;
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys)) << "made orthonormal after the y range";
+  EXPECT_LE(s_->Ymin(), -2);
+  EXPECT_GE(s_->Ymax(), 3);
+  // gl_z is ignored; a value without options changes nothing.
+  const double x0 = s_->Xmin();
+  Add(u"[gl_z=0..1,point(2,2)]", "GC");
+  EXPECT_EQ(s_->Xmin(), x0);
+}
+
+}  // namespace
+}  // namespace geotest

@@ -681,6 +681,61 @@ bool CasGeoWalk(const void* value, uint32_t paintCount, CasGeoPieceSink sink, vo
   });
 }
 
+namespace casbridge {
+namespace {
+
+std::string OptionText(const giac::gen& g) { return g.type == giac::_STRNG ? *g._STRNGptr : g.print(Context()); }
+
+struct OptionWalk {
+  CasGeoOptionSink sink;
+  void* context;
+  bool any = false;
+
+  void Value(const giac::gen& g, int32_t depth) {
+    if (depth > CAS_GEO_WALK_DEPTH) return;
+    if (g.type == giac::_VECT) {
+      for (const giac::gen& e : *g._VECTptr) Value(e, depth + 1);
+      return;
+    }
+    if (!g.is_symb_of_sommet(giac::at_equal)) return;
+    const giac::gen& f = g._SYMBptr->feuille;
+    if (f.type != giac::_VECT || f._VECTptr->size() != 2) return;
+    const giac::gen& left = f._VECTptr->front();
+    const giac::gen& right = f._VECTptr->back();
+    CasGeoPlotOption o;
+    if (left.type == giac::_INT_ && left.subtype == giac::_INT_PLOT) {
+      o.option = left.val;
+    } else if (left.type == giac::_FUNC && *left._FUNCptr == giac::at_legende) {
+      o.option = CAS_GEO_OPTION_LEGEND;
+    } else {
+      return;
+    }
+    o.text = OptionText(right);
+    o.hasDouble = NumericDouble(right, &o.value);
+    if (right.is_symb_of_sommet(giac::at_interval) && right._SYMBptr->feuille.type == giac::_VECT &&
+        right._SYMBptr->feuille._VECTptr->size() == 2)
+      o.hasInterval = NumericDouble(right._SYMBptr->feuille._VECTptr->front(), &o.a) &&
+                      NumericDouble(right._SYMBptr->feuille._VECTptr->back(), &o.b);
+    if (right.type == giac::_INT_) o.hasInteger = true, o.integer = right.val;
+    if (right.type == giac::_VECT)
+      for (const giac::gen& e : *right._VECTptr) o.texts.push_back(OptionText(e));
+    any = true;
+    sink(o, context);
+  }
+};
+
+}  // namespace
+}  // namespace casbridge
+
+bool CasGeoPlotOptions(const void* value, CasGeoOptionSink sink, void* context) {
+  return Guarded(false, [&] {
+    if (!value || !sink) return false;
+    casbridge::OptionWalk walk{sink, context};
+    walk.Value(*Gen(value), 0);
+    return walk.any;
+  });
+}
+
 bool CasGeoTicks(double min, double max, std::vector<double>* values, std::vector<std::string>* labels) {
   return Guarded(false, [&] {
     if (!std::isfinite(min) || !std::isfinite(max) || !(max > min)) return false;

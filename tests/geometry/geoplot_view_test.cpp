@@ -402,3 +402,160 @@ TEST_F(GeoPlotView, TheOptionsAFigureCarriesSetExactlyTheirFields) {
 
 }  // namespace
 }  // namespace geotest
+
+namespace geotest {
+namespace {
+
+class GeoPlotTouch : public GeoEntryLineView {
+ protected:
+  int32_t Touch(uint32_t type, int32_t x, int32_t y, int32_t ox = 0, int32_t oy = 0) {
+    WindowEvent e;
+    e.type = type;
+    e.words[0] = PackPoint(x, y);
+    e.words[1] = PackPoint(ox, oy);
+    return view_->OnPointer(&e, 0);
+  }
+};
+
+// The touch states: press, release, long press and moves in each state, against the Part's table.
+TEST_F(GeoPlotTouch, PressMoveLongPressAndReleaseInEachState) {
+  Add(u"point(4,3)", "GA");
+  Open();
+  gDesktop->SetFocus(view_);
+  double xs, ys;
+  view_->PixelSize(&xs, &ys);
+  // Press on empty space, a second press refused, release.
+  EXPECT_EQ(Touch(EVENT_POINTER_DOWN, 40, 50), 1);
+  EXPECT_EQ(view_->touchState, 1);
+  EXPECT_EQ(s_->cursorPixel[0], 40);
+  EXPECT_EQ(s_->cursorPixel[1], 50);
+  EXPECT_EQ(Touch(EVENT_POINTER_DOWN, 60, 60), 0);
+  EXPECT_EQ(Touch(EVENT_POINTER_MOVE, 40, 50), 1);
+  EXPECT_EQ(Touch(EVENT_POINTER_UP, 40, 50), 1);
+  EXPECT_EQ(view_->touchState, 0);
+  EXPECT_EQ(Touch(EVENT_POINTER_MOVE, 40, 50), 0) << "no touch active";
+  EXPECT_EQ(Touch(EVENT_TAP, 40, 50), 1);
+  EXPECT_EQ(Touch(EVENT_PINCH, 40, 50), 0);
+  EXPECT_EQ(Touch(EVENT_ROTATE, 40, 50), 0);
+  // A move on empty space pans: the content follows the finger, the cursor goes with it.
+  const double xmin = s_->Xmin(), ymin = s_->Ymin();
+  Touch(EVENT_POINTER_DOWN, 40, 50);
+  EXPECT_EQ(Touch(EVENT_DRAG, 10, -6, 10, -6), 1);
+  EXPECT_EQ(view_->touchState, 2);
+  EXPECT_NEAR(s_->Xmin(), xmin - 10 * xs, 1e-12);
+  EXPECT_NEAR(s_->Ymin(), ymin - 6 * ys, 1e-12);
+  EXPECT_EQ(s_->cursorPixel[0], 50);
+  EXPECT_EQ(s_->cursorPixel[1], 44);
+  Touch(EVENT_POINTER_UP, 50, 44);
+  EXPECT_EQ(view_->touchState, 0);
+  // A long press, then a move: still a pan.
+  Touch(EVENT_POINTER_DOWN, 40, 50);
+  EXPECT_EQ(Touch(EVENT_LONG_PRESS, 40, 50), 1);
+  EXPECT_EQ(view_->touchState, 3);
+  Touch(EVENT_DRAG, 4, 0, 4, 0);
+  EXPECT_EQ(view_->touchState, 2);
+  Touch(EVENT_POINTER_UP, 44, 50);
+  // A move that starts on the only draggable figure drags it and the point follows the finger.
+  double px, py, x, y;
+  view_->Densities(&px, &py);
+  view_->WorldToPixel(4, 3, px, py, &x, &y);
+  const int32_t fx = int32_t(std::lround(x)), fy = int32_t(std::lround(y));
+  Touch(EVENT_POINTER_DOWN, fx, fy);
+  EXPECT_EQ(view_->selection, std::vector<int32_t>{0});
+  EXPECT_EQ(Touch(EVENT_DRAG, 20, 10, 20, 10), 0) << "reported as not handled";
+  EXPECT_EQ(view_->touchState, 5);
+  EXPECT_EQ(view_->moving, 1);
+  EXPECT_EQ(s_->plotFlags & 1u, 1u);
+  EXPECT_EQ(Touch(EVENT_DRAG, 20, 10, 20, 10), 1);
+  EXPECT_EQ(s_->cursorPixel[0], fx + 20);
+  double wx, wy;
+  view_->PixelToWorld(fx + 20, fy + 10, &wx, &wy);
+  GeoRoundCoordinate(&wx, s_->Xmin(), s_->Xmax());
+  GeoRoundCoordinate(&wy, s_->Ymin(), s_->Ymax());
+  CasRef moved(CasVectorElement(s_->values, 0));
+  std::vector<CasGeoPiece> pieces = Walk(moved.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_NEAR(pieces[0].xy[0], wx, 1e-12);
+  EXPECT_NEAR(pieces[0].xy[1], wy, 1e-12);
+  EXPECT_EQ(Touch(EVENT_POINTER_UP, fx + 20, fy + 10), 1);
+  EXPECT_EQ(view_->touchState, 0);
+  EXPECT_EQ(view_->moving, 0);
+  EXPECT_EQ(s_->plotFlags & 1u, 0u);
+}
+
+// Drags against a full recomputation and against the figures' geometry: 100 seeded moves of a
+// point carry its dependents and the calculations as a full recomputation does; a point on a
+// circle stays on it; a slider's scale maps columns 64 and 192 to its ends.
+TEST_F(GeoPlotTouch, DragsAgreeWithAFullRecomputationAndKeepPointsOnTheirCurves) {
+  Add(u"point(1,1)", "GA");
+  Add(u"point(4,-2)", "GB");
+  Add(u"segment(GA,GB)", "GC");
+  Add(u"midpoint(GA,GB)", "GD");
+  Add(u"circle(GD,GB)", "GE");
+  Add(u"element(GE,0.25)", "GG");
+  Add(u"element(-2 .. 6)", "GH");
+  CasRef calcs(CasGeoParse(u"[distance(GA,GB),0]"));
+  ReplaceField(s_->numCalcs, calcs.release());
+  Open();
+  Paint();
+  CasRef ga(CasGeoIdentifier("GA"));
+  ASSERT_EQ(view_->StartDrag(ga.get()), 1);
+  EXPECT_EQ(view_->dependents, (std::vector<int32_t>{0, 2, 3, 4, 5}));
+  uint32_t seed = 20240917;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int i = 0; i < 100; ++i) {
+    s_->anchorPixel[0] = s_->cursorPixel[0], s_->anchorPixel[1] = s_->cursorPixel[1];
+    s_->cursorPixel[0] = 20 + int32_t(next() % 240);
+    s_->cursorPixel[1] = 20 + int32_t(next() % 150);
+    ASSERT_EQ(view_->DragFigure(), 1);
+    const std::string partial = Text(s_->values);
+    view_->moving = 0;
+    GeoRecompute(s_);
+    view_->moving = 1;
+    ASSERT_EQ(Text(s_->values), partial) << "move " << i;
+    std::vector<CasGeoPiece> a = Walk(CasRef(CasVectorElement(s_->values, 0)).get());
+    std::vector<CasGeoPiece> b = Walk(CasRef(CasVectorElement(s_->values, 1)).get());
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    CasRef d(CasVectorElement(s_->numValues, 0));
+    double re = 0, im = 0;
+    ASSERT_TRUE(CasGeoComplexOf(d.get(), &re, &im)) << Text(d.get());
+    ASSERT_NEAR(re, std::hypot(a[0].xy[0] - b[0].xy[0], a[0].xy[1] - b[0].xy[1]), 1e-9) << "move " << i;
+  }
+  view_->CancelConstruction();
+  // The point on the circle, dragged by the keys, stays on it.
+  CasRef gg(CasGeoIdentifier("GG"));
+  ASSERT_EQ(view_->StartDrag(gg.get()), 1);
+  for (int i = 0; i < 12; ++i) {
+    s_->anchorPixel[0] = s_->cursorPixel[0], s_->anchorPixel[1] = s_->cursorPixel[1];
+    view_->MoveCursorX(i % 2 ? 13 : -9);
+    view_->MoveCursorY(i % 3 ? 7 : -11);
+    std::vector<CasGeoPiece> circle = Walk(CasRef(CasVectorElement(s_->values, 4)).get());
+    std::vector<CasGeoPiece> point = Walk(CasRef(CasVectorElement(s_->values, 5)).get());
+    ASSERT_EQ(circle.size(), 1u);
+    ASSERT_EQ(point.size(), 1u);
+    EXPECT_NEAR(std::hypot(point[0].xy[0] - circle[0].xy[0], point[0].xy[1] - circle[0].xy[1]), circle[0].radius, 1e-12)
+        << "move " << i;
+  }
+  view_->CancelConstruction();
+  // The slider: column 64 its lower end, 192 its upper.
+  CasRef gh(CasGeoIdentifier("GH"));
+  ASSERT_EQ(view_->StartDrag(gh.get()), 1);
+  EXPECT_EQ(view_->sliderRow, 1);
+  for (auto [column, end] : {std::pair{GEO_SLIDER_LEFT, -2.0}, {GEO_SLIDER_RIGHT, 6.0}}) {
+    s_->anchorPixel[0] = -1;
+    s_->cursorPixel[0] = column;
+    ASSERT_EQ(view_->DragFigure(), 1);
+    // The slider's value: parameter(name, a, b, value, resolution).
+    CasRef slider(GeoValueByName(s_, "GH"));
+    CasRef arguments(CasGeoCallArguments(slider.get()));
+    CasRef value(CasVectorElement(arguments.get(), 3));
+    double re = 0, im = 0;
+    ASSERT_TRUE(CasGeoComplexOf(value.get(), &re, &im)) << Text(slider.get());
+    EXPECT_NEAR(re, end, 1e-12) << column;
+  }
+  view_->CancelConstruction();
+}
+
+}  // namespace
+}  // namespace geotest

@@ -559,3 +559,44 @@ TEST_F(GeoPlotTouch, DragsAgreeWithAFullRecomputationAndKeepPointsOnTheirCurves)
 
 }  // namespace
 }  // namespace geotest
+
+namespace geotest {
+namespace {
+
+// Hostile values end in bounded time and bounded stack: a vector nested 100,000 deep, a bitmap of
+// 10^6 rows and one of a 10^6-bit row, and animations nested deeper than the walk goes.
+TEST_F(GeoPlotView, HostileValuesAreDrawnInBoundedTimeAndStack) {
+  Open();
+  CasRef value(Cas(u"point(1,2)"));
+  for (int i = 0; i < 100000; ++i) {
+    const void* inner[1] = {value.get()};
+    value.Reset(CasGeoList(1, inner, false));
+  }
+  EXPECT_TRUE(Walk(value.get()).empty());
+  Paint();
+  GeoDrawCasObject(view_, -1, value.get(), GeoDrawArea{1, 1, 0, 0, view_->PlotWidth(), view_->PlotHeight()});
+  value.Reset();
+  CasRef rows(Cas(u"bitmap(seq(1,k,1,1000000),0,0)"));
+  std::vector<CasGeoPiece> pieces = Walk(rows.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].rows.size(), size_t(CAS_GEO_BITMAP_LIMIT));
+  CasRef wide(Cas(u"bitmap([2^1000000-1,1],0,0)"));
+  pieces = Walk(wide.get());
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].rows[0].size(), size_t(CAS_GEO_BITMAP_LIMIT));
+  // animation([animation([… point …], point)], point), 200 deep: frame 0 goes down the chain.
+  CasRef point(Cas(u"point(0,0)"));
+  CasRef animation(CasGeoCopy(point.get()));
+  for (int i = 0; i < 200; ++i) {
+    const void* frames[2] = {animation.get(), point.get()};
+    CasRef list(CasGeoList(2, frames, false));
+    const void* argument[1] = {list.get()};
+    animation.Reset(CasGeoApply("animation", 1, argument));
+    ASSERT_NE(animation.get(), nullptr);
+  }
+  EXPECT_TRUE(Walk(animation.get(), 0).empty()) << "the first frames lie below the walk's depth";
+  EXPECT_EQ(Walk(animation.get(), 1).size(), 1u) << "frame 1 is a point at the top";
+}
+
+}  // namespace
+}  // namespace geotest

@@ -6,6 +6,8 @@
 #include "geoplot_view_fixture.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace geotest {
 namespace {
@@ -596,6 +598,125 @@ TEST_F(GeoPlotView, HostileValuesAreDrawnInBoundedTimeAndStack) {
   }
   EXPECT_TRUE(Walk(animation.get(), 0).empty()) << "the first frames lie below the walk's depth";
   EXPECT_EQ(Walk(animation.get(), 1).size(), 1u) << "frame 1 is a point at the top";
+}
+
+}  // namespace
+}  // namespace geotest
+
+namespace geotest {
+namespace {
+
+std::u16string Wide(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.17g", v);
+  return std::u16string(b, b + std::strlen(b));
+}
+
+// The eight point marks at half-sizes 2 and 5, each by pixels its shape must and must not set.
+TEST_F(GeoPlotView, TheEightPointMarksAtTwoHalfSizes) {
+  Open();
+  struct Case {
+    uint32_t style;
+    int32_t s;
+    std::vector<std::pair<int32_t, int32_t>> set, clear;  // offsets from the centre
+  };
+  const Case cases[] = {
+      {0, 5, {{-5, -5}, {5, 5}, {-5, 5}, {5, -5}, {0, 0}}, {{0, -5}, {-5, 0}}},
+      {1, 5, {{-5, 0}, {0, -5}, {5, 0}, {0, 5}}, {{-5, -5}, {0, 0}}},
+      {2, 5, {{0, -5}, {0, 5}, {-5, 0}, {5, 0}, {0, 0}}, {{-5, -5}, {5, 5}}},
+      {3, 5, {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}, {0, -5}}, {{0, 0}, {-6, 0}}},
+      {4, 5, {}, {{0, 0}, {-5, -5}, {5, 0}}},
+      {5, 5, {{-5, 0}, {0, -5}, {5, 0}, {0, 0}}, {{0, 5}, {-5, -5}}},
+      {6, 5, {{-5, 0}, {5, 0}, {-5, -5}, {5, 5}, {-5, 5}}, {{0, -5}, {0, 5}}},
+      {7, 5, {{0, 0}, {3, 0}}, {{5, 0}, {0, 5}}},  // the layer's fill of radius 4 has three corners
+      {7, 2, {{0, 0}, {1, 0}}, {{0, 1}, {-1, 0}, {2, 0}}},
+      {0, 2, {{-2, -2}, {2, 2}, {-2, 2}}, {{0, -2}, {3, 3}}},
+      {3, 2, {{-2, -2}, {2, 2}, {0, 2}}, {{0, 0}}},
+  };
+  const int32_t cx = 100, cy = 100;
+  for (const Case& c : cases) {
+    view_->colour = 0x7fff;
+    view_->Fill(cx - 10, cy - 10, 21, 21);
+    view_->colour = GeoColour(4);
+    DrawPointMark(view_, 0, 0, cx, cy, c.s, c.style);
+    for (auto [dx, dy] : c.set) EXPECT_EQ(Pixel(cx + dx, cy + dy), GeoColour(4)) << c.style << "/" << c.s << " " << dx << "," << dy;
+    for (auto [dx, dy] : c.clear) EXPECT_EQ(Pixel(cx + dx, cy + dy), 0x7fff) << c.style << "/" << c.s << " " << dx << "," << dy;
+  }
+}
+
+// A point on pixel column 0 is not drawn, one on column 1 is; a name shows only with the labels on
+// and the hidden-name bit clear; label offsets and the measure of a long label.
+TEST_F(GeoPlotView, PointsAtTheEdgeAndTheRulesOfLabels) {
+  s_->displayFlags |= 0x100;  // no frame
+  s_->axes = 0;
+  Open();
+  double px, py;
+  view_->Densities(&px, &py);
+  const double row = s_->Ymax() - 50 / py;
+  // A fifth of a pixel left of column 0 (rounded to it, but not inside the plot), and column 1.
+  const std::u16string at0 = u"point(" + Wide(s_->Xmin() - 0.2 / px) + u"," + Wide(row) + u",display=point_point)";
+  const std::u16string at1 = u"point(" + Wide(s_->Xmin() + 1 / px) + u"," + Wide(row - 20 / py) + u",display=point_point)";
+  Add(at0.c_str(), "GA");
+  Add(at1.c_str(), "GB");
+  s_->cursorPixel[0] = 200, s_->cursorPixel[1] = 150;
+  view_->selection.clear();
+  Paint();
+  const uint16_t bg = Pixel(250, 10);
+  EXPECT_EQ(Pixel(0, 50), bg) << "column 0";
+  EXPECT_NE(Pixel(1, 70), bg) << "column 1";
+  // The name's text: shown, hidden by the bit, none with the labels off; in CAS mode without its G.
+  const struct {
+    const char* name;
+    bool cas;
+    const char* shown;
+  } names[] = {{"GAB", true, "AB"}, {"G", true, "G"}, {"GA", false, "GA"}, {"P", true, "P"}};
+  for (const auto& n : names) EXPECT_EQ(GeoLabelName(n.name, n.cas), n.shown) << n.name;
+  int32_t dx, dy;
+  const int32_t h = view_->FontHeight(), w = view_->TextWidth("GA");
+  const int32_t quadrants[4][2] = {{3, 1}, {-(w + 3), 1}, {-(w + 3), h - 2}, {3, h - 2}};
+  for (uint32_t q = 0; q < 4; ++q) {
+    LabelOffset(view_, "GA", q, h, &dx, &dy);
+    EXPECT_EQ(dx, quadrants[q][0]) << q;
+    EXPECT_EQ(dy, quadrants[q][1]) << q;
+  }
+  EXPECT_EQ(view_->TextWidth(std::string(128, 'a')), 512);
+  EXPECT_LT(view_->TextWidth(std::string(127, 'i')), 512);
+}
+
+// Labels drawn or not: with labelMode 0 no name shows even with the hidden-name bit clear, and the
+// bit hides one (the points far from anything else, so only a label can ink around them).
+TEST_F(GeoPlotView, LabelsFollowTheLabelModeAndTheHiddenNameBit) {
+  s_->axes = 0;
+  Add(u"point(4,3)", "GA");
+  Add(u"point(-4,3,display=hidden_name)", "GB");
+  std::vector<CasGeoPiece> gb = Walk(CasRef(CasVectorElement(s_->values, 1)).get());
+  ASSERT_EQ(gb.size(), 1u);
+  ASSERT_TRUE(gb[0].attribute >> 31) << gb[0].attribute;
+  Open();
+  s_->cursorPixel[0] = 10, s_->cursorPixel[1] = 190;
+  view_->selection.clear();
+  // Pixels in the label's box beside each point that are not the background.
+  uint16_t bg = 0;
+  auto inked = [&](double wx, double wy) {
+    double px, py, x, y;
+    view_->Densities(&px, &py);
+    view_->WorldToPixel(wx, wy, px, py, &x, &y);
+    // Around the point in every quadrant, its own mark left out.
+    const int32_t cx = int32_t(std::lround(x)), cy = int32_t(std::lround(y));
+    const int32_t w = view_->TextWidth("GA") + 6, h = view_->FontHeight() + 2;
+    int32_t n = 0;
+    for (int32_t j = cy - h; j <= cy + h; ++j)
+      for (int32_t i = cx - w; i <= cx + w; ++i)
+        if (std::abs(i - cx) > 4 || std::abs(j - cy) > 4) n += Pixel(i, j) != bg;
+    return n;
+  };
+  Paint();
+  bg = Pixel(250, 10);
+  EXPECT_GT(inked(4, 3), 0) << "GA labelled";
+  EXPECT_EQ(inked(-4, 3), 0) << "GB's name hidden";
+  s_->labelMode = 0;
+  Paint();
+  EXPECT_EQ(inked(4, 3), 0) << "no names with the labels off";
 }
 
 }  // namespace

@@ -588,6 +588,8 @@ TEST_F(GeoListViews, TheValueTextOfEveryKindOfValue) {
       {u"half_line(point(0,0),point(1,1))", "half_line(point(0,0),point(1,1))"},
       {u"triangle(point(0,0),point(4,0),point(0,3))", "polygon(point(0,0),point(4,0),point(0,3),point(0,0))"},
       {u"circle(point(1,2),3)", "circle(point(1,2),3)"},
+      // A centre that is no number printed whole.
+      {u"circle(point(a,0),1)", "circle(point(a),(a+1-a+1)/2)"},
       {u"point(1/2,-3)", "point(1/2,-3)"},
       {u"[point(1,2),point(3,4)]", "[point(1,2),point(3,4)]"},
       // The parts as the CAS prints them: its imaginary unit, its bounds as reals.

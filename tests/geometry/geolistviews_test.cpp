@@ -603,6 +603,17 @@ TEST_F(GeoListViews, TheValueTextOfEveryKindOfValue) {
     CasRef v(Cas(r.value));
     EXPECT_EQ(GeoValueText(v.get()), r.text);
   }
+  // With the CAS showing complex numbers the centre and a segment's points are printed whole (a
+  // single point keeps its two coordinates).
+  CasRef on(Cas(u"complex_mode:=1"));
+  ASSERT_TRUE(CasGeoShowsComplex());
+  CasRef circle(Cas(u"circle(point(1,2),3)")), point(Cas(u"point(1,2)")), segment(Cas(u"segment(point(1,2),point(3,0))"));
+  const std::string i = "\xEE\x80\x83";  // the imaginary unit as the CAS prints it
+  EXPECT_EQ(GeoValueText(circle.get()), "circle(point(1+2*" + i + "),3)");
+  EXPECT_EQ(GeoValueText(segment.get()), "segment(point(1+2*" + i + "),point(3))");
+  EXPECT_EQ(GeoValueText(point.get()), "point(1,2)");
+  CasRef off(Cas(u"complex_mode:=0"));
+  EXPECT_FALSE(CasGeoShowsComplex());
 }
 
 }  // namespace

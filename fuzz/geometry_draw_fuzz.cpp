@@ -9,10 +9,8 @@
 #include <string>
 
 #include "apps/framework/applist.h"
-#include "apps/framework/appvars.h"
 #include "apps/geometry/casref.h"
 #include "apps/geometry/geodraw.h"
-#include "apps/geometry/geometryapp.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geoplot.h"
 #include "apps/framework/apprecord.h"
@@ -21,9 +19,8 @@
 #include "core/timers/timerlist.h"
 #include "core/programs/appinstance.h"
 #include "fuzz/fuzz_flash.h"
-#include "language/cas/casbridge.h"
+#include "fuzz/geometry_fuzz_support.h"
 #include "language/cas/casgeometry.h"
-#include "language/languageservices.h"
 #include "platform/mirel/mirel_host.h"
 #include "ui/display/desktop.h"
 
@@ -32,12 +29,7 @@ namespace {
 CAppInstance* InstallOnce() {
   static CAppInstance* app = [] {
     fuzzflash::Folder("geometry_draw");
-    InstallAppsStartup();
-    InstallLanguageServices();
-    InstallAppVariables();
-    geometry::InstallGeometryApp();
-    CasClaimCurrentThread();
-    InstallCasBridge();
+    geofuzz::InstallServices();
     mirel::host::FreezeClock(true);
     static TimerList timers;
     TimerList::Init(&timers);

@@ -636,7 +636,16 @@ TEST_F(GeoConstructEntry, TransformNumbersLocusAndTheFunctionChoosersOpenTheEntr
     view_->CancelConstruction();
     gDesktop->SetFocus(view_);
   }
-  // The similarity starts only from typed entry; its ratio is "2" (typed entry's own test).
+  // The similarity starts only from typed entry or the catalogue: after its centre, the ratio "2".
+  GeoStartCommand(view_, "open_polygon", "similarity", 4, u"Center,Ratio,Angle,Object", false);
+  s_->cursorPixel[0] = 100, s_->cursorPixel[1] = 100;
+  PickAtCursor(view_, 1, 1);
+  PickAtCursor(view_, 0, 1);
+  ASSERT_GT(line_->FieldEditDepth(), 0u);
+  EXPECT_EQ(EntryText(), "2");
+  GeoEntryCancel();
+  view_->CancelConstruction();
+  gDesktop->SetFocus(view_);
   settings.setRadians(radians);
   Choose(u"Locus");
   ASSERT_GT(line_->FieldEditDepth(), 0u);

@@ -597,6 +597,10 @@ TEST_F(GeoListViews, TheValueTextOfEveryKindOfValue) {
       {u"line(point(0,1),point(1,3))", "line(y=(2*x+1))"},
       {u"3+4", "7"},
       {u"seq(point(k,k),k,1,100)", "Done"},
+      // Circles the library cannot split: one number (which crashed the split), a point, an empty list.
+      {u"pnt(quote(circle(1)))", "circle_error"},
+      {u"pnt(quote(circle(point(0,0))))", "circle_error"},
+      {u"pnt(quote(circle([])))", "circle_error"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(Narrow(r.value));

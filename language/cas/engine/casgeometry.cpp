@@ -1058,6 +1058,8 @@ bool CasGeoCircleParts(const void* content, void** centre, void** radius) {
     const giac::gen* g = Gen(content);
     if (!g || !centre || !radius || !g->is_symb_of_sommet(giac::at_cercle)) return false;
     giac::gen c, r;
+    // The library's split reads its argument as a vector unchecked: a circle of one number crashes it.
+    if (!IsVector(&g->_SYMBptr->feuille)) return false;
     if (!giac::centre_rayon(*g, c, r, false, Context())) return false;
     *centre = NewGen(c);
     *radius = NewGen(r);

@@ -760,8 +760,9 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (s->axes) {
     DrawRect(W, y, w - W, h, background, background);
     DrawRect(x, H, w, h - H, background, background);
+    // The strips cover the frame's right and bottom sides: drawn again, unless no frame is asked for.
     colour = foreground;
-    Frame(x, y, W, H);
+    if (!(s->displayFlags & GEO_NO_FRAME)) Frame(x, y, W, H);
     std::vector<double> values;
     std::vector<std::string> labels;
     CasGeoTicks(s->Xmin(), s->Xmax(), &values, &labels);

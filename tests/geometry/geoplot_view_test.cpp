@@ -1,7 +1,9 @@
 // The Plot view over a figure on a headless desktop: its coordinates, its drawing of each object
 // kind at the pixels Python computes from the CAS values and the window, its zoom, its cursor keys
 // on the frozen clock and the drag of a point.
+#include "apps/geometry/figurestore.h"
 #include "apps/geometry/geodraw.h"
+#include "apps/geometry/geoobjectmenu.h"
 #include "apps/geometry/geoplot.h"
 #include "geoplot_view_fixture.h"
 
@@ -304,6 +306,63 @@ TEST_F(GeoPlotView, DrawsAPixonAFilledPolygonAndALineAcrossTheWindow) {
   found = false;
   for (int32_t d = -1; d <= 1; ++d) found = found || Pixel(right, RoundHalfUp(y) + d) == 0;
   EXPECT_TRUE(found) << RoundHalfUp(x);
+}
+
+// The x axis only where y = 0 lies in the window, the y axis's name at the top wherever the origin
+// lies, the frame unless display bit 8 asks for none, and a trace drawn only while the definition
+// that traces it is shown.
+TEST_F(GeoPlotView, TheAxesTheFrameAndTracesAsThePaintDrawsThem) {
+  // Off the grid dots (every 5 along x, every 2 along y).
+  Add(u"point(5.3,4.7)", "GA");
+  Add(u"trace(GA)", "GB");
+  Open();
+  s_->cursorPixel[0] = 10, s_->cursorPixel[1] = 10;
+  view_->selection.clear();
+  GeoRecompute(s_);
+  const int32_t W = view_->PlotWidth(), H = view_->PlotHeight();
+  const uint16_t background = view_->backgroundColour;
+  // Rows more than half of whose pixels are of the x axis's colour.
+  auto axisRows = [&] {
+    std::vector<int32_t> rows;
+    for (int32_t r = 1; r < H - 1; ++r) {
+      int32_t n = 0;
+      for (int32_t c = 1; c < W - 1; ++c) n += Pixel(c, r) == uint16_t(s_->xAxisColour);
+      if (2 * n > W) rows.push_back(r);
+    }
+    return rows;
+  };
+  double px, py, x, y;
+  Paint();
+  view_->Densities(&px, &py);
+  view_->WorldToPixel(0, 0, px, py, &x, &y);
+  const int32_t X0 = RoundHalfUp(x), Y0 = RoundHalfUp(y);
+  EXPECT_EQ(axisRows(), std::vector<int32_t>{Y0});
+  const int32_t row = Y0 - 20;
+  EXPECT_NE(Pixel(0, row), background) << "the frame";
+  // GA hidden: its trace stays; GB hidden too: nothing at GA's pixel.
+  view_->WorldToPixel(5.3, 4.7, px, py, &x, &y);
+  const int32_t ax = RoundHalfUp(x), ay = RoundHalfUp(y);
+  CasRef ga(CasVectorElement(s_->definitions, 0)), gb(CasVectorElement(s_->definitions, 1));
+  GeoRunObjectCommand(GEO_HIDE, ga.get());
+  Paint();
+  EXPECT_NE(Pixel(ax, ay), background) << "GA's trace";
+  GeoRunObjectCommand(GEO_HIDE, gb.get());
+  Paint();
+  EXPECT_EQ(Pixel(ax, ay), background) << "the trace of a hidden trace definition";
+  s_->displayFlags |= GEO_NO_FRAME;
+  Paint();
+  EXPECT_EQ(Pixel(0, row), background) << "no frame";
+  s_->displayFlags &= ~GEO_NO_FRAME;
+  // The origin far below the window: no x axis; the y axis and its name at the top.
+  const double height = s_->Ymax() - s_->Ymin();
+  s_->Ymin() = 100, s_->Ymax() = 100 + height;
+  Paint();
+  EXPECT_TRUE(axisRows().empty());
+  EXPECT_EQ(Pixel(X0, H / 2), uint16_t(s_->yAxisColour));
+  bool name = false;
+  for (int32_t r = 1; r <= view_->FontHeight(); ++r)
+    for (int32_t c = X0 + 2; c < X0 + 2 + view_->TextWidth(view_->yAxisName); ++c) name = name || Pixel(c, r) != background;
+  EXPECT_TRUE(name);
 }
 
 // A bitmap's set bits as pixels of the plot window (its source window by default), a big-integer

@@ -365,6 +365,66 @@ TEST_F(GeoPlotView, TheAxesTheFrameAndTracesAsThePaintDrawsThem) {
   EXPECT_TRUE(name);
 }
 
+// Decimal and Autoscale undone by swapping back and again; a window within 1 % of equal scales
+// left as it is; the label margin from the widest y label with its suffix.
+TEST_F(GeoPlotView, DecimalAutoscaleAndTheLabelMarginFollowTheirRules) {
+  Add(u"segment(point(-30,-2),point(40,3))", "GA");
+  Open();
+  double xs, ys;
+  const double w0 = s_->Xmax() - s_->Xmin(), h0 = s_->Ymax() - s_->Ymin();
+  view_->ZoomToScale(0.1);
+  view_->PixelSize(&xs, &ys);
+  EXPECT_NEAR(xs, 0.1, 1e-9);
+  EXPECT_NEAR(ys, 0.1, 1e-9);
+  EXPECT_EQ(s_->previousWindow[GEO_ZOOM_FACTOR], -1);
+  const double decimalWidth = s_->Xmax() - s_->Xmin();
+  view_->UndoZoom();
+  EXPECT_DOUBLE_EQ(s_->Xmax() - s_->Xmin(), w0);
+  EXPECT_DOUBLE_EQ(s_->Ymax() - s_->Ymin(), h0);
+  view_->UndoZoom();
+  EXPECT_DOUBLE_EQ(s_->Xmax() - s_->Xmin(), decimalWidth);
+  view_->UndoZoom();
+  // Autoscale: the segment's box, widened along y to equal scales.
+  view_->Autoscale();
+  EXPECT_LE(s_->Xmin(), -30);
+  EXPECT_GE(s_->Xmax(), 40);
+  EXPECT_LE(s_->Ymin(), -2);
+  EXPECT_GE(s_->Ymax(), 3);
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys)) << xs << " " << ys;
+  EXPECT_LT(s_->Xmax() - s_->Xmin(), 70 * 1.2) << "x is the box's range, not widened";
+  const double xmin = s_->Xmin(), ymax = s_->Ymax();
+  view_->UndoZoom();
+  EXPECT_DOUBLE_EQ(s_->Xmax() - s_->Xmin(), w0);
+  view_->UndoZoom();
+  EXPECT_DOUBLE_EQ(s_->Xmin(), xmin);
+  EXPECT_DOUBLE_EQ(s_->Ymax(), ymax);
+  // Within 1 %: unchanged to the bit; beyond it, y takes the x range's height.
+  const int32_t W = view_->PlotWidth(), H = view_->PlotHeight();
+  const double t = double(H - 1) / (W - 1) * 20;
+  s_->Xmin() = -10, s_->Xmax() = 10, s_->Ymin() = -0.5 * t * 1.009, s_->Ymax() = 0.5 * t * 1.009;
+  const double before[4] = {s_->Xmin(), s_->Xmax(), s_->Ymin(), s_->Ymax()};
+  view_->MakeOrthonormal();
+  EXPECT_EQ(s_->Xmin(), before[0]);
+  EXPECT_EQ(s_->Xmax(), before[1]);
+  EXPECT_EQ(s_->Ymin(), before[2]);
+  EXPECT_EQ(s_->Ymax(), before[3]);
+  s_->Ymin() = -0.5 * t * 0.98, s_->Ymax() = 0.5 * t * 0.98;
+  view_->MakeOrthonormal();
+  EXPECT_NEAR(s_->Ymax() - s_->Ymin(), t, 1e-9);
+  EXPECT_NEAR(s_->Ymax() + s_->Ymin(), 0, 1e-9);
+  // The margin: the widest tick label of the y range with the suffix, + 5 pixels, in font heights.
+  s_->Ymin() = -12345, s_->Ymax() = 12345;
+  view_->yLabelSuffix = " m";
+  view_->FitLabelMargin();
+  std::vector<std::string> labels;
+  CasGeoTicks(s_->Ymin(), s_->Ymax(), nullptr, &labels);
+  ASSERT_FALSE(labels.empty());
+  int32_t widest = 0;
+  for (const std::string& l : labels) widest = std::max(widest, view_->TextWidth(l + " m"));
+  EXPECT_GT(widest, view_->TextWidth("-10000"));
+  EXPECT_DOUBLE_EQ(s_->window[GEO_LABEL_MARGIN], double(widest + 5) / view_->FontHeight());
+}
+
 // A bitmap's set bits as pixels of the plot window (its source window by default), a big-integer
 // row visited only up to the limit.
 TEST_F(GeoPlotView, DrawsTheSetBitsOfABitmap) {

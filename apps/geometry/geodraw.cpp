@@ -151,9 +151,15 @@ void DrawCircle(CGeoPlot* view, const CasGeoPiece& piece, const GeoAttribute& at
   const int32_t rx = Round(piece.radius * area.px), ry = Round(piece.radius * area.py);
   const double a1 = piece.arc ? piece.direction + piece.a1 : 0, a2 = piece.arc ? piece.direction + piece.a2 : 0;
   const bool full = !piece.arc || std::fabs((piece.a2 - piece.a1) - 2 * std::numbers::pi) < 1e-6;
+  // In 4096ths of a turn. The layer's angles turn clockwise on the screen (rows grow downwards),
+  // so the arc from a1 to a2 is the layer's from -a2 to -a1.
+  int32_t start = 0, end = FULL_TURN;
+  if (!full) {
+    start = int32_t(std::floor(-a2 * 2048 / std::numbers::pi)), end = int32_t(std::floor(-a1 * 2048 / std::numbers::pi));
+    const int32_t turns = start < 0 ? (FULL_TURN - 1 - start) / FULL_TURN : -(start / FULL_TURN);
+    start += turns * FULL_TURN, end += turns * FULL_TURN;
+  }
   if (!attr.filled) {
-    int32_t start = 0, end = FULL_TURN;
-    if (!full) start = int32_t(std::floor(a1 * 2048 / std::numbers::pi)), end = int32_t(std::floor(a2 * 2048 / std::numbers::pi));
     DrawEllipseArc(view, Round(cx), Round(cy), rx, ry, start, end, view->colour);
     if (piece.arrow && !full) {
       const double ex = cx + piece.radius * area.px * std::cos(a2), ey = cy - piece.radius * area.py * std::sin(a2);
@@ -161,11 +167,6 @@ void DrawCircle(CGeoPlot* view, const CasGeoPiece& piece, const GeoAttribute& at
       DrawArrowHead(view, ex, ey, std::sin(a2), std::cos(a2), attr.lineWidth);
     }
   } else {
-    int32_t start = 0, end = FULL_TURN;
-    if (!full) {
-      start = int32_t(std::floor(a1 * 180 / std::numbers::pi * FULL_TURN / 360));
-      end = int32_t(std::floor(a2 * 180 / std::numbers::pi * FULL_TURN / 360));
-    }
     view->FillEllipse(Round(cx), Round(cy), rx, ry, view->colour, start, end, 255);
   }
   if (piece.hiddenName || attr.hiddenName) return;

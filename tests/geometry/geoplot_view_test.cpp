@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace geotest {
 namespace {
@@ -423,6 +424,157 @@ TEST_F(GeoPlotView, DecimalAutoscaleAndTheLabelMarginFollowTheirRules) {
   for (const std::string& l : labels) widest = std::max(widest, view_->TextWidth(l + " m"));
   EXPECT_GT(widest, view_->TextWidth("-10000"));
   EXPECT_DOUBLE_EQ(s_->window[GEO_LABEL_MARGIN], double(widest + 5) / view_->FontHeight());
+}
+
+// Hand-made pieces on a window where world (x, -y) is pixel (x, y): a filled triangle with and
+// without its outline, plus marks on a list of points, circles full and nearly full, a filled
+// sector, an arc's arrow head, a half-line, a legend and a slider's box and scale.
+TEST_F(GeoPlotView, EachKindOfPieceAtItsPixels) {
+  s_->axes = 0;
+  Open();
+  s_->Xmin() = 0, s_->Ymax() = 0;
+  const GeoDrawArea area{1, 1, 0, 0, view_->PlotWidth(), view_->PlotHeight()};
+  const uint16_t white = 0x7fff;
+  auto clear = [&](uint16_t c = 0x7fff) {
+    view_->colour = c;
+    view_->Fill(0, 0, area.width, area.height);
+  };
+  // Colour c, line width lw, point width pw, point style ps, filled, the name hidden.
+  auto word = [](uint32_t c, uint32_t lw, uint32_t pw, uint32_t ps, uint32_t filled) {
+    return c | lw << 16 | pw << 19 | ps << 25 | filled << 30 | 1u << 31;
+  };
+  auto points = [](std::vector<double> pixels) {
+    CasGeoPiece p;
+    p.kind = CasGeoPieceKind::Points;
+    for (std::size_t i = 0; i < pixels.size(); ++i) p.xy.push_back(i % 2 ? -pixels[i] : pixels[i]);
+    return p;
+  };
+  auto circle = [](double x, double y, double r) {
+    CasGeoPiece p;
+    p.kind = CasGeoPieceKind::Circle;
+    p.xy = {x, -y};
+    p.radius = r;
+    return p;
+  };
+  // The triangle filled in colour 2 and outlined in point width + 8 × style = 3 with line width 1.
+  CasGeoPiece triangle = points({20, 20, 60, 20, 40, 50, 20, 20});
+  triangle.attribute = word(2, 1, 3, 0, 1);
+  clear();
+  GeoDrawPiece(view_, -1, triangle, area);
+  EXPECT_EQ(Pixel(40, 20), 3);
+  EXPECT_EQ(Pixel(40, 30), GeoColour(2));
+  triangle.attribute = word(2, 0, 3, 0, 1);
+  clear();
+  GeoDrawPiece(view_, -1, triangle, area);
+  EXPECT_NE(Pixel(40, 20), 3) << "no outline with line width 0";
+  EXPECT_EQ(Pixel(40, 30), GeoColour(2));
+  // Point style 2: plus marks of half-size 5 at all points but the first, no segments.
+  CasGeoPiece list = points({20, 80, 60, 80, 100, 80});
+  list.attribute = word(1, 1, 3, 2, 0);
+  clear();
+  GeoDrawPiece(view_, -1, list, area);
+  EXPECT_EQ(Pixel(20, 80), white);
+  EXPECT_EQ(Pixel(40, 80), white);
+  for (int32_t x : {60, 100}) {
+    EXPECT_EQ(Pixel(x, 80), GeoColour(1)) << x;
+    EXPECT_EQ(Pixel(x, 75), GeoColour(1)) << x;
+    EXPECT_EQ(Pixel(x + 5, 80), GeoColour(1)) << x;
+  }
+  // A full circle and arcs of 2π ± 1e-7 reach the four ends of their axes (within the pixel the
+  // layer's sine table rounds to).
+  const double pi = std::numbers::pi;
+  for (double span : {0.0, 2 * pi - 1e-7, 2 * pi + 1e-7}) {
+    CasGeoPiece c = circle(150, 60, 20);
+    c.attribute = word(1, 1, 0, 0, 0);
+    if (span > 0) c.arc = true, c.a1 = 0, c.a2 = span;
+    clear();
+    GeoDrawPiece(view_, -1, c, area);
+    for (auto [x, y] : {std::pair{170, 60}, {130, 60}, {150, 40}, {150, 80}}) {
+      bool near = false;
+      for (int32_t d = 0; d < 9; ++d) near = near || Pixel(x + d % 3 - 1, y + d / 3 - 1) == GeoColour(1);
+      EXPECT_TRUE(near) << span << " at " << x << "," << y;
+    }
+  }
+  // A filled quarter from angle 0 to π/2: only the upper right.
+  CasGeoPiece sector = circle(150, 140, 20);
+  sector.attribute = word(4, 1, 0, 0, 1);
+  sector.arc = true, sector.a1 = 0, sector.a2 = pi / 2;
+  clear();
+  GeoDrawPiece(view_, -1, sector, area);
+  EXPECT_EQ(Pixel(158, 132), GeoColour(4));
+  EXPECT_EQ(Pixel(142, 132), white);
+  EXPECT_EQ(Pixel(142, 148), white);
+  EXPECT_EQ(Pixel(158, 148), white);
+  // The quarter arc with an arrow at its end (250, 40), pointing back along the tangent (to the
+  // right): with line width 2 the head's corner P = tip + √3·(2, 0) + (0, 2) = (253, 42).
+  CasGeoPiece arc = circle(250, 60, 20);
+  arc.attribute = word(1, 2, 0, 0, 0);
+  arc.arc = true, arc.a1 = 0, arc.a2 = pi / 2;
+  clear();
+  GeoDrawPiece(view_, -1, arc, area);
+  EXPECT_EQ(Pixel(253, 42), white);
+  // The arc through its middle at π/4 (264, 46), not through the mirror image (264, 74).
+  bool middle = false, mirrored = false;
+  for (int32_t d = 0; d < 9; ++d) {
+    middle = middle || Pixel(264 + d % 3 - 1, 46 + d / 3 - 1) == GeoColour(1);
+    mirrored = mirrored || Pixel(264 + d % 3 - 1, 74 + d / 3 - 1) == GeoColour(1);
+  }
+  EXPECT_TRUE(middle);
+  EXPECT_FALSE(mirrored);
+  arc.arrow = true;
+  clear();
+  GeoDrawPiece(view_, -1, arc, area);
+  EXPECT_EQ(Pixel(253, 42), GeoColour(1));
+  // A half-line from (20, 150) through (40, 150): nothing before its first point, on to the border.
+  CasGeoPiece ray = points({20, 150, 40, 150});
+  ray.subtype = 9;
+  ray.attribute = word(1, 1, 0, 0, 0);
+  clear();
+  GeoDrawPiece(view_, -1, ray, area);
+  EXPECT_EQ(Pixel(10, 150), white);
+  EXPECT_EQ(Pixel(30, 150), GeoColour(1));
+  EXPECT_EQ(Pixel(area.width - 2, 150), GeoColour(1));
+  // A legend at its position plus the quadrant-0 offset (3, 1) (in the labels' text colours).
+  CasGeoPiece legend;
+  legend.kind = CasGeoPieceKind::Legend;
+  legend.xy = {30, 170};
+  legend.name = "Ab";
+  legend.colour = 1;
+  clear();
+  GeoDrawPiece(view_, -1, legend, area);
+  int32_t inside = 0, outside = 0;
+  const int32_t h = view_->FontHeight(), tw = view_->TextWidth("Ab");
+  for (int32_t y = 150; y < 190; ++y)
+    for (int32_t x = 20; x < 60; ++x) {
+      if (Pixel(x, y) == white) continue;
+      const bool in = x >= 33 && x < 33 + tw && y > 171 - h && y <= 171;
+      (in ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0);
+  // A slider: its white box at the left edge on its row, and while dragged the scale 64 to 192.
+  CasGeoPiece slider;
+  slider.kind = CasGeoPieceKind::Slider;
+  slider.name = "a=1";
+  const int32_t baseline = (h + 1) * 1 + h;
+  clear(GeoColour(3));
+  view_->colour = 0;
+  view_->sliderCount = 0;
+  GeoDrawPiece(view_, -1, slider, area);
+  EXPECT_EQ(Pixel(0, baseline - 1), white);
+  EXPECT_EQ(Pixel(view_->TextWidth("a=1") - 1, baseline - h + 1), white);
+  EXPECT_EQ(Pixel(128, baseline - 5), GeoColour(3)) << "no scale while nothing is dragged";
+  view_->moving = true;
+  view_->sliderRow = 1;
+  view_->sliderCount = 0;
+  GeoDrawPiece(view_, -1, slider, area);
+  view_->moving = false;
+  view_->sliderRow = 0;
+  for (int32_t x : {64, 128, 192}) EXPECT_NE(Pixel(x, baseline - 5), GeoColour(3)) << x;
+  EXPECT_EQ(Pixel(63, baseline - 5), GeoColour(3));
+  EXPECT_EQ(Pixel(193, baseline - 5), GeoColour(3));
+  EXPECT_NE(Pixel(64, baseline - h), GeoColour(3));
+  EXPECT_NE(Pixel(192, baseline - h), GeoColour(3));
 }
 
 // A bitmap's set bits as pixels of the plot window (its source window by default), a big-integer

@@ -310,8 +310,8 @@ TEST_F(GeoPlotView, DrawsAPixonAFilledPolygonAndALineAcrossTheWindow) {
 }
 
 // The x axis only where y = 0 lies in the window, the y axis's name at the top wherever the origin
-// lies, the frame unless display bit 8 asks for none, and a trace drawn only while the definition
-// that traces it is shown.
+// lies, the frame unless display bit 8 asks for none, a trace drawn only while the definition that
+// traces it is shown, ticks and grid dots left out when crowded.
 TEST_F(GeoPlotView, TheAxesTheFrameAndTracesAsThePaintDrawsThem) {
   // Off the grid dots (every 5 along x, every 2 along y).
   Add(u"point(5.3,4.7)", "GA");
@@ -354,6 +354,22 @@ TEST_F(GeoPlotView, TheAxesTheFrameAndTracesAsThePaintDrawsThem) {
   Paint();
   EXPECT_EQ(Pixel(0, row), background) << "no frame";
   s_->displayFlags &= ~GEO_NO_FRAME;
+  // Tick marks above the x axis and grid dots on the first y tick's row, off the y axis; none of
+  // either once 40 or more x ticks would be needed. Each paint counts one.
+  const int32_t gridRow = RoundHalfUp(Y0 - s_->window[GEO_YTICK] * py);
+  auto inked = [&](int32_t r) {
+    int32_t n = 0;
+    for (int32_t c = 1; c < W - 1; ++c) n += (c < X0 - 1 || c > X0 + 5) && Pixel(c, r) != background;
+    return n;
+  };
+  EXPECT_GT(inked(Y0 - 2), 0);
+  EXPECT_GT(inked(gridRow), 0);
+  const uint32_t paints = s_->paintCount;
+  s_->window[GEO_XTICK] = (s_->Xmax() - s_->Xmin()) / 45;
+  Paint();
+  EXPECT_EQ(s_->paintCount, paints + 1);
+  EXPECT_EQ(inked(Y0 - 2), 0);
+  EXPECT_EQ(inked(gridRow), 0);
   // The origin far below the window: no x axis; the y axis and its name at the top.
   const double height = s_->Ymax() - s_->Ymin();
   s_->Ymin() = 100, s_->Ymax() = 100 + height;
@@ -575,6 +591,58 @@ TEST_F(GeoPlotView, EachKindOfPieceAtItsPixels) {
   EXPECT_EQ(Pixel(193, baseline - 5), GeoColour(3));
   EXPECT_NE(Pixel(64, baseline - h), GeoColour(3));
   EXPECT_NE(Pixel(192, baseline - h), GeoColour(3));
+}
+
+// A key arriving while one is handled is refused and the CAS's syntax mode is restored after each;
+// a label that would leave the plot on the right or at the top goes to the other side once.
+TEST_F(GeoPlotView, ABusyViewRefusesKeysAndALabelAtTheEdgeMovesOnce) {
+  Open();
+  auto key = [&](uint8_t code) {
+    WindowEvent e;
+    e.type = EVENT_KEY;
+    e.words[0] = code;
+    return view_->OnKey(&e);
+  };
+  const double width = s_->Xmax() - s_->Xmin();
+  const int32_t syntax = CasGeoSetSyntaxMode(1);
+  s_->busy = 1;
+  EXPECT_EQ(key(50), 0);
+  EXPECT_DOUBLE_EQ(s_->Xmax() - s_->Xmin(), width);
+  s_->busy = 0;
+  EXPECT_NE(key(50), 0);
+  EXPECT_LT(s_->Xmax() - s_->Xmin(), width);
+  EXPECT_EQ(s_->busy, 0);
+  EXPECT_EQ(CasGeoSetSyntaxMode(syntax), 1);
+  // The label "GA" of quadrant 0 (right of and below the anchor, by 3 and 1).
+  const int32_t W = view_->PlotWidth(), h = view_->FontHeight(), w = view_->TextWidth("GA");
+  const uint16_t white = 0x7fff;
+  CasGeoPiece piece;
+  piece.name = "GA";
+  s_->labelMode = GEO_LABEL_OBJECTS;
+  auto inked = [&](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = std::max(y0, 0); y < y1; ++y)
+      for (int32_t x = std::max(x0, 0); x < x1; ++x) n += Pixel(x, y) != white;
+    return n;
+  };
+  struct Case {
+    int32_t x, y;
+    int32_t left, right, top, bottom;  // where the text must lie
+  };
+  const Case cases[] = {
+      {100, 80, 103, 103 + w, 81 - h, 81},              // fits: where quadrant 0 puts it
+      {W - 5, 80, W - 5 - (w + 3), W - 8, 81 - h, 81},  // past the right edge: to the left
+      {100, 3, 100 - (w + 3), 97, 1, 1 + h},            // above the top: to the left, and below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    view_->colour = white;
+    view_->Fill(0, 0, W, view_->PlotHeight());
+    DrawFigureLabel(view_, piece, c.x, c.y, 0);
+    const int32_t all = inked(0, W, 0, view_->PlotHeight());
+    EXPECT_GT(all, 0);
+    EXPECT_EQ(inked(c.left, c.right, c.top, c.bottom), all);
+  }
 }
 
 // A bitmap's set bits as pixels of the plot window (its source window by default), a big-integer

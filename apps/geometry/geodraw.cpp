@@ -39,6 +39,17 @@ void DrawPieceThunk(const CasGeoPiece& piece, void* context) {
 
 int32_t Round(double v) { return RoundHalfUp(v); }
 
+// The characters of a UTF-8 text counted up to limit; with bytes, the bytes those characters take.
+std::size_t Utf8Characters(const std::string& text, std::size_t limit, bool bytes = false) {
+  std::size_t n = 0, i = 0;
+  for (; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (n == limit) break;
+    ++n;
+  }
+  return bytes ? i : n;
+}
+
 bool InsidePlot(double x, double y, const GeoDrawArea& a) { return x > 0 && x < a.width && y > 0 && y < a.height; }
 
 // An end outside the plot replaced by its crossing with the borders.
@@ -382,9 +393,13 @@ std::string GeoLabelName(const std::string& name, bool casMode) {
 void DrawFigureLabel(CGeoPlot* view, const CasGeoPiece& piece, int32_t x, int32_t y, uint32_t quadrant) {
   GeometryState* s = CurrentState();
   if (!s || s->labelMode == 0) return;
-  if (!(s->labelMode & GEO_LABEL_OBJECTS)) return;
-  std::string text = GeoLabelName(piece.name, CasModeOn());
-  if (piece.curve && text.size() > LABEL_EQUATION_LIMIT) text = text.substr(0, LABEL_EQUATION_CUT) + "...";
+  std::string text = (s->labelMode & GEO_LABEL_OBJECTS) ? GeoLabelName(piece.name, CasModeOn()) : std::string();
+  if (piece.curve && (s->labelMode & GEO_LABEL_FUNCTIONS) && !piece.equation.empty()) {
+    std::string equation = piece.equation;
+    if (Utf8Characters(equation, LABEL_EQUATION_LIMIT + 1) > LABEL_EQUATION_LIMIT)
+      equation = equation.substr(0, Utf8Characters(equation, LABEL_EQUATION_CUT, true)) + "...";
+    text = text.empty() ? equation : text + ":" + equation;
+  }
   if (text.empty()) return;
   const int32_t h = view->FontHeight();
   int32_t dx, dy;

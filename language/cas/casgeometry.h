@@ -130,6 +130,9 @@ struct CasGeoPiece {
   bool arc = false, arrow = false;
   int32_t colour = 0;         // Pixon, Legend
   std::string name;           // the object's name (UTF-8); Legend, Slider: the text
+  // Points of a curve whose data vector asks for its equation (5 elements or more, the fifth not
+  // 0): the equation the library prints from the real and imaginary parts of its expression.
+  std::string equation;
   // Bitmap: xy is x0, y0 and, when window is set, xmin, xmax, ymin, ymax, columns, rows; each row's
   // bits, least significant (column 0) first.
   bool window = false;

@@ -645,6 +645,65 @@ TEST_F(GeoPlotView, ABusyViewRefusesKeysAndALabelAtTheEdgeMovesOnce) {
   }
 }
 
+// A curve whose data vector asks for its equation (a fifth element not 0) carries the equation the
+// library prints; its label is the name, ":" and the equation with the function labels on, the
+// equation cut to 16 characters and "..." past 18.
+TEST_F(GeoPlotView, ACurveIsLabelledWithItsEquation) {
+  Open();
+  const struct {
+    const char16_t* value;
+    const char* equation;
+  } values[] = {
+      {u"pnt([quote(curve([x+i*(x^2-4),x,-5,5,1],[1+2*i,2+3*i])),0])", "y=(x^2-4)"},
+      {u"pnt([quote(curve([cos(t)+i*sin(t),t,0,1,1],[1+2*i,2+3*i])),0])", "[x,y]=[cos(t),sin(t)]"},
+      {u"pnt([quote(curve([x+i*(x^2-4),x,-5,5,0],[1+2*i,2+3*i])),0])", ""},
+      {u"plotfunc(x^2-4,x)", ""},  // the library's own function plots ask for none
+  };
+  for (const auto& v : values) {
+    CasRef value(Cas(v.value));
+    std::vector<CasGeoPiece> pieces = Walk(value.get());
+    ASSERT_EQ(pieces.size(), 1u) << Narrow(v.value);
+    EXPECT_TRUE(pieces[0].curve);
+    EXPECT_EQ(pieces[0].equation, v.equation) << Narrow(v.value);
+  }
+  const uint16_t white = 0x7fff;
+  const int32_t W = view_->PlotWidth(), H = view_->PlotHeight();
+  auto drawn = [&](auto draw) {
+    view_->colour = white;
+    view_->Fill(0, 0, W, H);
+    draw();
+    std::vector<uint16_t> out;
+    for (int32_t y = 60; y < 100; ++y)
+      for (int32_t x = 0; x < W; ++x) out.push_back(Pixel(x, y));
+    return out;
+  };
+  CasGeoPiece curve;
+  curve.curve = true;
+  curve.name = "GA";
+  const std::string sixteen = "y=x^4+x^3+x^2+2x", eighteen = sixteen + "+1";
+  const struct {
+    uint32_t labelMode;
+    std::string equation, label;
+  } cases[] = {
+      {3, "y=x^2-4", "GA:y=x^2-4"},
+      {3, eighteen, "GA:" + eighteen},
+      {3, eighteen + "0", "GA:" + sixteen + "..."},
+      // Characters, not bytes: 19 with five of two bytes.
+      {3, "y=\u03b8^4+\u03b8^3+\u03b8^2+\u03b8+1+2", "GA:y=\u03b8^4+\u03b8^3+\u03b8^2+\u03b8+..."},
+      {1, "y=x^2-4", "GA"},
+      {2, "y=x^2-4", "y=x^2-4"},
+      {3, "", "GA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    s_->labelMode = c.labelMode;
+    curve.equation = c.equation;
+    const std::vector<uint16_t> got = drawn([&] { DrawFigureLabel(view_, curve, 20, 80, 0); });
+    const std::vector<uint16_t> want = drawn([&] { view_->DrawLabel(c.label, 23, 81); });
+    EXPECT_TRUE(got == want);
+  }
+}
+
 // A bitmap's set bits as pixels of the plot window (its source window by default), a big-integer
 // row visited only up to the limit.
 TEST_F(GeoPlotView, DrawsTheSetBitsOfABitmap) {

@@ -474,6 +474,18 @@ std::string NameText(const giac::gen& g) {
   return std::string();
 }
 
+// A function graph x + i·f(x) is y = f(x); any other curve [x, y] = [re, im].
+std::string CurveEquation(const giac::gen& data) {
+  if (!IsVector(&data) || data._VECTptr->size() < 5 || giac::is_zero((*data._VECTptr)[4], Context())) return std::string();
+  const giac::gen& expression = (*data._VECTptr)[0];
+  const giac::gen& parameter = (*data._VECTptr)[1];
+  const giac::gen re = giac::re(expression, Context()), im = giac::im(expression, Context());
+  const giac::gen x(std::string("x"), Context()), y(std::string("y"), Context());
+  if (giac::operator_equal(re, parameter, Context()) == giac::gen(1))
+    return giac::symb_equal(y, giac::subst(im, parameter, x, false, Context())).print(Context());
+  return giac::symb_equal(giac::makevecteur(x, y), giac::makevecteur(re, im)).print(Context());
+}
+
 struct Walk {
   uint32_t paintCount;
   CasGeoPieceSink sink;
@@ -566,6 +578,7 @@ struct Walk {
     if (g.is_symb_of_sommet(giac::at_curve) && g._SYMBptr->feuille.type == giac::_VECT &&
         !g._SYMBptr->feuille._VECTptr->empty()) {
       const giac::gen inner = g._SYMBptr->feuille._VECTptr->back();
+      piece.equation = CurveEquation(g._SYMBptr->feuille._VECTptr->front());
       g = inner;
       piece.curve = true;
     }

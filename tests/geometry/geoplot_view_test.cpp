@@ -338,6 +338,21 @@ TEST_F(GeoPlotView, TheAxesTheFrameAndTracesAsThePaintDrawsThem) {
   view_->WorldToPixel(0, 0, px, py, &x, &y);
   const int32_t X0 = RoundHalfUp(x), Y0 = RoundHalfUp(y);
   EXPECT_EQ(axisRows(), std::vector<int32_t>{Y0});
+  // The ruler's ticks below the plot at W·(v − Xmin)/(Xmax − Xmin) for the library's tick values,
+  // and none between them (left of the status line, which is drawn over the ruler's right end).
+  std::vector<double> ticks;
+  std::vector<std::string> labels;
+  ASSERT_TRUE(CasGeoTicks(s_->Xmin(), s_->Xmax(), &ticks, &labels));
+  std::vector<int32_t> columns;
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    const int32_t c = int32_t(W * (ticks[k] - s_->Xmin()) / (s_->Xmax() - s_->Xmin()));
+    if (c >= view_->TextWidth(labels[k]) / 2 && c <= W && c < 200) columns.push_back(c);
+  }
+  EXPECT_EQ(columns.size(), 4u);
+  std::vector<int32_t> rulerTicks;
+  for (int32_t c = 0; c < 200; ++c)
+    if (Pixel(c, H + 1) != background) rulerTicks.push_back(c);
+  EXPECT_EQ(rulerTicks, columns);
   const int32_t row = Y0 - 20;
   EXPECT_NE(Pixel(0, row), background) << "the frame";
   // GA hidden: its trace stays; GB hidden too: nothing at GA's pixel.

@@ -6,11 +6,16 @@
 #include "apps/geometry/geoobjectmenu.h"
 #include "apps/geometry/geoplot.h"
 #include "geoplot_view_fixture.h"
+#include "tests/support/oracle.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iomanip>
 #include <numbers>
+#include <sstream>
 
 namespace geotest {
 namespace {
@@ -717,6 +722,54 @@ TEST_F(GeoPlotView, ACurveIsLabelledWithItsEquation) {
     const std::vector<uint16_t> want = drawn([&] { view_->DrawLabel(c.label, 23, 81); });
     EXPECT_TRUE(got == want);
   }
+}
+
+// In, Out, Undo, Integer and Decimal as one sequence against the Python transcription of the zoom
+// rules, on a plot without axes: Undo before any zoom, Undo of Out centred on the point under the
+// cursor, Undo after Integer and Decimal swapping back and again, the widths held at 0.001 and
+// 10000.
+TEST_F(GeoPlotView, AZoomSequenceAgreesWithThePythonModel) {
+  s_->axes = 0;
+  Open();
+  s_->cursorPixel[0] = 200, s_->cursorPixel[1] = 60;
+  const char* ops[] = {"undo", "out", "undo", "cursor 30 150", "in", "in", "undo", "integer", "undo", "undo",
+                       "decimal", "undo", "undo", "cursor 250 20", "in", "undo"};
+  std::vector<std::string> sequence(std::begin(ops), std::end(ops));
+  for (int i = 0; i < 16; ++i) sequence.push_back("in");
+  sequence.push_back("undo");
+  for (int i = 0; i < 25; ++i) sequence.push_back("out");
+  sequence.push_back("integer");
+  sequence.push_back("undo");
+  const std::string file = testsupport::TempCaseFile("geo-zoom");
+  std::ofstream out(file);
+  out << std::setprecision(17) << view_->PlotWidth() << ' ' << view_->PlotHeight() << ' ' << s_->Xmin() << ' '
+      << s_->Xmax() << ' ' << s_->Ymin() << ' ' << s_->Ymax() << ' ' << s_->cursorPixel[0] << ' ' << s_->cursorPixel[1]
+      << '\n';
+  std::vector<std::array<double, 4>> ours;
+  for (const std::string& op : sequence) {
+    out << op << '\n';
+    if (op == "in") view_->ZoomByFactor(0.5);
+    if (op == "out") view_->ZoomByFactor(2);
+    if (op == "undo") view_->UndoZoom();
+    if (op == "integer") view_->ZoomToScale(1);
+    if (op == "decimal") view_->ZoomToScale(0.1);
+    if (op.rfind("cursor", 0) == 0) std::sscanf(op.c_str(), "cursor %d %d", &s_->cursorPixel[0], &s_->cursorPixel[1]);
+    ours.push_back({s_->Xmin(), s_->Xmax(), s_->Ymin(), s_->Ymax()});
+  }
+  out.close();
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/geometry/oracles/zoom_model.py", file);
+  std::remove(file.c_str());
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::istringstream theirs(r.output);
+  for (std::size_t k = 0; k < ours.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << k << " " << sequence[k]);
+    for (double mine : ours[k]) {
+      double model = 0;
+      ASSERT_TRUE(theirs >> model);
+      EXPECT_NEAR(mine, model, 1e-9 * std::max(1.0, std::fabs(model)));
+    }
+  }
+  EXPECT_NEAR(ours[ours.size() - 2][1] - ours[ours.size() - 2][0], (view_->PlotWidth() - 1) * 1.0, 1e-9);
 }
 
 // A bitmap's set bits as pixels of the plot window (its source window by default), a big-integer

@@ -866,6 +866,11 @@ TEST_F(GeoPlotView, TheOptionsAFigureCarriesSetExactlyTheirFields) {
   const double x0 = s_->Xmin();
   Add(u"[gl_z=0..1,point(2,2)]", "GC");
   EXPECT_EQ(s_->Xmin(), x0);
+  // Option 90 (the library's gl_animate) keeps its double in the block, and only that.
+  Add(u"[gl_animate=0.25,point(3,3)]", "GD");
+  EXPECT_EQ(s_->plotOption, 0.25);
+  EXPECT_EQ(s_->Xmin(), x0);
+  EXPECT_EQ(s_->window[GEO_XTICK], 2);
 }
 
 }  // namespace

@@ -31,6 +31,17 @@ TEST_F(GeoPlotView, OpensOnTheDefaultWindowWithTheCursorInTheMiddle) {
   EXPECT_EQ(s_->paintCount, 1u);
   Paint();
   EXPECT_EQ(s_->paintCount, 2u);
+  // The cursor's world point rounded to the pixel's tenth and written " %.3g,%.3g" (worked out in
+  // Python from the 287 × 203 plot of the default window).
+  const struct {
+    int32_t x, y;
+    const char* status;
+  } cursors[] = {{250, 7, "Pointer  10.7,9.4"}, {1, 1, "Pointer  -14.2,10"}};
+  for (const auto& c : cursors) {
+    s_->cursorPixel[0] = c.x, s_->cursorPixel[1] = c.y;
+    Paint();
+    EXPECT_EQ(view_->statusText, c.status);
+  }
 }
 
 TEST_F(GeoPlotView, DrawsAPointOfTheFigureAtItsPixel) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "apps/geometry/figurestore.h"
@@ -60,6 +61,13 @@ std::string Narrow(const std::u16string& s) {
   std::string out(3 * s.size() + 1, '\0');
   out.resize(WideToUtf8(s.c_str(), out.data(), s.size()));
   return out;
+}
+
+// A pixel coordinate held in the integer's range: a window a value set to a tiny or huge range has
+// units of any number of pixels (none for a range of no width).
+int32_t Saturated(double v) {
+  if (std::isnan(v)) return 0;
+  return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
 }
 
 // The k·t tick positions along an axis of n pixels whose origin is at o (pixels), t·p pixels apart.
@@ -679,7 +687,7 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     colour = uint16_t(s->xAxisColour);
     DrawLine(x, Y0, W, Y0);
     colour = UNIT_MARKER;
-    DrawLine(X0, Y0, X0 + int32_t(px), Y0);
+    DrawLine(X0, Y0, Saturated(double(X0) + std::trunc(px)), Y0);
     colour = uint16_t(s->xAxisColour);
     for (int32_t c : columns) DrawLine(c, Y0, c, Y0 - TICK);
     const int32_t nameWidth = TextWidth(xAxisName);
@@ -689,7 +697,7 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     colour = uint16_t(s->yAxisColour);
     DrawLine(X0, y, X0, H);
     colour = UNIT_MARKER;
-    DrawLine(X0, Y0, X0, Y0 - int32_t(py));
+    DrawLine(X0, Y0, X0, Saturated(double(Y0) - std::trunc(py)));
     colour = uint16_t(s->yAxisColour);
     // Rows grow downwards: the ticks of the y steps counted from the origin's row.
     for (int32_t r : TickPositions(oy, yt, py, H)) DrawLine(X0, r, X0 + TICK, r);

@@ -1080,6 +1080,13 @@ TEST_F(GeoPlotView, HostileValuesAreDrawnInBoundedTimeAndStack) {
   }
   EXPECT_TRUE(Walk(animation.get(), 0).empty()) << "the first frames lie below the walk's depth";
   EXPECT_EQ(Walk(animation.get(), 1).size(), 1u) << "frame 1 is a point at the top";
+  // Windows that options set to no width and to an astronomic one: units of no pixels and of more
+  // pixels than an integer holds (the unit markers' ends stay in range; the sanitizer build checks).
+  Add(u"[gl_x=0..0,gl_y=-1e300..1e300,point(0,0)]", "GA");
+  Paint();
+  Add(u"[gl_x=-1e-300..1e-300,gl_y=-1e-300..1e-300,point(0,0)]", "GB");
+  Paint();
+  EXPECT_LT(s_->Xmax() - s_->Xmin(), 1e-299) << "the options' window was taken";
 }
 
 }  // namespace

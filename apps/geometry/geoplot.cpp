@@ -124,6 +124,8 @@ CGeoPlot::CGeoPlot()
 CGeoPlot::~CGeoPlot() {
   if (GeometryState* s = CurrentState(); s && s->plotView == this) s->plotView = nullptr;
   if (g_plot == this) g_plot = nullptr;
+  // The soft keys go back to what they were before the view set its own.
+  if (Cmenu* bar = MenuBar()) bar->PopKeySet(0);
   if (gDesktop) {
     if (gDesktop->focusWindow == this) gDesktop->HideCaret();
     MarkWindowTreeForRedraw(gDesktop);

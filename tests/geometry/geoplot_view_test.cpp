@@ -3,10 +3,12 @@
 // on the frozen clock and the drag of a point.
 #include "apps/geometry/figurestore.h"
 #include "apps/geometry/geodraw.h"
+#include "apps/geometry/geomenus.h"
 #include "apps/geometry/geoobjectmenu.h"
 #include "apps/geometry/geoplot.h"
 #include "geoplot_view_fixture.h"
 #include "tests/support/oracle.h"
+#include "ui/menubar/menubar.h"
 
 #include <array>
 #include <cmath>
@@ -42,6 +44,23 @@ TEST_F(GeoPlotView, OpensOnTheDefaultWindowWithTheCursorInTheMiddle) {
     Paint();
     EXPECT_EQ(view_->statusText, c.status);
   }
+}
+
+// The Plot view's soft keys while it is open, and not once it is closed.
+TEST_F(GeoPlotView, ClosingTheViewTakesItsSoftKeysAway) {
+  core_->menuBar = BuildMenuBar();
+  Cmenu* bar = MenuBar();
+  ASSERT_NE(bar, nullptr);
+  Open();
+  const SoftKey* first = GeoPlotSoftKeys()->keys[0];
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(bar->KeySet().keys[0], first);
+  const AppViewEntry& row = app_->header.record->views[APP_VIEW_PLOT];
+  row.leaveHook(&row);
+  view_ = nullptr;
+  EXPECT_NE(bar->KeySet().keys[0], first);
+  delete core_->menuBar;
+  core_->menuBar = nullptr;
 }
 
 TEST_F(GeoPlotView, DrawsAPointOfTheFigureAtItsPixel) {

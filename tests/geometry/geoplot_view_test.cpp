@@ -1078,6 +1078,9 @@ TEST_F(GeoPlotView, HostileValuesAreDrawnInBoundedTimeAndStack) {
   EXPECT_TRUE(Walk(value.get()).empty());
   Paint();
   GeoDrawCasObject(view_, -1, value.get(), GeoDrawArea{1, 1, 0, 0, view_->PlotWidth(), view_->PlotHeight()});
+  // Released from the outside in, each level's element held first: the library frees nested values
+  // recursively, which a sanitizer build's larger frames cannot do 100,000 deep.
+  while (value && GeoCount(value.get()) == 1) value.Reset(CasVectorElement(value.get(), 0));
   value.Reset();
   CasRef rows(Cas(u"bitmap(seq(1,k,1,1000000),0,0)"));
   std::vector<CasGeoPiece> pieces = Walk(rows.get());

@@ -21,6 +21,7 @@
 #include "core/memory.h"
 #include "home/commandline.h"
 #include "tests/support/oracle.h"
+#include "ui/menubar/menubar.h"
 #include "ui/choosers/chooser.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
@@ -232,6 +233,27 @@ TEST_F(GeoListViews, TheSoftKeyLabelsFollowTheSelection) {
   Press(4);
   EXPECT_EQ(symb_->selected, 2);
   EXPECT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+}
+
+// Each list view's soft keys while it is open, and the bar's previous keys once it is closed.
+TEST_F(GeoListViews, ClosingAViewTakesItsSoftKeysAway) {
+  core_->menuBar = BuildMenuBar();
+  Cmenu* bar = MenuBar();
+  ASSERT_NE(bar, nullptr);
+  Points(2);
+  for (bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "Symbolic" : "Numeric");
+    if (symbolic)
+      OpenSymb();
+    else
+      OpenNum();
+    const SoftKey* shown = bar->KeySet().keys[2];  // "New" in both
+    ASSERT_NE(shown, nullptr);
+    CloseList();
+    EXPECT_NE(bar->KeySet().keys[2], shown);
+  }
+  delete core_->menuBar;
+  core_->menuBar = nullptr;
 }
 
 TEST_F(GeoListViews, NewInsertsAfterTheSelectionAndOkReplacesThePlaceholder) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 #include "apps/geometry/figurestore.h"
@@ -63,11 +62,13 @@ std::string Narrow(const std::u16string& s) {
   return out;
 }
 
-// A pixel coordinate held in the integer's range: a window a value set to a tiny or huge range has
-// units of any number of pixels (none for a range of no width).
+// A pixel coordinate held within a million pixels of the plot, far off it but clear of integer
+// overflow in what is drawn there: a window a value set to a tiny or huge range has units of any
+// number of pixels (none for a range of no width).
 int32_t Saturated(double v) {
+  constexpr double FAR = 1 << 20;
   if (std::isnan(v)) return 0;
-  return int32_t(std::clamp(v, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max())));
+  return int32_t(std::clamp(std::trunc(v), -FAR, FAR));
 }
 
 // The k·t tick positions along an axis of n pixels whose origin is at o (pixels), t·p pixels apart.
@@ -682,7 +683,7 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
   }
   double ox = 0, oy = 0;
   WorldToPixel(0, 0, px, py, &ox, &oy);
-  const int32_t X0 = RoundHalfUp(ox), Y0 = RoundHalfUp(oy);
+  const int32_t X0 = Saturated(ox + 0.5), Y0 = Saturated(oy + 0.5);
   const double xt = s->window[GEO_XTICK], yt = s->window[GEO_YTICK];
   std::vector<int32_t> columns = TickPositions(ox, xt, px, W), rows = TickPositions(oy, yt, py, H);
   if (s->axes && s->Ymin() <= 0 && 0 <= s->Ymax()) {

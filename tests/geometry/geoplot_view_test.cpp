@@ -315,10 +315,9 @@ TEST_F(GeoPlotView, DrawsAPixonAFilledPolygonAndALineAcrossTheWindow) {
   Add(u"pixon(40,30,1)", "GA");
   Add(u"polygon(point(2,1),point(6,1),point(4,4),display=filled+green)", "GB");
   Add(u"line(point(-12,-8),point(-9,-6))", "GC");
-  Open();
   // The cursor off the line (which passes through the origin), so that it is not highlighted.
-  s_->cursorPixel[0] = 10, s_->cursorPixel[1] = 10;
-  view_->selection.clear();
+  OpenWithTheCursorAt(10, 10);
+  ASSERT_NE(view_, nullptr);
   Paint();
   // The pixon's four pixels in red.
   for (int32_t j = 0; j < 2; ++j)
@@ -351,9 +350,8 @@ TEST_F(GeoPlotView, TheAxesTheFrameAndTracesAsThePaintDrawsThem) {
   // Off the grid dots (every 5 along x, every 2 along y).
   Add(u"point(5.3,4.7)", "GA");
   Add(u"trace(GA)", "GB");
-  Open();
-  s_->cursorPixel[0] = 10, s_->cursorPixel[1] = 10;
-  view_->selection.clear();
+  OpenWithTheCursorAt(10, 10);
+  ASSERT_NE(view_, nullptr);
   GeoRecompute(s_);
   const int32_t W = view_->PlotWidth(), H = view_->PlotHeight();
   const uint16_t background = view_->backgroundColour;
@@ -807,9 +805,8 @@ TEST_F(GeoPlotView, AZoomSequenceAgreesWithThePythonModel) {
 TEST_F(GeoPlotView, DrawsTheSetBitsOfABitmap) {
   Add(u"bitmap([5,2],40,30)", "GA");
   Add(u"bitmap([2^5000+1,1],0,60)", "GB");
-  Open();
-  s_->cursorPixel[0] = 200, s_->cursorPixel[1] = 150;
-  view_->selection.clear();
+  OpenWithTheCursorAt(200, 150);
+  ASSERT_NE(view_, nullptr);
   Paint();
   const double W = view_->PlotWidth(), H = view_->PlotHeight();
   auto pixel = [&](double c, double r, int32_t* x, int32_t* y) {
@@ -1203,9 +1200,8 @@ TEST_F(GeoPlotView, LabelsFollowTheLabelModeAndTheHiddenNameBit) {
   std::vector<CasGeoPiece> gb = Walk(CasRef(CasVectorElement(s_->values, 1)).get());
   ASSERT_EQ(gb.size(), 1u);
   ASSERT_TRUE(gb[0].attribute >> 31) << gb[0].attribute;
-  Open();
-  s_->cursorPixel[0] = 10, s_->cursorPixel[1] = 190;
-  view_->selection.clear();
+  OpenWithTheCursorAt(10, 190);
+  ASSERT_NE(view_, nullptr);
   // Pixels in the label's box beside each point that are not the background.
   uint16_t bg = 0;
   auto inked = [&](double wx, double wy) {

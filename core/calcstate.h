@@ -128,6 +128,8 @@ class CalcState {
   uint32_t deferredCount = 0;
   DeferredEntry* deferred = nullptr;
   const AppViewEntry* viewAction = nullptr;  // the current view row
+  // The option word: bit 1 gives the Geometry Plot view's prompt its "Hit" form.
+  uint32_t optionWord = 0;
   KeptViewRecords keptViews;                  // the records of the rows left, until they open again
   void* resumeView = nullptr;        // view record read from "calc.settings", consumed by Start
   void* settingsBindings = nullptr;  // the table of settings-form bindings; null when there is none

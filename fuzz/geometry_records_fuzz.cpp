@@ -11,6 +11,7 @@
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
 #include "fuzz/fuzz_flash.h"
+#include "fuzz/geometry_fuzz_support.h"
 #include "language/cas/casbridge.h"
 #include "language/cas/casgeometry.h"
 #include "language/languageservices.h"
@@ -20,12 +21,7 @@ namespace {
 
 void InstallOnce() {
   static bool installed = [] {
-    InstallAppsStartup();
-    InstallLanguageServices();
-    InstallAppVariables();
-    geometry::InstallGeometryApp();
-    CasClaimCurrentThread();
-    InstallCasBridge();
+    geofuzz::InstallServices();
     return true;
   }();
   (void)installed;

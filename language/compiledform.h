@@ -14,6 +14,9 @@ constexpr uint32_t NAME_VALUE_MAX_UNITS = 65;  // qualifier, qualifying characte
 constexpr uint8_t CALL_FLAG_RPN = 0x40;        // arguments stand for RPN stack levels; on LOCAL/EXPORT: exported
 constexpr uint8_t CALL_FLAG_DOWNTO = 0x80;     // on a FOR node: the loop counts down
 constexpr uint8_t FUNCTION_FLAG_KEY = 0x20;
+// In a name value's reserved byte: the current app claimed the name when it was parsed, so a name
+// the app no longer answers for is invalid input when it runs. Not written to value streams.
+constexpr uint8_t NAME_FLAG_APP_TOKEN = 0x01;
 constexpr uint8_t FUNCTION_FLAG_EXPORTED = 0x40;
 
 // A call of entry with count arguments, each gaining one reference (null slots stay null).

@@ -279,6 +279,7 @@ void GeoEvaluateLast(GeometryState* s) {
     CasRef entry(CasGeoList(2, parts, false));
     CasGeoListAppend(s->traces, entry.get());
   }
+  if (s->plotView && value) s->plotView->ApplyPlotOptions(value.get());
 }
 
 void GeoRecompute(GeometryState* s) {

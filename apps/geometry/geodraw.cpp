@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "apps/geometry/figurestore.h"
 #include "apps/geometry/geocomputations.h"
 #include "apps/geometry/geometrystate.h"
 #include "apps/geometry/geoplot.h"
@@ -37,6 +38,17 @@ void DrawPieceThunk(const CasGeoPiece& piece, void* context) {
 }
 
 int32_t Round(double v) { return RoundHalfUp(v); }
+
+// The characters of a UTF-8 text counted up to limit; with bytes, the bytes those characters take.
+std::size_t Utf8Characters(const std::string& text, std::size_t limit, bool bytes = false) {
+  std::size_t n = 0, i = 0;
+  for (; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (n == limit) break;
+    ++n;
+  }
+  return bytes ? i : n;
+}
 
 bool InsidePlot(double x, double y, const GeoDrawArea& a) { return x > 0 && x < a.width && y > 0 && y < a.height; }
 
@@ -150,9 +162,15 @@ void DrawCircle(CGeoPlot* view, const CasGeoPiece& piece, const GeoAttribute& at
   const int32_t rx = Round(piece.radius * area.px), ry = Round(piece.radius * area.py);
   const double a1 = piece.arc ? piece.direction + piece.a1 : 0, a2 = piece.arc ? piece.direction + piece.a2 : 0;
   const bool full = !piece.arc || std::fabs((piece.a2 - piece.a1) - 2 * std::numbers::pi) < 1e-6;
+  // In 4096ths of a turn. The layer's angles turn clockwise on the screen (rows grow downwards),
+  // so the arc from a1 to a2 is the layer's from -a2 to -a1.
+  int32_t start = 0, end = FULL_TURN;
+  if (!full) {
+    start = int32_t(std::floor(-a2 * 2048 / std::numbers::pi)), end = int32_t(std::floor(-a1 * 2048 / std::numbers::pi));
+    const int32_t turns = start < 0 ? (FULL_TURN - 1 - start) / FULL_TURN : -(start / FULL_TURN);
+    start += turns * FULL_TURN, end += turns * FULL_TURN;
+  }
   if (!attr.filled) {
-    int32_t start = 0, end = FULL_TURN;
-    if (!full) start = int32_t(std::floor(a1 * 2048 / std::numbers::pi)), end = int32_t(std::floor(a2 * 2048 / std::numbers::pi));
     DrawEllipseArc(view, Round(cx), Round(cy), rx, ry, start, end, view->colour);
     if (piece.arrow && !full) {
       const double ex = cx + piece.radius * area.px * std::cos(a2), ey = cy - piece.radius * area.py * std::sin(a2);
@@ -160,11 +178,6 @@ void DrawCircle(CGeoPlot* view, const CasGeoPiece& piece, const GeoAttribute& at
       DrawArrowHead(view, ex, ey, std::sin(a2), std::cos(a2), attr.lineWidth);
     }
   } else {
-    int32_t start = 0, end = FULL_TURN;
-    if (!full) {
-      start = int32_t(std::floor(a1 * 180 / std::numbers::pi * FULL_TURN / 360));
-      end = int32_t(std::floor(a2 * 180 / std::numbers::pi * FULL_TURN / 360));
-    }
     view->FillEllipse(Round(cx), Round(cy), rx, ry, view->colour, start, end, 255);
   }
   if (piece.hiddenName || attr.hiddenName) return;
@@ -264,6 +277,69 @@ void GeoDrawPiece(CGeoPlot* view, int32_t index, const CasGeoPiece& piece, const
   }
 }
 
+namespace {
+
+void ApplyOption(const CasGeoPlotOption& o, void* context) {
+  auto* view = static_cast<CGeoPlot*>(context);
+  GeometryState* s = CurrentState();
+  if (!s) return;
+  auto text = [&](size_t i) { return i < o.texts.size() ? o.texts[i] : std::string(); };
+  switch (o.option) {
+    case CAS_GEO_OPTION_LEGEND:
+      if (o.texts.size() == 2) view->rulerCaption = text(0), view->yLabelSuffix = text(1);
+      break;
+    case 1:
+    case 91:
+      if (o.hasInteger) s->axes = uint32_t(o.integer);
+      break;
+    case 5:
+      if (!o.texts.empty()) view->xAxisName = text(0), view->yAxisName = text(1);
+      break;
+    case 15: view->bottomCaption = o.text; break;
+    case 82:
+      if (o.hasInteger && o.integer == 1) view->MakeOrthonormal();
+      break;
+    case 84:
+      if (o.hasInterval) {
+        s->Xmin() = o.a, s->Xmax() = o.b;
+        GeoSetPlotRange(s);
+      }
+      break;
+    case 85:
+      if (o.hasInterval) s->Ymin() = o.a, s->Ymax() = o.b;
+      break;
+    case 87:
+      if (o.hasDouble) s->window[GEO_XTICK] = o.value;
+      break;
+    case 88:
+      if (o.hasDouble) s->window[GEO_YTICK] = o.value;
+      break;
+    case 90:
+      if (o.hasDouble) s->plotOption = o.value;
+      break;
+    case 92:
+      if (o.hasInteger) s->labelMode = uint32_t(o.integer);
+      break;
+    case 93: view->xAxisName = o.text; break;
+    case 94: view->yAxisName = o.text; break;
+    case 96: view->rulerCaption = o.text; break;
+    case 97: view->yLabelSuffix = o.text; break;
+    case 101:
+      if (o.hasInteger) s->xAxisColour = uint32_t(o.integer);
+      break;
+    case 102:
+      if (o.hasInteger) s->yAxisColour = uint32_t(o.integer);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void ApplyPlotOptions(CGeoPlot* view, const void* value) {
+  if (view && value && CasGeoPlotOptions(value, ApplyOption, view)) view->Refresh();
+}
+
 void DrawPointMark(CGeoPlot* view, int32_t dx, int32_t dy, int32_t x, int32_t y, int32_t s, uint32_t style) {
   x += dx, y += dy;
   switch (style) {
@@ -317,9 +393,13 @@ std::string GeoLabelName(const std::string& name, bool casMode) {
 void DrawFigureLabel(CGeoPlot* view, const CasGeoPiece& piece, int32_t x, int32_t y, uint32_t quadrant) {
   GeometryState* s = CurrentState();
   if (!s || s->labelMode == 0) return;
-  if (!(s->labelMode & GEO_LABEL_OBJECTS)) return;
-  std::string text = GeoLabelName(piece.name, CasModeOn());
-  if (piece.curve && text.size() > LABEL_EQUATION_LIMIT) text = text.substr(0, LABEL_EQUATION_CUT) + "...";
+  std::string text = (s->labelMode & GEO_LABEL_OBJECTS) ? GeoLabelName(piece.name, CasModeOn()) : std::string();
+  if (piece.curve && (s->labelMode & GEO_LABEL_FUNCTIONS) && !piece.equation.empty()) {
+    std::string equation = piece.equation;
+    if (Utf8Characters(equation, LABEL_EQUATION_LIMIT + 1) > LABEL_EQUATION_LIMIT)
+      equation = equation.substr(0, Utf8Characters(equation, LABEL_EQUATION_CUT, true)) + "...";
+    text = text.empty() ? equation : text + ":" + equation;
+  }
   if (text.empty()) return;
   const int32_t h = view->FontHeight();
   int32_t dx, dy;

@@ -38,6 +38,8 @@ struct GeoDrawArea {
 void GeoDrawCasObject(CGeoPlot* view, int32_t index, const void* value, const GeoDrawArea& area);
 // One piece of it.
 void GeoDrawPiece(CGeoPlot* view, int32_t index, const CasGeoPiece& piece, const GeoDrawArea& area);
+// Every plot option the value carries applied to the view and the state block.
+void ApplyPlotOptions(CGeoPlot* view, const void* value);
 // The mark of a point style centred at (x + dx, y + dy), half-size s, in the drawing colour.
 void DrawPointMark(CGeoPlot* view, int32_t dx, int32_t dy, int32_t x, int32_t y, int32_t s, uint32_t style);
 // The label of a piece near (x, y) in the quadrant.

@@ -122,6 +122,8 @@ int32_t GeoListView::OnText(WindowEvent* event) {
 
 GeoListView::~GeoListView() {
   if (g_open == this) g_open = nullptr;
+  // The soft keys go back to what they were before the view set its own.
+  if (Cmenu* bar = MenuBar()) bar->PopKeySet(0);
   if (gDesktop) {
     if (gDesktop->focusWindow == this) gDesktop->HideCaret();
     MarkWindowTreeForRedraw(gDesktop);

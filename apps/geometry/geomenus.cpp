@@ -1,6 +1,7 @@
 #include "apps/geometry/geomenus.h"
 
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "apps/geometry/casref.h"
@@ -147,7 +148,8 @@ std::vector<int32_t> GeoSubmenuEntries(uint32_t submenu) {
 
 namespace {
 
-constexpr int32_t ROW_LIMIT = 64, SUBMENU_LIMIT = 18;
+// One callback per row of the table (its end row included), so that none reads past it.
+constexpr int32_t ROW_LIMIT = int32_t(std::size(GEO_CONSTRUCTION_TABLE)), SUBMENU_LIMIT = 18;
 
 template <size_t I>
 const char16_t* RowTextAt(CChoose2*, int32_t, int32_t) {

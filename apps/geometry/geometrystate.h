@@ -25,6 +25,8 @@ class GeoPlotLink {
   virtual int32_t Dependent(int32_t i) const = 0;
   virtual void CancelConstruction() = 0;
   virtual void Refresh() = 0;
+  // The plot options a newly evaluated figure carries.
+  virtual void ApplyPlotOptions(const void*) {}
 };
 
 // The nine doubles of the window record, in block order from Xmin.

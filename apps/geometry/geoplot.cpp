@@ -35,7 +35,7 @@ namespace geometry {
 namespace {
 
 constexpr uint32_t THEME_FOREGROUND = 305, THEME_BACKGROUND = 307;
-constexpr uint32_t TEXT_CLEAR_ALL = 716;
+constexpr uint32_t TEXT_CLEAR_ALL = 716, TEXT_HIT = 1886;
 constexpr uint16_t UNIT_MARKER = 0x3ff, GRID_DOT = 0, PREVIEW_LINE = 0x4210;
 constexpr double CROWDED = 40;
 constexpr int32_t TICK = 4, RULER_TICK = 3;
@@ -60,6 +60,15 @@ std::string Narrow(const std::u16string& s) {
   std::string out(3 * s.size() + 1, '\0');
   out.resize(WideToUtf8(s.c_str(), out.data(), s.size()));
   return out;
+}
+
+// A pixel coordinate held within a million pixels of the plot, far off it but clear of integer
+// overflow in what is drawn there: a window a value set to a tiny or huge range has units of any
+// number of pixels (none for a range of no width).
+int32_t Saturated(double v) {
+  constexpr double FAR = 1 << 20;
+  if (std::isnan(v)) return 0;
+  return int32_t(std::clamp(std::trunc(v), -FAR, FAR));
 }
 
 // The k·t tick positions along an axis of n pixels whose origin is at o (pixels), t·p pixels apart.
@@ -116,6 +125,8 @@ CGeoPlot::CGeoPlot()
 CGeoPlot::~CGeoPlot() {
   if (GeometryState* s = CurrentState(); s && s->plotView == this) s->plotView = nullptr;
   if (g_plot == this) g_plot = nullptr;
+  // The soft keys go back to what they were before the view set its own.
+  if (Cmenu* bar = MenuBar()) bar->PopKeySet(0);
   if (gDesktop) {
     if (gDesktop->focusWindow == this) gDesktop->HideCaret();
     MarkWindowTreeForRedraw(gDesktop);
@@ -343,6 +354,8 @@ void CGeoPlot::Autoscale() {
   GeoSetPlotRange(s);
   Refresh();
 }
+
+void CGeoPlot::ApplyPlotOptions(const void* value) { geometry::ApplyPlotOptions(this, value); }
 
 void CGeoPlot::MakeOrthonormal() {
   GeometryState* s = Writable();
@@ -670,14 +683,14 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
   }
   double ox = 0, oy = 0;
   WorldToPixel(0, 0, px, py, &ox, &oy);
-  const int32_t X0 = RoundHalfUp(ox), Y0 = RoundHalfUp(oy);
+  const int32_t X0 = Saturated(ox + 0.5), Y0 = Saturated(oy + 0.5);
   const double xt = s->window[GEO_XTICK], yt = s->window[GEO_YTICK];
   std::vector<int32_t> columns = TickPositions(ox, xt, px, W), rows = TickPositions(oy, yt, py, H);
   if (s->axes && s->Ymin() <= 0 && 0 <= s->Ymax()) {
     colour = uint16_t(s->xAxisColour);
     DrawLine(x, Y0, W, Y0);
     colour = UNIT_MARKER;
-    DrawLine(X0, Y0, X0 + int32_t(px), Y0);
+    DrawLine(X0, Y0, Saturated(double(X0) + std::trunc(px)), Y0);
     colour = uint16_t(s->xAxisColour);
     for (int32_t c : columns) DrawLine(c, Y0, c, Y0 - TICK);
     const int32_t nameWidth = TextWidth(xAxisName);
@@ -687,7 +700,7 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     colour = uint16_t(s->yAxisColour);
     DrawLine(X0, y, X0, H);
     colour = UNIT_MARKER;
-    DrawLine(X0, Y0, X0, Y0 - int32_t(py));
+    DrawLine(X0, Y0, X0, Saturated(double(Y0) - std::trunc(py)));
     colour = uint16_t(s->yAxisColour);
     // Rows grow downwards: the ticks of the y steps counted from the origin's row.
     for (int32_t r : TickPositions(oy, yt, py, H)) DrawLine(X0, r, X0 + TICK, r);
@@ -758,8 +771,9 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (s->axes) {
     DrawRect(W, y, w - W, h, background, background);
     DrawRect(x, H, w, h - H, background, background);
+    // The strips cover the frame's right and bottom sides: drawn again, unless no frame is asked for.
     colour = foreground;
-    Frame(x, y, W, H);
+    if (!(s->displayFlags & GEO_NO_FRAME)) Frame(x, y, W, H);
     std::vector<double> values;
     std::vector<std::string> labels;
     CasGeoTicks(s->Xmin(), s->Xmax(), &values, &labels);
@@ -782,11 +796,16 @@ int32_t CGeoPlot::DrawContents(int32_t x, int32_t y, int32_t w, int32_t h) {
     }
   }
   // Prompt.
+  promptText.clear();
   const bool running = s->pendingArgCount != 0 && s->pendingArgCount != GEO_BOX_ZOOM;
   if (!prompts.empty() && step < int32_t(prompts.size())) {
-    const std::string line = running && !lastStepFunction.empty()
+    const char16_t* hit = GetLangString(TEXT_HIT);
+    const bool hitForm = gCalcState && (gCalcState->optionWord & 2u) && !prompts[0].empty() && prompts[0][0] != u' ' && hit;
+    const std::string line = hitForm ? " " + Narrow(hit) + " " + Narrow(prompts[size_t(step)])
+                             : running && !lastStepFunction.empty()
                                  ? lastStepFunction + ": enter " + Narrow(prompts[size_t(step)])
                                  : Narrow(prompts[0]);
+    promptText = line;
     DrawLabelOnBackground(line, x + 2, y + fh);
   }
   // Status line.

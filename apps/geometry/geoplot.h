@@ -35,6 +35,7 @@ class CGeoPlot : public ::CGeoPlot, public GeoPlotLink {
   int32_t Dependent(int32_t i) const override { return dependents[size_t(i)]; }
   void CancelConstruction() override;
   void Refresh() override;
+  void ApplyPlotOptions(const void* value) override;
 
   // Coordinates: world to pixel (px, py pixels per unit; the outputs unchanged for a point that has
   // no numeric value), and back.
@@ -121,8 +122,8 @@ class CGeoPlot : public ::CGeoPlot, public GeoPlotLink {
   int32_t touchDown[2] = {0, 0};
   uint32_t keyRepeat = 0;
   uint32_t painted = 0;
-  // The status line as the last paint wrote it.
-  std::string statusText;
+  // The status and prompt lines as the last paint wrote them.
+  std::string statusText, promptText;
 };
 
 // The round of a coordinate to three digits below the size of its window range.

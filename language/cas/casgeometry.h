@@ -130,6 +130,9 @@ struct CasGeoPiece {
   bool arc = false, arrow = false;
   int32_t colour = 0;         // Pixon, Legend
   std::string name;           // the object's name (UTF-8); Legend, Slider: the text
+  // Points of a curve whose data vector asks for its equation (5 elements or more, the fifth not
+  // 0): the equation the library prints from the real and imaginary parts of its expression.
+  std::string equation;
   // Bitmap: xy is x0, y0 and, when window is set, xmin, xmax, ymin, ymax, columns, rows; each row's
   // bits, least significant (column 0) first.
   bool window = false;
@@ -141,6 +144,24 @@ constexpr int32_t CAS_GEO_WALK_DEPTH = 64;
 // frame paintCount modulo its length. false for a value that gives none.
 using CasGeoPieceSink = void (*)(const CasGeoPiece& piece, void* context);
 bool CasGeoWalk(const void* value, uint32_t paintCount, CasGeoPieceSink sink, void* context);
+// A plot option a value carries: an equation whose left side is one of the library's option
+// keywords (its number) or legend, with its right side in every form the options read.
+constexpr int32_t CAS_GEO_OPTION_LEGEND = -1;
+struct CasGeoPlotOption {
+  int32_t option = 0;
+  bool hasDouble = false;  // the right side evaluated numerically
+  double value = 0;
+  bool hasInterval = false;  // an interval a..b
+  double a = 0, b = 0;
+  bool hasInteger = false;
+  int32_t integer = 0;
+  std::string text;                // a string itself, anything else printed
+  std::vector<std::string> texts;  // a vector's elements, each so
+};
+// Every plot option of a value (vectors entered element by element, to the walk's depth) handed to
+// sink in order. false for a value that carries none.
+using CasGeoOptionSink = void (*)(const CasGeoPlotOption& option, void* context);
+bool CasGeoPlotOptions(const void* value, CasGeoOptionSink sink, void* context);
 // The library's ticks between min and max: their values and their labels as its printer writes them.
 bool CasGeoTicks(double min, double max, std::vector<double>* values, std::vector<std::string>* labels);
 // The library's calculator mode (38 on this calculator's CAS) and its syntax mode; the setter

@@ -444,8 +444,10 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             const CommandEntry* entry = call->entry;
             if (!entry) {
               if (!call->name || !ResolveName(context, call->name, &entry, 0, 0)) {
+                const bool appToken = call->name && ValueTypeOf(call->name) == VALUE_NAME &&
+                                      (AsName(call->name)->reserved & NAME_FLAG_APP_TOKEN);
                 PopKeeping(context, p);
-                replace(MakeError(51));
+                replace(MakeError(appToken ? ERROR_INVALID_INPUT : 51));
                 break;
               }
               SetFrameEntry(context->topFrame, entry);  // the frame frees a run-time entry

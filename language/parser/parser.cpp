@@ -830,6 +830,7 @@ bool CParser::ParsePrimaryText() {
       CalcValue* name = NewNameValue(cursor_, static_cast<int32_t>(n));
       cursor_ += n;
       if (!name || ValueIsError(name)) return PushValue(name);
+      reinterpret_cast<NameValue*>(name)->reserved |= NAME_FLAG_APP_TOKEN;
       ValueAddRef(name);
       ok = ParseArguments(nullptr, name, limits);
       ValueRelease(name);

@@ -632,7 +632,7 @@ uint8_t* WriteValueToStream(const CalcValue* value, uint8_t* p) {
       const NameValue* name = AsName(value);
       p = PutHeader(p, value);
       p = PutU8(p, name->nameLength);
-      p = PutU8(p, name->reserved);
+      p = PutU8(p, name->reserved & ~NAME_FLAG_APP_TOKEN);
       return PutUnits(p, name->text, value->count + 1u + name->nameLength + 1u);
     }
     case VALUE_CALL: {

@@ -89,6 +89,7 @@ std::vector<Call> Calls(void* value, void* list) {
       {"CasGeoFunctionName", [=] { return CasGeoFunctionName(value).empty(); }},
       {"CasGeoShapeOf", [=] { return CasGeoShapeOf(value).shape == CasGeoShape::Other; }},
       {"CasGeoPointCoordinates", [=] { double x, y; return !CasGeoPointCoordinates(value, &x, &y); }},
+      {"CasGeoPlotOptions", [=] { return !CasGeoPlotOptions(value, [](const CasGeoPlotOption&, void*) {}, nullptr); }},
   };
 }
 

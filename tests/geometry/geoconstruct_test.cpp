@@ -11,6 +11,9 @@
 #include "apps/geometry/geomenus.h"
 #include "core/eventloop/windowevent.h"
 #include "core/langtext.h"
+#include "core/memory.h"
+#include "core/uishared/cascontextsettings.h"
+#include "apps/geometry/geoentry.h"
 #include "ui/choosers/chooser.h"
 #include "ui/choosers/chooserflags.h"
 #include "geoplot_view_fixture.h"
@@ -94,14 +97,47 @@ TEST_F(GeoConstruct, ARowStartsItsConstructionWithItsCountPromptsAndPreview) {
     const char* preview;
     const char* command;
   };
+  // Every construction row of the table.
   const Case cases[] = {
       {u"Segment", 2, "Point1,Point2", "segment", "segment"},
-      {u"Point", 1, "Point", "", "point"},
-      {u"Intersection", 3, "Object1,Object2,Point", "open_polygon", "single_inter"},
+      {u"Ray", 2, "Point1,Point2", "half_line", "half_line"},
+      {u"Line", 2, "Point1,Point2", "line", "line"},
+      {u"Vector", 2, "Point1,Point2", "vector", "vector"},
+      {u"\u2221 Bisector", 3, "Vertex,Point1,Point2", "segment", "bisector"},
+      {u"\u22A5 Bisector", 2, "Point1,Point2", "segment", "perpen_bisector"},
+      {u"\u2225", 2, "Point,Line", "segment", "parallel"},
+      {u"\u22A5", 2, "Point,Line", "segment", "perpendicular"},
+      {u"Tangent", 2, "Curve,Point", "tangent", "tangent"},
+      {u"Median", 2, "Point,Segment", "segment", "median_line"},
+      {u"Altitude", 3, "Vertex,Point1,Point2", "segment", "altitude"},
+      {u"Triangle", 3, "Point1,Point2,Point3", "segment", "triangle"},
+      {u"Quadrilateral", 4, "Point1,Point2,Point3,Point4", "segment", "quadrilateral"},
+      {u"Equilateral \u25B3", 2, "Point1,Point2", "equilateral_triangle", "equilateral_triangle"},
+      {u"Square", 2, "Point1,Point2", "segment", "square"},
+      {u"Parallelogram", 3, "Point1,Point2,Point3", "open_polygon", "parallelogram"},
       {u"Polygon5", 5, "Point1,Point2,Point3,Point4,Point5", "open_polygon", "polygon"},
-      {u"Circle", 2, "Center_or_Segment,Point", "circle", "circle"},
-      {u"Rotation", 3, "Center,Angle,Object", "open_polygon", "rotation"},
+      {u"Polygon6", 6, "Point1,Point2,Point3,Point4,Point5,Point6", "open_polygon", "polygon"},
       {u"Hexagon", 2, "Point1,Point2", "segment", "hexagon"},
+      {u"Circle", 2, "Center_or_Segment,Point", "circle", "circle"},
+      {u"Ellipse", 3, "Focus1,Focus2,Point_on_ellipse", "segment", "ellipse"},
+      {u"Hyperbola", 3, "Focus1,Focus2,Point_on_hyperbola", "segment", "hyperbola"},
+      {u"Parabola", 2, "Focus,Point_or_line", "segment", "parabola"},
+      {u"Circumcircle", 3, "Point1,Point2,Point3", "segment", "circumcircle"},
+      {u"Incircle", 3, "Point1,Point2,Point3", "segment", "incircle"},
+      {u"Excircle", 3, "Point1,Point2,Point3", "segment", "excircle"},
+      {u"Translation", 2, "Vector,Object", "segment", "translation"},
+      {u"Reflection", 2, "Symmetry_center_axis,Object", "segment", "reflection"},
+      {u"Rotation", 3, "Center,Angle,Object", "open_polygon", "rotation"},
+      {u"Dilation", 3, "Center,Ratio,Object", "open_polygon", "homothety"},
+      {u"Projection", 2, "Curve,Object", "segment", "projection"},
+      {u"Inversion", 3, "Center,Ratio,Object", "segment", "inversion"},
+      {u"Reciprocation", 2, "Circle,Object", "segment", "reciprocation"},
+      {u"Point", 1, "Point", "", "point"},
+      {u"Point On", 1, "Object", "", "element"},
+      {u"Midpoint", 2, "Point1,Point2", "segment", "midpoint"},
+      {u"Intersection", 3, "Object1,Object2,Point", "open_polygon", "single_inter"},
+      {u"Center", 1, "Circle", "", "center"},
+      {u"Intersections", 2, "Object1,Object2", "segment", "inter"},
   };
   // Nothing while the Plot view is closed.
   Choose(u"Segment");
@@ -494,6 +530,199 @@ TEST_F(GeoConstruct, ATranslationTakesTheVectorUnderTheCursorThenItsObject) {
   ASSERT_EQ(p.size(), 2u);
   EXPECT_NEAR(p[0], 7, 1e-12);
   EXPECT_NEAR(p[1], -1, 1e-12);
+}
+
+// The submenus the first test leaves out, and the Autoscale row.
+TEST_F(GeoConstruct, TheOtherSubmenusAndAutoscale) {
+  Open();
+  // The submenus the other test leaves out, each in table order and then its items.
+  const std::pair<uint32_t, std::vector<std::u16string>> submenus[] = {
+      {4, {u"\u2221 Bisector", u"\u22A5 Bisector", u"\u2225", u"\u22A5", u"Tangent", u"Median", u"Altitude"}},
+      {9, {u"Equilateral \u25B3", u"Square", u"Parallelogram"}},
+      {11, {u"Circumcircle", u"Incircle", u"Excircle", u"Locus"}},
+      {12, {u"Function", u"Parametric", u"Polar", u"Sequence"}},
+      {13, {u"Translation", u"Reflection", u"Rotation", u"Dilation", u"More"}},
+      {14, {u"Projection", u"Inversion", u"Reciprocation"}},
+  };
+  for (const auto& [submenu, texts] : submenus) {
+    std::vector<std::u16string> got;
+    for (int32_t e : GeoSubmenuEntries(submenu))
+      got.push_back(e >= 0 ? GeoRowText(GEO_CONSTRUCTION_TABLE[e]) : GetLangString(GEO_ITEM_ROWS[-1 - e].text));
+    EXPECT_EQ(got, texts) << "submenu " << submenu;
+  }
+  // Autoscale: the figure's bounding box, its scales then made equal.
+  view_->CancelConstruction();
+  Add(u"point(1,1)", "GA");
+  Add(u"point(3,2)", "GB");
+  Choose(u"Autoscale");
+  EXPECT_LE(s_->Xmin(), 1);
+  EXPECT_GE(s_->Xmax(), 3);
+  EXPECT_LE(s_->Ymin(), 1);
+  EXPECT_GE(s_->Ymax(), 2);
+  EXPECT_LT(s_->Xmax() - s_->Xmin(), 28.6 / 2) << "the default window was left";
+  double xs, ys;
+  EXPECT_TRUE(view_->PixelSize(&xs, &ys));
+  EXPECT_EQ(s_->previousWindow[GEO_ZOOM_FACTOR], -1);
+}
+
+// A projection onto a line of a triangle: every vertex of the projected figure a figure of its own,
+// then its sides.
+TEST_F(GeoConstruct, AProjectionMakesAllTheVerticesOfItsResult) {
+  Add(u"line(point(-8,-6),point(8,-6))", "GA");
+  Add(u"triangle(point(-3,-1),point(3,-1),point(0,4))", "GB");
+  Open();
+  Choose(u"Projection");
+  At(-7, -6);
+  Enter();
+  At(0, 4);
+  Enter();
+  const int32_t n = GeoCount(s_->definitions);
+  ASSERT_GT(n, 3);
+  EXPECT_EQ(Definition(2).rfind("GC:=projection(GA,GB", 0), 0u) << Definition(2);
+  std::vector<std::string> vertices;
+  for (int32_t i = 3; i < n; ++i)
+    if (Definition(i).find("(vertices(GC))[") != std::string::npos) vertices.push_back(Definition(i));
+  // The projected triangle's points, each an at(vertices(GC), i) from the first on (printed
+  // counting from 1).
+  ASSERT_FALSE(vertices.empty());
+  for (size_t i = 0; i < vertices.size(); ++i)
+    EXPECT_NE(vertices[i].find("(vertices(GC))[" + std::to_string(i + 1) + "]"), std::string::npos) << vertices[i];
+  EXPECT_EQ(vertices.size(), 3u);
+  EXPECT_EQ(n, 3 + 3 + 3) << "the two figures, the projection, its vertices and its sides";
+  EXPECT_EQ(Definition(n - 1).rfind("segment(", Definition(n - 1).find(":=") + 2), Definition(n - 1).find(":=") + 2);
+}
+
+class GeoConstructEntry : public GeoEntryLineView {
+ protected:
+  std::string EntryText() {
+    char16_t* t = line_->CopyText();
+    std::string out = t ? Narrow(t) : "";
+    MemFree(t);
+    return out;
+  }
+  void Choose(const char16_t* text) {
+    for (int32_t i = 0; GEO_CONSTRUCTION_TABLE[i].text; ++i)
+      if (std::u16string(GeoRowText(GEO_CONSTRUCTION_TABLE[i])) == text) return GEO_CONSTRUCTION_TABLE[i].builder();
+    ADD_FAILURE() << "no row " << Narrow(text);
+  }
+  std::string Definition(int32_t i) { return TextOwned(CasVectorElement(s_->definitions, i)); }
+};
+
+// The transformations' numbers after their first argument, "Locus", and the function-plot
+// choosers' "New" and their rows.
+TEST_F(GeoConstructEntry, TransformNumbersLocusAndTheFunctionChoosersOpenTheEntryLine) {
+  Open();
+  gDesktop->SetFocus(view_);
+  const CasContextSettings& settings = GetCasContextSettings();
+  ASSERT_NE(settings.setRadians, nullptr);
+  const int32_t radians = settings.radians();
+  struct Case {
+    const char16_t* row;
+    int32_t radians;
+    const char* text;
+  };
+  for (const Case& c : {Case{u"Rotation", 1, "pi/3"}, Case{u"Rotation", 0, "60"}, Case{u"Dilation", 1, "2"},
+                        Case{u"Inversion", 1, "1"}}) {
+    SCOPED_TRACE(Narrow(c.row));
+    settings.setRadians(c.radians);
+    Choose(c.row);
+    s_->cursorPixel[0] = 100, s_->cursorPixel[1] = 100;
+    PickAtCursor(view_, 1, 1);
+    PickAtCursor(view_, 0, 1);
+    ASSERT_GT(line_->FieldEditDepth(), 0u);
+    EXPECT_EQ(EntryText(), c.text);
+    EXPECT_EQ(s_->renamePending, 0);
+    GeoEntryCancel();
+    view_->CancelConstruction();
+    gDesktop->SetFocus(view_);
+  }
+  // The similarity starts only from typed entry or the catalogue: after its centre, the ratio "2".
+  GeoStartCommand(view_, "open_polygon", "similarity", 4, u"Center,Ratio,Angle,Object", false);
+  s_->cursorPixel[0] = 100, s_->cursorPixel[1] = 100;
+  PickAtCursor(view_, 1, 1);
+  PickAtCursor(view_, 0, 1);
+  ASSERT_GT(line_->FieldEditDepth(), 0u);
+  EXPECT_EQ(EntryText(), "2");
+  GeoEntryCancel();
+  view_->CancelConstruction();
+  gDesktop->SetFocus(view_);
+  settings.setRadians(radians);
+  Choose(u"Locus");
+  ASSERT_GT(line_->FieldEditDepth(), 0u);
+  EXPECT_EQ(EntryText(), "locus(");
+  GeoEntryCancel();
+  gDesktop->SetFocus(view_);
+  // No function defined: "New" is the only entry, taken at once, and the entry line opens with
+  // plotfunc( and the prompt 1882.
+  Choose(u"Function");
+  EXPECT_TRUE(GeoChooserRows().empty());
+  ASSERT_GT(line_->FieldEditDepth(), 0u);
+  EXPECT_EQ(EntryText(), "plotfunc(");
+  ASSERT_EQ(view_->prompts.size(), 1u);
+  EXPECT_EQ(view_->prompts[0], GetLangString(1882));
+  GeoEntryCancel();
+  gDesktop->SetFocus(view_);
+  // The parametric and polar rows take X1 with Y1 in T and R1 in θ, by value.
+  CasRef x1(Cas(u"X1:=cos(T)")), y1(Cas(u"Y1:=sin(2*T)")), r1(Cas(u"R1:=2*\u03B8"));
+  Choose(u"Parametric");
+  ASSERT_EQ(GeoChooserRows().size(), 2u);
+  PickRow(1);
+  Choose(u"Polar");
+  ASSERT_EQ(GeoChooserRows().size(), 2u);
+  PickRow(1);
+  ASSERT_EQ(GeoCount(s_->definitions), 2);
+  EXPECT_EQ(Definition(0), "GA:=plotparam([cos(T),sin(2*T)],T)");
+  CasRef polar(CasVectorElement(s_->definitions, 1));
+  char16_t* text = CasGeoText(polar.get());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::u16string(text), u"GB:=plotpolar(2*\u03B8,\u03B8)");
+  MemFree(text);
+}
+
+// The list chooser with no entry answers at once with nothing chosen, with one without showing.
+TEST_F(GeoConstructEntry, AListChooserOfNoneOrOneEntryAnswersAtOnce) {
+  Open();
+  static int32_t calls, index;
+  static bool undef;
+  auto callback = [](const void* value, int32_t i) {
+    ++calls;
+    index = i;
+    undef = value && CasGeoIsUndef(value);
+  };
+  calls = 0;
+  CasRef none(CasGeoList(0, nullptr, false));
+  GeoChooseFromList(GeoListChooserData(callback, none.get(), 1854), -1, -1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(index, -1);
+  EXPECT_TRUE(undef);
+  CasRef one(Cas(u"[GA]"));
+  GeoChooseFromList(GeoListChooserData(callback, one.get(), 1854), -1, -1);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(GetFocusedChooser(), nullptr);
+}
+
+// The prompt line: the command and the argument it asks for, or with the option word's bit 1 the
+// "Hit" form; a prompt alone when no construction runs.
+TEST_F(GeoConstruct, ThePromptLineNamesTheArgumentAskedFor) {
+  Open();
+  Choose(u"Segment");
+  Paint();
+  EXPECT_EQ(view_->promptText, "segment: enter Point1");
+  At(-4, 2);
+  Enter();
+  Paint();
+  EXPECT_EQ(view_->promptText, "segment: enter Point2");
+  core_->optionWord = 2;
+  Paint();
+  EXPECT_EQ(view_->promptText, " Hit Point2");
+  core_->optionWord = 0;
+  view_->CancelConstruction();
+  Paint();
+  EXPECT_EQ(view_->promptText, "");
+  view_->prompts = {u"Enter expression"};
+  Paint();
+  EXPECT_EQ(view_->promptText, "Enter expression");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Plot view's keys and its typed entry: every key row with and without shortcuts and with and
 // without a construction waiting, the letter keys, text typed on the entry line finishing a
 // construction, making an object or renaming one, and the objects offered to move.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -129,6 +130,95 @@ TEST_F(GeoEntryKeys, ShortcutKeysStartConstructionsOnlyWithShortcutsOn) {
   ReplaceField(s_->traces, traced.release());
   Key(18);
   EXPECT_EQ(GeoCount(s_->traces), 0);
+}
+
+// The rows of the key table that move the cursor, shift or zoom the window, cancel, pick or ask to
+// clear, each from the default window and the cursor at (143, 101), with shortcuts off and on and
+// with a segment waiting and without.
+TEST_F(GeoEntryKeys, EveryRowOfTheKeyTableWithAndWithoutShortcutsAndAPendingConstruction) {
+  OpenView();
+  struct Row {
+    uint8_t key;
+    int32_t cursorDx, cursorDy;  // pixels
+    double xShift, yShift;       // in ranges: 1/16 of the x range, 1/8 of the y range
+    double zoom;                 // the new width over the old, 1 for none
+    int32_t pendingAfter;        // −1: as before
+    int32_t used;
+  };
+  // The shifted arrows with pickRadius 4: +(6·4 − 3) and −(6·4 + 3).
+  const Row rows[] = {
+      {59, 21, 0, 0, 0, 1, -1, 1},     {58, -27, 0, 0, 0, 1, -1, 1},   {63, 0, 21, 0, 0, 1, -1, 1},
+      {53, 0, -27, 0, 0, 1, -1, 1},    {110, 1, 0, 0, 0, 1, -1, 1},    {109, -1, 0, 0, 0, 1, -1, 1},
+      {114, 0, 1, 0, 0, 1, -1, 1},     {104, 0, -1, 0, 0, 1, -1, 1},   {155, 0, 0, 0, 1.0 / 8, 1, -1, 1},
+      {165, 0, 0, 0, -1.0 / 8, 1, -1, 1}, {161, 0, 0, 1.0 / 16, 0, 1, -1, 1}, {160, 0, 0, -1.0 / 16, 0, 1, -1, 1},
+      {46, 0, 0, 0, 0, 1, 0, 1},
+  };
+  const Row zooms[] = {
+      {50, 0, 0, 0, 0, 0.5, -1, 1}, {45, 0, 0, 0, 0, 2, -1, 1}, {101, 0, 0, 0, 0, 0.8, -1, 1},
+      {96, 0, 0, 0, 0, 1.25, -1, 1},
+  };
+  auto check = [&](const Row& r, bool shortcuts, bool pending) {
+    SCOPED_TRACE("key " + std::to_string(r.key) + (shortcuts ? " shortcuts" : "") + (pending ? " pending" : ""));
+    std::copy(GEO_DEFAULT_WINDOW, GEO_DEFAULT_WINDOW + GEO_WINDOW_DOUBLES, s_->window);
+    view_->MakeOrthonormal();
+    Construct(nullptr, nullptr, 0, nullptr);
+    s_->shortcuts = shortcuts ? 1 : 0;
+    if (pending) Construct("segment", "segment", 2, u"Point1,Point2");
+    s_->cursorPixel[0] = 143, s_->cursorPixel[1] = 101;
+    const double xmin = s_->Xmin(), ymin = s_->Ymin(), xr = s_->Xmax() - s_->Xmin(), yr = s_->Ymax() - s_->Ymin();
+    const int32_t before = s_->pendingArgCount;
+    EXPECT_EQ(Key(r.key), r.used);
+    EXPECT_EQ(s_->pendingArgCount, r.pendingAfter < 0 ? before : r.pendingAfter);
+    if (r.zoom != 1) {
+      // The y range by the factor; the x range then keeps the scales equal to the label margin.
+      EXPECT_NEAR(s_->Ymax() - s_->Ymin(), r.zoom * yr, 1e-9 * yr);
+      double xs, ys;
+      EXPECT_TRUE(view_->PixelSize(&xs, &ys));
+      return;
+    }
+    EXPECT_EQ(s_->cursorPixel[0], 143 + r.cursorDx);
+    EXPECT_EQ(s_->cursorPixel[1], 101 + r.cursorDy);
+    EXPECT_NEAR(s_->Xmin() - xmin, r.xShift * xr, 1e-12 * xr);
+    EXPECT_NEAR(s_->Ymin() - ymin, r.yShift * yr, 1e-12 * yr);
+    EXPECT_NEAR(s_->Xmax() - s_->Xmin(), xr, 1e-12 * xr);
+  };
+  for (bool shortcuts : {false, true})
+    for (bool pending : {false, true}) {
+      for (const Row& r : rows) check(r, shortcuts, pending);
+      for (const Row& r : zooms) check(r, shortcuts, pending);
+    }
+  // Key 4 cancels only what runs: with nothing it goes on to the window's default handling.
+  Construct(nullptr, nullptr, 0, nullptr);
+  s_->plotFlags = 0;
+  Key(4);
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  Construct("segment", "segment", 2, u"Point1,Point2");
+  EXPECT_EQ(Key(4), 1);
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  // Key 29 picks only while a construction waits.
+  EXPECT_EQ(Key(29), 0);
+  Construct("segment", "segment", 2, u"Point1,Point2");
+  s_->cursorPixel[0] = 60, s_->cursorPixel[1] = 60;
+  PickAtCursor(view_, 1, 1);
+  EXPECT_EQ(Key(29), 1);
+  EXPECT_EQ(view_->step, 1);
+  // Key 22 starts the box zoom only with shortcuts on.
+  Construct(nullptr, nullptr, 0, nullptr);
+  s_->shortcuts = 0;
+  Key(22);
+  EXPECT_EQ(s_->pendingArgCount, 0);
+  s_->shortcuts = 1;
+  EXPECT_EQ(Key(22), 1);
+  EXPECT_EQ(s_->pendingArgCount, 255);
+  Construct(nullptr, nullptr, 0, nullptr);
+  // Key 55 asks before it clears.
+  Add(u"point(1,1)", "GA");
+  EXPECT_EQ(Key(55), 1);
+  auto* box = dynamic_cast<CMessageBox*>(gDesktop->GetFocus(0));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(GeoCount(s_->definitions), 1);
+  CMessageBox::Close(box, MESSAGE_OK);
+  EXPECT_EQ(GeoCount(s_->definitions), 0);
 }
 
 TEST_F(GeoEntryKeys, WithShortcutsOffKey35CentresTheWindowOnTheCursor) {

@@ -21,6 +21,7 @@
 #include "core/memory.h"
 #include "home/commandline.h"
 #include "tests/support/oracle.h"
+#include "ui/menubar/menubar.h"
 #include "ui/choosers/chooser.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
@@ -232,6 +233,27 @@ TEST_F(GeoListViews, TheSoftKeyLabelsFollowTheSelection) {
   Press(4);
   EXPECT_EQ(symb_->selected, 2);
   EXPECT_EQ(Names(), (std::vector<std::string>{"GA", "GB", "GC"}));
+}
+
+// Each list view's soft keys while it is open, and the bar's previous keys once it is closed.
+TEST_F(GeoListViews, ClosingAViewTakesItsSoftKeysAway) {
+  core_->menuBar = BuildMenuBar();
+  Cmenu* bar = MenuBar();
+  ASSERT_NE(bar, nullptr);
+  Points(2);
+  for (bool symbolic : {true, false}) {
+    SCOPED_TRACE(symbolic ? "Symbolic" : "Numeric");
+    if (symbolic)
+      OpenSymb();
+    else
+      OpenNum();
+    const SoftKey* shown = bar->KeySet().keys[2];  // "New" in both
+    ASSERT_NE(shown, nullptr);
+    CloseList();
+    EXPECT_NE(bar->KeySet().keys[2], shown);
+  }
+  delete core_->menuBar;
+  core_->menuBar = nullptr;
 }
 
 TEST_F(GeoListViews, NewInsertsAfterTheSelectionAndOkReplacesThePlaceholder) {
@@ -588,6 +610,8 @@ TEST_F(GeoListViews, TheValueTextOfEveryKindOfValue) {
       {u"half_line(point(0,0),point(1,1))", "half_line(point(0,0),point(1,1))"},
       {u"triangle(point(0,0),point(4,0),point(0,3))", "polygon(point(0,0),point(4,0),point(0,3),point(0,0))"},
       {u"circle(point(1,2),3)", "circle(point(1,2),3)"},
+      // A centre that is no number printed whole.
+      {u"circle(point(a,0),1)", "circle(point(a),(a+1-a+1)/2)"},
       {u"point(1/2,-3)", "point(1/2,-3)"},
       {u"[point(1,2),point(3,4)]", "[point(1,2),point(3,4)]"},
       // The parts as the CAS prints them: its imaginary unit, its bounds as reals.
@@ -595,12 +619,27 @@ TEST_F(GeoListViews, TheValueTextOfEveryKindOfValue) {
       {u"line(point(0,1),point(1,3))", "line(y=(2*x+1))"},
       {u"3+4", "7"},
       {u"seq(point(k,k),k,1,100)", "Done"},
+      // Circles the library cannot split: one number (which crashed the split), a point, an empty list.
+      {u"pnt(quote(circle(1)))", "circle_error"},
+      {u"pnt(quote(circle(point(0,0))))", "circle_error"},
+      {u"pnt(quote(circle([])))", "circle_error"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(Narrow(r.value));
     CasRef v(Cas(r.value));
     EXPECT_EQ(GeoValueText(v.get()), r.text);
   }
+  // With the CAS showing complex numbers the centre and a segment's points are printed whole (a
+  // single point keeps its two coordinates).
+  CasRef on(Cas(u"complex_mode:=1"));
+  ASSERT_TRUE(CasGeoShowsComplex());
+  CasRef circle(Cas(u"circle(point(1,2),3)")), point(Cas(u"point(1,2)")), segment(Cas(u"segment(point(1,2),point(3,0))"));
+  const std::string i = "\xEE\x80\x83";  // the imaginary unit as the CAS prints it
+  EXPECT_EQ(GeoValueText(circle.get()), "circle(point(1+2*" + i + "),3)");
+  EXPECT_EQ(GeoValueText(segment.get()), "segment(point(1+2*" + i + "),point(3))");
+  EXPECT_EQ(GeoValueText(point.get()), "point(1,2)");
+  CasRef off(Cas(u"complex_mode:=0"));
+  EXPECT_FALSE(CasGeoShowsComplex());
 }
 
 }  // namespace

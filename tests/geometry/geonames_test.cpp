@@ -5,11 +5,14 @@
 #include "language/parser/parser.h"
 
 #include <functional>
+#include <vector>
 
 #include "core/memory.h"
 #include "language/interpreter/interpreter.h"
 #include "language/languageservices.h"
+#include "language/compiledform.h"
 #include "language/printer/printer.h"
+#include "language/stream/valuestream.h"
 #include "numbers/errorobject.h"
 
 namespace geotest {
@@ -92,6 +95,27 @@ TEST_F(GeoLanguage, AProgramLineReadsAFigureUntilItIsDeleted) {
       },
       &before);
   EXPECT_EQ(before, point);
+  // A tree saved while GB existed reads back as a plain late-bound name: the app's claim is this
+  // session's, not the file's.
+  {
+    InstallLanguageServices();
+    Add(u"point(4,6)", "GB");
+    CalcValue* tree = ParseText(u"GB", nullptr, nullptr, nullptr, nullptr, PARSE_ALGEBRAIC);
+    ASSERT_TRUE(tree && !ValueIsError(tree));
+    std::vector<uint8_t> bytes(ValueStorageSize(tree));
+    ASSERT_EQ(WriteValueToStream(tree, bytes.data()), bytes.data() + bytes.size());
+    uint32_t left = uint32_t(bytes.size());
+    const uint8_t* at = bytes.data();
+    CalcValue* back = ReadValueFromStream(&left, &at);
+    ASSERT_TRUE(back && !ValueIsError(back));
+    ASSERT_EQ(ValueTypeOf(back), VALUE_CALL);
+    EXPECT_EQ(AsName(AsCall(back)->name)->reserved & NAME_FLAG_APP_TOKEN, 0);
+    EXPECT_NE(AsName(AsCall(tree)->name)->reserved & NAME_FLAG_APP_TOKEN, 0);
+    ValueDestroyIfUnused(back);
+    ValueDestroyIfUnused(tree);
+    int32_t index = 1;
+    ASSERT_EQ(GeoDeleteFigure(s_, &index), 1);
+  }
   CalcValue* stale = GeoFigureValue(entry, nullptr, 0);
   ASSERT_TRUE(ValueIsError(stale));
   EXPECT_EQ(ErrorCodeOf(stale), ERROR_INVALID_INPUT);
@@ -100,9 +124,8 @@ TEST_F(GeoLanguage, AProgramLineReadsAFigureUntilItIsDeleted) {
   // The line binds its name each time it runs: the app no longer answers for GB, and the CAS
   // variable that evaluating sto(e, GB) left went with the figure, so the name binds to nothing.
   EXPECT_EQ(GeoIdentifier(u"GB", nullptr, app_), 0);
-  // The tree parsed while GB existed now fails at its name (no CAS point is found any more); typed
-  // again the line is error 24.
-  EXPECT_EQ(after.rfind("error ", 0), 0u) << after;
+  // The tree parsed while GB existed is invalid input at its name, as the line typed again is.
+  EXPECT_EQ(after, "error 24");
   EXPECT_EQ(Narrow(Run(u"GB")), "error 24");
   // The figure still there keeps its CAS variable.
   EXPECT_EQ(CasVariableRemove(u"GA"), 1);

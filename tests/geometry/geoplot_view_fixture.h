@@ -28,6 +28,13 @@ class GeoPlotView : public GeoTest {
     ASSERT_NE(view_, nullptr);
     ASSERT_EQ(s_->plotView, view_);
   }
+  // Opened with the cursor on a pixel and nothing selected, so that no figure is highlighted.
+  void OpenWithTheCursorAt(int32_t x, int32_t y) {
+    Open();
+    if (!view_) return;
+    s_->cursorPixel[0] = x, s_->cursorPixel[1] = y;
+    view_->selection.clear();
+  }
   void TearDown() override {
     if (view_) {
       const AppViewEntry& row = app_->header.record->views[APP_VIEW_PLOT];

@@ -85,7 +85,7 @@ TEST_F(GeometryProgram, AFigureOfEveryKindLoadedFromItsAppFileDraws) {
   // an ellipse, a red point with a display option, a legend and a slider. (An app file put into a
   // folder that was never started is lost: the first start formats the folder.)
   FlashWithAppFile("y2-every-kind.kvapp");
-  EXPECT_EQ(Run(Start() + Snap("y2-every-kind.png") + "quit\n"), std::vector<std::string>{"hash aea9e07f"});
+  EXPECT_EQ(Run(Start() + Snap("y2-kinds.png") + "quit\n"), std::vector<std::string>{"hash a1ae3782"});
 }
 
 TEST_F(GeometryProgram, ConstructsATriangleAndASegmentFromTheMenusWithTapsAndEnter) {

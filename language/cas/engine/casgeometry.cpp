@@ -474,6 +474,18 @@ std::string NameText(const giac::gen& g) {
   return std::string();
 }
 
+// A function graph x + i·f(x) is y = f(x); any other curve [x, y] = [re, im].
+std::string CurveEquation(const giac::gen& data) {
+  if (!IsVector(&data) || data._VECTptr->size() < 5 || giac::is_zero((*data._VECTptr)[4], Context())) return std::string();
+  const giac::gen& expression = (*data._VECTptr)[0];
+  const giac::gen& parameter = (*data._VECTptr)[1];
+  const giac::gen re = giac::re(expression, Context()), im = giac::im(expression, Context());
+  const giac::gen x(std::string("x"), Context()), y(std::string("y"), Context());
+  if (giac::operator_equal(re, parameter, Context()) == giac::gen(1))
+    return giac::symb_equal(y, giac::subst(im, parameter, x, false, Context())).print(Context());
+  return giac::symb_equal(giac::makevecteur(x, y), giac::makevecteur(re, im)).print(Context());
+}
+
 struct Walk {
   uint32_t paintCount;
   CasGeoPieceSink sink;
@@ -566,6 +578,7 @@ struct Walk {
     if (g.is_symb_of_sommet(giac::at_curve) && g._SYMBptr->feuille.type == giac::_VECT &&
         !g._SYMBptr->feuille._VECTptr->empty()) {
       const giac::gen inner = g._SYMBptr->feuille._VECTptr->back();
+      piece.equation = CurveEquation(g._SYMBptr->feuille._VECTptr->front());
       g = inner;
       piece.curve = true;
     }
@@ -681,6 +694,61 @@ bool CasGeoWalk(const void* value, uint32_t paintCount, CasGeoPieceSink sink, vo
   });
 }
 
+namespace casbridge {
+namespace {
+
+std::string OptionText(const giac::gen& g) { return g.type == giac::_STRNG ? *g._STRNGptr : g.print(Context()); }
+
+struct OptionWalk {
+  CasGeoOptionSink sink;
+  void* context;
+  bool any = false;
+
+  void Value(const giac::gen& g, int32_t depth) {
+    if (depth > CAS_GEO_WALK_DEPTH) return;
+    if (g.type == giac::_VECT) {
+      for (const giac::gen& e : *g._VECTptr) Value(e, depth + 1);
+      return;
+    }
+    if (!g.is_symb_of_sommet(giac::at_equal)) return;
+    const giac::gen& f = g._SYMBptr->feuille;
+    if (f.type != giac::_VECT || f._VECTptr->size() != 2) return;
+    const giac::gen& left = f._VECTptr->front();
+    const giac::gen& right = f._VECTptr->back();
+    CasGeoPlotOption o;
+    if (left.type == giac::_INT_ && left.subtype == giac::_INT_PLOT) {
+      o.option = left.val;
+    } else if (left.type == giac::_FUNC && *left._FUNCptr == giac::at_legende) {
+      o.option = CAS_GEO_OPTION_LEGEND;
+    } else {
+      return;
+    }
+    o.text = OptionText(right);
+    o.hasDouble = NumericDouble(right, &o.value);
+    if (right.is_symb_of_sommet(giac::at_interval) && right._SYMBptr->feuille.type == giac::_VECT &&
+        right._SYMBptr->feuille._VECTptr->size() == 2)
+      o.hasInterval = NumericDouble(right._SYMBptr->feuille._VECTptr->front(), &o.a) &&
+                      NumericDouble(right._SYMBptr->feuille._VECTptr->back(), &o.b);
+    if (right.type == giac::_INT_) o.hasInteger = true, o.integer = right.val;
+    if (right.type == giac::_VECT)
+      for (const giac::gen& e : *right._VECTptr) o.texts.push_back(OptionText(e));
+    any = true;
+    sink(o, context);
+  }
+};
+
+}  // namespace
+}  // namespace casbridge
+
+bool CasGeoPlotOptions(const void* value, CasGeoOptionSink sink, void* context) {
+  return Guarded(false, [&] {
+    if (!value || !sink) return false;
+    casbridge::OptionWalk walk{sink, context};
+    walk.Value(*Gen(value), 0);
+    return walk.any;
+  });
+}
+
 bool CasGeoTicks(double min, double max, std::vector<double>* values, std::vector<std::string>* labels) {
   return Guarded(false, [&] {
     if (!std::isfinite(min) || !std::isfinite(max) || !(max > min)) return false;
@@ -789,7 +857,9 @@ bool CasGeoBoundingBox(const void* values, double* xMin, double* xMax, double* y
   return Guarded(false, [&] {
     if (!values) return false;
     std::vector<double> vx, vy, vz;
-    if (!giac::autoscaleg(*Gen(values), vx, vy, vz, Context()) || vx.empty() || vy.empty()) return false;
+    // Its answer tells no failure: what it collected does.
+    giac::autoscaleg(*Gen(values), vx, vy, vz, Context());
+    if (vx.empty() || vy.empty()) return false;
     double a = 0, b = 0, c = 0, d = 0;
     giac::autoscaleminmax(vx, a, b, false);
     giac::autoscaleminmax(vy, c, d, false);
@@ -1001,6 +1071,8 @@ bool CasGeoCircleParts(const void* content, void** centre, void** radius) {
     const giac::gen* g = Gen(content);
     if (!g || !centre || !radius || !g->is_symb_of_sommet(giac::at_cercle)) return false;
     giac::gen c, r;
+    // The library's split reads its argument as a vector unchecked: a circle of one number crashes it.
+    if (!IsVector(&g->_SYMBptr->feuille)) return false;
     if (!giac::centre_rayon(*g, c, r, false, Context())) return false;
     *centre = NewGen(c);
     *radius = NewGen(r);

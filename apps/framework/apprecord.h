@@ -62,8 +62,10 @@ using AppCatalogueHook = int32_t (*)(CAppInstance* instance, int32_t query, cons
                                      const void* in);
 constexpr int32_t APP_CATALOGUE_VAR_GROUP_COUNT = 0;
 constexpr int32_t APP_CATALOGUE_VAR_GROUPS = 1;
+constexpr int32_t APP_CATALOGUE_FREE_VAR_GROUPS = 2;
 constexpr int32_t APP_CATALOGUE_COMMAND_GROUP_COUNT = 5;
 constexpr int32_t APP_CATALOGUE_COMMAND_GROUPS = 6;
+constexpr int32_t APP_CATALOGUE_FREE_COMMAND_GROUPS = 7;
 
 // Eighteen words.
 struct AppRecord {

@@ -1,5 +1,7 @@
 #include "apps/geometry/geometryapp.h"
 
+#include "apps/geometry/geomenucallback.h"
+
 #include "apps/framework/apphooks.h"
 #include "apps/framework/appvargroups.h"
 #include "apps/framework/appvars.h"
@@ -71,6 +73,7 @@ void InstallGeometryApp() {
   record->writeRecordHook = GeoAppBlock;
   record->releaseHook = GeoTouchState;
   record->nameHook = GeoIdentifier;
+  record->catalogueHook = GeoMenuCallback;
   SetViewRowHooks(GEOMETRY_APP_INDEX, APP_VIEW_SYMBOLIC, OpenGeoSymb, CloseGeoSymb, GEO_HELP_SYMBOLIC);
   SetViewRowHooks(GEOMETRY_APP_INDEX, APP_VIEW_PLOT, OpenGeoPlot, CloseGeoPlot, GEO_HELP_PLOT);
   SetViewRowHooks(GEOMETRY_APP_INDEX, APP_VIEW_NUMERIC, OpenGeoNum, CloseGeoNum, GEO_HELP_NUMERIC);

@@ -244,6 +244,8 @@ void GeoOpenVarsChooser(int32_t key) {
   CAppInstance* app = gCalcState ? gCalcState->currentApp : nullptr;
   GeometryState* s = CurrentState();
   const void* rows = nullptr;
+  // The menu the app menus may still hold (the catalogue's, or older names) gives way to fresh names.
+  if (app) GeoMenuCallback(app, GEO_MENU_FREE_VARS, nullptr, 0, nullptr);
   const int32_t count = s && app && GeoCount(s->definitions) > 0 ? GeoMenuCallback(app, GEO_MENU_VARS, &rows, 0, nullptr) : -1;
   if (count <= 0 || !rows) {
     FlashErrorIcon();

@@ -9,6 +9,7 @@
 #include "core/calcstate.h"
 #include "geometry_fixture.h"
 #include "language/cmds/commandentry.h"
+#include "ui/menus/appmenus.h"
 
 namespace geotest {
 namespace {
@@ -64,6 +65,25 @@ TEST_F(GeoMenuCallbackTest, TheVarsMenuGroupsTheFiguresByWhatTheyAre) {
   ASSERT_EQ(GeoMenuCallback(app_, GEO_MENU_VARS, &out, 0, nullptr), 7);
   EXPECT_EQ(Rows(out, 2)[1], "1873: GA GB GJ");
   GeoMenuCallback(app_, GEO_MENU_FREE_VARS, nullptr, 0, nullptr);
+}
+
+// The firmware's app menus ask the app's record for its groups: the Geometry app answers with
+// the figure's names and the catalogue's eight groups, each kind built anew after the other.
+TEST_F(GeoMenuCallbackTest, TheAppMenusReadTheFiguresAndTheCatalogueThroughTheRecord) {
+  ASSERT_EQ(app_->header.record->catalogueHook, &GeoMenuCallback);
+  Add(u"point(1,2)", "GA");
+  Add(u"segment(GA,point(0,0))", "GB");
+  const AppVarGroup* groups = nullptr;
+  const int32_t vars = AppMenuGroups(app_, false, &groups);
+  ASSERT_GE(vars, 3);
+  EXPECT_EQ(Rows(groups, 1)[0], "1872: GA GB");
+  ASSERT_EQ(AppMenuGroups(app_, true, &groups), 8) << "the catalogue, not the names held before";
+  EXPECT_EQ(groups[0].captionTextId, 255u);
+  Add(u"point(4,4)", "GC");
+  ASSERT_EQ(AppMenuGroups(app_, false, &groups), vars);
+  EXPECT_EQ(Rows(groups, 1)[0], "1872: GA GB GC") << "the names built again";
+  ASSERT_NE(AppVarsChooser(), nullptr);  // the app level of a menu opened anew frees what is held
+  EXPECT_EQ(s_->catalogMenu, nullptr);
 }
 
 TEST_F(GeoMenuCallbackTest, TheCatalogueMenuHoldsTheEightGeometryGroups) {

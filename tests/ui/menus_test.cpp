@@ -1237,6 +1237,66 @@ TEST_F(AppMenus, AppFunctionsListEachAppsCommandGroup) {
   EXPECT_EQ(core->persistent.menuState[MENU_STATE_TOOLBOX_VARIANT], APP_FUNCTIONS_VARIANT);
 }
 
+// An app whose hook builds one menu at a time, held until it is told to free it (as the Geometry
+// app's): its command catalogue of several groups opens group by group, each menu opened anew
+// asks for fresh rows, and the other kind is asked only after the one held is freed.
+std::vector<int32_t> g_hookCalls;
+const CommandEntry GAMMA_POINT_COMMANDS[] = {Named(u"point"), Named(u"midpoint")};
+const CommandEntry GAMMA_LINE_COMMANDS[] = {Named(u"line"), Named(u"segment")};
+const AppVarGroup GAMMA_COMMAND_GROUPS[] = {{255, 2, GAMMA_POINT_COMMANDS, 0}, {256, 2, GAMMA_LINE_COMMANDS, 0}};
+int32_t GammaCatalogue(CAppInstance*, int32_t query, const void** out, int32_t, const void*) {
+  g_hookCalls.push_back(query);
+  if (query == APP_CATALOGUE_COMMAND_GROUPS) *out = GAMMA_COMMAND_GROUPS;
+  if (query == APP_CATALOGUE_VAR_GROUPS) *out = BETA_HOOK_GROUPS;
+  if (query == APP_CATALOGUE_COMMAND_GROUPS) return 2;
+  if (query == APP_CATALOGUE_VAR_GROUPS) return 1;
+  return query == APP_CATALOGUE_FREE_VAR_GROUPS || query == APP_CATALOGUE_FREE_COMMAND_GROUPS ? 1 : -1;
+}
+const AppRecord GAMMA_RECORD = MakeRecord(nullptr, 0, nullptr, GammaCatalogue);
+
+TEST_F(AppMenus, AHookThatHoldsItsMenuGivesItsCommandGroupsAndIsToldToFreeIt) {
+  beta.header.record = &GAMMA_RECORD;
+  g_hookCalls.clear();
+  ASSERT_NE(OpenAppFunctionsMenu(0, 1), nullptr);
+  Key(ENTER_KEY);  // Beta: its two command groups, then a group's commands
+  EXPECT_EQ(GetFocusedChooser()->level, 1);
+  EXPECT_EQ(GetFocusedChooser()->Count(), 2);
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"line", u"segment"}));
+  Key(KEY_DOWN);
+  Key(ENTER_KEY);
+  EXPECT_EQ(view->texts, std::vector<std::u16string>{u"segment"});
+  auto count = [](int32_t query) { return std::count(g_hookCalls.begin(), g_hookCalls.end(), query); };
+  EXPECT_EQ(0, count(APP_CATALOGUE_FREE_COMMAND_GROUPS)) << "held while its menu is open";
+
+  // The variables after the commands: the command menu is freed before the variables are built.
+  ASSERT_NE(OpenAppVarsMenu(0, 1), nullptr);
+  Key(ENTER_KEY);
+  Key(ENTER_KEY);
+  EXPECT_EQ(Rows(), std::vector<std::u16string>{u"GA"});
+  const auto freed = std::find(g_hookCalls.begin(), g_hookCalls.end(), APP_CATALOGUE_FREE_COMMAND_GROUPS);
+  const auto vars = std::find(g_hookCalls.begin(), g_hookCalls.end(), APP_CATALOGUE_VAR_GROUPS);
+  ASSERT_NE(freed, g_hookCalls.end());
+  EXPECT_LT(freed - g_hookCalls.begin(), vars - g_hookCalls.begin());
+  CloseFocusedChoosers();
+
+  // Opened again: the menu held is freed first, so the rows are built anew.
+  ASSERT_NE(OpenAppVarsMenu(0, 1), nullptr);
+  EXPECT_EQ(1, count(APP_CATALOGUE_FREE_VAR_GROUPS));
+  CloseFocusedChoosers();
+
+  // An app gone from the list since is not asked to free anything.
+  g_hookCalls.clear();
+  const AppVarGroup* groups = nullptr;
+  ASSERT_EQ(1, AppMenuGroups(&beta, false, &groups));
+  core->persistent.appEntryCount = 1;
+  ASSERT_NE(OpenAppVarsMenu(0, 0), nullptr);
+  EXPECT_EQ(0, count(APP_CATALOGUE_FREE_VAR_GROUPS));
+  CloseFocusedChoosers();
+  beta.header.record = &BETA_RECORD;
+}
+
 // The units key's Tools menu: the unit commands in table order, then "Constants" and "Units",
 // which open those menus; units stay out while exam mode disables them.
 TEST_F(AppMenus, TheToolsMenuTypesUnitCommandsAndOpensConstantsAndUnits) {

@@ -15,7 +15,15 @@ constexpr uint32_t APP_FUNCTIONS_TEXT = 425, APP_FUNCTIONS_HELP = 1217;
 constexpr uint32_t GRID_COLUMNS_SHIFT = 0, GRID_ROWS_SHIFT = 8, GRID_WIDTH_SHIFT = 16, GRID_HEIGHT_SHIFT = 24;
 
 // Records of these menus: which level they describe (reserved2) and, below the first, the app (reserved1).
-enum AppMenuLevel : uint32_t { APPS_OF_COMMANDS = 1, APPS_OF_VARIABLES, APP_COMMANDS, APP_VAR_GROUPS, APP_VARS };
+enum AppMenuLevel : uint32_t {
+  APPS_OF_COMMANDS = 1,
+  APPS_OF_VARIABLES,
+  APP_COMMANDS,
+  APP_VAR_GROUPS,
+  APP_VARS,
+  APP_COMMAND_GROUPS,  // an app whose catalogue has several command groups
+  APP_GROUP_COMMANDS,
+};
 
 int32_t AppCount(const CalcState* core) {
   return core && core->appInstances ? int32_t(core->persistent.appEntryCount) : 0;
@@ -49,9 +57,13 @@ int32_t EntryCount(const AppVarGroup* group) {
   return n;
 }
 
-const AppVarGroup* ListOf(const CChoose2* c) {
-  return LevelOf(c) == APP_COMMANDS ? GroupAt(AppOf(c), true, 0) : GroupAt(AppOf(c), false, GroupOf(c));
+// The entry list a submenu record of that level and key stands for.
+const AppVarGroup* ListAt(uint32_t level, uint32_t key) {
+  if (level == APP_COMMANDS) return GroupAt(AppOfKey(key), true, 0);
+  return GroupAt(AppOfKey(key), level == APP_GROUP_COMMANDS, GroupOfKey(key));
 }
+
+const AppVarGroup* ListOf(const CChoose2* c) { return c && c->description ? ListAt(LevelOf(c), c->description->reserved1) : nullptr; }
 
 const char16_t* EntryName(CChoose2* c, int32_t index, int32_t) {
   const AppVarGroup* group = ListOf(c);
@@ -68,16 +80,13 @@ TChooseItem* EntryRecord(CChoose2* c, int32_t index) {
   return &r;
 }
 
-int32_t ListCount(CChoose2*, const TChooseItem* d) {
-  if (!d) return 0;
-  const int32_t app = AppOfKey(d->reserved1);
-  return EntryCount(d->reserved2 == APP_COMMANDS ? GroupAt(app, true, 0) : GroupAt(app, false, GroupOfKey(d->reserved1)));
-}
+int32_t ListCount(CChoose2*, const TChooseItem* d) { return d ? EntryCount(ListAt(d->reserved2, d->reserved1)) : 0; }
 
-// A variable group of the app: a list, or a grid by the group's menu grid word.
-TChooseItem* VarGroupRecord(CChoose2* c, int32_t index) {
+// A variable or command group of the app: a list, or a grid by the group's menu grid word.
+TChooseItem* GroupRecord(CChoose2* c, int32_t index) {
   const int32_t app = AppOf(c);
-  const AppVarGroup* group = GroupAt(app, false, index);
+  const bool commands = LevelOf(c) == APP_COMMAND_GROUPS;
+  const AppVarGroup* group = GroupAt(app, commands, index);
   if (!gCalcState || !group) return nullptr;
   TChooseItem& r = gCalcState->menuItem;
   if (group->menuGrid) {
@@ -91,16 +100,16 @@ TChooseItem* VarGroupRecord(CChoose2* c, int32_t index) {
     r.InitList();
   }
   SetItemTextAndHelp(&r, group->captionTextId, ITEM_HELP_FROM_OWNER);
-  r.reserved2 = APP_VARS;
+  r.reserved2 = commands ? APP_GROUP_COMMANDS : APP_VARS;
   r.reserved1 = Key(app, index);
   r.getEntry = EntryRecord;
   r.getCount = ListCount;
   return &r;
 }
 
-int32_t VarGroupCount(CChoose2*, const TChooseItem* d) {
+int32_t GroupCount(CChoose2*, const TChooseItem* d) {
   const AppVarGroup* groups = nullptr;
-  return d ? AppMenuGroups(AppAt(AppOfKey(d->reserved1)), false, &groups) : 0;
+  return d ? AppMenuGroups(AppAt(AppOfKey(d->reserved1)), d->reserved2 == APP_COMMAND_GROUPS, &groups) : 0;
 }
 
 const char16_t* AppName(CChoose2*, int32_t index, int32_t) {
@@ -111,20 +120,43 @@ const char16_t* AppName(CChoose2*, int32_t index, int32_t) {
 TChooseItem* AppRecordAt(CChoose2* c, int32_t index) {
   if (!gCalcState || !AppAt(index)) return nullptr;
   const bool commands = LevelOf(c) == APPS_OF_COMMANDS;
+  const AppVarGroup* groups = nullptr;
+  // One command group is the app's command list itself; several are submenus, as variable groups are.
+  const bool oneList = commands && AppMenuGroups(AppAt(index), true, &groups) <= 1;
   TChooseItem& r = gCalcState->menuItem;
   r.InitList();
   r.text = AppName;
-  r.reserved2 = commands ? APP_COMMANDS : APP_VAR_GROUPS;
+  r.reserved2 = oneList ? APP_COMMANDS : commands ? APP_COMMAND_GROUPS : APP_VAR_GROUPS;
   r.reserved1 = Key(index, 0);
-  r.getEntry = commands ? EntryRecord : VarGroupRecord;
-  r.getCount = commands ? ListCount : VarGroupCount;
+  r.getEntry = oneList ? EntryRecord : GroupRecord;
+  r.getCount = oneList ? ListCount : GroupCount;
   return &r;
 }
 
 int32_t AppsCount(CChoose2*, const TChooseItem*) { return AppCount(gCalcState); }
 
+// An app's catalogue hook holds the one menu it built until it is told to free it: a menu opened
+// anew asks for fresh rows, and asking for the other kind frees the kind held first.
+struct HeldHookMenu {
+  CAppInstance* instance = nullptr;
+  bool commands = false;
+};
+HeldHookMenu g_held;
+
+void ReleaseHeldHookMenu() {
+  const HeldHookMenu held = g_held;
+  g_held = {};
+  bool listed = false;  // an instance deleted since is not asked
+  for (int32_t n = 0; n < AppCount(gCalcState) && !listed; ++n) listed = AppAt(n) == held.instance;
+  const AppRecord* record = listed ? held.instance->header.record : nullptr;
+  if (record && record->catalogueHook)
+    record->catalogueHook(held.instance, held.commands ? APP_CATALOGUE_FREE_COMMAND_GROUPS : APP_CATALOGUE_FREE_VAR_GROUPS,
+                          nullptr, 0, nullptr);
+}
+
 TChooseItem* AppLevel(bool commands) {
   if (!gCalcState) return nullptr;
+  ReleaseHeldHookMenu();
   TChooseItem& r = gCalcState->menuItem;
   r.InitList();
   if (commands) {
@@ -154,10 +186,12 @@ int32_t AppMenuGroups(CAppInstance* instance, bool commands, const AppVarGroup**
   const AppRecord* record = instance ? instance->header.record : nullptr;
   if (!record) return 0;
   if (record->catalogueHook) {
+    if (g_held.instance && (g_held.instance != instance || g_held.commands != commands)) ReleaseHeldHookMenu();
     const void* out = nullptr;
     const int32_t n = record->catalogueHook(instance, commands ? APP_CATALOGUE_COMMAND_GROUPS : APP_CATALOGUE_VAR_GROUPS,
                                             &out, 0, nullptr);
     if (n >= 0) {
+      g_held = {instance, commands};
       *groups = n > 0 ? static_cast<const AppVarGroup*>(out) : nullptr;
       return *groups ? n : 0;
     }

@@ -147,10 +147,10 @@ TEST_F(PlotModelMenu, GoToRowFollowsItsLabelAndHoldsTheTracePosition) {
     bool cut;
   };
   const Case cases[] = {{u"X", false}, {u"T", false}, {u"Temp", false}, {longName.c_str(), true}};
+  model->StartPlot(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
     model->horizontalName = c.name;
-    model->StartPlot(0);
     core->lastTracedX = Num("2.5");
     auto* form = dynamic_cast<Cdialog*>(model->OpenModelView(14));
     ASSERT_NE(nullptr, form);

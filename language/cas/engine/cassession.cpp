@@ -389,8 +389,8 @@ uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth, bool
       for (const uint8_t* c = at; c < end; ++c)
         if (!std::strchr("0123456789abcdefABCDEFx+-.e@", *c) || *c == 0) return 0;
       return total;
-    case giac::_IDNT:
-      return at < end ? total : 0;
+    case giac::_IDNT:  // a name the restorer reads as empty could never be written back
+      return at < end && *at != 0 ? total : 0;
     case giac::_STRNG:
     case giac::_MAP:  // text the restorer parses
       return total;

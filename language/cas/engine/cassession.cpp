@@ -266,6 +266,15 @@ giac::gen ArchiveForm(const giac::gen& g, bool restoring, uint32_t depth = 0) {
       for (const giac::gen& e : *g._VECTptr) v.push_back(ArchiveForm(e, restoring, depth + 1));
       return giac::gen(v, g.subtype);
     }
+    case giac::_IDNT: {
+      // The library wraps a name that holds a space in back-quotes whenever it makes an identifier
+      // of it, its restorer included; the pair it added on reading is taken off again.
+      const char* id = g._IDNTptr->id_name;
+      const size_t n = restoring && id ? std::strlen(id) : 0;
+      if (n > 4 && std::strncmp(id, "``", 2) == 0 && std::strcmp(id + n - 2, "``") == 0 && std::strchr(id, ' '))
+        return giac::gen(giac::identificateur(std::string(id + 2, n - 4)));
+      return g;
+    }
     case giac::_FUNC:
       if (!restoring && g._FUNCptr->ptr() && g._FUNCptr->ptr()->s)
         return MarkedCall(std::string(1, FUNCTION_MARK) + g._FUNCptr->ptr()->s, giac::gen(0));

@@ -436,17 +436,23 @@ uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth, bool
 giac::sym_tab VariablesNow(giac::context* ctx);
 void RebuildSession(const giac::sym_tab& variables);
 
+// Runs work(ctx) for a call into the library; false, with the session rebuilt, when it faulted.
+template <typename Work>
+bool RunContained(giac::context* ctx, Work&& work) {
+  giac::sym_tab before = VariablesNow(ctx);
+  struct Call {
+    Work* work;
+    static void Run(void* self) { (*static_cast<Call*>(self)->work)(); }
+  } call{&work};
+  if (mirel::RunFaultGuarded(&Call::Run, &call)) return true;
+  RebuildSession(before);
+  return false;
+}
+
 // False when printing g faults in the library: a function rebuilt by its name over arguments of
 // another shape than its printer expects (a damaged file). The session is rebuilt then.
 bool PrintsWithoutFault(const giac::gen& g) {
-  giac::sym_tab before = VariablesNow(Context());
-  struct Print {
-    const giac::gen* value;
-    static void Run(void* self) { (void)static_cast<Print*>(self)->value->print(Context()); }
-  } print{&g};
-  if (mirel::RunFaultGuarded(&Print::Run, &print)) return true;
-  RebuildSession(before);
-  return false;
+  return RunContained(Context(), [&] { (void)g.print(Context()); });
 }
 
 bool RestoreArchive(const uint8_t* bytes, uint32_t length, giac::gen* out) {
@@ -454,8 +460,18 @@ bool RestoreArchive(const uint8_t* bytes, uint32_t length, giac::gen* out) {
   if (ArchivedValueSize(bytes, length, 0) != length) return false;
   ReadCursor cursor{bytes, length};
   try {
-    giac::gen g = giac::archive_restore(&cursor, ReadFromMemory, Context());
-    if (giac::is_undef(g)) return false;
+    // The restorer reads a table's text and a call's name with the library's parser, which can
+    // fault on text its writer never made: contained as every parse is.
+    giac::gen g;
+    bool threw = false;
+    const bool finished = RunContained(Context(), [&] {
+      try {
+        g = giac::archive_restore(&cursor, ReadFromMemory, Context());
+      } catch (...) {
+        threw = true;
+      }
+    });
+    if (!finished || threw || giac::is_undef(g)) return false;
     const uint32_t named = g_namedCallsRebuilt;
     giac::gen restored = ArchiveForm(g, true);
     if (g_namedCallsRebuilt != named && !PrintsWithoutFault(restored)) return false;
@@ -769,19 +785,6 @@ void RebuildSession(const giac::sym_tab& variables) {
     CopySettingsToCas(gCalcState);
   } catch (...) {
   }
-}
-
-// Runs work(ctx) for a call into the library; false, with the session rebuilt, when it faulted.
-template <typename Work>
-bool RunContained(giac::context* ctx, Work&& work) {
-  giac::sym_tab before = VariablesNow(ctx);
-  struct Call {
-    Work* work;
-    static void Run(void* self) { (*static_cast<Call*>(self)->work)(); }
-  } call{&work};
-  if (mirel::RunFaultGuarded(&Call::Run, &call)) return true;
-  RebuildSession(before);
-  return false;
 }
 
 std::string& LibraryMessage() {

@@ -173,14 +173,14 @@ int32_t CReliableChannel::Receive(uint32_t seq, const uint8_t* packet, size_t le
   if (i < 0) return RECEIVE_ERROR;
   const uint32_t index = uint32_t(i);
   // A packet stored already, in order or ahead of it: a true duplicate has the same bytes.
-  if (index < nextExpected || (nextExpected > 0 && ahead.count(index))) {
+  if (index < nextExpected || (nextExpected > 0 && receivedAhead.count(index))) {
     const int32_t same = CompareStored(index, packet, length);
     // Another packet 0, or another copy of a packet that came before packet 0: what is in progress
     // may hold a stray packet (a late copy from the message before), so it is given up and the far
     // end sends it again from its start.
     if (same != RECEIVE_GO_ON && (index == 0 || fromEarly.count(index))) {
       DropIncoming();
-      ahead.clear();
+      receivedAhead.clear();
     }
     return same;
   }
@@ -199,6 +199,9 @@ int32_t CReliableChannel::Receive(uint32_t seq, const uint8_t* packet, size_t le
     CSerialBuffer* buffer = NewSerialBuffer(size);
     if (!buffer) return RECEIVE_ERROR;
     incoming = buffer;
+    // Nothing of a message is stored before its packet 0 but what waited for it: a start that
+    // failed part-way leaves none of its packets counted.
+    receivedAhead.clear();
     const int32_t stored = StoreEarly();
     if (stored != RECEIVE_GO_ON) return stored;
     return Store(0, packet + FIRST_PACKET_EXTRA, length - FIRST_PACKET_EXTRA);
@@ -259,9 +262,9 @@ int32_t CReliableChannel::Store(int32_t i, const uint8_t* payload, size_t length
   }
   if (index == nextExpected) {
     ++nextExpected;
-    while (ahead.erase(nextExpected)) ++nextExpected;
+    while (receivedAhead.erase(nextExpected)) ++nextExpected;
   } else {
-    ahead.insert(index);
+    receivedAhead.insert(index);
   }
   if (nextExpected != incomingPacketCount) return RECEIVE_GO_ON;
   if (expectedNumber == messagesReceived) return RECEIVE_COMPLETE;
@@ -286,7 +289,7 @@ void CReliableChannel::DeliverTo(CActor* owner) {
 
 void CReliableChannel::ResetReceive() {
   early.clear();
-  ahead.clear();
+  receivedAhead.clear();
   ++receiveResets;
 }
 

@@ -86,7 +86,7 @@ class CReliableChannel {
   uint32_t nextNew = 0;
   uint32_t windowBase = 0;
   std::deque<uint32_t> inFlight;
-  std::set<uint32_t> ahead;  // both sides: acknowledged or received out of order
+  std::set<uint32_t> ahead;  // acknowledged out of order
   std::set<uint32_t> retransmit;
   uint32_t packetsSent = 0;
   uint32_t retransmissions = 0;
@@ -97,6 +97,9 @@ class CReliableChannel {
   uint32_t expectedNumber = 0;
   uint32_t incomingPacketCount = 0;
   uint32_t nextExpected = 0;
+  // Received out of order. Apart from the sending side's set: an acknowledgement of the message
+  // going out must not count as a packet of the one coming in, nor the reverse.
+  std::set<uint32_t> receivedAhead;
   struct EarlyPacket {
     uint32_t seq;
     std::vector<uint8_t> bytes;

@@ -402,6 +402,8 @@ CalcValue* FoldNumbers(CalcValue* v) {
   if (call->entry != BuiltinEntry(CMD_NEG)) return MakeError(ERROR_INVALID_INPUT);
   CalcValue* inner = FoldNumbers(call->args[0]);
   if (ValueIsError(inner)) return inner;
+  // A literal with units stands for itself, but this fold negates bare numbers only.
+  if (!IsNumberValue(inner)) return MakeError(ERROR_INVALID_INPUT);
   if (ValueTypeOf(inner) == VALUE_REAL) {
     BcdReal x = *AsReal(inner);
     BcdNegate(&x);

@@ -167,6 +167,7 @@ TEST_F(CasHistoryTest, EveryKindOfEntrySurvivesASaveAndARead) {
       u"simplify(SIN(x))", u"SIN(x)+COS(y)", u"x^2+1",        u"{1,2,x}",       u"[[1,x],[2,3]]",
       u"f(x):=x^2",        u"x->x^2+1",      u"\"text\"",     u"expand((x+1)^60)", u"2^200",
       u"int(LN(x),x)",     u"solve(x^2=4,x)", u"3/7+i",       u"ABS(x)+SQ(y)",  u"-2^80", u"2^31", u"2^32-1", u"2^32", u"2^33", u"10^10-1", u"-(2^32-1)", u"2^63", u"2^64-1", u"{2^31,-2^31-1}",
+      u"`a b`+1",
   };
   for (const char16_t* text : inputs) {
     SCOPED_TRACE(ToUtf8(text));

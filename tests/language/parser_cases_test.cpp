@@ -115,6 +115,10 @@ const Case kCases[] = {
     {ALG, "[[1,-2]]", "[[1,−2]]", 0, 0},
     {ALG, "[1,2,3]", "[1,2,3]", 0, 0},
     {ALG, "[A]", nullptr, 24, 2},
+    // Where nothing evaluates a matrix takes numbers only, negated ones too: units are refused.
+    {ALG, "[2_m]", nullptr, 24, 4},
+    {ALG, "[-2_m]", nullptr, 24, 5},
+    {ALG, "[1,-(2_m)]", nullptr, 24, 9},
     {ALG, "[]", nullptr, 22, 2},
     // Lists are evaluated when the expression runs.
     {ALG, "{1,2}", "EVALLIST[{1 2}]", 0, 0},

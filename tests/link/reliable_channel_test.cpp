@@ -282,6 +282,44 @@ TEST_F(Channel, PacketsAreReassembledOutOfOrderAndDuplicatesAreChecked) {
   EXPECT_EQ(0u, channel.NextExpected());
 }
 
+// The two directions keep their out-of-order packets apart: an acknowledgement of packet 1 of the
+// message going out does not stand for packet 1 of the one coming in, and what a failed start
+// stored before its error is not counted for the next packet 0.
+TEST_F(Channel, AMessageComesInWholeWhileAnotherGoesOutAcknowledgedOutOfOrder) {
+  SendingChannel sending(1200);
+  auto& [channel, message, out] = sending;
+  channel.SendPending(&out);
+  channel.OnAck(1);
+  ASSERT_EQ(std::vector<uint32_t>{1}, std::vector<uint32_t>(channel.ahead.begin(), channel.ahead.end()));
+  Bytes incoming(150);
+  std::iota(incoming.begin(), incoming.end(), 3);
+  const std::vector<Bytes> p = NetworkPackets(incoming, 0);
+  ASSERT_EQ(3u, p.size());
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(0, p[0].data(), p[0].size()));
+  EXPECT_EQ(1u, channel.NextExpected());
+  EXPECT_EQ(RECEIVE_GO_ON, channel.Receive(2, p[2].data(), p[2].size()));
+  EXPECT_EQ(RECEIVE_COMPLETE, channel.Receive(1, p[1].data(), p[1].size()));
+  Deliveries owner;
+  channel.DeliverTo(&owner);
+  ASSERT_EQ(1u, owner.messages.size());
+  EXPECT_EQ(incoming, owner.messages[0]);
+  // The sending side's acknowledgement is still its own.
+  EXPECT_EQ(std::vector<uint32_t>{1}, std::vector<uint32_t>(channel.ahead.begin(), channel.ahead.end()));
+
+  // Packets 1 and 2 wait for packet 0, which announces two packets: packet 1 is stored, 2 is an
+  // error. The next packet 0, of a message of one packet, starts afresh.
+  CReliableChannel receiving(1, 64, 64);
+  const std::vector<Bytes> two = NetworkPackets(Bytes(100, 0x5A), 0);
+  const std::vector<Bytes> one = NetworkPackets(Bytes(40, 0xA5), 0);
+  ASSERT_EQ(2u, two.size());
+  ASSERT_EQ(1u, one.size());
+  EXPECT_EQ(RECEIVE_GO_ON, receiving.Receive(1, p[1].data(), p[1].size()));
+  EXPECT_EQ(RECEIVE_GO_ON, receiving.Receive(2, p[2].data(), p[2].size()));
+  EXPECT_EQ(RECEIVE_ERROR, receiving.Receive(0, two[0].data(), two[0].size()));
+  EXPECT_EQ(RECEIVE_COMPLETE, receiving.Receive(0, one[0].data(), one[0].size()));
+  EXPECT_EQ(1u, receiving.NextExpected());
+}
+
 TEST_F(Channel, AnIndexPastTheMessageOrARepeatedMessageWritesNothing) {
   Bytes message(100, 0xAB);  // two packets
   std::vector<Bytes> p = NetworkPackets(message, 0);

@@ -266,6 +266,15 @@ giac::gen ArchiveForm(const giac::gen& g, bool restoring, uint32_t depth = 0) {
       for (const giac::gen& e : *g._VECTptr) v.push_back(ArchiveForm(e, restoring, depth + 1));
       return giac::gen(v, g.subtype);
     }
+    case giac::_IDNT: {
+      // The library wraps a name that holds a space in back-quotes whenever it makes an identifier
+      // of it, its restorer included; the pair it added on reading is taken off again.
+      const char* id = g._IDNTptr->id_name;
+      const size_t n = restoring && id ? std::strlen(id) : 0;
+      if (n > 4 && std::strncmp(id, "``", 2) == 0 && std::strcmp(id + n - 2, "``") == 0 && std::strchr(id, ' '))
+        return giac::gen(giac::identificateur(std::string(id + 2, n - 4)));
+      return g;
+    }
     case giac::_FUNC:
       if (!restoring && g._FUNCptr->ptr() && g._FUNCptr->ptr()->s)
         return MarkedCall(std::string(1, FUNCTION_MARK) + g._FUNCptr->ptr()->s, giac::gen(0));
@@ -389,8 +398,8 @@ uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth, bool
       for (const uint8_t* c = at; c < end; ++c)
         if (!std::strchr("0123456789abcdefABCDEFx+-.e@", *c) || *c == 0) return 0;
       return total;
-    case giac::_IDNT:
-      return at < end ? total : 0;
+    case giac::_IDNT:  // a name the restorer reads as empty could never be written back
+      return at < end && *at != 0 ? total : 0;
     case giac::_STRNG:
     case giac::_MAP:  // text the restorer parses
       return total;
@@ -427,17 +436,23 @@ uint32_t ArchivedValueSize(const uint8_t* p, uint32_t left, uint32_t depth, bool
 giac::sym_tab VariablesNow(giac::context* ctx);
 void RebuildSession(const giac::sym_tab& variables);
 
+// Runs work(ctx) for a call into the library; false, with the session rebuilt, when it faulted.
+template <typename Work>
+bool RunContained(giac::context* ctx, Work&& work) {
+  giac::sym_tab before = VariablesNow(ctx);
+  struct Call {
+    Work* work;
+    static void Run(void* self) { (*static_cast<Call*>(self)->work)(); }
+  } call{&work};
+  if (mirel::RunFaultGuarded(&Call::Run, &call)) return true;
+  RebuildSession(before);
+  return false;
+}
+
 // False when printing g faults in the library: a function rebuilt by its name over arguments of
 // another shape than its printer expects (a damaged file). The session is rebuilt then.
 bool PrintsWithoutFault(const giac::gen& g) {
-  giac::sym_tab before = VariablesNow(Context());
-  struct Print {
-    const giac::gen* value;
-    static void Run(void* self) { (void)static_cast<Print*>(self)->value->print(Context()); }
-  } print{&g};
-  if (mirel::RunFaultGuarded(&Print::Run, &print)) return true;
-  RebuildSession(before);
-  return false;
+  return RunContained(Context(), [&] { (void)g.print(Context()); });
 }
 
 bool RestoreArchive(const uint8_t* bytes, uint32_t length, giac::gen* out) {
@@ -445,8 +460,18 @@ bool RestoreArchive(const uint8_t* bytes, uint32_t length, giac::gen* out) {
   if (ArchivedValueSize(bytes, length, 0) != length) return false;
   ReadCursor cursor{bytes, length};
   try {
-    giac::gen g = giac::archive_restore(&cursor, ReadFromMemory, Context());
-    if (giac::is_undef(g)) return false;
+    // The restorer reads a table's text and a call's name with the library's parser, which can
+    // fault on text its writer never made: contained as every parse is.
+    giac::gen g;
+    bool threw = false;
+    const bool finished = RunContained(Context(), [&] {
+      try {
+        g = giac::archive_restore(&cursor, ReadFromMemory, Context());
+      } catch (...) {
+        threw = true;
+      }
+    });
+    if (!finished || threw || giac::is_undef(g)) return false;
     const uint32_t named = g_namedCallsRebuilt;
     giac::gen restored = ArchiveForm(g, true);
     if (g_namedCallsRebuilt != named && !PrintsWithoutFault(restored)) return false;
@@ -760,19 +785,6 @@ void RebuildSession(const giac::sym_tab& variables) {
     CopySettingsToCas(gCalcState);
   } catch (...) {
   }
-}
-
-// Runs work(ctx) for a call into the library; false, with the session rebuilt, when it faulted.
-template <typename Work>
-bool RunContained(giac::context* ctx, Work&& work) {
-  giac::sym_tab before = VariablesNow(ctx);
-  struct Call {
-    Work* work;
-    static void Run(void* self) { (*static_cast<Call*>(self)->work)(); }
-  } call{&work};
-  if (mirel::RunFaultGuarded(&Call::Run, &call)) return true;
-  RebuildSession(before);
-  return false;
 }
 
 std::string& LibraryMessage() {

@@ -101,7 +101,14 @@ Timer Track(int32_t x, int32_t y, int32_t i, uint32_t now) {
   }
 
   // Move.
-  if (c.state == TOUCH_STATE_PRESSED || !c.window) return Timer::Keep;
+  if (!c.window) return Timer::Keep;
+  if (c.state == TOUCH_STATE_PRESSED) {
+    // Nothing more is posted for a delivered press. Its point follows the finger, as the pump
+    // gives it, for a soft key that repeats while the finger stays on it.
+    c.x = x;
+    c.y = y;
+    return Timer::Keep;
+  }
   if (links.screenToWindow) links.screenToWindow(c.window, &x, &y);
   if (std::abs(x - c.x) < MOVE_MIN && std::abs(y - c.y) < MOVE_MIN) return Timer::Keep;
   if (gMessageQueue && MessageQueue::HasWaitingType(gMessageQueue, MOVE_TYPES)) return Timer::Keep;
@@ -208,6 +215,7 @@ void TouchPressedContact(int32_t x, int32_t y, Cwindow* window, uint32_t now) {
   c.downTick = now;
   c.state = TOUCH_STATE_PRESSED;
   c.window = window;
+  c.active = 0;  // no finger holds it
 }
 
 bool TouchContactCopy(int32_t index, TouchContact* out) {

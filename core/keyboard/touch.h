@@ -32,7 +32,8 @@ void TouchReset();
 void TrackTouchContact(int32_t x, int32_t y, int32_t index, uint32_t now);
 // A dying window: its contact ignores the rest of the touch and forgets the window.
 void TouchForget(Cwindow* window);
-// Records a simulated press on window as contact 0 (state pressed), for the soft keys.
+// Records a simulated press on window as contact 0 (state pressed, held by no finger), for the
+// soft keys.
 void TouchPressedContact(int32_t x, int32_t y, Cwindow* window, uint32_t now);
 // Copy of contact index (0 or 1) under the lock; false for another index.
 bool TouchContactCopy(int32_t index, TouchContact* out);

@@ -150,6 +150,11 @@ TEST_F(KeysTest, SoftKeyTapsTheMenuBar) {
   FakeWindow bar("bar");
   Fake().desktop.Add(&bar, 0, 219, 320, 21);
   for (int code = KEY_CODE_SOFT_FIRST; code <= KEY_CODE_SOFT_LAST; ++code) EXPECT_EQ(26 + 53 * (code - 210), SoftKeyTapX(code));
+  // A finger's touch first, which leaves contact 0 marked active.
+  TrackTouchContact(100, 230, 0, mirel::TickMs());
+  TrackTouchContact(TOUCH_NONE, 0, 0, mirel::TickMs());
+  while (MessageQueue::WaitingCount(&queue)) MessageQueue::Dispatch(&queue, nullptr);
+  bar.events.clear();
   Post(nullptr, EVENT_KEY, 212);
   MessageQueue::Dispatch(&queue, nullptr);
   ASSERT_EQ(1u, bar.Events().size());
@@ -160,6 +165,7 @@ TEST_F(KeysTest, SoftKeyTapsTheMenuBar) {
   TouchContact c;
   ASSERT_TRUE(TouchContactCopy(0, &c));
   EXPECT_EQ(TOUCH_STATE_PRESSED, c.state);
+  EXPECT_EQ(0, c.active) << "no finger holds a soft-key code's press";
   EXPECT_EQ(bar.W(), c.window);
   EXPECT_TRUE(focus.Events().empty());
 }

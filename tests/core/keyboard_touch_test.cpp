@@ -131,8 +131,17 @@ TEST_F(TouchTest, TapOnPressWindowGetsATapAtOnceAndNothingMore) {
   Down(60, 80);
   EXPECT_FALSE(LongPressTimerRunning());
   TrackTouchContact(90, 80, 0, Now());
+  // The point follows the finger, as the pump gives it (for a soft key held under it).
+  TouchContact c;
+  ASSERT_TRUE(TouchContactCopy(0, &c));
+  EXPECT_EQ(90, c.x);
+  EXPECT_EQ(80, c.y);
+  EXPECT_EQ(TOUCH_STATE_PRESSED, c.state);
+  EXPECT_EQ(1, c.active);
   Lift();
   EXPECT_EQ((std::vector<uint32_t>{EVENT_TAP}), Types(Taken()));
+  ASSERT_TRUE(TouchContactCopy(0, &c));
+  EXPECT_EQ(TOUCH_NONE, c.x);
 }
 
 TEST_F(TouchTest, ForgottenWindowGetsNothingMoreOfItsTouch) {

@@ -22,6 +22,8 @@ using testsupport::Spawned;
 // time column of the two-variable app holds the 100 points of the export.
 constexpr char T10_NOT_CONNECTED_HASH[] = "hash aa42b6af";
 constexpr char T10_HOME_HASH[] = "hash ba2b5116";
+// The home screen after the held keys' export: SIZE of the time column is 103.
+constexpr char T10_HELD_SIZE_HASH[] = "hash 7fd66525";
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,29 +60,41 @@ struct Frame {
   }
 };
 
+// Runs the script, then one voltage probe on port 1 streaming a sine for 16 s; the script's output.
+struct StreamerRun {
+  fs::path build{DEVICEFW_BINARY_DIR};
+  fs::path dir = fs::temp_directory_path() / ("devicefw-t10-" + std::to_string(::getpid()));
+  std::string text;
+  explicit StreamerRun(const std::string& script, const fs::path& frames) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::create_directories(build / "pictures");
+    fs::create_directories(build / "logs");
+    const std::string socket = (dir / "probe").string();
+    const fs::path out = dir / "out.txt";
+    {
+      Spawned calculator("cd '" + build.string() + "' && exec '" + build.string() +
+                         "/host/devicefw' --headless --live-clock --clock 2026-03-14T09:30:00 --flash '" +
+                         (dir / "flash").string() + "' --usb-host '" + socket + "' --script '" + DEVICEFW_SOURCE_DIR +
+                         "/tests/stats/scripts/" + script + "' >'" + out.string() + "' 2>'" + (dir / "err.txt").string() + "'");
+      // The interface is plugged once the Plot view showed itself without it (the first hash).
+      EXPECT_TRUE(WaitForText(out, "hash ", 30000)) << ReadText(dir / "err.txt");
+      Spawned peer("exec " + std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR +
+                   "/tests/tools/probesim.py' --port 1:180 --wave sine --seconds 16 --log '" + frames.string() + "' '" +
+                   socket + "' >'" + (dir / "peer.txt").string() + "' 2>&1");
+      EXPECT_EQ(0, calculator.Wait(60000)) << ReadText(dir / "err.txt");
+      peer.Wait(20000);
+    }
+    text = ReadText(out);
+  }
+  ~StreamerRun() { fs::remove_all(dir); }
+};
+
 TEST(StreamerProgram, StartDrawsTheTracesTheMetersShowLiveValuesTheExportFillsAColumnAndLeavingStops) {
   const fs::path build(DEVICEFW_BINARY_DIR);
-  const fs::path dir = fs::temp_directory_path() / ("devicefw-t10-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::create_directories(build / "pictures");
-  fs::create_directories(build / "logs");
-  const std::string socket = (dir / "probe").string();
-  const fs::path out = dir / "out.txt", frames = build / "logs" / "t10-frames.log";
-  {
-    Spawned calculator("cd '" + build.string() + "' && exec '" + build.string() +
-                       "/host/devicefw' --headless --live-clock --clock 2026-03-14T09:30:00 --flash '" +
-                       (dir / "flash").string() + "' --usb-host '" + socket + "' --script '" + DEVICEFW_SOURCE_DIR +
-                       "/tests/stats/scripts/t10-streamer.txt' >'" + out.string() + "' 2>'" + (dir / "err.txt").string() + "'");
-    EXPECT_TRUE(WaitForText(out, "hash ", 30000)) << ReadText(dir / "err.txt");
-    // One voltage probe on port 1.
-    Spawned peer("exec " + std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR +
-                 "/tests/tools/probesim.py' --port 1:180 --wave sine --seconds 16 --log '" + frames.string() + "' '" + socket +
-                 "' >'" + (dir / "peer.txt").string() + "' 2>&1");
-    EXPECT_EQ(0, calculator.Wait(60000)) << ReadText(dir / "err.txt");
-    peer.Wait(20000);
-  }
-  const std::string text = ReadText(out);
+  const fs::path frames = build / "logs" / "t10-frames.log";
+  const StreamerRun run("t10-streamer.txt", frames);
+  const std::string& text = run.text;
   EXPECT_EQ(std::string(T10_NOT_CONNECTED_HASH) + "\n" + T10_HOME_HASH + "\n", text)
       << "the pictures are build/pictures/t10-not-connected.png and the home screen at the end";
   const Frame traces{ReadText(build / "logs" / "t10-traces.rgb555")};
@@ -103,7 +117,14 @@ TEST(StreamerProgram, StartDrawsTheTracesTheMetersShowLiveValuesTheExportFillsAC
     }
   ASSERT_NE(std::string::npos, data) << log.substr(0, 2000);
   EXPECT_NE(std::string::npos, log.find("> BC9E0302BC9E0302", data)) << "the stop";
-  fs::remove_all(dir);
+}
+
+// "+" held steps the export count from 100 to 105 over four quarter seconds of the clock, "-"
+// held to 103 until the finger slides onto "Cancel"; the export then writes 103 points.
+TEST(StreamerProgram, HeldMinusAndPlusStepTheExportCountEveryQuarterSecond) {
+  const StreamerRun run("t10-held.txt", fs::path(DEVICEFW_BINARY_DIR) / "logs" / "t10-held-frames.log");
+  EXPECT_EQ(std::string(T10_NOT_CONNECTED_HASH) + "\n" + T10_HELD_SIZE_HASH + "\n", run.text)
+      << "build/pictures/t10-export-page.png, t10-held-plus.png, t10-held-minus.png, t10-held-size.png";
 }
 
 }  // namespace

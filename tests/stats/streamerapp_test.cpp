@@ -12,9 +12,12 @@
 #include "apps/stats/dederizuzovo/streamerstate.h"
 #include "apps/stats/statistics2var/stat2var.h"
 #include "appvars_fixture.h"
+#include "core/eventloop/corelinks.h"
+#include "core/keyboard/touch.h"
 #include "core/langtext.h"
 #include "frozen_desktop.h"
 #include "ui/forms/dialog.h"
+#include "ui/menubar/menubar.h"
 #include "ui/menubar/softkeys.h"
 #include "ui/messagebox/messagebox.h"
 
@@ -177,6 +180,59 @@ TEST_F(StreamerAppTest, TheMenusTheirKeysTheCountThePeriodAndTheRunToggle) {
   EXPECT_EQ(1, StreamerRunToggle(&window, false));
   EXPECT_FALSE(window.flags & STREAMER_WINDOW_RUNNING);
   EXPECT_EQ(0, m->timerId);
+}
+
+// A finger held on the export page's "-" or "+": a step at once and again every 250 ms, never
+// past 10 or 320, none after the lift; a tap steps once.
+TEST_F(StreamerAppTest, HeldMinusAndPlusStepEvery250MsWithinTenTo320) {
+  CStreamData* m = StreamerEnsureModel();
+  ASSERT_NE(nullptr, m);
+  const CoreLinks saved = Links();
+  CoreLinks links = saved;  // the touch tracker's and the queue's routes, as the display installs them
+  links.desktop = [] { return AsWindow(gDesktop); };
+  links.hasFlag = [](Cwindow* w, uint32_t mask) { return w ? w->HasFlag(mask) : 0; };
+  links.windowAt = [](Cwindow* w, int32_t* x, int32_t* y) { return w ? AsWindow(w->WindowAt(x, y)) : nullptr; };
+  links.onPointer = [](Cwindow* w, WindowEvent* e, int32_t grabbed) { return w ? w->OnPointer(e, grabbed) : 0; };
+  links.handleEvent = [](Cwindow* w, QueueMessage* q) { return w ? w->HandleEvent(q) : 0; };
+  InstallCoreLinks(links);
+  TouchReset();
+  Cmenu bar(gDesktop);
+  gCalcState->menuBar = &bar;
+  SetSoftKeys(StreamerMenu(5));
+  struct Case {
+    const char* key;
+    int32_t x;         // "-" is key 1, "+" key 2
+    uint32_t from;
+    int32_t liftAt;    // ms after the touch; 0 lifts before the press is taken
+    uint32_t to;
+  } cases[] = {
+      {"-", 79, 100, 1100, 95}, {"+", 132, 100, 1100, 105}, {"-", 79, 12, 1100, 10},
+      {"+", 132, 318, 1100, 320}, {"+", 132, 100, 0, 101}, {"-", 79, 100, 600, 97},
+  };
+  for (const Case& c : cases) {
+    m->plot.exportCount = c.from;
+    const uint32_t down = mirel::TickMs();
+    TrackTouchContact(c.x, 229, 0, down);
+    if (c.liftAt == 0) TrackTouchContact(TOUCH_NONE, 0, 0, down);
+    MessageQueue::Dispatch(&screen_.queue, nullptr);
+    std::vector<uint32_t> counts;
+    for (int32_t t = 50; t <= 2000; t += 50) {
+      mirel::host::AdvanceClock(50);
+      TimerList::Service(&screen_.timers);
+      if (t == c.liftAt) TrackTouchContact(TOUCH_NONE, 0, 0, mirel::TickMs());
+      EXPECT_GE(uint32_t(m->plot.exportCount), 10u) << c.key << " from " << c.from << " at " << t;
+      EXPECT_LE(uint32_t(m->plot.exportCount), 320u) << c.key << " from " << c.from << " at " << t;
+      if (t % 250 == 0 && t <= 1000) counts.push_back(m->plot.exportCount);
+    }
+    EXPECT_EQ(c.to, uint32_t(m->plot.exportCount)) << c.key << " from " << c.from;
+    EXPECT_EQ(-1, bar.HeldKey()) << c.key << " from " << c.from;
+    if (c.from == 100 && c.liftAt == 1100)  // one step a quarter second
+      for (size_t i = 0; i < counts.size(); ++i)
+        EXPECT_EQ(int64_t(c.from) + (c.x == 79 ? -1 : 1) * int64_t(i + 2), int64_t(counts[i])) << c.key << " at " << 250 * (i + 1);
+  }
+  gCalcState->menuBar = nullptr;
+  TouchReset();
+  InstallCoreLinks(saved);
 }
 
 // The Plot and Numeric views make the model and show the one window in graph mode at 50 ms or

@@ -10,6 +10,7 @@
 
 #include "core/eventloop/corelinks.h"
 #include "core/eventloop/messagequeue.h"
+#include "core/keyboard/touch.h"
 #include "core/persistance.h"
 #include "core/startup/languagechooser.h"
 #include "platform/mirel/mirel_host.h"
@@ -128,6 +129,85 @@ TEST_F(Choosers, TapsPressTheKeyUnderThem) {
     EXPECT_EQ(bar->OnPointer(&e, 0), 1);
   }
   EXPECT_EQ(pressed, (std::vector<int32_t>{0, 0, 1, 4, 5, 5}));
+}
+
+// A key with a step repeats while the finger that pressed it stays on it: a press arrives as a
+// tap and no release follows, so the bar watches the contact. Step times are ms after the down.
+TEST_F(Choosers, AHeldKeyWithAStepRepeatsUntilTheFingerLiftsOrLeavesIt) {
+  CoreLinks links = Links();  // the touch tracker's routes, as the display installs them
+  links.desktop = [] { return AsWindow(gDesktop); };
+  links.hasFlag = [](Cwindow* w, uint32_t mask) { return w ? w->HasFlag(mask) : 0; };
+  links.windowAt = [](Cwindow* w, int32_t* x, int32_t* y) { return w ? AsWindow(w->WindowAt(x, y)) : nullptr; };
+  InstallCoreLinks(links);
+  TouchReset();
+  static uint32_t g_down = 0, g_delay = 0;
+  static std::vector<uint32_t> steps;
+  SoftKey stepKey;
+  stepKey.inlineLabel[0] = u'+';
+  stepKey.step = [](const SoftKey*, int32_t) {
+    steps.push_back(mirel::TickMs() - g_down);
+    return g_delay;
+  };
+  SoftKey other;  // a plain key runs its action once, however long it is held
+  other.action = [](const SoftKey*, int32_t) { steps.push_back(mirel::TickMs() - g_down); };
+  SoftKeySet set;
+  set.keys[1] = &stepKey;
+  set.keys[2] = &other;
+  SoftKeySet replaced;  // what a view installs meanwhile
+  replaced.keys[1] = &other;
+  const int32_t y = bar->Top() + 10;
+  enum At300 { NOTHING, WITHIN_KEY, NEXT_KEY, ABOVE_BAR, NEW_SET };
+  struct Case {
+    const char* name;
+    int32_t x;
+    uint32_t delay;
+    At300 at300;
+    int32_t liftAt;  // 0: lifted before the tap is taken; −1: a soft-key code's press, no finger
+    std::vector<uint32_t> steps;
+  } cases[] = {
+      {"held 1.1 s at 250 ms", 79, 250, NOTHING, 1100, {0, 250, 500, 750, 1000}},
+      {"the standard delays", 79, 1, NOTHING, 1000, {0, 500, 700, 900}},
+      {"no repeat asked", 79, 0, NOTHING, 1000, {0}},
+      {"moved within the key", 60, 250, WITHIN_KEY, 600, {0, 250, 500}},
+      {"slid onto the next key", 79, 250, NEXT_KEY, 1100, {0, 250}},
+      {"slid up off the bar", 79, 250, ABOVE_BAR, 1100, {0, 250}},
+      {"the view changed the keys", 79, 250, NEW_SET, 1100, {0, 250}},
+      {"a tap", 79, 250, NOTHING, 0, {0}},
+      {"a soft-key code", 79, 250, NOTHING, -1, {0}},
+      {"a plain key held", 132, 250, NOTHING, 1100, {0}},
+  };
+  const int32_t timers = ArmedTimers();
+  for (const Case& c : cases) {
+    bar->SetKeySet(&set, 0);
+    steps.clear();
+    g_delay = c.delay;
+    g_down = mirel::TickMs();
+    if (c.liftAt < 0) {
+      TouchPressedContact(c.x, y, bar, g_down);
+      TapScreen(c.x, y);
+    } else {
+      TrackTouchContact(c.x, y, 0, g_down);
+      if (c.liftAt == 0) TrackTouchContact(TOUCH_NONE, 0, 0, g_down);
+      MessageQueue::Dispatch(&queue_, nullptr);
+    }
+    for (int32_t t = 50; t <= 2000; t += 50) {
+      Advance(50);
+      if (t == 300) {
+        if (c.at300 == WITHIN_KEY) TrackTouchContact(100, y + 5, 0, mirel::TickMs());
+        if (c.at300 == NEXT_KEY) TrackTouchContact(110, y, 0, mirel::TickMs());
+        if (c.at300 == ABOVE_BAR) TrackTouchContact(79, bar->Top() - 3, 0, mirel::TickMs());
+        if (c.at300 == NEW_SET) bar->SetKeySet(&replaced, 0);
+      }
+      if (t == c.liftAt) TrackTouchContact(TOUCH_NONE, 0, 0, mirel::TickMs());
+    }
+    EXPECT_EQ(c.steps, steps) << c.name;
+    EXPECT_EQ(-1, bar->HeldKey()) << c.name;
+    EXPECT_EQ(timers, ArmedTimers()) << c.name << ": the repeat's timer is freed";
+    EXPECT_EQ(0, MessageQueue::WaitingCount(&queue_)) << c.name << ": nothing posted for the held press";
+    TrackTouchContact(TOUCH_NONE, 0, 0, mirel::TickMs());  // the soft-key code's press ends with the next lift
+    Advance(200);
+  }
+  TouchReset();
 }
 
 TEST_F(Choosers, KeyRecordsRunTheirActionTypeTheirLabelOrDoNothing) {

@@ -1,7 +1,9 @@
 #include "ui/menubar/menubar.h"
 
 #include "core/calcstate.h"
+#include "core/keyboard/touch.h"
 #include "core/langtext.h"
+#include "core/timers/timerlist.h"
 #include "ui/display/desktop.h"
 #include "ui/fonts/drawtext.h"
 #include "ui/fonts/textstyle.h"
@@ -19,6 +21,11 @@ int32_t TopOf(CDesktop* d) { return d ? d->Height() - MENU_BAR_HEIGHT : 0; }
 int32_t WidthOf(CDesktop* d) { return d ? d->Width() : 0; }
 
 bool Temporary(const SoftKeySet& set) { return (set.stateMask & SOFT_KEYS_TEMPORARY) != 0; }
+
+constexpr uint32_t HELD_FIRST_MS = 500;  // a step's delay code 1: 500 ms, then 200 ms
+constexpr uint32_t HELD_NEXT_MS = 200;
+
+uint32_t HeldKeyTick(int32_t, uintptr_t bar) { return reinterpret_cast<Cmenu*>(bar)->RepeatHeldKey(); }
 }  // namespace
 
 const SoftKey EMPTY_SOFT_KEY = {nullptr, 0, {}, [](const SoftKey*, int32_t) { FlashUiError(); }, nullptr};
@@ -27,6 +34,8 @@ Cmenu::Cmenu(CDesktop* parent)
     : Cwindow(ParentOf(parent), 0, TopOf(parent), WidthOf(parent), parent ? MENU_BAR_HEIGHT : 0) {
   flags |= WINDOW_NO_TEXT | WINDOW_TAP_ON_PRESS;
 }
+
+Cmenu::~Cmenu() { StopHeldKey(); }
 
 int32_t Cmenu::KeyAt(int32_t x) {
   int32_t k = x / MENU_KEY_PITCH;
@@ -62,13 +71,51 @@ int32_t Cmenu::OnPointer(WindowEvent* event, int32_t grabbed) {
   if (pointerHook && pointerHook(this, event, 1)) return 1;
   if (event->type != EVENT_TAP) return 0;
   (void)grabbed;
-  return PressKey(KeyAt(EventX(*event) - x));
+  StopHeldKey();
+  const int32_t k = KeyAt(EventX(*event) - x);
+  uint32_t delay = 0;
+  const int32_t answer = PressKey(k, &delay);
+  // Presses arrive as taps, so no release follows: the repeat watches the finger's contact. A
+  // press that no finger holds (a soft-key code, a finger already lifted) does not repeat.
+  TouchContact contact;
+  const int32_t index = int32_t(event->words[2]);
+  if (delay && gTimerList && TouchContactCopy(index, &contact) && contact.x != TOUCH_NONE && contact.active &&
+      contact.window == this) {
+    held_ = Held{k, current_.keys[k], index, contact.downTick, 0};
+    held_.timer = TimerList::Arm(gTimerList, delay == 1 ? HELD_FIRST_MS : delay, HeldKeyTick, reinterpret_cast<uintptr_t>(this));
+    if (!held_.timer) held_ = Held{};
+  }
+  return answer;
 }
 
-int32_t Cmenu::PressKey(int32_t k) {
+int32_t Cmenu::PressKey(int32_t k, uint32_t* delay) {
   MarkForRedraw();
   if (k < 0 || k >= MENU_KEY_COUNT || !current_.keys[k]) return 0;
-  return SoftKey::Run(current_.keys[k], k);
+  return SoftKey::Run(current_.keys[k], k, delay);
+}
+
+uint32_t Cmenu::RepeatHeldKey() {
+  TouchContact c;
+  // Still the same finger, over this bar and the key (the point in the taps' units, as
+  // OnPointer reads them), and the key still shows the same record.
+  const bool held = held_.key >= 0 && TouchContactCopy(held_.contact, &c) && c.x != TOUCH_NONE &&
+                    c.window == this && c.downTick == held_.downTick && Covers(c.x, c.y) &&
+                    KeyAt(c.x - x) == held_.key && current_.keys[held_.key] == held_.record;
+  uint32_t delay = 0;
+  if (held && held_.record->step) {
+    MarkForRedraw();
+    delay = held_.record->step(held_.record, held_.key);
+  }
+  if (delay == 0) {
+    held_ = Held{};  // the list frees the timer on this 0
+    return 0;
+  }
+  return delay == 1 ? HELD_NEXT_MS : delay;
+}
+
+void Cmenu::StopHeldKey() {
+  if (held_.timer && gTimerList) TimerList::Kill(gTimerList, held_.timer);
+  held_ = Held{};
 }
 
 void Cmenu::PushKeySet() {
@@ -118,10 +165,16 @@ void Cmenu::SetFixedKeys(const SoftKey* table) {
   MarkForRedraw();
 }
 
-int32_t SoftKey::Run(const SoftKey* key, int32_t keyIndex) {
+int32_t SoftKey::Run(const SoftKey* key, int32_t keyIndex, uint32_t* delay) {
+  if (delay) *delay = 0;
   if (!key) return 0;
   if (key->action) {
     key->action(key, keyIndex);
+    return 1;
+  }
+  if (key->step) {
+    const uint32_t next = key->step(key, keyIndex);
+    if (delay) *delay = next;
     return 1;
   }
   const char16_t* label = Label(key);

@@ -25,8 +25,10 @@ class Cmenu : public Cwindow {
   // Over the parent's bottom edge at its full width (a bare window without a parent); presses
   // arrive as taps at once; the default set.
   explicit Cmenu(CDesktop* parent);
+  ~Cmenu() override;
   void Paint() override;
-  // A tap presses the key under it; other types are not handled.
+  // A tap presses the key under it; other types are not handled. A key with a step repeats it
+  // while the finger that pressed it stays on the key.
   int32_t OnPointer(WindowEvent* event, int32_t grabbed) override;
   int32_t Top() const { return y; }
   int32_t Width() const { return width; }
@@ -36,8 +38,12 @@ class Cmenu : public Cwindow {
   int32_t KeyLeft(int32_t k) const { return MENU_KEY_PITCH * k; }
   int32_t KeyWidth(int32_t k) const { return k < MENU_KEY_COUNT - 1 ? MENU_KEY_WIDTH : width - MENU_KEY_PITCH * k; }
 
-  // Marks the bar for redraw and runs key k's record; 0 when there is none.
-  int32_t PressKey(int32_t k);
+  // Marks the bar for redraw and runs key k's record; 0 when there is none. A step's delay goes
+  // to *delay.
+  int32_t PressKey(int32_t k, uint32_t* delay = nullptr);
+  // The held key's next step, from the repeat timer: 0 ends the timer, else its next period.
+  uint32_t RepeatHeldKey();
+  int32_t HeldKey() const { return held_.key; }
   void PushKeySet();
   void SetKeySet(const SoftKeySet* set, int32_t push);
   // A set saved before the current view was switched to is only removed: the keys shown are the
@@ -57,6 +63,15 @@ class Cmenu : public Cwindow {
 
  private:
   void FollowTemporaryFlag(int32_t temporary);
+  void StopHeldKey();
+  // The key being held: its record, the contact that pressed it and that contact's down tick.
+  struct Held {
+    int32_t key = -1;
+    const SoftKey* record = nullptr;
+    int32_t contact = 0;
+    uint32_t downTick = 0;
+    int32_t timer = 0;
+  } held_;
   std::vector<SoftKeySet> saved_;
   std::vector<uint32_t> savedViews_;  // the view of each saved set's push
   uint32_t view_ = 0;

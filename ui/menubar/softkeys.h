@@ -18,9 +18,14 @@ struct SoftKey {
   // Non-zero: it drew the key itself.
   int32_t (*draw)(const SoftKey* key, int32_t keyIndex, Cmenu* bar, int32_t x, int32_t y, int32_t width,
                   int32_t height) = nullptr;
+  // A key that repeats while its finger stays on it: one step, answering the delay to the next as
+  // a focus action does (0 none, 1 500 ms and then 200 ms, else that many ms). Used when there is
+  // no action.
+  uint32_t (*step)(const SoftKey* key, int32_t keyIndex) = nullptr;
 
-  // The action (1), else the label typed into the focused window as a text event (1), else 0.
-  static int32_t Run(const SoftKey* key, int32_t keyIndex);
+  // The action (1), else the step (1; its delay in *delay), else the label typed into the focused
+  // window as a text event (1), else 0.
+  static int32_t Run(const SoftKey* key, int32_t keyIndex, uint32_t* delay = nullptr);
   // The label callback's text, else the language text of the identifier, else the inline label.
   static const char16_t* Label(const SoftKey* key);
 };

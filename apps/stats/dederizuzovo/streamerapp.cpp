@@ -349,8 +349,8 @@ void CloseMenuAction(const SoftKey*, int32_t) {
 }
 void SamplingAction(const SoftKey*, int32_t) { OpenStreamerSamplingForm(); }
 void ExportFormAction(const SoftKey*, int32_t) { OpenStreamerExportForm(); }
-void CountDownAction(const SoftKey*, int32_t) { StreamerCountStep(-1); }
-void CountUpAction(const SoftKey*, int32_t) { StreamerCountStep(1); }
+uint32_t CountDownStep(const SoftKey*, int32_t) { return uint32_t(StreamerCountDown()); }
+uint32_t CountUpStep(const SoftKey*, int32_t) { return uint32_t(StreamerCountStep(1)); }
 
 void MarkAction(const SoftKey*, int32_t) {
   if (CStreamData* m = g_model.get()) StreamerToggleMarking(m);
@@ -407,8 +407,9 @@ const SoftKey KEY_LEFT_MARK{LeftMarkLabel, 0, {}, MoveMarkAction};
 const SoftKey KEY_RIGHT_MARK{RightMarkLabel, 0, {}, MoveMarkAction};
 const SoftKey KEY_TO_EXPORT{NextLabel, 0, {}, ToExportPage};
 const SoftKey KEY_SAMPLING{nullptr, 0, {u"Edit"}, SamplingAction};
-const SoftKey KEY_COUNT_DOWN{nullptr, 0, {u"-"}, CountDownAction};
-const SoftKey KEY_COUNT_UP{nullptr, 0, {u"+"}, CountUpAction};
+// Held, they step again every 250 ms.
+const SoftKey KEY_COUNT_DOWN{nullptr, 0, {u"-"}, nullptr, nullptr, CountDownStep};
+const SoftKey KEY_COUNT_UP{nullptr, 0, {u"+"}, nullptr, nullptr, CountUpStep};
 const SoftKey KEY_CANCEL{nullptr, 0, {u"Cancel"}, CloseMenuAction};
 const SoftKey KEY_EXPORT_OK{nullptr, 0, {u"OK"}, ExportFormAction};
 const SoftKey KEY_TO_MARKING{BackLabel, 0, {}, ToMarkingMenu};

@@ -1,6 +1,7 @@
 // Number expressions evaluated at once: a tree of the arithmetic, comparison and logic operators
-// over numbers and locals gives its value without a frame per node. Anything else (a list, units,
-// a symbolic value, a name that is no local, another command) is left to the frame stack.
+// over numbers and locals gives its value without a frame per node, and so does a call of a
+// program function whose body compiles whole (FunctionPlan). Anything else (a list, units, a
+// symbolic value, a name that is no local, another command) is left to the frame stack.
 //
 // Such a tree is compiled first into steps, its locals found in their slots and its operators
 // recognised, so that a loop compiles its body once and runs the steps at every turn. The steps

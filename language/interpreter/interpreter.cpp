@@ -398,6 +398,9 @@ CalcValue* RunFunctionInFrames(CEvalContext* context, FunctionPlan* plan, CalcVa
       const uint8_t userAbort = gCalcState ? gCalcState->userAbort : 0;
       result = Evaluate(EmptyValue(), &frames);
       if (gCalcState) gCalcState->userAbort = userAbort;
+    } else {
+      // The frame is still the definition's, whose arguments its pop would not let go.
+      for (int32_t i = 0; i < k; ++i) ValueSlotRelease(&FrameArgs(frames.topFrame)[i]);
     }
   }
   context->flags = (context->flags & ~EVAL_FLAG_ON_HELD) | (frames.flags & EVAL_FLAG_ON_HELD);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/memory.h"
 #include "language/cmds/handlers_apptime.h"
 #include "language/cmds/handlers_operators.h"
 #include "language/cmds/handlers_scientific.h"
@@ -10,13 +11,16 @@
 #include "language/compiledform.h"
 #include "language/errors.h"
 #include "language/indexed/indexed.h"
+#include "language/interpreter/interpreter.h"
 #include "language/operators/operators.h"
 #include "language/program/program.h"
+#include "language/program/programrecord.h"
 #include "numbers/containers.h"
 #include "numbers/dcboperationsc.h"
 #include "numbers/errorobject.h"
 #include "numbers/integerfunctions.h"
 #include "numbers/valueconversions.h"
+#include "numbers/vars.h"
 
 namespace {
 
@@ -165,11 +169,34 @@ bool OperatorNode(const CalcValue* v, int depth, int* order, uint8_t* code) {
   return true;
 }
 
-// A name with arguments (a function call or an index) is never compiled: a tree with one as an
-// operand is told so before any of its locals is looked for.
 bool NameWithArguments(const CalcValue* v) {
   return ValueTypeOf(v) == VALUE_CALL && !AsCall(v)->entry && v->count != 0;
 }
+
+bool SameName(const char16_t* a, const char16_t* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// The parameter of a function plan that a name node without arguments reads, or null.
+CalcValue** ParameterSlot(FunctionPlan* scope, const CalcValue* call) {
+  if (ValueTypeOf(call) != VALUE_CALL || call->count != 0) return nullptr;
+  const CallNodeValue* node = AsCall(call);
+  const CalcValue* name = node->name;
+  if (node->entry || !name || ValueTypeOf(name) != VALUE_NAME || name->count != 0) return nullptr;
+  const char16_t* text = NameValueName(name);
+  for (uint32_t i = 0; i < scope->parameters; ++i)
+    if (SameName(FunctionDefinitionName(scope->function, i + 1), text)) return &scope->window[i];
+  return nullptr;
+}
+
+// The local a name node without arguments reads where the plan runs: a parameter of the function
+// whose body it is, or a local of the context.
+CalcValue** PlanLocalSlot(CEvalContext* context, const DirectPlan* plan, const CalcValue* call) {
+  return plan->scope ? ParameterSlot(plan->scope, call) : PlainLocalSlot(context, call);
+}
+
+FunctionPlan* PlanFor(CEvalContext* context, const CalcValue* call, const DirectPlan* caller);
 
 bool AddStep(DirectPlan* plan, const DirectStep& step) {
   if (plan->count >= plan->capacity) return false;
@@ -187,9 +214,24 @@ bool CompileTree(CEvalContext* context, const CalcValue* v, int depth, int* heig
     if (!PlainNumber(v)) return false;
     step->op = DirectOp::Number;
     step->value = const_cast<CalcValue*>(v);
+  } else if (!AsCall(v)->entry && v->count != 0) {
+    // A call of a program function compiled whole, its arguments first.
+    FunctionPlan* callee = depth < kDirectDepth ? PlanFor(context, v, plan) : nullptr;
+    if (!callee) return false;
+    const uint32_t n = v->count;
+    for (uint32_t k = 0; k < n; ++k)
+      if (!CompileTree(context, AsCall(v)->args[k], depth + 1, height, plan)) return false;
+    if (plan->count >= plan->capacity) return false;
+    *height -= static_cast<int>(n);
+    step = &plan->steps[plan->count];
+    step->op = DirectOp::Call;
+    step->operands = static_cast<uint8_t>(n);
+    step->leaves = 0;
+    step->callee = callee;
   } else if (!AsCall(v)->entry) {
-    CalcValue** slot = v->count == 0 ? PlainLocalSlot(context, v) : nullptr;
-    if (!slot || !PlainNumber(*slot)) {
+    // A function's parameters hold numbers whenever its steps run (see RunFunctionPlan).
+    CalcValue** slot = PlanLocalSlot(context, plan, v);
+    if (!slot || (!plan->scope && !PlainNumber(*slot))) {
       plan->localMissed = true;
       return false;
     }
@@ -203,8 +245,10 @@ bool CompileTree(CEvalContext* context, const CalcValue* v, int depth, int* heig
     if (!OperatorNode(v, depth, &order, &code)) return false;
     const CallNodeValue* call = AsCall(v);
     uint32_t n = v->count;
+    // A name with arguments that is no such call (an index, another function) is told before any
+    // of the locals is looked for: the tree never compiles, wherever it runs.
     for (uint32_t k = 0; k < n; ++k)
-      if (NameWithArguments(call->args[k])) return false;
+      if (NameWithArguments(call->args[k]) && !PlanFor(context, call->args[k], plan)) return false;
     uint32_t starts[2];
     for (uint32_t k = 0; k < n; ++k) {
       starts[k] = plan->count;
@@ -255,13 +299,23 @@ bool CompileExpressionInto(CEvalContext* context, const CalcValue* v, DirectPlan
 
 // The local an assignment without indices stores to, or null when call is no such assignment.
 // *shape: call has the shape of one, whether or not its target is a local here.
-CalcValue** AssignedSlot(CEvalContext* context, const CalcValue* call, bool* shape = nullptr) {
+CalcValue** AssignedSlot(CEvalContext* context, const CalcValue* call, bool* shape = nullptr,
+                         const DirectPlan* plan = nullptr) {
   if (ValueTypeOf(call) != VALUE_CALL || call->count != 2 || (call->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
     return nullptr;
   const CallNodeValue* node = AsCall(call);
-  if (!node->entry || node->entry->run != RunAssign || NameWithArguments(node->args[1])) return nullptr;
+  if (!node->entry || node->entry->run != RunAssign) return nullptr;
   if (shape) *shape = true;
-  return PlainLocalSlot(context, node->args[0]);
+  return plan && plan->scope ? ParameterSlot(plan->scope, node->args[0]) : PlainLocalSlot(context, node->args[0]);
+}
+
+// RETURN with or without its value.
+bool IsReturnShape(const CalcValue* statement) {
+  if (ValueTypeOf(statement) != VALUE_CALL || statement->count > 1 ||
+      (statement->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE)))
+    return false;
+  const CommandEntry* entry = AsCall(statement)->entry;
+  return entry && entry->run == RunReturn;
 }
 
 bool IsDirectIfShape(const CalcValue* statement) {
@@ -288,10 +342,15 @@ bool CompileStatementInto(CEvalContext* context, const CalcValue* statement, Dir
   const uint32_t at = plan->count;
   DirectStep step{};
   bool shape = false;
-  CalcValue** slot = AssignedSlot(context, statement, &shape);
+  CalcValue** slot = AssignedSlot(context, statement, &shape, plan);
   if (shape && !slot) plan->localMissed = true;
   if (slot) {
     if (!CompileAssignment(context, slot, AsCall(statement)->args[1], plan)) return false;
+  } else if (plan->scope && IsReturnShape(statement)) {
+    step.op = DirectOp::Return;
+    step.operands = statement->count;
+    if (!AddStep(plan, step) || (statement->count && !CompileExpressionInto(context, AsCall(statement)->args[0], plan)))
+      return false;
   } else if (IsDirectIfShape(statement)) {
     if (ifDepth >= kDirectIfDepth) return false;
     const CallNodeValue* call = AsCall(statement);
@@ -355,6 +414,27 @@ void ApplyOperator(CEvalContext* context, const DirectStep* step, DirectNumber* 
   if (r) ValueDecRef(r);
 }
 
+// A call step over its arguments (in their order), into *out as ApplyOperator gives it.
+void ApplyCall(CEvalContext* context, const DirectStep* step, DirectNumber* parts, DirectNumber* out) {
+  const uint32_t n = step->operands;
+  CalcValue* args[FUNCTION_PLAN_PARAMETERS];
+  CalcValue* failed = nullptr;
+  for (uint32_t i = 0; i < n; ++i) {
+    DirectNumber* p = &parts[i];
+    bool made = !p->value;
+    args[i] = MadeValue(p);
+    if (!p->held) ValueAddRef(args[i]);
+    p->held = true;
+    if (made && ValueIsError(args[i]) && !failed) failed = args[i];
+  }
+  out->held = false;
+  CalcValue* r = failed ? failed : RunFunctionPlan(context, step->callee, args);
+  out->value = r;
+  ValueAddRef(r);
+  ReleaseHeld(parts, parts + n);
+  ValueDecRef(r);
+}
+
 // Leaf j of an operator step.
 CalcValue* LeafValue(const DirectStep* step, int j) {
   return (step->leafLocals >> j) & 1 ? *step->leaf[j].slot : step->leaf[j].value;
@@ -380,6 +460,8 @@ CalcValue* LeafValue(const DirectStep* step, int j) {
       case DirectOp::Local:
         v = *step->slot;
         break;
+      case DirectOp::Call:
+        return false;
       default: {
         if (step->code == kHandler) return false;
         // The operands in the order they were evaluated: from the stack, then the leaves.
@@ -452,7 +534,10 @@ bool PushLeaf(CalcValue* v, DirectNumber* stack, DirectNumber** top) {
           if (!PushLeaf(LeafValue(step, j), stack, &top)) return false;
         DirectNumber* parts = top - step->operands;
         DirectNumber result;
-        ApplyOperator(context, step, parts, &result);
+        if (step->op == DirectOp::Call)
+          ApplyCall(context, step, parts, &result);
+        else
+          ApplyOperator(context, step, parts, &result);
         top = parts;
         CalcValue* r = result.value;
         if (r && ValueIsError(r)) {
@@ -609,4 +694,90 @@ CalcValue* DirectAssignment(CEvalContext* context, CalcValue* call, bool stateme
     return nullptr;
   }
   return RunDirectAssignment(context, plan.steps, plan.steps, statement);
+}
+
+namespace {
+
+// The program function a call binds to where the plan runs, as the interpreter binds the name:
+// in a function's body its parameters come first, then its program's names; elsewhere the
+// context's names in their order (the CAS last, which binds no program function). *index the
+// function's item in the program's body.
+const CalcValue* BoundFunction(CEvalContext* context, const CalcValue* call, const DirectPlan* caller,
+                               ProgramRecord** program) {
+  const CalcValue* name = AsCall(call)->name;
+  if (!name || ValueTypeOf(name) != VALUE_NAME || name->count != 0) return nullptr;
+  const char16_t* text = NameValueName(name);
+  const CommandEntry* entry = nullptr;
+  if (caller->scope) {
+    for (uint32_t i = 0; i < caller->scope->parameters; ++i)
+      if (SameName(FunctionDefinitionName(caller->scope->function, i + 1), text)) return nullptr;
+    if (!LookupProgramName(caller->scope->program, text, &entry, 0, 0)) return nullptr;
+  } else if (!ResolveName(context, name, &entry, 0, 1)) {
+    return nullptr;
+  }
+  const CalcValue* function = nullptr;
+  if (entry->run == CallUserFunction && entry->owner) {
+    *program = static_cast<ProgramRecord*>(const_cast<void*>(entry->owner));
+    const CalcValue* body = (*program)->body;
+    const auto item = static_cast<uint32_t>(entry->parameter);
+    if (body && ValueTypeOf(body) == VALUE_BLOCK && item < AsList(body)->itemCount &&
+        ValueTypeOf(AsList(body)->items[item]) == VALUE_FUNCTION)
+      function = AsList(body)->items[item];
+  }
+  if (entry->kindFlags & CMD_RUNTIME) FreeRuntimeEntry(entry);
+  return function;
+}
+
+// The function's body compiled into its plan; false when some statement needs frames.
+bool CompileFunctionBody(CEvalContext* context, FunctionPlan* plan) {
+  const CalcValue* body = AsFunction(plan->function)->body;
+  if (ValueTypeOf(body) != VALUE_BLOCK || AsList(body)->itemCount == 0) return false;
+  DirectPlan steps{plan->steps, FUNCTION_PLAN_STEPS};
+  steps.scope = plan;
+  const ListValue* list = AsList(body);
+  for (uint32_t k = 0; k < list->itemCount; ++k)
+    if (!CompileStatementInto(context, list->items[k], &steps, 0)) return false;
+  plan->count = steps.count;
+  return true;
+}
+
+FunctionPlan* PlanFor(CEvalContext* context, const CalcValue* call, const DirectPlan* caller) {
+  // The debugger steps into the calls' statements, and a call run in frames of its own context
+  // takes frames throughout.
+  if ((context->flags & EVAL_FLAG_FRAMES_ONLY) || context->stepFlag || context->runToSlot) return nullptr;
+  if (call->count > FUNCTION_PLAN_PARAMETERS || (call->typeByte & (CALL_FLAG_RPN | CALL_FLAG_STORE))) return nullptr;
+  ProgramRecord* program = nullptr;
+  const CalcValue* function = BoundFunction(context, call, caller, &program);
+  if (!function || function->count != call->count) return nullptr;
+  for (uint32_t i = 0; i < context->functionPlanCount; ++i) {
+    FunctionPlan* plan = context->functionPlans[i];
+    // A plan being compiled is its own callee: it is ready before any of its steps runs.
+    if (plan->function == function) return plan->state == FunctionPlanState::Failed ? nullptr : plan;
+  }
+  if (context->functionPlanCount >= FUNCTION_PLANS) return nullptr;
+  auto* plan = static_cast<FunctionPlan*>(MemAlloc(sizeof(FunctionPlan)));
+  if (!plan) return nullptr;
+  plan->function = const_cast<CalcValue*>(function);
+  ValueAddRef(plan->function);
+  plan->program = program;
+  plan->parameters = function->count;
+  plan->state = FunctionPlanState::Compiling;
+  plan->count = 0;
+  for (CalcValue*& slot : plan->window) slot = nullptr;
+  context->functionPlans[context->functionPlanCount++] = plan;
+  plan->state = CompileFunctionBody(context, plan) ? FunctionPlanState::Ready : FunctionPlanState::Failed;
+  return plan->state == FunctionPlanState::Ready ? plan : nullptr;
+}
+
+}  // namespace
+
+bool PlainNumberValue(const CalcValue* v) { return PlainNumber(v); }
+
+void ReleaseFunctionPlans(CEvalContext* context) {
+  for (uint32_t i = context->functionPlanCount; i-- > 0;) {
+    FunctionPlan* plan = context->functionPlans[i];
+    ValueRelease(plan->function);
+    MemFree(plan);
+  }
+  context->functionPlanCount = 0;
 }

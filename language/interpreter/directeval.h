@@ -1,6 +1,7 @@
 // Number expressions evaluated at once: a tree of the arithmetic, comparison and logic operators
-// over numbers and locals gives its value without a frame per node. Anything else (a list, units,
-// a symbolic value, a name that is no local, another command) is left to the frame stack.
+// over numbers and locals gives its value without a frame per node, and so does a call of a
+// program function whose body compiles whole (FunctionPlan). Anything else (a list, units, a
+// symbolic value, a name that is no local, another command) is left to the frame stack.
 //
 // Such a tree is compiled first into steps, its locals found in their slots and its operators
 // recognised, so that a loop compiles its body once and runs the steps at every turn. The steps
@@ -20,7 +21,12 @@ enum class DirectOp : uint8_t {
   Value,     // a statement: the expression that follows
   Assign,    // a statement: the expression that follows, stored to the local
   If,        // a statement: the statements of the branches, then the condition
+  Call,      // a program function's call over the values before it (its arguments)
+  Return,    // a statement of a function's body: RETURN of the expression that follows, if any
 };
+
+struct FunctionPlan;
+struct ProgramRecord;
 
 // A number of the tree or a local's slot, read by an operator step itself.
 union DirectLeaf {
@@ -46,6 +52,7 @@ struct DirectStep {
     CalcValue* value;            // Number
     CalcValue** slot;            // Local, Assign
     const CommandEntry* entry;   // Operator
+    FunctionPlan* callee;        // Call
   };
   DirectLeaf leaf[2];
 };
@@ -58,6 +65,8 @@ struct DirectPlan {
   uint32_t count = 0;
   // A name met that is no local here or holds no number: the same tree may compile elsewhere.
   bool localMissed = false;
+  // A function's body: its names are its parameters and its program's, not the context's.
+  FunctionPlan* scope = nullptr;
 };
 // A plan with room for n steps of its own: a loop's body, or one statement run at once.
 template <uint32_t n>
@@ -94,6 +103,38 @@ CalcValue* RunDirectExpression(CEvalContext* context, const DirectStep* from, co
 // statement set the value becomes the context's last value at once, so that a last value holding
 // the local's old value takes the new number with the local (a real local keeps its value object).
 CalcValue* RunDirectAssignment(CEvalContext* context, const DirectStep* base, const DirectStep* assign, bool statement);
+
+// A program function whose body compiles whole (numbers, its parameters, the operators above,
+// assignments to its parameters, IF, RETURN and calls of such functions of its program): its
+// calls run without frames. The steps read the parameters in the window, which a call fills with
+// its arguments and gives back as it was when it returns, so that one set of steps serves every
+// call, recursive ones too. The plans live in the context until it is cleared, each holding its
+// definition, so that no other definition can come at the same address meanwhile.
+constexpr uint32_t FUNCTION_PLAN_PARAMETERS = 8;
+constexpr uint32_t FUNCTION_PLAN_STEPS = 256;
+// Calls run inside one another on the machine stack at most this deep; a deeper call runs in
+// frames of a context of its own (see RunFunctionPlan).
+constexpr uint32_t FUNCTION_PLAN_DEPTH = 48;
+enum class FunctionPlanState : uint8_t { Compiling, Ready, Failed };
+struct FunctionPlan {
+  CalcValue* function;  // held
+  ProgramRecord* program;
+  uint32_t parameters;
+  FunctionPlanState state;
+  uint32_t count;
+  CalcValue* window[FUNCTION_PLAN_PARAMETERS];
+  DirectStep steps[FUNCTION_PLAN_STEPS];
+};
+// A real, integer or complex value: what a compiled step takes as a number.
+bool PlainNumberValue(const CalcValue* v);
+// Lets the context's plans go (their definitions released).
+void ReleaseFunctionPlans(CEvalContext* context);
+// The value of a call of the plan's function on args (count = its parameters, each held by the
+// caller, who keeps them): what the call's frames would give, a result nobody holds yet or an
+// error. Exam mode and the ON key are read as the frames read them; a call that cannot run here
+// (exam mode in force, too deep, an argument that is no number) runs in the frames of a context
+// of its own, as CallUserFunction would run it.
+CalcValue* RunFunctionPlan(CEvalContext* context, FunctionPlan* plan, CalcValue** args);
 
 // What reading a local without arguments gives, as its run-time entry would give it, or null when
 // call is no such read or the local holds a function (which runs in a frame of its own).

@@ -5,6 +5,7 @@
 #include "core/keyboard/keystate.h"
 #include "core/memory.h"
 #include "language/errors.h"
+#include "language/interpreter/directeval.h"
 #include "language/interpreter/interpreter.h"
 #include "numbers/containers.h"
 
@@ -59,6 +60,8 @@ void CEvalContext::Init(CEvalContext* context) {
   for (LocalCacheEntry& e : context->localCache) e = LocalCacheEntry{nullptr, nullptr, nullptr, 0};
   context->callScopeCount = 0;
   for (uintptr_t& p : context->neverDirect) p = 0;
+  context->functionPlanCount = 0;
+  context->functionDepth = 0;
 }
 
 int CEvalContext::PushFrame(CEvalContext* context, CalcValue* object, int32_t count, CalcValue* const* args) {
@@ -154,6 +157,7 @@ void EvalContextClear(CEvalContext* context) {
   context->callScopeCount = 0;
   LocalsChanged(context);
   for (uintptr_t& p : context->neverDirect) p = 0;
+  ReleaseFunctionPlans(context);
   CalcValue* last = context->lastValue;
   context->lastValue = EmptyValue();
   if (last) ValueRelease(last);

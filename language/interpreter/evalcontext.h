@@ -30,6 +30,7 @@ constexpr uint32_t EVAL_FLAG_NO_INTERACTION = 0x200;  // plots, tables and numer
 constexpr uint32_t EVAL_FLAG_STOP_AT_BLOCK = 0x800;   // the statement at the debugger stop is a block or control
 constexpr uint32_t EVAL_FLAG_ON_HELD = 0x1000;        // the interrupt key was down at Init
 constexpr uint32_t EVAL_FLAG_EXAM = 0x2000;           // an exam block was in force at the last statement
+constexpr uint32_t EVAL_FLAG_FRAMES_ONLY = 0x4000;    // every function call takes frames (see FunctionPlan)
 
 // Block-frame progress flags (the high 16 bits of the progress word).
 constexpr uint32_t BLOCK_FLAG_GROUPS_MASK = 0x3FFF;  // local-variable groups in the frame
@@ -54,6 +55,9 @@ struct LocalCacheEntry {
 constexpr uint32_t LOCAL_CACHE_ENTRIES = 16;
 // Nodes found never to compile as number expressions or statements, one per place of their address.
 constexpr uint32_t NEVER_DIRECT_ENTRIES = 32;
+// Program functions compiled whole in one context (see FunctionPlan).
+constexpr uint32_t FUNCTION_PLANS = 8;
+struct FunctionPlan;
 // Function calls whose callers' locals epoch is given back when they return.
 constexpr uint32_t CALL_SCOPE_ENTRIES = 32;
 
@@ -88,6 +92,9 @@ struct CEvalContext {
   // Not held: another node at the same address only takes the frame stack. The low bits tell
   // the ways it never compiles (see NeverDirect).
   uintptr_t neverDirect[NEVER_DIRECT_ENTRIES];
+  FunctionPlan* functionPlans[FUNCTION_PLANS];
+  uint32_t functionPlanCount;
+  uint32_t functionDepth;  // compiled calls running inside one another
 
   // 512 words, no frame, last value 0; flag 0x1000 exactly when the interrupt key is down.
   static void Init(CEvalContext* context);

@@ -319,7 +319,129 @@ uint32_t RunDirectStatements(CEvalContext* context, CalcValue* block, CalcValue*
   return ran;
 }
 
+// How a function body's statements end: after the last one, at a RETURN, with an error, or
+// (nothing observable having happened but the last value) needing frames.
+enum class BodyEnd { Last, Returned, Failed, Frames };
+
+// The compiled statements base[from, to) of a function's body, as its block frame runs them;
+// *value the last value, the returned value or the error.
+BodyEnd RunBodyStatements(CEvalContext* context, const DirectStep* base, uint32_t from, uint32_t to,
+                          CalcValue** value) {
+  while (from < to) {
+    const DirectStep* statement = base + from;
+    CalcValue* v;
+    if (InterruptPressed(context)) {
+      v = MakeError(ERROR_INTERRUPTED);
+    } else {
+      switch (statement->op) {
+        case DirectOp::Assign:
+          v = RunDirectAssignment(context, base, statement, true);
+          break;
+        case DirectOp::Return:
+          v = statement->operands ? RunDirectExpression(context, statement + 1, base + statement->end) : EmptyValue();
+          if (!v) return BodyEnd::Frames;
+          // Every block up to the function's ends with the value handed to it.
+          CEvalContext::SetLastValue(context, v);
+          *value = v;
+          return ValueIsError(v) ? BodyEnd::Failed : BodyEnd::Returned;
+        case DirectOp::If: {
+          CalcValue* error;
+          int truth = DirectTruth(context, base + statement->branch[1], base + statement->end, &error);
+          if (truth < 0) return BodyEnd::Frames;
+          if (error) {
+            v = error;
+            break;
+          }
+          if (!truth && statement->operands < 3) {
+            v = EmptyValue();
+            break;
+          }
+          BodyEnd end = truth ? RunBodyStatements(context, base, from + 1, statement->branch[0], value)
+                              : RunBodyStatements(context, base, statement->branch[0], statement->branch[1], value);
+          if (end != BodyEnd::Last) return end;
+          // The IF is called back once its branch is done.
+          v = InterruptPressed(context) ? MakeError(ERROR_INTERRUPTED) : context->lastValue;
+          break;
+        }
+        default:
+          v = RunDirectExpression(context, statement + 1, base + statement->end);
+          break;
+      }
+    }
+    if (!v) return BodyEnd::Frames;
+    CEvalContext::SetLastValue(context, v);
+    if (ValueIsError(v)) {
+      *value = v;
+      return BodyEnd::Failed;
+    }
+    from = statement->end;
+  }
+  *value = context->lastValue;
+  return BodyEnd::Last;
+}
+
+// The call as CallUserFunction runs it, in the frames of a context of its own that takes frames
+// for every call inside it: the ON key as this context sees it, the user-abort mark left to the
+// evaluation this call belongs to.
+CalcValue* RunFunctionInFrames(CEvalContext* context, FunctionPlan* plan, CalcValue** args) {
+  CEvalContext frames;
+  CEvalContext::Init(&frames);
+  const uint32_t kept = context->flags & (EVAL_FLAG_ON_HELD | EVAL_FLAG_NO_INTERACTION);
+  frames.flags = (frames.flags & ~EVAL_FLAG_ON_HELD) | kept | EVAL_FLAG_FRAMES_ONLY;
+  const auto k = static_cast<int32_t>(plan->parameters);
+  CalcValue* result;
+  if (!CEvalContext::PushFrame(&frames, plan->function, k, args)) {
+    result = MakeError(ERROR_INSUFFICIENT_MEMORY);
+  } else {
+    result = RunFunctionInFrame(&frames, plan->function, plan->program, FrameArgs(frames.topFrame), k);
+    if (IsContinuation(result)) {
+      const uint8_t userAbort = gCalcState ? gCalcState->userAbort : 0;
+      result = Evaluate(EmptyValue(), &frames);
+      if (gCalcState) gCalcState->userAbort = userAbort;
+    } else {
+      // The frame is still the definition's, whose arguments its pop would not let go.
+      for (int32_t i = 0; i < k; ++i) ValueSlotRelease(&FrameArgs(frames.topFrame)[i]);
+    }
+  }
+  context->flags = (context->flags & ~EVAL_FLAG_ON_HELD) | (frames.flags & EVAL_FLAG_ON_HELD);
+  ValueAddRef(result);
+  CEvalContext::Destroy(&frames);
+  ValueDecRef(result);
+  CEvalContext::SetLastValue(context, result);
+  return result;
+}
+
 }  // namespace
+
+CalcValue* RunFunctionPlan(CEvalContext* context, FunctionPlan* plan, CalcValue** args) {
+  const uint32_t k = plan->parameters;
+  // Exam mode is read as the body's first statement reads it; nothing in such a body changes it.
+  RefreshExamFlag(context);
+  bool here = plan->state == FunctionPlanState::Ready && !ExamChecks(context) &&
+              context->functionDepth < FUNCTION_PLAN_DEPTH;
+  for (uint32_t i = 0; here && i < k; ++i) here = PlainNumberValue(args[i]);
+  if (!here) return RunFunctionInFrames(context, plan, args);
+  // The caller's arguments stay held by the caller, so that a call that needs frames after all
+  // starts again from them.
+  CalcValue* saved[FUNCTION_PLAN_PARAMETERS];
+  for (uint32_t i = 0; i < k; ++i) {
+    saved[i] = plan->window[i];
+    plan->window[i] = args[i];
+    ValueAddRef(args[i]);
+  }
+  ++context->functionDepth;
+  CalcValue* value = nullptr;
+  BodyEnd end = RunBodyStatements(context, plan->steps, 0, plan->count, &value);
+  --context->functionDepth;
+  if (end != BodyEnd::Frames) ValueAddRef(value);
+  for (uint32_t i = 0; i < k; ++i) {
+    ValueSlotRelease(&plan->window[i]);
+    plan->window[i] = saved[i];
+  }
+  if (end == BodyEnd::Frames) return RunFunctionInFrames(context, plan, args);
+  ValueDecRef(value);
+  return value;
+}
 
 bool RunDirectLoopTurn(CEvalContext* context, const DirectPlan& body, CalcValue** value) {
   CalcValue* failed;
@@ -414,8 +536,9 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
             }
             // A number expression or a local read needs no frame: its value is handed on at once
             // (the node goes when nobody holds it, as its frame would have let it go).
-            // (A name with arguments is never one: no local is read with arguments there.)
-            if (n <= 2 && (call->entry || n == 0)) {
+            // (A name with arguments is one only as a call of a program function compiled whole:
+            // no local is read with arguments there.)
+            if ((n <= 2 && (call->entry || n == 0)) || (!call->entry && n <= FUNCTION_PLAN_PARAMETERS)) {
               CalcValue* value = nullptr;
               if (!ExamChecks(context)) {
                 value = DirectValue(context, p);

@@ -115,6 +115,20 @@ TEST_F(Debugger, SkipStepsOverCallsButIntoBlocksAndContRunsOn) {
   EXPECT_EQ(g_log[2].statement, "v:=v*2");
 }
 
+// A callee whose calls run without frames when nobody steps: stepping stops in it all the same,
+// and after Cont the next call runs to its end.
+TEST_F(Debugger, StepsIntoAFunctionWhoseBodyCompilesWhole) {
+  AddProgram(u"plain",
+             u"TWICE(x)\nBEGIN\n x:=x+1;\n RETURN x*2;\nEND;\n\n"
+             u"EXPORT CALLS()\nBEGIN\n DEBUG;\n LOCAL n:=3;\n n:=TWICE(n);\n n:=TWICE(n);\n RETURN n;\nEND;\n");
+  ASSERT_EQ(Run(u"CALLS()", {STEP, STEP, STEP, CONT}), "18");
+  const char* const statements[] = {"LOCAL n:= 3", "n:=TWICE(n)", "x:=x+1", "RETURN x*2"};
+  ASSERT_EQ(g_log.size(), std::size(statements));
+  for (size_t i = 0; i < g_log.size(); ++i) EXPECT_EQ(g_log[i].statement, statements[i]) << i;
+  EXPECT_EQ(g_log[2].function, "TWICE");
+  EXPECT_EQ(g_log[2].items, Items{"x: 3"});
+}
+
 TEST_F(Debugger, StopEndsTheRunWithUserAbortAndTheNextRunStartsClear) {
   AddProgram(u"calls", CALLER);
   core_->userAbort = 0;

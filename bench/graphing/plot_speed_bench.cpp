@@ -5,6 +5,8 @@
 // window. The apps are set up by the graphing tests' fixtures, headless on the host's frame buffer.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -134,37 +136,59 @@ size_t Count(const std::vector<std::vector<BcdReal>>& samples) {
   return n;
 }
 
-// 1. A full draw of the Plot view.
+// A figure and its floor timed in turn in each iteration, so that the load of a shared machine
+// weighs on both alike: the iteration's time is the figure's; the counters give the floor's mean
+// and the ratio of the sums.
+class Pair {
+ public:
+  template <class Figure, class Floor>
+  void Time(benchmark::State& state, Figure figure, Floor floor) {
+    const auto t0 = Clock::now();
+    figure();
+    const auto t1 = Clock::now();
+    floor();
+    const auto t2 = Clock::now();
+    const double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(a);
+    figureSeconds_ += a, floorSeconds_ += b;
+  }
+  // The floor's mean in the unit that scale gives (1e6 microseconds, 1e3 milliseconds).
+  void Report(benchmark::State& state, const char* floorName, double scale = 1e6) const {
+    state.counters[floorName] = benchmark::Counter(floorSeconds_ * scale, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = floorSeconds_ > 0 ? figureSeconds_ / floorSeconds_ : 0.0;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  double figureSeconds_ = 0, floorSeconds_ = 0;
+};
+
+// 1. A full draw of the Plot view, and its floor: each definition evaluated at the parameters
+// that the draw samples.
 void BM_FunctionDraw(benchmark::State& state) {
   FunctionPlot plot(kCases[state.range(0)]);
   if (!plot.sketch) return state.SkipWithError("no plot window");
-  const size_t samples = Count(plot.Samples());
+  const std::vector<std::vector<BcdReal>> samples = plot.Samples();
   const uint64_t before = Grapher::DefinitionValue::total;
   plot.Draw();
   // The recorded parameters are the draw's own: as many evaluations as the draw makes.
-  if (Grapher::DefinitionValue::total - before != samples) return state.SkipWithError("sample count differs");
-  for (auto _ : state) plot.Draw();
-  state.SetLabel(kCases[state.range(0)].name);
-  state.counters["samples"] = double(samples);
-}
-
-// 1. Its floor: each definition evaluated at the parameters that the draw samples.
-void BM_FunctionDrawFloor(benchmark::State& state) {
-  FunctionPlot plot(kCases[state.range(0)]);
-  if (!plot.sketch) return state.SkipWithError("no plot window");
-  const std::vector<std::vector<BcdReal>> samples = plot.Samples();
+  if (Grapher::DefinitionValue::total - before != Count(samples)) return state.SkipWithError("sample count differs");
   std::vector<std::unique_ptr<Grapher::DefinitionValue>> values;
   for (int32_t i = 0; i < plot.model->list.count; ++i)
     values.push_back(std::make_unique<Grapher::DefinitionValue>(plot.model->list.definitions[i], u"X"));
+  Pair pair;
   for (auto _ : state)
-    for (size_t i = 0; i < samples.size(); ++i)
-      for (const BcdReal& t : samples[i]) benchmark::DoNotOptimize(values[i]->At(t));
+    pair.Time(state, [&] { plot.Draw(); },
+              [&] {
+                for (size_t i = 0; i < samples.size(); ++i)
+                  for (const BcdReal& t : samples[i]) benchmark::DoNotOptimize(values[i]->At(t));
+              });
+  pair.Report(state, "floor_us");
   state.SetLabel(kCases[state.range(0)].name);
   state.counters["samples"] = double(Count(samples));
 }
 
-BENCHMARK(BM_FunctionDraw)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FunctionDrawFloor)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FunctionDraw)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // 2. Tracing F1 and F2: a right step at a time, from column 40 to 280 and back by jumps.
 const FunctionCase kTraceCase = {"trace", {u"F1:=\"SIN(X)\"", u"F2:=\"X^2/10-3\"", u"CHECK(1)", u"CHECK(2)"}, nullptr};
@@ -192,6 +216,8 @@ struct TracePlot : FunctionPlot {
   }
 };
 
+// 2. A step, and its floor: F1 and F2 evaluated at the new x, the caption repainted and the
+// cursor moved by a column (the restore under it and its image drawn again).
 void BM_TraceStep(benchmark::State& state) {
   TracePlot plot;
   if (!plot.sketch || !plot.sketch->cursorShown) return state.SkipWithError("no trace cursor");
@@ -211,38 +237,30 @@ void BM_TraceStep(benchmark::State& state) {
   state.counters["changed_px"] = double(changed);
   state.counters["screen_px"] = double(after.size());
   plot.Restart();
+  // The floor's cursor move takes the cursor a column back, so that each step moves it two.
+  Grapher::DefinitionValue f1(plot.model->list.definitions[0], u"X"), f2(plot.model->list.definitions[1], u"X");
+  Pair pair;
   for (auto _ : state) {
     if (plot.sketch->traceColumn >= kLastColumn) {
       state.PauseTiming();
       plot.Restart();
       state.ResumeTiming();
     }
-    plot.Step();
+    pair.Time(state, [&] { plot.Step(); },
+              [&] {
+                const BcdReal x = PixelToValue(&plot.sketch->xAxis, plot.sketch->traceColumn);
+                benchmark::DoNotOptimize(f1.At(x));
+                benchmark::DoNotOptimize(f2.At(x));
+                if (caption) caption->MarkForRedraw();
+                plot.stage.desktop->PaintTree();
+                const Grapher::SketchPoint at = plot.sketch->cursorPoint;
+                plot.sketch->PlaceCursor({at.x - 1, at.y}, plot.sketch->cursorImage);
+              });
   }
+  pair.Report(state, "floor_us");
 }
 
-// 2. Its floor: F1 and F2 evaluated at the new x, the caption repainted and the cursor moved by
-// a column (the restore under it and its image drawn again).
-void BM_TraceStepFloor(benchmark::State& state) {
-  TracePlot plot;
-  if (!plot.sketch || !plot.sketch->cursorShown) return state.SkipWithError("no trace cursor");
-  Grapher::DefinitionValue f1(plot.model->list.definitions[0], u"X"), f2(plot.model->list.definitions[1], u"X");
-  Grapher::CBaseCaption* caption = plot.model->caption;
-  const Grapher::SketchPoint at = plot.sketch->cursorPoint;
-  int32_t column = kFirstColumn;
-  for (auto _ : state) {
-    const BcdReal x = PixelToValue(&plot.sketch->xAxis, column);
-    benchmark::DoNotOptimize(f1.At(x));
-    benchmark::DoNotOptimize(f2.At(x));
-    if (caption) caption->MarkForRedraw();
-    plot.stage.desktop->PaintTree();
-    plot.sketch->PlaceCursor({column, at.y}, plot.sketch->cursorImage);
-    column = column >= kLastColumn ? kFirstColumn : column + 1;
-  }
-}
-
-BENCHMARK(BM_TraceStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TraceStepFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // 3. The relation app's plot of V1 on the default window, down to the level given (the engine's
 // levels: 47 the first, 39 the first sub-pixel pass; RunSlice's lowest, so 39 ends with every
@@ -264,9 +282,11 @@ struct RelationPlot {
     delete stage.core->plotModel;
     stage.core->plotModel = nullptr;
   }
-  // A fresh plot: the engine restarted, run down to the level, the window painted.
+  // A fresh plot as the app makes it: the engine restarted and the window repainted (the plot
+  // timer waits for that repaint), then the engine run down to the level, painting as it clears.
   void Plot(int32_t lowest) {
     sketch->ResetPlotter(true);
+    stage.desktop->PaintTree();
     ImplicitDriver driver;
     sketch->RegisterForRun(&driver);
     uint16_t progress = 0;
@@ -279,39 +299,37 @@ struct RelationPlot {
   Grapher::CImplicitSketch* sketch = nullptr;
 };
 
-void BM_ImplicitPlot(benchmark::State& state) {
-  RelationPlot plot(kRelations[state.range(0)]);
-  if (!plot.sketch) return state.SkipWithError("no plot window");
-  const int32_t lowest = int32_t(state.range(1));
-  for (auto _ : state) plot.Plot(lowest);
-  int32_t set = 0;
-  for (int32_t y = 0; y < plot.sketch->height; ++y)
-    for (int32_t x = 0; x < plot.sketch->width; ++x) set += plot.sketch->onion.CurveBit(0, x, y) ? 1 : 0;
-  state.SetLabel(kRelationNames[state.range(0)]);
-  state.counters["pixels_set"] = set;
-  state.counters["frame_hash"] = double(RootHash(plot.stage.desktop));
-}
-
-// 3. The CAS library's plotter on the same relation and window, a step of one pixel.
+// 3. The CAS library's plotter on the same relation and window, a step of a pixel (0.1 in x
+// and y; its inequality plotter for the inequality).
 const char* const kCasCommands[] = {
     "plotimplicit(x^2+y^2=1,x=-15.9..15.9,y=-10.9..10.9,xstep=0.1,ystep=0.1)",
     "plotimplicit(sin(x)=cos(y),x=-15.9..15.9,y=-10.9..10.9,xstep=0.1,ystep=0.1)",
     "plotinequation(x*y>1,[x=-15.9..15.9,y=-10.9..10.9],xstep=0.1,ystep=0.1)",
 };
 
-void BM_CasImplicitPlot(benchmark::State& state) {
+// 3. The relation's plot down to the level, beside the CAS library's plot of it.
+void BM_ImplicitPlot(benchmark::State& state) {
+  RelationPlot plot(kRelations[state.range(0)]);
+  if (!plot.sketch) return state.SkipWithError("no plot window");
+  const int32_t lowest = int32_t(state.range(1));
   int pieces = 0;
-  for (auto _ : state) {
-    const double seconds = benchcas::TimePlot(kCasCommands[state.range(0)], &pieces);
-    state.SetIterationTime(seconds);
-  }
+  Pair pair;
+  for (auto _ : state)
+    pair.Time(state, [&] { plot.Plot(lowest); }, [&] { benchcas::TimePlot(kCasCommands[state.range(0)], &pieces); });
+  pair.Report(state, "cas_ms", 1e3);
+  if (pieces == 0) state.SkipWithError("the CAS library drew nothing");
+  int32_t set = 0;
+  for (int32_t y = 0; y < plot.sketch->height; ++y)
+    for (int32_t x = 0; x < plot.sketch->width; ++x) set += plot.sketch->onion.CurveBit(0, x, y) ? 1 : 0;
   state.SetLabel(kRelationNames[state.range(0)]);
-  state.counters["pieces"] = pieces;
+  state.counters["pixels_set"] = set;
+  // The picture's hash: the same at both levels when the sub-pixel passes change nothing.
+  state.counters["frame_hash"] = double(RootHash(plot.stage.desktop));
 }
 
 BENCHMARK(BM_ImplicitPlot)
     ->ArgsProduct({{0, 1, 2}, {IMPLICIT_PIXEL_LEVEL, IMPLICIT_PIXEL_LEVEL - 2}})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CasImplicitPlot)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "apps/framework/plot/onion.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -261,6 +262,15 @@ uint16_t OnionStack::ColourOf(uint32_t index) const {
 
 namespace {
 
+// Bit j of a byte moved to bit 0 of byte j of a word.
+constexpr std::array<uint64_t, 256> SpreadTable() {
+  std::array<uint64_t, 256> t{};
+  for (uint32_t b = 0; b < 256; ++b)
+    for (uint32_t j = 0; j < 8; ++j) t[b] |= uint64_t((b >> j) & 1) << (8 * j);
+  return t;
+}
+constexpr std::array<uint64_t, 256> kSpreadBits = SpreadTable();
+
 // Bits of row py of a plane for the n (at most 32) page pixels from p0 on, pixel p0 + i in bit i;
 // pixels outside the page read 0, as PlaneBit answers.
 uint32_t RowBits(const OnionPlane* plane, const PlaneGeometry& page, int32_t p0, int32_t n, int32_t py) {
@@ -279,6 +289,11 @@ void OnionStack::PaintSpan(int32_t x1, int32_t x2, int32_t y, int32_t rows, uint
   const int32_t count = int32_t(paletteWord & 0x1F);
   const PlaneGeometry* pages[ONION_SLOTS];
   for (int32_t k = 0; k < count; ++k) pages[k] = (first + k >= ONION_FIRST_CURVE_SLOT && first + k < ONION_FIRST_CURVE_SLOT + curveCount_) ? &scrollPage : &windowPage;
+  // The colours of the indices met so far: a picture has few of them.
+  constexpr uint32_t kCacheSize = 64;
+  uint32_t cachedIndex[kCacheSize];
+  uint16_t cachedColour[kCacheSize];
+  std::fill(std::begin(cachedIndex), std::end(cachedIndex), ~0u);
   for (int32_t r = 0; r < rows; ++r) {
     uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(out) + size_t(r) * size_t(stride));
     for (int32_t x = x1; x <= x2;) {
@@ -296,13 +311,23 @@ void OnionStack::PaintSpan(int32_t x1, int32_t x2, int32_t y, int32_t rows, uint
       const uint32_t inStrip = n >= 32 ? ~0u : (1u << n) - 1;
       uint32_t starts = 1;
       for (int32_t k = 0; k < count; ++k) starts |= (bits[k] ^ (bits[k] << 1)) & inStrip;
+      // Up to eight planes, every pixel's index at once: byte i of the lanes is pixel i's.
+      uint64_t lanes[4] = {0, 0, 0, 0};
+      if (count <= 8)
+        for (int32_t k = 0; k < count; ++k)
+          for (int32_t j = 0; j < 4; ++j) lanes[j] |= kSpreadBits[(bits[k] >> (8 * j)) & 0xFF] << k;
       while (starts) {
         const int32_t i = std::countr_zero(starts);
         starts &= starts - 1;
         const int32_t end = starts ? std::countr_zero(starts) : n;
         uint32_t index = 0;
-        for (int32_t k = 0; k < count; ++k) index |= ((bits[k] >> i) & 1u) << k;
-        std::fill(row + (x - x1 + i), row + (x - x1 + end), ColourOf(index));
+        if (count <= 8)
+          index = uint32_t(lanes[i >> 3] >> (8 * (i & 7))) & 0xFF;
+        else
+          for (int32_t k = 0; k < count; ++k) index |= ((bits[k] >> i) & 1u) << k;
+        const uint32_t slot = (index ^ (index >> 6) ^ (index >> 12)) % kCacheSize;
+        if (cachedIndex[slot] != index) cachedIndex[slot] = index, cachedColour[slot] = ColourOf(index);
+        std::fill(row + (x - x1 + i), row + (x - x1 + end), cachedColour[slot]);
       }
       x = stripEnd + 1;
     }

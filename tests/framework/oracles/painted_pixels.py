@@ -13,6 +13,8 @@ import sys
 
 from mpmath import iv
 
+from implicit_plot import read_plane
+
 iv.prec = 120
 
 
@@ -37,14 +39,7 @@ def main():
         i += 1
         if not t or t[0] != "plane":
             continue
-        name, rows, cols = t[1], int(t[2]), int(t[3])
-        bits = lines[i : i + rows]
-        i += rows
-        xt, yt = [], []
-        while i < len(lines) and lines[i].startswith(("xt", "yt")):
-            u = lines[i].split()
-            (xt if u[0] == "xt" else yt).append((float.fromhex(u[2]), float.fromhex(u[3])))
-            i += 1
+        (name, bits, xt, yt, _, _), i = read_plane(t, lines, i)
         painted = 0
         for r, row in enumerate(bits):
             for c, ch in enumerate(row):

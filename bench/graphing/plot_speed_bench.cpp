@@ -1,8 +1,9 @@
-// Plot speed, each figure beside its floor in one run: the Function app's full draw of its Plot
-// view against the bare evaluation of the plotted definitions at the very parameters the sketch
-// samples, a trace step against two evaluations and the repaint of what it changes, and the
-// relation app's implicit plot against the CAS library's own plotter on the same relation and
-// window. The apps are set up by the graphing tests' fixtures, headless on the host's frame buffer.
+// Plot speed, each figure beside its floor in one run, medians of five repetitions: the Function
+// app's full draw of its Plot view against the bare evaluation of the plotted definitions at the
+// very parameters the sketch samples, a trace step against two evaluations and the repaint of
+// what it changes, and the relation app's implicit plot against the CAS library's own plotter on
+// the same relation and window. The apps are set up by the graphing tests' fixtures, headless on
+// the host's frame buffer.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -188,7 +189,12 @@ void BM_FunctionDraw(benchmark::State& state) {
   state.counters["samples"] = double(Count(samples));
 }
 
-BENCHMARK(BM_FunctionDraw)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FunctionDraw)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // 2. Tracing F1 and F2: a right step at a time, from column 40 to 280 and back by jumps.
 const FunctionCase kTraceCase = {"trace", {u"F1:=\"SIN(X)\"", u"F2:=\"X^2/10-3\"", u"CHECK(1)", u"CHECK(2)"}, nullptr};
@@ -260,7 +266,7 @@ void BM_TraceStep(benchmark::State& state) {
   pair.Report(state, "floor_us");
 }
 
-BENCHMARK(BM_TraceStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TraceStep)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 // 3. The relation app's plot of V1 on the default window, down to the level given (the engine's
 // levels: 47 the first, 39 the first sub-pixel pass; RunSlice's lowest, so 39 ends with every
@@ -330,6 +336,8 @@ void BM_ImplicitPlot(benchmark::State& state) {
 BENCHMARK(BM_ImplicitPlot)
     ->ArgsProduct({{0, 1, 2}, {IMPLICIT_PIXEL_LEVEL, IMPLICIT_PIXEL_LEVEL - 2}})
     ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -147,8 +147,11 @@ bool FastCode(const SketchAxis* axis, const BcdReal& value, int64_t* code) {
   if (!NearDouble(value, &v) || !NearDouble(axis->scale, &scale) || !NearDouble(axis->offset, &offset)) return false;
   const double product = scale * v, sum = offset + product;
   const double slack = 1e-10 * (std::fabs(product) + std::fabs(offset) + 1);
-  if (!(std::fabs(sum) < 1e9) || std::floor(sum - slack) != std::floor(sum + slack)) return false;
-  *code = int64_t(std::trunc(sum));
+  if (!(std::fabs(sum) < 1e9)) return false;
+  // Floors in integers (the sums are far inside 2^53): no library call per code.
+  const auto floorOf = [](double d) { const int64_t i = int64_t(d); return i - (d < double(i) ? 1 : 0); };
+  if (floorOf(sum - slack) != floorOf(sum + slack)) return false;
+  *code = int64_t(sum);  // towards zero, as the engine's conversion
   return true;
 }
 

@@ -221,8 +221,8 @@ void CImplicitSketch::ResetPlotter(bool refill) {
   RestartAllRelations(&plotter, &onion);
   if (!refill) return;
   for (int32_t k = 0; k < onion.CurveCount(); ++k) onion.FillCurvePlane(k, 0xFF);
-  RenderDecorations();
   MarkForRedraw();
+  RenderDecorations();
 }
 
 void CImplicitSketch::InvalidateRelation(int32_t i) {

@@ -230,8 +230,8 @@ void CImplicitSketch::InvalidateRelation(int32_t i) {
   plotter.relations[i].program = implicitModel ? implicitModel->programs[i] : nullptr;
   RestartRelation(&plotter, &onion, i);
   onion.FillCurvePlane(i, 0xFF);
-  onion.InvalidateAll();
   MarkForRedraw();
+  if (!WholeRepaintPending()) onion.InvalidateAll();
 }
 
 void CImplicitSketch::RegisterForRun(ImplicitDriver* driver) { RegisterPlotter(driver, &plotter); }

@@ -18,11 +18,12 @@
 
 namespace frameworktest {
 
-// A fresh flash folder named after the running test; false when the host refuses it.
+// A fresh flash folder named after the running test (after the process alone when no test runs,
+// as when a benchmark sets the fixture up); false when the host refuses it.
 inline bool OpenTestFlash(const char* prefix, std::filesystem::path* flash) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  *flash = std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(::getpid()) + "-" +
-                                                     info->test_suite_name() + "-" + info->name());
+  const std::string test = info ? std::string(info->test_suite_name()) + "-" + info->name() : "bench";
+  *flash = std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(::getpid()) + "-" + test);
   std::filesystem::remove_all(*flash);
   if (!mirel::host::SetFlashFolder(flash->string())) return false;
   mirel::host::Reset();

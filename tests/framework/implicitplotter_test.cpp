@@ -202,6 +202,29 @@ TEST_F(ImplicitPlotterTest, FloorKeepsEveryPixelWithBothSigns) {
   CheckPlane(this, p, "floor");
 }
 
+// At the pixel level, where the sub-pixel passes begin (and where the plots of these relations
+// stop changing), every pixel still painted meets its relation over its box in interval
+// arithmetic: an equation's difference holds 0, the inequality's product exceeds 1.
+TEST_F(ImplicitPlotterTest, EveryPixelPaintedAtThePixelLevelMeetsItsRelation) {
+  const struct {
+    const char16_t* relation;
+    const char* name;
+  } cases[] = {{u"X^2+Y^2=1", "unit-circle"}, {u"SIN(X)=COS(Y)", "sincos"}, {u"X*Y>1", "hyperbola"}};
+  const std::string file = testsupport::TempCaseFile("painted");
+  {
+    std::ofstream out(file);
+    for (const auto& c : cases) {
+      ImplicitPlotter* p = Plotter({c.relation});
+      RunTo(p, IMPLICIT_PIXEL_LEVEL);
+      WritePlane(out, c.name, p);
+    }
+  }
+  const testsupport::OracleResult r = testsupport::RunOracle("tests/framework/oracles/painted_pixels.py", file);
+  std::remove(file.c_str());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output.substr(0, 3), "ok ") << r.output;
+}
+
 TEST_F(ImplicitPlotterTest, ARelationTrueEverywhereClearsNothing) {
   // Every cell stays undecided: the first sub-pixel pass (4 evaluations a pixel) is enough to see.
   ImplicitPlotter* p = Plotter({u"Y=Y"});

@@ -275,4 +275,43 @@ TEST(SketchAxisMapping, RecentreHalvesAwayFromZero) {
   }
 }
 
+
+// The windows of plots (values from about 1e-3 to 1e6) and values on and beside the codes'
+// boundaries, where a mapping through doubles would truncate the other way: the code is the
+// truncated 12-digit decimal offset + scale × value, each step rounded as the engine rounds.
+TEST(SketchAxisMapping, CodesOfPlotWindowsTruncateTheDecimalSum) {
+  std::mt19937_64 rng(0x5EED);
+  int checked = 0;
+  for (int window = 0; window < 400; ++window) {
+    const int e = int(rng() % 10) - 3;
+    const BcdReal lo = Num("-" + std::to_string(rng() % 900 + 100) + "E" + std::to_string(e - 2));
+    const BcdReal hi = Num(std::to_string(rng() % 900 + 100) + "E" + std::to_string(e - 2 + int(rng() % 2)));
+    const AxisShape& shape = kShapes[rng() % std::size(kShapes)];
+    const SketchAxis a = MakeAxis(shape, lo, hi, rng() % 4 ? 0 : int32_t(rng() % 41) - 20);
+    for (int i = 0; i < 200; ++i) {
+      // A code of the window (in 1/128 pixel) mapped back to its value, then moved by a few
+      // units of its last digits: exactly on a boundary, just below and just above it.
+      const int32_t code = int32_t(rng() % uint64_t(a.limit + 400)) - 200;
+      const BcdReal position = IntToBcdValue(code);
+      BcdReal fromZero, exact;
+      BcdSub(&position, &a.offset, &fromZero);
+      BcdDiv(&fromZero, &a.scale, &exact);
+      BcdReal v = Rounded(exact);
+      if (i % 3) {
+        const BcdReal nudge = Num(std::string(i % 3 == 1 ? "-" : "") + std::to_string(rng() % 9 + 1) + "E" +
+                                  std::to_string(v.exponent - 11 - int(rng() % 4)));
+        BcdAddRound(&v, &nudge, &v);
+      }
+      BcdReal product, sum;
+      BcdMulRound(&a.scale, &v, &product);
+      BcdAddRound(&a.offset, &product, &sum);
+      const int64_t c = int64_t(BcdToIntSaturating(&sum)) + int64_t(a.pan) * 128;
+      const uint16_t expected = c > 2 && c <= a.limit ? uint16_t(c) : c <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
+      ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 80000);
+}
+
 }  // namespace sketch_axis_test

@@ -4,21 +4,31 @@
 
 #include "ui/gfx/bitmap.h"
 
+namespace {
+
+// Pixels x1..x2 of a row set to c, four at a time: a cleared plot is most of a frame's writes.
+void FillRow(uint16_t* row, int32_t x1, int32_t x2, uint16_t c) {
+  uint16_t* p = row + x1;
+  uint16_t* const end = row + x2 + 1;
+  const uint64_t four = c * 0x0001000100010001ull;
+  while (p < end && (reinterpret_cast<uintptr_t>(p) & 7)) *p++ = c;
+  for (; end - p >= 4; p += 4) std::memcpy(p, &four, sizeof four);
+  while (p < end) *p++ = c;
+}
+
+}  // namespace
+
 void FillSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root) {
   if (!root->pixels) return;
   auto c = static_cast<uint16_t>(colour);
-  for (int32_t y = y1; y <= y2; ++y) {
-    uint16_t* row = PixelRow(root, y);
-    for (int32_t x = x1; x <= x2; ++x) row[x] = c;
-  }
+  for (int32_t y = y1; y <= y2; ++y) FillRow(PixelRow(root, y), x1, x2, c);
 }
 
 void HLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t, uintptr_t colour, TBitmap* root) {
   if (!root->pixels || y1 < 0 || y1 >= root->height) return;
   if (x1 < 0) x1 = 0;
   if (x2 >= root->width) x2 = root->width - 1;
-  uint16_t* row = PixelRow(root, y1);
-  for (int32_t x = x1; x <= x2; ++x) row[x] = static_cast<uint16_t>(colour);
+  FillRow(PixelRow(root, y1), x1, x2, static_cast<uint16_t>(colour));
 }
 
 void VLineSpan(int32_t x1, int32_t y1, int32_t, int32_t y2, uintptr_t colour, TBitmap* root) {

@@ -1,5 +1,7 @@
 #include "ui/plotviews/gridpainter.h"
 
+#include <vector>
+
 #include "numbers/integerfunctions.h"
 #include "numbers/plotranges.h"
 #include "ui/plotviews/plotcanvas.h"
@@ -72,32 +74,32 @@ void GridPainter::Paint(const BcdReal& xTick, const BcdReal& yTick) {
   // The second grid colour is the grid colour in the dotted half-tone.
   const uint16_t xLines = (options & GRID_X_LINES_SECOND) ? uint16_t(gridColour | CANVAS_HALF_TONE) : gridColour;
   const uint16_t yLines = (options & GRID_Y_LINES_SECOND) ? uint16_t(gridColour | CANVAS_HALF_TONE) : gridColour;
+  // The columns and rows of the ticks, in order: the grid's loops visit only them.
+  std::vector<int32_t> columns, rows;
+  for (int32_t x = 0; x < w; ++x)
+    if (xs.Has(x)) columns.push_back(x);
+  for (int32_t y = 0; y < h; ++y)
+    if (ys.Has(y)) rows.push_back(y);
   if ((options & GRID_X_LINES) && !xs.dense)
-    for (int32_t x = 0; x < w; ++x)
-      if (xs.Has(x)) canvas->DrawVLine(x, 0, h - 1, xLines);
+    for (int32_t x : columns) canvas->DrawVLine(x, 0, h - 1, xLines);
   if ((options & GRID_Y_LINES) && !ys.dense)
-    for (int32_t y = 0; y < h; ++y)
-      if (ys.Has(y)) canvas->DrawHLine(0, w - 1, y, yLines);
+    for (int32_t y : rows) canvas->DrawHLine(0, w - 1, y, yLines);
   if ((options & GRID_DOTS) && !xs.dense && !ys.dense)
-    for (int32_t x = 0; x < w; ++x)
-      if (xs.Has(x))
-        for (int32_t y = 0; y < h; ++y)
-          if (ys.Has(y)) canvas->SetPixel(x, y, axisColour);
+    for (int32_t x : columns)
+      for (int32_t y : rows) canvas->SetPixel(x, y, axisColour);
   const int32_t y0 = ZeroPixel(yAxis), x0 = ZeroPixel(xAxis);
   if (options & GRID_X_MARKS) {
     if (xs.notBuilt) {
       canvas->FillRect(0, w - 1, y0 - 2, y0 + 2, axisColour);
     } else {
-      for (int32_t x = 0; x < w; ++x)
-        if (xs.Has(x)) canvas->DrawVLine(x, y0 - 2, y0 + 2, axisColour);
+      for (int32_t x : columns) canvas->DrawVLine(x, y0 - 2, y0 + 2, axisColour);
     }
   }
   if (options & GRID_Y_MARKS) {
     if (ys.notBuilt) {
       canvas->FillRect(x0 - 2, x0 + 2, 0, h - 1, axisColour);
     } else {
-      for (int32_t y = 0; y < h; ++y)
-        if (ys.Has(y)) canvas->DrawHLine(x0 - 2, x0 + 2, y, axisColour);
+      for (int32_t y : rows) canvas->DrawHLine(x0 - 2, x0 + 2, y, axisColour);
     }
   }
   if (options & GRID_X_AXIS) canvas->DrawHLine(0, w - 1, y0, axisColour);

@@ -221,8 +221,8 @@ void CImplicitSketch::ResetPlotter(bool refill) {
   RestartAllRelations(&plotter, &onion);
   if (!refill) return;
   for (int32_t k = 0; k < onion.CurveCount(); ++k) onion.FillCurvePlane(k, 0xFF);
-  RenderDecorations();
   MarkForRedraw();
+  RenderDecorations();
 }
 
 void CImplicitSketch::InvalidateRelation(int32_t i) {
@@ -230,8 +230,8 @@ void CImplicitSketch::InvalidateRelation(int32_t i) {
   plotter.relations[i].program = implicitModel ? implicitModel->programs[i] : nullptr;
   RestartRelation(&plotter, &onion, i);
   onion.FillCurvePlane(i, 0xFF);
-  onion.InvalidateAll();
   MarkForRedraw();
+  if (!WholeRepaintPending()) onion.InvalidateAll();
 }
 
 void CImplicitSketch::RegisterForRun(ImplicitDriver* driver) { RegisterPlotter(driver, &plotter); }

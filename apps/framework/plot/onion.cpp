@@ -1,6 +1,8 @@
 #include "apps/framework/plot/onion.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "core/memory.h"
@@ -258,24 +260,74 @@ uint16_t OnionStack::ColourOf(uint32_t index) const {
   return uint16_t((a ^ below) & 0x7FFF);
 }
 
+namespace {
+
+// Bit j of a byte moved to bit 0 of byte j of a word.
+constexpr std::array<uint64_t, 256> SpreadTable() {
+  std::array<uint64_t, 256> t{};
+  for (uint32_t b = 0; b < 256; ++b)
+    for (uint32_t j = 0; j < 8; ++j) t[b] |= uint64_t((b >> j) & 1) << (8 * j);
+  return t;
+}
+constexpr std::array<uint64_t, 256> kSpreadBits = SpreadTable();
+
+// Bits of row py of a plane for the n (at most 32) page pixels from p0 on, pixel p0 + i in bit i;
+// pixels outside the page read 0, as PlaneBit answers.
+uint32_t RowBits(const OnionPlane* plane, const PlaneGeometry& page, int32_t p0, int32_t n, int32_t py) {
+  const int32_t h = page.Height();
+  if (!plane || py < 0 || py >= h) return 0;
+  const int32_t w0 = p0 >> 5;  // the word of p0, rounded down for pixels left of the page
+  const auto word = [&](int32_t w) -> uint64_t { return w >= 0 && w < page.tilesX ? plane[w * h + py] : 0; };
+  const uint32_t bits = uint32_t((word(w0) | word(w0 + 1) << 32) >> (p0 & 31));
+  return n >= 32 ? bits : bits & ((1u << n) - 1);
+}
+
+}  // namespace
+
 void OnionStack::PaintSpan(int32_t x1, int32_t x2, int32_t y, int32_t rows, uint16_t* out, int32_t stride) const {
   const int32_t first = int32_t((slotWord >> 20) & 31);
   const int32_t count = int32_t(paletteWord & 0x1F);
   const PlaneGeometry* pages[ONION_SLOTS];
   for (int32_t k = 0; k < count; ++k) pages[k] = (first + k >= ONION_FIRST_CURVE_SLOT && first + k < ONION_FIRST_CURVE_SLOT + curveCount_) ? &scrollPage : &windowPage;
+  // The colours of the indices met so far: a picture has few of them.
+  constexpr uint32_t kCacheSize = 64;
+  uint32_t cachedIndex[kCacheSize];
+  uint16_t cachedColour[kCacheSize];
+  std::fill(std::begin(cachedIndex), std::end(cachedIndex), ~0u);
   for (int32_t r = 0; r < rows; ++r) {
     uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(out) + size_t(r) * size_t(stride));
     for (int32_t x = x1; x <= x2;) {
       // One strip of the window page at a time: a word per plane.
       const int32_t wx = x + windowPage.offsetX;
       const int32_t stripEnd = std::min(x2, x + (31 - (wx & 31)));
-      for (int32_t px = x; px <= stripEnd; ++px) {
+      const int32_t n = stripEnd - x + 1;
+      uint32_t bits[ONION_SLOTS];
+      for (int32_t k = 0; k < count; ++k) {
+        const PlaneGeometry& page = *pages[k];
+        bits[k] = RowBits(planes[first + k], page, x + page.offsetX, n, y + r + page.offsetY);
+      }
+      // Neighbours mostly share their planes' bits: the colour is looked up once a run. Bit i of
+      // starts is set where pixel i's bits differ from pixel i − 1's.
+      const uint32_t inStrip = n >= 32 ? ~0u : (1u << n) - 1;
+      uint32_t starts = 1;
+      for (int32_t k = 0; k < count; ++k) starts |= (bits[k] ^ (bits[k] << 1)) & inStrip;
+      // Up to eight planes, every pixel's index at once: byte i of the lanes is pixel i's.
+      uint64_t lanes[4] = {0, 0, 0, 0};
+      if (count <= 8)
+        for (int32_t k = 0; k < count; ++k)
+          for (int32_t j = 0; j < 4; ++j) lanes[j] |= kSpreadBits[(bits[k] >> (8 * j)) & 0xFF] << k;
+      while (starts) {
+        const int32_t i = std::countr_zero(starts);
+        starts &= starts - 1;
+        const int32_t end = starts ? std::countr_zero(starts) : n;
         uint32_t index = 0;
-        for (int32_t k = 0; k < count; ++k) {
-          const PlaneGeometry& page = *pages[k];
-          if (PlaneBit(planes[first + k], page, px + page.offsetX, y + r + page.offsetY)) index |= 1u << k;
-        }
-        row[px - x1] = ColourOf(index);
+        if (count <= 8)
+          index = uint32_t(lanes[i >> 3] >> (8 * (i & 7))) & 0xFF;
+        else
+          for (int32_t k = 0; k < count; ++k) index |= ((bits[k] >> i) & 1u) << k;
+        const uint32_t slot = (index ^ (index >> 6) ^ (index >> 12)) % kCacheSize;
+        if (cachedIndex[slot] != index) cachedIndex[slot] = index, cachedColour[slot] = ColourOf(index);
+        std::fill(row + (x - x1 + i), row + (x - x1 + end), cachedColour[slot]);
       }
       x = stripEnd + 1;
     }

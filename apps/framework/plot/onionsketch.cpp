@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/display/desktop.h"
+#include "ui/forms/dialog.h"
 #include "ui/services/uilinks.h"
 #include "ui/plotviews/axislabels.h"
 #include "ui/plotviews/cursorimages.h"
@@ -196,7 +198,14 @@ void ABCOnionSketch::RenderDecorations() {
   AxisLabels labels;
   LabelsInto(&labels);
   onion.RenderLabels(&xAxis, &yAxis, &xTick, &yTick, onion.Flags(), &labels);
-  onion.InvalidateAll();
+  // The pending repaint composes the window whole: composing it now as well paints it twice.
+  if (!WholeRepaintPending()) onion.InvalidateAll();
+}
+
+bool ABCOnionSketch::WholeRepaintPending() {
+  if (!(flags & WINDOW_REDRAW) || IsHidden()) return false;
+  Cwindow* focus = gDesktop ? gDesktop->GetFocus(0) : nullptr;
+  return !(focus && focus != this && dynamic_cast<Cdialog*>(focus));
 }
 
 void ABCOnionSketch::RenderLabelsOnly() {

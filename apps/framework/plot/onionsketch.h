@@ -38,8 +38,12 @@ class ABCOnionSketch : public CSketch {
   // What the subclass draws into its curve planes: the scroll-page rectangles a pan uncovered (all
   // of the page after a full scroll) with the move in tiles.
   virtual void DrawCurves(const OnionStrips& strips) { (void)strips; }
-  // Axes, grid and ticks into the shade planes and the labels into LABELS.
+  // Axes, grid and ticks into the shade planes and the labels into LABELS, then composed (at the
+  // window's whole repaint when one is pending).
   void RenderDecorations();
+  // The window is marked for its whole repaint and that repaint will reach it: not hidden, and no
+  // form in focus over it (the sketch's paint gives way to one).
+  bool WholeRepaintPending();
   void RenderLabelsOnly();
 
   class SketchOnion : public OnionStack {

@@ -40,6 +40,21 @@ def near(bits, r, c):
     return False
 
 
+def read_plane(head, lines, i):
+    """The plane whose "plane" line (split) is head, its rows from lines[i] on: (name, rows of
+    0/1, x table, y table, pixel x, pixel y) and the index of the line after it."""
+    name, rows = head[1], int(head[2])
+    bits = [lines[i + r] for r in range(rows)]
+    i += rows
+    xt, yt = [], []
+    while i < len(lines) and lines[i].startswith(("xt", "yt")):
+        u = lines[i].split()
+        (xt if u[0] == "xt" else yt).append((float.fromhex(u[2]), float.fromhex(u[3])))
+        i += 1
+    px, py = [float(v) for v in lines[i].split()[1:3]]
+    return (name, bits, xt, yt, px, py), i + 1
+
+
 def main():
     axes, failures, counts = {}, [], {}
     planes = []
@@ -64,17 +79,8 @@ def main():
                 failures.append(f"{t[1]} entry {idx} [{float(lo)!r}, {float(hi)!r}] is wider than 64 units")
             counts["entries"] = counts.get("entries", 0) + 1
         elif t[0] == "plane":
-            name, rows, cols = t[1], int(t[2]), int(t[3])
-            bits = [lines[i + r] for r in range(rows)]
-            i += rows
-            xt, yt = [], []
-            while i < len(lines) and lines[i].startswith(("xt", "yt")):
-                u = lines[i].split()
-                (xt if u[0] == "xt" else yt).append((float.fromhex(u[2]), float.fromhex(u[3])))
-                i += 1
-            px, py = [float(v) for v in lines[i].split()[1:3]]
-            i += 1
-            planes.append((name, bits, xt, yt, px, py))
+            plane, i = read_plane(t, lines, i)
+            planes.append(plane)
     for name, bits, xt, yt, px, py in planes:
         n_set = n_checked = 0
         for r, row in enumerate(bits):

@@ -87,44 +87,63 @@ namespace {
 
 constexpr uint64_t kTen16 = 10000000000000000ull;
 
-U128 WideToBinary(BcdWideWord w) {
+struct WidePowers {
+  U128 p[39];
+  constexpr WidePowers() : p() {
+    p[0] = 1;
+    for (int k = 1; k < 39; ++k) p[k] = p[k - 1] * 10;
+  }
+};
+constexpr WidePowers kWidePowers;
+
+}  // namespace
+
+U128 BcdWideToBinary(BcdWideWord w) {
   return static_cast<U128>(BcdNibblesToBinary(static_cast<uint64_t>(w >> 64))) * kTen16 +
          BcdNibblesToBinary(static_cast<uint64_t>(w));
 }
 
-// n < 10^32 as 32 nibbles.
-BcdWideWord BinaryToWide(U128 n) {
+BcdWideWord BcdWideFromBinary(U128 n) {
   uint64_t low = 0;
   const uint64_t high = DivideToWord(n, kTen16, &low);
   return (static_cast<BcdWideWord>(BinaryToBcdNibbles(high)) << 64) | BinaryToBcdNibbles(low);
 }
 
-}  // namespace
+U128 WidePow10(int k) { return kWidePowers.p[k]; }
+
+int DecimalDigits(U128 n) {
+  if (n == 0) return 0;
+  const uint64_t hi = static_cast<uint64_t>(n >> 64);
+  const int bits = hi ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(n));
+  // bits x log10(2) is the digit count or one more.
+  const int t = (bits * 1233) >> 12;
+  return n < kWidePowers.p[t] ? t : t + 1;
+}
 
 uint64_t BcdWideDivide(BcdWideWord a, BcdWideWord b, BcdWideWord* remainder) {
-  const U128 n = WideToBinary(a), d = WideToBinary(b);
+  const U128 n = BcdWideToBinary(a), d = BcdWideToBinary(b);
   const U128 q = n / d;
-  *remainder = BinaryToWide(n - q * d);
+  *remainder = BcdWideFromBinary(n - q * d);
   return static_cast<uint64_t>(q);
 }
 
-BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero) {
-  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-  const U128 d = WideToBinary(den);
-  U128 r = WideToBinary(num);
-  U128 q = r / d;
-  r -= q * d;
-  // Seven digits a step: r < d < 10^31, so r x 10^7 stays below 2^128.
+U128 BinaryScaledQuotient(U128 num, U128 den, int digits, bool* remainderNonzero) {
+  // Seven digits a step: the remainder stays below den < 10^31, so r x 10^7 fits the word and each
+  // quotient part is below 10^8, which the floating-point estimate gets within one.
+  const double inverse = 1.0 / WideToDouble(den);
+  U128 r = 0;
+  U128 q = SettleWideQuotient(num, den, inverse, &r);
   while (digits > 0) {
     const int step = digits < 7 ? digits : 7;
-    r *= kPowers[step];
-    const U128 part = r / d;
-    r -= part * d;
-    q = q * kPowers[step] + part;
+    q = q * kWidePowers.p[step] + SettleWideQuotient(r * kWidePowers.p[step], den, inverse, &r);
     digits -= step;
   }
   *remainderNonzero = r != 0;
-  return BinaryToWide(q);
+  return q;
+}
+
+BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero) {
+  return BcdWideFromBinary(BinaryScaledQuotient(BcdWideToBinary(num), BcdWideToBinary(den), digits, remainderNonzero));
 }
 
 BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift) {

@@ -62,6 +62,38 @@ uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact);
 // The 32-nibble fixed-point words of the logarithm, exponential and circular code.
 using BcdWideWord = unsigned __int128;
 
+// The value of a 32-digit word, and the word of a value below 10^32.
+unsigned __int128 BcdWideToBinary(BcdWideWord w);
+BcdWideWord BcdWideFromBinary(unsigned __int128 n);
+// 10^k as a binary integer, 0 <= k <= 38.
+unsigned __int128 WidePow10(int k);
+// The number of decimal digits of n (0 for 0).
+int DecimalDigits(unsigned __int128 n);
+// floor(num x 10^digits / den) in binary, for num < 10 x den, den < 10^31 and a quotient below
+// 10^32; *remainderNonzero when the division was not exact.
+unsigned __int128 BinaryScaledQuotient(unsigned __int128 num, unsigned __int128 den, int digits, bool* remainderNonzero);
+// n as a double (rounded at most twice).
+inline double WideToDouble(unsigned __int128 n) {
+  return static_cast<double>(static_cast<uint64_t>(n >> 64)) * 18446744073709551616.0 +
+         static_cast<double>(static_cast<uint64_t>(n));
+}
+// floor(n / d), and n mod d in *rest, from an estimate n x inverse (inverse about 1 / d) that is
+// within one of a quotient below 2^50.
+inline uint64_t SettleWideQuotient(unsigned __int128 n, unsigned __int128 d, double inverse, unsigned __int128* rest) {
+  uint64_t q = static_cast<uint64_t>(WideToDouble(n) * inverse);
+  // |n - q d| < 2 d, so the difference is exact as a signed word.
+  __int128 t = static_cast<__int128>(n - static_cast<unsigned __int128>(q) * d);
+  if (t < 0) {
+    --q;
+    t += static_cast<__int128>(d);
+  } else if (static_cast<unsigned __int128>(t) >= d) {
+    ++q;
+    t -= static_cast<__int128>(d);
+  }
+  *rest = static_cast<unsigned __int128>(t);
+  return q;
+}
+
 // a times the low `digits` digits of b, shifted right `shift` digits (truncated), mod 10^32.
 BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift);
 // floor(num x 10^digits / den) as BCD nibbles, for num < 10 x den, den < 10^31 and a quotient
@@ -119,6 +151,32 @@ inline DecimalLimbs LimbsShiftRight(DecimalLimbs v) {
     }();
     return {v.hi / p, (v.hi % p) * (kDecimalLimbBase / p) + v.lo / p};
   }
+}
+// The word's value as one binary integer; the low limb may exceed 10^16.
+constexpr unsigned __int128 LimbsValue(DecimalLimbs v) {
+  return static_cast<unsigned __int128>(v.hi) * kDecimalLimbBase + v.lo;
+}
+// The limbs with the low one below 10^16 again.
+inline DecimalLimbs LimbsNormal(DecimalLimbs v) { return {v.hi + v.lo / kDecimalLimbBase, v.lo % kDecimalLimbBase}; }
+// One and two steps S := S + floor(S / 10^K) at once, 0 <= K <= 7, from limbs whose low one may
+// exceed 10^16 (the results' low limbs too). With Q = floor(S / 10^K), the second step adds
+// floor((S + Q) / 10^K) = Q + floor(S / 10^2K) + c, c the carry out of the two lowest digits of S
+// in base 10^K, so both steps cost about as long as one.
+template <int K>
+inline void LimbsGrowthSteps(DecimalLimbs s, DecimalLimbs* one, DecimalLimbs* two) {
+  static_assert(K >= 0 && K <= 7);
+  constexpr uint64_t d = [] {
+    uint64_t r = 1;
+    for (int i = 0; i < K; ++i) r *= 10;
+    return r;
+  }();
+  constexpr uint64_t d2 = d * d;
+  const uint64_t qHi = s.hi / d, qLo = (s.hi % d) * (kDecimalLimbBase / d) + s.lo / d;
+  const uint64_t q2Hi = s.hi / d2, q2Lo = (s.hi % d2) * (kDecimalLimbBase / d2) + s.lo / d2;
+  // 10^16 / 10^K is a multiple of 10^K, so the two lowest digits come from the low limb alone.
+  const uint64_t carry = K == 0 ? 0 : (s.lo % d + s.lo / d % d >= d);
+  *one = {s.hi + qHi, s.lo + qLo};
+  *two = {s.hi + 2 * qHi + q2Hi, s.lo + 2 * qLo + q2Lo + carry};
 }
 // The 16 BCD nibbles `digits` times 10^shift (the value below 10^32), for constant tables.
 constexpr DecimalLimbs LimbsOfDigits(uint64_t digits, int shift) {

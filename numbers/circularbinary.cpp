@@ -93,14 +93,6 @@ struct PowerTable {
 };
 constexpr PowerTable kPowers;
 
-// Decimal digits of 0 < v < 10^38.
-int DecimalDigits(U128 v) {
-  const uint64_t top = static_cast<uint64_t>(v >> 64);
-  const int bits = top != 0 ? 128 - __builtin_clzll(top) : 64 - __builtin_clzll(static_cast<uint64_t>(v));
-  const int t = (bits * 1233) >> 12;  // floor(bits log10 2), or one less
-  return t + (v >= kPowers.p[t] ? 1 : 0);
-}
-
 // The rotations' angle r + sum counts[k] atan(10^-k), below 1.
 U128 AngleOf(const int counts[8], U128 residual) {
   U128 theta = MulHigh(residual << kResidualShift, kResidualScale);

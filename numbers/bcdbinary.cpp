@@ -12,28 +12,7 @@ using U128 = unsigned __int128;
 constexpr uint64_t kTen8 = 100000000ull;
 constexpr uint64_t kTen14 = 100000000000000ull;
 
-// The four BCD nibbles of every n < 10^4: binary-to-decimal conversion is then a few
-// multiplications by reciprocals and one load per four digits.
-struct Bcd4Table {
-  uint16_t digits[10000];
-  constexpr Bcd4Table() : digits() {
-    for (uint32_t n = 0; n < 10000; ++n)
-      digits[n] = static_cast<uint16_t>(((n / 1000) << 12) | ((n / 100 % 10) << 8) | ((n / 10 % 10) << 4) | (n % 10));
-  }
-};
-constexpr Bcd4Table kBcd4;
-
-// n < 10^8 as 8 nibbles.
-inline uint64_t Bcd8(uint32_t n) {
-  const uint32_t high = n / 10000;
-  return (static_cast<uint64_t>(kBcd4.digits[high]) << 16) | kBcd4.digits[n - high * 10000];
-}
-
 }  // namespace
-
-uint64_t BinaryToBcdNibbles(uint64_t n) {
-  return (Bcd8(static_cast<uint32_t>(n / kTen8)) << 32) | Bcd8(static_cast<uint32_t>(n % kTen8));
-}
 
 uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost) {
   // Halves of 7 and 8 digits, so that every partial product and carry fits 64 bits and the
@@ -49,9 +28,9 @@ uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost) {
   // Digits 14 and up: limb3, limb2 and the top two digits of limb1.
   constexpr uint64_t kTen6 = 1000000ull;
   *lost = limb0 != 0 || limb1 % kTen6 != 0;
-  return (static_cast<uint64_t>(Bcd8(static_cast<uint32_t>(limb3))) << 40) |
-         (static_cast<uint64_t>(Bcd8(static_cast<uint32_t>(limb2))) << 8) |
-         Bcd8(static_cast<uint32_t>(limb1 / kTen6));
+  return (static_cast<uint64_t>(BcdOctetNibbles(static_cast<uint32_t>(limb3))) << 40) |
+         (static_cast<uint64_t>(BcdOctetNibbles(static_cast<uint32_t>(limb2))) << 8) |
+         BcdOctetNibbles(static_cast<uint32_t>(limb1 / kTen6));
 }
 
 uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainderNonzero) {
@@ -77,24 +56,28 @@ uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
   const U128 a = static_cast<U128>(mb) * scale;
   // Both factors are exact doubles, so the double root is within a unit of the integer root.
   uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(mb) * static_cast<double>(scale)));
-  while (static_cast<U128>(r) * r > a) --r;
-  while (static_cast<U128>(r + 1) * (r + 1) <= a) ++r;
-  *inexact = static_cast<U128>(r) * r != a;
-  return BinaryToBcdNibbles(r);
+  // t = a - r^2, kept as r moves: one product, and the moves are at most one either way. The
+  // digits of the guess are formed beside the check, which seldom moves it.
+  uint64_t digits = BinaryToBcdNibbles(r);
+  __int128 t = static_cast<__int128>(a - static_cast<U128>(r) * r);
+  if (__builtin_expect(t < 0 || t > 2 * static_cast<__int128>(r), 0)) {
+    while (t < 0) {
+      t += 2 * static_cast<__int128>(r) - 1;
+      --r;
+    }
+    while (t > 2 * static_cast<__int128>(r)) {
+      t -= 2 * static_cast<__int128>(r) + 1;
+      ++r;
+    }
+    digits = BinaryToBcdNibbles(r);
+  }
+  *inexact = t != 0;
+  return digits;
 }
 
 namespace {
 
 constexpr uint64_t kTen16 = 10000000000000000ull;
-
-struct WidePowers {
-  U128 p[39];
-  constexpr WidePowers() : p() {
-    p[0] = 1;
-    for (int k = 1; k < 39; ++k) p[k] = p[k - 1] * 10;
-  }
-};
-constexpr WidePowers kWidePowers;
 
 }  // namespace
 
@@ -107,17 +90,6 @@ BcdWideWord BcdWideFromBinary(U128 n) {
   uint64_t low = 0;
   const uint64_t high = DivideToWord(n, kTen16, &low);
   return (static_cast<BcdWideWord>(BinaryToBcdNibbles(high)) << 64) | BinaryToBcdNibbles(low);
-}
-
-U128 WidePow10(int k) { return kWidePowers.p[k]; }
-
-int DecimalDigits(U128 n) {
-  if (n == 0) return 0;
-  const uint64_t hi = static_cast<uint64_t>(n >> 64);
-  const int bits = hi ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(n));
-  // bits x log10(2) is the digit count or one more.
-  const int t = (bits * 1233) >> 12;
-  return n < kWidePowers.p[t] ? t : t + 1;
 }
 
 uint64_t BcdWideDivide(BcdWideWord a, BcdWideWord b, BcdWideWord* remainder) {
@@ -135,7 +107,7 @@ U128 BinaryScaledQuotient(U128 num, U128 den, int digits, bool* remainderNonzero
   U128 q = SettleWideQuotient(num, den, inverse, &r);
   while (digits > 0) {
     const int step = digits < 7 ? digits : 7;
-    q = q * kWidePowers.p[step] + SettleWideQuotient(r * kWidePowers.p[step], den, inverse, &r);
+    q = q * WidePow10(step) + SettleWideQuotient(r * WidePow10(step), den, inverse, &r);
     digits -= step;
   }
   *remainderNonzero = r != 0;

@@ -46,8 +46,26 @@ inline uint64_t SettleQuotient(unsigned __int128* value, unsigned __int128 step,
   return estimate;
 }
 
+// The four BCD nibbles of every n < 10^4: binary-to-decimal conversion is then a few
+// multiplications by reciprocals and one load per four digits.
+struct Bcd4Table {
+  uint16_t digits[10000];
+  constexpr Bcd4Table() : digits() {
+    for (uint32_t n = 0; n < 10000; ++n)
+      digits[n] = static_cast<uint16_t>(((n / 1000) << 12) | ((n / 100 % 10) << 8) | ((n / 10 % 10) << 4) | (n % 10));
+  }
+};
+inline constexpr Bcd4Table kBcd4Nibbles;
+
+// n < 10^8 as 8 nibbles.
+inline uint64_t BcdOctetNibbles(uint32_t n) {
+  const uint32_t high = n / 10000;
+  return (static_cast<uint64_t>(kBcd4Nibbles.digits[high]) << 16) | kBcd4Nibbles.digits[n - high * 10000];
+}
 // n < 10^16 as 16 BCD nibbles.
-uint64_t BinaryToBcdNibbles(uint64_t n);
+inline uint64_t BinaryToBcdNibbles(uint64_t n) {
+  return (BcdOctetNibbles(static_cast<uint32_t>(n / 100000000u)) << 32) | BcdOctetNibbles(static_cast<uint32_t>(n % 100000000u));
+}
 
 // floor(a x b / 10^14) as 16 nibbles (the carry nibble may be set); *lost when the 14 dropped
 // digits were not all zero.
@@ -65,10 +83,25 @@ using BcdWideWord = unsigned __int128;
 // The value of a 32-digit word, and the word of a value below 10^32.
 unsigned __int128 BcdWideToBinary(BcdWideWord w);
 BcdWideWord BcdWideFromBinary(unsigned __int128 n);
+struct WidePowerTable {
+  unsigned __int128 p[39];
+  constexpr WidePowerTable() : p() {
+    p[0] = 1;
+    for (int k = 1; k < 39; ++k) p[k] = p[k - 1] * 10;
+  }
+};
+inline constexpr WidePowerTable kWidePowers;
 // 10^k as a binary integer, 0 <= k <= 38.
-unsigned __int128 WidePow10(int k);
+inline unsigned __int128 WidePow10(int k) { return kWidePowers.p[k]; }
 // The number of decimal digits of n (0 for 0).
-int DecimalDigits(unsigned __int128 n);
+inline int DecimalDigits(unsigned __int128 n) {
+  if (n == 0) return 0;
+  const uint64_t hi = static_cast<uint64_t>(n >> 64);
+  const int bits = hi ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(n));
+  // bits x log10(2) is the digit count or one less.
+  const int t = (bits * 1233) >> 12;
+  return n < kWidePowers.p[t] ? t : t + 1;
+}
 // floor(num x 10^digits / den) in binary, for num < 10 x den, den < 10^31 and a quotient below
 // 10^32; *remainderNonzero when the division was not exact.
 unsigned __int128 BinaryScaledQuotient(unsigned __int128 num, unsigned __int128 den, int digits, bool* remainderNonzero);

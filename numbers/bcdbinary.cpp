@@ -51,30 +51,6 @@ uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainde
   return BinaryToBcdNibbles(q);
 }
 
-uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
-  const uint64_t mb = BcdNibblesToBinary(m), scale = oddExponent ? kTen14 * 10 : kTen14;
-  const U128 a = static_cast<U128>(mb) * scale;
-  // Both factors are exact doubles, so the double root is within a unit of the integer root.
-  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(mb) * static_cast<double>(scale)));
-  // t = a - r^2, kept as r moves: one product, and the moves are at most one either way. The
-  // digits of the guess are formed beside the check, which seldom moves it.
-  uint64_t digits = BinaryToBcdNibbles(r);
-  __int128 t = static_cast<__int128>(a - static_cast<U128>(r) * r);
-  if (__builtin_expect(t < 0 || t > 2 * static_cast<__int128>(r), 0)) {
-    while (t < 0) {
-      t += 2 * static_cast<__int128>(r) - 1;
-      --r;
-    }
-    while (t > 2 * static_cast<__int128>(r)) {
-      t -= 2 * static_cast<__int128>(r) + 1;
-      ++r;
-    }
-    digits = BinaryToBcdNibbles(r);
-  }
-  *inexact = t != 0;
-  return digits;
-}
-
 namespace {
 
 constexpr uint64_t kTen16 = 10000000000000000ull;
@@ -100,15 +76,20 @@ uint64_t BcdWideDivide(BcdWideWord a, BcdWideWord b, BcdWideWord* remainder) {
 }
 
 U128 BinaryScaledQuotient(U128 num, U128 den, int digits, bool* remainderNonzero) {
-  // Seven digits a step: the remainder stays below den < 10^31, so r x 10^7 fits the word and each
-  // quotient part is below 10^8, which the floating-point estimate gets within one.
+  // Up to 14 digits a step, each part below 10^14 so that the floating-point estimate is within
+  // one of it; the remainder times 10^14 may pass 2^128, which the settling allows. The first
+  // step takes as many digits as its part has room for (up to 19).
   const double inverse = 1.0 / WideToDouble(den);
-  U128 r = 0;
-  U128 q = SettleWideQuotient(num, den, inverse, &r);
-  while (digits > 0) {
-    const int step = digits < 7 ? digits : 7;
-    q = q * WidePow10(step) + SettleWideQuotient(r * WidePow10(step), den, inverse, &r);
+  int step = 13 + DecimalDigits(den) - DecimalDigits(num);
+  if (step > 19) step = 19;  // 10^step a machine word
+  if (step > digits) step = digits;
+  U128 r = num, q = 0;
+  for (;;) {
+    const uint64_t unit = static_cast<uint64_t>(WidePow10(step));
+    q = q * unit + SettleWideQuotient(r * unit, WideToDouble(r) * static_cast<double>(unit), den, inverse, &r);
     digits -= step;
+    if (digits == 0) break;
+    step = digits < 14 ? digits : 14;
   }
   *remainderNonzero = r != 0;
   return q;

@@ -4,6 +4,7 @@
 // with a zero carry nibble.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // The values of the high and low 8 of 16 BCD nibbles, as the two 32-bit halves of the result:
@@ -75,7 +76,29 @@ uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost);
 uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainderNonzero);
 // The 15-digit truncated square root of m x 10^14, or of m x 10^15 when oddExponent;
 // *inexact when the root is not exact.
-uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact);
+inline uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
+  const uint64_t mb = BcdNibblesToBinary(m), scale = oddExponent ? 1000000000000000ull : 100000000000000ull;
+  const unsigned __int128 a = static_cast<unsigned __int128>(mb) * scale;
+  // Both factors are exact doubles, so the double root is within a unit of the integer root.
+  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(mb) * static_cast<double>(scale)));
+  // t = a - r^2, kept as r moves: one product, and the moves are at most one either way. The
+  // digits of the guess are formed beside the check, which seldom moves it.
+  uint64_t digits = BinaryToBcdNibbles(r);
+  __int128 t = static_cast<__int128>(a - static_cast<unsigned __int128>(r) * r);
+  if (__builtin_expect(t < 0 || t > 2 * static_cast<__int128>(r), 0)) {
+    while (t < 0) {
+      t += 2 * static_cast<__int128>(r) - 1;
+      --r;
+    }
+    while (t > 2 * static_cast<__int128>(r)) {
+      t -= 2 * static_cast<__int128>(r) + 1;
+      ++r;
+    }
+    digits = BinaryToBcdNibbles(r);
+  }
+  *inexact = t != 0;
+  return digits;
+}
 
 // The 32-nibble fixed-point words of the logarithm, exponential and circular code.
 using BcdWideWord = unsigned __int128;
@@ -110,12 +133,14 @@ inline double WideToDouble(unsigned __int128 n) {
   return static_cast<double>(static_cast<uint64_t>(n >> 64)) * 18446744073709551616.0 +
          static_cast<double>(static_cast<uint64_t>(n));
 }
-// floor(n / d), and n mod d in *rest, from an estimate n x inverse (inverse about 1 / d) that is
-// within one of a quotient below 2^50.
-inline uint64_t SettleWideQuotient(unsigned __int128 n, unsigned __int128 d, double inverse, unsigned __int128* rest) {
-  uint64_t q = static_cast<uint64_t>(WideToDouble(n) * inverse);
-  // |n - q d| < 2 d, so the difference is exact as a signed word.
-  __int128 t = static_cast<__int128>(n - static_cast<unsigned __int128>(q) * d);
+// floor(n / d), and n mod d in *rest, for a quotient below 10^15: n is given as its value mod
+// 2^128 (a product that may have wrapped) and as a floating-point approximation, which times
+// inverse (about 1 / d) is within one of the quotient.
+inline uint64_t SettleWideQuotient(unsigned __int128 nWrapped, double nApprox, unsigned __int128 d, double inverse,
+                                   unsigned __int128* rest) {
+  uint64_t q = static_cast<uint64_t>(nApprox * inverse);
+  // |n - q d| < 2 d < 2^127, so the difference mod 2^128 is exact as a signed word.
+  __int128 t = static_cast<__int128>(nWrapped - static_cast<unsigned __int128>(q) * d);
   if (t < 0) {
     --q;
     t += static_cast<__int128>(d);

@@ -583,7 +583,8 @@ int bcdwide::ExpOfFixedValue(const FixedValue& t, BcdReal* outExp, BcdReal* outE
   if (lead >= 0) {
     // q = floor(|t| / ln 10) (below 10^6 here); r = |t| - q ln 10.
     constexpr double kInverseLn10At25 = 1.0 / 2.302585092994045684e25;
-    q = static_cast<uint32_t>(SettleWideQuotient(ShiftValue(t.value, 25 - t.scale), kLn10At25Value, kInverseLn10At25, &r));
+    const Wide n = ShiftValue(t.value, 25 - t.scale);
+    q = static_cast<uint32_t>(SettleWideQuotient(n, WideToDouble(n), kLn10At25Value, kInverseLn10At25, &r));
     if (q > static_cast<uint32_t>(BCD_WORKING_EXPONENT_MAX)) {
       ExpOverflow(t.neg, outExp, outExpm1);
       return BCD_EXACT;

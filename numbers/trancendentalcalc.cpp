@@ -50,7 +50,11 @@ Wide bcdwide::WDivFraction(Wide num, Wide den, int digits) {
     bool inexact = false;
     return BcdWideQuotient(num, den, digits, &inexact);
   }
-  // A 32-digit divisor: the long-hand steps, whose shifts drop the digit that leaves the word.
+  // A 32-digit divisor: the long-hand steps.
+  return WDivFractionLongHand(num, den, digits);
+}
+
+Wide bcdwide::WDivFractionLongHand(Wide num, Wide den, int digits) {
   Wide q = 0;
   for (int i = 0; i < digits; ++i) {
     num = WShl(num, 1);

@@ -167,6 +167,8 @@ Wide WMulWide(Wide a, Wide b, int nb);
 int64_t WToInt(Wide w);
 // floor(num / den x 10^digits) for num < den.
 Wide WDivFraction(Wide num, Wide den, int digits);
+// The same one digit at a time, whose shifts drop the digit that leaves the word.
+Wide WDivFractionLongHand(Wide num, Wide den, int digits);
 
 // A signed fixed-point value mag / 10^scale.
 struct Fixed {

@@ -218,22 +218,6 @@ inline void ExpOfReduced(Wide r, Wide* v, Wide* e) {
   *e = WAdd(acc, kOne30);
 }
 
-// floor(num / den x 10^digits) for num < den, one digit at a time.
-inline Wide DivFractionLongHand(Wide num, Wide den, int digits) {
-  using namespace bcdwide;
-  Wide q = 0;
-  for (int i = 0; i < digits; ++i) {
-    num = WShl(num, 1);
-    int d = 0;
-    while (num >= den) {
-      num = WSub(num, den);
-      ++d;
-    }
-    q = (q << 4) | static_cast<Wide>(d);
-  }
-  return q;
-}
-
 // ln w at scale 30 for 0.1 <= w < 10 (nibbles): pseudo-division by the factors (1 + 10^-k), one
 // at a time with nibble adds and shifts, and the three series terms of the residual.
 inline Wide LnOfWide(Wide w, bool* negative) {
@@ -254,7 +238,7 @@ inline Wide LnOfWide(Wide w, bool* negative) {
   }
   const Wide residual = WSub(limit, p);
   if (residual != 0) {
-    const Wide r = below ? residual : DivFractionLongHand(residual, p, 30);
+    const Wide r = below ? residual : WDivFractionLongHand(residual, p, 30);
     Wide h, c;
     SeriesTerms(r, kBcdConstants.three, &h, &c);
     sum = WAdd(sum, below ? WAdd(WAdd(r, h), c) : WSub(WAdd(r, c), h));

@@ -243,7 +243,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void PrintRatios() {
     for (const auto& [name, ns] : median_) ns_[name] = ns;
-    std::printf("\n%-12s %12s %12s %10s %8s\n", "operation", "engine ns", "BID64 ns", "ratio", "target");
+    std::printf("\n%-12s %12s %12s %10s %8s %5s\n", "operation", "engine ns", "BID64 ns", "ratio", "target", "met");
     const struct {
       const char* name;
       double target;
@@ -256,7 +256,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto b = ns_.find(std::string("bid64/") + row.name);
       if (e == ns_.end() || b == ns_.end()) continue;
       std::printf("%-12s %12.1f %12.1f %10.2f", row.name, e->second, b->second, e->second / b->second);
-      if (row.target > 0) std::printf(" %8.1f", row.target);
+      if (row.target > 0) std::printf(" %8.1f %5s", row.target, e->second <= row.target * b->second ? "yes" : "no");
       std::printf("\n");
     }
     for (const char* name : {"matrix/product40", "matrix/inverse40"}) {

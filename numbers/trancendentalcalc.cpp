@@ -304,6 +304,15 @@ struct LnStepDoubles {
 };
 constexpr LnStepDoubles kLnStepDoubles;
 
+// Doublings (K = 0) double the low limb too, and a mantissa with leading zeros (a record from
+// outside the engine) takes dozens of them: their limbs are put right at each step. For K >= 1 a
+// level takes a dozen steps at most, each adding under 2 x 10^16 to the low limb.
+template <int K>
+DecimalLimbs KeepLow(DecimalLimbs s) {
+  if constexpr (K == 0) return LimbsNormal(s);
+  return s;
+}
+
 // As many factors (1 + 10^-K) as P admits below the limit, two at a time while two fit; returns
 // their count. The limbs may come and go with a low limb past 10^16.
 template <int K>
@@ -314,7 +323,7 @@ uint64_t AdmitExactly(DecimalLimbs* p, unsigned __int128 limit) {
     DecimalLimbs one, two;
     LimbsGrowthSteps<K>(s, &one, &two);
     if (LimbsValue(two) <= limit) {
-      s = two;
+      s = KeepLow<K>(two);
       n += 2;
       continue;
     }
@@ -340,7 +349,7 @@ uint64_t Admit(DecimalLimbs* p, unsigned __int128 limit, double* lnRatio) {
   DecimalLimbs s = *p, one, two;
   for (uint64_t m = n; m >= 2; m -= 2) {
     LimbsGrowthSteps<K>(s, &one, &two);
-    s = two;
+    s = KeepLow<K>(two);
   }
   LimbsGrowthSteps<K>(s, &one, &two);
   const DecimalLimbs end = n & 1 ? one : s;

@@ -432,9 +432,10 @@ TEST(BcdReference, AngleOfTangentMatchesLongHand) {
 }
 
 // ln of 15-digit mantissas at scale 30, as the logarithm takes them for exponents 0 and -1:
-// random ones, and products of the factors (1 + 10^-k) that the steps meet exactly (2, 1.1,
-// 4.4, ...) with their neighbours, where a step's guessed count is checked hardest. The
-// exponential's reduced arguments include the sums of table steps, for the same reason.
+// random ones, mantissas with leading zeros (dozens of doublings), and products of the factors
+// (1 + 10^-k) that the steps meet exactly (2, 1.1, 4.4, ...) with their neighbours, where a
+// step's guessed count is checked hardest. The exponential's reduced arguments include the sums
+// of table steps, for the same reason.
 TEST(BcdReference, LogarithmStepsMatchLongHand) {
   const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
   const long n = bcdtest::SweepCount(kDefaultCases);
@@ -464,10 +465,13 @@ TEST(BcdReference, LogarithmStepsMatchLongHand) {
   };
   for (long i = 0; i < n; ++i) {
     uint64_t m = 0;
-    switch (d.Uniform(0, 3)) {
+    switch (d.Uniform(0, 4)) {
       case 0:
         m = d.Mantissa();
         if ((m >> 56) == 0) m |= static_cast<uint64_t>(d.Uniform(1, 9)) << 56;  // normalised
+        break;
+      case 4:  // leading zeros, as a record from outside the engine may hold: w far below 0.1
+        m = d.Digits(d.Uniform(1, 11));
         break;
       case 1: m = d.Digits(15); break;
       default: {

@@ -304,9 +304,10 @@ struct LnStepDoubles {
 };
 constexpr LnStepDoubles kLnStepDoubles;
 
-// Doublings (K = 0) double the low limb too, and a mantissa with leading zeros (a record from
-// outside the engine) takes dozens of them: their limbs are put right at each step. For K >= 1 a
-// level takes a dozen steps at most, each adding under 2 x 10^16 to the low limb.
+// Doublings (K = 0) double the low limb too, and the logarithm of a mantissa with leading zeros
+// (a record from outside the engine) takes dozens of them: their limbs are put right at each
+// step. For K >= 1 a level of either function takes a dozen steps at most, each adding under
+// 2 x 10^16 to the low limb.
 template <int K>
 DecimalLimbs KeepLow(DecimalLimbs s) {
   if constexpr (K == 0) return LimbsNormal(s);
@@ -467,7 +468,7 @@ void Grow(int count, DecimalLimbs* v) {
   for (; count >= 2; count -= 2) {
     DecimalLimbs one, two;
     LimbsGrowthSteps<K>(s, &one, &two);
-    s = {two.hi + 2 * tenth + tenth / d, two.lo};
+    s = KeepLow<K>({two.hi + 2 * tenth + tenth / d, two.lo});
   }
   if (count) {
     DecimalLimbs one, two;

@@ -77,10 +77,13 @@ uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainde
 // The 15-digit truncated square root of m x 10^14, or of m x 10^15 when oddExponent;
 // *inexact when the root is not exact.
 inline uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
-  const uint64_t mb = BcdNibblesToBinary(m), scale = oddExponent ? 1000000000000000ull : 100000000000000ull;
+  // The scale from a table rather than a branch: the exponent's parity is as good as random.
+  static constexpr uint64_t kScale[2] = {100000000000000ull, 1000000000000000ull};
+  static constexpr double kScaleDouble[2] = {1e14, 1e15};
+  const uint64_t mb = BcdNibblesToBinary(m), scale = kScale[oddExponent];
   const unsigned __int128 a = static_cast<unsigned __int128>(mb) * scale;
   // Both factors are exact doubles, so the double root is within a unit of the integer root.
-  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(mb) * static_cast<double>(scale)));
+  uint64_t r = static_cast<uint64_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(mb) * kScaleDouble[oddExponent])));
   // t = a - r^2, kept as r moves: one product, and the moves are at most one either way. The
   // digits of the guess are formed beside the check, which seldom moves it.
   uint64_t digits = BinaryToBcdNibbles(r);

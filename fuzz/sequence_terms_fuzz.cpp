@@ -22,6 +22,7 @@
 #include "numbers/errorobject.h"
 #include "language/parser/parser.h"
 #include "numbers/values.h"
+#include "numbers/vars.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ CAppInstance* SequenceApp() {
     RebuildAppList();
     CAppInstance* found = FindAppInstance(core, u"Sequence");
     if (found) CalcState::SetCurrentApp(core, found, 0);
+    // A home list or matrix is read at its first use and kept: made here, before any count.
+    for (int32_t i = 0; i < HOME_LIST_COUNT; ++i) GetHomeListSlot(core, i);
+    for (int32_t i = 0; i < HOME_MATRIX_COUNT; ++i) GetHomeMatrixSlot(core, i);
     return found;
   }();
   return app;

@@ -2,7 +2,9 @@
 // up to thirty definition texts (U(1), U(2), general term of U1 … U0) in the slots as they were
 // read, with no analysis since; every sequence's terms are then read as the plot and the table
 // read them, once with the block's flags and once after the analysis. No input may crash, hang or
-// leave a value behind.
+// leave a value behind: the second run of an input must leave the value count as it found it (the
+// first may make values that are kept, a home list read at its first use, a variable a definition
+// stores into).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -22,7 +24,6 @@
 #include "numbers/errorobject.h"
 #include "language/parser/parser.h"
 #include "numbers/values.h"
-#include "numbers/vars.h"
 
 namespace {
 
@@ -40,9 +41,6 @@ CAppInstance* SequenceApp() {
     RebuildAppList();
     CAppInstance* found = FindAppInstance(core, u"Sequence");
     if (found) CalcState::SetCurrentApp(core, found, 0);
-    // A home list or matrix is read at its first use and kept: made here, before any count.
-    for (int32_t i = 0; i < HOME_LIST_COUNT; ++i) GetHomeListSlot(core, i);
-    for (int32_t i = 0; i < HOME_MATRIX_COUNT; ++i) GetHomeMatrixSlot(core, i);
     return found;
   }();
   return app;
@@ -64,13 +62,8 @@ void ReadTerms() {
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CAppInstance* app = SequenceApp();
-  if (!app || size < SEQUENCE_COUNT) return 0;
+void Run(CAppInstance* app, const uint8_t* data, size_t size) {
   ClearAll(app);
-  const ValuePoolCounts before = GetValuePoolCounts();
   // The texts: lines of ASCII after the flag bytes, slot after slot.
   std::vector<std::u16string> texts(1);
   for (size_t i = SEQUENCE_COUNT; i < size && texts.size() <= 3 * SEQUENCE_COUNT; ++i) {
@@ -94,6 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AnalyseSequences(app);
   ReadTerms();
   ClearAll(app);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CAppInstance* app = SequenceApp();
+  if (!app || size < SEQUENCE_COUNT) return 0;
+  Run(app, data, size);
+  const ValuePoolCounts before = GetValuePoolCounts();
+  Run(app, data, size);
   const ValuePoolCounts after = GetValuePoolCounts();
   fuzzflash::Check(after.pool16InUse == before.pool16InUse && after.pool64InUse == before.pool64InUse);
   return 0;

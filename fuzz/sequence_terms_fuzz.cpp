@@ -2,7 +2,9 @@
 // up to thirty definition texts (U(1), U(2), general term of U1 … U0) in the slots as they were
 // read, with no analysis since; every sequence's terms are then read as the plot and the table
 // read them, once with the block's flags and once after the analysis. No input may crash, hang or
-// leave a value behind.
+// leave a value behind: the second run of an input must leave the value count as it found it (the
+// first may make values that are kept, a home list read at its first use, a variable a definition
+// stores into).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -60,13 +62,8 @@ void ReadTerms() {
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  CAppInstance* app = SequenceApp();
-  if (!app || size < SEQUENCE_COUNT) return 0;
+void Run(CAppInstance* app, const uint8_t* data, size_t size) {
   ClearAll(app);
-  const ValuePoolCounts before = GetValuePoolCounts();
   // The texts: lines of ASCII after the flag bytes, slot after slot.
   std::vector<std::u16string> texts(1);
   for (size_t i = SEQUENCE_COUNT; i < size && texts.size() <= 3 * SEQUENCE_COUNT; ++i) {
@@ -90,6 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AnalyseSequences(app);
   ReadTerms();
   ClearAll(app);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CAppInstance* app = SequenceApp();
+  if (!app || size < SEQUENCE_COUNT) return 0;
+  Run(app, data, size);
+  const ValuePoolCounts before = GetValuePoolCounts();
+  Run(app, data, size);
   const ValuePoolCounts after = GetValuePoolCounts();
   fuzzflash::Check(after.pool16InUse == before.pool16InUse && after.pool64InUse == before.pool64InUse);
   return 0;

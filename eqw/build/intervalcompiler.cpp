@@ -1,6 +1,7 @@
 #include "eqw/build/intervalcompiler.h"
 
 #include <cfenv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -285,6 +286,8 @@ IntervalNode* CompileConditionalForIntervals(const CalcValue* call, int context,
 IntervalNode* CompileRealConstant(const BcdReal* x) {
   DoubleInterval enclosure;
   InvokePreservingFpMode(&enclosure, x);
+  // The engine's undefined has no enclosing doubles: refused, as a value that is no integer is.
+  if (std::isnan(enclosure.lower) || std::isnan(enclosure.upper)) return nullptr;
   NarrowToAdjacentDoubles(x, &enclosure);
   if (enclosure.lower < enclosure.upper) {
     if (IntervalNode* exact = BcdToExactRatio(x)) return exact;

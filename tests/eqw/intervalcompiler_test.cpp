@@ -419,6 +419,10 @@ TEST_F(IntervalCompilerTest, UnsupportedPartsGiveNoTreeAndLeaveNothing) {
   // Values that are no integer: a string and a list among the operands.
   for (const char16_t* text : {u"Y=X+\"a\"", u"Y<X+{1,2}", u"Y=IFTE(X>0,\"a\",2)"})
     EXPECT_EQ(Compiled(text, REL), "null") << Narrow(text);
+  // The engine's undefined real has no enclosing doubles: its NaN bounds would stand in a register.
+  EXPECT_EQ(CompiledConstant(kBcdUndefined), "null");
+  for (const char16_t* text : {u"NaN>4", u"Y=X+NaN", u"Y=IFTE(X>0,NaN,2)"})
+    EXPECT_EQ(Compiled(text, REL), "null") << Narrow(text);
   EXPECT_EQ(CompileForIntervals(nullptr, REL), nullptr);
   // An integer object that does hold one.
   const CalcValue* sum = Parse(u"X+1");

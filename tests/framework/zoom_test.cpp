@@ -369,6 +369,21 @@ TEST_F(BoxZoomTest, ADamagedRecordKeepsTheBoxInsideTheWindow) {
   EXPECT_EQ(Pixels(s_), before_);
 }
 
+// The tool area holds one tool's state at a time: cancelling the analysis result, whose record
+// starts with a byte that reads as a box's phase 1, draws no box from the words after it.
+TEST_F(BoxZoomTest, CancellingAnotherToolDrawsNoBox) {
+  uint8_t record[32] = {1, 0, 0, 0, 0, 0, 0, 0, 0x1e, 0x1e, 0x40, 0, 0, 0, 0, 0,
+                        0x80, 0, 0xfd, 0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0xff, 0xff, 0, 0xff, 0xca};
+  RecordStream in = MakeRecordStream(STREAM_READ, record, sizeof record);
+  Grapher::PlotTools().resultState(model_.get(), &in);
+  ASSERT_EQ(model_->modeHandler, &Grapher::kPlotModeHandlers[Grapher::MODE_RESULT]);
+  ASSERT_EQ(reinterpret_cast<Grapher::BoxZoomState*>(model_->toolArea)->main.phase, 1);
+  const std::vector<uint16_t> shown = Pixels(s_);
+  model_->CancelTool();
+  EXPECT_EQ(model_->modeHandler, nullptr);
+  EXPECT_EQ(Pixels(s_), shown);
+}
+
 TEST_F(BoxZoomTest, ABoxOverTheWholeWidthKeepsXminAndXmax) {
   const PlotRangePair window = Stored();
   Grapher::StartBoxZoom(model_.get());

@@ -179,6 +179,8 @@ TEST_F(SequenceVariables, FlagBytesThatLieEndInAnError) {
       {u"U1:=\"U1(N-1)+1\"", 0x03, u"U1(3)", "error 24"},      // down to U1(0)
       {u"U1:={\"U1(N+1)\",1}", 0x07, u"U1(3)", "error 24"},    // a recurrence that looks ahead
       {u"U1:={\"U1(N-1)+1\",1,2}", 0x0F, u"U1(3)", "3"},        // depth 3 is taken as 2
+      {u"U1:={\"4\",1,\"U1(2)\"}", 0x08, u"U1(2)", "error 24"},     // a first term that needs itself
+      {u"U1:={\"4\",\"U1(2)\",\"U1(1)\"}", 0x08, u"U1(1)", "error 24"},  // two that need each other
   };
   for (const Case& c : cases) {
     ClearAll();

@@ -608,9 +608,13 @@ void CPlotModel::ExitTool() {
 }
 
 void CPlotModel::CancelTool() {
-  auto* box = reinterpret_cast<ZoomBox*>(toolArea);
-  for (CSketch* window : {mainSketch, secondSketch})
-    if (window) window->ShowBox(0, box);
+  // The tool area holds box records only while the box zoom is the tool; another tool's state
+  // there would draw a box of whatever its bytes say.
+  if (modeHandler == &kPlotModeHandlers[MODE_BOX_ZOOM]) {
+    auto* box = reinterpret_cast<ZoomBox*>(toolArea);
+    for (CSketch* window : {mainSketch, secondSketch})
+      if (window) window->ShowBox(0, box);
+  }
   ExitTool();
 }
 

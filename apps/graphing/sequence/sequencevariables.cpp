@@ -101,8 +101,8 @@ CalcValue* Step(CAppInstance* app, int32_t k, LoopFrame* frame, int32_t m) {
   return answer;
 }
 
-// A frame below that computes a term of the same sequence explicitly, or a term of its recurrence
-// up to n: no sound definition comes back to itself so (the analysis raises the depth of every
+// A frame below that computes a term of the same sequence explicitly, a term of its recurrence up
+// to n, or its first term n: no sound definition comes back to itself so (the analysis raises the depth of every
 // way back that steps down and refuses the others), but a block from outside may claim any depth.
 bool ComputedBelow(const CommandEntry* entry, LoopFrame* frame, int32_t n) {
   CEvalContext* context = frame->context;
@@ -117,6 +117,7 @@ bool ComputedBelow(const CommandEntry* entry, LoopFrame* frame, int32_t n) {
     const uint32_t phase = FramePhase(f);
     if (phase == PHASE_EXPLICIT) return true;
     if (phase == PHASE_STEP && Word(args, count, WORD_TERM) <= n) return true;
+    if (phase == PHASE_FIRST && Word(args, count, WORD_INDEX) == n) return true;
   }
   return false;
 }
@@ -133,7 +134,12 @@ CalcValue* TermFor(const CommandEntry* entry, CAppInstance* app, int32_t k, Loop
   if (n <= depth) {
     CalcValue* first = EntryValue(app, k, n - 1);
     if (!first) return Fail(ERROR_NO_DEFINITION);
-    return Request(frame, first, PHASE_FIRST);
+    // A first term that needs itself, directly or through others, would recurse until the
+    // interpreter's frames run out.
+    if (ComputedBelow(entry, frame, n)) return Fail(ERROR_INVALID_INPUT);
+    CalcValue* answer = Request(frame, first, PHASE_FIRST);
+    if (!ValueIsError(answer)) SetWord(frame->args, frame->index, WORD_INDEX, n);
+    return answer;
   }
   if (!(flags & SEQUENCE_EVALUABLE)) return Fail(ERROR_NO_DEFINITION);
   if (ComputedBelow(entry, frame, n)) return Fail(ERROR_INVALID_INPUT);

@@ -16,6 +16,7 @@
 #include "language/indexed/indexed.h"
 #include "language/interpreter/debugger.h"
 #include "language/interpreter/directeval.h"
+#include "language/interpreter/machinestack.h"
 #include "language/program/program.h"
 #include "numbers/containers.h"
 #include "numbers/matrixvalues.h"
@@ -518,7 +519,10 @@ CalcValue* Evaluate(CalcValue* root, CEvalContext* context) {
 
   RefreshExamFlag(context);
   LocalsChanged(context);  // the caller may have set frames up
-  if (InterruptPressed(context)) p = MakeError(ERROR_INTERRUPTED);
+  if (InterruptPressed(context))
+    p = MakeError(ERROR_INTERRUPTED);
+  else if (MachineStackLow())
+    p = MakeError(ERROR_INSUFFICIENT_MEMORY);
 
   for (;;) {
     switch (step) {

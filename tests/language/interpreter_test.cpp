@@ -492,6 +492,36 @@ TEST_F(Interpreter, HundredThousandDeepTreeEvaluatesOnASmallStack) {
   RunOnThread(ReleaseDeep, &run, size_t{512} << 20);
 }
 
+// An entry that evaluates another call of itself in a context of its own, as an EVALLIST argument
+// or a call run in frames of its own does: no frame count bounds that recursion.
+CalcValue* RunNested(const CommandEntry* entry, CalcValue**, int32_t) {
+  CalcValue* inner = MakeCallNode(entry, nullptr, 0);
+  ValueAddRef(inner);
+  CalcValue* result = EvaluateObject(inner);
+  ValueAddRef(result);
+  ValueRelease(inner);
+  ValueDecRef(result);
+  return result;
+}
+const CommandEntry kNested = Entry(u"NESTED", RunNested, 0, 0, 0, 0);
+
+void* EvaluateNested(void* arg) {
+  CalcValue* tree = MakeCallNode(&kNested, nullptr, 0);
+  ValueAddRef(tree);
+  *static_cast<CalcValue**>(arg) = EvalTree(tree);
+  ValueRelease(tree);
+  return nullptr;
+}
+
+TEST_F(Interpreter, EvaluationsNestedInContextsOfTheirOwnEndBeforeTheMachineStackDoes) {
+  CalcValue* result = nullptr;
+  RunOnThread(EvaluateNested, &result, size_t{2} << 20);
+  ASSERT_NE(result, nullptr);
+  ASSERT_TRUE(ValueIsError(result));
+  EXPECT_EQ(ErrorCodeOf(result), ERROR_INSUFFICIENT_MEMORY);
+  Drop(result);
+}
+
 // ---- The evaluation of plots, tables and numeric views ----
 
 TEST_F(Interpreter, EvaluateInNewContextGivesRealsAndUndefined) {

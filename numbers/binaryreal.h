@@ -155,8 +155,9 @@ inline BinaryReal BinaryFromInt(int32_t n) {
   using namespace binaryreal;
   if (n == 0) return {0, 0, BCD_KIND_POSITIVE};
   const uint64_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-  int digits = 1;
-  while (digits < 10 && magnitude >= kPow10[digits]) ++digits;
+  const int bits = 64 - __builtin_clzll(magnitude);
+  int digits = (bits * 1233) >> 12;
+  if (magnitude >= kPow10[digits]) ++digits;
   return {magnitude * kPow10[15 - digits], digits - 1, n < 0 ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE};
 }
 // BcdToInt's value of a result of the forms above (an ordinary kind).
@@ -177,8 +178,10 @@ inline int BinaryDiv(const BinaryReal& a, const BinaryReal& b, BinaryReal* out) 
   // 15 quotient digits with a nonzero leading one, truncated.
   const bool shift = a.m < b.m;
   const unsigned __int128 dividend = static_cast<unsigned __int128>(shift ? a.m * 10 : a.m) * kTen14;
-  const uint64_t q = static_cast<uint64_t>(dividend / b.m);
+  // The quotient is below 10^15, so one word division gives it and its remainder.
+  uint64_t rest = 0;
+  const uint64_t q = DivideToWord(dividend, b.m, &rest);
   const int8_t kind = (a.kind < 0) != (b.kind < 0) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE;
   *out = {q, a.exponent - b.exponent - (shift ? 1 : 0), kind};
-  return static_cast<unsigned __int128>(q) * b.m != dividend ? BCD_INEXACT : BCD_EXACT;
+  return rest != 0 ? BCD_INEXACT : BCD_EXACT;
 }

@@ -126,9 +126,9 @@ namespace {
 // The engine's offset + scale × value, each step rounded to 12 digits, from the binary forms of
 // its operands: the same digits, one multiply and one add in integers. False where an operand is
 // no ordinary number or where a rounding would read the operation's status.
-bool BinaryCodeSum(const SketchAxis* axis, const BcdReal& value, BinaryReal* sum) {
-  const BinaryReal scale = BinaryFromBcd(axis->scale), offset = BinaryFromBcd(axis->offset), v = BinaryFromBcd(value);
-  if (!binaryreal::Ordinary(scale, v) || !binaryreal::Ordinary(offset)) return false;
+bool BinaryCodeSum(const BinaryReal& scale, const BinaryReal& offset, const BcdReal& value, BinaryReal* sum) {
+  const BinaryReal v = BinaryFromBcd(value);
+  if (!binaryreal::Ordinary(v)) return false;
   BinaryReal product = BinaryMul(scale, v);
   if (!BinaryRound12(&product, -1)) return false;
   *sum = BinaryAdd(offset, product);
@@ -150,11 +150,15 @@ bool BinaryPixel(BinaryReal code, int32_t* pixel) {
 
 }  // namespace
 
-uint16_t ValueToCode(const SketchAxis* axis, const BcdReal& value) {
-  BinaryReal binary;
+AxisCodeMap::AxisCodeMap(const SketchAxis* mapped)
+    : axis(mapped), scale(BinaryFromBcd(mapped->scale)), offset(BinaryFromBcd(mapped->offset)),
+      binary(binaryreal::Ordinary(scale, offset)) {}
+
+uint16_t AxisCodeMap::Code(const BcdReal& value) const {
+  BinaryReal binarySum;
   int32_t whole;
-  if (BinaryCodeSum(axis, value, &binary)) {
-    whole = BinaryToInt(binary);
+  if (binary && BinaryCodeSum(scale, offset, value, &binarySum)) {
+    whole = BinaryToInt(binarySum);
   } else {
     BcdReal sum = Add(axis->offset, Mul(axis->scale, value));
     if (BcdIsUndefined(&sum)) return PLOT_CODE_UNDEFINED;
@@ -164,6 +168,8 @@ uint16_t ValueToCode(const SketchAxis* axis, const BcdReal& value) {
   if (code > 2 && code <= axis->limit) return uint16_t(code);
   return code <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
 }
+
+uint16_t ValueToCode(const SketchAxis* axis, const BcdReal& value) { return AxisCodeMap(axis).Code(value); }
 
 namespace {
 
@@ -175,9 +181,11 @@ int32_t CodeToPixel(const SketchAxis* axis, const BcdReal& code) {
 }  // namespace
 
 int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value) {
+  const AxisCodeMap map(axis);
   BinaryReal sum;
   int32_t pixel;
-  if (BinaryCodeSum(axis, value, &sum) && BinaryPixel(sum, &pixel)) return Saturate(int64_t(pixel) + axis->pan);
+  if (map.binary && BinaryCodeSum(map.scale, map.offset, value, &sum) && BinaryPixel(sum, &pixel))
+    return Saturate(int64_t(pixel) + axis->pan);
   return CodeToPixel(axis, Add(axis->offset, Mul(axis->scale, value)));
 }
 

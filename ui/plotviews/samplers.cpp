@@ -26,6 +26,7 @@ BcdReal Round12(BcdReal v) {
 bool BothValidOrEqual(uint16_t a, uint16_t b) { return (!IsReservedCode(a) && !IsReservedCode(b)) || a == b; }
 
 struct Ladder {
+  explicit Ladder(const Sampler& s) : sampler(s) {}
   Sampler sampler;
   ParameterAxis axis;
   int32_t n = 0;
@@ -171,8 +172,7 @@ uint32_t PointOf(Sampler* sampler, const BcdReal& t) {
   BcdReal x{}, y{};
   x.kind = y.kind = BCD_KIND_UNDEFINED;
   sampler->evaluator->Evaluate(t, &x, &y);
-  const SketchAxis* axes = sampler->target->axes;
-  const uint32_t p = PackPoint(ValueToCode(&axes[0], x), ValueToCode(&axes[1], y));
+  const uint32_t p = PackPoint(sampler->codes[0].Code(x), sampler->codes[1].Code(y));
   PlotDot(sampler->target, p);
   return p;
 }
@@ -202,8 +202,7 @@ void SampleAdaptive(PlotTarget* target, const PlotRange& range, CurveEvaluator* 
   if (samples < 2) samples = 2;
   while (samples > LADDER_LIMIT) samples /= 2, ++depth;
   if (target->Stopped()) return;
-  Ladder ladder;
-  ladder.sampler = {target, evaluator};
+  Ladder ladder{Sampler(target, evaluator)};
   ladder.n = samples;
   ladder.axis.Init(range, ladder.n);
   while (ladder.n > 2) {
@@ -308,7 +307,7 @@ void SampleColumns(PlotTarget* target, CurveEvaluator* evaluator, const BcdReal&
     BcdReal x{}, y{};
     x.kind = y.kind = BCD_KIND_UNDEFINED;
     evaluator->Evaluate(t, &x, &y);
-    const uint32_t p = PackPoint(uint16_t(code), ValueToCode(&target->axes[1], y));
+    const uint32_t p = PackPoint(uint16_t(code), s.codes[1].Code(y));
     PlotDot(target, p);
     return p;
   };

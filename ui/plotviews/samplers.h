@@ -79,8 +79,11 @@ class PlotTarget {
 
 // One curve being sampled.
 struct Sampler {
+  Sampler(PlotTarget* t, CurveEvaluator* e) : target(t), evaluator(e), codes{AxisCodeMap(&t->axes[0]), AxisCodeMap(&t->axes[1])} {}
+
   PlotTarget* target;
   CurveEvaluator* evaluator;
+  AxisCodeMap codes[2];  // the target's x and y axes
 };
 
 // A packed point: x code in the low half, y code in the high half.

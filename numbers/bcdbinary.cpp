@@ -12,28 +12,7 @@ using U128 = unsigned __int128;
 constexpr uint64_t kTen8 = 100000000ull;
 constexpr uint64_t kTen14 = 100000000000000ull;
 
-// The four BCD nibbles of every n < 10^4: binary-to-decimal conversion is then a few
-// multiplications by reciprocals and one load per four digits.
-struct Bcd4Table {
-  uint16_t digits[10000];
-  constexpr Bcd4Table() : digits() {
-    for (uint32_t n = 0; n < 10000; ++n)
-      digits[n] = static_cast<uint16_t>(((n / 1000) << 12) | ((n / 100 % 10) << 8) | ((n / 10 % 10) << 4) | (n % 10));
-  }
-};
-constexpr Bcd4Table kBcd4;
-
-// n < 10^8 as 8 nibbles.
-inline uint64_t Bcd8(uint32_t n) {
-  const uint32_t high = n / 10000;
-  return (static_cast<uint64_t>(kBcd4.digits[high]) << 16) | kBcd4.digits[n - high * 10000];
-}
-
 }  // namespace
-
-uint64_t BinaryToBcdNibbles(uint64_t n) {
-  return (Bcd8(static_cast<uint32_t>(n / kTen8)) << 32) | Bcd8(static_cast<uint32_t>(n % kTen8));
-}
 
 uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost) {
   // Halves of 7 and 8 digits, so that every partial product and carry fits 64 bits and the
@@ -49,9 +28,9 @@ uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost) {
   // Digits 14 and up: limb3, limb2 and the top two digits of limb1.
   constexpr uint64_t kTen6 = 1000000ull;
   *lost = limb0 != 0 || limb1 % kTen6 != 0;
-  return (static_cast<uint64_t>(Bcd8(static_cast<uint32_t>(limb3))) << 40) |
-         (static_cast<uint64_t>(Bcd8(static_cast<uint32_t>(limb2))) << 8) |
-         Bcd8(static_cast<uint32_t>(limb1 / kTen6));
+  return (static_cast<uint64_t>(BcdOctetNibbles(static_cast<uint32_t>(limb3))) << 40) |
+         (static_cast<uint64_t>(BcdOctetNibbles(static_cast<uint32_t>(limb2))) << 8) |
+         BcdOctetNibbles(static_cast<uint32_t>(limb1 / kTen6));
 }
 
 uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainderNonzero) {
@@ -72,59 +51,52 @@ uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainde
   return BinaryToBcdNibbles(q);
 }
 
-uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
-  const uint64_t mb = BcdNibblesToBinary(m), scale = oddExponent ? kTen14 * 10 : kTen14;
-  const U128 a = static_cast<U128>(mb) * scale;
-  // Both factors are exact doubles, so the double root is within a unit of the integer root.
-  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(mb) * static_cast<double>(scale)));
-  while (static_cast<U128>(r) * r > a) --r;
-  while (static_cast<U128>(r + 1) * (r + 1) <= a) ++r;
-  *inexact = static_cast<U128>(r) * r != a;
-  return BinaryToBcdNibbles(r);
-}
-
 namespace {
 
 constexpr uint64_t kTen16 = 10000000000000000ull;
 
-U128 WideToBinary(BcdWideWord w) {
+}  // namespace
+
+U128 BcdWideToBinary(BcdWideWord w) {
   return static_cast<U128>(BcdNibblesToBinary(static_cast<uint64_t>(w >> 64))) * kTen16 +
          BcdNibblesToBinary(static_cast<uint64_t>(w));
 }
 
-// n < 10^32 as 32 nibbles.
-BcdWideWord BinaryToWide(U128 n) {
+BcdWideWord BcdWideFromBinary(U128 n) {
   uint64_t low = 0;
   const uint64_t high = DivideToWord(n, kTen16, &low);
   return (static_cast<BcdWideWord>(BinaryToBcdNibbles(high)) << 64) | BinaryToBcdNibbles(low);
 }
 
-}  // namespace
-
 uint64_t BcdWideDivide(BcdWideWord a, BcdWideWord b, BcdWideWord* remainder) {
-  const U128 n = WideToBinary(a), d = WideToBinary(b);
+  const U128 n = BcdWideToBinary(a), d = BcdWideToBinary(b);
   const U128 q = n / d;
-  *remainder = BinaryToWide(n - q * d);
+  *remainder = BcdWideFromBinary(n - q * d);
   return static_cast<uint64_t>(q);
 }
 
-BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero) {
-  static constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-  const U128 d = WideToBinary(den);
-  U128 r = WideToBinary(num);
-  U128 q = r / d;
-  r -= q * d;
-  // Seven digits a step: r < d < 10^31, so r x 10^7 stays below 2^128.
-  while (digits > 0) {
-    const int step = digits < 7 ? digits : 7;
-    r *= kPowers[step];
-    const U128 part = r / d;
-    r -= part * d;
-    q = q * kPowers[step] + part;
+U128 BinaryScaledQuotient(U128 num, U128 den, int digits, bool* remainderNonzero) {
+  // Up to 14 digits a step, each part below 10^14 so that the floating-point estimate is within
+  // one of it; the remainder times 10^14 may pass 2^128, which the settling allows. The first
+  // step takes as many digits as its part has room for (up to 19).
+  const double inverse = 1.0 / WideToDouble(den);
+  int step = 13 + DecimalDigits(den) - DecimalDigits(num);
+  if (step > 19) step = 19;  // 10^step a machine word
+  if (step > digits) step = digits;
+  U128 r = num, q = 0;
+  for (;;) {
+    const uint64_t unit = static_cast<uint64_t>(WidePow10(step));
+    q = q * unit + SettleWideQuotient(r * unit, WideToDouble(r) * static_cast<double>(unit), den, inverse, &r);
     digits -= step;
+    if (digits == 0) break;
+    step = digits < 14 ? digits : 14;
   }
   *remainderNonzero = r != 0;
-  return BinaryToWide(q);
+  return q;
+}
+
+BcdWideWord BcdWideQuotient(BcdWideWord num, BcdWideWord den, int digits, bool* remainderNonzero) {
+  return BcdWideFromBinary(BinaryScaledQuotient(BcdWideToBinary(num), BcdWideToBinary(den), digits, remainderNonzero));
 }
 
 BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift) {

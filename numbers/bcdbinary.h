@@ -4,6 +4,7 @@
 // with a zero carry nibble.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // The values of the high and low 8 of 16 BCD nibbles, as the two 32-bit halves of the result:
@@ -46,8 +47,26 @@ inline uint64_t SettleQuotient(unsigned __int128* value, unsigned __int128 step,
   return estimate;
 }
 
+// The four BCD nibbles of every n < 10^4: binary-to-decimal conversion is then a few
+// multiplications by reciprocals and one load per four digits.
+struct Bcd4Table {
+  uint16_t digits[10000];
+  constexpr Bcd4Table() : digits() {
+    for (uint32_t n = 0; n < 10000; ++n)
+      digits[n] = static_cast<uint16_t>(((n / 1000) << 12) | ((n / 100 % 10) << 8) | ((n / 10 % 10) << 4) | (n % 10));
+  }
+};
+inline constexpr Bcd4Table kBcd4Nibbles;
+
+// n < 10^8 as 8 nibbles.
+inline uint64_t BcdOctetNibbles(uint32_t n) {
+  const uint32_t high = n / 10000;
+  return (static_cast<uint64_t>(kBcd4Nibbles.digits[high]) << 16) | kBcd4Nibbles.digits[n - high * 10000];
+}
 // n < 10^16 as 16 BCD nibbles.
-uint64_t BinaryToBcdNibbles(uint64_t n);
+inline uint64_t BinaryToBcdNibbles(uint64_t n) {
+  return (BcdOctetNibbles(static_cast<uint32_t>(n / 100000000u)) << 32) | BcdOctetNibbles(static_cast<uint32_t>(n % 100000000u));
+}
 
 // floor(a x b / 10^14) as 16 nibbles (the carry nibble may be set); *lost when the 14 dropped
 // digits were not all zero.
@@ -57,10 +76,84 @@ uint64_t BcdMantissaProduct(uint64_t a, uint64_t b, bool* lost);
 uint64_t BcdMantissaQuotient(uint64_t dividend, uint64_t divisor, bool* remainderNonzero);
 // The 15-digit truncated square root of m x 10^14, or of m x 10^15 when oddExponent;
 // *inexact when the root is not exact.
-uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact);
+inline uint64_t BcdMantissaSqrt(uint64_t m, bool oddExponent, bool* inexact) {
+  // The scale from a table rather than a branch: the exponent's parity is as good as random.
+  static constexpr uint64_t kScale[2] = {100000000000000ull, 1000000000000000ull};
+  static constexpr double kScaleDouble[2] = {1e14, 1e15};
+  const uint64_t mb = BcdNibblesToBinary(m), scale = kScale[oddExponent];
+  const unsigned __int128 a = static_cast<unsigned __int128>(mb) * scale;
+  // Both factors are exact doubles, so the double root is within a unit of the integer root.
+  uint64_t r = static_cast<uint64_t>(static_cast<int64_t>(std::sqrt(static_cast<double>(mb) * kScaleDouble[oddExponent])));
+  // t = a - r^2, kept as r moves: one product, and the moves are at most one either way. The
+  // digits of the guess are formed beside the check, which seldom moves it.
+  uint64_t digits = BinaryToBcdNibbles(r);
+  __int128 t = static_cast<__int128>(a - static_cast<unsigned __int128>(r) * r);
+  if (__builtin_expect(t < 0 || t > 2 * static_cast<__int128>(r), 0)) {
+    while (t < 0) {
+      t += 2 * static_cast<__int128>(r) - 1;
+      --r;
+    }
+    while (t > 2 * static_cast<__int128>(r)) {
+      t -= 2 * static_cast<__int128>(r) + 1;
+      ++r;
+    }
+    digits = BinaryToBcdNibbles(r);
+  }
+  *inexact = t != 0;
+  return digits;
+}
 
 // The 32-nibble fixed-point words of the logarithm, exponential and circular code.
 using BcdWideWord = unsigned __int128;
+
+// The value of a 32-digit word, and the word of a value below 10^32.
+unsigned __int128 BcdWideToBinary(BcdWideWord w);
+BcdWideWord BcdWideFromBinary(unsigned __int128 n);
+struct WidePowerTable {
+  unsigned __int128 p[39];
+  constexpr WidePowerTable() : p() {
+    p[0] = 1;
+    for (int k = 1; k < 39; ++k) p[k] = p[k - 1] * 10;
+  }
+};
+inline constexpr WidePowerTable kWidePowers;
+// 10^k as a binary integer, 0 <= k <= 38.
+inline unsigned __int128 WidePow10(int k) { return kWidePowers.p[k]; }
+// The number of decimal digits of n (0 for 0).
+inline int DecimalDigits(unsigned __int128 n) {
+  if (n == 0) return 0;
+  const uint64_t hi = static_cast<uint64_t>(n >> 64);
+  const int bits = hi ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(n));
+  // bits x log10(2) is the digit count or one less.
+  const int t = (bits * 1233) >> 12;
+  return n < kWidePowers.p[t] ? t : t + 1;
+}
+// floor(num x 10^digits / den) in binary, for num < 10 x den, den < 10^31 and a quotient below
+// 10^32; *remainderNonzero when the division was not exact.
+unsigned __int128 BinaryScaledQuotient(unsigned __int128 num, unsigned __int128 den, int digits, bool* remainderNonzero);
+// n as a double (rounded at most twice).
+inline double WideToDouble(unsigned __int128 n) {
+  return static_cast<double>(static_cast<uint64_t>(n >> 64)) * 18446744073709551616.0 +
+         static_cast<double>(static_cast<uint64_t>(n));
+}
+// floor(n / d), and n mod d in *rest, for a quotient below 10^15: n is given as its value mod
+// 2^128 (a product that may have wrapped) and as a floating-point approximation, which times
+// inverse (about 1 / d) is within one of the quotient.
+inline uint64_t SettleWideQuotient(unsigned __int128 nWrapped, double nApprox, unsigned __int128 d, double inverse,
+                                   unsigned __int128* rest) {
+  uint64_t q = static_cast<uint64_t>(nApprox * inverse);
+  // |n - q d| < 2 d < 2^127, so the difference mod 2^128 is exact as a signed word.
+  __int128 t = static_cast<__int128>(nWrapped - static_cast<unsigned __int128>(q) * d);
+  if (t < 0) {
+    --q;
+    t += static_cast<__int128>(d);
+  } else if (static_cast<unsigned __int128>(t) >= d) {
+    ++q;
+    t -= static_cast<__int128>(d);
+  }
+  *rest = static_cast<unsigned __int128>(t);
+  return q;
+}
 
 // a times the low `digits` digits of b, shifted right `shift` digits (truncated), mod 10^32.
 BcdWideWord BcdWideProduct(BcdWideWord a, BcdWideWord b, int digits, int shift);
@@ -119,6 +212,32 @@ inline DecimalLimbs LimbsShiftRight(DecimalLimbs v) {
     }();
     return {v.hi / p, (v.hi % p) * (kDecimalLimbBase / p) + v.lo / p};
   }
+}
+// The word's value as one binary integer; the low limb may exceed 10^16.
+constexpr unsigned __int128 LimbsValue(DecimalLimbs v) {
+  return static_cast<unsigned __int128>(v.hi) * kDecimalLimbBase + v.lo;
+}
+// The limbs with the low one below 10^16 again.
+inline DecimalLimbs LimbsNormal(DecimalLimbs v) { return {v.hi + v.lo / kDecimalLimbBase, v.lo % kDecimalLimbBase}; }
+// One and two steps S := S + floor(S / 10^K) at once, 0 <= K <= 7, from limbs whose low one may
+// exceed 10^16 (the results' low limbs too). With Q = floor(S / 10^K), the second step adds
+// floor((S + Q) / 10^K) = Q + floor(S / 10^2K) + c, c the carry out of the two lowest digits of S
+// in base 10^K, so both steps cost about as long as one.
+template <int K>
+inline void LimbsGrowthSteps(DecimalLimbs s, DecimalLimbs* one, DecimalLimbs* two) {
+  static_assert(K >= 0 && K <= 7);
+  constexpr uint64_t d = [] {
+    uint64_t r = 1;
+    for (int i = 0; i < K; ++i) r *= 10;
+    return r;
+  }();
+  constexpr uint64_t d2 = d * d;
+  const uint64_t qHi = s.hi / d, qLo = (s.hi % d) * (kDecimalLimbBase / d) + s.lo / d;
+  const uint64_t q2Hi = s.hi / d2, q2Lo = (s.hi % d2) * (kDecimalLimbBase / d2) + s.lo / d2;
+  // 10^16 / 10^K is a multiple of 10^K, so the two lowest digits come from the low limb alone.
+  const uint64_t carry = K == 0 ? 0 : (s.lo % d + s.lo / d % d >= d);
+  *one = {s.hi + qHi, s.lo + qLo};
+  *two = {s.hi + 2 * qHi + q2Hi, s.lo + 2 * qLo + q2Lo + carry};
 }
 // The 16 BCD nibbles `digits` times 10^shift (the value below 10^32), for constant tables.
 constexpr DecimalLimbs LimbsOfDigits(uint64_t digits, int shift) {

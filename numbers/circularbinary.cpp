@@ -21,15 +21,9 @@ constexpr U128 MulHigh(U128 a, U128 b) {
   return p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
 }
 
-constexpr U128 PowerOfTen(int n) {
-  U128 p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
-}
-
 // floor(2^bits / 10^30), for 127 <= bits < 228.
 constexpr U128 PowerOfTwoOverTen30(int bits) {
-  return ScaledQuotient(static_cast<U128>(1) << 127, PowerOfTen(30), bits - 127);
+  return ScaledQuotient(static_cast<U128>(1) << 127, kWidePowers.p[30], bits - 127);
 }
 
 // atan x x 2^128 by its series for x below 1/8, a few units low at most.
@@ -56,7 +50,7 @@ struct SeriesTable {
       if (m >= 2 && m % 2 == 0) cosine[m / 2] = kAllOnes / factorial;
       if (m >= 3 && m % 2 == 1) sine[m / 2] = kAllOnes / factorial;
     }
-    for (int k = 1; k <= 7; ++k) atan[k] = AtanSeries(kAllOnes / PowerOfTen(k));
+    for (int k = 1; k <= 7; ++k) atan[k] = AtanSeries(kAllOnes / kWidePowers.p[k]);
   }
 };
 constexpr SeriesTable kSeries;
@@ -83,23 +77,6 @@ constexpr U128 kArgumentScale = PowerOfTwoOverTen30(227);
 // 2^128 / 10^30.
 constexpr U128 kResidualScale = PowerOfTwoOverTen30(205);
 inline constexpr int kResidualShift = 51;
-
-// 10^0 ... 10^38.
-struct PowerTable {
-  U128 p[39];
-  constexpr PowerTable() : p() {
-    for (int i = 0; i < 39; ++i) p[i] = PowerOfTen(i);
-  }
-};
-constexpr PowerTable kPowers;
-
-// Decimal digits of 0 < v < 10^38.
-int DecimalDigits(U128 v) {
-  const uint64_t top = static_cast<uint64_t>(v >> 64);
-  const int bits = top != 0 ? 128 - __builtin_clzll(top) : 64 - __builtin_clzll(static_cast<uint64_t>(v));
-  const int t = (bits * 1233) >> 12;  // floor(bits log10 2), or one less
-  return t + (v >= kPowers.p[t] ? 1 : 0);
-}
 
 // The rotations' angle r + sum counts[k] atan(10^-k), below 1.
 U128 AngleOf(const int counts[8], U128 residual) {
@@ -135,7 +112,7 @@ bool CertainTruncation(U128 d, U128 margin, BcdReal* out) {
   const U128 high = d + margin;
   const int digits = DecimalDigits(high);
   if (digits < 16) return false;
-  const U128 unit = kPowers.p[digits - 15];
+  const U128 unit = kWidePowers.p[digits - 15];
   uint64_t kept = 0;
   U128 rest = 0;
   if (digits <= 34) {  // the unit fits a machine word
@@ -154,7 +131,7 @@ bool CertainTruncation(U128 d, U128 margin, BcdReal* out) {
 bool BinarySineCosine(const int counts[8], U128 residual, bool sine, BcdReal* out) {
   const U128 theta = AngleOf(counts, residual);
   const U128 t2 = MulHigh(theta, theta);
-  return CertainTruncation(MulHigh(sine ? Sine(theta, t2) : Cosine(t2), kPowers.p[30]), kCircularMargin, out);
+  return CertainTruncation(MulHigh(sine ? Sine(theta, t2) : Cosine(t2), kWidePowers.p[30]), kCircularMargin, out);
 }
 
 bool BinaryTangent(const int counts[8], U128 residual, bool cotangent, BcdReal* out) {
@@ -164,14 +141,14 @@ bool BinaryTangent(const int counts[8], U128 residual, bool cotangent, BcdReal* 
   if (!cotangent) {
     // tan at 2^126 (it may pass 1 by a hair); 4 x 10^30 brings it to scale 30.
     const U128 tangent = MulHigh(sine, Reciprocal(cosine));
-    return CertainTruncation(MulHigh(tangent, 4 * kPowers.p[30]), kCircularMargin, out);
+    return CertainTruncation(MulHigh(tangent, 4 * kWidePowers.p[30]), kCircularMargin, out);
   }
   // cot = cos / sin up to 10^8: the sine is normalised for the reciprocal and the quotient scaled
   // back. Its long-hand error is relative, at most 2 x 10^-28 / sin 2y, under 10^-20 here.
   const uint64_t top = static_cast<uint64_t>(sine >> 64);
   const int shift = top != 0 ? __builtin_clzll(top) : 64 + __builtin_clzll(static_cast<uint64_t>(sine));
   const U128 quotient = MulHigh(cosine, Reciprocal(sine << shift));  // cot / 2^shift at 2^126
-  const U128 d = MulHigh(quotient, 4 * kPowers.p[30]) << shift;
+  const U128 d = MulHigh(quotient, 4 * kWidePowers.p[30]) << shift;
   return CertainTruncation(d, d >> 60, out);
 }
 
@@ -196,7 +173,7 @@ bool BinaryVectoring(U128 t, int counts[8], U128* residual) {
     if (angle < kAngleMargin || step - angle <= kAngleMargin) return false;
     counts[k] = static_cast<int>(count);
   }
-  *residual = MulHigh(angle, kPowers.p[30]);
+  *residual = MulHigh(angle, kWidePowers.p[30]);
   return true;
 }
 

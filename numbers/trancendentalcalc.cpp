@@ -7,6 +7,7 @@
 // sticky status set, so that BcdRound12 rounds them as the exact value would be rounded.
 #include "numbers/trancendentalcalc.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "numbers/bcdbinary.h"
@@ -49,7 +50,11 @@ Wide bcdwide::WDivFraction(Wide num, Wide den, int digits) {
     bool inexact = false;
     return BcdWideQuotient(num, den, digits, &inexact);
   }
-  // A 32-digit divisor: the long-hand steps, whose shifts drop the digit that leaves the word.
+  // A 32-digit divisor: the long-hand steps.
+  return WDivFractionLongHand(num, den, digits);
+}
+
+Wide bcdwide::WDivFractionLongHand(Wide num, Wide den, int digits) {
   Wide q = 0;
   for (int i = 0; i < digits; ++i) {
     num = WShl(num, 1);
@@ -118,6 +123,68 @@ Wide bcdwide::BcdToWide(const BcdReal* x, int scale) {
 
 namespace {
 
+// floor(n / d) for a word n and d < 2^64: two hardware divisions at most.
+Wide DivideValue(Wide n, uint64_t d) {
+  const uint64_t hi = static_cast<uint64_t>(n >> 64);
+  uint64_t rest = 0;
+  const uint64_t low = DivideToWord((static_cast<Wide>(hi % d) << 64) | static_cast<uint64_t>(n), d, &rest);
+  return (static_cast<Wide>(hi / d) << 64) | low;
+}
+
+// v (below 10^32) shifted n digits as WShift shifts nibbles: left within the word, right
+// truncating.
+Wide ShiftValue(Wide v, int n) {
+  if (n >= 0) return n >= 32 ? 0 : v * WidePow10(n);
+  if (n <= -32) return 0;
+  if (n >= -19) return DivideValue(v, static_cast<uint64_t>(WidePow10(-n)));
+  return v / WidePow10(-n);
+}
+
+}  // namespace
+
+int bcdwide::ValueToBcd(Wide value, int scale, bool negative, BcdReal* out) {
+  if (value == 0) {
+    *out = kBcdZero;
+    return 0;
+  }
+  const int digits = DecimalDigits(value);
+  uint64_t m = 0;
+  int lost = 0;
+  if (digits > 15) {
+    uint64_t rest = 0;
+    m = DivideToWord(value, static_cast<uint64_t>(WidePow10(digits - 15)), &rest);
+    lost = rest != 0;
+  } else {
+    m = static_cast<uint64_t>(value) * static_cast<uint64_t>(WidePow10(15 - digits));
+  }
+  SetFinite(out, negative, digits - 1 - scale, BinaryToBcdNibbles(m));
+  return lost;
+}
+
+int bcdwide::ValueDivToBcd(Wide num, Wide den, bool negative, BcdReal* out) {
+  if (num == 0) {
+    *out = kBcdZero;
+    return 0;
+  }
+  const int dn = DecimalDigits(num), dd = DecimalDigits(den);
+  // A divisor brought to 32 digits takes the long-hand steps of the nibble form.
+  if (dn > 31 || dd > 31) return WDivToBcd(BcdWideFromBinary(num), BcdWideFromBinary(den), negative, out);
+  int32_t exponent = dn - dd;
+  Wide n = num, d = den;
+  if (dn < dd) n *= WidePow10(dd - dn);
+  if (dn > dd) d *= WidePow10(dn - dd);
+  if (n < d) {
+    n *= 10;
+    --exponent;
+  }
+  bool inexact = false;
+  const uint64_t q = static_cast<uint64_t>(BinaryScaledQuotient(n, d, 14, &inexact));
+  SetFinite(out, negative, exponent, BinaryToBcdNibbles(q));
+  return inexact ? 1 : 0;
+}
+
+namespace {
+
 constexpr uint64_t kPow10[16] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
                                  100000000ull, 1000000000ull, 10000000000ull, 100000000000ull,
                                  1000000000000ull, 10000000000000ull, 100000000000000ull,
@@ -136,7 +203,7 @@ uint64_t MantissaProduct(uint64_t a, uint64_t b, int32_t* exponent) {
 
 }  // namespace
 
-void bcdwide::SeriesTerms(Wide r, const BcdReal& divisor, Wide* half, Wide* cube) {
+void bcdwide::SeriesTermsOfValue(Wide r, const BcdReal& divisor, Wide* half, Wide* cube) {
   // The 15-digit steps r^2 (BcdMul), r^2 / 2 (BcdHalf), r^2 r (BcdMul) and r^3 / divisor
   // (BcdDivFinite), all truncating, on binary mantissas: r is below 10^-6, so no exponent leaves
   // the working range.
@@ -145,15 +212,13 @@ void bcdwide::SeriesTerms(Wide r, const BcdReal& divisor, Wide* half, Wide* cube
     *cube = 0;
     return;
   }
-  const int digits = WDigits(r);
-  const DecimalLimbs limbs = LimbsFromNibbles(r);
+  const int digits = DecimalDigits(r);
   uint64_t m = 0;
   if (digits > 15) {
     uint64_t rest = 0;
-    const unsigned __int128 value = static_cast<unsigned __int128>(limbs.hi) * kDecimalLimbBase + limbs.lo;
-    m = DivideToWord(value, kPow10[digits - 15], &rest);
+    m = DivideToWord(r, kPow10[digits - 15], &rest);
   } else {
-    m = limbs.lo * kPow10[15 - digits];
+    m = static_cast<uint64_t>(r) * kPow10[15 - digits];
   }
   const int32_t e = digits - 31;
   int32_t e2 = 2 * e;
@@ -174,8 +239,14 @@ void bcdwide::SeriesTerms(Wide r, const BcdReal& divisor, Wide* half, Wide* cube
   uint64_t rest = 0;
   const uint64_t q = DivideToWord(static_cast<unsigned __int128>(c) * kPow10[14], d, &rest);
   ec -= divisor.exponent;
-  *half = WShift(BinaryToBcdNibbles(h), eh + 16);
-  *cube = WShift(BinaryToBcdNibbles(q), ec + 16);
+  *half = ShiftValue(h, eh + 16);
+  *cube = ShiftValue(q, ec + 16);
+}
+
+void bcdwide::SeriesTerms(Wide r, const BcdReal& divisor, Wide* half, Wide* cube) {
+  SeriesTermsOfValue(BcdWideToBinary(r), divisor, half, cube);
+  *half = BcdWideFromBinary(*half);
+  *cube = BcdWideFromBinary(*cube);
 }
 
 namespace {
@@ -217,50 +288,132 @@ bool IsOne(const BcdReal* x) {
 }
 bool IsNegative(const BcdReal* x) { return x->kind < 0; }
 
-// As many factors (1 + 10^-K) as P admits below the limit, each adding the table step to the sum.
-// P stays below 10^31, so no sum leaves the word.
-template <int K>
-void Admit(DecimalLimbs* p, DecimalLimbs limit, DecimalLimbs* sum) {
-  for (;;) {
-    const DecimalLimbs next = LimbsAdd(*p, LimbsShiftRight<K>(*p));
-    if (LimbsLess(limit, next)) return;
-    *p = next;
-    *sum = LimbsAdd(*sum, kLnStepLimbs.step[K]);
+double LimbsDouble(DecimalLimbs v) { return static_cast<double>(v.hi) * 1e16 + static_cast<double>(v.lo); }
+
+// ln(1 + 10^-k) and its reciprocal in floating point, from the table.
+struct LnStepDoubles {
+  double step[8];
+  double inverse[8];
+  constexpr LnStepDoubles() : step(), inverse() {
+    for (int k = 0; k < 8; ++k) {
+      const DecimalLimbs v = kLnStepLimbs.step[k];
+      step[k] = (static_cast<double>(v.hi) * 1e16 + static_cast<double>(v.lo)) * 1e-30;
+      inverse[k] = 1.0 / step[k];
+    }
   }
+};
+constexpr LnStepDoubles kLnStepDoubles;
+
+// Doublings (K = 0) double the low limb too, and the logarithm of a mantissa with leading zeros
+// (a record from outside the engine) takes dozens of them: their limbs are put right at each
+// step. For K >= 1 a level of either function takes a dozen steps at most, each adding under
+// 2 x 10^16 to the low limb.
+template <int K>
+DecimalLimbs KeepLow(DecimalLimbs s) {
+  if constexpr (K == 0) return LimbsNormal(s);
+  return s;
 }
 
-// ln of a fixed-point w at scale 30, 0.1 <= w < 10.
+// As many factors (1 + 10^-K) as P admits below the limit, two at a time while two fit; returns
+// their count. The limbs may come and go with a low limb past 10^16.
+template <int K>
+uint64_t AdmitExactly(DecimalLimbs* p, unsigned __int128 limit) {
+  uint64_t n = 0;
+  DecimalLimbs s = *p;
+  for (;;) {
+    DecimalLimbs one, two;
+    LimbsGrowthSteps<K>(s, &one, &two);
+    if (LimbsValue(two) <= limit) {
+      s = KeepLow<K>(two);
+      n += 2;
+      continue;
+    }
+    if (LimbsValue(one) <= limit) {
+      s = one;
+      ++n;
+    }
+    break;
+  }
+  *p = s;
+  return n;
+}
+
+// The same count, guessed first from *lnRatio = ln(limit / P) in floating point, so that the exact
+// steps never wait on a comparison: the guess is kept when its P fits below the limit and one
+// factor more does not (the comparisons only confirm it), and found again factor by factor
+// otherwise. *lnRatio follows what is left. No P ever passes 10^31 nor the low limb 10^18.
+template <int K>
+uint64_t Admit(DecimalLimbs* p, unsigned __int128 limit, double* lnRatio) {
+  // A hair over, so that a P landing exactly on the limit (w = 2, 1.1, ...) is guessed right.
+  const double guess = *lnRatio * kLnStepDoubles.inverse[K] + 1e-6;
+  const uint64_t n = guess > 0 ? static_cast<uint64_t>(guess) : 0;
+  DecimalLimbs s = *p, one, two;
+  for (uint64_t m = n; m >= 2; m -= 2) {
+    LimbsGrowthSteps<K>(s, &one, &two);
+    s = KeepLow<K>(two);
+  }
+  LimbsGrowthSteps<K>(s, &one, &two);
+  const DecimalLimbs end = n & 1 ? one : s;
+  const DecimalLimbs next = n & 1 ? two : one;
+  if (__builtin_expect(LimbsValue(end) <= limit && LimbsValue(next) > limit, 1)) {
+    *p = end;
+    *lnRatio -= static_cast<double>(n) * kLnStepDoubles.step[K];
+    return n;
+  }
+  const uint64_t exact = AdmitExactly<K>(p, limit);
+  *lnRatio = std::log(static_cast<double>(limit) / static_cast<double>(LimbsValue(*p)));
+  return exact;
+}
+
+// kLn10At24 and kLn10At25 as binary integers.
+constexpr Wide kLn10At24Value = static_cast<Wide>(2302585092994045684ull) * 1000000u;
+constexpr Wide kLn10At25Value = kLn10At24Value * 10;
+constexpr Wide kLn10At30Value = kLn10At24Value * 1000000u;
+
+// ln of a fixed-point w (nibbles) at scale 30, 0.1 <= w < 10, in binary; *negative for w < 1.
 //  w >= 1: P grows from 1 by factors (1 + 10^-k) while it stays <= w; ln w = sum + ln(w / P).
 //  w < 1:  P grows from w by the same factors while it stays <= 1; ln w = -(sum - ln P).
 // Either way the residual is below 10^-7 and three series terms give it to 10^-29.
-Fixed LnOfWide(Wide w) {
+Wide LnOfWideValue(Wide w, bool* negative) {
   const bool below = w < kOne30;
+  *negative = below;
   const DecimalLimbs limit = below ? kLimbsOne30 : LimbsFromNibbles(w);
+  const Wide limitValue = LimbsValue(limit);
   DecimalLimbs p = below ? LimbsFromNibbles(w) : kLimbsOne30;
+  double lnRatio = std::log(LimbsDouble(limit) / LimbsDouble(p));
+  uint64_t counts[8];
+  counts[0] = Admit<0>(&p, limitValue, &lnRatio);
+  counts[1] = Admit<1>(&p, limitValue, &lnRatio);
+  counts[2] = Admit<2>(&p, limitValue, &lnRatio);
+  counts[3] = Admit<3>(&p, limitValue, &lnRatio);
+  counts[4] = Admit<4>(&p, limitValue, &lnRatio);
+  counts[5] = Admit<5>(&p, limitValue, &lnRatio);
+  counts[6] = Admit<6>(&p, limitValue, &lnRatio);
+  counts[7] = Admit<7>(&p, limitValue, &lnRatio);
   DecimalLimbs sumLimbs = {0, 0};
-  Admit<0>(&p, limit, &sumLimbs);
-  Admit<1>(&p, limit, &sumLimbs);
-  Admit<2>(&p, limit, &sumLimbs);
-  Admit<3>(&p, limit, &sumLimbs);
-  Admit<4>(&p, limit, &sumLimbs);
-  Admit<5>(&p, limit, &sumLimbs);
-  Admit<6>(&p, limit, &sumLimbs);
-  Admit<7>(&p, limit, &sumLimbs);
-  Wide sum = LimbsToNibbles(sumLimbs);
-  const DecimalLimbs rest = LimbsSub(limit, p);
-  Fixed result{0, 30, below, false};
-  if (rest.hi != 0 || rest.lo != 0) {
+  for (int k = 0; k < 8; ++k) {
+    sumLimbs.hi += counts[k] * kLnStepLimbs.step[k].hi;
+    sumLimbs.lo += counts[k] * kLnStepLimbs.step[k].lo;
+  }
+  Wide sum = LimbsValue(sumLimbs);
+  const Wide pValue = LimbsValue(p);
+  const Wide rest = limitValue - pValue;
+  if (rest != 0) {
     // below: s = 1 - P and -ln P = s + s^2/2 + s^3/3; otherwise r = w/P - 1 and
     // ln(1 + r) = r - r^2/2 + r^3/3.
-    const Wide residual = LimbsToNibbles(rest);
-    Wide r = below ? residual : WDivFraction(residual, LimbsToNibbles(p), 30);
+    bool inexact = false;
+    const Wide r = below ? rest : BinaryScaledQuotient(rest, pValue, 30, &inexact);
     Wide h, c;
-    SeriesTerms(r, kBcdConstants.three, &h, &c);
-    Wide series = below ? WAdd(WAdd(r, h), c) : WSub(WAdd(r, c), h);
-    sum = WAdd(sum, series);
+    SeriesTermsOfValue(r, kBcdConstants.three, &h, &c);
+    sum += below ? r + h + c : r + c - h;
   }
-  result.mag = sum;
-  return result;
+  return sum;
+}
+
+Fixed LnOfWide(Wide w) {
+  bool negative = false;
+  const Wide value = LnOfWideValue(w, &negative);
+  return Fixed{BcdWideFromBinary(value), 30, negative, false};
 }
 
 }  // namespace
@@ -269,35 +422,60 @@ Fixed LnOfWide(Wide w) {
 // 24). x in [0.1, 1) is taken as it stands, never as ln(10x) - ln 10, so that arguments just
 // below 1 keep their digits. *exact is set when the result is an exact multiple of ln 10
 // (x a power of ten).
-Fixed bcdwide::LnFinitePositive(const BcdReal* x, bool* exact) {
+FixedValue bcdwide::LnFiniteValue(const BcdReal* x, bool* exact) {
   const int32_t e = x->exponent;
   const uint64_t m = x->mantissa;
   if (exact) *exact = m == BCD_ONE_MANTISSA;
   const uint32_t absE = e < 0 ? static_cast<uint32_t>(-static_cast<int64_t>(e)) : static_cast<uint32_t>(e);
-  if (m == BCD_ONE_MANTISSA) return Fixed{WMulSmall(kLn10At24, absE), 24, e < 0, false};
-  if (e == -1) return LnOfWide(WShl(m, 15));
-  Fixed lm = LnOfWide(WShl(m, 16));
-  if (e == 0) return lm;
-  const Wide lm24 = WShr(lm.mag, 6);
-  const Wide eln = WMulSmall(kLn10At24, absE);
-  if (e > 0) return Fixed{WAdd(eln, lm24), 24, false, false};
-  return Fixed{WSub(eln, lm24), 24, true, false};
+  // e ln 10 stays far below 10^32 for every exponent of the working range; beyond it (a damaged
+  // record) the nibble arithmetic, which wraps at 32 digits, gives the digits.
+  const bool huge = absE >= 40000000u;
+  if (m == BCD_ONE_MANTISSA)
+    return FixedValue{huge ? BcdWideToBinary(WMulSmall(kLn10At24, absE)) : kLn10At24Value * absE, 24, e < 0};
+  bool negative = false;
+  if (e == -1) {
+    const Wide lm = LnOfWideValue(WShl(m, 15), &negative);
+    return FixedValue{lm, 30, negative};
+  }
+  const Wide lm = LnOfWideValue(WShl(m, 16), &negative);
+  if (e == 0) return FixedValue{lm, 30, negative};
+  if (huge) {
+    const Wide eln = WMulSmall(kLn10At24, absE), lm24 = WShr(BcdWideFromBinary(lm), 6);
+    return FixedValue{BcdWideToBinary(e > 0 ? WAdd(eln, lm24) : WSub(eln, lm24)), 24, e < 0};
+  }
+  const Wide eln = kLn10At24Value * absE;
+  const Wide lm24 = DivideValue(lm, 1000000u);
+  if (e > 0) return FixedValue{eln + lm24, 24, false};
+  return FixedValue{eln - lm24, 24, true};
+}
+
+Fixed bcdwide::LnFinitePositive(const BcdReal* x, bool* exact) {
+  const FixedValue v = LnFiniteValue(x, exact);
+  return Fixed{BcdWideFromBinary(v.value), v.scale, v.neg, false};
 }
 
 namespace {
 
-// `count` factors (1 + 10^-K): v := v + (1 + v) 10^-K. v stays below 10^31 (e^r < 10) and
-// 10^-K has no low limb, so one carry settles the sum.
+// `count` factors (1 + 10^-K): v := v + (1 + v) 10^-K, two at a time. 10^-K is a multiple of
+// 10^2K units with no low limb, so it passes through the division unchanged: two steps add twice
+// it and its 10^K-th part. v stays below 10^31 (e^r < 10).
 template <int K>
 void Grow(int count, DecimalLimbs* v) {
-  static_assert(kLnStepLimbs.tenth[K].lo == 0);
-  for (int n = 0; n < count; ++n) {
-    const DecimalLimbs s = LimbsShiftRight<K>(*v);
-    uint64_t lo = v->lo + s.lo;
-    const uint64_t carry = lo >= kDecimalLimbBase;
-    if (carry) lo -= kDecimalLimbBase;
-    *v = {v->hi + s.hi + kLnStepLimbs.tenth[K].hi + carry, lo};
+  constexpr uint64_t tenth = kLnStepLimbs.tenth[K].hi;
+  constexpr uint64_t d = kPow10[K];
+  static_assert(kLnStepLimbs.tenth[K].lo == 0 && tenth % d == 0);
+  DecimalLimbs s = *v;
+  for (; count >= 2; count -= 2) {
+    DecimalLimbs one, two;
+    LimbsGrowthSteps<K>(s, &one, &two);
+    s = KeepLow<K>({two.hi + 2 * tenth + tenth / d, two.lo});
   }
+  if (count) {
+    DecimalLimbs one, two;
+    LimbsGrowthSteps<K>(s, &one, &two);
+    s = {one.hi + tenth, one.lo};
+  }
+  *v = LimbsNormal(s);
 }
 
 void ExpOverflow(bool negative, BcdReal* outExp, BcdReal* outExpm1) {
@@ -312,42 +490,93 @@ void ExpOverflow(bool negative, BcdReal* outExp, BcdReal* outExpm1) {
 
 }  // namespace
 
-void bcdwide::ExpOfReduced(Wide reduced, Wide* v, Wide* e) {
-  DecimalLimbs r = LimbsFromNibbles(reduced);
-  int counts[8] = {0};
-  for (int k = 0; k < 8; ++k) {
-    while (!LimbsLess(r, kLnStepLimbs.step[k])) {
-      r = LimbsSub(r, kLnStepLimbs.step[k]);
-      ++counts[k];
+namespace {
+
+// The table steps as binary integers at scale 30.
+struct LnStepValues {
+  Wide step[8];
+  constexpr LnStepValues() : step() {
+    for (int k = 0; k < 8; ++k) step[k] = LimbsValue(kLnStepLimbs.step[k]);
+  }
+};
+constexpr LnStepValues kLnStepValues;
+
+// The count of table steps K that r holds (r := r mod step), guessed from *rd, r / 10^30 in
+// floating point, and settled exactly; *rd follows what is left.
+template <int K>
+int TakeSteps(Wide* r, double* rd) {
+  const double guess = *rd * kLnStepDoubles.inverse[K] + 1e-6;
+  uint64_t n = guess > 0 ? static_cast<uint64_t>(guess) : 0;
+  const Wide step = kLnStepValues.step[K];
+  __int128 t = static_cast<__int128>(*r - static_cast<Wide>(n) * step);
+  if (__builtin_expect(t < 0 || static_cast<Wide>(t) >= step, 0)) {
+    while (t < 0) {
+      --n;
+      t += static_cast<__int128>(step);
     }
+    while (static_cast<Wide>(t) >= step) {
+      ++n;
+      t -= static_cast<__int128>(step);
+    }
+    *r = static_cast<Wide>(t);
+    *rd = WideToDouble(*r) * 1e-30;
+    return static_cast<int>(n);
   }
+  *r = static_cast<Wide>(t);
+  *rd -= static_cast<double>(n) * kLnStepDoubles.step[K];
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+void bcdwide::ExpOfReducedValue(Wide reduced, Wide* v, Wide* e) {
+  Wide r = reduced;
+  double rd = WideToDouble(r) * 1e-30;
+  int counts[8];
+  counts[0] = TakeSteps<0>(&r, &rd);
+  counts[1] = TakeSteps<1>(&r, &rd);
+  counts[2] = TakeSteps<2>(&r, &rd);
+  counts[3] = TakeSteps<3>(&r, &rd);
+  counts[4] = TakeSteps<4>(&r, &rd);
+  counts[5] = TakeSteps<5>(&r, &rd);
+  counts[6] = TakeSteps<6>(&r, &rd);
+  counts[7] = TakeSteps<7>(&r, &rd);
   // e^r' - 1 for the residual r' < 10^-7: r' + r'^2/2 + r'^3/6.
-  DecimalLimbs acc = r;
-  if (r.hi != 0 || r.lo != 0) {
+  Wide acc = r;
+  if (r != 0) {
     Wide half, sixth;
-    SeriesTerms(LimbsToNibbles(r), kBcdConstants.six, &half, &sixth);
-    acc = LimbsAdd(LimbsAdd(acc, LimbsFromNibbles(half)), LimbsFromNibbles(sixth));
+    SeriesTermsOfValue(r, kBcdConstants.six, &half, &sixth);
+    acc += half + sixth;
   }
-  Grow<7>(counts[7], &acc);
-  Grow<6>(counts[6], &acc);
-  Grow<5>(counts[5], &acc);
-  Grow<4>(counts[4], &acc);
-  Grow<3>(counts[3], &acc);
-  Grow<2>(counts[2], &acc);
-  Grow<1>(counts[1], &acc);
-  Grow<0>(counts[0], &acc);
-  *v = LimbsToNibbles(acc);
-  *e = LimbsToNibbles(LimbsAdd(acc, kLimbsOne30));
+  uint64_t low = 0;
+  const uint64_t high = DivideToWord(acc, kDecimalLimbBase, &low);
+  DecimalLimbs limbs = {high, low};
+  Grow<7>(counts[7], &limbs);
+  Grow<6>(counts[6], &limbs);
+  Grow<5>(counts[5], &limbs);
+  Grow<4>(counts[4], &limbs);
+  Grow<3>(counts[3], &limbs);
+  Grow<2>(counts[2], &limbs);
+  Grow<1>(counts[1], &limbs);
+  Grow<0>(counts[0], &limbs);
+  *v = LimbsValue(limbs);
+  *e = *v + WidePow10(30);
+}
+
+void bcdwide::ExpOfReduced(Wide reduced, Wide* v, Wide* e) {
+  ExpOfReducedValue(BcdWideToBinary(reduced), v, e);
+  *v = BcdWideFromBinary(*v);
+  *e = BcdWideFromBinary(*e);
 }
 
 // e^t and e^t - 1 for a fixed-point t; either output may be null. Returns the status.
-int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
-  if (t.mag == 0) {
+int bcdwide::ExpOfFixedValue(const FixedValue& t, BcdReal* outExp, BcdReal* outExpm1) {
+  if (t.value == 0) {
     if (outExp) *outExp = kBcdOne;
     if (outExpm1) SetZero(outExpm1);
     return BCD_EXACT;
   }
-  const int digits = WDigits(t.mag);
+  const int digits = DecimalDigits(t.value);
   const int lead = digits - 1 - t.scale;  // exponent of t's leading digit
   if (lead >= 6) {                        // |t| >= 10^6: far beyond the working range
     ExpOverflow(t.neg, outExp, outExpm1);
@@ -356,7 +585,7 @@ int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
   if (lead <= -17) {
     // e^t = 1 + t and e^t - 1 = t + t^2/2 within 15 digits.
     BcdReal tb{}, sq{};
-    WideToBcd(t.mag, t.scale, t.neg, &tb);
+    ValueToBcd(t.value, t.scale, t.neg, &tb);
     BcdMul(&tb, &tb, &sq);
     BcdHalf(&sq, &sq);
     if (outExpm1) BcdAddFinite(&tb, &sq, outExpm1, Subtract::No);
@@ -367,26 +596,28 @@ int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
   uint32_t q = 0;
   if (lead >= 0) {
     // q = floor(|t| / ln 10) (below 10^6 here); r = |t| - q ln 10.
-    q = static_cast<uint32_t>(BcdWideDivide(WShift(t.mag, 25 - t.scale), kLn10At25, &r));
+    constexpr double kInverseLn10At25 = 1.0 / 2.302585092994045684e25;
+    const Wide n = ShiftValue(t.value, 25 - t.scale);
+    q = static_cast<uint32_t>(SettleWideQuotient(n, WideToDouble(n), kLn10At25Value, kInverseLn10At25, &r));
     if (q > static_cast<uint32_t>(BCD_WORKING_EXPONENT_MAX)) {
       ExpOverflow(t.neg, outExp, outExpm1);
       return BCD_EXACT;
     }
-    r = WShl(r, 5);
+    r *= 100000u;
   } else {
-    r = WShift(t.mag, 30 - t.scale);
+    r = ShiftValue(t.value, 30 - t.scale);
   }
   Wide v, e;
-  ExpOfReduced(r, &v, &e);
+  ExpOfReducedValue(r, &v, &e);
   const int32_t qe = static_cast<int32_t>(q);
   if (!t.neg) {
     BcdReal ex{};
-    WideToBcd(e, 30, false, &ex);
+    ValueToBcd(e, 30, false, &ex);
     ex.exponent += qe;
     if (ex.exponent > BCD_WORKING_EXPONENT_MAX) SetHuge(&ex, false);
     if (outExpm1) {
       if (q == 0) {
-        WideToBcd(v, 30, false, outExpm1);
+        ValueToBcd(v, 30, false, outExpm1);
       } else {
         BcdAddFinite(&ex, &kBcdMinusOne, outExpm1, Subtract::No);
       }
@@ -396,18 +627,22 @@ int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
   }
   // e^-a = 10^-q / (1 + v); for q = 0, e^-a - 1 = -v / (1 + v) keeps small arguments exact.
   BcdReal ex{};
-  WDivToBcd(kOne30, e, false, &ex);
+  ValueDivToBcd(WidePow10(30), e, false, &ex);
   ex.exponent -= qe;
   if (ex.exponent < BCD_WORKING_EXPONENT_MIN) SetZero(&ex);
   if (outExpm1) {
     if (q == 0) {
-      WDivToBcd(v, e, true, outExpm1);
+      ValueDivToBcd(v, e, true, outExpm1);
     } else {
       BcdAddFinite(&ex, &kBcdMinusOne, outExpm1, Subtract::No);
     }
   }
   if (outExp) *outExp = ex;
   return BCD_INEXACT;
+}
+
+int bcdwide::ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1) {
+  return ExpOfFixedValue(FixedValue{BcdWideToBinary(t.mag), t.scale, t.neg}, outExp, outExpm1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -612,7 +847,8 @@ int BcdLnCore(const BcdReal* x, BcdReal* out, int onePlus) {
     SetZero(out);
     return BCD_EXACT;
   }
-  WideToBcd(LnFinitePositive(x, nullptr), out);
+  const FixedValue ln = LnFiniteValue(x, nullptr);
+  ValueToBcd(ln.value, ln.scale, ln.neg, out);
   return BCD_INEXACT;
 }
 
@@ -623,12 +859,12 @@ int BcdLnp1(const BcdReal* x, BcdReal* out) { return BcdLnCore(x, out, 1); }
 int BcdLog10(const BcdReal* x, BcdReal* out) {
   if (!BcdIsFinite(x) || IsNegative(x) || BcdIsZero(x)) return BcdLog10Special(x, out);
   bool exact = false;
-  const Fixed ln = LnFinitePositive(x, &exact);
-  if (ln.mag == 0) {
+  const FixedValue ln = LnFiniteValue(x, &exact);
+  if (ln.value == 0) {
     SetZero(out);
     return BCD_EXACT;
   }
-  const int lost = WDivToBcd(ln.mag, ln.scale == 30 ? kLn10At30 : kLn10At24, ln.neg, out);
+  const int lost = ValueDivToBcd(ln.value, ln.scale == 30 ? kLn10At30Value : kLn10At24Value, ln.neg, out);
   return exact ? lost : BCD_INEXACT;
 }
 
@@ -798,6 +1034,18 @@ int PowerOfTenFractional(int32_t k, const BcdReal* y, bool negative, BcdReal* ou
   return status;
 }
 
+// ln |x| times y's 15 digits, shifted right 14 digits and kept to 32 as WMulWide(ln, y, 15) does:
+// floor((a1 10^16 + a0) b / 10^14) = a1 b 100 + floor(a0 b / 10^14).
+Wide PowerExponent(Wide ln, uint64_t yMantissa) {
+  constexpr uint64_t kTen16 = 10000000000000000ull;
+  const uint64_t b = BcdNibblesToBinary(yMantissa & 0x0FFFFFFFFFFFFFFFull);
+  uint64_t a0 = 0, rest = 0;
+  const uint64_t a1 = DivideToWord(ln, kTen16, &a0);
+  const uint64_t low = DivideToWord(static_cast<Wide>(a0) * b, kPow10[14], &rest);
+  const Wide t = static_cast<Wide>(a1) * b * 100u + low;
+  return t < WidePow10(32) ? t : t % WidePow10(32);
+}
+
 }  // namespace
 
 int BcdPow(const BcdReal* x, const BcdReal* y, BcdReal* out, int flags) {
@@ -865,13 +1113,13 @@ int BcdPow(const BcdReal* x, const BcdReal* y, BcdReal* out, int flags) {
     return BCD_EXACT;
   }
   // e^(y ln|x|), the product formed at the width of the logarithm.
-  const Fixed ln = LnFinitePositive(x, nullptr);
-  Fixed t{WMulWide(ln.mag, y->mantissa, 15), ln.scale - y->exponent, ln.neg != IsNegative(y), false};
-  if (WDigits(t.mag) > 31) {
-    t.mag = WShr(t.mag, 1);
+  const FixedValue ln = LnFiniteValue(x, nullptr);
+  FixedValue t{PowerExponent(ln.value, y->mantissa), ln.scale - y->exponent, ln.neg != IsNegative(y)};
+  if (t.value >= WidePow10(31)) {
+    t.value = DivideValue(t.value, 10);
     t.scale -= 1;
   }
-  const int status = ExpOfFixed(t, out, nullptr);
+  const int status = ExpOfFixedValue(t, out, nullptr);
   if (negative && out->kind == BCD_KIND_POSITIVE && !BcdIsZero(out)) out->kind = BCD_KIND_NEGATIVE;
   return status;
 }

@@ -167,6 +167,8 @@ Wide WMulWide(Wide a, Wide b, int nb);
 int64_t WToInt(Wide w);
 // floor(num / den x 10^digits) for num < den.
 Wide WDivFraction(Wide num, Wide den, int digits);
+// The same one digit at a time, whose shifts drop the digit that leaves the word.
+Wide WDivFractionLongHand(Wide num, Wide den, int digits);
 
 // A signed fixed-point value mag / 10^scale.
 struct Fixed {
@@ -201,5 +203,21 @@ Fixed LnFinitePositive(const BcdReal* x, bool* exact);
 void ExpOfReduced(Wide r, Wide* v, Wide* e);
 // e^t and e^t - 1 (either output may be null); returns the status.
 int ExpOfFixed(const Fixed& t, BcdReal* outExp, BcdReal* outExpm1);
+
+// The same fixed point with the digits held as one binary integer (below 10^32) instead of
+// nibbles: the logarithm, exponential and power work on these and give the same digits.
+struct FixedValue {
+  Wide value;
+  int scale;
+  bool neg;
+};
+// value / 10^scale truncated to 15 digits; returns 1 when a nonzero digit was dropped.
+int ValueToBcd(Wide value, int scale, bool negative, BcdReal* out);
+// num / den (same scale) to 15 digits, truncated, as WDivToBcd.
+int ValueDivToBcd(Wide num, Wide den, bool negative, BcdReal* out);
+void SeriesTermsOfValue(Wide r, const BcdReal& divisor, Wide* half, Wide* cube);
+FixedValue LnFiniteValue(const BcdReal* x, bool* exact);
+void ExpOfReducedValue(Wide r, Wide* v, Wide* e);
+int ExpOfFixedValue(const FixedValue& t, BcdReal* outExp, BcdReal* outExpm1);
 
 }  // namespace bcdwide

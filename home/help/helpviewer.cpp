@@ -188,10 +188,26 @@ void CHelp::Close() {
 
 // ---- The topic text ----
 
+namespace {
+
+// A screen whose topic the store holds nothing for would open on a blank page; the general topic
+// says so and points to the tree instead.
+bool TopicHasText(int32_t topic) {
+  char16_t title[HELP_TITLE_UNITS];
+  if (TopicTitle(topic, title)) return true;
+  char16_t* body = GetHelpText(topic, 0, 0, nullptr);
+  const bool text = body && body[0];
+  MemFree(body);
+  return text;
+}
+
+}  // namespace
+
 void CHelp::ShowTopic(CHelp* viewer, int32_t topic) {
   if (!viewer) return;
   viewer->mode = HELP_MODE_TEXT;
   if (topic < 0) topic = viewer->currentTopic;
+  if (!TopicHasText(topic)) topic = HELP_LAST_TOPIC;
   if (!viewer->textView || TextViewTopic(viewer->textView) != topic) {
     viewer->currentTopic = topic;
     delete viewer->textView;

@@ -228,6 +228,17 @@ TEST_F(HelpViewer, OpenShowsTheTopicWithTheTextKeys) {
   EXPECT_EQ(bar->KeySet().keys[0], listKey);
 }
 
+TEST_F(HelpViewer, ATopicTheStoreHoldsNothingForShowsTheGeneralTopic) {
+  // 56 is in no list of the store: it has neither title nor body, so no blank page opens.
+  CHelp* viewer = CHelp::Open(56);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->currentTopic, 1257);
+  EXPECT_EQ(std::u16string(viewer->textView->Title()), u"SIN placeholder");
+  CHelp::ShowTopic(viewer, 4);  // a title alone is enough
+  EXPECT_EQ(viewer->currentTopic, 4);
+  bar->PressKey(5);
+}
+
 TEST_F(HelpViewer, TheTreeFromTopicZeroWithOkAndCancel) {
   CHelp* viewer = CHelp::Open(3);
   bar->PressKey(0);  // "Tree"

@@ -218,6 +218,35 @@ inline void ExpOfReduced(Wide r, Wide* v, Wide* e) {
   *e = WAdd(acc, kOne30);
 }
 
+// ln w at scale 30 for 0.1 <= w < 10 (nibbles): pseudo-division by the factors (1 + 10^-k), one
+// at a time with nibble adds and shifts, and the three series terms of the residual.
+inline Wide LnOfWide(Wide w, bool* negative) {
+  using namespace bcdwide;
+  Wide step[8];
+  for (int k = 0; k < 8; ++k) step[k] = static_cast<Wide>(kBcdLnSteps[k].mantissa) << (4 * (16 + kBcdLnSteps[k].exponent));
+  const bool below = w < kOne30;
+  const Wide limit = below ? kOne30 : w;
+  Wide p = below ? w : kOne30;
+  Wide sum = 0;
+  for (int k = 0; k < 8; ++k) {
+    for (;;) {
+      const Wide next = WAdd(p, WShr(p, k));
+      if (next > limit) break;
+      p = next;
+      sum = WAdd(sum, step[k]);
+    }
+  }
+  const Wide residual = WSub(limit, p);
+  if (residual != 0) {
+    const Wide r = below ? residual : WDivFractionLongHand(residual, p, 30);
+    Wide h, c;
+    SeriesTerms(r, kBcdConstants.three, &h, &c);
+    sum = WAdd(sum, below ? WAdd(WAdd(r, h), c) : WSub(WAdd(r, c), h));
+  }
+  *negative = below;
+  return sum;
+}
+
 // q = floor(m / ln 10) digit by digit at scale 25 (q below 10^6); returns m - q ln 10.
 inline Wide SplitLn10(Wide m, uint32_t* q) {
   using namespace bcdwide;

@@ -431,6 +431,81 @@ TEST(BcdReference, AngleOfTangentMatchesLongHand) {
   }
 }
 
+// ln of 15-digit mantissas at scale 30, as the logarithm takes them for exponents 0 and -1:
+// random ones, mantissas with leading zeros (dozens of doublings), and products of the factors
+// (1 + 10^-k) that the steps meet exactly (2, 1.1, 4.4, ...) with their neighbours, where a
+// step's guessed count is checked hardest. The exponential's reduced arguments include the sums
+// of table steps, for the same reason.
+TEST(BcdReference, LogarithmStepsMatchLongHand) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  const long n = bcdtest::SweepCount(kDefaultCases);
+  Draw d(seed);
+  // A product of factors (1 + 10^-k), k < 5, below 10 and exact in 15 digits, as a mantissa.
+  auto exactProduct = [&]() {
+    for (;;) {
+      unsigned __int128 p = 1;  // the product times 10^places
+      int places = 0;
+      for (int k = 0; k < 5; ++k)
+        for (int c = d.Uniform(0, k == 0 ? 3 : k == 4 ? 1 : 4); c > 0; --c) {
+          unsigned __int128 unit = 1;
+          for (int j = 0; j < k; ++j) unit *= 10;
+          p *= unit + 1;
+          places += k;
+        }
+      while (places > 14 && p % 10 == 0) {
+        p /= 10;
+        --places;
+      }
+      unsigned __int128 ten = 10;
+      for (int j = 0; j < places; ++j) ten *= 10;
+      if (places > 14 || p >= ten) continue;
+      for (int j = places; j < 14; ++j) p *= 10;
+      return BinaryToBcdNibbles(static_cast<uint64_t>(p));
+    }
+  };
+  for (long i = 0; i < n; ++i) {
+    uint64_t m = 0;
+    switch (d.Uniform(0, 4)) {
+      case 0:
+        m = d.Mantissa();
+        if ((m >> 56) == 0) m |= static_cast<uint64_t>(d.Uniform(1, 9)) << 56;  // normalised
+        break;
+      case 4:  // leading zeros, as a record from outside the engine may hold: w far below 0.1
+        m = d.Digits(d.Uniform(1, 11));
+        break;
+      case 1: m = d.Digits(15); break;
+      default: {
+        m = exactProduct();
+        const int nudge = d.Uniform(-2, 2);  // a unit in the last place either way
+        if (nudge < 0 && m != BCD_ONE_MANTISSA) m = BinaryToBcdNibbles(BcdNibblesToBinary(m) - 1);
+        if (nudge > 0 && m != BCD_NINES_15) m = BinaryToBcdNibbles(BcdNibblesToBinary(m) + 1);
+      }
+    }
+    for (int e : {0, -1}) {
+      const BcdReal x = MakeBcdReal(BCD_KIND_POSITIVE, e, m);
+      if (m == BCD_ONE_MANTISSA) continue;  // powers of ten are not taken by the steps
+      bool wantNegative = false;
+      const Wide want = bcdref::LnOfWide(bcdwide::WShl(m, e == 0 ? 16 : 15), &wantNegative);
+      const bcdwide::Fixed got = bcdwide::LnFinitePositive(&x, nullptr);
+      ASSERT_TRUE(got.mag == want && got.neg == wantNegative && got.scale == 30)
+          << "case " << i << ": ln " << std::hex << m << "e" << std::dec << e << "\n" << Replay(seed);
+    }
+    // Sums of table steps, and one unit either side.
+    Wide r = 0;
+    for (int k = 0; k < 8; ++k)
+      for (int c = d.Uniform(0, k == 0 ? 2 : 9); c > 0; --c)
+        r = bcdwide::WAdd(r, static_cast<Wide>(kBcdLnSteps[k].mantissa) << (4 * (16 + kBcdLnSteps[k].exponent)));
+    const int nudge = d.Uniform(-1, 1);
+    if (nudge < 0 && r != 0) r = bcdwide::WSub(r, 1);
+    if (nudge > 0) r = bcdwide::WAdd(r, 1);
+    if (r >= bcdwide::kLn10At30) continue;
+    Wide gotV, gotE, wantV, wantE;
+    bcdwide::ExpOfReduced(r, &gotV, &gotE);
+    bcdref::ExpOfReduced(r, &wantV, &wantE);
+    ASSERT_TRUE(gotV == wantV && gotE == wantE) << "case " << i << ": e^" << WideHex(r) << "\n" << Replay(seed);
+  }
+}
+
 // Reduced arguments 0 <= r < ln 10 at scale 30 and the split of |t| < 10^6 by ln 10 at scale 25.
 TEST(BcdReference, ExponentialStepsMatchLongHand) {
   const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);

@@ -80,6 +80,84 @@ SCREEN_BODIES = {
     1180: "Edits an integer: its base, its digits and its size in bits.",
     1182: "Edits the lists L0 to L9: each column is one list, Enter stores the value typed.",
     1184: "Edits a matrix or a vector: move with the arrows, type a value and press Enter to store it.",
+    # Screens and apps whose topics would otherwise open on an empty page.
+    0: "Tree lists every help topic: pick one and press OK to read it. Keys shows the help of the next "
+       "key you press. Help on any screen opens the topic of that screen.",
+    4: "The home screen's settings: angle measure, number format, entry mode, integers, language and "
+       "more. The help line at the bottom says what the selected field sets.",
+    12: "The current app's own settings: angle measure and number format, used in place of the home "
+        "settings while the app is open.",
+    17: "A note: text of your own, kept on the calculator and listed in the Note Catalog.",
+    55: "Define up to ten functions of X, F1 to F0, in the Symbolic view (Symb); Plot draws the checked "
+        "ones and Num tabulates them. In the Plot view Menu traces a curve, zooms, and finds roots, "
+        "intersections, slopes, signed areas and extrema.",
+    59: "X is the variable that the Function app's definitions depend on: in a plot or a table it takes "
+        "the x of each point.",
+    75: "Define up to ten open sentences in X and Y, V1 to V0, such as X^2+Y^2=4 or Y>SIN(X). Plot draws "
+        "the points that satisfy the checked ones; Num lists their points of interest.",
+    96: "Construct points, lines, circles and other figures in the Plot view; the Symbolic view shows "
+        "their definitions and the Numeric view their measurements. A figure follows the points it is "
+        "built on.",
+    196: "A grid of cells named by column and row, such as A1: each cell holds a value or a formula, and "
+         "a formula is worked out again when the cells it reads change.",
+    235: "Statistics of one variable: type the data into the columns D1 to D0 of the Numeric view, choose "
+         "the analyses H1 to H5 in the Symbolic view, see their statistics with Stats and plot them as "
+         "histograms, box plots and other charts.",
+    267: "Statistics of two variables: type paired data into the columns C1 to C0 of the Numeric view, "
+         "choose the pairs and their fit S1 to S5 in the Symbolic view, see their statistics with Stats "
+         "and the scatter plot with its fit in the Plot view.",
+    301: "Hypothesis tests and confidence intervals: choose the method and the type in the Symbolic view, "
+         "type the sample values in the Numeric view and see the result and its distribution.",
+    345: "Collects data from the sensors of a connected data-streamer interface: Start and Stop a run in "
+         "the Plot view, read live meters in the Numeric view and export a marked run to a statistics app.",
+    348: "Type up to ten equations, E1 to E0, in the Symbolic view. In the Numeric view give a value to "
+         "every variable but one, then Solve finds that one.",
+    355: "Solves a system of two or three linear equations: type the coefficients into the grid and the "
+         "solution shows below it.",
+    356: "Type the coefficients of the equations into the grid; the solution shows below it, or a message "
+         "when there is none or more than one.",
+    374: "Give three of a triangle's sides and angles, one of them a side, and Solve finds the others. When "
+         "the data allow two triangles, both can be shown.",
+    375: "Type three of the sides and angles, one of them a side, and press Solve for the others.",
+    391: "Time value of money: type four of N, I%YR, PV, PMT and FV and solve for the fifth; the "
+         "amortization table lists the payments in groups.",
+    412: "Explore the line Y=aX or Y=aX+b: change a and b with the keys and watch the graph and the "
+         "equation change together. The test mode draws a line for you to match.",
+    364: "Explore the parabola Y=a(X+h)^2+v: move it with the arrow keys or a drag and change its width; "
+         "its equation, expanded form, discriminant and roots follow. The test mode draws a parabola for "
+         "you to match.",
+    369: "Explore the curve Y=a*SIN(b*X+c)+d, or the same with COS: move the graph or edit the four "
+         "parameters in the equation. The test mode draws a curve whose equation you must find.",
+    417: "Define up to ten pairs X1(T) and Y1(T) to X0(T) and Y0(T) in the Symbolic view; Plot draws them "
+         "as T runs over the range of the Plot Setup.",
+    421: "T is the parameter of the Parametric app's definitions.",
+    424: "Define up to ten functions of \u03b8, R1 to R0, in the Symbolic view; Plot draws them in polar "
+         "coordinates as \u03b8 runs over the range of the Plot Setup.",
+    428: "\u03b8 is the angle that the Polar app's definitions depend on.",
+    431: "Define up to ten sequences, U1 to U0, by their first terms and a general term U(N); Num "
+         "tabulates them and Plot draws them as stairsteps or cobwebs.",
+    435: "N is the index of the Sequence app's terms.",
+    438: "The commands of the Math and CAS menus, by group.",
+    1080: "Units of measure by kind: a unit typed after a number makes a measurement, which computes "
+          "with its unit.",
+    1081: "Mathematical and physical constants: pick one to type its value or its name.",
+    1083: "The variables of the home screen by kind: pick one to type its name.",
+    1104: "How memory is used by each kind of object: open a kind to see its objects and delete those you "
+          "no longer need.",
+    1105: "Every character by block: pick one to type it.",
+    1108: "Templates for fractions, powers, roots, sums, integrals, matrices and more: pick one to type it "
+          "with boxes for its parts.",
+    1109: "The characters that have no key of their own: pick one to type it.",
+    1110: "Relational and logical operators: pick one to type it.",
+    1185: "Lists the programs on the calculator: open one to edit it, make a new one or run one.",
+    1186: "Edits a program's text: the menus of commands type the statements with their parts.",
+    1187: "The functions that the programs export: pick one to type its name.",
+    1240: "The commands of the programming language by group: blocks, branches, loops, variables, "
+          "functions, input and output.",
+    1249: "Lists the notes on the calculator: open one to edit it or make a new one.",
+    1250: "Text notes kept on the calculator.",
+    1251: "Messages the calculator shows, such as errors and questions.",
+    NO_TOPIC: "This screen has no help topic of its own. Tree lists every help topic.",
 }
 
 

@@ -1,5 +1,8 @@
 // The engine's operations beside the BID64 decimal library's on the same 4,096 operands, in one
 // run, with the ratio engine / BID64 per operation and the 40 x 40 matrix product and inverse.
+// With --benchmark_repetitions=5 the table gives the medians' ratio, whether it meets the target,
+// and the ratio of the fastest repetitions (--benchmark_enable_random_interleaving=true spreads a
+// shared machine's load over both sides).
 // For the record; never timed in tests. The firmware never links BID64: only this program does.
 #include <benchmark/benchmark.h>
 
@@ -236,14 +239,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
         median_[r.run_name.str()] = r.GetAdjustedCPUTime();
-      else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+      else if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
         ns_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+        // The fastest repetition beside the median: on a shared machine it moves least.
+        const auto f = fastest_.find(r.run_name.str());
+        if (f == fastest_.end() || r.GetAdjustedCPUTime() < f->second) fastest_[r.run_name.str()] = r.GetAdjustedCPUTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() {
     for (const auto& [name, ns] : median_) ns_[name] = ns;
-    std::printf("\n%-12s %12s %12s %10s %8s\n", "operation", "engine ns", "BID64 ns", "ratio", "target");
+    std::printf("\n%-12s %12s %12s %10s %8s %5s %9s\n", "operation", "engine ns", "BID64 ns", "ratio", "target", "met",
+                "fastest");
     const struct {
       const char* name;
       double target;
@@ -256,7 +264,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto b = ns_.find(std::string("bid64/") + row.name);
       if (e == ns_.end() || b == ns_.end()) continue;
       std::printf("%-12s %12.1f %12.1f %10.2f", row.name, e->second, b->second, e->second / b->second);
-      if (row.target > 0) std::printf(" %8.1f", row.target);
+      if (row.target > 0) {
+        std::printf(" %8.1f %5s", row.target, e->second <= row.target * b->second ? "yes" : "no");
+      } else {
+        std::printf(" %8s %5s", "", "");
+      }
+      const auto fe = fastest_.find(std::string("engine/") + row.name);
+      const auto fb = fastest_.find(std::string("bid64/") + row.name);
+      if (fe != fastest_.end() && fb != fastest_.end() && median_.count(fe->first)) std::printf(" %9.2f", fe->second / fb->second);
       std::printf("\n");
     }
     for (const char* name : {"matrix/product40", "matrix/inverse40"}) {
@@ -268,6 +283,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> ns_;
   std::map<std::string, double> median_;
+  std::map<std::string, double> fastest_;
 };
 
 }  // namespace

@@ -137,6 +137,38 @@ inline void NormalizeLeft(uint64_t w, int32_t exponent, int8_t kind, BinaryReal*
   return out;
 }
 
+// BcdRound12(status, ...)'s digits for a result of the forms above: false where the exponent
+// leaves the user range (the engine clamps or flushes there). Status -1 stands for one not known:
+// false too where BcdRound12 would read it (a guard of exactly 500 on an even digit).
+inline bool BinaryRound12(BinaryReal* x, int status) {
+  using namespace binaryreal;
+  uint64_t kept = DivPow10(x->m, 3);
+  const uint64_t guard = x->m - kept * 1000;
+  if (guard == 500 && (kept & 1) == 0 && status < 0) return false;
+  if (guard > 500 || (guard == 500 && (status == BCD_INEXACT || (kept & 1) != 0))) ++kept;
+  x->m = kept * 1000;
+  if (x->m == kTen15) x->m = kTen14, ++x->exponent;
+  return x->exponent < 500 && x->exponent > -500;
+}
+// IntToBcd's value.
+inline BinaryReal BinaryFromInt(int32_t n) {
+  using namespace binaryreal;
+  if (n == 0) return {0, 0, BCD_KIND_POSITIVE};
+  const uint64_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  const int bits = 64 - __builtin_clzll(magnitude);
+  int digits = (bits * 1233) >> 12;
+  if (magnitude >= kPow10[digits]) ++digits;
+  return {magnitude * kPow10[15 - digits], digits - 1, n < 0 ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE};
+}
+// BcdToInt's value of a result of the forms above (an ordinary kind).
+inline int32_t BinaryToInt(const BinaryReal& x) {
+  using namespace binaryreal;
+  if (x.exponent < 0 || x.m == 0) return 0;
+  const uint64_t whole = x.exponent > 9 ? kTen15 : DivPow10(x.m, 14 - x.exponent);
+  if (whole >= 2147483648ull) return x.kind > 0 ? INT32_MAX : INT32_MIN;
+  return x.kind > 0 ? static_cast<int32_t>(whole) : -static_cast<int32_t>(whole);
+}
+
 int BinaryDivSlow(const BinaryReal& a, const BinaryReal& b, BinaryReal* out);
 
 // BcdDiv's result and status.
@@ -146,8 +178,10 @@ inline int BinaryDiv(const BinaryReal& a, const BinaryReal& b, BinaryReal* out) 
   // 15 quotient digits with a nonzero leading one, truncated.
   const bool shift = a.m < b.m;
   const unsigned __int128 dividend = static_cast<unsigned __int128>(shift ? a.m * 10 : a.m) * kTen14;
-  const uint64_t q = static_cast<uint64_t>(dividend / b.m);
+  // The quotient is below 10^15, so one word division gives it and its remainder.
+  uint64_t rest = 0;
+  const uint64_t q = DivideToWord(dividend, b.m, &rest);
   const int8_t kind = (a.kind < 0) != (b.kind < 0) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE;
   *out = {q, a.exponent - b.exponent - (shift ? 1 : 0), kind};
-  return static_cast<unsigned __int128>(q) * b.m != dividend ? BCD_INEXACT : BCD_EXACT;
+  return rest != 0 ? BCD_INEXACT : BCD_EXACT;
 }

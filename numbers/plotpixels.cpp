@@ -1,9 +1,9 @@
 #include "numbers/plotpixels.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "numbers/bcdbinary.h"
+#include "numbers/binaryreal.h"
 #include "numbers/conversions.h"
 #include "numbers/plotranges.h"
 #include "numbers/roundedops.h"
@@ -123,51 +123,53 @@ void InitSketchAxis(SketchAxis* axis, const BcdReal& minimum, const BcdReal& max
 
 namespace {
 
-constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// x within a relative 2^-53 of it (the mantissa is exact in a double, the power of ten too, one
-// rounding joins them); false for what is no finite number of such an exponent.
-bool NearDouble(const BcdReal& x, double* out) {
-  if ((x.kind != BCD_KIND_POSITIVE && x.kind != BCD_KIND_NEGATIVE) || (x.mantissa >> 60) != 0) return false;
-  const int32_t e = x.exponent - 14;
-  if (e < -22 || e > 22) return false;
-  const double m = double(BcdNibblesToBinary(x.mantissa));
-  const double v = e >= 0 ? m * kPowersOfTen[e] : m / kPowersOfTen[-e];
-  *out = x.kind < 0 ? -v : v;
-  return true;
+// The engine's offset + scale × value, each step rounded to 12 digits, from the binary forms of
+// its operands: the same digits, one multiply and one add in integers. False where an operand is
+// no ordinary number or where a rounding would read the operation's status.
+bool BinaryCodeSum(const BinaryReal& scale, const BinaryReal& offset, const BcdReal& value, BinaryReal* sum) {
+  const BinaryReal v = BinaryFromBcd(value);
+  if (!binaryreal::Ordinary(v)) return false;
+  BinaryReal product = BinaryMul(scale, v);
+  if (!BinaryRound12(&product, -1)) return false;
+  *sum = BinaryAdd(offset, product);
+  return BinaryRound12(sum, -1);
 }
 
-// The truncated code offset + scale × value from doubles, when that is surely the engine's: its
-// product and sum are each rounded to 12 digits (5e-12 of them at most), the doubles' errors are
-// a thousand times smaller, so a sum further than 1e-10 of the terms from every integer truncates
-// as the engine's does. False when it is too near to tell, or beyond the 32-bit codes.
-bool FastCode(const SketchAxis* axis, const BcdReal& value, int64_t* code) {
-  double scale, offset, v;
-  if (!NearDouble(value, &v) || !NearDouble(axis->scale, &scale) || !NearDouble(axis->offset, &offset)) return false;
-  const double product = scale * v, sum = offset + product;
-  const double slack = 1e-10 * (std::fabs(product) + std::fabs(offset) + 1);
-  if (!(std::fabs(sum) < 1e9)) return false;
-  // Floors in integers (the sums are far inside 2^53): no library call per code.
-  const auto floorOf = [](double d) { const int64_t i = int64_t(d); return i - (d < double(i) ? 1 : 0); };
-  if (floorOf(sum - slack) != floorOf(sum + slack)) return false;
-  *code = int64_t(sum);  // towards zero, as the engine's conversion
+// CodeToPixel's whole pixel before the pan, by the same route.
+bool BinaryPixel(BinaryReal code, int32_t* pixel) {
+  constexpr BinaryReal kBinaryCodesPerPixel{128000000000000ull, 2, BCD_KIND_POSITIVE};
+  constexpr BinaryReal kBinarySixteen{160000000000000ull, 1, BCD_KIND_POSITIVE};
+  BinaryReal q;
+  const int status = BinaryDiv(code, kBinaryCodesPerPixel, &q);
+  if (!binaryreal::Ordinary(q) || !BinaryRound12(&q, status)) return false;
+  BinaryReal less = BinaryAdd(q, kBinarySixteen, Subtract::Yes);
+  if (!BinaryRound12(&less, -1)) return false;
+  *pixel = BinaryToInt(less);
   return true;
 }
 
 }  // namespace
 
-uint16_t ValueToCode(const SketchAxis* axis, const BcdReal& value) {
-  int64_t code;
-  if (!FastCode(axis, value, &code)) {
+AxisCodeMap::AxisCodeMap(const SketchAxis* mapped)
+    : axis(mapped), scale(BinaryFromBcd(mapped->scale)), offset(BinaryFromBcd(mapped->offset)),
+      binary(binaryreal::Ordinary(scale, offset)) {}
+
+uint16_t AxisCodeMap::Code(const BcdReal& value) const {
+  BinaryReal binarySum;
+  int32_t whole;
+  if (binary && BinaryCodeSum(scale, offset, value, &binarySum)) {
+    whole = BinaryToInt(binarySum);
+  } else {
     BcdReal sum = Add(axis->offset, Mul(axis->scale, value));
     if (BcdIsUndefined(&sum)) return PLOT_CODE_UNDEFINED;
-    code = BcdToIntSaturating(&sum);
+    whole = BcdToIntSaturating(&sum);
   }
-  code += int64_t(axis->pan) * 128;
+  const int64_t code = whole + int64_t(axis->pan) * 128;
   if (code > 2 && code <= axis->limit) return uint16_t(code);
   return code <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
 }
+
+uint16_t ValueToCode(const SketchAxis* axis, const BcdReal& value) { return AxisCodeMap(axis).Code(value); }
 
 namespace {
 
@@ -179,6 +181,11 @@ int32_t CodeToPixel(const SketchAxis* axis, const BcdReal& code) {
 }  // namespace
 
 int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value) {
+  const AxisCodeMap map(axis);
+  BinaryReal sum;
+  int32_t pixel;
+  if (map.binary && BinaryCodeSum(map.scale, map.offset, value, &sum) && BinaryPixel(sum, &pixel))
+    return Saturate(int64_t(pixel) + axis->pan);
   return CodeToPixel(axis, Add(axis->offset, Mul(axis->scale, value)));
 }
 

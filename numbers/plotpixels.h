@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "numbers/binaryreal.h"
 #include "numbers/dcboperationsc.h"
 #include "numbers/packed.h"
 
@@ -68,6 +69,15 @@ void RangeShifted(const SketchAxis* axis, int32_t pixels, PlotRange* out);
 // the axis (n counted from the axis's first pixel).
 void RecentreRange(const SketchAxis* axis, int32_t n, const BcdReal& value, PlotRange* out);
 uint16_t ValueToCode(const SketchAxis* axis, const BcdReal& value);
+// ValueToCode for many values of one unchanged axis, its scale and offset read once.
+struct AxisCodeMap {
+  explicit AxisCodeMap(const SketchAxis* axis);
+  uint16_t Code(const BcdReal& value) const;
+
+  const SketchAxis* axis;
+  BinaryReal scale, offset;
+  bool binary;  // both ordinary: the codes are worked out on the binary forms
+};
 // The pixel of the value, saturating at the 32-bit limits; undefined and −∞ give the smallest.
 int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value);
 int32_t ValueToPixelPacked(const SketchAxis* axis, PackedReal value);

@@ -600,6 +600,43 @@ TEST(BcdReference, BinaryRealsMatchTheEngine) {
   }
 }
 
+// The rounding to 12 digits, the integer conversions and the exponents at the user range's
+// edges, on 15-digit mantissas whose guard digits sit at and beside the half.
+TEST(BcdReference, BinaryRoundingAndIntegersMatchTheEngine) {
+  const uint64_t seed = bcdtest::SweepSeed(kDefaultSeed);
+  Draw d(seed);
+  const uint64_t guards[] = {0x000, 0x499, 0x500, 0x501, 0x999};
+  for (int i = 0; i < 40000; ++i) {
+    uint64_t digits = d.Digits(15);
+    if (i % 2) digits = (digits & ~0xFFFull) | guards[d.Uniform(0, 4)];
+    if (i % 7 == 0) digits = (digits & 0xFFFull) | 0x0999999999999000ull;  // rounds into a sixteenth digit
+    const int32_t exponent = i % 5 == 0 ? d.Uniform(-502, 502) : d.Uniform(-3, 12);
+    const BcdReal x = MakeBcdReal(d.Uniform(0, 1) ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE, exponent, digits);
+    const BinaryReal b = BinaryFromBcd(x);
+    for (int status : {int(BCD_EXACT), int(BCD_INEXACT), -1}) {
+      BcdReal want = x;
+      BcdRound12(status < 0 ? BCD_EXACT : status, &want, 0);
+      BinaryReal got = b;
+      if (BinaryRound12(&got, status))
+        ASSERT_TRUE(SameBinary(got, BinaryFromBcd(want))) << "round, case " << i << ": " << x << "\n" << Replay(seed);
+      else
+        ASSERT_TRUE(status < 0 || x.exponent >= 499 || x.exponent <= -500) << x << "\n" << Replay(seed);
+    }
+    // Without the status the rounding is refused exactly where the two statuses round apart.
+    BcdReal exact = x, inexact = x;
+    BcdRound12(BCD_EXACT, &exact, 0);
+    BcdRound12(BCD_INEXACT, &inexact, 0);
+    BinaryReal unknown = b;
+    if (exponent > -499 && exponent < 499)
+      ASSERT_EQ(BinaryRound12(&unknown, -1), bcdtest::SameWords(exact, inexact)) << x << "\n" << Replay(seed);
+    ASSERT_EQ(BinaryToInt(b), BcdToInt(&x)) << x << "\n" << Replay(seed);
+    const int32_t n = i % 3 ? d.Uniform(0, 1 << d.Uniform(0, 30)) * (i % 2 ? -1 : 1)
+                            : (i % 6 ? INT32_MIN : INT32_MAX) + d.Uniform(0, 1) * (i % 6 ? 1 : -1);
+    ASSERT_TRUE(SameBinary(BinaryFromInt(n), BinaryFromBcd(IntToBcdValue(n)))) << n << "\n" << Replay(seed);
+  }
+  ASSERT_TRUE(SameBinary(BinaryFromInt(0), BinaryFromBcd(IntToBcdValue(0))));
+}
+
 // A stored element: mostly 12-digit values near 1 (small integers when singular), with zeros,
 // extreme exponents and raw words the engine never writes (leading zeros, -0, specials).
 PackedReal MatrixElement(Draw& d, bool smallIntegers, bool leadingZeros) {

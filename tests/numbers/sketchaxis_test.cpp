@@ -1,5 +1,6 @@
 // The mapping of a plot axis between values and 1/128-pixel codes and pixels, against a decimal
 // transcription of it (oracles/plot_numbers.py) that rounds every step to 12 digits.
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -308,6 +309,13 @@ TEST(SketchAxisMapping, CodesOfPlotWindowsTruncateTheDecimalSum) {
       const int64_t c = int64_t(BcdToIntSaturating(&sum)) + int64_t(a.pan) * 128;
       const uint16_t expected = c > 2 && c <= a.limit ? uint16_t(c) : c <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
       ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
+      // Its pixel: the sum over 128, less 16, each rounded, then truncated.
+      BcdReal pixels, pixel;
+      const BcdReal perPixel = Num("128"), sixteen = Num("16");
+      BcdDivRound(&sum, &perPixel, &pixels);
+      BcdSubRound(&pixels, &sixteen, &pixel);
+      ASSERT_EQ(ValueToPixel(&a, v), int32_t(std::clamp<int64_t>(int64_t(BcdToIntSaturating(&pixel)) + a.pan, INT32_MIN, INT32_MAX)))
+          << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
       ++checked;
     }
   }

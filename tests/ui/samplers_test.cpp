@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,3 +331,43 @@ TEST_F(Samplers, BreakScopeArmsByTheKeyAndWaitsForItsRelease) {
   EXPECT_EQ(up.flags, 12);
   down.flags = 12;
 }
+
+namespace {
+
+// The parameter axis's values against the engine's own route: the position less the offset,
+// over the scale, rounded to 12 digits, for ranges of plot windows (the pixel centres of an
+// axis, as the pixel sampler takes them) and positions on and between the samples.
+TEST(ParameterAxisValues, EqualTheEngineDivisionOverManyWindows) {
+  std::mt19937_64 rng(0xA715);
+  int checked = 0;
+  for (int window = 0; window < 600; ++window) {
+    const int e = int(rng() % 12) - 5;
+    const BcdReal lo = bcdtest::Num("-" + std::to_string(rng() % 99991 + 10) + "E" + std::to_string(e - 3));
+    const BcdReal hi = bcdtest::Num(std::to_string(rng() % 99991 + 10) + "E" + std::to_string(e - 3 + int(rng() % 3)));
+    SketchAxis x{};
+    InitSketchAxis(&x, lo, hi, 0, 319, window % 2 ? SKETCH_AXIS_SKIP_FIRST_PIXEL : 0);
+    x.pan = window % 5 ? 0 : int32_t(rng() % 61) - 30;
+    PlotRange range{PixelToValue(&x, 0), PixelToValue(&x, 319)};
+    BcdRound12(0, &range.min, 0);
+    BcdRound12(0, &range.max, 0);
+    const int32_t n = window % 3 ? 320 : int32_t(rng() % 4000) + 2;
+    ParameterAxis axis;
+    axis.Init(range, n);
+    for (int i = 0; i < 100; ++i) {
+      const int64_t position = i % 2 ? int64_t(rng() % uint64_t(n)) * SAMPLE_UNIT
+                                     : int64_t(rng() % (uint64_t(n) * SAMPLE_UNIT));
+      const BcdReal s = IntToBcdValue(int32_t(position));
+      BcdReal fromZero{}, want{};
+      BcdSub(&s, &axis.offset, &fromZero);
+      BcdDiv(&fromZero, &axis.scale, &want);
+      BcdRound12(0, &want, 0);
+      const BcdReal got = axis.At(position);
+      ASSERT_TRUE(bcdtest::SameWords(got, want) && got.typeByte == want.typeByte)
+          << "window " << window << " position " << position << ": " << DecimalText(got) << " for " << DecimalText(want);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 60000);
+}
+
+}  // namespace

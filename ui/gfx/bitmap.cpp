@@ -1,5 +1,6 @@
 #include "ui/gfx/bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -170,6 +171,33 @@ void Cbitmap::DrawHLine(int32_t x1, int32_t x2, int32_t py, uint16_t colour) {
 
 void Cbitmap::DrawVLine(int32_t px, int32_t y1, int32_t y2, uint16_t colour) {
   FillClipped(px, y1 < y2 ? y1 : y2, px, y1 < y2 ? y2 : y1, colour, VLineSpan);
+}
+
+namespace {
+
+// The dots of a row: columns in the bitmap's own coordinates, the bitmap at (rootX, y) … of its root.
+struct RowDots {
+  const int32_t* columns;
+  int32_t n;
+  int32_t rootX;
+  uint16_t colour;
+};
+
+void RowDotsSpan(int32_t x1, int32_t y1, int32_t x2, int32_t, uintptr_t argument, TBitmap* root) {
+  const auto& dots = *reinterpret_cast<const RowDots*>(argument);
+  const int32_t* end = dots.columns + dots.n;
+  const int32_t* c = std::lower_bound(dots.columns, end, int32_t(int64_t(x1) - dots.rootX));
+  for (; c != end && int64_t(*c) + dots.rootX <= x2; ++c) WritePixel(root, int32_t(*c + dots.rootX), y1, dots.colour);
+}
+
+}  // namespace
+
+void Cbitmap::SetPixelsInRow(int32_t py, const int32_t* columns, int32_t n, uint16_t colour) {
+  if (colour == COLOUR_NONE || n <= 0) return;
+  int32_t rootX = 0, rootY = 0;
+  RootOffset(this, &rootX, &rootY);
+  const RowDots dots{columns, n, rootX, colour};
+  FillClipped(columns[0], py, columns[n - 1], py, reinterpret_cast<uintptr_t>(&dots), RowDotsSpan);
 }
 
 void Cbitmap::DrawRect(int32_t px, int32_t py, int32_t w, int32_t h, uint16_t border, uint16_t fill) {

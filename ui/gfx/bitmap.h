@@ -58,6 +58,8 @@ class Cbitmap : public TBitmap {
   // Primitives in own coordinates; rectangles are x, y, width, height.
   void DrawHLine(int32_t x1, int32_t x2, int32_t y, uint16_t colour);  // 0x8000 is written as it is
   void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour);
+  // SetPixel at each of n ascending columns of row y, through one clipping walk of the row.
+  void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour);
   // A one-pixel border and a fill; fill 0x8000 draws the outline only, border = fill one filled area.
   void DrawRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t border, uint16_t fill);
   void Clear(uint16_t colour);

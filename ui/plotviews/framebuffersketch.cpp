@@ -2,6 +2,7 @@
 // the incremental re-rendering after a pan.
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/calcstate.h"
 #include "core/programs/appinstance.h"
@@ -61,9 +62,16 @@ class CStripCanvas : public CPlotCanvas {
     CPlotCanvas::DrawVLine(x - ox_, y1 - oy_, y2 - oy_, colour);
   }
   void SetPixel(int32_t x, int32_t y, uint16_t colour) override { CPlotCanvas::SetPixel(x - ox_, y - oy_, colour); }
+  // The window's own row walk: one clipping walk for the row's dots.
+  void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour) override {
+    shifted_.assign(columns, columns + n);
+    for (int32_t& x : shifted_) x -= ox_;
+    target->SetPixelsInRow(y - oy_, shifted_.data(), n, colour);
+  }
 
  private:
   int32_t ox_, oy_, w_, h_;
+  std::vector<int32_t> shifted_;
 };
 
 bool SameAxisRange(const SketchAxis& a, const SketchAxis& b) {

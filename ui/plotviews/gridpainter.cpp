@@ -85,8 +85,7 @@ void GridPainter::Paint(const BcdReal& xTick, const BcdReal& yTick) {
   if ((options & GRID_Y_LINES) && !ys.dense)
     for (int32_t y : rows) canvas->DrawHLine(0, w - 1, y, yLines);
   if ((options & GRID_DOTS) && !xs.dense && !ys.dense)
-    for (int32_t x : columns)
-      for (int32_t y : rows) canvas->SetPixel(x, y, axisColour);
+    for (int32_t y : rows) canvas->SetPixelsInRow(y, columns.data(), int32_t(columns.size()), axisColour);
   const int32_t y0 = ZeroPixel(yAxis), x0 = ZeroPixel(xAxis);
   if (options & GRID_X_MARKS) {
     if (xs.notBuilt) {

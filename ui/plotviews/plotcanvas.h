@@ -30,6 +30,10 @@ class CPlotCanvas {
   virtual void DrawHLine(int32_t x1, int32_t x2, int32_t y, uint16_t colour);
   virtual void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour);
   virtual void SetPixel(int32_t x, int32_t y, uint16_t colour) { target->SetPixel(x, y, colour); }
+  // SetPixel at each of n ascending columns of row y.
+  virtual void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour) {
+    for (int32_t i = 0; i < n; ++i) SetPixel(columns[i], y, colour);
+  }
   // Theme colour 305; the 3:1 mix of 312 and 307; the 7:1 mix of 311 and 312.
   virtual uint16_t LabelColour();
   virtual uint16_t GridColour();

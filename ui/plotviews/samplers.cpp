@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/keyboard/keystate.h"
+#include "numbers/binaryreal.h"
 #include "numbers/integerfunctions.h"
 #include "ui/gfx/bitmap.h"
 #include "ui/plotviews/fineline.h"
@@ -24,30 +25,8 @@ BcdReal Round12(BcdReal v) {
 
 bool BothValidOrEqual(uint16_t a, uint16_t b) { return (!IsReservedCode(a) && !IsReservedCode(b)) || a == b; }
 
-// Sample position s (1/16384 of a sample) onto t0..t1: the plot axes' linear mapping with the codes
-// 0 and (n − 1) × 16384 at the two ends.
-struct ParameterAxis {
-  BcdReal scale{}, offset{};
-
-  void Init(const PlotRange& range, int32_t n) {
-    BcdReal last = IntToBcdValue(int32_t(int64_t(n - 1) * SAMPLE_UNIT > INT32_MAX ? INT32_MAX : (n - 1) * SAMPLE_UNIT));
-    BcdReal width;
-    BcdSubRound(&range.max, &range.min, &width);
-    BcdDivRound(&last, &width, &scale);
-    BcdReal atMin;
-    BcdMulRound(&scale, &range.min, &atMin);
-    const BcdReal zero = IntToBcdValue(0);
-    BcdSubRound(&zero, &atMin, &offset);
-  }
-  BcdReal At(int64_t position) const {
-    BcdReal s = IntToBcdValue(int32_t(position)), fromZero, t;
-    BcdSub(&s, &offset, &fromZero);
-    BcdDiv(&fromZero, &scale, &t);
-    return Round12(t);
-  }
-};
-
 struct Ladder {
+  explicit Ladder(const Sampler& s) : sampler(s) {}
   Sampler sampler;
   ParameterAxis axis;
   int32_t n = 0;
@@ -93,6 +72,35 @@ void Subdivide(Ladder* ladder, int64_t start, uint32_t p0, int64_t length, uint3
 }  // namespace
 
 void SetBreakKeyProbe(BreakKeyProbe probe) { gProbe = probe; }
+
+// ---- The parameter axis ----
+
+void ParameterAxis::Init(const PlotRange& range, int32_t n) {
+  BcdReal last = IntToBcdValue(int32_t(int64_t(n - 1) * SAMPLE_UNIT > INT32_MAX ? INT32_MAX : (n - 1) * SAMPLE_UNIT));
+  BcdReal width;
+  BcdSubRound(&range.max, &range.min, &width);
+  BcdDivRound(&last, &width, &scale);
+  BcdReal atMin;
+  BcdMulRound(&scale, &range.min, &atMin);
+  const BcdReal zero = IntToBcdValue(0);
+  BcdSubRound(&zero, &atMin, &offset);
+  binaryScale = BinaryFromBcd(scale);
+  binaryOffset = BinaryFromBcd(offset);
+  binary = binaryreal::Ordinary(binaryScale, binaryOffset) && binaryScale.m != 0;
+}
+
+BcdReal ParameterAxis::At(int64_t position) const {
+  if (binary) {
+    // The engine's subtraction and division in integers; the rounding reads no status.
+    BinaryReal t;
+    BinaryDiv(BinaryAdd(BinaryFromInt(int32_t(position)), binaryOffset, Subtract::Yes), binaryScale, &t);
+    if (binaryreal::Ordinary(t) && BinaryRound12(&t, BCD_EXACT)) return BcdFromBinary(t);
+  }
+  BcdReal s = IntToBcdValue(int32_t(position)), fromZero, t;
+  BcdSub(&s, &offset, &fromZero);
+  BcdDiv(&fromZero, &scale, &t);
+  return Round12(t);
+}
 
 // ---- The target ----
 
@@ -164,8 +172,7 @@ uint32_t PointOf(Sampler* sampler, const BcdReal& t) {
   BcdReal x{}, y{};
   x.kind = y.kind = BCD_KIND_UNDEFINED;
   sampler->evaluator->Evaluate(t, &x, &y);
-  const SketchAxis* axes = sampler->target->axes;
-  const uint32_t p = PackPoint(ValueToCode(&axes[0], x), ValueToCode(&axes[1], y));
+  const uint32_t p = PackPoint(sampler->codes[0].Code(x), sampler->codes[1].Code(y));
   PlotDot(sampler->target, p);
   return p;
 }
@@ -195,8 +202,7 @@ void SampleAdaptive(PlotTarget* target, const PlotRange& range, CurveEvaluator* 
   if (samples < 2) samples = 2;
   while (samples > LADDER_LIMIT) samples /= 2, ++depth;
   if (target->Stopped()) return;
-  Ladder ladder;
-  ladder.sampler = {target, evaluator};
+  Ladder ladder{Sampler(target, evaluator)};
   ladder.n = samples;
   ladder.axis.Init(range, ladder.n);
   while (ladder.n > 2) {
@@ -301,7 +307,7 @@ void SampleColumns(PlotTarget* target, CurveEvaluator* evaluator, const BcdReal&
     BcdReal x{}, y{};
     x.kind = y.kind = BCD_KIND_UNDEFINED;
     evaluator->Evaluate(t, &x, &y);
-    const uint32_t p = PackPoint(uint16_t(code), ValueToCode(&target->axes[1], y));
+    const uint32_t p = PackPoint(uint16_t(code), s.codes[1].Code(y));
     PlotDot(target, p);
     return p;
   };

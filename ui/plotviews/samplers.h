@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "numbers/binaryreal.h"
 #include "numbers/dcboperationsc.h"
 #include "numbers/plotpixels.h"
 #include "numbers/plotranges.h"
@@ -16,6 +17,17 @@ class Cbitmap;
 namespace Grapher {
 
 class CSketch;
+
+// Sample position s (1/16384 of a sample) onto t0..t1: the plot axes' linear mapping with the codes
+// 0 and (n − 1) × 16384 at the two ends, each value rounded to 12 digits.
+struct ParameterAxis {
+  void Init(const PlotRange& range, int32_t n);
+  BcdReal At(int64_t position) const;
+
+  BcdReal scale{}, offset{};
+  BinaryReal binaryScale{}, binaryOffset{};
+  bool binary = false;  // both ordinary: At works on the binary forms
+};
 
 // The curve at parameter t as a point (x, y).
 class CurveEvaluator {
@@ -67,8 +79,11 @@ class PlotTarget {
 
 // One curve being sampled.
 struct Sampler {
+  Sampler(PlotTarget* t, CurveEvaluator* e) : target(t), evaluator(e), codes{AxisCodeMap(&t->axes[0]), AxisCodeMap(&t->axes[1])} {}
+
   PlotTarget* target;
   CurveEvaluator* evaluator;
+  AxisCodeMap codes[2];  // the target's x and y axes
 };
 
 // A packed point: x code in the low half, y code in the high half.

@@ -60,7 +60,8 @@ struct Frame {
   }
 };
 
-// Runs the script, then one voltage probe on port 1 streaming a sine for 16 s; the script's output.
+// Runs the script, then one voltage probe on port 1 streaming a sine until the calculator ends (at
+// most 60 s, so that a slow machine still leaves the app while it streams); the script's output.
 struct StreamerRun {
   fs::path build{DEVICEFW_BINARY_DIR};
   fs::path dir = fs::temp_directory_path() / ("devicefw-t10-" + std::to_string(::getpid()));
@@ -80,7 +81,7 @@ struct StreamerRun {
       // The interface is plugged once the Plot view showed itself without it (the first hash).
       EXPECT_TRUE(WaitForText(out, "hash ", 30000)) << ReadText(dir / "err.txt");
       Spawned peer("exec " + std::string(DEVICEFW_PYTHON) + " '" + DEVICEFW_SOURCE_DIR +
-                   "/tests/tools/probesim.py' --port 1:180 --wave sine --seconds 16 --log '" + frames.string() + "' '" +
+                   "/tests/tools/probesim.py' --port 1:180 --wave sine --seconds 60 --log '" + frames.string() + "' '" +
                    socket + "' >'" + (dir / "peer.txt").string() + "' 2>&1");
       EXPECT_EQ(0, calculator.Wait(60000)) << ReadText(dir / "err.txt");
       peer.Wait(20000);

@@ -8,6 +8,10 @@ namespace {
 
 constexpr uint8_t Next(uint8_t index) { return static_cast<uint8_t>((index + 1) % QUEUE_SLOTS); }
 
+void TrackInput(MessageQueue* q) {
+  if (q->trackInput) q->trackInput();
+}
+
 bool FullLocked(const MessageQueue* q) { return Next(q->head.load(std::memory_order_relaxed)) == q->tail.load(std::memory_order_relaxed); }
 
 int32_t Write(MessageQueue* q, Cwindow* target, const WindowEvent& event) {
@@ -97,10 +101,12 @@ int MessageQueue::WaitingCount(MessageQueue* q) {
 }
 
 int32_t MessageQueue::Wait(MessageQueue* q, uint32_t ms) {
+  TrackInput(q);
   if (WaitingCount(q) > 0) return 0;
   if (ms == 0) return 1;
   if (ms > mirel::WAIT_MAX_MS) ms = mirel::WAIT_MAX_MS;
   if (mirel::EventWait(q->event, ms) != mirel::WAIT_SIGNALLED) return 1;
+  TrackInput(q);
   return WaitingCount(q) > 0 ? 0 : 1;
 }
 
@@ -114,6 +120,7 @@ QueueMessage* MessageQueue::WaitForType1(MessageQueue* q, uint32_t ms) {
     LockLeave(&q->lock);
     return found;
   };
+  TrackInput(q);
   if (QueueMessage* m = scan()) return m;
   if (ms == 0) return nullptr;
   uint32_t start = mirel::TickMs();
@@ -126,9 +133,11 @@ QueueMessage* MessageQueue::WaitForType1(MessageQueue* q, uint32_t ms) {
       scanned = 0;
     }
     LockLeave(&q->lock);
+    TrackInput(q);  // what waited for room
     // Waits for the next post, not merely for a waiting message: older pointer messages that wait
     // would otherwise end every wait at once.
     if (mirel::EventWait(q->event, ms > mirel::WAIT_MAX_MS ? mirel::WAIT_MAX_MS : ms) != mirel::WAIT_SIGNALLED) return nullptr;
+    TrackInput(q);
     if (QueueMessage* m = scan()) return m;
     uint32_t now = mirel::TickMs();
     uint32_t elapsed = now - start;
@@ -182,6 +191,7 @@ void MessageQueue::RemoveModal(MessageQueue* q, Cwindow* window) {
 }
 
 int32_t MessageQueue::Dispatch(MessageQueue* q, DispatchFilter filter) {
+  TrackInput(q);
   if (WaitingCount(q) == 0) return 0;
   if (q->dispatchDepth >= QUEUE_DISPATCH_LEVELS) return 0;
   const CoreLinks& links = Links();

@@ -30,6 +30,9 @@ struct MessageQueue {
   Cwindow* modalStack[QUEUE_MODAL_LIMIT] = {};
   uint8_t redeliver = 0;  // set by a modal window that closed on a pointer event: offer it once more
   QueueHook hook = nullptr;
+  // Main thread: turns input that another thread left for it into messages (the touch records)
+  // before the queue is read or waited on, so that they keep their place among the keys.
+  int32_t (*trackInput)() = nullptr;
   mirel::Handle event = 0;
   OsLock lock;
 

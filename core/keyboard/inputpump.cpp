@@ -66,9 +66,9 @@ void TouchRecords(CalcState* core, const mirel::OsMessage& m, uint32_t now) {
   for (int i = 0; i < RecordCount(m); ++i) {
     const mirel::InputRecord& r = m.records[i];
     if (r.type == mirel::INPUT_TOUCH_DOWN || r.type == mirel::INPUT_TOUCH_MOVE)
-      TrackTouchContact(r.x, r.y, r.code, now);
+      QueueTouchRecord(r.x, r.y, r.code, now, r.type == mirel::INPUT_TOUCH_MOVE);
     else if (r.type == mirel::INPUT_TOUCH_LIFT)
-      TrackTouchContact(TOUCH_NONE, 0, r.code, now);
+      QueueTouchRecord(TOUCH_NONE, 0, r.code, now, false);
   }
 }
 
@@ -139,6 +139,7 @@ void PumpOsMessage(const mirel::OsMessage& message) {
 }
 
 mirel::Handle StartInputPump() {
+  if (gMessageQueue) gMessageQueue->trackInput = TrackQueuedTouches;
   mirel::Handle thread = mirel::ThreadCreate(PumpMain, nullptr);
   gInputPumpThread.store(thread);
   return thread;

@@ -15,6 +15,17 @@ constexpr uint32_t MOVE_TYPES = 1u << EVENT_POINTER_MOVE | 1u << EVENT_DRAG | 1u
 TouchContact g_contacts[2];
 int32_t g_longPress = -1;  // thread timer index; guarded by the thread-timer lock
 
+// The OS records waiting for the main thread, under the contacts' lock.
+struct TouchRecord {
+  int32_t x, y, index;
+  uint32_t now;
+  bool move;
+};
+constexpr int TOUCH_INBOX_SIZE = 64;
+constexpr int QUEUE_ROOM_PER_RECORD = 2;  // a lift posts an up and a tap
+TouchRecord g_inbox[TOUCH_INBOX_SIZE];
+int g_inboxFirst = 0, g_inboxCount = 0;
+
 OsLock& TouchLock() {
   static OsLock* lock = [] {
     auto* l = new OsLock;
@@ -180,6 +191,7 @@ bool DirectionsMatch(int32_t a, int32_t b) {
 void TouchReset() {
   LongPressTimerStart(0);
   TouchGuard guard;
+  g_inboxFirst = g_inboxCount = 0;
   uint32_t now = mirel::TickMs();
   for (TouchContact& c : g_contacts) {
     c = TouchContact{};
@@ -195,6 +207,40 @@ void TrackTouchContact(int32_t x, int32_t y, int32_t index, uint32_t now) {
   }
   if (timer == Timer::Start) LongPressTimerStart(LONG_PRESS_MS);
   if (timer == Timer::Cancel) LongPressTimerStart(0);
+}
+
+void QueueTouchRecord(int32_t x, int32_t y, int32_t index, uint32_t now, bool move) {
+  {
+    TouchGuard guard;
+    TouchRecord* newest = g_inboxCount ? &g_inbox[(g_inboxFirst + g_inboxCount - 1) % TOUCH_INBOX_SIZE] : nullptr;
+    if (move && newest && newest->move && newest->index == index)
+      *newest = TouchRecord{x, y, index, now, move};
+    else if (g_inboxCount < TOUCH_INBOX_SIZE)
+      g_inbox[(g_inboxFirst + g_inboxCount++) % TOUCH_INBOX_SIZE] = TouchRecord{x, y, index, now, move};
+  }
+  if (gMessageQueue) mirel::EventSignal(gMessageQueue->event);
+}
+
+int32_t TrackQueuedTouches() {
+  int32_t tracked = 0;
+  while (!gMessageQueue || MessageQueue::WaitingCount(gMessageQueue) <= QUEUE_SLOTS - 1 - QUEUE_ROOM_PER_RECORD) {
+    TouchRecord r;
+    {
+      TouchGuard guard;
+      if (!g_inboxCount) break;
+      r = g_inbox[g_inboxFirst];
+      g_inboxFirst = (g_inboxFirst + 1) % TOUCH_INBOX_SIZE;
+      --g_inboxCount;
+    }
+    TrackTouchContact(r.x, r.y, r.index, r.now);
+    ++tracked;
+  }
+  return tracked;
+}
+
+bool TouchRecordsWaiting() {
+  TouchGuard guard;
+  return g_inboxCount != 0;
 }
 
 void TouchForget(Cwindow* window) {

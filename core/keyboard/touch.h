@@ -1,7 +1,8 @@
 // The touch tracker: two contacts turned into taps, drags, long presses, pinches and rotations.
-// It runs on the input pump thread, its long-press call on the timer thread and the soft keys on
-// the main thread, so the contacts are kept under their own lock (taken before the queue's, never
-// while the thread-timer lock is wanted).
+// The input pump thread only queues the OS records; the main thread tracks them, because the hit
+// search and the conversions into window coordinates walk the window tree, which only the main
+// thread may read. The long-press call comes on the timer thread, so the contacts are kept under
+// their own lock (taken before the queue's, never while the thread-timer lock is wanted).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,16 @@ struct TouchContact {
 // Both contacts up, the long-press timer stopped; a first touch is never held back.
 void TouchReset();
 // One record from the input pump; x = TOUCH_NONE: lifted; x = TOUCH_LONG_PRESS: the long-press call.
+// Main thread (the long-press call: any thread).
 void TrackTouchContact(int32_t x, int32_t y, int32_t index, uint32_t now);
+// Input pump thread: keeps an OS touch record for the main thread and wakes it. A move replaces
+// the newest waiting record when that is a move of the same contact; a record that finds the
+// inbox full is lost.
+void QueueTouchRecord(int32_t x, int32_t y, int32_t index, uint32_t now, bool move);
+// Main thread: tracks the waiting records while the message queue has room for what one posts;
+// answers how many it tracked. The queue calls it whenever it is looked at or waited on.
+int32_t TrackQueuedTouches();
+bool TouchRecordsWaiting();
 // A dying window: its contact ignores the rest of the touch and forgets the window.
 void TouchForget(Cwindow* window);
 // Records a simulated press on window as contact 0 (state pressed, held by no finger), for the

@@ -172,6 +172,7 @@ CalcValue* RunWait(const CommandEntry*, CalcValue** args, int32_t count) {
 }
 
 CalcValue* RunMouse(const CommandEntry*, CalcValue** args, int32_t count) {
+  TrackQueuedTouches();  // a program that polls runs on the main thread, so no loop turn tracks them
   if (count == 0 || !args[0]) {
     CalcValue* list = NewList(2);
     if (ValueIsError(list)) return list;

@@ -217,10 +217,57 @@ TEST_F(TouchTest, PumpHoldsTouchesBackWhileHandedOverOrGuarded) {
   EXPECT_EQ(0, MessageQueue::WaitingCount(&queue));
   AdvanceClock(300);
   PumpOsMessage(TouchMessage(mirel::INPUT_TOUCH_DOWN, 60, 80));
+  EXPECT_EQ(0, MessageQueue::WaitingCount(&queue));  // the main thread tracks it
+  EXPECT_EQ(1, TrackQueuedTouches());
   EXPECT_EQ(1, MessageQueue::WaitingCount(&queue));
   EXPECT_EQ(0u, core->wakeGuard.load());
   PumpOsMessage(TouchMessage(mirel::INPUT_TOUCH_LIFT, 0, 0));
+  EXPECT_EQ(1, TrackQueuedTouches());
   EXPECT_EQ((std::vector<uint32_t>{EVENT_POINTER_DOWN, EVENT_POINTER_UP, EVENT_TAP}), Types(Taken()));
+}
+
+// The pump only queues records: the main thread tracks them while the message queue has room for
+// a lift's two messages, and a run of moves of one contact waits as its last point.
+TEST_F(TouchTest, QueuedRecordsAreTrackedInOrderWithinTheQueuesRoom) {
+  const uint32_t t = Now();
+  QueueTouchRecord(60, 80, 0, t, false);
+  QueueTouchRecord(70, 80, 0, t + 10, true);
+  QueueTouchRecord(90, 95, 0, t + 20, true);
+  QueueTouchRecord(TOUCH_NONE, 0, 0, t + 30, false);
+  QueueTouchRecord(TOUCH_NONE, 0, 0, t + 40, false);  // already up: posts nothing
+  for (int k = 1; k <= 2; ++k) {                       // two taps, each a down and a lift
+    QueueTouchRecord(60, 80, 0, t + 200 * k, false);
+    QueueTouchRecord(TOUCH_NONE, 0, 0, t + 200 * k + 50, false);
+  }
+  EXPECT_EQ(0, MessageQueue::WaitingCount(&queue));
+  // The drag (down, one move, lift), the idle lift and the first tap: 6 wait, no room for more.
+  EXPECT_EQ(6, TrackQueuedTouches());
+  EXPECT_TRUE(TouchRecordsWaiting());
+  EXPECT_EQ(0, TrackQueuedTouches());
+  std::vector<WindowEvent> e = Taken();
+  ASSERT_EQ((std::vector<uint32_t>{EVENT_POINTER_DOWN, EVENT_DRAG, EVENT_POINTER_UP, EVENT_POINTER_DOWN, EVENT_POINTER_UP, EVENT_TAP}), Types(e));
+  EXPECT_EQ(30, EventX(e[1]));  // one step to the last moved point
+  EXPECT_EQ(15, EventY(e[1]));
+  EXPECT_EQ(2, TrackQueuedTouches());
+  EXPECT_FALSE(TouchRecordsWaiting());
+  EXPECT_EQ((std::vector<uint32_t>{EVENT_POINTER_DOWN, EVENT_POINTER_UP, EVENT_TAP}), Types(Taken()));
+}
+
+// Whoever reads or waits on the queue first turns the waiting records into messages.
+TEST_F(TouchTest, TheQueueTracksWaitingTouchesWhenReadOrWaitedOn) {
+  queue.trackInput = TrackQueuedTouches;
+  QueueTouchRecord(60, 80, 0, Now(), false);
+  EXPECT_EQ(nullptr, MessageQueue::WaitForType1(&queue, 0));
+  EXPECT_EQ(1, MessageQueue::WaitingCount(&queue));
+  QueueTouchRecord(TOUCH_NONE, 0, 0, Now(), false);
+  EXPECT_EQ(0, MessageQueue::Wait(&queue, 0));
+  EXPECT_EQ(3, MessageQueue::WaitingCount(&queue));
+  Taken();
+  AdvanceClock(200);
+  QueueTouchRecord(60, 80, 0, Now(), false);
+  QueueTouchRecord(TOUCH_NONE, 0, 0, Now(), false);
+  MessageQueue::Dispatch(&queue, nullptr);
+  EXPECT_EQ((std::vector<uint32_t>{EVENT_POINTER_DOWN, EVENT_POINTER_UP, EVENT_TAP}), view.Types());
 }
 
 // Raw touches through the pump thread, the timer thread and the loop to the window.

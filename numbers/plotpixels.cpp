@@ -1,5 +1,7 @@
 #include "numbers/plotpixels.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "numbers/bcdbinary.h"
@@ -148,16 +150,58 @@ bool BinaryPixel(BinaryReal code, int32_t* pixel) {
   return true;
 }
 
+// Exponents the estimate takes: no product or sum of them nears the ends of a double's range.
+constexpr int32_t kEstimatedExponent = 99;
+
+// 10^k for |k| <= kEstimatedExponent + 14, each within an ulp.
+double Power10(int32_t k) {
+  static const auto table = [] {
+    std::array<double, 2 * (kEstimatedExponent + 14) + 1> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i] = std::pow(10.0, int32_t(i) - (kEstimatedExponent + 14));
+    return t;
+  }();
+  return table[size_t(k + kEstimatedExponent + 14)];
+}
+
+// The value of an ordinary binary form of moderate exponent as a double, within a few ulps.
+bool EstimateOf(const BinaryReal& x, double* out) {
+  if (!binaryreal::Ordinary(x) || x.exponent < -kEstimatedExponent || x.exponent > kEstimatedExponent) return false;
+  const double magnitude = double(int64_t(x.m)) * Power10(x.exponent - 14);
+  *out = x.kind < 0 ? -magnitude : magnitude;
+  return true;
+}
+
+// The whole part (toward zero) of the engine's offset + scale × value, settled by doubles where the
+// sum lies clear of every whole number: the engine's product keeps 15 digits and is rounded to 12,
+// and so is its sum, which moves the result by less than 1.1e-11 × (|offset| + |product|); the
+// doubles' own error is some 1e-15 of that. False where the margin does not decide (a sum on or
+// next to a code boundary) or the value is no ordinary number.
+bool EstimatedWhole(double scale, double offset, const BcdReal& value, int32_t* whole) {
+  double v;
+  if (!EstimateOf(BinaryFromBcd(value), &v)) return false;
+  const double product = scale * v, sum = offset + product;
+  if (!(std::fabs(sum) < 1e9)) return false;
+  const double margin = 2e-11 * (std::fabs(offset) + std::fabs(product));
+  const double below = std::floor(sum);
+  if (!(sum - below > margin && below + 1 - sum > margin)) return false;
+  *whole = below < 0 ? int32_t(below) + 1 : int32_t(below);
+  return true;
+}
+
 }  // namespace
 
 AxisCodeMap::AxisCodeMap(const SketchAxis* mapped)
     : axis(mapped), scale(BinaryFromBcd(mapped->scale)), offset(BinaryFromBcd(mapped->offset)),
-      binary(binaryreal::Ordinary(scale, offset)) {}
+      binary(binaryreal::Ordinary(scale, offset)), estimate(false), scaleEstimate(0), offsetEstimate(0) {
+  estimate = binary && EstimateOf(scale, &scaleEstimate) && EstimateOf(offset, &offsetEstimate);
+}
 
 uint16_t AxisCodeMap::Code(const BcdReal& value) const {
-  BinaryReal binarySum;
   int32_t whole;
-  if (binary && BinaryCodeSum(scale, offset, value, &binarySum)) {
+  BinaryReal binarySum;
+  if (estimate && EstimatedWhole(scaleEstimate, offsetEstimate, value, &whole)) {
+    // settled without the exact sum
+  } else if (binary && BinaryCodeSum(scale, offset, value, &binarySum)) {
     whole = BinaryToInt(binarySum);
   } else {
     BcdReal sum = Add(axis->offset, Mul(axis->scale, value));

@@ -77,6 +77,8 @@ struct AxisCodeMap {
   const SketchAxis* axis;
   BinaryReal scale, offset;
   bool binary;  // both ordinary: the codes are worked out on the binary forms
+  bool estimate;  // binary and of moderate size: a double estimate may settle a code first
+  double scaleEstimate, offsetEstimate;
 };
 // The pixel of the value, saturating at the 32-bit limits; undefined and −∞ give the smallest.
 int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value);

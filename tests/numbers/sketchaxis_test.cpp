@@ -322,4 +322,64 @@ TEST(SketchAxisMapping, CodesOfPlotWindowsTruncateTheDecimalSum) {
   EXPECT_EQ(checked, 80000);
 }
 
+// The codes that a double estimate may settle: values at relative distances from a code boundary
+// on both sides of the estimate's margin, with guard digits set, on plot windows, on narrow windows
+// far from zero (the offset and the product nearly cancel) and on tiny ones, and values at the
+// exponents where the estimate stops. Each code must be the truncated decimal sum.
+TEST(SketchAxisMapping, CodesNearTheEstimateMarginTruncateTheDecimalSum) {
+  std::mt19937_64 rng(0xE57);
+  auto digits = [&](int n) {
+    std::string s = std::to_string(rng() % 9 + 1);
+    for (int i = 1; i < n; ++i) s += char('0' + rng() % 10);
+    return s;
+  };
+  int checked = 0;
+  for (int window = 0; window < 600; ++window) {
+    BcdReal lo, hi;
+    const int kind = window % 3;
+    if (kind == 0) {  // a plot window
+      const int e = int(rng() % 10) - 3;
+      lo = Num("-" + digits(3) + "E" + std::to_string(e - 2));
+      hi = Num(digits(3) + "E" + std::to_string(e - 2));
+    } else if (kind == 1) {  // narrow, far from zero
+      const int e = int(rng() % 9);
+      const BcdReal centre = Num((rng() % 2 ? "-" : "") + digits(12) + "E" + std::to_string(e));
+      const BcdReal width = Num(digits(2) + "E" + std::to_string(e + 8 - int(rng() % 4)));  // 1e-2 … 1e-5 of it
+      BcdSubRound(&centre, &width, &lo);
+      BcdAddRound(&centre, &width, &hi);
+    } else {  // tiny, about zero
+      const int e = -int(rng() % 40) - 5;
+      lo = Num("-" + digits(4) + "E" + std::to_string(e));
+      hi = Num(digits(4) + "E" + std::to_string(e));
+    }
+    const AxisShape& shape = kShapes[rng() % std::size(kShapes)];
+    const SketchAxis a = MakeAxis(shape, lo, hi, rng() % 4 ? 0 : int32_t(rng() % 41) - 20);
+    for (int i = 0; i < 150; ++i) {
+      const int32_t code = int32_t(rng() % uint64_t(a.limit + 400)) - 200;
+      const BcdReal position = IntToBcdValue(code);
+      BcdReal fromZero, exact;
+      BcdSub(&position, &a.offset, &fromZero);
+      BcdDiv(&fromZero, &a.scale, &exact);
+      BcdReal v = Rounded(exact);
+      // Moved by 10^-6 … 10^-13 of itself: beyond the margin, on it and inside it.
+      const BcdReal nudge = Num(std::string(rng() % 2 ? "-" : "") + digits(3) + "E" +
+                                std::to_string(v.exponent - 6 - int(rng() % 8)));
+      BcdAddRound(&v, &nudge, &v);
+      if (i % 2 && v.mantissa != 0) v.mantissa = (v.mantissa & ~uint64_t(0xFFF)) | (rng() % 10) << 8 | (rng() % 10) << 4 | rng() % 10;
+      if (i % 25 == 0) {  // where the estimate stops taking exponents
+        v = Num((rng() % 2 ? "-" : "") + digits(12) + "E" + std::to_string(int(rng() % 5) + 97));
+        if (rng() % 2) v.exponent = -v.exponent;
+      }
+      BcdReal product, sum;
+      BcdMulRound(&a.scale, &v, &product);
+      BcdAddRound(&a.offset, &product, &sum);
+      const int64_t c = int64_t(BcdToIntSaturating(&sum)) + int64_t(a.pan) * 128;
+      const uint16_t expected = c > 2 && c <= a.limit ? uint16_t(c) : c <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
+      ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 90000);
+}
+
 }  // namespace sketch_axis_test

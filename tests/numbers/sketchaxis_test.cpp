@@ -277,6 +277,25 @@ TEST(SketchAxisMapping, RecentreHalvesAwayFromZero) {
 }
 
 
+// The value of a code (in 1/128 pixel) of the axis, rounded to 12 digits.
+BcdReal ValueOfCode(const SketchAxis& a, int32_t code) {
+  const BcdReal position = IntToBcdValue(code);
+  BcdReal fromZero, exact;
+  BcdSub(&position, &a.offset, &fromZero);
+  BcdDiv(&fromZero, &a.scale, &exact);
+  return Rounded(exact);
+}
+
+// The code of v by the engine's decimal steps: offset + scale × v, each rounded, truncated; *sum
+// gets the sum.
+uint16_t DecimalCode(const SketchAxis& a, const BcdReal& v, BcdReal* sum) {
+  BcdReal product;
+  BcdMulRound(&a.scale, &v, &product);
+  BcdAddRound(&a.offset, &product, sum);
+  const int64_t c = int64_t(BcdToIntSaturating(sum)) + int64_t(a.pan) * 128;
+  return c > 2 && c <= a.limit ? uint16_t(c) : c <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
+}
+
 // The windows of plots (values from about 1e-3 to 1e6) and values on and beside the codes'
 // boundaries, where a mapping through doubles would truncate the other way: the code is the
 // truncated 12-digit decimal offset + scale × value, each step rounded as the engine rounds.
@@ -293,21 +312,14 @@ TEST(SketchAxisMapping, CodesOfPlotWindowsTruncateTheDecimalSum) {
       // A code of the window (in 1/128 pixel) mapped back to its value, then moved by a few
       // units of its last digits: exactly on a boundary, just below and just above it.
       const int32_t code = int32_t(rng() % uint64_t(a.limit + 400)) - 200;
-      const BcdReal position = IntToBcdValue(code);
-      BcdReal fromZero, exact;
-      BcdSub(&position, &a.offset, &fromZero);
-      BcdDiv(&fromZero, &a.scale, &exact);
-      BcdReal v = Rounded(exact);
+      BcdReal v = ValueOfCode(a, code);
       if (i % 3) {
         const BcdReal nudge = Num(std::string(i % 3 == 1 ? "-" : "") + std::to_string(rng() % 9 + 1) + "E" +
                                   std::to_string(v.exponent - 11 - int(rng() % 4)));
         BcdAddRound(&v, &nudge, &v);
       }
-      BcdReal product, sum;
-      BcdMulRound(&a.scale, &v, &product);
-      BcdAddRound(&a.offset, &product, &sum);
-      const int64_t c = int64_t(BcdToIntSaturating(&sum)) + int64_t(a.pan) * 128;
-      const uint16_t expected = c > 2 && c <= a.limit ? uint16_t(c) : c <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
+      BcdReal sum;
+      const uint16_t expected = DecimalCode(a, v, &sum);
       ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
       // Its pixel: the sum over 128, less 16, each rounded, then truncated.
       BcdReal pixels, pixel;
@@ -356,11 +368,7 @@ TEST(SketchAxisMapping, CodesNearTheEstimateMarginTruncateTheDecimalSum) {
     const SketchAxis a = MakeAxis(shape, lo, hi, rng() % 4 ? 0 : int32_t(rng() % 41) - 20);
     for (int i = 0; i < 150; ++i) {
       const int32_t code = int32_t(rng() % uint64_t(a.limit + 400)) - 200;
-      const BcdReal position = IntToBcdValue(code);
-      BcdReal fromZero, exact;
-      BcdSub(&position, &a.offset, &fromZero);
-      BcdDiv(&fromZero, &a.scale, &exact);
-      BcdReal v = Rounded(exact);
+      BcdReal v = ValueOfCode(a, code);
       // Moved by 10^-6 … 10^-13 of itself: beyond the margin, on it and inside it.
       const BcdReal nudge = Num(std::string(rng() % 2 ? "-" : "") + digits(3) + "E" +
                                 std::to_string(v.exponent - 6 - int(rng() % 8)));
@@ -370,11 +378,8 @@ TEST(SketchAxisMapping, CodesNearTheEstimateMarginTruncateTheDecimalSum) {
         v = Num((rng() % 2 ? "-" : "") + digits(12) + "E" + std::to_string(int(rng() % 5) + 97));
         if (rng() % 2) v.exponent = -v.exponent;
       }
-      BcdReal product, sum;
-      BcdMulRound(&a.scale, &v, &product);
-      BcdAddRound(&a.offset, &product, &sum);
-      const int64_t c = int64_t(BcdToIntSaturating(&sum)) + int64_t(a.pan) * 128;
-      const uint16_t expected = c > 2 && c <= a.limit ? uint16_t(c) : c <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
+      BcdReal sum;
+      const uint16_t expected = DecimalCode(a, v, &sum);
       ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
       ++checked;
     }

@@ -153,20 +153,23 @@ bool BinaryPixel(BinaryReal code, int32_t* pixel) {
 // Exponents the estimate takes: no product or sum of them nears the ends of a double's range.
 constexpr int32_t kEstimatedExponent = 99;
 
-// 10^k for |k| <= kEstimatedExponent + 14, each within an ulp.
-double Power10(int32_t k) {
-  static const auto table = [] {
-    std::array<double, 2 * (kEstimatedExponent + 14) + 1> t{};
-    for (size_t i = 0; i < t.size(); ++i) t[i] = std::pow(10.0, int32_t(i) - (kEstimatedExponent + 14));
-    return t;
-  }();
-  return table[size_t(k + kEstimatedExponent + 14)];
-}
+// 10^k for |k| <= kEstimatedExponent + 14, formed in long double: each within an ulp or so.
+constexpr int32_t kPowers = kEstimatedExponent + 14;
+constexpr std::array<double, 2 * kPowers + 1> kPower10 = [] {
+  std::array<double, 2 * kPowers + 1> t{};
+  long double up = 1, down = 1;
+  for (int32_t k = 0; k <= kPowers; ++k) {
+    t[size_t(kPowers + k)] = double(up);
+    t[size_t(kPowers - k)] = double(1 / down);
+    up *= 10, down *= 10;
+  }
+  return t;
+}();
 
 // The value of an ordinary binary form of moderate exponent as a double, within a few ulps.
-bool EstimateOf(const BinaryReal& x, double* out) {
+inline bool EstimateOf(const BinaryReal& x, double* out) {
   if (!binaryreal::Ordinary(x) || x.exponent < -kEstimatedExponent || x.exponent > kEstimatedExponent) return false;
-  const double magnitude = double(int64_t(x.m)) * Power10(x.exponent - 14);
+  const double magnitude = double(int64_t(x.m)) * kPower10[size_t(x.exponent - 14 + kPowers)];
   *out = x.kind < 0 ? -magnitude : magnitude;
   return true;
 }
@@ -198,16 +201,24 @@ AxisCodeMap::AxisCodeMap(const SketchAxis* mapped)
 
 uint16_t AxisCodeMap::Code(const BcdReal& value) const {
   int32_t whole;
+  if (estimate && EstimatedWhole(scaleEstimate, offsetEstimate, value, &whole)) return CodeOfWhole(whole);
+  return ExactCode(value);
+}
+
+uint16_t AxisCodeMap::ExactCode(const BcdReal& value) const {
   BinaryReal binarySum;
-  if (estimate && EstimatedWhole(scaleEstimate, offsetEstimate, value, &whole)) {
-    // settled without the exact sum
-  } else if (binary && BinaryCodeSum(scale, offset, value, &binarySum)) {
+  int32_t whole;
+  if (binary && BinaryCodeSum(scale, offset, value, &binarySum)) {
     whole = BinaryToInt(binarySum);
   } else {
     BcdReal sum = Add(axis->offset, Mul(axis->scale, value));
     if (BcdIsUndefined(&sum)) return PLOT_CODE_UNDEFINED;
     whole = BcdToIntSaturating(&sum);
   }
+  return CodeOfWhole(whole);
+}
+
+uint16_t AxisCodeMap::CodeOfWhole(int32_t whole) const {
   const int64_t code = whole + int64_t(axis->pan) * 128;
   if (code > 2 && code <= axis->limit) return uint16_t(code);
   return code <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;

@@ -73,6 +73,9 @@ uint16_t ValueToCode(const SketchAxis* axis, const BcdReal& value);
 struct AxisCodeMap {
   explicit AxisCodeMap(const SketchAxis* axis);
   uint16_t Code(const BcdReal& value) const;
+  // Code without the estimate, for values that lie on code boundaries (the pixel centres).
+  uint16_t ExactCode(const BcdReal& value) const;
+  uint16_t CodeOfWhole(int32_t whole) const;
 
   const SketchAxis* axis;
   BinaryReal scale, offset;

@@ -55,7 +55,8 @@ uint32_t LadderPoint(Ladder* ladder, int64_t m) {
   s->evaluator->Evaluate(t, &x, &y);
   uint16_t xCode;
   if (SameNumber(x, t)) {
-    if (columns.xCode[i] == LadderColumns::kNoCode) columns.xCode[i] = s->codes[0].Code(t);
+    // A ladder over pixel centres lands on code boundaries, where an estimate never settles.
+    if (columns.xCode[i] == LadderColumns::kNoCode) columns.xCode[i] = s->codes[0].ExactCode(t);
     xCode = uint16_t(columns.xCode[i]);
   } else {
     xCode = s->codes[0].Code(x);

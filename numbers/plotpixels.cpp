@@ -191,6 +191,20 @@ bool EstimatedWhole(double scale, double offset, const BcdReal& value, int32_t* 
   return true;
 }
 
+// ValueToPixel's pixel before the pan by the same estimate: the sum over 128 less 16, each step
+// rounded to 12 digits again, truncated, where it lies clear of every whole number.
+bool EstimatedPixel(double scale, double offset, const BcdReal& value, int32_t* pixel) {
+  double v;
+  if (!EstimateOf(BinaryFromBcd(value), &v)) return false;
+  const double product = scale * v, sum = offset + product, q = sum / 128 - 16;
+  if (!(std::fabs(q) < 1e9)) return false;
+  const double margin = 2e-11 * ((std::fabs(offset) + std::fabs(product) + std::fabs(sum)) / 128 + 16 + std::fabs(q));
+  const double below = std::floor(q);
+  if (!(q - below > margin && below + 1 - q > margin)) return false;
+  *pixel = below < 0 ? int32_t(below) + 1 : int32_t(below);
+  return true;
+}
+
 }  // namespace
 
 AxisCodeMap::AxisCodeMap(const SketchAxis* mapped)
@@ -239,6 +253,8 @@ int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value) {
   const AxisCodeMap map(axis);
   BinaryReal sum;
   int32_t pixel;
+  if (map.estimate && EstimatedPixel(map.scaleEstimate, map.offsetEstimate, value, &pixel))
+    return Saturate(int64_t(pixel) + axis->pan);
   if (map.binary && BinaryCodeSum(map.scale, map.offset, value, &sum) && BinaryPixel(sum, &pixel))
     return Saturate(int64_t(pixel) + axis->pan);
   return CodeToPixel(axis, Add(axis->offset, Mul(axis->scale, value)));

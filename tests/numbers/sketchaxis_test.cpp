@@ -296,6 +296,15 @@ uint16_t DecimalCode(const SketchAxis& a, const BcdReal& v, BcdReal* sum) {
   return c > 2 && c <= a.limit ? uint16_t(c) : c <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
 }
 
+// The pixel of a code's decimal sum: the sum over 128, less 16, each rounded, then truncated.
+int32_t DecimalPixel(const SketchAxis& a, const BcdReal& sum) {
+  BcdReal pixels, pixel;
+  const BcdReal perPixel = Num("128"), sixteen = Num("16");
+  BcdDivRound(&sum, &perPixel, &pixels);
+  BcdSubRound(&pixels, &sixteen, &pixel);
+  return int32_t(std::clamp<int64_t>(int64_t(BcdToIntSaturating(&pixel)) + a.pan, INT32_MIN, INT32_MAX));
+}
+
 // The windows of plots (values from about 1e-3 to 1e6) and values on and beside the codes'
 // boundaries, where a mapping through doubles would truncate the other way: the code is the
 // truncated 12-digit decimal offset + scale × value, each step rounded as the engine rounds.
@@ -321,23 +330,18 @@ TEST(SketchAxisMapping, CodesOfPlotWindowsTruncateTheDecimalSum) {
       BcdReal sum;
       const uint16_t expected = DecimalCode(a, v, &sum);
       ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
-      // Its pixel: the sum over 128, less 16, each rounded, then truncated.
-      BcdReal pixels, pixel;
-      const BcdReal perPixel = Num("128"), sixteen = Num("16");
-      BcdDivRound(&sum, &perPixel, &pixels);
-      BcdSubRound(&pixels, &sixteen, &pixel);
-      ASSERT_EQ(ValueToPixel(&a, v), int32_t(std::clamp<int64_t>(int64_t(BcdToIntSaturating(&pixel)) + a.pan, INT32_MIN, INT32_MAX)))
-          << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
+      ASSERT_EQ(ValueToPixel(&a, v), DecimalPixel(a, sum)) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
       ++checked;
     }
   }
   EXPECT_EQ(checked, 80000);
 }
 
-// The codes that a double estimate may settle: values at relative distances from a code boundary
-// on both sides of the estimate's margin, with guard digits set, on plot windows, on narrow windows
-// far from zero (the offset and the product nearly cancel) and on tiny ones, and values at the
-// exponents where the estimate stops. Each code must be the truncated decimal sum.
+// The codes and pixels that a double estimate may settle: values at relative distances from a code
+// boundary on both sides of the estimate's margin, with guard digits set, on plot windows, on
+// narrow windows far from zero (the offset and the product nearly cancel) and on tiny ones, and
+// values at the exponents where the estimate stops. Each code must be the truncated decimal sum,
+// each pixel the truncated decimal pixel.
 TEST(SketchAxisMapping, CodesNearTheEstimateMarginTruncateTheDecimalSum) {
   std::mt19937_64 rng(0xE57);
   auto digits = [&](int n) {
@@ -381,6 +385,7 @@ TEST(SketchAxisMapping, CodesNearTheEstimateMarginTruncateTheDecimalSum) {
       BcdReal sum;
       const uint16_t expected = DecimalCode(a, v, &sum);
       ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
+      ASSERT_EQ(ValueToPixel(&a, v), DecimalPixel(a, sum)) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
       ++checked;
     }
   }

@@ -305,6 +305,16 @@ int32_t DecimalPixel(const SketchAxis& a, const BcdReal& sum) {
   return int32_t(std::clamp<int64_t>(int64_t(BcdToIntSaturating(&pixel)) + a.pan, INT32_MIN, INT32_MAX));
 }
 
+// ValueToCode and ValueToPixel of v against the decimal steps.
+testing::AssertionResult MapsAsTheDecimalSteps(const SketchAxis& a, const BcdReal& v) {
+  BcdReal sum;
+  const uint16_t code = ValueToCode(&a, v), expected = DecimalCode(a, v, &sum);
+  const int32_t pixel = ValueToPixel(&a, v), expectedPixel = DecimalPixel(a, sum);
+  if (code == expected && pixel == expectedPixel) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "value " << bcdtest::ScientificText(v) << ": code " << code << " for "
+                                     << expected << ", pixel " << pixel << " for " << expectedPixel;
+}
+
 // The windows of plots (values from about 1e-3 to 1e6) and values on and beside the codes'
 // boundaries, where a mapping through doubles would truncate the other way: the code is the
 // truncated 12-digit decimal offset + scale × value, each step rounded as the engine rounds.
@@ -327,10 +337,7 @@ TEST(SketchAxisMapping, CodesOfPlotWindowsTruncateTheDecimalSum) {
                                   std::to_string(v.exponent - 11 - int(rng() % 4)));
         BcdAddRound(&v, &nudge, &v);
       }
-      BcdReal sum;
-      const uint16_t expected = DecimalCode(a, v, &sum);
-      ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
-      ASSERT_EQ(ValueToPixel(&a, v), DecimalPixel(a, sum)) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
+      ASSERT_TRUE(MapsAsTheDecimalSteps(a, v)) << shape.name << " code " << code;
       ++checked;
     }
   }
@@ -382,10 +389,7 @@ TEST(SketchAxisMapping, CodesNearTheEstimateMarginTruncateTheDecimalSum) {
         v = Num((rng() % 2 ? "-" : "") + digits(12) + "E" + std::to_string(int(rng() % 5) + 97));
         if (rng() % 2) v.exponent = -v.exponent;
       }
-      BcdReal sum;
-      const uint16_t expected = DecimalCode(a, v, &sum);
-      ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
-      ASSERT_EQ(ValueToPixel(&a, v), DecimalPixel(a, sum)) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
+      ASSERT_TRUE(MapsAsTheDecimalSteps(a, v)) << shape.name << " code " << code;
       ++checked;
     }
   }

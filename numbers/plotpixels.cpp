@@ -1,5 +1,7 @@
 #include "numbers/plotpixels.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "numbers/bcdbinary.h"
@@ -148,13 +150,76 @@ bool BinaryPixel(BinaryReal code, int32_t* pixel) {
   return true;
 }
 
+// Exponents the estimate takes: no product or sum of them nears the ends of a double's range.
+constexpr int32_t kEstimatedExponent = 99;
+
+// 10^k for |k| <= kEstimatedExponent + 14, formed in long double: each within an ulp or so.
+constexpr int32_t kPowers = kEstimatedExponent + 14;
+constexpr std::array<double, 2 * kPowers + 1> kPower10 = [] {
+  std::array<double, 2 * kPowers + 1> t{};
+  long double up = 1, down = 1;
+  for (int32_t k = 0; k <= kPowers; ++k) {
+    t[size_t(kPowers + k)] = double(up);
+    t[size_t(kPowers - k)] = double(1 / down);
+    up *= 10, down *= 10;
+  }
+  return t;
+}();
+
+// The value of an ordinary binary form of moderate exponent as a double, within a few ulps.
+inline bool EstimateOf(const BinaryReal& x, double* out) {
+  if (!binaryreal::Ordinary(x) || x.exponent < -kEstimatedExponent || x.exponent > kEstimatedExponent) return false;
+  const double magnitude = double(int64_t(x.m)) * kPower10[size_t(x.exponent - 14 + kPowers)];
+  *out = x.kind < 0 ? -magnitude : magnitude;
+  return true;
+}
+
+// The whole part (toward zero) of the engine's offset + scale × value, settled by doubles where the
+// sum lies clear of every whole number: the engine's product keeps 15 digits and is rounded to 12,
+// and so is its sum, which moves the result by less than 1.1e-11 × (|offset| + |product|); the
+// doubles' own error is some 1e-15 of that. False where the margin does not decide (a sum on or
+// next to a code boundary) or the value is no ordinary number.
+bool EstimatedWhole(double scale, double offset, const BcdReal& value, int32_t* whole) {
+  double v;
+  if (!EstimateOf(BinaryFromBcd(value), &v)) return false;
+  const double product = scale * v, sum = offset + product;
+  if (!(std::fabs(sum) < 1e9)) return false;
+  const double margin = 2e-11 * (std::fabs(offset) + std::fabs(product));
+  const double below = std::floor(sum);
+  if (!(sum - below > margin && below + 1 - sum > margin)) return false;
+  *whole = below < 0 ? int32_t(below) + 1 : int32_t(below);
+  return true;
+}
+
+// ValueToPixel's pixel before the pan by the same estimate: the sum over 128 less 16, each step
+// rounded to 12 digits again, truncated, where it lies clear of every whole number.
+bool EstimatedPixel(double scale, double offset, const BcdReal& value, int32_t* pixel) {
+  double v;
+  if (!EstimateOf(BinaryFromBcd(value), &v)) return false;
+  const double product = scale * v, sum = offset + product, q = sum / 128 - 16;
+  if (!(std::fabs(q) < 1e9)) return false;
+  const double margin = 2e-11 * ((std::fabs(offset) + std::fabs(product) + std::fabs(sum)) / 128 + 16 + std::fabs(q));
+  const double below = std::floor(q);
+  if (!(q - below > margin && below + 1 - q > margin)) return false;
+  *pixel = below < 0 ? int32_t(below) + 1 : int32_t(below);
+  return true;
+}
+
 }  // namespace
 
 AxisCodeMap::AxisCodeMap(const SketchAxis* mapped)
     : axis(mapped), scale(BinaryFromBcd(mapped->scale)), offset(BinaryFromBcd(mapped->offset)),
-      binary(binaryreal::Ordinary(scale, offset)) {}
+      binary(binaryreal::Ordinary(scale, offset)), estimate(false), scaleEstimate(0), offsetEstimate(0) {
+  estimate = binary && EstimateOf(scale, &scaleEstimate) && EstimateOf(offset, &offsetEstimate);
+}
 
 uint16_t AxisCodeMap::Code(const BcdReal& value) const {
+  int32_t whole;
+  if (estimate && EstimatedWhole(scaleEstimate, offsetEstimate, value, &whole)) return CodeOfWhole(whole);
+  return ExactCode(value);
+}
+
+uint16_t AxisCodeMap::ExactCode(const BcdReal& value) const {
   BinaryReal binarySum;
   int32_t whole;
   if (binary && BinaryCodeSum(scale, offset, value, &binarySum)) {
@@ -164,6 +229,10 @@ uint16_t AxisCodeMap::Code(const BcdReal& value) const {
     if (BcdIsUndefined(&sum)) return PLOT_CODE_UNDEFINED;
     whole = BcdToIntSaturating(&sum);
   }
+  return CodeOfWhole(whole);
+}
+
+uint16_t AxisCodeMap::CodeOfWhole(int32_t whole) const {
   const int64_t code = whole + int64_t(axis->pan) * 128;
   if (code > 2 && code <= axis->limit) return uint16_t(code);
   return code <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
@@ -184,6 +253,8 @@ int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value) {
   const AxisCodeMap map(axis);
   BinaryReal sum;
   int32_t pixel;
+  if (map.estimate && EstimatedPixel(map.scaleEstimate, map.offsetEstimate, value, &pixel))
+    return Saturate(int64_t(pixel) + axis->pan);
   if (map.binary && BinaryCodeSum(map.scale, map.offset, value, &sum) && BinaryPixel(sum, &pixel))
     return Saturate(int64_t(pixel) + axis->pan);
   return CodeToPixel(axis, Add(axis->offset, Mul(axis->scale, value)));

@@ -73,10 +73,15 @@ uint16_t ValueToCode(const SketchAxis* axis, const BcdReal& value);
 struct AxisCodeMap {
   explicit AxisCodeMap(const SketchAxis* axis);
   uint16_t Code(const BcdReal& value) const;
+  // Code without the estimate, for values that lie on code boundaries (the pixel centres).
+  uint16_t ExactCode(const BcdReal& value) const;
+  uint16_t CodeOfWhole(int32_t whole) const;
 
   const SketchAxis* axis;
   BinaryReal scale, offset;
   bool binary;  // both ordinary: the codes are worked out on the binary forms
+  bool estimate;  // binary and of moderate size: a double estimate may settle a code first
+  double scaleEstimate, offsetEstimate;
 };
 // The pixel of the value, saturating at the 32-bit limits; undefined and −∞ give the smallest.
 int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value);

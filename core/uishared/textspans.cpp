@@ -1,12 +1,17 @@
 #include "core/uishared/textspans.h"
 
+namespace {
+
+// The three 5-bit channels, each in a 16-bit lane of its own.
+uint64_t Lanes(uint16_t c) { return (c & 0x1Full) | (c & 0x3E0ull) << 11 | (c & 0x7C00ull) << 22; }
+
+}  // namespace
+
 uint16_t BlendColour(uint16_t a, uint16_t b, uint32_t w) {
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 10; shift += 5) {
-    uint32_t ca = (a >> shift) & 31, cb = (b >> shift) & 31;
-    out |= ((ca * (256 - w) + cb * w) / 256) << shift;
-  }
-  return static_cast<uint16_t>(out);
+  // All channels in one multiply each: a lane's sum stays below 31 × 256, so no lane carries into
+  // the next, and the shift by 8 is the division of each.
+  const uint64_t sum = (Lanes(a) * (256 - w) + Lanes(b) * w) >> 8;
+  return static_cast<uint16_t>((sum & 0x1F) | (sum >> 11 & 0x3E0) | (sum >> 22 & 0x7C00));
 }
 
 void GlyphSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t word, TBitmap* root) {

@@ -129,6 +129,15 @@ TEST_F(PlotWindow, BlendAndListCallbacks) {
   EXPECT_EQ(BlendColour(a, b, 0), a & 0x7FFF) << "bit 15 is cleared";
   // w = 128: per channel (128 × b + 128 × a) / 256, rounded down.
   EXPECT_EQ(BlendColour(a, b, 128), uint16_t((17 << 10) | (8 << 5) | 19));
+  // Every weight, over colours with each channel at 0, 31 and between: each channel on its own.
+  for (uint32_t w = 0; w <= 256; ++w)
+    for (uint32_t c = 0; c < 0x10000; c += 0x0421 + w % 3) {
+      const uint16_t old = uint16_t(c), ink = uint16_t((~c & 0x7FFF) | (c & 0x8000));
+      uint16_t want = 0;
+      for (int shift = 0; shift <= 10; shift += 5)
+        want |= uint16_t((((old >> shift) & 31) * (256 - w) + ((ink >> shift) & 31) * w) / 256 << shift);
+      ASSERT_EQ(BlendColour(old, ink, w), want) << std::hex << old << " " << ink << " " << std::dec << w;
+    }
 
   char16_t out[4] = {u'x', u'y', 0, 0};
   EXPECT_EQ(EmptyTextCallback(out), out);

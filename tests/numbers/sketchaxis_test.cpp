@@ -277,6 +277,44 @@ TEST(SketchAxisMapping, RecentreHalvesAwayFromZero) {
 }
 
 
+// The value of a code (in 1/128 pixel) of the axis, rounded to 12 digits.
+BcdReal ValueOfCode(const SketchAxis& a, int32_t code) {
+  const BcdReal position = IntToBcdValue(code);
+  BcdReal fromZero, exact;
+  BcdSub(&position, &a.offset, &fromZero);
+  BcdDiv(&fromZero, &a.scale, &exact);
+  return Rounded(exact);
+}
+
+// The code of v by the engine's decimal steps: offset + scale × v, each rounded, truncated; *sum
+// gets the sum.
+uint16_t DecimalCode(const SketchAxis& a, const BcdReal& v, BcdReal* sum) {
+  BcdReal product;
+  BcdMulRound(&a.scale, &v, &product);
+  BcdAddRound(&a.offset, &product, sum);
+  const int64_t c = int64_t(BcdToIntSaturating(sum)) + int64_t(a.pan) * 128;
+  return c > 2 && c <= a.limit ? uint16_t(c) : c <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
+}
+
+// The pixel of a code's decimal sum: the sum over 128, less 16, each rounded, then truncated.
+int32_t DecimalPixel(const SketchAxis& a, const BcdReal& sum) {
+  BcdReal pixels, pixel;
+  const BcdReal perPixel = Num("128"), sixteen = Num("16");
+  BcdDivRound(&sum, &perPixel, &pixels);
+  BcdSubRound(&pixels, &sixteen, &pixel);
+  return int32_t(std::clamp<int64_t>(int64_t(BcdToIntSaturating(&pixel)) + a.pan, INT32_MIN, INT32_MAX));
+}
+
+// ValueToCode and ValueToPixel of v against the decimal steps.
+testing::AssertionResult MapsAsTheDecimalSteps(const SketchAxis& a, const BcdReal& v) {
+  BcdReal sum;
+  const uint16_t code = ValueToCode(&a, v), expected = DecimalCode(a, v, &sum);
+  const int32_t pixel = ValueToPixel(&a, v), expectedPixel = DecimalPixel(a, sum);
+  if (code == expected && pixel == expectedPixel) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "value " << bcdtest::ScientificText(v) << ": code " << code << " for "
+                                     << expected << ", pixel " << pixel << " for " << expectedPixel;
+}
+
 // The windows of plots (values from about 1e-3 to 1e6) and values on and beside the codes'
 // boundaries, where a mapping through doubles would truncate the other way: the code is the
 // truncated 12-digit decimal offset + scale × value, each step rounded as the engine rounds.
@@ -293,33 +331,69 @@ TEST(SketchAxisMapping, CodesOfPlotWindowsTruncateTheDecimalSum) {
       // A code of the window (in 1/128 pixel) mapped back to its value, then moved by a few
       // units of its last digits: exactly on a boundary, just below and just above it.
       const int32_t code = int32_t(rng() % uint64_t(a.limit + 400)) - 200;
-      const BcdReal position = IntToBcdValue(code);
-      BcdReal fromZero, exact;
-      BcdSub(&position, &a.offset, &fromZero);
-      BcdDiv(&fromZero, &a.scale, &exact);
-      BcdReal v = Rounded(exact);
+      BcdReal v = ValueOfCode(a, code);
       if (i % 3) {
         const BcdReal nudge = Num(std::string(i % 3 == 1 ? "-" : "") + std::to_string(rng() % 9 + 1) + "E" +
                                   std::to_string(v.exponent - 11 - int(rng() % 4)));
         BcdAddRound(&v, &nudge, &v);
       }
-      BcdReal product, sum;
-      BcdMulRound(&a.scale, &v, &product);
-      BcdAddRound(&a.offset, &product, &sum);
-      const int64_t c = int64_t(BcdToIntSaturating(&sum)) + int64_t(a.pan) * 128;
-      const uint16_t expected = c > 2 && c <= a.limit ? uint16_t(c) : c <= 2 ? PLOT_CODE_BEFORE : PLOT_CODE_BEYOND;
-      ASSERT_EQ(ValueToCode(&a, v), expected) << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
-      // Its pixel: the sum over 128, less 16, each rounded, then truncated.
-      BcdReal pixels, pixel;
-      const BcdReal perPixel = Num("128"), sixteen = Num("16");
-      BcdDivRound(&sum, &perPixel, &pixels);
-      BcdSubRound(&pixels, &sixteen, &pixel);
-      ASSERT_EQ(ValueToPixel(&a, v), int32_t(std::clamp<int64_t>(int64_t(BcdToIntSaturating(&pixel)) + a.pan, INT32_MIN, INT32_MAX)))
-          << shape.name << " code " << code << " value " << bcdtest::ScientificText(v);
+      ASSERT_TRUE(MapsAsTheDecimalSteps(a, v)) << shape.name << " code " << code;
       ++checked;
     }
   }
   EXPECT_EQ(checked, 80000);
+}
+
+// The codes and pixels that a double estimate may settle: values at relative distances from a code
+// boundary on both sides of the estimate's margin, with guard digits set, on plot windows, on
+// narrow windows far from zero (the offset and the product nearly cancel) and on tiny ones, and
+// values at the exponents where the estimate stops. Each code must be the truncated decimal sum,
+// each pixel the truncated decimal pixel.
+TEST(SketchAxisMapping, CodesNearTheEstimateMarginTruncateTheDecimalSum) {
+  std::mt19937_64 rng(0xE57);
+  auto digits = [&](int n) {
+    std::string s = std::to_string(rng() % 9 + 1);
+    for (int i = 1; i < n; ++i) s += char('0' + rng() % 10);
+    return s;
+  };
+  int checked = 0;
+  for (int window = 0; window < 600; ++window) {
+    BcdReal lo, hi;
+    const int kind = window % 3;
+    if (kind == 0) {  // a plot window
+      const int e = int(rng() % 10) - 3;
+      lo = Num("-" + digits(3) + "E" + std::to_string(e - 2));
+      hi = Num(digits(3) + "E" + std::to_string(e - 2));
+    } else if (kind == 1) {  // narrow, far from zero
+      const int e = int(rng() % 9);
+      const BcdReal centre = Num((rng() % 2 ? "-" : "") + digits(12) + "E" + std::to_string(e));
+      const BcdReal width = Num(digits(2) + "E" + std::to_string(e + 8 - int(rng() % 4)));  // 1e-2 … 1e-5 of it
+      BcdSubRound(&centre, &width, &lo);
+      BcdAddRound(&centre, &width, &hi);
+    } else {  // tiny, about zero
+      const int e = -int(rng() % 40) - 5;
+      lo = Num("-" + digits(4) + "E" + std::to_string(e));
+      hi = Num(digits(4) + "E" + std::to_string(e));
+    }
+    const AxisShape& shape = kShapes[rng() % std::size(kShapes)];
+    const SketchAxis a = MakeAxis(shape, lo, hi, rng() % 4 ? 0 : int32_t(rng() % 41) - 20);
+    for (int i = 0; i < 150; ++i) {
+      const int32_t code = int32_t(rng() % uint64_t(a.limit + 400)) - 200;
+      BcdReal v = ValueOfCode(a, code);
+      // Moved by 10^-6 … 10^-13 of itself: beyond the margin, on it and inside it.
+      const BcdReal nudge = Num(std::string(rng() % 2 ? "-" : "") + digits(3) + "E" +
+                                std::to_string(v.exponent - 6 - int(rng() % 8)));
+      BcdAddRound(&v, &nudge, &v);
+      if (i % 2 && v.mantissa != 0) v.mantissa = (v.mantissa & ~uint64_t(0xFFF)) | (rng() % 10) << 8 | (rng() % 10) << 4 | rng() % 10;
+      if (i % 25 == 0) {  // where the estimate stops taking exponents
+        v = Num((rng() % 2 ? "-" : "") + digits(12) + "E" + std::to_string(int(rng() % 5) + 97));
+        if (rng() % 2) v.exponent = -v.exponent;
+      }
+      ASSERT_TRUE(MapsAsTheDecimalSteps(a, v)) << shape.name << " code " << code;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 90000);
 }
 
 }  // namespace sketch_axis_test

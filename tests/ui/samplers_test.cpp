@@ -290,6 +290,65 @@ TEST_F(Samplers, ColumnsForceTheXCodeAndStepBy128) {
   }
 }
 
+// Curves drawn one after another on one target share the parameters and x codes of their ladder
+// points. Each curve's dots must be the codes of the very points it gave, and its picture what it
+// draws on a target of its own. A function's x is its parameter; a parametric curve's is not; a
+// pan of the x axis or another ladder must not reuse the table.
+TEST_F(Samplers, CurvesSharingATargetDrawAsEachOnItsOwn) {
+  SketchAxis plane[2];
+  InitSketchAxis(&plane[0], bcdtest::Num("-10"), bcdtest::Num("10"), 0, 319, SKETCH_AXIS_SKIP_FIRST_PIXEL);
+  InitSketchAxis(&plane[1], bcdtest::Num("-3"), bcdtest::Num("3"), 0, 218, SKETCH_AXIS_VERTICAL);
+  // x = t exactly, as the function plots give it, or t moved; the points given are kept.
+  class Curve : public CurveEvaluator {
+   public:
+    Curve(double (*f)(double), double shift) : f_(f), shift_(shift) {}
+    void Evaluate(const BcdReal& t, BcdReal* x, BcdReal* y) override {
+      *x = shift_ == 0 ? t : Real(ToDouble(t) + shift_);
+      *y = Real(f_(ToDouble(t)));
+      given.push_back({*x, *y});
+    }
+    std::vector<std::pair<BcdReal, BcdReal>> given;
+
+   private:
+    double (*f_)(double);
+    double shift_;
+  };
+  Curve sine([](double t) { return std::sin(t); }, 0), square([](double t) { return t * t / 10 - 3; }, 0);
+  Curve shifted([](double t) { return std::cos(t); }, 0.1);  // 1.6 pixels
+  // A multiplier of 0: 321 samples over a range of its own (-10 … 10) whatever the pan.
+  struct Step {
+    Curve* curve;
+    int32_t pan, multiplier;
+  };
+  const Step steps[] = {{&sine, 0, 1},   {&square, 0, 1}, {&shifted, 0, 1}, {&sine, 0, 1}, {&square, 7, 1},
+                        {&sine, 7, 2},   {&square, 7, 1}, {&sine, 0, 0},    {&sine, 7, 0}, {&square, 7, 0}};
+  auto sample = [&](PlotTarget* target, const Step& step) {
+    if (step.multiplier)
+      SampleAdaptiveByPixels(target, step.curve, step.multiplier, 4);
+    else
+      SampleAdaptive(target, Range(-10, 10), step.curve, 321, 4);
+  };
+  RecordingTarget shared(plane, &window);
+  for (const Step& step : steps) {
+    plane[0].pan = step.pan;
+    RecordingTarget own(plane, &window);
+    sample(&own, step);
+    shared.dots.clear();
+    shared.segments.clear();
+    step.curve->given.clear();
+    sample(&shared, step);
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (const auto& [x, y] : step.curve->given) {
+      const uint16_t cx = ValueToCode(&plane[0], x), cy = ValueToCode(&plane[1], y);
+      if (!IsReservedCode(cx) && !IsReservedCode(cy)) expected.push_back({(cx >> 7) - 16, (cy >> 7) - 16});
+    }
+    ASSERT_GT(expected.size(), 100u);
+    EXPECT_EQ(shared.dots, expected) << "pan " << step.pan << " multiplier " << step.multiplier;
+    EXPECT_EQ(shared.dots, own.dots);
+    EXPECT_EQ(shared.segments, own.segments);
+  }
+}
+
 TEST_F(Samplers, BreakKeyStopsEverySamplerButNotAKeyHeldFromBefore) {
   RecordingTarget target(axes, &window);
   Recorder curve([](double t) { return std::pair{t, 50 + 40 * std::sin(t / 10)}; });

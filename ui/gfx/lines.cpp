@@ -34,10 +34,18 @@ void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Visit visit) {
   }
 }
 
+bool Inside(const IntRect& r, int32_t x, int32_t y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
+
+// The segment clipped to the range, false when it misses it; a segment inside is left as it is.
+bool ClipInto(int32_t s[4], const IntRect& r) {
+  if (Inside(r, s[0], s[1]) && Inside(r, s[2], s[3])) return true;  // most segments of a curve
+  return ClipLineToRange(&s[0], &s[1], &s[2], &s[3], r) != 0;
+}
+
 // The record's segment clipped to the piece; false when it misses it.
 bool ClipToPiece(const LineRecord& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t out[4]) {
   out[0] = r.x1, out[1] = r.y1, out[2] = r.x2, out[3] = r.y2;
-  return ClipLineToRange(&out[0], &out[1], &out[2], &out[3], IntRect{x1, y1, x2, y2}) != 0;
+  return ClipInto(out, IntRect{x1, y1, x2, y2});
 }
 
 // Visits the cells that the segment (1/128 pixel, x1 ≤ x2) passes through, from the first end's
@@ -70,7 +78,7 @@ bool ClipFine(const LineRecord& r, int32_t x1, int32_t y1, int32_t x2, int32_t y
   out[0] = r.x1, out[1] = r.y1, out[2] = r.x2, out[3] = r.y2;
   IntRect range{int32_t(int64_t(x1) * 128), int32_t(int64_t(y1) * 128), int32_t(int64_t(x2) * 128 + 127),
                 int32_t(int64_t(y2) * 128 + 127)};
-  return ClipLineToRange(&out[0], &out[1], &out[2], &out[3], range) != 0;
+  return ClipInto(out, range);
 }
 
 uint32_t SwapHalves(uint32_t w) { return w >> 16 | w << 16; }

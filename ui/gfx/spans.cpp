@@ -6,12 +6,17 @@
 
 namespace {
 
-// Pixels x1..x2 of a row set to c, four at a time: a cleared plot is most of a frame's writes.
+// Pixels x1..x2 of a row set to c, sixteen at a time: a cleared plot is most of a frame's writes.
 void FillRow(uint16_t* row, int32_t x1, int32_t x2, uint16_t c) {
   uint16_t* p = row + x1;
   uint16_t* const end = row + x2 + 1;
   const uint64_t four = c * 0x0001000100010001ull;
-  while (p < end && (reinterpret_cast<uintptr_t>(p) & 7)) *p++ = c;
+  const uint64_t eight[2] = {four, four};  // copied as one 16-byte store
+  while (p < end && (reinterpret_cast<uintptr_t>(p) & 15)) *p++ = c;
+  for (; end - p >= 16; p += 16) {
+    std::memcpy(p, eight, sizeof eight);
+    std::memcpy(p + 8, eight, sizeof eight);
+  }
   for (; end - p >= 4; p += 4) std::memcpy(p, &four, sizeof four);
   while (p < end) *p++ = c;
 }

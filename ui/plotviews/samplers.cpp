@@ -25,6 +25,10 @@ BcdReal Round12(BcdReal v) {
 
 bool BothValidOrEqual(uint16_t a, uint16_t b) { return (!IsReservedCode(a) && !IsReservedCode(b)) || a == b; }
 
+bool SameNumber(const BcdReal& a, const BcdReal& b) {
+  return a.kind == b.kind && a.exponent == b.exponent && a.mantissa == b.mantissa;
+}
+
 struct Ladder {
   explicit Ladder(const Sampler& s) : sampler(s) {}
   Sampler sampler;
@@ -33,6 +37,34 @@ struct Ladder {
   std::vector<uint32_t> points;
   int32_t smallestStep = SAMPLE_UNIT;
 };
+
+// The point at ladder position m, its parameter and the x code of that parameter taken from the
+// target's table when an earlier curve worked them out. The x code of the parameter serves where
+// the curve's x is the parameter itself (a function's curve).
+uint32_t LadderPoint(Ladder* ladder, int64_t m) {
+  Sampler* s = &ladder->sampler;
+  LadderColumns& columns = s->target->columns;
+  const size_t i = size_t(m);
+  if (!columns.known[i]) {
+    columns.t[i] = ladder->axis.At(m * SAMPLE_UNIT);
+    columns.known[i] = 1;
+  }
+  const BcdReal& t = columns.t[i];
+  BcdReal x{}, y{};
+  x.kind = y.kind = BCD_KIND_UNDEFINED;
+  s->evaluator->Evaluate(t, &x, &y);
+  uint16_t xCode;
+  if (SameNumber(x, t)) {
+    // A ladder over pixel centres lands on code boundaries, where an estimate never settles.
+    if (columns.xCode[i] == LadderColumns::kNoCode) columns.xCode[i] = s->codes[0].ExactCode(t);
+    xCode = uint16_t(columns.xCode[i]);
+  } else {
+    xCode = s->codes[0].Code(x);
+  }
+  const uint32_t p = PackPoint(xCode, s->codes[1].Code(y));
+  PlotDot(s->target, p);
+  return p;
+}
 
 void Subdivide(Ladder* ladder, int64_t start, uint32_t p0, int64_t length, uint32_t d, uint32_t p1) {
   PlotTarget* target = ladder->sampler.target;
@@ -100,6 +132,20 @@ BcdReal ParameterAxis::At(int64_t position) const {
   BcdSub(&s, &offset, &fromZero);
   BcdDiv(&fromZero, &scale, &t);
   return Round12(t);
+}
+
+void LadderColumns::Use(const ParameterAxis& axis, int32_t points, const SketchAxis& x) {
+  if (points == n && SameNumber(axis.scale, scale) && SameNumber(axis.offset, offset) &&
+      SameNumber(x.scale, xAxis.scale) && SameNumber(x.offset, xAxis.offset) && x.pan == xAxis.pan &&
+      x.limit == xAxis.limit)
+    return;
+  scale = axis.scale;
+  offset = axis.offset;
+  n = points;
+  xAxis = x;
+  t.assign(size_t(points), BcdReal{});
+  xCode.assign(size_t(points), kNoCode);
+  known.assign(size_t(points), 0);
 }
 
 // ---- The target ----
@@ -211,17 +257,18 @@ void SampleAdaptive(PlotTarget* target, const PlotRange& range, CurveEvaluator* 
     --ladder.n;
   }
   const int32_t n = ladder.n;
+  target->columns.Use(ladder.axis, n, target->axes[0]);
   ladder.points.assign(size_t(n) + 1, PackPoint(PLOT_CODE_UNDEFINED, PLOT_CODE_UNDEFINED));
   std::vector<uint32_t>& p = ladder.points;
   Sampler* s = &ladder.sampler;
-  p[0] = PointOf(s, ladder.axis.At(0));
-  p[n - 1] = PointOf(s, ladder.axis.At(int64_t(n - 1) * SAMPLE_UNIT));
+  p[0] = LadderPoint(&ladder, 0);
+  p[n - 1] = LadderPoint(&ladder, n - 1);
   // Coarse to fine: every stage doubles the resolution, so an early break still shows the curve.
   int32_t e = 1;
   while (e < n - 1) e *= 2;
   for (; e > 2; e /= 2) {
     for (int64_t m = e / 2; m < n - 1; m += e) {
-      p[size_t(m)] = PointOf(s, ladder.axis.At(m * SAMPLE_UNIT));
+      p[size_t(m)] = LadderPoint(&ladder, m);
       if (IsBreakRequested(s)) return;
     }
   }
@@ -229,7 +276,7 @@ void SampleAdaptive(PlotTarget* target, const PlotRange& range, CurveEvaluator* 
     if (SquaredDistance(p[size_t(m - 1)], p[size_t(m + 1)]) == DISTANCE_SKIP) {
       p[size_t(m)] = p[size_t(m + 1)];  // between two points off the band on one side: not evaluated
     } else {
-      p[size_t(m)] = PointOf(s, ladder.axis.At(int64_t(m) * SAMPLE_UNIT));
+      p[size_t(m)] = LadderPoint(&ladder, m);
     }
     if (IsBreakRequested(s)) return;
   }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "numbers/binaryreal.h"
 #include "numbers/dcboperationsc.h"
@@ -27,6 +28,22 @@ struct ParameterAxis {
   BcdReal scale{}, offset{};
   BinaryReal binaryScale{}, binaryOffset{};
   bool binary = false;  // both ordinary: At works on the binary forms
+};
+
+// The parameters of a ladder's points and the x codes of those parameters, kept by a target for
+// every curve drawn on it over the same ladder: the curves of one picture share their columns.
+struct LadderColumns {
+  // Empties the table unless it already belongs to this parameter axis over n points and to this
+  // x axis.
+  void Use(const ParameterAxis& axis, int32_t n, const SketchAxis& x);
+
+  BcdReal scale{}, offset{};
+  int32_t n = 0;
+  SketchAxis xAxis{};
+  std::vector<BcdReal> t;
+  std::vector<uint32_t> xCode;  // kNoCode until worked out
+  std::vector<uint8_t> known;   // t[m] worked out
+  static constexpr uint32_t kNoCode = 0xFFFFFFFFu;
 };
 
 // The curve at parameter t as a point (x, y).
@@ -75,6 +92,7 @@ class PlotTarget {
   PlotRange range{};
   BcdReal step{};
   uint8_t abortFlags = 0;
+  LadderColumns columns;
 };
 
 // One curve being sampled.

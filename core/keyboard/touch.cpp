@@ -238,11 +238,6 @@ int32_t TrackQueuedTouches() {
   return tracked;
 }
 
-bool TouchRecordsWaiting() {
-  TouchGuard guard;
-  return g_inboxCount != 0;
-}
-
 void TouchForget(Cwindow* window) {
   if (!window) return;
   TouchGuard guard;

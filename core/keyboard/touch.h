@@ -39,7 +39,6 @@ void QueueTouchRecord(int32_t x, int32_t y, int32_t index, uint32_t now, bool mo
 // Main thread: tracks the waiting records while the message queue has room for what one posts;
 // answers how many it tracked. The queue calls it whenever it is looked at or waited on.
 int32_t TrackQueuedTouches();
-bool TouchRecordsWaiting();
 // A dying window: its contact ignores the rest of the touch and forgets the window.
 void TouchForget(Cwindow* window);
 // Records a simulated press on window as contact 0 (state pressed, held by no finger), for the

@@ -242,14 +242,13 @@ TEST_F(TouchTest, QueuedRecordsAreTrackedInOrderWithinTheQueuesRoom) {
   EXPECT_EQ(0, MessageQueue::WaitingCount(&queue));
   // The drag (down, one move, lift), the idle lift and the first tap: 6 wait, no room for more.
   EXPECT_EQ(6, TrackQueuedTouches());
-  EXPECT_TRUE(TouchRecordsWaiting());
-  EXPECT_EQ(0, TrackQueuedTouches());
+  EXPECT_EQ(0, TrackQueuedTouches());  // the second tap waits
   std::vector<WindowEvent> e = Taken();
   ASSERT_EQ((std::vector<uint32_t>{EVENT_POINTER_DOWN, EVENT_DRAG, EVENT_POINTER_UP, EVENT_POINTER_DOWN, EVENT_POINTER_UP, EVENT_TAP}), Types(e));
   EXPECT_EQ(30, EventX(e[1]));  // one step to the last moved point
   EXPECT_EQ(15, EventY(e[1]));
   EXPECT_EQ(2, TrackQueuedTouches());
-  EXPECT_FALSE(TouchRecordsWaiting());
+  EXPECT_EQ(0, TrackQueuedTouches());  // nothing more waits
   EXPECT_EQ((std::vector<uint32_t>{EVENT_POINTER_DOWN, EVENT_POINTER_UP, EVENT_TAP}), Types(Taken()));
 }
 

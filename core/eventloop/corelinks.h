@@ -25,6 +25,7 @@ struct CoreLinks {
   void (*screenToWindow)(Cwindow* window, int32_t* x, int32_t* y) = nullptr;
   void (*markTreeForRedraw)(Cwindow* window) = nullptr;  // MarkWindowTreeForRedraw
   uint32_t (*busyIndicatorTick)() = nullptr;             // draws the next busy frame → next delay
+  void (*markBusySignArea)(Cwindow* desktop) = nullptr;  // the windows under the sign to be painted again
   void (*flashRefusalIcon)() = nullptr;                  // FlashIcon of the refusal icon
   void (*flashLinkIcon)() = nullptr;  // FlashIcon of the link acknowledgement icon (38 × 38)
   void (*closePopupChain)() = nullptr;

@@ -12,6 +12,7 @@
 #include "core/timers/timerlist.h"
 
 std::atomic<int32_t> gBusyFrame{0};
+std::atomic<uint8_t> gBusySignShown{0};
 std::atomic<uint8_t> gEndRequest{0};
 std::atomic<uint8_t> gLatchesShown{0};
 
@@ -26,7 +27,9 @@ bool g_bootTurnDone = false;  // the outermost loop's opening turn has run
 
 uint32_t BusyIndicatorTimer(uintptr_t) {
   const CoreLinks& links = Links();
-  return links.busyIndicatorTick ? links.busyIndicatorTick() : BUSY_FRAME_DELAY_MS;
+  if (!links.busyIndicatorTick) return BUSY_FRAME_DELAY_MS;
+  gBusySignShown.store(1);
+  return links.busyIndicatorTick();
 }
 
 Cwindow* Desktop() { return Links().desktop ? Links().desktop() : nullptr; }
@@ -140,9 +143,16 @@ void RunEventLoop(CalcState* core, uint8_t* exit) {
     // b. Deferred view actions, outermost loop only.
     if (core->loopDepth == 1) RunDeferredActions(core);
     // c. Redraw.
-    if (Cwindow* d = Desktop(); d && Links().paintTree) Links().paintTree(d);
+    Cwindow* desktop = Desktop();
+    if (desktop && Links().paintTree) Links().paintTree(desktop);
     gLatchesShown.store(uint8_t((core->shift ? LATCH_SHIFT : 0) | (core->alpha || core->alphaLock ? LATCH_ALPHA : 0)));
     StopBusyIndicator();
+    // A sign drawn during the turn would stay on an idle screen wherever the windows under it
+    // were not painted again; no frame follows once the timer is stopped.
+    if (gBusySignShown.exchange(0) && desktop && Links().markBusySignArea && Links().paintTree) {
+      Links().markBusySignArea(desktop);
+      Links().paintTree(desktop);
+    }
     core->idleWaitMarker = 1;
     // d. A wrapped tick re-bases the software timers.
     uint32_t now = mirel::TickMs();

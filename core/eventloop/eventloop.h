@@ -27,6 +27,8 @@ void StartBusyIndicator();
 void StopBusyIndicator();
 int32_t BusyIndicatorHandle();        // the thread timer index, −1 when not running
 extern std::atomic<int32_t> gBusyFrame;  // the next frame of the sign, 0 to 6
+// Set when a frame went to the screen; the loop's repaint puts back what lies under the sign.
+extern std::atomic<uint8_t> gBusySignShown;
 
 // The current date from the OS clock.
 void GetDateParts(int32_t* year, int32_t* month, int32_t* day);

@@ -322,6 +322,7 @@ TEST_F(EventLoopTest, BusySignDrawsOnlyAfterHalfASecondOfOneTurn) {
   AdvanceClock(20);
   Settle();
   EXPECT_EQ(1, frames.load());
+  EXPECT_EQ(1, gBusySignShown.exchange(0));
   AdvanceClock(250);
   Settle();
   EXPECT_EQ(2, frames.load());
@@ -329,6 +330,33 @@ TEST_F(EventLoopTest, BusySignDrawsOnlyAfterHalfASecondOfOneTurn) {
   AdvanceClock(1000);
   Settle();
   EXPECT_EQ(2, frames.load());
+}
+
+// A turn whose work outlasted half a second left the sign on the screen: the windows under it are
+// marked and painted again before the loop waits; the sign's timer sets the mark as it draws.
+TEST_F(EventLoopTest, ATurnThatShowedTheBusySignPaintsWhatLiesUnderIt) {
+  static FakeSystem* fake;
+  fake = &Fake();
+  gBusySignShown = 0;
+  CoreLinks links = FakeLinks();
+  links.markBusySignArea = [](Cwindow*) { fake->Trace("mark"); };
+  InstallCoreLinks(links);
+  static uint8_t exit;
+  exit = 0;
+  FakeWindow w("w");
+  w.onEvent = [&](FakeWindow*, QueueMessage*) {
+    fake->Trace("dispatch");
+    gBusySignShown = 1;  // a frame went to the screen during the work
+    TimerList::Arm(&list, 1, [](int32_t, uintptr_t) -> uint32_t {
+      exit = 1;
+      return 0;
+    }, 0);
+    return 1;
+  };
+  Post(&w, EVENT_KEY, 1);
+  RunEventLoop(core, &exit);
+  EXPECT_EQ((std::vector<std::string>{"paint", "dispatch", "paint", "mark", "paint"}), Fake().Trace());
+  EXPECT_EQ(0, gBusySignShown.load());
 }
 
 // The OS ending the program reaches the main thread through the input pump: a modal loop whose

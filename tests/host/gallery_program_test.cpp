@@ -45,9 +45,10 @@ TEST_F(GalleryProgram, SceneOneThenTwentyOneThenSavedAsAnApp) {
       "key ENTER\nidle\nadvance 2000\nidle\n" + Snap("g8-saved.png") + "hash\nquit\n";
   const std::vector<std::string> hashes = Run(script);
   // The third row with "Visit Plot Gallery"; scene 1 (rings and a diamond) under its number;
-  // scene 21's gcd pattern; the form "Select New App Name" with "Gcds"; the Plot view of Gcds.
+  // scene 21's gcd pattern; the form "Select New App Name" with "Gcds"; the Plot view of Gcds, whose
+  // long draw showed the busy sign and painted it away again.
   const std::vector<std::string> golden = {"hash 30c116af", "hash 4c9a216f", "hash 425cdcc5", "hash 36789294",
-                                           "hash b657c6e0"};
+                                           "hash 109b1a26"};
   EXPECT_EQ(hashes, golden);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/calcstate.h"
 #include "core/eventloop/corelinks.h"
+#include "core/eventloop/eventloop.h"
 #include "core/eventloop/messagequeue.h"
 #include "gfx_draw_support.h"
 #include "platform/mirel/mirel_host.h"
@@ -160,6 +161,59 @@ TEST_F(Flash, TheSignalsFlashOnTheDesktopOverItsWindows) {
     EXPECT_EQ(gDesktop->firstChild, children);
   }
   delete cover;
+  ReleaseDisplay();
+}
+
+// Paints its colour when marked, as the views do.
+class FlatWindow : public Cwindow {
+ public:
+  FlatWindow(Cbitmap* parent, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour)
+      : Cwindow(parent, x, y, w, h), colour_(colour) {}
+  void Paint() override {
+    if (!(flags & WINDOW_REDRAW)) return;
+    flags &= ~WINDOW_REDRAW;
+    FillRect(this, 0, 0, width, height, colour_);
+  }
+  bool Marked() const { return (flags & WINDOW_REDRAW) != 0; }
+
+ private:
+  uint16_t colour_;
+};
+
+// The timer thread's frame stays on the pixels until the windows under it paint again: only those
+// that overlap the sign and show are marked, and their paint puts the corner right.
+TEST_F(Flash, TheWindowsUnderTheBusySignPaintItAway) {
+  ASSERT_EQ(InitDisplay(), 1);
+  InstallSignalLinks();
+  auto* view = new FlatWindow(gDesktop, 0, 0, 320, 240, 0x2A0A);
+  auto* corner = new FlatWindow(view, 290, 0, 30, 20, 0x7C00);
+  auto* aside = new FlatWindow(view, 0, 100, 100, 50, 0x03E0);
+  auto* hidden = (new FlatWindow(gDesktop, 300, 0, 20, 20, 0x001F))->Raise();
+  view->Raise();
+  hidden->Hide();
+  gDesktop->PaintTree();
+  uint16_t* frame = mh::FrameBuffer();
+  const TBitmap& image = IMAGE_BUSY_FRAMES[0];
+  gBusyFrame = 0;
+  BusyIndicatorTick();
+  int32_t drawn = 0;
+  for (int32_t y = 0; y < image.height; ++y)
+    for (int32_t x = 0; x < image.width; ++x)
+      drawn += frame[(BUSY_SIGN_TOP + y) * 320 + BUSY_SIGN_LEFT + x] != 0x7C00;
+  ASSERT_GT(drawn, 0);
+  Links().markBusySignArea(gDesktop);
+  EXPECT_TRUE(view->Marked());
+  EXPECT_TRUE(corner->Marked());
+  EXPECT_FALSE(aside->Marked());
+  EXPECT_FALSE(static_cast<FlatWindow*>(hidden)->Marked());
+  gDesktop->PaintTree();
+  for (int32_t y = 0; y < image.height; ++y)
+    for (int32_t x = 0; x < image.width; ++x)
+      ASSERT_EQ(frame[(BUSY_SIGN_TOP + y) * 320 + BUSY_SIGN_LEFT + x], 0x7C00) << x << "," << y;
+  delete hidden;
+  delete corner;
+  delete aside;
+  delete view;
   ReleaseDisplay();
 }
 

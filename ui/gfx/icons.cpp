@@ -9,6 +9,7 @@
 #include "ui/display/desktop.h"
 #include "ui/gfx/imageset.h"
 #include "ui/services/uilinks.h"
+#include "ui/windows/window.h"
 
 // Runs on the timer thread while the main thread draws: the race on these few pixels is meant
 // (the next repaint of the title strip puts them right), so the thread checker leaves it out.
@@ -30,6 +31,10 @@ uint32_t BusyIndicatorTick() {
       if (!(p & 0x8000) && x < desktop->Width() && y < desktop->Height()) pixels[y * desktop->Width() + x] = p;
     }
   return BUSY_SIGN_DELAY_MS;
+}
+
+void MarkBusySignArea(Cwindow* desktop) {
+  MarkWindowsOverArea(desktop, BUSY_SIGN_LEFT, BUSY_SIGN_TOP, IMAGE_BUSY_FRAMES[0].width, IMAGE_BUSY_FRAMES[0].height);
 }
 
 void (*gFlashIconShownHook)(Cbitmap* screen) = nullptr;
@@ -64,6 +69,7 @@ void FlashLinkIcon() { FlashIcon(&IMAGE_LINK_DONE_ICON); }
 void InstallSignalLinks() {
   CoreLinks links = Links();
   links.busyIndicatorTick = BusyIndicatorTick;
+  links.markBusySignArea = MarkBusySignArea;
   links.flashRefusalIcon = FlashErrorIcon;
   links.flashLinkIcon = FlashLinkIcon;
   InstallCoreLinks(links);

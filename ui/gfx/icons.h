@@ -6,6 +6,8 @@
 
 #include "core/uishared/bitmaprecord.h"
 
+class Cwindow;
+
 constexpr int32_t BUSY_SIGN_LEFT = 312;
 constexpr int32_t BUSY_SIGN_TOP = 1;
 constexpr uint32_t BUSY_SIGN_DELAY_MS = 250;
@@ -32,3 +34,5 @@ extern void (*gFlashIconShownHook)(Cbitmap* screen);
 // Thread-timer callback: writes the next of the seven frames straight into the desktop's pixels
 // (no clipping, no lock: the main thread may be busy for long) and answers 250.
 uint32_t BusyIndicatorTick();
+// Main thread, once the sign's timer is stopped: the windows under the sign are painted again.
+void MarkBusySignArea(Cwindow* desktop);

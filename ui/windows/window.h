@@ -149,6 +149,9 @@ Cwindow* AsWindow(Cbitmap* bitmap);
 // Cwindow::InvertRect on any bitmap of the tree (a window or an off-screen bitmap).
 void InvertBitmapRect(Cbitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t h);
 void MarkWindowTreeForRedraw(Cbitmap* window);
+// Every visible window of the tree that overlaps the area (in bitmap's coordinates) is to be
+// painted again.
+void MarkWindowsOverArea(Cbitmap* bitmap, int32_t x, int32_t y, int32_t width, int32_t height);
 void StopBusyIndicator();
 // Opens the help viewer on the topic, or flashes the error icon while a viewer is open or an exam
 // configuration (active or pending) disables help.

@@ -133,6 +133,13 @@ void InvertBitmapRect(Cbitmap* bitmap, int32_t px, int32_t py, int32_t w, int32_
                       int32_t(int64_t(py) + h - 1 > INT32_MAX ? INT32_MAX : py + h - 1), 0, InvertSpan);
 }
 
+void MarkWindowsOverArea(Cbitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (!bitmap || bitmap->IsHidden() || x >= bitmap->width || y >= bitmap->height || int64_t(x) + w <= 0 || int64_t(y) + h <= 0)
+    return;
+  if (Cwindow* window = AsWindow(bitmap)) window->SetFlags(WINDOW_REDRAW, 1);
+  for (Cbitmap* c = bitmap->firstChild; c; c = c->nextSibling) MarkWindowsOverArea(c, x - c->x, y - c->y, w, h);
+}
+
 void MarkWindowTreeForRedraw(Cbitmap* bitmap) {
   if (!bitmap) return;
   if (Cwindow* w = AsWindow(bitmap)) w->SetFlags(WINDOW_REDRAW, 1);

@@ -9,6 +9,8 @@
 
 namespace devicefw_host {
 
+constexpr uint32_t IDLE_FRAME_WAIT_MS = 1000;
+
 #if defined(__SANITIZE_THREAD__)
 __attribute__((no_sanitize("thread")))
 #endif
@@ -17,6 +19,12 @@ CopyFrame() {
   const uint16_t* pixels = mirel::host::FrameBuffer();
   std::vector<uint16_t> frame(mirel::host::SCREEN_WIDTH * mirel::host::SCREEN_HEIGHT);
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = pixels[i];
+  return frame;
+}
+
+std::vector<uint16_t> CopyIdleFrame() {
+  std::vector<uint16_t> frame(mirel::host::SCREEN_WIDTH * mirel::host::SCREEN_HEIGHT);
+  mirel::host::CopyFrameWhenIdle(frame.data(), IDLE_FRAME_WAIT_MS);
   return frame;
 }
 

@@ -119,7 +119,8 @@ const char* ScriptPlayer::CommandHelp() {
          "  wait ms              let ms of real time go by\n"
          "  advance ms           move the frozen clock on by ms (the host clock: move it forward)\n"
          "  idle                 wait until the firmware waits on an empty inbox\n"
-         "  snap FILE.png        write the screen as a 320x240 PNG\n"
+         "  snap FILE.png        write the screen as a 320x240 PNG (taken at the firmware's next idle\n"
+         "                       moment, waiting at most 1 s; so are dump and hash)\n"
          "  dump FILE.rgb555     write the frame buffer as 320x240 little-endian RGB555 words\n"
          "  click x y [ms]       with the window: press the left mouse button at the window's point\n"
          "                       (x, y) (the screen x2 at the left, the keypad from x 640), hold it ms\n"
@@ -260,7 +261,7 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
   }
   if (command == "snap" || command == "dump") {
     if (!want(1)) return command + ": needs a file name";
-    auto frame = CopyFrame();
+    auto frame = CopyIdleFrame();
     return command == "snap" ? WritePng(args[0], frame) : WriteRgb555(args[0], frame);
   }
   if (command == "click") {
@@ -283,7 +284,7 @@ std::string ScriptPlayer::RunLine(const std::string& line) {
   }
   if (command == "hash") {
     if (!want(0)) return "hash: takes no arguments";
-    std::fprintf(out_, "hash %08x\n", FrameHash(CopyFrame()));
+    std::fprintf(out_, "hash %08x\n", FrameHash(CopyIdleFrame()));
     std::fflush(out_);
     return "";
   }

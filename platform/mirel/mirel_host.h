@@ -57,6 +57,10 @@ bool WaitSettled(uint32_t limitMs = 10000);
 
 // ---- Frame buffer (RGB555, 320 × 240, rows of 320) ----
 uint16_t* FrameBuffer();
+// Copies the frame buffer into out (320 × 240 pixels) at a moment when IsIdle() holds, no OS
+// thread able to run while it copies; when none comes within limitMs (real time), copies it as
+// it is and answers false.
+bool CopyFrameWhenIdle(uint16_t* out, uint32_t limitMs);
 bool DisplayStarted();
 
 // ---- Trace and log ----

@@ -820,6 +820,14 @@ bool WaitIdle(uint32_t limitMs) {
   return WaitWatch(lock, limitMs, [] { return IdleLocked() || S().exitRequested; }) && !S().exitRequested;
 }
 
+bool CopyFrameWhenIdle(uint16_t* out, uint32_t limitMs) {
+  std::unique_lock<std::mutex> lock(S().mutex);
+  // Held from the idle check through the copy: a waiting thread needs the lock to run again.
+  const bool idle = WaitWatch(lock, limitMs, [] { return IdleLocked() || S().exitRequested; }) && IdleLocked();
+  std::memcpy(out, FrameBuffer(), size_t(SCREEN_WIDTH) * SCREEN_HEIGHT * sizeof(uint16_t));
+  return idle;
+}
+
 bool WaitSettled(uint32_t limitMs) {
   std::unique_lock<std::mutex> lock(S().mutex);
   return WaitWatch(lock, limitMs, [] { return SettledLocked(); });

@@ -180,6 +180,7 @@ TEST(IntervalEnclosure, EveryPointsImageLiesInTheRecords) {
   for (int i = 0; i < n; ++i)
     for (const Kind& k : kinds) {
       double lo = DivDown(k.p, k.q), hi = DivUp(k.p, k.q);
+      std::fesetround(FE_UPWARD);  // the bare divisions leave their own mode
       const Interval e = Iv(lo, hi);
       const Interval x = i % 3 == 0 ? c.Around(0, c.Uniform(0, 3)) : i % 3 == 1 ? c.Around(c.Uniform(-5, 0), 1) : Iv(0, c.Uniform(0, 4));
       c.Binary(std::string(k.name) + " " + std::to_string(k.p) + " " + std::to_string(k.q), x, e,

@@ -5,9 +5,12 @@
 
 #include <cfloat>
 #include <cfenv>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
+#include "apps/framework/implicit/iarounding.h"
 #include "apps/framework/implicit/range.h"
 #include "implicit_test_support.h"
 #include "tests/support/oracle.h"
@@ -149,6 +152,63 @@ TEST(IntervalRounding, PointsIntegersAndMidpointsAreExact) {
   std::remove(file.c_str());
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output, "ok " + std::to_string(lines) + "\n");
+}
+
+// The bare operations against the unit's own directed modes, bit for bit: signed zeros, sums that
+// cancel, subnormal and overflowing results, products and quotients whose error is no double,
+// infinities and NaN, each under every caller's mode.
+TEST(IntervalRounding, OperationsGiveTheUnitsDirectedResultsBitForBit) {
+  OperandSource source(20261219);
+  std::vector<double> special = {0.0, -0.0, 1.0, -1.0, 3.0, 1.0 / 3, 0.1, -0.7, DBL_MAX, -DBL_MAX,
+                                 std::nextafter(DBL_MAX, 0.0), DBL_MIN, -DBL_MIN, 0x1p-1074, -0x1p-1074,
+                                 0x1.8p-1060, 0x1p-969, 0x1.5p-968, 0x1p-967, -0x1.3p-500, 0x1.7p-470, 0x1p512,
+                                 0x1.fp511, 0x1p-512, 1e308, HUGE_VAL, -HUGE_VAL, std::nan("")};
+  std::vector<double> values = special;
+  for (int i = 0; i < 3000; ++i) values.push_back(source.Value());
+  using Op = double (*)(double, double);
+  struct Case {
+    const char* name;
+    Op ours;
+    int mode;
+    Op unit;
+  };
+  const Case cases[] = {
+      {"AddDown", AddDown, FE_DOWNWARD, [](double a, double b) { return a + b; }},
+      {"AddUp", AddUp, FE_UPWARD, [](double a, double b) { return a + b; }},
+      {"SubDown", SubDown, FE_DOWNWARD, [](double a, double b) { return a - b; }},
+      {"SubUp", SubUp, FE_UPWARD, [](double a, double b) { return a - b; }},
+      {"MulDown", MulDown, FE_DOWNWARD, [](double a, double b) { return a * b; }},
+      {"MulUp", MulUp, FE_UPWARD, [](double a, double b) { return a * b; }},
+      {"DivDown", DivDown, FE_DOWNWARD, [](double a, double b) { return a / b; }},
+      {"DivUp", DivUp, FE_UPWARD, [](double a, double b) { return a / b; }},
+  };
+  const auto same = [](double x, double y) { return (std::isnan(x) && std::isnan(y)) || std::memcmp(&x, &y, sizeof x) == 0; };
+  int wrong = 0, compared = 0;
+  std::mt19937_64& random = source.Random();
+  const auto check = [&](const Case& c, double a, double b) {
+    const bool product = c.ours == MulDown || c.ours == MulUp;
+    if (product && (a == 0 || b == 0)) return;  // an exact 0 factor gives +0 by rule
+    std::fesetround(c.mode);
+    const double expected = Pinned(c.unit(Pinned(a), Pinned(b)));
+    const int caller = source.Mode();
+    std::fesetround(caller);
+    const double got = c.ours(a, b);
+    std::fesetround(FE_TONEAREST);
+    ++compared;
+    if (!same(got, expected) && ++wrong <= 10)
+      ADD_FAILURE() << c.name << "(" << Hex(a) << ", " << Hex(b) << ") = " << Hex(got) << ", the unit gives " << Hex(expected);
+  };
+  for (const Case& c : cases) {
+    for (double a : special)
+      for (double b : special) check(c, a, b);
+    for (int i = 0; i < 20000; ++i) {
+      const double a = values[random() % values.size()];
+      // Near neighbours of a as well, where sums cancel and quotients are near 1.
+      const double b = random() % 4 ? values[random() % values.size()] : std::nextafter(random() % 2 ? a : -a, 0.0);
+      check(c, a, b);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << compared;
 }
 
 // The early ways out leave the mode as they found it too.

@@ -719,7 +719,8 @@ TEST_F(NumViewTest, ZoomKindsAndUndo) {
   ASSERT_TRUE(view->Zoom(NUM_ZOOM_OUT));
   EXPECT_EQ(Text(s->step), Text(bcdtest::Num("0.4")));
   // Trig: 7.5 unless radians; the lower bound when it lies above 0.
-  static int32_t angle = 1;
+  static int32_t angle;
+  angle = 1;  // a repeated run starts in degrees again
   UiLinks links = GetUiLinks();
   links.appAngleMode = [] { return angle; };
   InstallUiLinks(links);

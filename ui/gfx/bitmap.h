@@ -121,6 +121,8 @@ class Cbitmap : public TBitmap {
 void FillRect(Cbitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour);
 
 // ---- Spans of the primitives (argument in brackets) ----
+// Pixels x1 … x2 of one row set to c.
+void FillRow(uint16_t* row, int32_t x1, int32_t x2, uint16_t c);
 void FillSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);
 void HLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);  // row y1
 void VLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);  // column x1

@@ -4,9 +4,7 @@
 
 #include "ui/gfx/bitmap.h"
 
-namespace {
-
-// Pixels x1..x2 of a row set to c, sixteen at a time: a cleared plot is most of a frame's writes.
+// Sixteen pixels at a time: a cleared plot is most of a frame's writes.
 void FillRow(uint16_t* row, int32_t x1, int32_t x2, uint16_t c) {
   uint16_t* p = row + x1;
   uint16_t* const end = row + x2 + 1;
@@ -20,8 +18,6 @@ void FillRow(uint16_t* row, int32_t x1, int32_t x2, uint16_t c) {
   for (; end - p >= 4; p += 4) std::memcpy(p, &four, sizeof four);
   while (p < end) *p++ = c;
 }
-
-}  // namespace
 
 void FillSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root) {
   if (!root->pixels) return;

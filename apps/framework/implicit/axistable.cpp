@@ -54,10 +54,10 @@ void RefineAxisTable(AxisTable* table, int32_t level) {
     for (int32_t i = half; i + half < table->count; i += 2 * half) {
       const Range& l = table->entries[i - half];
       const Range& r = table->entries[i + half];
+      // Both ends rounded down, the upper one negated, so the mode never changes in the loop.
       SelectFpRounding(IA_ROUND_DOWN);
       const double lo = Pinned(Pinned(l.lo + r.lo) * 0.5);
-      SelectFpRounding(IA_ROUND_UP);
-      const double hi = Pinned(Pinned(l.hi + r.hi) * 0.5);
+      const double hi = -Pinned(Pinned(-l.hi - r.hi) * 0.5);
       table->entries[i] = Range{lo, hi};
     }
     table->level = k - 1;

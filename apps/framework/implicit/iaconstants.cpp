@@ -6,6 +6,9 @@ namespace {
 
 IaConstantBlock MakeBlock() {
   IaConstantBlock b;
+  // Overflow to nearest gives the infinities, whatever mode the first user runs in.
+  FpModeScope scope;
+  SelectFpRounding(IA_ROUND_NEAREST);
   const double big = Pinned(1e300);
   b.IA_POS_INF = Pinned(big * big);
   b.IA_NEG_INF = Pinned(-big * big);

@@ -339,6 +339,8 @@ int32_t EvaluateIntervalProgram(IaProgram* program) {
   if (!program || !program->code.code || !program->registers) return 0;
   uint32_t saved = 0;
   GetFpRoundingMode(&saved);
+  // The operations' and library functions' mode, held through the run.
+  SelectFpRounding(IA_ROUND_NEAREST);
   const int32_t result = Run(program);
   SetFpRoundingMode(saved);
   return result;

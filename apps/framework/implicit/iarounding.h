@@ -47,7 +47,8 @@ inline double Pinned(double x) {
   return v;
 }
 
-// One operation in the mode it names; each selects its mode right before it computes.
+// One operation rounded the way it names, whatever the caller's mode; each leaves the mode to
+// nearest.
 double AddDown(double a, double b);
 double AddUp(double a, double b);
 double SubDown(double a, double b);

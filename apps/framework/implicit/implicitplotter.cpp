@@ -301,9 +301,8 @@ int32_t CellRectJob::SubPixelSearch(PlotRunContext* context) {
   const Range xa = context->x->entries[px], xb = context->x->entries[px + 1];
   // Rows grow downward: the lower values are at the pixel's bottom boundary.
   const Range ya = context->y->entries[py + 1], yb = context->y->entries[py];
-  SelectFpRounding(IA_ROUND_DOWN);
-  const double xScale = Pinned(Pinned(xb.lo - xa.lo) * 0x1p-32);
-  const double yScale = Pinned(Pinned(yb.lo - ya.lo) * 0x1p-32);
+  const double xScale = MulDown(SubDown(xb.lo, xa.lo), 0x1p-32);
+  const double yScale = MulDown(SubDown(yb.lo, ya.lo), 0x1p-32);
   const int32_t limit = PassLimit();
   int32_t e = (subState >> 5) & 31;
   int32_t outcome = (subState >> 10) & 3;
@@ -311,10 +310,8 @@ int32_t CellRectJob::SubPixelSearch(PlotRunContext* context) {
   auto ends = [](const Range& a, const Range& b, double scale, uint32_t position, int32_t level, double* lo, double* hi) {
     const uint64_t size = uint64_t(1) << (31 - level);
     const uint64_t start = uint64_t(position) * size, end = start + size;
-    SelectFpRounding(IA_ROUND_DOWN);
-    *lo = start == 0 ? a.lo : Pinned(a.lo + Pinned(double(start) * scale));
-    SelectFpRounding(IA_ROUND_UP);
-    *hi = end >= (uint64_t(1) << 32) ? b.hi : Pinned(a.lo + Pinned(double(end) * scale));
+    *lo = start == 0 ? a.lo : AddDown(a.lo, MulDown(double(start), scale));
+    *hi = end >= (uint64_t(1) << 32) ? b.hi : AddUp(a.lo, MulUp(double(end), scale));
   };
   bool first = true;
   for (;;) {

@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "numbers/plotpixels.h"
 #include "ui/display/desktop.h"
+#include "ui/gfx/bitmap.h"
 #include "ui/fonts/fontengine.h"
 #include "ui/plotviews/gridpainter.h"
 #include "ui/plotviews/plotcanvas.h"
@@ -262,75 +263,116 @@ uint16_t OnionStack::ColourOf(uint32_t index) const {
 
 namespace {
 
-// Bit j of a byte moved to bit 0 of byte j of a word.
-constexpr std::array<uint64_t, 256> SpreadTable() {
-  std::array<uint64_t, 256> t{};
-  for (uint32_t b = 0; b < 256; ++b)
-    for (uint32_t j = 0; j < 8; ++j) t[b] |= uint64_t((b >> j) & 1) << (8 * j);
-  return t;
-}
-constexpr std::array<uint64_t, 256> kSpreadBits = SpreadTable();
-
-// Bits of row py of a plane for the n (at most 32) page pixels from p0 on, pixel p0 + i in bit i;
-// pixels outside the page read 0, as PlaneBit answers.
-uint32_t RowBits(const OnionPlane* plane, const PlaneGeometry& page, int32_t p0, int32_t n, int32_t py) {
-  const int32_t h = page.Height();
-  if (!plane || py < 0 || py >= h) return 0;
-  const int32_t w0 = p0 >> 5;  // the word of p0, rounded down for pixels left of the page
-  const auto word = [&](int32_t w) -> uint64_t { return w >= 0 && w < page.tilesX ? plane[w * h + py] : 0; };
-  const uint32_t bits = uint32_t((word(w0) | word(w0 + 1) << 32) >> (p0 & 31));
-  return n >= 32 ? bits : bits & ((1u << n) - 1);
+// n (at most 32) pixels of a strip row set to c; a whole strip in four 16-byte stores.
+void FillStrip(uint16_t* to, int32_t n, uint16_t c) {
+  if (n != 32) return FillRow(to, 0, n - 1, c);
+  const uint64_t four = c * 0x0001000100010001ull;
+  const uint64_t eight[2] = {four, four};
+  for (int32_t i = 0; i < 32; i += 8) std::memcpy(to + i, eight, sizeof eight);
 }
 
 }  // namespace
+
+const uint16_t* OnionStack::IndexColours(int32_t count) const {
+  const bool current = indexColoursCount_ == count && indexColoursPalette_ == palette &&
+                       std::equal(std::begin(group_), std::end(group_), std::begin(indexColoursGroups_));
+  if (!current) {
+    indexColours_.resize(size_t(1) << count);
+    for (uint32_t i = 0; i < indexColours_.size(); ++i) indexColours_[i] = ColourOf(i);
+    indexColoursCount_ = count;
+    indexColoursPalette_ = palette;
+    std::copy(std::begin(group_), std::end(group_), std::begin(indexColoursGroups_));
+  }
+  return indexColours_.data();
+}
 
 void OnionStack::PaintSpan(int32_t x1, int32_t x2, int32_t y, int32_t rows, uint16_t* out, int32_t stride) const {
   const int32_t first = int32_t((slotWord >> 20) & 31);
   const int32_t count = int32_t(paletteWord & 0x1F);
   const PlaneGeometry* pages[ONION_SLOTS];
   for (int32_t k = 0; k < count; ++k) pages[k] = (first + k >= ONION_FIRST_CURVE_SLOT && first + k < ONION_FIRST_CURVE_SLOT + curveCount_) ? &scrollPage : &windowPage;
-  // The colours of the indices met so far: a picture has few of them.
+  // Up to eight planes, a table of every index's colour; beyond, the colours of the indices met
+  // so far (a picture has few of them).
+  const uint16_t* table = count <= 8 ? IndexColours(count) : nullptr;
   constexpr uint32_t kCacheSize = 64;
   uint32_t cachedIndex[kCacheSize];
   uint16_t cachedColour[kCacheSize];
-  std::fill(std::begin(cachedIndex), std::end(cachedIndex), ~0u);
-  for (int32_t r = 0; r < rows; ++r) {
-    uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(out) + size_t(r) * size_t(stride));
-    for (int32_t x = x1; x <= x2;) {
-      // One strip of the window page at a time: a word per plane.
-      const int32_t wx = x + windowPage.offsetX;
-      const int32_t stripEnd = std::min(x2, x + (31 - (wx & 31)));
-      const int32_t n = stripEnd - x + 1;
+  if (!table) std::fill(std::begin(cachedIndex), std::end(cachedIndex), ~0u);
+  const auto colourOf = [&](uint32_t index) {
+    if (table) return table[index];
+    const uint32_t slot = (index ^ (index >> 6) ^ (index >> 12)) % kCacheSize;
+    if (cachedIndex[slot] != index) cachedIndex[slot] = index, cachedColour[slot] = ColourOf(index);
+    return cachedColour[slot];
+  };
+  // Where a plane's bits of a strip row come from: the page columns of the two words around the
+  // strip (none outside the page), the shift that brings the strip's first pixel to bit 0, and
+  // the page row of the span's first row. Pixels outside the page read 0, as PlaneBit answers.
+  struct Source {
+    const OnionPlane* low;
+    const OnionPlane* high;
+    int32_t shift, row, height;
+  };
+  Source sources[ONION_SLOTS];
+  // One strip of the window page at a time, row by row: a word per plane and row.
+  for (int32_t x = x1; x <= x2;) {
+    const int32_t wx = x + windowPage.offsetX;
+    const int32_t stripEnd = std::min(x2, x + (31 - (wx & 31)));
+    const int32_t n = stripEnd - x + 1;
+    const uint32_t inStrip = n >= 32 ? ~0u : (1u << n) - 1;
+    for (int32_t k = 0; k < count; ++k) {
+      const PlaneGeometry& page = *pages[k];
+      const OnionPlane* plane = planes[first + k];
+      const int32_t p0 = x + page.offsetX, w0 = p0 >> 5, h = page.Height();
+      const auto column = [&](int32_t w) -> const OnionPlane* { return plane && w >= 0 && w < page.tilesX ? plane + w * h : nullptr; };
+      sources[k] = Source{column(w0), column(w0 + 1), p0 & 31, y + page.offsetY, h};
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+      uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(out) + size_t(r) * size_t(stride));
       uint32_t bits[ONION_SLOTS];
       for (int32_t k = 0; k < count; ++k) {
-        const PlaneGeometry& page = *pages[k];
-        bits[k] = RowBits(planes[first + k], page, x + page.offsetX, n, y + r + page.offsetY);
+        const Source& from = sources[k];
+        const int32_t py = from.row + r;
+        uint32_t b = 0;
+        if (py >= 0 && py < from.height) {
+          const uint64_t pair = (from.low ? uint64_t(from.low[py]) : 0) | (from.high ? uint64_t(from.high[py]) << 32 : 0);
+          b = uint32_t(pair >> from.shift) & inStrip;
+        }
+        bits[k] = b;
       }
-      // Neighbours mostly share their planes' bits: the colour is looked up once a run. Bit i of
-      // starts is set where pixel i's bits differ from pixel i − 1's.
-      const uint32_t inStrip = n >= 32 ? ~0u : (1u << n) - 1;
+      // The strip in the colour of each plane's usual bit (the majority of its first, middle and
+      // last pixels), then the pixels that differ: the grid's lines and dots are a few pixels of
+      // most strips.
+      uint32_t base = 0, differ = 0;
+      for (int32_t k = 0; k < count; ++k) {
+        const uint32_t b0 = bits[k] & 1u, b1 = (bits[k] >> (n >> 1)) & 1u, b2 = (bits[k] >> (n - 1)) & 1u;
+        const uint32_t usual = (b0 & b1) | (b0 & b2) | (b1 & b2);
+        base |= usual << k;
+        differ |= (usual ? ~bits[k] : bits[k]) & inStrip;
+      }
+      if (table || !differ) {
+        FillStrip(row + (x - x1), n, colourOf(base));
+        for (; differ; differ &= differ - 1) {
+          const int32_t i = std::countr_zero(differ);
+          uint32_t index = 0;
+          for (int32_t k = 0; k < count; ++k) index |= ((bits[k] >> i) & 1u) << k;
+          row[x - x1 + i] = colourOf(index);
+        }
+        continue;
+      }
+      // Beyond eight planes the colour is looked up once a run. Bit i of starts is set where pixel
+      // i's bits differ from pixel i − 1's.
       uint32_t starts = 1;
       for (int32_t k = 0; k < count; ++k) starts |= (bits[k] ^ (bits[k] << 1)) & inStrip;
-      // Up to eight planes, every pixel's index at once: byte i of the lanes is pixel i's.
-      uint64_t lanes[4] = {0, 0, 0, 0};
-      if (count <= 8)
-        for (int32_t k = 0; k < count; ++k)
-          for (int32_t j = 0; j < 4; ++j) lanes[j] |= kSpreadBits[(bits[k] >> (8 * j)) & 0xFF] << k;
       while (starts) {
         const int32_t i = std::countr_zero(starts);
         starts &= starts - 1;
         const int32_t end = starts ? std::countr_zero(starts) : n;
         uint32_t index = 0;
-        if (count <= 8)
-          index = uint32_t(lanes[i >> 3] >> (8 * (i & 7))) & 0xFF;
-        else
-          for (int32_t k = 0; k < count; ++k) index |= ((bits[k] >> i) & 1u) << k;
-        const uint32_t slot = (index ^ (index >> 6) ^ (index >> 12)) % kCacheSize;
-        if (cachedIndex[slot] != index) cachedIndex[slot] = index, cachedColour[slot] = ColourOf(index);
-        std::fill(row + (x - x1 + i), row + (x - x1 + end), cachedColour[slot]);
+        for (int32_t k = 0; k < count; ++k) index |= ((bits[k] >> i) & 1u) << k;
+        FillRow(row, x - x1 + i, x - x1 + end - 1, colourOf(index));
       }
-      x = stripEnd + 1;
     }
+    x = stripEnd + 1;
   }
 }
 

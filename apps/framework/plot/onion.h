@@ -196,6 +196,12 @@ class OnionStack {
   int32_t scratchW_ = 0, scratchH_ = 0;
   int32_t windowBaseX_ = 0, windowBaseY_ = 0, scrollBaseX_ = 0, scrollBaseY_ = 0;
   int32_t group_[3] = {0, 0, 0};  // widths
+  // The colour of every index of up to eight planes, made from the palette and groups it records.
+  const uint16_t* IndexColours(int32_t count) const;
+  mutable std::vector<uint16_t> indexColours_;
+  mutable std::vector<uint16_t> indexColoursPalette_;
+  mutable int32_t indexColoursGroups_[3] = {0, 0, 0};
+  mutable int32_t indexColoursCount_ = -1;
   Layer2 layer_;
 };
 

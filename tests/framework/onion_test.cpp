@@ -229,6 +229,18 @@ TEST_F(OnionTest, HatchMarksTheDiagonalsOfItsMask) {
   EXPECT_EQ(row, "##...###...###...#");  // (x + 7) mod 6 < 3: three on, three off
 }
 
+// A plot repaints every cell it clears: the record of the rectangles keeps only the latest.
+TEST_F(OnionTest, TheRepaintRecordStaysSmallOverAPlotsThousandsOfRepaints) {
+  TestOnion onion(window_, true);
+  for (int32_t i = 0; i < 5000; ++i) {
+    const int32_t r[4] = {i % 300, 0, i % 300 + 1, 1};
+    onion.Invalidate(r);
+  }
+  EXPECT_EQ(onion.repaintRects.size(), OnionStack::kKeptRepaintRects);
+  EXPECT_EQ(onion.repaintRects.back()[0], 4999 % 300);
+  EXPECT_EQ(onion.repaintRects.front()[0], (5000 - int32_t(OnionStack::kKeptRepaintRects)) % 300);
+}
+
 TEST_F(OnionTest, MovingTheBoxRepaintsOnlyWhereTheBoxesDiffer) {
   const int32_t a[4] = {40, 30, 140, 100}, b[4] = {50, 30, 140, 120};
   TestOnion onion(window_, true);

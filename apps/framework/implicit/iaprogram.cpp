@@ -337,11 +337,8 @@ void SetYInterval(IaProgram* program, const double* lower, const double* upper) 
 
 int32_t EvaluateIntervalProgram(IaProgram* program) {
   if (!program || !program->code.code || !program->registers) return 0;
-  uint32_t saved = 0;
-  GetFpRoundingMode(&saved);
+  FpModeScope scope;
   // The operations' and library functions' mode, held through the run.
   SelectFpRounding(IA_ROUND_NEAREST);
-  const int32_t result = Run(program);
-  SetFpRoundingMode(saved);
-  return result;
+  return Run(program);
 }

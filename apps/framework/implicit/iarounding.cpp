@@ -5,17 +5,44 @@
 #include <cstring>
 #include <limits>
 
-void GetFpRoundingMode(uint32_t* saved) { *saved = UpdateFpStatus(0, 0) & IA_ROUND_MASK; }
-
-void SetFpRoundingMode(uint32_t saved) { UpdateFpStatus(IA_ROUND_MASK, saved); }
-
 namespace {
+
 bool g_directedDisabled = false;
+
+// Between the outermost save of the mode and its restoring only this file changes the mode, so
+// it is known there and not read again before every operation (a read costs more than one).
+thread_local int32_t g_savedDepth = 0;
+thread_local uint32_t g_knownMode = 0;
+
+void Change(uint32_t mode) {
+  if (g_knownMode == mode) return;
+  UpdateFpStatus(IA_ROUND_MASK, mode);
+  g_knownMode = mode;
+}
+
 }  // namespace
+
+void GetFpRoundingMode(uint32_t* saved) {
+  if (g_savedDepth++ == 0) g_knownMode = UpdateFpStatus(0, 0) & IA_ROUND_MASK;
+  *saved = g_knownMode;
+}
+
+void SetFpRoundingMode(uint32_t saved) {
+  if (g_savedDepth > 0) {
+    Change(saved);
+    --g_savedDepth;
+  } else {
+    UpdateFpStatus(IA_ROUND_MASK, saved);
+  }
+}
 
 void SetDirectedRoundingDisabled(bool disabled) { g_directedDisabled = disabled; }
 
-void SelectFpRounding(uint32_t mode) { UpdateFpStatus(IA_ROUND_MASK, g_directedDisabled ? IA_ROUND_NEAREST : mode); }
+void SelectFpRounding(uint32_t mode) {
+  const uint32_t wanted = g_directedDisabled ? IA_ROUND_NEAREST : mode;
+  if (g_savedDepth > 0) Change(wanted);
+  else UpdateFpStatus(IA_ROUND_MASK, wanted);
+}
 
 double NextUp(double x) { return std::nextafter(x, HUGE_VAL); }
 double NextDown(double x) { return std::nextafter(x, -HUGE_VAL); }

@@ -12,7 +12,8 @@ constexpr uint32_t IA_ROUND_DOWN = FP_ROUND_DOWN;
 constexpr uint32_t IA_ROUND_UP = FP_ROUND_UP;
 constexpr uint32_t IA_ROUND_NEAREST = FP_ROUND_NEAREST;
 
-// Saves the current mode bits into *saved; SetFpRoundingMode puts them back.
+// Saves the current mode bits into *saved; SetFpRoundingMode puts them back. Between the two the
+// mode is changed only through this file.
 void GetFpRoundingMode(uint32_t* saved);
 void SetFpRoundingMode(uint32_t saved);
 // Selects one of the three modes above.

@@ -271,6 +271,66 @@ void FillStrip(uint16_t* to, int32_t n, uint16_t c) {
   for (int32_t i = 0; i < 32; i += 8) std::memcpy(to + i, eight, sizeof eight);
 }
 
+// Where a plane's bits of a strip row come from: the page columns of the two words around the
+// strip (none outside the page), the shift that brings the strip's first pixel to bit 0, and the
+// page row of the span's first row. Pixels outside the page read 0, as PlaneBit answers.
+struct StripSource {
+  const OnionPlane* low;
+  const OnionPlane* high;
+  int32_t shift, row, height;
+};
+
+// One row of a strip from its planes' bits: the strip in the colour of each plane's usual bit (the
+// majority of its first, middle and last pixels), then the pixels that differ; the grid's lines
+// and dots are a few pixels of most strips. False, painting nothing, where pixels differ and
+// patching is not asked for.
+template <typename ColourOf>
+bool PaintStripRow(const uint32_t* bits, int32_t count, int32_t n, uint32_t inStrip, uint16_t* to, ColourOf colourOf,
+                   bool patch) {
+  uint32_t base = 0, differ = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const uint32_t b0 = bits[k] & 1u, b1 = (bits[k] >> (n >> 1)) & 1u, b2 = (bits[k] >> (n - 1)) & 1u;
+    const uint32_t usual = (b0 & b1) | (b0 & b2) | (b1 & b2);
+    base |= usual << k;
+    differ |= (usual ? ~bits[k] : bits[k]) & inStrip;
+  }
+  if (!patch && differ) return false;
+  FillStrip(to, n, colourOf(base));
+  for (; differ; differ &= differ - 1) {
+    const int32_t i = std::countr_zero(differ);
+    uint32_t index = 0;
+    for (int32_t k = 0; k < count; ++k) index |= ((bits[k] >> i) & 1u) << k;
+    to[i] = colourOf(index);
+  }
+  return true;
+}
+
+// The rows of one strip where every plane's rows lie in its page (the sources start at the span's
+// first row), a known number of planes and a colour for every index: the planes' words stay in
+// registers, and a row whose words repeat the row above is copied from it.
+template <int32_t kCount>
+void PaintInsideStrip(const StripSource* sources, int32_t rows, int32_t n, uint32_t inStrip, uint16_t* to,
+                      int32_t stride, const uint16_t* table) {
+  uint32_t previous[kCount] = {};
+  const auto colourOf = [table](uint32_t index) { return table[index]; };
+  for (int32_t r = 0; r < rows; ++r) {
+    uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(to) + size_t(r) * size_t(stride));
+    uint32_t bits[kCount];
+    bool asAbove = r > 0;
+    for (int32_t k = 0; k < kCount; ++k) {
+      const StripSource& from = sources[k];
+      bits[k] = uint32_t((uint64_t(from.low[r]) | uint64_t(from.high[r]) << 32) >> from.shift) & inStrip;
+      asAbove = asAbove && bits[k] == previous[k];
+      previous[k] = bits[k];
+    }
+    if (asAbove) {
+      std::memcpy(row, reinterpret_cast<uint8_t*>(row) - stride, size_t(n) * 2);
+      continue;
+    }
+    PaintStripRow(bits, kCount, n, inStrip, row, colourOf, true);
+  }
+}
+
 }  // namespace
 
 const uint16_t* OnionStack::IndexColours(int32_t count) const {
@@ -304,61 +364,70 @@ void OnionStack::PaintSpan(int32_t x1, int32_t x2, int32_t y, int32_t rows, uint
     if (cachedIndex[slot] != index) cachedIndex[slot] = index, cachedColour[slot] = ColourOf(index);
     return cachedColour[slot];
   };
-  // Where a plane's bits of a strip row come from: the page columns of the two words around the
-  // strip (none outside the page), the shift that brings the strip's first pixel to bit 0, and
-  // the page row of the span's first row. Pixels outside the page read 0, as PlaneBit answers.
-  struct Source {
-    const OnionPlane* low;
-    const OnionPlane* high;
-    int32_t shift, row, height;
-  };
-  Source sources[ONION_SLOTS];
+  StripSource sources[ONION_SLOTS];
   // One strip of the window page at a time, row by row: a word per plane and row.
   for (int32_t x = x1; x <= x2;) {
     const int32_t wx = x + windowPage.offsetX;
     const int32_t stripEnd = std::min(x2, x + (31 - (wx & 31)));
     const int32_t n = stripEnd - x + 1;
     const uint32_t inStrip = n >= 32 ? ~0u : (1u << n) - 1;
+    // Where every plane's rows of the span lie in its page, its words are read unchecked, from
+    // the span's first row on, a column outside the page read as zeros.
+    static const OnionPlane kZeros[256] = {};
+    bool inside = rows <= 256;
     for (int32_t k = 0; k < count; ++k) {
       const PlaneGeometry& page = *pages[k];
       const OnionPlane* plane = planes[first + k];
       const int32_t p0 = x + page.offsetX, w0 = p0 >> 5, h = page.Height();
       const auto column = [&](int32_t w) -> const OnionPlane* { return plane && w >= 0 && w < page.tilesX ? plane + w * h : nullptr; };
-      sources[k] = Source{column(w0), column(w0 + 1), p0 & 31, y + page.offsetY, h};
+      sources[k] = StripSource{column(w0), column(w0 + 1), p0 & 31, y + page.offsetY, h};
+      inside = inside && sources[k].row >= 0 && sources[k].row + rows <= h;
     }
+    if (inside)
+      for (int32_t k = 0; k < count; ++k) {
+        StripSource& from = sources[k];
+        from.low = from.low ? from.low + from.row : kZeros;
+        from.high = from.high ? from.high + from.row : kZeros;
+      }
+    if (inside && table && count >= 1 && count <= 8) {
+      const auto paint = [&]<int32_t kCount>() { PaintInsideStrip<kCount>(sources, rows, n, inStrip, out + (x - x1), stride, table); };
+      switch (count) {
+        case 1: paint.operator()<1>(); break;
+        case 2: paint.operator()<2>(); break;
+        case 3: paint.operator()<3>(); break;
+        case 4: paint.operator()<4>(); break;
+        case 5: paint.operator()<5>(); break;
+        case 6: paint.operator()<6>(); break;
+        case 7: paint.operator()<7>(); break;
+        default: paint.operator()<8>(); break;
+      }
+      x = stripEnd + 1;
+      continue;
+    }
+    uint32_t previous[ONION_SLOTS];
     for (int32_t r = 0; r < rows; ++r) {
       uint16_t* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(out) + size_t(r) * size_t(stride));
       uint32_t bits[ONION_SLOTS];
+      bool asAbove = r > 0;
       for (int32_t k = 0; k < count; ++k) {
-        const Source& from = sources[k];
-        const int32_t py = from.row + r;
+        const StripSource& from = sources[k];
         uint32_t b = 0;
-        if (py >= 0 && py < from.height) {
+        if (inside) {
+          b = uint32_t((uint64_t(from.low[r]) | uint64_t(from.high[r]) << 32) >> from.shift) & inStrip;
+        } else if (const int32_t py = from.row + r; py >= 0 && py < from.height) {
           const uint64_t pair = (from.low ? uint64_t(from.low[py]) : 0) | (from.high ? uint64_t(from.high[py]) << 32 : 0);
           b = uint32_t(pair >> from.shift) & inStrip;
         }
         bits[k] = b;
+        asAbove = asAbove && b == previous[k];
+        previous[k] = b;
       }
-      // The strip in the colour of each plane's usual bit (the majority of its first, middle and
-      // last pixels), then the pixels that differ: the grid's lines and dots are a few pixels of
-      // most strips.
-      uint32_t base = 0, differ = 0;
-      for (int32_t k = 0; k < count; ++k) {
-        const uint32_t b0 = bits[k] & 1u, b1 = (bits[k] >> (n >> 1)) & 1u, b2 = (bits[k] >> (n - 1)) & 1u;
-        const uint32_t usual = (b0 & b1) | (b0 & b2) | (b1 & b2);
-        base |= usual << k;
-        differ |= (usual ? ~bits[k] : bits[k]) & inStrip;
-      }
-      if (table || !differ) {
-        FillStrip(row + (x - x1), n, colourOf(base));
-        for (; differ; differ &= differ - 1) {
-          const int32_t i = std::countr_zero(differ);
-          uint32_t index = 0;
-          for (int32_t k = 0; k < count; ++k) index |= ((bits[k] >> i) & 1u) << k;
-          row[x - x1 + i] = colourOf(index);
-        }
+      // Rows between the grid's lines repeat the row above: its pixels are copied.
+      if (asAbove) {
+        std::memcpy(row + (x - x1), reinterpret_cast<uint8_t*>(row) - stride + 2 * (x - x1), size_t(n) * 2);
         continue;
       }
+      if (PaintStripRow(bits, count, n, inStrip, row + (x - x1), colourOf, table != nullptr)) continue;
       // Beyond eight planes the colour is looked up once a run. Bit i of starts is set where pixel
       // i's bits differ from pixel i − 1's.
       uint32_t starts = 1;
@@ -391,6 +460,7 @@ void PlotLayerSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t arg
 void OnionStack::Invalidate(const int32_t rect[4]) {
   if (rect[2] <= rect[0] || rect[3] <= rect[1]) return;
   ++repaints;
+  if (repaintRects.size() == kKeptRepaintRects) repaintRects.erase(repaintRects.begin());
   repaintRects.push_back({rect[0], rect[1], rect[2], rect[3]});
   RefreshLayerRect(&layer_, rect);
 }
@@ -436,7 +506,10 @@ void OnionStack::WriteBits(int32_t id, int32_t x1, int32_t y1, int32_t x2, int32
     const int32_t lo = std::max(x1, strip * 32) & 31, hi = std::min(x2, strip * 32 + 31) & 31;
     const uint32_t mask = (hi == 31 ? 0xFFFFFFFFu : ((1u << (hi + 1)) - 1)) & ~((1u << lo) - 1);
     OnionPlane* column = plane + strip * h;
-    for (int32_t yy = y1; yy <= y2; ++yy) column[yy] = value ? (column[yy] | mask) : (column[yy] & ~mask);
+    if (value)
+      for (int32_t yy = y1; yy <= y2; ++yy) column[yy] |= mask;
+    else
+      for (int32_t yy = y1; yy <= y2; ++yy) column[yy] &= ~mask;
   }
 }
 
@@ -446,6 +519,25 @@ void OnionStack::WriteInk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, OnionI
 }
 
 void OnionStack::InkPixel(int32_t x, int32_t y, OnionInk ink) { WriteInk(x, y, x, y, ink); }
+
+void OnionStack::InkPixelsInRow(int32_t y, const int32_t* columns, int32_t n, int32_t shift, OnionInk ink) {
+  for (int32_t half = 0; half < 2; ++half) {
+    const int32_t code = (ink >> (8 * half)) & 0xFF;
+    if (!(code & 0x7F)) continue;
+    const PlaneGeometry* page = nullptr;
+    OnionPlane* plane = PlaneOfId((code & 0x7F) - 1, &page);
+    const int32_t py = y + page->offsetY, h = page->Height(), w = page->Width();
+    if (!plane || py < 0 || py >= h) continue;
+    const bool value = (code & 0x80) != 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t px = columns[i] + shift + page->offsetX;
+      if (px < 0 || px >= w) continue;
+      OnionPlane& word = plane[(px >> 5) * h + py];
+      const uint32_t bit = 1u << (px & 31);
+      word = value ? word | bit : word & ~bit;
+    }
+  }
+}
 void OnionStack::InkRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, OnionInk ink) {
   WriteInk(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), ink);
 }
@@ -746,6 +838,9 @@ class OnionCanvas : public CPlotCanvas {
   void DrawHLine(int32_t x1, int32_t x2, int32_t y, uint16_t ink) override { onion_->InkHLine(X(x1), X(x2), Y(y), ink); }
   void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t ink) override { onion_->InkVLine(X(x), Y(y1), Y(y2), ink); }
   void SetPixel(int32_t x, int32_t y, uint16_t ink) override { onion_->InkPixel(X(x), Y(y), ink); }
+  void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t ink) override {
+    onion_->InkPixelsInRow(Y(y), columns, n, X(0), ink);
+  }
   uint16_t LabelColour() override { return Shade(1, 0); }
   uint16_t GridColour() override { return Shade(0, 1); }
   uint16_t AxisColour() override { return Shade(1, 1); }

@@ -4,6 +4,8 @@
 // the picture changes.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -111,6 +113,8 @@ class OnionStack {
   void InkRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, OnionInk ink);
   void InkHLine(int32_t x1, int32_t x2, int32_t y, OnionInk ink);
   void InkVLine(int32_t x, int32_t y1, int32_t y2, OnionInk ink);
+  // The pixels (columns[i] + shift, y) of one row, as InkPixel writes each.
+  void InkPixelsInRow(int32_t y, const int32_t* columns, int32_t n, int32_t shift, OnionInk ink);
   void InkText(int32_t x, int32_t y, const char16_t* text, int32_t font, OnionInk ink);
   // Moves the picture by (dx, dy) window pixels; strips gets what a whole-tile move uncovered.
   void Scroll(int32_t dx, int32_t dy, OnionStrips* strips);
@@ -165,9 +169,11 @@ class OnionStack {
   int32_t spriteX = 0, spriteY = 0;
   AxisLabels labelRecord{};
   uint16_t stamp = 0;  // InkText's running stamp, 1 … 32767
-  // Counters of the tests: repaint requests, their rectangles, and plane memory moved by scrolls.
+  // Counters of the tests: repaint requests, the latest of their rectangles (a plot makes
+  // thousands), and plane memory moved by scrolls.
+  static constexpr size_t kKeptRepaintRects = 32;
   int32_t repaints = 0;
-  std::vector<std::vector<int32_t>> repaintRects;
+  std::vector<std::array<int32_t, 4>> repaintRects;
   int32_t movedStrips = 0;
 
  private:

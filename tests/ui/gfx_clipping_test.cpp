@@ -159,6 +159,28 @@ TEST_F(Clipping, XorAndInvertChangeExactlyTheVisiblePixels) {
   }
 }
 
+// The clear with vertical lines laid in it against the clear and then each line: the same
+// pixels on every bitmap of random trees, for columns inside, on the edges of and outside it.
+TEST_F(Clipping, ClearWithColumnsIsTheClearThenEachLine) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    RandomTree tree(seed);
+    std::mt19937 rng(seed * 31u);
+    for (Cbitmap* target : tree.All()) {
+      std::vector<int32_t> columns;
+      for (int32_t x = -3; x < target->width + 3; ++x)
+        if (rng() % 4 == 0 || x == 0 || x == target->width - 1) columns.push_back(x);
+      if (seed % 10 == 0) columns.clear();
+      Number(tree.root.get());
+      target->Clear(0x1234);
+      for (int32_t x : columns) target->DrawVLine(x, 0, target->height - 1, 0x7C1F);
+      const std::vector<uint16_t> want = RootPixels(tree.root.get());
+      Number(tree.root.get());
+      target->ClearWithColumns(0x1234, columns.data(), int32_t(columns.size()), 0x7C1F);
+      ASSERT_EQ(RootPixels(tree.root.get()), want) << "seed " << seed << ", " << columns.size() << " columns";
+    }
+  }
+}
+
 TEST_F(Clipping, XorRectTwiceRestoresThePicture) {
   RandomTree tree(77);
   Number(tree.root.get());

@@ -218,6 +218,20 @@ void Cbitmap::DrawRect(int32_t px, int32_t py, int32_t w, int32_t h, uint16_t bo
 
 void Cbitmap::Clear(uint16_t colour) { DrawRect(0, 0, width, height, colour, colour); }
 
+void Cbitmap::ClearWithColumns(uint16_t fill, const int32_t* columns, int32_t n, uint16_t colour) {
+  if (fill == COLOUR_NONE || n <= 0) {
+    Clear(fill);
+    for (int32_t i = 0; i < n; ++i) DrawVLine(columns[i], 0, height - 1, colour);
+    return;
+  }
+  if (width <= 0 || height <= 0) return;
+  int32_t rootX = 0, rootY = 0;
+  RootOffset(this, &rootX, &rootY);
+  const FilledColumns record{fill, colour, columns, n, rootX};
+  Walk(this, 0, 0, int64_t(width) - 1, int64_t(height) - 1, firstChild, reinterpret_cast<uintptr_t>(&record),
+       FilledColumnsSpan);
+}
+
 void Cbitmap::XorRect(int32_t px, int32_t py, int32_t w, int32_t h, uint16_t colour) {
   if (w <= 0 || h <= 0) return;
   Walk(this, px, py, int64_t(px) + w - 1, int64_t(py) + h - 1, firstChild, colour, XorSpan);

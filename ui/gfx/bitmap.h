@@ -63,6 +63,9 @@ class Cbitmap : public TBitmap {
   // A one-pixel border and a fill; fill 0x8000 draws the outline only, border = fill one filled area.
   void DrawRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t border, uint16_t fill);
   void Clear(uint16_t colour);
+  // Clear(fill), then DrawVLine over every row at each of n ascending columns, in one clipping
+  // walk: each row is filled and its columns set while it is at hand.
+  void ClearWithColumns(uint16_t fill, const int32_t* columns, int32_t n, uint16_t colour);
   void XorRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour);
   // The root's pixel when (x, y) is visible in this bitmap, else 0x8000.
   uint16_t GetPixel(int32_t x, int32_t y);
@@ -122,6 +125,14 @@ void FillRect(Cbitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t h, uint1
 
 // ---- Spans of the primitives (argument in brackets) ----
 void FillSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);
+// [FilledColumns*] each row filled, then the columns of the record that fall in the piece set.
+struct FilledColumns {
+  uint16_t fill, colour;
+  const int32_t* columns;  // ascending, in the bitmap's coordinates
+  int32_t n;
+  int32_t rootX;  // the bitmap's column 0 in the root
+};
+void FilledColumnsSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t record, TBitmap* root);
 void HLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);  // row y1
 void VLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);  // column x1
 void XorSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);

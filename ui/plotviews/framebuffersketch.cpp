@@ -64,12 +64,22 @@ class CStripCanvas : public CPlotCanvas {
   void SetPixel(int32_t x, int32_t y, uint16_t colour) override { CPlotCanvas::SetPixel(x - ox_, y - oy_, colour); }
   // The window's own row walk: one clipping walk for the row's dots.
   void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour) override {
-    shifted_.assign(columns, columns + n);
-    for (int32_t& x : shifted_) x -= ox_;
-    target->SetPixelsInRow(y - oy_, shifted_.data(), n, colour);
+    target->SetPixelsInRow(y - oy_, Shifted(columns, n), n, colour);
+  }
+  // Lines in one colour over all the strip's rows go with its clear.
+  bool ClearWithVLines(const int32_t* columns, int32_t n, int32_t y1, int32_t y2, uint16_t colour) override {
+    if ((colour & CANVAS_HALF_TONE) || y1 - oy_ > 0 || int64_t(y2) - oy_ < int64_t(target->height) - 1) return false;
+    target->ClearWithColumns(GetThemeColor(), Shifted(columns, n), n, colour);
+    return true;
   }
 
  private:
+  const int32_t* Shifted(const int32_t* columns, int32_t n) {
+    shifted_.assign(columns, columns + n);
+    for (int32_t& x : shifted_) x -= ox_;
+    return shifted_.data();
+  }
+
   int32_t ox_, oy_, w_, h_;
   std::vector<int32_t> shifted_;
 };
@@ -298,10 +308,9 @@ void ABCFramebufferSketch::RenderArea(int32_t x, int32_t y, int32_t w, int32_t h
   }
   const uint32_t decorations = model ? model->DecorationFlags() : 0;
   CStripCanvas canvas(surface, model ? model->StyleFlags() : 0, x, y, width, height);
-  surface->Clear(GetThemeColor());
   BcdReal xTick, yTick;
   TickSpacings(&xTick, &yTick);
-  GridPainter(&canvas, decorations, &xAxis, &yAxis).Paint(xTick, yTick);
+  GridPainter(&canvas, decorations, &xAxis, &yAxis).PaintCleared(xTick, yTick);
   const SketchAxis axes[2] = {xAxis, yAxis};
   BreakScope scope;
   PlotTarget target(axes, surface, 0, this);

@@ -63,7 +63,11 @@ void TickSet::Build(bool wanted, bool marksOnly, const SketchAxis* axis, const B
   notBuilt = false;
 }
 
-void GridPainter::Paint(const BcdReal& xTick, const BcdReal& yTick) {
+void GridPainter::Paint(const BcdReal& xTick, const BcdReal& yTick) { Draw(false, xTick, yTick); }
+
+void GridPainter::PaintCleared(const BcdReal& xTick, const BcdReal& yTick) { Draw(true, xTick, yTick); }
+
+void GridPainter::Draw(bool clear, const BcdReal& xTick, const BcdReal& yTick) {
   const int32_t w = canvas->Width(), h = canvas->Height();
   TickSet xs(w), ys(h);
   if (options & (GRID_DOTS | GRID_X_LINES | GRID_X_MARKS))
@@ -80,8 +84,12 @@ void GridPainter::Paint(const BcdReal& xTick, const BcdReal& yTick) {
     if (xs.Has(x)) columns.push_back(x);
   for (int32_t y = 0; y < h; ++y)
     if (ys.Has(y)) rows.push_back(y);
-  if ((options & GRID_X_LINES) && !xs.dense)
-    for (int32_t x : columns) canvas->DrawVLine(x, 0, h - 1, xLines);
+  const bool xLinesDrawn = (options & GRID_X_LINES) && !xs.dense;
+  if (!clear || !xLinesDrawn || !canvas->ClearWithVLines(columns.data(), int32_t(columns.size()), 0, h - 1, xLines)) {
+    if (clear) canvas->Clear();
+    if (xLinesDrawn)
+      for (int32_t x : columns) canvas->DrawVLine(x, 0, h - 1, xLines);
+  }
   if ((options & GRID_Y_LINES) && !ys.dense)
     for (int32_t y : rows) canvas->DrawHLine(0, w - 1, y, yLines);
   if ((options & GRID_DOTS) && !xs.dense && !ys.dense)

@@ -30,6 +30,12 @@ class CPlotCanvas {
   virtual void DrawHLine(int32_t x1, int32_t x2, int32_t y, uint16_t colour);
   virtual void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour);
   virtual void SetPixel(int32_t x, int32_t y, uint16_t colour) { target->SetPixel(x, y, colour); }
+  // Clear, then DrawVLine from y1 to y2 at each of n ascending columns, where the canvas can do both
+  // in one pass; false (nothing done) where it cannot.
+  virtual bool ClearWithVLines(const int32_t* columns, int32_t n, int32_t y1, int32_t y2, uint16_t colour) {
+    (void)columns, (void)n, (void)y1, (void)y2, (void)colour;
+    return false;
+  }
   // SetPixel at each of n ascending columns of row y.
   virtual void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour) {
     for (int32_t i = 0; i < n; ++i) SetPixel(columns[i], y, colour);

@@ -249,16 +249,17 @@ int32_t CodeToPixel(const SketchAxis* axis, const BcdReal& code) {
 
 }  // namespace
 
-int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value) {
-  const AxisCodeMap map(axis);
+int32_t AxisCodeMap::Pixel(const BcdReal& value) const {
   BinaryReal sum;
   int32_t pixel;
-  if (map.estimate && EstimatedPixel(map.scaleEstimate, map.offsetEstimate, value, &pixel))
+  if (estimate && EstimatedPixel(scaleEstimate, offsetEstimate, value, &pixel))
     return Saturate(int64_t(pixel) + axis->pan);
-  if (map.binary && BinaryCodeSum(map.scale, map.offset, value, &sum) && BinaryPixel(sum, &pixel))
+  if (binary && BinaryCodeSum(scale, offset, value, &sum) && BinaryPixel(sum, &pixel))
     return Saturate(int64_t(pixel) + axis->pan);
   return CodeToPixel(axis, Add(axis->offset, Mul(axis->scale, value)));
 }
+
+int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value) { return AxisCodeMap(axis).Pixel(value); }
 
 int32_t ValueToPixelPacked(const SketchAxis* axis, PackedReal value) {
   BcdReal v;

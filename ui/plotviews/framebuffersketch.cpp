@@ -75,6 +75,7 @@ class CStripCanvas : public CPlotCanvas {
 
  private:
   const int32_t* Shifted(const int32_t* columns, int32_t n) {
+    if (ox_ == 0) return columns;
     shifted_.assign(columns, columns + n);
     for (int32_t& x : shifted_) x -= ox_;
     return shifted_.data();
@@ -139,8 +140,9 @@ class FramebufferScroll : public CSketch::ABCScroll {
 
 // ---- Drawing scopes ----
 
-ABCFramebufferSketch::DrawingScope::DrawingScope(ABCFramebufferSketch* sketch, int32_t level) : sketch_(sketch) {
-  shape_ = sketch->CursorShape(1);
+ABCFramebufferSketch::DrawingScope::DrawingScope(ABCFramebufferSketch* sketch, int32_t level, bool wholePicture)
+    : sketch_(sketch) {
+  shape_ = sketch->CursorShape(wholePicture ? 0 : 1);
   if (sketch->scopeDepth++ != 0 || !sketch->IsPictureValid()) return;
   if (level <= 1 && sketch->crosshairShown) {
     sketch->ShowCrosshair(0);
@@ -327,7 +329,7 @@ void ABCFramebufferSketch::RenderArea(int32_t x, int32_t y, int32_t w, int32_t h
 }
 
 void ABCFramebufferSketch::Render() {
-  DrawingScope scope(this, 0);
+  DrawingScope scope(this, 0, true);
   bool broken = false;
   RenderArea(0, 0, width, height, &broken);
   if (model && (model->DecorationFlags() & LABEL_BITS)) DrawLabelsInto(this);

@@ -43,9 +43,10 @@ void TickSet::Build(bool wanted, bool marksOnly, const SketchAxis* axis, const B
   BcdFloor(&quotient, &whole);
   BcdMulRound(&whole, &step, &t0);
   const int32_t limit = n + 4;
+  const AxisCodeMap pixels(axis);
   BcdReal t = t0;
   for (;;) {
-    const int32_t p = ValueToPixel(axis, t);
+    const int32_t p = pixels.Pixel(t);
     if (p < 0 || p >= n) break;
     if (++placed > limit) return;  // not built, dense
     bits[size_t(p)] = true;
@@ -53,7 +54,7 @@ void TickSet::Build(bool wanted, bool marksOnly, const SketchAxis* axis, const B
   }
   BcdAddRound(&t0, &step, &t);
   for (;;) {
-    const int32_t p = ValueToPixel(axis, t);
+    const int32_t p = pixels.Pixel(t);
     if (BeyondHigh(axis, p, n)) break;
     if (++placed > limit) return;
     if (p >= 0 && p < n) bits[size_t(p)] = true;

@@ -181,6 +181,29 @@ TEST_F(Clipping, ClearWithColumnsIsTheClearThenEachLine) {
   }
 }
 
+// The crossings of rows and columns through one walk against SetPixel at each, on every bitmap of
+// random trees, the lists reaching outside the bitmap on every side.
+TEST_F(Clipping, CrossingsAreEachPixelSetOnItsOwn) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    RandomTree tree(seed);
+    std::mt19937 rng(seed * 57u);
+    for (Cbitmap* target : tree.All()) {
+      std::vector<int32_t> rows, columns;
+      for (int32_t y = -4; y < target->height + 4; ++y)
+        if (rng() % 3 == 0) rows.push_back(y);
+      for (int32_t x = -4; x < target->width + 4; ++x)
+        if (rng() % 3 == 0) columns.push_back(x);
+      Number(tree.root.get());
+      for (int32_t y : rows)
+        for (int32_t x : columns) target->SetPixel(x, y, 0x03E0);
+      const std::vector<uint16_t> want = RootPixels(tree.root.get());
+      Number(tree.root.get());
+      target->SetPixelsAt(rows.data(), int32_t(rows.size()), columns.data(), int32_t(columns.size()), 0x03E0);
+      ASSERT_EQ(RootPixels(tree.root.get()), want) << "seed " << seed;
+    }
+  }
+}
+
 TEST_F(Clipping, XorRectTwiceRestoresThePicture) {
   RandomTree tree(77);
   Number(tree.root.get());

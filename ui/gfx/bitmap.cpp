@@ -190,7 +190,33 @@ void RowDotsSpan(int32_t x1, int32_t y1, int32_t x2, int32_t, uintptr_t argument
   for (; c != end && int64_t(*c) + dots.rootX <= x2; ++c) WritePixel(root, int32_t(*c + dots.rootX), y1, dots.colour);
 }
 
+// The crossings of a grid: rows and columns in the bitmap's own coordinates, the bitmap at
+// (rootX, rootY) of its root.
+struct Crossings {
+  const int32_t* rows;
+  int32_t rowCount;
+  RowDots columns;
+  int32_t rootY;
+};
+
+void CrossingsSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t argument, TBitmap* root) {
+  const auto& grid = *reinterpret_cast<const Crossings*>(argument);
+  const int32_t* end = grid.rows + grid.rowCount;
+  for (const int32_t* r = std::lower_bound(grid.rows, end, int32_t(int64_t(y1) - grid.rootY));
+       r != end && int64_t(*r) + grid.rootY <= y2; ++r)
+    RowDotsSpan(x1, int32_t(*r + grid.rootY), x2, 0, reinterpret_cast<uintptr_t>(&grid.columns), root);
+}
+
 }  // namespace
+
+void Cbitmap::SetPixelsAt(const int32_t* rows, int32_t rowCount, const int32_t* columns, int32_t n, uint16_t colour) {
+  if (colour == COLOUR_NONE || n <= 0 || rowCount <= 0) return;
+  int32_t rootX = 0, rootY = 0;
+  RootOffset(this, &rootX, &rootY);
+  const Crossings grid{rows, rowCount, RowDots{columns, n, rootX, colour}, rootY};
+  FillClipped(columns[0], rows[0], columns[n - 1], rows[rowCount - 1], reinterpret_cast<uintptr_t>(&grid),
+              CrossingsSpan);
+}
 
 void Cbitmap::SetPixelsInRow(int32_t py, const int32_t* columns, int32_t n, uint16_t colour) {
   if (colour == COLOUR_NONE || n <= 0) return;

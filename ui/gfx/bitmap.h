@@ -60,6 +60,8 @@ class Cbitmap : public TBitmap {
   void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour);
   // SetPixel at each of n ascending columns of row y, through one clipping walk of the row.
   void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour);
+  // SetPixel at every crossing of the ascending rows and columns, through one clipping walk.
+  void SetPixelsAt(const int32_t* rows, int32_t rowCount, const int32_t* columns, int32_t n, uint16_t colour);
   // A one-pixel border and a fill; fill 0x8000 draws the outline only, border = fill one filled area.
   void DrawRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t border, uint16_t fill);
   void Clear(uint16_t colour);

@@ -66,6 +66,25 @@ class CStripCanvas : public CPlotCanvas {
   void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour) override {
     target->SetPixelsInRow(y - oy_, Shifted(columns, n), n, colour);
   }
+  void SetPixelsAt(const int32_t* rows, int32_t rowCount, const int32_t* columns, int32_t n, uint16_t colour) override {
+    shiftedRows_.assign(rows, rows + rowCount);
+    for (int32_t& y : shiftedRows_) y -= oy_;
+    target->SetPixelsAt(shiftedRows_.data(), rowCount, Shifted(columns, n), n, colour);
+  }
+  // Short lines in one colour (the tick marks) as the crossings of their rows and columns, through
+  // one clipping walk.
+  void DrawVLines(const int32_t* columns, int32_t n, int32_t y1, int32_t y2, uint16_t colour) override {
+    if (!Crossable(y1, y2, colour)) return CPlotCanvas::DrawVLines(columns, n, y1, y2, colour);
+    const int32_t* rows = Span(y1, y2);
+    target->SetPixelsAt(rows, y2 - y1 + 1, Shifted(columns, n), n, colour);
+  }
+  void DrawHLines(const int32_t* rows, int32_t n, int32_t x1, int32_t x2, uint16_t colour) override {
+    if (!Crossable(x1, x2, colour)) return CPlotCanvas::DrawHLines(rows, n, x1, x2, colour);
+    shiftedRows_.assign(rows, rows + n);
+    for (int32_t& y : shiftedRows_) y -= oy_;
+    for (int32_t x = x1; x <= x2; ++x) span_[size_t(x - x1)] = x - ox_;
+    target->SetPixelsAt(shiftedRows_.data(), n, span_, x2 - x1 + 1, colour);
+  }
   // Lines in one colour over all the strip's rows go with its clear.
   bool ClearWithVLines(const int32_t* columns, int32_t n, int32_t y1, int32_t y2, uint16_t colour) override {
     if ((colour & CANVAS_HALF_TONE) || y1 - oy_ > 0 || int64_t(y2) - oy_ < int64_t(target->height) - 1) return false;
@@ -74,6 +93,17 @@ class CStripCanvas : public CPlotCanvas {
   }
 
  private:
+  static constexpr int32_t kCrossed = 16;
+  // A short line in a plain colour (the no-colour value is drawn as it stands by a line), its ends
+  // in order and far from the limits.
+  static bool Crossable(int32_t a, int32_t b, uint16_t colour) {
+    return !(colour & CANVAS_HALF_TONE) && a <= b && int64_t(b) - a < kCrossed && a > INT32_MIN / 2 && b < INT32_MAX / 2;
+  }
+  // The rows a to b of the canvas, in the strip.
+  const int32_t* Span(int32_t a, int32_t b) {
+    for (int32_t y = a; y <= b; ++y) span_[size_t(y - a)] = y - oy_;
+    return span_;
+  }
   const int32_t* Shifted(const int32_t* columns, int32_t n) {
     if (ox_ == 0) return columns;
     shifted_.assign(columns, columns + n);
@@ -82,7 +112,8 @@ class CStripCanvas : public CPlotCanvas {
   }
 
   int32_t ox_, oy_, w_, h_;
-  std::vector<int32_t> shifted_;
+  std::vector<int32_t> shifted_, shiftedRows_;
+  int32_t span_[kCrossed];
 };
 
 bool SameAxisRange(const SketchAxis& a, const SketchAxis& b) {

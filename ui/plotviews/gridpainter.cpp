@@ -94,20 +94,20 @@ void GridPainter::Draw(bool clear, const BcdReal& xTick, const BcdReal& yTick) {
   if ((options & GRID_Y_LINES) && !ys.dense)
     for (int32_t y : rows) canvas->DrawHLine(0, w - 1, y, yLines);
   if ((options & GRID_DOTS) && !xs.dense && !ys.dense)
-    for (int32_t y : rows) canvas->SetPixelsInRow(y, columns.data(), int32_t(columns.size()), axisColour);
+    canvas->SetPixelsAt(rows.data(), int32_t(rows.size()), columns.data(), int32_t(columns.size()), axisColour);
   const int32_t y0 = ZeroPixel(yAxis), x0 = ZeroPixel(xAxis);
   if (options & GRID_X_MARKS) {
     if (xs.notBuilt) {
       canvas->FillRect(0, w - 1, y0 - 2, y0 + 2, axisColour);
     } else {
-      for (int32_t x : columns) canvas->DrawVLine(x, y0 - 2, y0 + 2, axisColour);
+      canvas->DrawVLines(columns.data(), int32_t(columns.size()), y0 - 2, y0 + 2, axisColour);
     }
   }
   if (options & GRID_Y_MARKS) {
     if (ys.notBuilt) {
       canvas->FillRect(x0 - 2, x0 + 2, 0, h - 1, axisColour);
     } else {
-      for (int32_t y : rows) canvas->DrawHLine(x0 - 2, x0 + 2, y, axisColour);
+      canvas->DrawHLines(rows.data(), int32_t(rows.size()), x0 - 2, x0 + 2, axisColour);
     }
   }
   if (options & GRID_X_AXIS) canvas->DrawHLine(0, w - 1, y0, axisColour);

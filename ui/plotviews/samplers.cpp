@@ -34,21 +34,31 @@ struct Ladder {
   Sampler sampler;
   ParameterAxis axis;
   LadderProgression line;
+  bool columnsInUse = false;  // the target's table taken for this ladder
   int32_t n = 0;
   std::vector<uint32_t> points;
   int32_t smallestStep = SAMPLE_UNIT;
 };
 
-// The point at ladder position m, its parameter and the x code of that parameter taken from the
-// target's table when an earlier curve worked them out. The x code of the parameter serves where
-// the curve's x is the parameter itself (a function's curve).
+// The target's table for this ladder, taken only where a point's values are not stepped.
+LadderColumns& Columns(Ladder* ladder) {
+  PlotTarget* target = ladder->sampler.target;
+  if (!ladder->columnsInUse) target->columns.Use(ladder->axis, ladder->n, target->axes[0]);
+  ladder->columnsInUse = true;
+  return target->columns;
+}
+
+// The point at ladder position m. Its parameter and the x code of that parameter are stepped where
+// the ladder allows, else taken from the target's table when an earlier curve worked them out. The
+// x code of the parameter serves where the curve's x is the parameter itself (a function's curve).
+
 uint32_t LadderPoint(Ladder* ladder, int64_t m) {
   Sampler* s = &ladder->sampler;
-  LadderColumns& columns = s->target->columns;
   const size_t i = size_t(m);
   BcdReal stepped;
   const BcdReal* at = &stepped;
   if (!ladder->line.Parameter(m, &stepped)) {
+    LadderColumns& columns = Columns(ladder);
     if (!columns.known[i]) {
       columns.t[i] = ladder->axis.At(m * SAMPLE_UNIT);
       columns.known[i] = 1;
@@ -62,6 +72,7 @@ uint32_t LadderPoint(Ladder* ladder, int64_t m) {
   uint16_t xCode;
   if (SameNumber(x, t)) {
     if (!ladder->line.XCode(m, s->codes[0], &xCode)) {
+      LadderColumns& columns = Columns(ladder);
       // A ladder over pixel centres lands on code boundaries, where an estimate never settles.
       if (columns.xCode[i] == LadderColumns::kNoCode) columns.xCode[i] = s->codes[0].ExactCode(t);
       xCode = uint16_t(columns.xCode[i]);
@@ -389,7 +400,6 @@ void SampleAdaptive(PlotTarget* target, const PlotRange& range, CurveEvaluator* 
     --ladder.n;
   }
   const int32_t n = ladder.n;
-  target->columns.Use(ladder.axis, n, target->axes[0]);
   ladder.line.Init(ladder.axis, n, ladder.sampler.codes[0]);
   ladder.points.assign(size_t(n) + 1, PackPoint(PLOT_CODE_UNDEFINED, PLOT_CODE_UNDEFINED));
   std::vector<uint32_t>& p = ladder.points;

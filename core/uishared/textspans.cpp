@@ -17,24 +17,16 @@ uint16_t BlendColour(uint16_t a, uint16_t b, uint32_t w) {
 void GlyphSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t word, TBitmap* root) {
   const auto* g = reinterpret_cast<const GlyphSpanRecord*>(word);
   if (!root->pixels || !g->rows) return;
-  const uint16_t colour = g->colour;
   for (int32_t y = y1; y <= y2; ++y) {
     const uint8_t* src = g->rows + static_cast<intptr_t>(y - g->top) * g->pitch;
     uint16_t* row = PixelRow(root, y);
-    if (g->oneBit) {
-      for (int32_t x = x1; x <= x2; ++x) {
-        const int32_t gx = x - g->left;
-        if (src[gx / 8] & (0x80 >> (gx % 8))) row[x] = colour;
+    for (int32_t x = x1; x <= x2; ++x) {
+      int32_t gx = x - g->left;
+      if (g->oneBit) {
+        if (src[gx / 8] & (0x80 >> (gx % 8))) row[x] = g->colour;
+      } else if (uint32_t a = src[gx]; a > 8) {
+        row[x] = BlendColour(row[x], g->colour, a);
       }
-      continue;
-    }
-    // Weights of 8 and less leave the pixel. Every pixel is blended and the choice made after, with
-    // no branch on the coverage, which an anti-aliased edge makes unforeseeable.
-    const uint8_t* alpha = src + (x1 - g->left);
-    for (int32_t x = x1; x <= x2; ++x, ++alpha) {
-      const uint32_t a = *alpha;
-      const uint16_t was = row[x], blended = BlendColour(was, colour, a);
-      row[x] = a > 8 ? blended : was;
     }
   }
 }

@@ -163,6 +163,34 @@ void Cbitmap::ClipByChildren(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Cbi
     span(x1, y1, x2, y2, argument, this);
 }
 
+UncoveredArea FindUncoveredArea(Cbitmap* bitmap) {
+  // The rectangle in the coordinates of the level reached, and that level's origin from the bitmap's.
+  int64_t x1 = 0, y1 = 0, x2 = int64_t(bitmap->width) - 1, y2 = int64_t(bitmap->height) - 1, ox = 0, oy = 0;
+  Cbitmap* covering = bitmap->firstChild;
+  for (Cbitmap* at = bitmap;; at = at->parent) {
+    x1 = x1 < 0 ? 0 : x1;
+    y1 = y1 < 0 ? 0 : y1;
+    x2 = x2 > int64_t(at->width) - 1 ? int64_t(at->width) - 1 : x2;
+    y2 = y2 > int64_t(at->height) - 1 ? int64_t(at->height) - 1 : y2;
+    if (x2 >= x1 && y2 >= y1)
+      for (Cbitmap* w = covering; w; w = w->nextSibling)
+        if (!w->IsHidden() && w->width > 0 && w->height > 0 && w->x <= x2 && w->y <= y2 &&
+            int64_t(w->x) + w->width - 1 >= x1 && int64_t(w->y) + w->height - 1 >= y1)
+          return {};
+    if (!at->parent) {
+      UncoveredArea out;
+      out.root = at;
+      out.rootX = int32_t(ox);
+      out.rootY = int32_t(oy);
+      if (x2 >= x1 && y2 >= y1) out.area = {int32_t(x1 - ox), int32_t(y1 - oy), int32_t(x2 - ox), int32_t(y2 - oy)};
+      return out;
+    }
+    x1 += at->x, x2 += at->x, ox += at->x;
+    y1 += at->y, y2 += at->y, oy += at->y;
+    covering = at->nextSibling;
+  }
+}
+
 // ---- Primitives ----
 
 void Cbitmap::DrawHLine(int32_t x1, int32_t x2, int32_t py, uint16_t colour) {

@@ -122,6 +122,16 @@ class Cbitmap : public TBitmap {
   friend void DropOwnPixels(Cbitmap* bitmap);
 };
 
+// The part of a bitmap that the clipping walk hands whole to a span: its rectangle clamped by every
+// ancestor's, where no visible bitmap covers any of it. Any rectangle then reaches the span as the
+// one piece of it inside the area, moved by the root offset (nothing where that is empty).
+struct UncoveredArea {
+  Cbitmap* root = nullptr;  // null where a visible bitmap covers part of the clamped rectangle
+  int32_t rootX = 0, rootY = 0;
+  IntRect area{0, 0, -1, -1};  // in the bitmap's coordinates
+};
+UncoveredArea FindUncoveredArea(Cbitmap* bitmap);
+
 // Plain fill of a rectangle: DrawRect with border = fill = colour.
 void FillRect(Cbitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour);
 

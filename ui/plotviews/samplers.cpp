@@ -69,6 +69,7 @@ uint32_t LadderPoint(Ladder* ladder, int64_t m) {
   BcdReal x{}, y{};
   x.kind = y.kind = BCD_KIND_UNDEFINED;
   s->evaluator->Evaluate(t, &x, &y);
+  s->target->uncoveredOf = nullptr;
   uint16_t xCode;
   if (SameNumber(x, t)) {
     if (!ladder->line.XCode(m, s->codes[0], &xCode)) {
@@ -330,8 +331,13 @@ void PlotTarget::SetPixel(int32_t x, int32_t y) {
 }
 
 void PlotTarget::Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (window)
-    DrawFineLine(window, x1 - originX * 128, y1 - originY * 128, x2 - originX * 128, y2 - originY * 128, colour);
+  if (!window) return;
+  if (uncoveredOf != window) uncovered = FindUncoveredArea(window), uncoveredOf = window;
+  x1 -= originX * 128, y1 -= originY * 128, x2 -= originX * 128, y2 -= originY * 128;
+  if (uncovered.root)
+    DrawFineLine(uncovered, x1, y1, x2, y2, colour);
+  else
+    DrawFineLine(window, x1, y1, x2, y2, colour);
 }
 
 // ---- Points, distances and the break key ----
@@ -361,6 +367,7 @@ uint32_t PointOf(Sampler* sampler, const BcdReal& t) {
   BcdReal x{}, y{};
   x.kind = y.kind = BCD_KIND_UNDEFINED;
   sampler->evaluator->Evaluate(t, &x, &y);
+  sampler->target->uncoveredOf = nullptr;
   const uint32_t p = PackPoint(sampler->codes[0].Code(x), sampler->codes[1].Code(y));
   PlotDot(sampler->target, p);
   return p;
@@ -497,6 +504,7 @@ void SampleColumns(PlotTarget* target, CurveEvaluator* evaluator, const BcdReal&
     BcdReal x{}, y{};
     x.kind = y.kind = BCD_KIND_UNDEFINED;
     evaluator->Evaluate(t, &x, &y);
+    target->uncoveredOf = nullptr;
     const uint32_t p = PackPoint(uint16_t(code), s.codes[1].Code(y));
     PlotDot(target, p);
     return p;

@@ -12,8 +12,7 @@
 #include "numbers/dcboperationsc.h"
 #include "numbers/plotpixels.h"
 #include "numbers/plotranges.h"
-
-class Cbitmap;
+#include "ui/gfx/bitmap.h"
 
 namespace Grapher {
 
@@ -111,6 +110,10 @@ class PlotTarget {
   BcdReal step{};
   uint8_t abortFlags = 0;
   LadderColumns columns;
+  // The window's uncovered area for the segments, found again after every evaluation (a user's
+  // program may open or move windows).
+  UncoveredArea uncovered;
+  const Cbitmap* uncoveredOf = nullptr;
 };
 
 // One curve being sampled.

@@ -139,6 +139,15 @@ bool BinaryCodeSum(const BinaryReal& scale, const BinaryReal& offset, const BcdR
 
 // CodeToPixel's whole pixel before the pan, by the same route.
 bool BinaryPixel(BinaryReal code, int32_t* pixel) {
+  // A whole code below 10^5 (a tick or a pixel centre) over 128 has at most 10 digits, and so has
+  // that less 16: no step rounds, and the pixel is the integer quotient towards zero.
+  if (binaryreal::Ordinary(code) && code.m != 0 && code.exponent >= 0 && code.exponent < 5) {
+    const uint64_t whole = binaryreal::DivPow10(code.m, 14 - code.exponent);
+    if (whole * binaryreal::kPow10[14 - code.exponent] == code.m) {
+      *pixel = int32_t(((code.kind < 0 ? -int64_t(whole) : int64_t(whole)) - 2048) / 128);
+      return true;
+    }
+  }
   constexpr BinaryReal kBinaryCodesPerPixel{128000000000000ull, 2, BCD_KIND_POSITIVE};
   constexpr BinaryReal kBinarySixteen{160000000000000ull, 1, BCD_KIND_POSITIVE};
   BinaryReal q;

@@ -139,6 +139,15 @@ bool BinaryCodeSum(const BinaryReal& scale, const BinaryReal& offset, const BcdR
 
 // CodeToPixel's whole pixel before the pan, by the same route.
 bool BinaryPixel(BinaryReal code, int32_t* pixel) {
+  // A whole code below 10^5 (a tick or a pixel centre) over 128 has at most 10 digits, and so has
+  // that less 16: no step rounds, and the pixel is the integer quotient towards zero.
+  if (binaryreal::Ordinary(code) && code.m != 0 && code.exponent >= 0 && code.exponent < 5) {
+    const uint64_t whole = binaryreal::DivPow10(code.m, 14 - code.exponent);
+    if (whole * binaryreal::kPow10[14 - code.exponent] == code.m) {
+      *pixel = int32_t(((code.kind < 0 ? -int64_t(whole) : int64_t(whole)) - 2048) / 128);
+      return true;
+    }
+  }
   constexpr BinaryReal kBinaryCodesPerPixel{128000000000000ull, 2, BCD_KIND_POSITIVE};
   constexpr BinaryReal kBinarySixteen{160000000000000ull, 1, BCD_KIND_POSITIVE};
   BinaryReal q;
@@ -249,16 +258,17 @@ int32_t CodeToPixel(const SketchAxis* axis, const BcdReal& code) {
 
 }  // namespace
 
-int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value) {
-  const AxisCodeMap map(axis);
+int32_t AxisCodeMap::Pixel(const BcdReal& value) const {
   BinaryReal sum;
   int32_t pixel;
-  if (map.estimate && EstimatedPixel(map.scaleEstimate, map.offsetEstimate, value, &pixel))
+  if (estimate && EstimatedPixel(scaleEstimate, offsetEstimate, value, &pixel))
     return Saturate(int64_t(pixel) + axis->pan);
-  if (map.binary && BinaryCodeSum(map.scale, map.offset, value, &sum) && BinaryPixel(sum, &pixel))
+  if (binary && BinaryCodeSum(scale, offset, value, &sum) && BinaryPixel(sum, &pixel))
     return Saturate(int64_t(pixel) + axis->pan);
   return CodeToPixel(axis, Add(axis->offset, Mul(axis->scale, value)));
 }
+
+int32_t ValueToPixel(const SketchAxis* axis, const BcdReal& value) { return AxisCodeMap(axis).Pixel(value); }
 
 int32_t ValueToPixelPacked(const SketchAxis* axis, PackedReal value) {
   BcdReal v;

@@ -76,6 +76,8 @@ struct AxisCodeMap {
   // Code without the estimate, for values that lie on code boundaries (the pixel centres).
   uint16_t ExactCode(const BcdReal& value) const;
   uint16_t CodeOfWhole(int32_t whole) const;
+  // ValueToPixel on this axis.
+  int32_t Pixel(const BcdReal& value) const;
 
   const SketchAxis* axis;
   BinaryReal scale, offset;

@@ -198,6 +198,34 @@ TEST_F(Text, GlyphSpanMatchesTheFormula) {
   }
 }
 
+// A grey glyph through a piece that starts and ends inside it: each pixel of the piece blended by
+// its own column's coverage, light coverage (8 and less) leaving any pixel as it was, even the
+// no-colour value; the pixels outside the piece untouched.
+TEST_F(Text, GreyGlyphPiecesBlendTheirOwnColumns) {
+  const uint8_t rows[2][12] = {{0, 8, 9, 255, 128, 3, 200, 40, 0, 77, 8, 250},
+                               {255, 0, 16, 9, 8, 100, 0, 1, 255, 64, 32, 7}};
+  Cbitmap root(20, 4);
+  std::vector<uint16_t> before;
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 20; ++x) {
+      WritePixel(&root, x, y, (x + y) % 5 == 0 ? COLOUR_NONE : uint16_t((x * 977 + y * 311) & 0x7FFF));
+      before.push_back(ReadPixel(&root, x, y));
+    }
+  GlyphSpanRecord g;
+  g.left = 4, g.top = 1, g.colour = INK, g.columns = g.width = 12, g.pitch = 12, g.rows = &rows[0][0];
+  GlyphSpan(6, 1, 13, 2, reinterpret_cast<uintptr_t>(&g), &root);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 20; ++x) {
+      const uint16_t was = before[size_t(y * 20 + x)];
+      uint16_t want = was;
+      if (x >= 6 && x <= 13 && y >= 1 && y <= 2) {
+        const uint32_t a = rows[y - 1][x - 4];
+        if (a > 8) want = BlendColour(was, INK, a);
+      }
+      EXPECT_EQ(ReadPixel(&root, x, y), want) << x << "," << y;
+    }
+}
+
 TEST_F(Text, OneBitGlyphsAndTheVisibilityTest) {
   const uint8_t rows[2][3] = {{0xA5, 0x0F, 0x80}, {0x01, 0xF0, 0x00}};  // 17 columns, pitch 3
   Cbitmap root(30, 4);

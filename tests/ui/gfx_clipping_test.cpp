@@ -1,5 +1,6 @@
 // The clipping walk against the per-pixel predicate on seeded random trees, and the spans that move
 // or combine pixels against plain loops over the visible pixels or pieces.
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -155,6 +156,89 @@ TEST_F(Clipping, XorAndInvertChangeExactlyTheVisiblePixels) {
       else
         target->FillClipped(int32_t(r.x1), int32_t(r.y1), int32_t(r.x2), int32_t(r.y2), 0x5A5A, XorSpan);
       ASSERT_EQ(RootPixels(tree.root.get()), want) << "seed " << seed << (kind ? " invert" : " xor");
+    }
+  }
+}
+
+bool operator==(const Piece& a, const Piece& b) { return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2; }
+
+// Where a bitmap has an uncovered area, the walk hands every rectangle to the span as the one piece
+// of it inside the area, moved by the root offset, and the area is exactly the bitmap's visible
+// pixels (the independent predicate); on random trees and rectangles in, across and far outside.
+TEST_F(Clipping, AnUncoveredAreaIsTheOnePieceOfEveryRectangle) {
+  int areas = 0;
+  for (uint32_t seed = 1; seed <= TREE_COUNT; ++seed) {
+    RandomTree tree(seed);
+    std::mt19937 rng(seed * 104729u);
+    for (Cbitmap* target : tree.All()) {
+      const UncoveredArea a = FindUncoveredArea(target);
+      if (!a.root) continue;
+      ++areas;
+      int32_t ox = 0, oy = 0;
+      ASSERT_EQ(a.root, RootOffset(target, &ox, &oy));
+      ASSERT_TRUE(a.rootX == ox && a.rootY == oy) << "seed " << seed;
+      std::vector<int32_t> inArea(size_t(tree.root->width) * tree.root->height, 0);
+      for (int32_t y = a.area.y1; y <= a.area.y2; ++y)
+        for (int32_t x = a.area.x1; x <= a.area.x2; ++x) inArea[size_t(y + oy) * tree.root->width + x + ox] = 1;
+      ASSERT_EQ(inArea, Expected(tree.root.get(), target, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}))
+          << "seed " << seed;
+      for (int k = 0; k < 6; ++k) {
+        const Rect64 r = RandomRect(rng, target);
+        std::vector<Piece> walk, want;
+        target->FillClipped(int32_t(r.x1), int32_t(r.y1), int32_t(r.x2), int32_t(r.y2),
+                            reinterpret_cast<uintptr_t>(&walk), RecordingSpan);
+        const int64_t x1 = std::max<int64_t>(r.x1, a.area.x1), y1 = std::max<int64_t>(r.y1, a.area.y1);
+        const int64_t x2 = std::min<int64_t>(r.x2, a.area.x2), y2 = std::min<int64_t>(r.y2, a.area.y2);
+        if (x1 <= x2 && y1 <= y2) want.push_back({int32_t(x1 + ox), int32_t(y1 + oy), int32_t(x2 + ox), int32_t(y2 + oy)});
+        ASSERT_TRUE(walk == want) << "seed " << seed << ", rectangle " << r.x1 << "," << r.y1 << " - " << r.x2 << ","
+                                  << r.y2 << ": " << walk.size() << " pieces";
+      }
+    }
+  }
+  EXPECT_GT(areas, 1000);
+}
+
+// The clear with vertical lines laid in it against the clear and then each line: the same
+// pixels on every bitmap of random trees, for columns inside, on the edges of and outside it.
+TEST_F(Clipping, ClearWithColumnsIsTheClearThenEachLine) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    RandomTree tree(seed);
+    std::mt19937 rng(seed * 31u);
+    for (Cbitmap* target : tree.All()) {
+      std::vector<int32_t> columns;
+      for (int32_t x = -3; x < target->width + 3; ++x)
+        if (rng() % 4 == 0 || x == 0 || x == target->width - 1) columns.push_back(x);
+      if (seed % 10 == 0) columns.clear();
+      Number(tree.root.get());
+      target->Clear(0x1234);
+      for (int32_t x : columns) target->DrawVLine(x, 0, target->height - 1, 0x7C1F);
+      const std::vector<uint16_t> want = RootPixels(tree.root.get());
+      Number(tree.root.get());
+      target->ClearWithColumns(0x1234, columns.data(), int32_t(columns.size()), 0x7C1F);
+      ASSERT_EQ(RootPixels(tree.root.get()), want) << "seed " << seed << ", " << columns.size() << " columns";
+    }
+  }
+}
+
+// The crossings of rows and columns through one walk against SetPixel at each, on every bitmap of
+// random trees, the lists reaching outside the bitmap on every side.
+TEST_F(Clipping, CrossingsAreEachPixelSetOnItsOwn) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    RandomTree tree(seed);
+    std::mt19937 rng(seed * 57u);
+    for (Cbitmap* target : tree.All()) {
+      std::vector<int32_t> rows, columns;
+      for (int32_t y = -4; y < target->height + 4; ++y)
+        if (rng() % 3 == 0) rows.push_back(y);
+      for (int32_t x = -4; x < target->width + 4; ++x)
+        if (rng() % 3 == 0) columns.push_back(x);
+      Number(tree.root.get());
+      for (int32_t y : rows)
+        for (int32_t x : columns) target->SetPixel(x, y, 0x03E0);
+      const std::vector<uint16_t> want = RootPixels(tree.root.get());
+      Number(tree.root.get());
+      target->SetPixelsAt(rows.data(), int32_t(rows.size()), columns.data(), int32_t(columns.size()), 0x03E0);
+      ASSERT_EQ(RootPixels(tree.root.get()), want) << "seed " << seed;
     }
   }
 }

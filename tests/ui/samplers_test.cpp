@@ -429,4 +429,74 @@ TEST(ParameterAxisValues, EqualTheEngineDivisionOverManyWindows) {
   EXPECT_EQ(checked, 60000);
 }
 
+// The ladder's stepped parameters and x codes against the engine's route at every point: the
+// division for t, and for the code the rounded product and sum of the decimal steps, truncated.
+// The windows have short decimal pixel steps (the default window, zooms by 2, 4 and 10, pans,
+// split screens, windows far from zero, two samples a pixel), where the progressions serve, and
+// random ones, where they mostly do not.
+TEST(ParameterAxisValues, SteppedLaddersEqualTheEngineRoute) {
+  std::mt19937_64 rng(0x5EED);
+  const char* const steps[] = {"0.1", "0.05", "0.025", "0.2", "1", "0.01", "2.5E-7", "125", "0.4", "6.4E5"};
+  int parameters = 0, codes = 0, windows = 0, points = 0;
+  for (int window = 0; window < 900; ++window) {
+    const bool random = window % 4 == 3, split = window % 7 == 1, skip = !split && window % 2 == 0;
+    const int32_t first = split ? -2 : 0, last = split ? 162 : 319;
+    BcdReal lo, hi;
+    if (random) {
+      const int e = int(rng() % 10) - 4;
+      lo = bcdtest::Num("-" + std::to_string(rng() % 99991 + 10) + "E" + std::to_string(e - 3));
+      hi = bcdtest::Num(std::to_string(rng() % 99991 + 10) + "E" + std::to_string(e - 3));
+    } else {
+      const BcdReal step = bcdtest::Num(steps[window % 10]);
+      const int64_t at = int64_t(rng() % 20001) - 10000 - (window % 3 == 0 ? 160 : 0);
+      const BcdReal from = IntToBcdValue(int32_t(window % 11 == 5 ? at * 1000 : at)),
+                    count = IntToBcdValue(last - first - (skip ? 1 : 0));
+      BcdMulRound(&from, &step, &lo);
+      BcdReal width;
+      BcdMulRound(&count, &step, &width);
+      BcdAddRound(&lo, &width, &hi);
+    }
+    SketchAxis x{};
+    InitSketchAxis(&x, lo, hi, first, last, skip ? SKETCH_AXIS_SKIP_FIRST_PIXEL : 0);
+    x.pan = window % 5 ? 0 : int32_t(rng() % 61) - 30;
+    const int32_t lastPixel = last - first;
+    PlotRange range{PixelToValue(&x, 0), PixelToValue(&x, lastPixel)};
+    BcdRound12(0, &range.min, 0);
+    BcdRound12(0, &range.max, 0);
+    const int32_t n = window % 6 == 2 ? 2 * lastPixel + 1 : lastPixel + 1;
+    ParameterAxis axis;
+    axis.Init(range, n);
+    const AxisCodeMap map(&x);
+    LadderProgression line;
+    line.Init(axis, n, map);
+    ++windows;
+    parameters += line.parameters;
+    codes += line.codes;
+    for (int32_t m = 0; m < n; ++m) {
+      const BcdReal want = axis.At(int64_t(m) * SAMPLE_UNIT);
+      BcdReal t{};
+      if (line.Parameter(m, &t)) {
+        ASSERT_TRUE(bcdtest::SameWords(t, want) && t.typeByte == want.typeByte && t.refCount == want.refCount)
+            << "window " << window << " point " << m << ": " << DecimalText(t) << " for " << DecimalText(want);
+      } else {
+        EXPECT_TRUE(!line.parameters || BcdIsZero(&want)) << "window " << window << " point " << m;
+      }
+      BcdReal product{}, sum{};
+      BcdMulRound(&x.scale, &want, &product);
+      BcdAddRound(&x.offset, &product, &sum);
+      const uint16_t engine = map.CodeOfWhole(BcdToIntSaturating(&sum));
+      uint16_t code = 0;
+      if (line.XCode(m, map, &code)) {
+        ASSERT_EQ(code, engine) << "window " << window << " point " << m << " t " << DecimalText(want);
+        ++points;
+      }
+    }
+  }
+  // The decimal windows take both progressions; a few random ones happen to.
+  EXPECT_GE(parameters, 675);
+  EXPECT_GE(codes, 670);
+  EXPECT_GT(points, 200000);
+  EXPECT_EQ(windows, 900);
+}
+
 }  // namespace

@@ -163,6 +163,34 @@ void Cbitmap::ClipByChildren(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Cbi
     span(x1, y1, x2, y2, argument, this);
 }
 
+UncoveredArea FindUncoveredArea(Cbitmap* bitmap) {
+  // The rectangle in the coordinates of the level reached, and that level's origin from the bitmap's.
+  int64_t x1 = 0, y1 = 0, x2 = int64_t(bitmap->width) - 1, y2 = int64_t(bitmap->height) - 1, ox = 0, oy = 0;
+  Cbitmap* covering = bitmap->firstChild;
+  for (Cbitmap* at = bitmap;; at = at->parent) {
+    x1 = x1 < 0 ? 0 : x1;
+    y1 = y1 < 0 ? 0 : y1;
+    x2 = x2 > int64_t(at->width) - 1 ? int64_t(at->width) - 1 : x2;
+    y2 = y2 > int64_t(at->height) - 1 ? int64_t(at->height) - 1 : y2;
+    if (x2 >= x1 && y2 >= y1)
+      for (Cbitmap* w = covering; w; w = w->nextSibling)
+        if (!w->IsHidden() && w->width > 0 && w->height > 0 && w->x <= x2 && w->y <= y2 &&
+            int64_t(w->x) + w->width - 1 >= x1 && int64_t(w->y) + w->height - 1 >= y1)
+          return {};
+    if (!at->parent) {
+      UncoveredArea out;
+      out.root = at;
+      out.rootX = int32_t(ox);
+      out.rootY = int32_t(oy);
+      if (x2 >= x1 && y2 >= y1) out.area = {int32_t(x1 - ox), int32_t(y1 - oy), int32_t(x2 - ox), int32_t(y2 - oy)};
+      return out;
+    }
+    x1 += at->x, x2 += at->x, ox += at->x;
+    y1 += at->y, y2 += at->y, oy += at->y;
+    covering = at->nextSibling;
+  }
+}
+
 // ---- Primitives ----
 
 void Cbitmap::DrawHLine(int32_t x1, int32_t x2, int32_t py, uint16_t colour) {
@@ -190,7 +218,33 @@ void RowDotsSpan(int32_t x1, int32_t y1, int32_t x2, int32_t, uintptr_t argument
   for (; c != end && int64_t(*c) + dots.rootX <= x2; ++c) WritePixel(root, int32_t(*c + dots.rootX), y1, dots.colour);
 }
 
+// The crossings of a grid: rows and columns in the bitmap's own coordinates, the bitmap at
+// (rootX, rootY) of its root.
+struct Crossings {
+  const int32_t* rows;
+  int32_t rowCount;
+  RowDots columns;
+  int32_t rootY;
+};
+
+void CrossingsSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t argument, TBitmap* root) {
+  const auto& grid = *reinterpret_cast<const Crossings*>(argument);
+  const int32_t* end = grid.rows + grid.rowCount;
+  for (const int32_t* r = std::lower_bound(grid.rows, end, int32_t(int64_t(y1) - grid.rootY));
+       r != end && int64_t(*r) + grid.rootY <= y2; ++r)
+    RowDotsSpan(x1, int32_t(*r + grid.rootY), x2, 0, reinterpret_cast<uintptr_t>(&grid.columns), root);
+}
+
 }  // namespace
+
+void Cbitmap::SetPixelsAt(const int32_t* rows, int32_t rowCount, const int32_t* columns, int32_t n, uint16_t colour) {
+  if (colour == COLOUR_NONE || n <= 0 || rowCount <= 0) return;
+  int32_t rootX = 0, rootY = 0;
+  RootOffset(this, &rootX, &rootY);
+  const Crossings grid{rows, rowCount, RowDots{columns, n, rootX, colour}, rootY};
+  FillClipped(columns[0], rows[0], columns[n - 1], rows[rowCount - 1], reinterpret_cast<uintptr_t>(&grid),
+              CrossingsSpan);
+}
 
 void Cbitmap::SetPixelsInRow(int32_t py, const int32_t* columns, int32_t n, uint16_t colour) {
   if (colour == COLOUR_NONE || n <= 0) return;
@@ -217,6 +271,20 @@ void Cbitmap::DrawRect(int32_t px, int32_t py, int32_t w, int32_t h, uint16_t bo
 }
 
 void Cbitmap::Clear(uint16_t colour) { DrawRect(0, 0, width, height, colour, colour); }
+
+void Cbitmap::ClearWithColumns(uint16_t fill, const int32_t* columns, int32_t n, uint16_t colour) {
+  if (fill == COLOUR_NONE || n <= 0) {
+    Clear(fill);
+    for (int32_t i = 0; i < n; ++i) DrawVLine(columns[i], 0, height - 1, colour);
+    return;
+  }
+  if (width <= 0 || height <= 0) return;
+  int32_t rootX = 0, rootY = 0;
+  RootOffset(this, &rootX, &rootY);
+  const FilledColumns record{fill, colour, columns, n, rootX};
+  Walk(this, 0, 0, int64_t(width) - 1, int64_t(height) - 1, firstChild, reinterpret_cast<uintptr_t>(&record),
+       FilledColumnsSpan);
+}
 
 void Cbitmap::XorRect(int32_t px, int32_t py, int32_t w, int32_t h, uint16_t colour) {
   if (w <= 0 || h <= 0) return;

@@ -60,9 +60,14 @@ class Cbitmap : public TBitmap {
   void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour);
   // SetPixel at each of n ascending columns of row y, through one clipping walk of the row.
   void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour);
+  // SetPixel at every crossing of the ascending rows and columns, through one clipping walk.
+  void SetPixelsAt(const int32_t* rows, int32_t rowCount, const int32_t* columns, int32_t n, uint16_t colour);
   // A one-pixel border and a fill; fill 0x8000 draws the outline only, border = fill one filled area.
   void DrawRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t border, uint16_t fill);
   void Clear(uint16_t colour);
+  // Clear(fill), then DrawVLine over every row at each of n ascending columns, in one clipping
+  // walk: each row is filled and its columns set while it is at hand.
+  void ClearWithColumns(uint16_t fill, const int32_t* columns, int32_t n, uint16_t colour);
   void XorRect(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour);
   // The root's pixel when (x, y) is visible in this bitmap, else 0x8000.
   uint16_t GetPixel(int32_t x, int32_t y);
@@ -117,6 +122,16 @@ class Cbitmap : public TBitmap {
   friend void DropOwnPixels(Cbitmap* bitmap);
 };
 
+// The part of a bitmap that the clipping walk hands whole to a span: its rectangle clamped by every
+// ancestor's, where no visible bitmap covers any of it. Any rectangle then reaches the span as the
+// one piece of it inside the area, moved by the root offset (nothing where that is empty).
+struct UncoveredArea {
+  Cbitmap* root = nullptr;  // null where a visible bitmap covers part of the clamped rectangle
+  int32_t rootX = 0, rootY = 0;
+  IntRect area{0, 0, -1, -1};  // in the bitmap's coordinates
+};
+UncoveredArea FindUncoveredArea(Cbitmap* bitmap);
+
 // Plain fill of a rectangle: DrawRect with border = fill = colour.
 void FillRect(Cbitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t colour);
 
@@ -124,6 +139,14 @@ void FillRect(Cbitmap* bitmap, int32_t x, int32_t y, int32_t w, int32_t h, uint1
 // Pixels x1 … x2 of one row set to c.
 void FillRow(uint16_t* row, int32_t x1, int32_t x2, uint16_t c);
 void FillSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);
+// [FilledColumns*] each row filled, then the columns of the record that fall in the piece set.
+struct FilledColumns {
+  uint16_t fill, colour;
+  const int32_t* columns;  // ascending, in the bitmap's coordinates
+  int32_t n;
+  int32_t rootX;  // the bitmap's column 0 in the root
+};
+void FilledColumnsSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t record, TBitmap* root);
 void HLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);  // row y1
 void VLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);  // column x1
 void XorSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, TBitmap* root);

@@ -130,13 +130,18 @@ void FineLineSpanTwoTone(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr
 
 void SetupLineRecord(LineRecord* record, Cbitmap* window, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2,
                      uint32_t colour1, uint32_t colour2, int32_t shift) {
+  int32_t ox = 0, oy = 0;
+  RootOffset(window, &ox, &oy);
+  SetupLineRecordAt(record, ox, oy, x1, y1, x2, y2, colour1, colour2, shift);
+}
+
+void SetupLineRecordAt(LineRecord* record, int32_t ox, int32_t oy, int32_t* x1, int32_t* y1, int32_t* x2,
+                       int32_t* y2, uint32_t colour1, uint32_t colour2, int32_t shift) {
   if (*x1 > *x2) {
     int32_t t = *x1;
     *x1 = *x2, *x2 = t;
     t = *y1, *y1 = *y2, *y2 = t;
   }
-  int32_t ox = 0, oy = 0;
-  RootOffset(window, &ox, &oy);
   int32_t mx = int32_t(uint32_t(ox) << shift), my = int32_t(uint32_t(oy) << shift);
   *record = LineRecord{*x1 + mx, *y1 + my, *x2 + mx, *y2 + my, colour1, colour2};
   if (*y1 > *y2) {

@@ -43,6 +43,9 @@ void DrawPatternedLine(Cbitmap* window, int32_t x1, int32_t y1, int32_t x2, int3
 // shifted left by shift bits (7: 1/128 pixel).
 void SetupLineRecord(LineRecord* record, Cbitmap* window, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2,
                      uint32_t colour1, uint32_t colour2, int32_t shift);
+// The same for a window whose root offset is (ox, oy).
+void SetupLineRecordAt(LineRecord* record, int32_t ox, int32_t oy, int32_t* x1, int32_t* y1, int32_t* x2,
+                       int32_t* y2, uint32_t colour1, uint32_t colour2, int32_t shift);
 inline void SetupFineLine(LineRecord* record, Cbitmap* window, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2,
                           uint32_t pen, uint32_t colours) {
   SetupLineRecord(record, window, x1, y1, x2, y2, pen, colours, 7);

@@ -25,6 +25,21 @@ void FillSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t colour, 
   for (int32_t y = y1; y <= y2; ++y) FillRow(PixelRow(root, y), x1, x2, c);
 }
 
+void FilledColumnsSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t record, TBitmap* root) {
+  if (!root->pixels) return;
+  const auto& r = *reinterpret_cast<const FilledColumns*>(record);
+  const int32_t* from = r.columns;
+  const int32_t* const end = r.columns + r.n;
+  while (from != end && int64_t(*from) + r.rootX < x1) ++from;
+  const int32_t* to = from;
+  while (to != end && int64_t(*to) + r.rootX <= x2) ++to;
+  // The first row made, the others copied from it.
+  const uint16_t* first = PixelRow(root, y1) + x1;
+  FillRow(PixelRow(root, y1), x1, x2, r.fill);
+  for (const int32_t* c = from; c != to; ++c) PixelRow(root, y1)[*c + r.rootX] = r.colour;
+  for (int32_t y = y1 + 1; y <= y2; ++y) std::memcpy(PixelRow(root, y) + x1, first, size_t(x2 - x1 + 1) * 2);
+}
+
 void HLineSpan(int32_t x1, int32_t y1, int32_t x2, int32_t, uintptr_t colour, TBitmap* root) {
   if (!root->pixels || y1 < 0 || y1 >= root->height) return;
   if (x1 < 0) x1 = 0;

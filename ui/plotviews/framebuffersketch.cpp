@@ -64,14 +64,56 @@ class CStripCanvas : public CPlotCanvas {
   void SetPixel(int32_t x, int32_t y, uint16_t colour) override { CPlotCanvas::SetPixel(x - ox_, y - oy_, colour); }
   // The window's own row walk: one clipping walk for the row's dots.
   void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour) override {
-    shifted_.assign(columns, columns + n);
-    for (int32_t& x : shifted_) x -= ox_;
-    target->SetPixelsInRow(y - oy_, shifted_.data(), n, colour);
+    target->SetPixelsInRow(y - oy_, Shifted(columns, n), n, colour);
+  }
+  void SetPixelsAt(const int32_t* rows, int32_t rowCount, const int32_t* columns, int32_t n, uint16_t colour) override {
+    shiftedRows_.assign(rows, rows + rowCount);
+    for (int32_t& y : shiftedRows_) y -= oy_;
+    target->SetPixelsAt(shiftedRows_.data(), rowCount, Shifted(columns, n), n, colour);
+  }
+  // Short lines in one colour (the tick marks) as the crossings of their rows and columns, through
+  // one clipping walk.
+  void DrawVLines(const int32_t* columns, int32_t n, int32_t y1, int32_t y2, uint16_t colour) override {
+    if (!Crossable(y1, y2, colour)) return CPlotCanvas::DrawVLines(columns, n, y1, y2, colour);
+    const int32_t* rows = Span(y1, y2);
+    target->SetPixelsAt(rows, y2 - y1 + 1, Shifted(columns, n), n, colour);
+  }
+  void DrawHLines(const int32_t* rows, int32_t n, int32_t x1, int32_t x2, uint16_t colour) override {
+    if (!Crossable(x1, x2, colour)) return CPlotCanvas::DrawHLines(rows, n, x1, x2, colour);
+    shiftedRows_.assign(rows, rows + n);
+    for (int32_t& y : shiftedRows_) y -= oy_;
+    for (int32_t x = x1; x <= x2; ++x) span_[size_t(x - x1)] = x - ox_;
+    target->SetPixelsAt(shiftedRows_.data(), n, span_, x2 - x1 + 1, colour);
+  }
+  // Lines in one colour over all the strip's rows go with its clear.
+  bool ClearWithVLines(const int32_t* columns, int32_t n, int32_t y1, int32_t y2, uint16_t colour) override {
+    if ((colour & CANVAS_HALF_TONE) || y1 - oy_ > 0 || int64_t(y2) - oy_ < int64_t(target->height) - 1) return false;
+    target->ClearWithColumns(GetThemeColor(), Shifted(columns, n), n, colour);
+    return true;
   }
 
  private:
+  static constexpr int32_t kCrossed = 16;
+  // A short line in a plain colour (the no-colour value is drawn as it stands by a line), its ends
+  // in order and far from the limits.
+  static bool Crossable(int32_t a, int32_t b, uint16_t colour) {
+    return !(colour & CANVAS_HALF_TONE) && a <= b && int64_t(b) - a < kCrossed && a > INT32_MIN / 2 && b < INT32_MAX / 2;
+  }
+  // The rows a to b of the canvas, in the strip.
+  const int32_t* Span(int32_t a, int32_t b) {
+    for (int32_t y = a; y <= b; ++y) span_[size_t(y - a)] = y - oy_;
+    return span_;
+  }
+  const int32_t* Shifted(const int32_t* columns, int32_t n) {
+    if (ox_ == 0) return columns;
+    shifted_.assign(columns, columns + n);
+    for (int32_t& x : shifted_) x -= ox_;
+    return shifted_.data();
+  }
+
   int32_t ox_, oy_, w_, h_;
-  std::vector<int32_t> shifted_;
+  std::vector<int32_t> shifted_, shiftedRows_;
+  int32_t span_[kCrossed];
 };
 
 bool SameAxisRange(const SketchAxis& a, const SketchAxis& b) {
@@ -129,8 +171,9 @@ class FramebufferScroll : public CSketch::ABCScroll {
 
 // ---- Drawing scopes ----
 
-ABCFramebufferSketch::DrawingScope::DrawingScope(ABCFramebufferSketch* sketch, int32_t level) : sketch_(sketch) {
-  shape_ = sketch->CursorShape(1);
+ABCFramebufferSketch::DrawingScope::DrawingScope(ABCFramebufferSketch* sketch, int32_t level, bool wholePicture)
+    : sketch_(sketch) {
+  shape_ = sketch->CursorShape(wholePicture ? 0 : 1);
   if (sketch->scopeDepth++ != 0 || !sketch->IsPictureValid()) return;
   if (level <= 1 && sketch->crosshairShown) {
     sketch->ShowCrosshair(0);
@@ -298,10 +341,9 @@ void ABCFramebufferSketch::RenderArea(int32_t x, int32_t y, int32_t w, int32_t h
   }
   const uint32_t decorations = model ? model->DecorationFlags() : 0;
   CStripCanvas canvas(surface, model ? model->StyleFlags() : 0, x, y, width, height);
-  surface->Clear(GetThemeColor());
   BcdReal xTick, yTick;
   TickSpacings(&xTick, &yTick);
-  GridPainter(&canvas, decorations, &xAxis, &yAxis).Paint(xTick, yTick);
+  GridPainter(&canvas, decorations, &xAxis, &yAxis).PaintCleared(xTick, yTick);
   const SketchAxis axes[2] = {xAxis, yAxis};
   BreakScope scope;
   PlotTarget target(axes, surface, 0, this);
@@ -318,7 +360,7 @@ void ABCFramebufferSketch::RenderArea(int32_t x, int32_t y, int32_t w, int32_t h
 }
 
 void ABCFramebufferSketch::Render() {
-  DrawingScope scope(this, 0);
+  DrawingScope scope(this, 0, true);
   bool broken = false;
   RenderArea(0, 0, width, height, &broken);
   if (model && (model->DecorationFlags() & LABEL_BITS)) DrawLabelsInto(this);

@@ -43,9 +43,10 @@ void TickSet::Build(bool wanted, bool marksOnly, const SketchAxis* axis, const B
   BcdFloor(&quotient, &whole);
   BcdMulRound(&whole, &step, &t0);
   const int32_t limit = n + 4;
+  const AxisCodeMap pixels(axis);
   BcdReal t = t0;
   for (;;) {
-    const int32_t p = ValueToPixel(axis, t);
+    const int32_t p = pixels.Pixel(t);
     if (p < 0 || p >= n) break;
     if (++placed > limit) return;  // not built, dense
     bits[size_t(p)] = true;
@@ -53,7 +54,7 @@ void TickSet::Build(bool wanted, bool marksOnly, const SketchAxis* axis, const B
   }
   BcdAddRound(&t0, &step, &t);
   for (;;) {
-    const int32_t p = ValueToPixel(axis, t);
+    const int32_t p = pixels.Pixel(t);
     if (BeyondHigh(axis, p, n)) break;
     if (++placed > limit) return;
     if (p >= 0 && p < n) bits[size_t(p)] = true;
@@ -63,7 +64,11 @@ void TickSet::Build(bool wanted, bool marksOnly, const SketchAxis* axis, const B
   notBuilt = false;
 }
 
-void GridPainter::Paint(const BcdReal& xTick, const BcdReal& yTick) {
+void GridPainter::Paint(const BcdReal& xTick, const BcdReal& yTick) { Draw(false, xTick, yTick); }
+
+void GridPainter::PaintCleared(const BcdReal& xTick, const BcdReal& yTick) { Draw(true, xTick, yTick); }
+
+void GridPainter::Draw(bool clear, const BcdReal& xTick, const BcdReal& yTick) {
   const int32_t w = canvas->Width(), h = canvas->Height();
   TickSet xs(w), ys(h);
   if (options & (GRID_DOTS | GRID_X_LINES | GRID_X_MARKS))
@@ -80,25 +85,29 @@ void GridPainter::Paint(const BcdReal& xTick, const BcdReal& yTick) {
     if (xs.Has(x)) columns.push_back(x);
   for (int32_t y = 0; y < h; ++y)
     if (ys.Has(y)) rows.push_back(y);
-  if ((options & GRID_X_LINES) && !xs.dense)
-    for (int32_t x : columns) canvas->DrawVLine(x, 0, h - 1, xLines);
+  const bool xLinesDrawn = (options & GRID_X_LINES) && !xs.dense;
+  if (!clear || !xLinesDrawn || !canvas->ClearWithVLines(columns.data(), int32_t(columns.size()), 0, h - 1, xLines)) {
+    if (clear) canvas->Clear();
+    if (xLinesDrawn)
+      for (int32_t x : columns) canvas->DrawVLine(x, 0, h - 1, xLines);
+  }
   if ((options & GRID_Y_LINES) && !ys.dense)
     for (int32_t y : rows) canvas->DrawHLine(0, w - 1, y, yLines);
   if ((options & GRID_DOTS) && !xs.dense && !ys.dense)
-    for (int32_t y : rows) canvas->SetPixelsInRow(y, columns.data(), int32_t(columns.size()), axisColour);
+    canvas->SetPixelsAt(rows.data(), int32_t(rows.size()), columns.data(), int32_t(columns.size()), axisColour);
   const int32_t y0 = ZeroPixel(yAxis), x0 = ZeroPixel(xAxis);
   if (options & GRID_X_MARKS) {
     if (xs.notBuilt) {
       canvas->FillRect(0, w - 1, y0 - 2, y0 + 2, axisColour);
     } else {
-      for (int32_t x : columns) canvas->DrawVLine(x, y0 - 2, y0 + 2, axisColour);
+      canvas->DrawVLines(columns.data(), int32_t(columns.size()), y0 - 2, y0 + 2, axisColour);
     }
   }
   if (options & GRID_Y_MARKS) {
     if (ys.notBuilt) {
       canvas->FillRect(x0 - 2, x0 + 2, 0, h - 1, axisColour);
     } else {
-      for (int32_t y : rows) canvas->DrawHLine(x0 - 2, x0 + 2, y, axisColour);
+      canvas->DrawHLines(rows.data(), int32_t(rows.size()), x0 - 2, x0 + 2, axisColour);
     }
   }
   if (options & GRID_X_AXIS) canvas->DrawHLine(0, w - 1, y0, axisColour);

@@ -45,11 +45,16 @@ class GridPainter {
   GridPainter(CPlotCanvas* canvas, uint32_t options, const SketchAxis* xAxis, const SketchAxis* yAxis)
       : canvas(canvas), options(options), xAxis(xAxis), yAxis(yAxis) {}
   void Paint(const BcdReal& xTick, const BcdReal& yTick);
+  // The canvas cleared, then Paint: the vertical grid lines go with the clear where the canvas can.
+  void PaintCleared(const BcdReal& xTick, const BcdReal& yTick);
 
   CPlotCanvas* canvas;
   uint32_t options;
   const SketchAxis* xAxis;
   const SketchAxis* yAxis;
+
+ private:
+  void Draw(bool clear, const BcdReal& xTick, const BcdReal& yTick);
 };
 
 }  // namespace Grapher

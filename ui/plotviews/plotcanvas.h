@@ -30,6 +30,23 @@ class CPlotCanvas {
   virtual void DrawHLine(int32_t x1, int32_t x2, int32_t y, uint16_t colour);
   virtual void DrawVLine(int32_t x, int32_t y1, int32_t y2, uint16_t colour);
   virtual void SetPixel(int32_t x, int32_t y, uint16_t colour) { target->SetPixel(x, y, colour); }
+  // Clear, then DrawVLine from y1 to y2 at each of n ascending columns, where the canvas can do both
+  // in one pass; false (nothing done) where it cannot.
+  virtual bool ClearWithVLines(const int32_t* columns, int32_t n, int32_t y1, int32_t y2, uint16_t colour) {
+    (void)columns, (void)n, (void)y1, (void)y2, (void)colour;
+    return false;
+  }
+  // DrawVLine at each of n ascending columns, DrawHLine at each of n ascending rows.
+  virtual void DrawVLines(const int32_t* columns, int32_t n, int32_t y1, int32_t y2, uint16_t colour) {
+    for (int32_t i = 0; i < n; ++i) DrawVLine(columns[i], y1, y2, colour);
+  }
+  virtual void DrawHLines(const int32_t* rows, int32_t n, int32_t x1, int32_t x2, uint16_t colour) {
+    for (int32_t i = 0; i < n; ++i) DrawHLine(x1, x2, rows[i], colour);
+  }
+  // SetPixel at every crossing of the ascending rows and columns.
+  virtual void SetPixelsAt(const int32_t* rows, int32_t rowCount, const int32_t* columns, int32_t n, uint16_t colour) {
+    for (int32_t i = 0; i < rowCount; ++i) SetPixelsInRow(rows[i], columns, n, colour);
+  }
   // SetPixel at each of n ascending columns of row y.
   virtual void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t colour) {
     for (int32_t i = 0; i < n; ++i) SetPixel(columns[i], y, colour);

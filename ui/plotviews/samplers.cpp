@@ -33,31 +33,51 @@ struct Ladder {
   explicit Ladder(const Sampler& s) : sampler(s) {}
   Sampler sampler;
   ParameterAxis axis;
+  LadderProgression line;
+  bool columnsInUse = false;  // the target's table taken for this ladder
   int32_t n = 0;
   std::vector<uint32_t> points;
   int32_t smallestStep = SAMPLE_UNIT;
 };
 
-// The point at ladder position m, its parameter and the x code of that parameter taken from the
-// target's table when an earlier curve worked them out. The x code of the parameter serves where
-// the curve's x is the parameter itself (a function's curve).
+// The target's table for this ladder, taken only where a point's values are not stepped.
+LadderColumns& Columns(Ladder* ladder) {
+  PlotTarget* target = ladder->sampler.target;
+  if (!ladder->columnsInUse) target->columns.Use(ladder->axis, ladder->n, target->axes[0]);
+  ladder->columnsInUse = true;
+  return target->columns;
+}
+
+// The point at ladder position m. Its parameter and the x code of that parameter are stepped where
+// the ladder allows, else taken from the target's table when an earlier curve worked them out. The
+// x code of the parameter serves where the curve's x is the parameter itself (a function's curve).
+
 uint32_t LadderPoint(Ladder* ladder, int64_t m) {
   Sampler* s = &ladder->sampler;
-  LadderColumns& columns = s->target->columns;
   const size_t i = size_t(m);
-  if (!columns.known[i]) {
-    columns.t[i] = ladder->axis.At(m * SAMPLE_UNIT);
-    columns.known[i] = 1;
+  BcdReal stepped;
+  const BcdReal* at = &stepped;
+  if (!ladder->line.Parameter(m, &stepped)) {
+    LadderColumns& columns = Columns(ladder);
+    if (!columns.known[i]) {
+      columns.t[i] = ladder->axis.At(m * SAMPLE_UNIT);
+      columns.known[i] = 1;
+    }
+    at = &columns.t[i];
   }
-  const BcdReal& t = columns.t[i];
+  const BcdReal& t = *at;
   BcdReal x{}, y{};
   x.kind = y.kind = BCD_KIND_UNDEFINED;
   s->evaluator->Evaluate(t, &x, &y);
+  s->target->uncoveredOf = nullptr;
   uint16_t xCode;
   if (SameNumber(x, t)) {
-    // A ladder over pixel centres lands on code boundaries, where an estimate never settles.
-    if (columns.xCode[i] == LadderColumns::kNoCode) columns.xCode[i] = s->codes[0].ExactCode(t);
-    xCode = uint16_t(columns.xCode[i]);
+    if (!ladder->line.XCode(m, s->codes[0], &xCode)) {
+      LadderColumns& columns = Columns(ladder);
+      // A ladder over pixel centres lands on code boundaries, where an estimate never settles.
+      if (columns.xCode[i] == LadderColumns::kNoCode) columns.xCode[i] = s->codes[0].ExactCode(t);
+      xCode = uint16_t(columns.xCode[i]);
+    }
   } else {
     xCode = s->codes[0].Code(x);
   }
@@ -134,6 +154,130 @@ BcdReal ParameterAxis::At(int64_t position) const {
   return Round12(t);
 }
 
+// ---- The ladder's progressions ----
+
+namespace {
+
+using Wide = __int128;
+
+// c × 10^e.
+struct Decimal {
+  Wide c;
+  int32_t e;
+};
+
+bool Below(Wide c, int digits) { return c < Wide(WidePow10(digits)) && -c < Wide(WidePow10(digits)); }
+
+// An ordinary binary form as a coefficient without trailing zeros.
+bool DecimalOf(const BinaryReal& x, Decimal* out) {
+  if (!binaryreal::Ordinary(x)) return false;
+  uint64_t m = x.m;
+  int32_t e = x.exponent - 14;
+  if (m == 0) e = 0;
+  while (m != 0 && m % 10 == 0) m /= 10, ++e;
+  *out = {x.kind < 0 ? -Wide(m) : Wide(m), e};
+  return true;
+}
+
+// x over the exponent e <= x.e; false where the coefficient would reach 10^36.
+bool Rescale(Decimal* x, int32_t e) {
+  const int64_t k = int64_t(x->e) - e;
+  if (k < 0 || k > 36 || !Below(x->c, int(36 - k))) return false;
+  *x = {x->c * Wide(WidePow10(int(k))), e};
+  return true;
+}
+
+bool Align(Decimal* a, Decimal* b) {
+  const int32_t e = a->e < b->e ? a->e : b->e;
+  return Rescale(a, e) && Rescale(b, e);
+}
+
+// a × b == c exactly, for coefficients below 10^18.
+bool ProductIs(const Decimal& a, const Decimal& b, Decimal c) {
+  if (!Below(a.c, 18) || !Below(b.c, 18)) return false;
+  Decimal p{a.c * b.c, a.e + b.e};
+  if (p.c == 0 || c.c == 0) return p.c == c.c;
+  return Align(&p, &c) && p.c == c.c;
+}
+
+// A line a + m d over m = 0 … n − 1 whose ends stay below 10^digits: every point does.
+bool LineBelow(Wide a, Wide d, int32_t n, int digits) {
+  return Below(d, 30) && Below(a, digits) && Below(a + Wide(n - 1) * d, digits);
+}
+
+// Exponents well inside the engine's range, so that no result is clamped or flushed.
+bool ModerateExponent(int32_t e) { return e > -400 && e < 400; }
+
+}  // namespace
+
+void LadderProgression::Init(const ParameterAxis& axis, int32_t n, const AxisCodeMap& x) {
+  parameters = codes = false;
+  if (!axis.binary || n < 2) return;
+  // t(m) = (m × unit − offset) ÷ scale. Where δ × scale = unit and t0 × scale = −offset exactly,
+  // t(m) × scale = m × unit − offset exactly: the engine's subtraction has nothing to round where
+  // that difference has at most 15 digits, its division nothing where t(m) has at most 12, and
+  // then the rounding to 12 digits keeps it.
+  Decimal scale, offset, delta, start, unit{SAMPLE_UNIT, 0};
+  BinaryReal quotient;
+  if (!DecimalOf(axis.binaryScale, &scale) || !DecimalOf(axis.binaryOffset, &offset) || scale.c == 0) return;
+  BinaryDiv(BinaryFromInt(SAMPLE_UNIT), axis.binaryScale, &quotient);
+  if (!DecimalOf(quotient, &delta) || !ProductIs(delta, scale, unit)) return;
+  const Decimal minusOffset{-offset.c, offset.e};
+  if (offset.c == 0) {
+    start = {0, delta.e};
+  } else {
+    BinaryDiv(BinaryAdd(BinaryFromInt(0), axis.binaryOffset, Subtract::Yes), axis.binaryScale, &quotient);
+    if (!DecimalOf(quotient, &start) || !ProductIs(start, scale, minusOffset)) return;
+  }
+  if (!Align(&start, &delta) || !LineBelow(start.c, delta.c, n, 12) || !ModerateExponent(start.e)) return;
+  // The differences at the two ends, and so at every point between, have at most 15 digits.
+  Decimal first = minusOffset, last{Wide(n - 1) * SAMPLE_UNIT, 0};
+  if (!Rescale(&first, offset.e < 0 ? offset.e : 0) || !Rescale(&last, first.e)) return;
+  last.c += first.c;
+  if (!Below(first.c, 15) || !Below(last.c, 15)) return;
+  t0 = int64_t(start.c);
+  dt = int64_t(delta.c);
+  tExponent = start.e;
+  parameters = true;
+  // The x code: offset + scale × t(m), the product and the sum each exact in 12 digits, truncated.
+  Decimal xScale, xOffset;
+  if (!x.binary || !DecimalOf(x.scale, &xScale) || !DecimalOf(x.offset, &xOffset)) return;
+  Decimal p0{xScale.c * start.c, xScale.e + start.e}, pd{xScale.c * delta.c, xScale.e + start.e};
+  if (!LineBelow(p0.c, pd.c, n, 12) || !ModerateExponent(p0.e)) return;
+  Decimal s0 = p0, o = xOffset;
+  if (!Align(&s0, &o)) return;
+  Decimal sd = pd;
+  if (!Rescale(&sd, s0.e)) return;
+  s0.c += o.c;
+  if (!LineBelow(s0.c, sd.c, n, 12) || s0.e > 0 || !ModerateExponent(s0.e)) return;
+  // Whole parts below 10^9: no saturation.
+  if (s0.e > -12 && (!Below(s0.c, 9 - s0.e) || !Below(s0.c + Wide(n - 1) * sd.c, 9 - s0.e))) return;
+  x0 = int64_t(s0.c);
+  dx = int64_t(sd.c);
+  xExponent = s0.e;
+  codes = true;
+}
+
+bool LadderProgression::Parameter(int64_t m, BcdReal* t) const {
+  if (!parameters) return false;
+  const int64_t c = t0 + m * dt;
+  if (c == 0) return false;
+  const uint64_t magnitude = uint64_t(c < 0 ? -c : c);
+  const int digits = DecimalDigits(magnitude);
+  *t = BcdFromBinary(BinaryReal{magnitude * binaryreal::kPow10[15 - digits], tExponent + digits - 1,
+                                c < 0 ? BCD_KIND_NEGATIVE : BCD_KIND_POSITIVE});
+  return true;
+}
+
+bool LadderProgression::XCode(int64_t m, const AxisCodeMap& x, uint16_t* code) const {
+  if (!codes || t0 + m * dt == 0) return false;
+  const int64_t sum = x0 + m * dx;
+  // Towards zero, as the engine's conversion to an integer.
+  const int32_t whole = xExponent <= -13 ? 0 : int32_t(sum / int64_t(binaryreal::kPow10[-xExponent]));
+  *code = x.CodeOfWhole(whole);
+  return true;
+}
+
 void LadderColumns::Use(const ParameterAxis& axis, int32_t points, const SketchAxis& x) {
   if (points == n && SameNumber(axis.scale, scale) && SameNumber(axis.offset, offset) &&
       SameNumber(x.scale, xAxis.scale) && SameNumber(x.offset, xAxis.offset) && x.pan == xAxis.pan &&
@@ -187,8 +331,13 @@ void PlotTarget::SetPixel(int32_t x, int32_t y) {
 }
 
 void PlotTarget::Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (window)
-    DrawFineLine(window, x1 - originX * 128, y1 - originY * 128, x2 - originX * 128, y2 - originY * 128, colour);
+  if (!window) return;
+  if (uncoveredOf != window) uncovered = FindUncoveredArea(window), uncoveredOf = window;
+  x1 -= originX * 128, y1 -= originY * 128, x2 -= originX * 128, y2 -= originY * 128;
+  if (uncovered.root)
+    DrawFineLine(uncovered, x1, y1, x2, y2, colour);
+  else
+    DrawFineLine(window, x1, y1, x2, y2, colour);
 }
 
 // ---- Points, distances and the break key ----
@@ -218,6 +367,7 @@ uint32_t PointOf(Sampler* sampler, const BcdReal& t) {
   BcdReal x{}, y{};
   x.kind = y.kind = BCD_KIND_UNDEFINED;
   sampler->evaluator->Evaluate(t, &x, &y);
+  sampler->target->uncoveredOf = nullptr;
   const uint32_t p = PackPoint(sampler->codes[0].Code(x), sampler->codes[1].Code(y));
   PlotDot(sampler->target, p);
   return p;
@@ -257,7 +407,7 @@ void SampleAdaptive(PlotTarget* target, const PlotRange& range, CurveEvaluator* 
     --ladder.n;
   }
   const int32_t n = ladder.n;
-  target->columns.Use(ladder.axis, n, target->axes[0]);
+  ladder.line.Init(ladder.axis, n, ladder.sampler.codes[0]);
   ladder.points.assign(size_t(n) + 1, PackPoint(PLOT_CODE_UNDEFINED, PLOT_CODE_UNDEFINED));
   std::vector<uint32_t>& p = ladder.points;
   Sampler* s = &ladder.sampler;
@@ -354,6 +504,7 @@ void SampleColumns(PlotTarget* target, CurveEvaluator* evaluator, const BcdReal&
     BcdReal x{}, y{};
     x.kind = y.kind = BCD_KIND_UNDEFINED;
     evaluator->Evaluate(t, &x, &y);
+    target->uncoveredOf = nullptr;
     const uint32_t p = PackPoint(uint16_t(code), s.codes[1].Code(y));
     PlotDot(target, p);
     return p;

@@ -12,8 +12,7 @@
 #include "numbers/dcboperationsc.h"
 #include "numbers/plotpixels.h"
 #include "numbers/plotranges.h"
-
-class Cbitmap;
+#include "ui/gfx/bitmap.h"
 
 namespace Grapher {
 
@@ -28,6 +27,24 @@ struct ParameterAxis {
   BcdReal scale{}, offset{};
   BinaryReal binaryScale{}, binaryOffset{};
   bool binary = false;  // both ordinary: At works on the binary forms
+};
+
+// The parameters of a ladder's points and their x codes as exact decimal progressions, where a
+// window's pixel step is a short decimal (the default windows and their zooms): the point at m has
+// the parameter t0 + m δ and, for a curve whose x is the parameter, the code of x0 + m Δ. Each is
+// taken only where every step of the engine's route is exact over the whole ladder, so that it
+// gives these very digits.
+struct LadderProgression {
+  void Init(const ParameterAxis& axis, int32_t n, const AxisCodeMap& x);
+  // False where the engine's own route must give the value (no progression, or t = 0).
+  bool Parameter(int64_t m, BcdReal* t) const;
+  bool XCode(int64_t m, const AxisCodeMap& x, uint16_t* code) const;
+
+  bool parameters = false, codes = false;
+  int64_t t0 = 0, dt = 0;  // t = (t0 + m dt) × 10^tExponent
+  int32_t tExponent = 0;
+  int64_t x0 = 0, dx = 0;  // the sum offset + scale × t, as t
+  int32_t xExponent = 0;
 };
 
 // The parameters of a ladder's points and the x codes of those parameters, kept by a target for
@@ -93,6 +110,10 @@ class PlotTarget {
   BcdReal step{};
   uint8_t abortFlags = 0;
   LadderColumns columns;
+  // The window's uncovered area for the segments, found again after every evaluation (a user's
+  // program may open or move windows).
+  UncoveredArea uncovered;
+  const Cbitmap* uncoveredOf = nullptr;
 };
 
 // One curve being sampled.

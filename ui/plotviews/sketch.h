@@ -299,7 +299,9 @@ class ABCFramebufferSketch : public CSketch {
   // crosshair and the overlays off, level 1 the crosshair only, level 2 neither.
   class DrawingScope {
    public:
-    DrawingScope(ABCFramebufferSketch* sketch, int32_t level);
+    // wholePicture: the scope paints every pixel of the window again, so the pixels under the
+    // cursor are not put back first.
+    DrawingScope(ABCFramebufferSketch* sketch, int32_t level, bool wholePicture = false);
     ~DrawingScope();
 
    private:

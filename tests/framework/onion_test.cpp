@@ -236,9 +236,10 @@ TEST_F(OnionTest, TheRepaintRecordStaysSmallOverAPlotsThousandsOfRepaints) {
     const int32_t r[4] = {i % 300, 0, i % 300 + 1, 1};
     onion.Invalidate(r);
   }
-  EXPECT_EQ(onion.repaintRects.size(), OnionStack::kKeptRepaintRects);
-  EXPECT_EQ(onion.repaintRects.back()[0], 4999 % 300);
-  EXPECT_EQ(onion.repaintRects.front()[0], (5000 - int32_t(OnionStack::kKeptRepaintRects)) % 300);
+  const size_t kept = onion.repaintRects.size();
+  EXPECT_GE(kept, OnionStack::kKeptRepaintRects);
+  EXPECT_LE(kept, 2 * OnionStack::kKeptRepaintRects);
+  for (size_t i = 0; i < kept; ++i) EXPECT_EQ(onion.repaintRects[i][0], int32_t(5000 - kept + i) % 300) << "in order, the latest last";
 }
 
 TEST_F(OnionTest, MovingTheBoxRepaintsOnlyWhereTheBoxesDiffer) {

@@ -460,7 +460,8 @@ void PlotLayerSpan(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uintptr_t arg
 void OnionStack::Invalidate(const int32_t rect[4]) {
   if (rect[2] <= rect[0] || rect[3] <= rect[1]) return;
   ++repaints;
-  if (repaintRects.size() == kKeptRepaintRects) repaintRects.erase(repaintRects.begin());
+  // The older half goes when the record is full, so most repaints move nothing.
+  if (repaintRects.size() == 2 * kKeptRepaintRects) repaintRects.erase(repaintRects.begin(), repaintRects.begin() + kKeptRepaintRects);
   repaintRects.push_back({rect[0], rect[1], rect[2], rect[3]});
   RefreshLayerRect(&layer_, rect);
 }

@@ -169,8 +169,9 @@ class OnionStack {
   int32_t spriteX = 0, spriteY = 0;
   AxisLabels labelRecord{};
   uint16_t stamp = 0;  // InkText's running stamp, 1 … 32767
-  // Counters of the tests: repaint requests, the latest of their rectangles (a plot makes
-  // thousands), and plane memory moved by scrolls.
+  // Counters of the tests: repaint requests, the latest of their rectangles (at least
+  // kKeptRepaintRects, at most twice as many: a plot makes thousands), and plane memory moved by
+  // scrolls.
   static constexpr size_t kKeptRepaintRects = 32;
   int32_t repaints = 0;
   std::vector<std::array<int32_t, 4>> repaintRects;

@@ -211,6 +211,25 @@ TEST(IntervalRounding, OperationsGiveTheUnitsDirectedResultsBitForBit) {
   EXPECT_EQ(wrong, 0) << "of " << compared;
 }
 
+// The one-unit steps against the library's nextafter: zeros, subnormals, the largest doubles,
+// infinities, NaN and random doubles of every size.
+TEST(IntervalRounding, OneUnitStepsAreTheLibrarysNextafter) {
+  OperandSource source(20261220);
+  std::vector<double> values = {0.0, -0.0, 0x1p-1074, -0x1p-1074, DBL_MIN, -DBL_MIN, DBL_MAX, -DBL_MAX,
+                                HUGE_VAL, -HUGE_VAL, 1.0, -1.0, std::nan("")};
+  for (int i = 0; i < 5000; ++i) values.push_back(source.Value());
+  for (double x : values) {
+    const double up = std::nextafter(x, HUGE_VAL), down = std::nextafter(x, -HUGE_VAL);
+    const double ourUp = NextUp(x), ourDown = NextDown(x);
+    if (std::isnan(x)) {
+      EXPECT_TRUE(std::isnan(ourUp) && std::isnan(ourDown));
+      continue;
+    }
+    EXPECT_EQ(std::memcmp(&up, &ourUp, sizeof up), 0) << Hex(x) << " up: " << Hex(ourUp) << " for " << Hex(up);
+    EXPECT_EQ(std::memcmp(&down, &ourDown, sizeof down), 0) << Hex(x) << " down: " << Hex(ourDown) << " for " << Hex(down);
+  }
+}
+
 // The early ways out leave the mode as they found it too.
 TEST(IntervalRounding, EarlyExitsRestoreTheMode) {
   const Interval empty = Iv(0, 0), negative = Iv(-4, -1), whole = Iv(-HUGE_VAL, HUGE_VAL);

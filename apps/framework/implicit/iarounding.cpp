@@ -44,8 +44,17 @@ void SelectFpRounding(uint32_t mode) {
   else UpdateFpStatus(IA_ROUND_MASK, wanted);
 }
 
-double NextUp(double x) { return std::nextafter(x, HUGE_VAL); }
-double NextDown(double x) { return std::nextafter(x, -HUGE_VAL); }
+// nextafter's answers by the bits, without its call.
+double NextUp(double x) {
+  if (std::isnan(x) || x == HUGE_VAL) return x;
+  if (x == 0) return std::numeric_limits<double>::denorm_min();
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  bits = x > 0 ? bits + 1 : bits - 1;
+  std::memcpy(&x, &bits, sizeof bits);
+  return x;
+}
+double NextDown(double x) { return -NextUp(-x); }
 
 bool IsInteger(double x) { return std::floor(x) == x; }
 bool IsOddInteger(double x) { return std::floor(x / 2) * 2 + 1 == x; }

@@ -275,7 +275,7 @@ double SquaringPower(double x, uint32_t n, bool up) {
 // Rule of a base wholly at or above 0; appends nothing for 0 to a negative power.
 void NonNegativePower(const Interval& x, const Interval& e, IntervalStack* out) {
   Tags t = Both(x, e);
-  if (e.lo == e.hi && IsInteger(e.lo) && x.lo == x.hi) {
+  if (x.lo == x.hi && e.lo == e.hi && IsInteger(e.lo)) {
     const double n = e.lo;
     if (x.lo == 2) {
       const int scale = int(std::clamp(n, -2000.0, 2000.0));

@@ -521,6 +521,30 @@ void OnionStack::WriteInk(int32_t x1, int32_t y1, int32_t x2, int32_t y2, OnionI
 
 void OnionStack::InkPixel(int32_t x, int32_t y, OnionInk ink) { WriteInk(x, y, x, y, ink); }
 
+bool OnionStack::ClearShadesWithColumns(const int32_t* columns, int32_t n, OnionInk ink) {
+  const int32_t codes[2] = {ink & 0xFF, (ink >> 8) & 0xFF};
+  for (int32_t code : codes) {
+    const int32_t id = (code & 0x7F) - 1;
+    if ((code & 0x7F) && id != ONION_SHADE_FIRST && id != ONION_SHADE_SECOND) return false;
+  }
+  const int32_t h = windowPage.Height(), strips = windowPage.tilesX;
+  std::vector<uint32_t> mask(size_t(strips), 0);
+  for (int32_t i = 0; i < n; ++i)
+    if (columns[i] >= 0 && columns[i] < windowPage.Width()) mask[size_t(columns[i] >> 5)] |= 1u << (columns[i] & 31);
+  for (int32_t k = 0; k < shadeCount_; ++k) {
+    OnionPlane* plane = planes[ONION_FIRST_CURVE_SLOT + curveCount_ + k];
+    if (!plane) continue;
+    for (int32_t s = 0; s < strips; ++s) {
+      // Cleared, then each of the ink's writes of this plane in turn.
+      uint32_t word = 0;
+      for (int32_t code : codes)
+        if ((code & 0x7F) && (code & 0x7F) - 1 == ONION_SHADE_FIRST + k) word = (code & 0x80) ? word | mask[size_t(s)] : word & ~mask[size_t(s)];
+      std::fill(plane + s * h, plane + (s + 1) * h, word);
+    }
+  }
+  return true;
+}
+
 void OnionStack::InkPixelsInRow(int32_t y, const int32_t* columns, int32_t n, int32_t shift, OnionInk ink) {
   for (int32_t half = 0; half < 2; ++half) {
     const int32_t code = (ink >> (8 * half)) & 0xFF;
@@ -842,6 +866,12 @@ class OnionCanvas : public CPlotCanvas {
   void SetPixelsInRow(int32_t y, const int32_t* columns, int32_t n, uint16_t ink) override {
     onion_->InkPixelsInRow(Y(y), columns, n, X(0), ink);
   }
+  // Lines over the page's height in the shade planes go with their clear (canvas pixels are the
+  // window page's; an ink is written as it stands, as DrawVLine does).
+  bool ClearWithVLines(const int32_t* columns, int32_t n, int32_t y1, int32_t y2, uint16_t ink) override {
+    if (y1 > 0 || y2 < Height() - 1) return false;
+    return onion_->ClearShadesWithColumns(columns, n, ink);
+  }
   uint16_t LabelColour() override { return Shade(1, 0); }
   uint16_t GridColour() override { return Shade(0, 1); }
   uint16_t AxisColour() override { return Shade(1, 1); }
@@ -883,9 +913,8 @@ void OnionStack::RenderLabels(const SketchAxis* xAxis, const SketchAxis* yAxis, 
     SketchAxis x = *xAxis, y = *yAxis;
     x.pan += windowPage.offsetX;
     y.pan += windowPage.offsetY;
-    canvas.Clear();
     GridPainter painter(&canvas, gridOptions, &x, &y);
-    painter.Paint(*xTick, *yTick);
+    painter.PaintCleared(*xTick, *yTick);
   }
   if (labels && layers_[ONION_LABELS]) {
     ClearLabels();

@@ -113,6 +113,9 @@ class OnionStack {
   void InkRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, OnionInk ink);
   void InkHLine(int32_t x1, int32_t x2, int32_t y, OnionInk ink);
   void InkVLine(int32_t x, int32_t y1, int32_t y2, OnionInk ink);
+  // The shade planes cleared, then the ink's full-height lines at the window-page columns; false
+  // (nothing done) for an ink of other planes.
+  bool ClearShadesWithColumns(const int32_t* columns, int32_t n, OnionInk ink);
   // The pixels (columns[i] + shift, y) of one row, as InkPixel writes each.
   void InkPixelsInRow(int32_t y, const int32_t* columns, int32_t n, int32_t shift, OnionInk ink);
   void InkText(int32_t x, int32_t y, const char16_t* text, int32_t font, OnionInk ink);

@@ -324,7 +324,6 @@ int32_t CellRectJob::SubPixelSearch(PlotRunContext* context) {
     double xl, xh, yl, yh;
     ends(xa, xb, xScale, sx, e, &xl, &xh);
     ends(ya, yb, yScale, sy, e, &yl, &yh);
-    SelectFpRounding(IA_ROUND_NEAREST);
     const int32_t answer = context->EvaluateValues(xl, xh, yl, yh);
     if (answer == 1 && e < limit) {
       sx *= 2, sy *= 2, ++e;

@@ -371,8 +371,9 @@ void OnionStack::PaintSpan(int32_t x1, int32_t x2, int32_t y, int32_t rows, uint
     const int32_t stripEnd = std::min(x2, x + (31 - (wx & 31)));
     const int32_t n = stripEnd - x + 1;
     const uint32_t inStrip = n >= 32 ? ~0u : (1u << n) - 1;
-    // Where every plane's rows of the span lie in its page, its words are read unchecked, from
-    // the span's first row on, a column outside the page read as zeros.
+    // Where every plane's rows of the span lie in its page and a table holds the colours, the
+    // strip's words are read unchecked from the span's first row on, a column outside the page
+    // read as zeros; otherwise row by row with checks.
     static const OnionPlane kZeros[256] = {};
     bool inside = rows <= 256;
     for (int32_t k = 0; k < count; ++k) {
@@ -383,13 +384,12 @@ void OnionStack::PaintSpan(int32_t x1, int32_t x2, int32_t y, int32_t rows, uint
       sources[k] = StripSource{column(w0), column(w0 + 1), p0 & 31, y + page.offsetY, h};
       inside = inside && sources[k].row >= 0 && sources[k].row + rows <= h;
     }
-    if (inside)
+    if (inside && table && count >= 1 && count <= 8) {
       for (int32_t k = 0; k < count; ++k) {
         StripSource& from = sources[k];
         from.low = from.low ? from.low + from.row : kZeros;
         from.high = from.high ? from.high + from.row : kZeros;
       }
-    if (inside && table && count >= 1 && count <= 8) {
       const auto paint = [&]<int32_t kCount>() { PaintInsideStrip<kCount>(sources, rows, n, inStrip, out + (x - x1), stride, table); };
       switch (count) {
         case 1: paint.operator()<1>(); break;
@@ -412,9 +412,7 @@ void OnionStack::PaintSpan(int32_t x1, int32_t x2, int32_t y, int32_t rows, uint
       for (int32_t k = 0; k < count; ++k) {
         const StripSource& from = sources[k];
         uint32_t b = 0;
-        if (inside) {
-          b = uint32_t((uint64_t(from.low[r]) | uint64_t(from.high[r]) << 32) >> from.shift) & inStrip;
-        } else if (const int32_t py = from.row + r; py >= 0 && py < from.height) {
+        if (const int32_t py = from.row + r; py >= 0 && py < from.height) {
           const uint64_t pair = (from.low ? uint64_t(from.low[py]) : 0) | (from.high ? uint64_t(from.high[py]) << 32 : 0);
           b = uint32_t(pair >> from.shift) & inStrip;
         }
